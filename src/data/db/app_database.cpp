@@ -1,0 +1,128 @@
+#include "data/db/app_database.h"
+
+#include "data/db/schema_upgrade.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tavrik::db {
+namespace {
+
+const QString openStickiesKey = QStringLiteral("open_stickies");
+
+QStringList splitStickies(const std::optional<QString>& value)
+{
+    if (!value)
+        return {};
+    return value->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+AppDatabase::AppDatabase(const QString& path, QObject* parent)
+    : sql::Database(
+          [path] {
+              // An empty path would give SQLite's private temporary database: data the user would lose.
+              if (path.isEmpty())
+                  throw sql::Error(QStringLiteral("no application data folder for the store"));
+              QDir().mkpath(QFileInfo(path).absolutePath());
+              auto connection = sql::Connection::open(path);
+              openSchema(*connection);
+              return connection;
+          },
+          parent)
+{
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::openConnection()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return std::make_unique<AppDatabase>(folder.isEmpty() ? QString() : QDir(folder).filePath(fileName));
+}
+
+const QStringList& AppDatabase::allTableNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const sql::TableInfo* table : allTables())
+            list << table->name;
+        return list;
+    }();
+    return names;
+}
+
+QFuture<void> AppDatabase::clearAll()
+{
+    return run([](sql::Connection& db) {
+        db.transaction([&] {
+            for (const QString& table : allTableNames()) {
+                db.execute(QStringLiteral("DELETE FROM \"%1\"").arg(table));
+                db.markChanged(table);
+            }
+        });
+    });
+}
+
+void AppDatabase::notifyChanged()
+{
+    const QStringList& names = allTableNames();
+    markChanged(QSet<QString>(names.begin(), names.end()));
+}
+
+std::optional<QString> AppDatabase::getValue(sql::Connection& db, const QString& key)
+{
+    const auto record = sql::selectById<KeyValuesTable>(db, key);
+    if (!record)
+        return std::nullopt;
+    return record->value;
+}
+
+void AppDatabase::setValue(sql::Connection& db, const QString& key, const QString& value)
+{
+    const KeyValuesCompanion row = KeyValuesCompanion::insert(key, value);
+    sql::insertColumns(db, KeyValuesTable::info(), row.toColumns(), sql::InsertMode::InsertOrUpdate,
+                       row.describe());
+}
+
+QFuture<std::optional<QString>> AppDatabase::getValue(const QString& key)
+{
+    return run([key](sql::Connection& db) { return getValue(db, key); });
+}
+
+QFuture<void> AppDatabase::setValue(const QString& key, const QString& value)
+{
+    return run([key, value](sql::Connection& db) { setValue(db, key, value); });
+}
+
+QFuture<QStringList> AppDatabase::openStickies()
+{
+    return run([](sql::Connection& db) { return splitStickies(getValue(db, openStickiesKey)); });
+}
+
+// The read and the write run as one job, so two windows' changes cannot interleave within this store.
+QFuture<void> AppDatabase::addOpenSticky(const QString& key)
+{
+    return run([key](sql::Connection& db) {
+        db.transaction([&] {
+            QStringList keys = splitStickies(getValue(db, openStickiesKey));
+            if (keys.contains(key))
+                return;
+            keys << key;
+            setValue(db, openStickiesKey, keys.join(QLatin1Char('\n')));
+        });
+    });
+}
+
+QFuture<void> AppDatabase::removeOpenSticky(const QString& key)
+{
+    return run([key](sql::Connection& db) {
+        db.transaction([&] {
+            QStringList keys = splitStickies(getValue(db, openStickiesKey));
+            keys.removeAll(key);
+            setValue(db, openStickiesKey, keys.join(QLatin1Char('\n')));
+        });
+    });
+}
+
+} // namespace tavrik::db

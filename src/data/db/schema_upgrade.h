@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/sql/connection.h"
+
+namespace tavrik::db {
+
+inline constexpr int schemaVersion = 24;
+
+// Brings the file to the current schema: creates every table in a new file, upgrades an older one.
+// Issues "PRAGMA journal_mode=WAL" on every open and fails when the journal cannot be switched.
+void openSchema(sql::Connection& db);
+
+} // namespace tavrik::db

@@ -1,0 +1,150 @@
+#include "platform/sql/connection.h"
+
+#include <sqlite3.h>
+
+namespace tavrik::sql {
+
+std::unique_ptr<Connection> Connection::open(const QString& path, std::chrono::milliseconds busyTimeout)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw Error(QStringLiteral("cannot open %1: %2").arg(path, message), rc);
+    }
+    sqlite3_busy_timeout(db, int(busyTimeout.count()));
+    sqlite3_extended_result_codes(db, 1);
+    return std::unique_ptr<Connection>(new Connection(db));
+}
+
+Connection::Connection(sqlite3* db)
+    : m_db(db)
+{
+}
+
+Connection::~Connection()
+{
+    m_statements.clear();
+    sqlite3_close(m_db);
+}
+
+void Connection::exec(const QString& sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+        sqlite3_free(message);
+        throw Error(text, rc);
+    }
+}
+
+Statement& Connection::prepare(const QString& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end())
+        it = m_statements.emplace(sql, std::make_unique<Statement>(m_db, sql)).first;
+    return *it->second;
+}
+
+std::vector<Row> Connection::select(const QString& sql, const std::vector<Value>& args)
+{
+    Statement& statement = prepare(sql);
+    statement.bind(args);
+    std::vector<Row> rows;
+    while (statement.step())
+        rows.push_back(statement.row());
+    statement.reset();
+    return rows;
+}
+
+std::optional<Row> Connection::selectOne(const QString& sql, const std::vector<Value>& args)
+{
+    Statement& statement = prepare(sql);
+    statement.bind(args);
+    std::optional<Row> row;
+    if (statement.step())
+        row = statement.row();
+    statement.reset();
+    return row;
+}
+
+qint64 Connection::execute(const QString& sql, const std::vector<Value>& args)
+{
+    Statement& statement = prepare(sql);
+    statement.bind(args);
+    while (statement.step()) {
+    }
+    statement.reset();
+    return sqlite3_changes64(m_db);
+}
+
+qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+void Connection::markChanged(const QString& table)
+{
+    m_pendingChanges.insert(table);
+    if (m_depth == 0)
+        publishChanges();
+}
+
+void Connection::markChanged(const QStringList& tables)
+{
+    for (const QString& table : tables)
+        m_pendingChanges.insert(table);
+    if (m_depth == 0)
+        publishChanges();
+}
+
+void Connection::begin()
+{
+    // IMMEDIATE takes the write lock up front, so a busy file is waited for here rather than failing
+    // halfway through the operation with a lock upgrade that cannot be retried.
+    if (m_depth == 0)
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    if (m_depth == 1)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE sp%1").arg(m_depth - 1));
+    --m_depth;
+    if (m_depth == 0)
+        publishChanges();
+}
+
+void Connection::rollback()
+{
+    --m_depth;
+    try {
+        if (m_depth == 0) {
+            exec(QStringLiteral("ROLLBACK"));
+            m_pendingChanges.clear();
+        } else {
+            exec(QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(m_depth));
+        }
+    } catch (const Error&) {
+        // SQLite may already have rolled back by itself (for example on a full disk); the caller's
+        // error is the one worth reporting.
+        if (m_depth == 0)
+            m_pendingChanges.clear();
+    }
+}
+
+void Connection::publishChanges()
+{
+    if (m_pendingChanges.isEmpty())
+        return;
+    const QSet<QString> changed = std::exchange(m_pendingChanges, {});
+    if (m_listener)
+        m_listener(changed);
+}
+
+} // namespace tavrik::sql

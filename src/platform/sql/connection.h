@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/sql/statement.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <map>
+
+struct sqlite3;
+
+namespace tavrik::sql {
+
+// One open SQLite connection. Used only on its worker thread.
+class Connection {
+public:
+    using ChangeListener = std::function<void(const QSet<QString>& tables)>;
+
+    // Several windows share one file, so a busy database waits instead of failing at once.
+    static std::unique_ptr<Connection> open(const QString& path,
+                                            std::chrono::milliseconds busyTimeout = std::chrono::seconds(10));
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs one or more statements that take no values and return no rows.
+    void exec(const QString& sql);
+    std::vector<Row> select(const QString& sql, const std::vector<Value>& args = {});
+    std::optional<Row> selectOne(const QString& sql, const std::vector<Value>& args = {});
+    // Returns the number of rows changed.
+    qint64 execute(const QString& sql, const std::vector<Value>& args = {});
+    qint64 lastInsertRowId() const;
+
+    // Runs the body atomically; nested calls become savepoints. Any exception rolls back and is rethrown.
+    template <class F>
+    auto transaction(F&& body) -> decltype(body())
+    {
+        begin();
+        try {
+            if constexpr (std::is_void_v<decltype(body())>) {
+                body();
+                commit();
+            } else {
+                auto result = body();
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Our write helpers record what they touched; listeners hear of it once the change is committed.
+    void markChanged(const QString& table);
+    void markChanged(const QStringList& tables);
+    void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    explicit Connection(sqlite3* db);
+    Statement& prepare(const QString& sql);
+    void begin();
+    void commit();
+    void rollback();
+    void publishChanges();
+
+    sqlite3* m_db;
+    std::map<QString, std::unique_ptr<Statement>> m_statements;
+    int m_depth = 0;
+    QSet<QString> m_pendingChanges;
+    ChangeListener m_listener;
+};
+
+} // namespace tavrik::sql

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/sql/live_query.h"
+
+namespace tavrik::sql {
+
+// A store over one connection: jobs on its worker, and the live queries that follow its changes.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(Worker::Opener opener, QObject* parent = nullptr);
+    ~Database() override;
+
+    template <class F>
+    auto run(F&& job)
+    {
+        return m_worker.run(std::forward<F>(job));
+    }
+
+    template <class T>
+    std::unique_ptr<LiveQuery<T>> watch(const QStringList& tables, typename LiveQuery<T>::Query query)
+    {
+        auto live = std::make_unique<LiveQuery<T>>(this, QSet<QString>(tables.begin(), tables.end()),
+                                                   std::move(query));
+        live->invalidate();
+        return live;
+    }
+
+    // Marks tables changed without writing anything, so the live queries reading them run again.
+    void markChanged(const QSet<QString>& tables);
+
+    QFuture<void> close() { return m_worker.close(); }
+
+signals:
+    void tablesChanged(const QSet<QString>& tables);
+
+private:
+    friend class LiveQueryBase;
+    Worker::Opener withChangeListener(Worker::Opener opener);
+
+    QSet<LiveQueryBase*> m_liveQueries;
+    Worker m_worker;
+};
+
+template <class T>
+void LiveQuery<T>::start()
+{
+    database()
+        ->run(m_query)
+        .then(this,
+              [this](T value) {
+                  m_value = std::move(value);
+                  runFinished();
+                  emit changed();
+              })
+        .onFailed(this, [this](const std::exception& error) {
+            runFinished();
+            emit failed(QString::fromUtf8(error.what()));
+        });
+}
+
+} // namespace tavrik::sql

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/sql/connection.h"
+
+namespace tavrik::sql {
+
+struct ColumnSpec {
+    QString field;  // the record's field name, used in error messages
+    QString name;   // the SQL column name
+    bool nullable;
+    bool required;  // NOT NULL without a default: an insert must give it
+    QString definition;  // the full column definition, as CREATE TABLE and ADD COLUMN use it
+};
+
+struct TableInfo {
+    QString name;
+    std::vector<ColumnSpec> columns;
+    QString primaryKey;
+    QString createStatement() const;
+    const ColumnSpec* column(const QString& name) const;
+};
+
+// Column name to value, in column order; a missing column is absent, a present NULL is written as NULL.
+using ColumnMap = std::vector<std::pair<QString, Value>>;
+
+class IntegrityError : public Error {
+public:
+    using Error::Error;
+};
+
+// The check run before every insert and update: fails without running any SQL.
+void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
+                       const QString& recordText);
+
+enum class InsertMode { Insert, InsertOrReplace, InsertOrUpdate };
+
+void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, InsertMode mode,
+                   const QString& recordText);
+// Writes the given columns on every row that the condition matches; no column at all writes nothing.
+qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
+                     const std::vector<Value>& args, const QString& recordText);
+
+// The typed operations over a generated table description (see data/db/gen).
+template <class T>
+void insert(Connection& db, const typename T::Record& record, InsertMode mode = InsertMode::Insert)
+{
+    insertColumns(db, T::info(), T::toColumns(record, true), mode, T::describe(record));
+}
+
+template <class T>
+void insertOrReplace(Connection& db, const typename T::Record& record)
+{
+    insert<T>(db, record, InsertMode::InsertOrReplace);
+}
+
+template <class T>
+void insertOrUpdate(Connection& db, const typename T::Record& record)
+{
+    insert<T>(db, record, InsertMode::InsertOrUpdate);
+}
+
+// Replaces every column of the row with the record's key; empty fields are written as NULL.
+template <class T>
+bool replace(Connection& db, const typename T::Record& record)
+{
+    const TableInfo& table = T::info();
+    ColumnMap columns = T::toColumns(record, false);
+    validateIntegrity(table, columns, true, T::describe(record));
+    Value key;
+    ColumnMap set;
+    for (auto& [name, value] : columns) {
+        if (name == table.primaryKey)
+            key = value;
+        else
+            set.emplace_back(name, value);
+    }
+    return updateColumns(db, table, set, QStringLiteral("\"%1\" = ?").arg(table.primaryKey), {key}, {}) > 0;
+}
+
+template <class T>
+qint64 update(Connection& db, const typename T::Companion& companion, const QString& where,
+              const std::vector<Value>& args = {})
+{
+    return updateColumns(db, T::info(), companion.toColumns(), where, args, companion.describe());
+}
+
+// The clause is whatever follows the table name: WHERE, ORDER BY and LIMIT, with ? for every value.
+template <class T>
+std::vector<typename T::Record> select(Connection& db, const QString& clause = {},
+                                       const std::vector<Value>& args = {})
+{
+    const std::vector<Row> rows =
+        db.select(QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
+    std::vector<typename T::Record> records;
+    records.reserve(rows.size());
+    for (const Row& row : rows)
+        records.push_back(T::map(row));
+    return records;
+}
+
+template <class T>
+std::optional<typename T::Record> selectOne(Connection& db, const QString& clause = {},
+                                            const std::vector<Value>& args = {})
+{
+    const auto row = db.selectOne(QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
+    if (!row)
+        return std::nullopt;
+    return T::map(*row);
+}
+
+template <class T>
+std::optional<typename T::Record> selectById(Connection& db, const QString& id)
+{
+    return selectOne<T>(db, QStringLiteral("WHERE \"%1\" = ?").arg(T::info().primaryKey), {id});
+}
+
+} // namespace tavrik::sql

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+
+#include <functional>
+
+namespace tavrik::test {
+
+// Runs the event loop until the condition holds; false when it never did within the limit.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Waits for a future while the event loop keeps running, so continuations on this thread still fire.
+template <class T>
+T await(QFuture<T> future)
+{
+    waitUntil([&] { return future.isFinished(); }, 30000);
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+// Lets queued notifications (such as a store's change signal) arrive.
+inline void drainEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace tavrik::test
