@@ -1,5 +1,7 @@
 #pragma once
 
+#include "async.h"
+
 #include "data/db/app_database.h"
 
 #include <QTemporaryDir>
@@ -23,7 +25,7 @@ public:
     template <class F>
     auto sync(F&& job)
     {
-        return m_db->run(std::forward<F>(job)).result();
+        return await(m_db->run(std::forward<F>(job)));
     }
 
 private:

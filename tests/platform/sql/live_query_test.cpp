@@ -1,0 +1,88 @@
+#include "async.h"
+#include "temp_store.h"
+
+#include "data/db/gen/tables.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tavrik;
+
+namespace {
+
+db::Tag tag(const QString& id, const QString& name)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    return db::Tag{.id = id, .createdAt = now, .updatedAt = now, .name = name};
+}
+
+qint64 countTags(sql::Connection& c)
+{
+    return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM tags"))->at(0));
+}
+
+} // namespace
+
+TEST(LiveQuery, EmitsTheCurrentResultThenAfterEachCommittedWrite)
+{
+    test::TempStore store;
+    auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
+    QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 1; }));
+    EXPECT_EQ(*live->value(), 0);
+
+    store.sync([](sql::Connection& c) { sql::insert<db::TagsTable>(c, tag("a", "home")); });
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 2; }));
+    EXPECT_EQ(*live->value(), 1);
+}
+
+TEST(LiveQuery, CoalescesTheWritesOfOneTurnAndIgnoresOtherTables)
+{
+    test::TempStore store;
+    auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
+    QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 1; }));
+
+    store.sync([](sql::Connection& c) {
+        sql::insert<db::TagsTable>(c, tag("a", "one"));
+        sql::insert<db::TagsTable>(c, tag("b", "two"));
+        c.execute(QStringLiteral("INSERT INTO key_values VALUES ('k', 'v')"));
+        c.markChanged(QStringLiteral("key_values"));
+    });
+    test::drainEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() >= 2; }));
+    test::drainEvents();
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(*live->value(), 2);
+}
+
+TEST(LiveQuery, RolledBackTransactionsDoNotTriggerARun)
+{
+    test::TempStore store;
+    auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
+    QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 1; }));
+
+    EXPECT_THROW(store.sync([](sql::Connection& c) {
+        c.transaction([&] {
+            sql::insert<db::TagsTable>(c, tag("a", "one"));
+            throw std::runtime_error("midway");
+        });
+    }),
+                 std::runtime_error);
+    test::drainEvents();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(store.sync(countTags), 0);
+}
+
+TEST(LiveQuery, NotifyChangedRerunsWithoutAWrite)
+{
+    test::TempStore store;
+    store->notifyChanged(); // no live query: nothing happens
+    auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
+    QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 1; }));
+    store->notifyChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 2; }));
+}
