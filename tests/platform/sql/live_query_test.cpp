@@ -11,21 +11,18 @@ using namespace tavrik;
 
 namespace {
 
-db::Tag tag(const QString& id, const QString& name)
-{
+db::Tag tag(const QString& id, const QString& name) {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     return db::Tag{.id = id, .createdAt = now, .updatedAt = now, .name = name};
 }
 
-qint64 countTags(sql::Connection& c)
-{
+qint64 countTags(sql::Connection& c) {
     return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM tags"))->at(0));
 }
 
 } // namespace
 
-TEST(LiveQuery, EmitsTheCurrentResultThenAfterEachCommittedWrite)
-{
+TEST(LiveQuery, EmitsTheCurrentResultThenAfterEachCommittedWrite) {
     test::TempStore store;
     auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
     QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
@@ -37,28 +34,33 @@ TEST(LiveQuery, EmitsTheCurrentResultThenAfterEachCommittedWrite)
     EXPECT_EQ(*live->value(), 1);
 }
 
-TEST(LiveQuery, CoalescesTheWritesOfOneTurnAndIgnoresOtherTables)
-{
+TEST(LiveQuery, CoalescesTheChangesOfOneTurnAndIgnoresOtherTables) {
     test::TempStore store;
     auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
     QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
     ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 1; }));
 
     store.sync([](sql::Connection& c) {
-        sql::insert<db::TagsTable>(c, tag("a", "one"));
-        sql::insert<db::TagsTable>(c, tag("b", "two"));
-        c.execute(QStringLiteral("INSERT INTO key_values VALUES ('k', 'v')"));
-        c.markChanged(QStringLiteral("key_values"));
+        c.transaction([&] {
+            sql::insert<db::TagsTable>(c, tag("a", "one"));
+            sql::insert<db::TagsTable>(c, tag("b", "two"));
+        });
     });
-    test::drainEvents();
-    ASSERT_TRUE(test::waitUntil([&] { return spy.count() >= 2; }));
-    test::drainEvents();
-    EXPECT_EQ(spy.count(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 2; }));
     EXPECT_EQ(*live->value(), 2);
+
+    store->markChanged({QStringLiteral("tags")});
+    store->markChanged({QStringLiteral("tags")});
+    store->notifyChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 3; }));
+
+    store.sync(
+        [](sql::Connection& c) { db::AppDatabase::setValue(c, QStringLiteral("k"), QStringLiteral("v")); });
+    test::drainEvents();
+    EXPECT_EQ(spy.count(), 3);
 }
 
-TEST(LiveQuery, RolledBackTransactionsDoNotTriggerARun)
-{
+TEST(LiveQuery, RolledBackTransactionsDoNotTriggerARun) {
     test::TempStore store;
     auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
     QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
@@ -76,8 +78,7 @@ TEST(LiveQuery, RolledBackTransactionsDoNotTriggerARun)
     EXPECT_EQ(store.sync(countTags), 0);
 }
 
-TEST(LiveQuery, NotifyChangedRerunsWithoutAWrite)
-{
+TEST(LiveQuery, NotifyChangedRerunsWithoutAWrite) {
     test::TempStore store;
     store->notifyChanged(); // no live query: nothing happens
     auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
