@@ -154,6 +154,15 @@ TEST(Messages, PlaceholdersAreInsertedInBothLanguages) {
     EXPECT_EQ(en->syncErrorBanner(en->syncErrorUnknown()), u"Sync error: unknown");
     EXPECT_EQ(ar->syncErrorBanner(QStringLiteral("Network error")), u"خطأ في المزامنة: Network error");
     EXPECT_EQ(ar->appVersion(QStringLiteral("1.4.2")), u"الإصدار 1.4.2");
+    EXPECT_EQ(en->calendarSyncResult(QStringLiteral("3"), QStringLiteral("12")),
+              u"Calendar: 3 pushed, 12 pulled.");
+    EXPECT_EQ(ar->calendarSyncResult(QStringLiteral("3"), QStringLiteral("12")),
+              u"التقويم: أُرسل 3، واستُلم 12.");
+    EXPECT_EQ(
+        en->accountWhatsApp(QStringLiteral("15550100")),
+        u"Send a WhatsApp message from this number to +15550100 and it becomes a task on your Today list.");
+    // The left-to-right mark keeps the file name's dot beside the name in the right-to-left text.
+    EXPECT_TRUE(ar->mcpPerRepositoryExplanation().startsWith(QStringLiteral("أضف ملف \u200E.mcp.json ")));
 }
 
 TEST(Messages, NumbersArePlainDigitsWithoutGroupingWhateverTheDefaultLocale) {

@@ -312,7 +312,8 @@ def base_source():
 def language_header(messages, code, suffix, language):
     cls = f"AppLocalizations{suffix}"
     out = [HEADER_NOTE, "#pragma once", "", '#include "l10n/gen/app_localizations.h"', "",
-           "namespace tavrik {", "", f"// The {language} messages.", f"class {cls} final : public AppLocalizations {{",
+           "namespace tavrik {", "", f"// The {language} messages.",
+           f"class {cls} final : public AppLocalizations {{",
            "public:", f"    {cls}();", ""]
     out += [f"    QString {signature(m)} override;" for m in messages]
     out += ["};", "", "} // namespace tavrik", ""]
@@ -334,7 +335,8 @@ def language_source(messages, code, suffix):
             out.append(f"    switch (selectPluralForm(localeName(), {message.count}, PluralForms{{{flags}}})) {{")
             for category, segments in forms.items():
                 if category != "other":
-                    out += [f"    case PluralCategory::{category}:", f"        return {expression(segments, types)};"]
+                    out.append(f"    case PluralCategory::{category}:")
+                    out.append(f"        return {expression(segments, types)};")
             out += ["    default:", f"        return {expression(forms['other'], types)};", "    }"]
         out += ["}", ""]
     out += ["} // namespace tavrik", ""]
@@ -367,7 +369,8 @@ def samples_header(messages):
             call_args = prefix + args
             label = f"{message.name}({', '.join(prefix + shown)})"
             out.append("    samples.push_back({" + cpp_literal(label) + ",")
-            out.append(f"        [](const AppLocalizations& l) {{ return l.{message.name}({', '.join(call_args)}); }},")
+            call = f"l.{message.name}({', '.join(call_args)})"
+            out.append(f"        [](const AppLocalizations& l) {{ return {call}; }},")
             latin = "true" if message.latin_in_arabic else "false"
             out.append(f"        {{{', '.join(inserted)}}}, {latin}}});")
     out += ["    return samples;", "}", "", "} // namespace tavrik::test", ""]
