@@ -8,7 +8,8 @@ namespace tavrik {
 
 namespace {
 
-QString replaceDeprecatedCode(const QString& code) {
+QString replaceDeprecatedCode(const QString& code)
+{
     static const QHash<QString, QString> replacements{
         {QStringLiteral("in"), QStringLiteral("id")}, {QStringLiteral("iw"), QStringLiteral("he")},
         {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
@@ -23,27 +24,34 @@ UnsupportedLocaleError::UnsupportedLocaleError(const QString& locale)
     : std::invalid_argument(
           QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\".")
               .arg(locale)
-              .toStdString()) {}
+              .toStdString())
+{
+}
 
-QString languageCodeOf(const QString& locale) {
+QString languageCodeOf(const QString& locale)
+{
     const qsizetype end = locale.indexOf(QRegularExpression(QStringLiteral("[-_.@]")));
     return replaceDeprecatedCode(locale.left(end).trimmed().toLower());
 }
 
-const QStringList& supportedLanguages() {
+const QStringList& supportedLanguages()
+{
     static const QStringList languages{QStringLiteral("ar"), QStringLiteral("en")};
     return languages;
 }
 
-bool isSupportedLocale(const QString& locale) {
+bool isSupportedLocale(const QString& locale)
+{
     return supportedLanguages().contains(languageCodeOf(locale));
 }
 
-QStringList deviceLanguages() {
+QStringList deviceLanguages()
+{
     return QLocale::system().uiLanguages();
 }
 
-QString interfaceLanguage(const QString& chosen, const QStringList& preferred) {
+QString interfaceLanguage(const QString& chosen, const QStringList& preferred)
+{
     // A chosen language replaces the device's list rather than heading it, so an unsupported choice
     // falls through to the first supported language, not to the device.
     const QStringList candidates = chosen.isEmpty() ? preferred : QStringList{chosen};
@@ -54,7 +62,8 @@ QString interfaceLanguage(const QString& chosen, const QStringList& preferred) {
     return supportedLanguages().first();
 }
 
-QString storedLocale(const QString& code, const QStringList& preferred) {
+QString storedLocale(const QString& code, const QStringList& preferred)
+{
     if (!code.isEmpty())
         return code;
     if (!preferred.isEmpty() && isSupportedLocale(preferred.first()))

@@ -6,7 +6,8 @@ namespace tavrik {
 
 namespace {
 
-PluralCategory arabicCategory(qint64 n) {
+PluralCategory arabicCategory(qint64 n)
+{
     if (n == 0)
         return PluralCategory::zero;
     if (n == 1)
@@ -23,7 +24,8 @@ PluralCategory arabicCategory(qint64 n) {
 
 } // namespace
 
-PluralCategory pluralCategory(QStringView language, qint64 n) {
+PluralCategory pluralCategory(QStringView language, qint64 n)
+{
     // CLDR takes the absolute value, so -1 is "one" as 1 is.
     const qint64 magnitude = std::llabs(n);
     if (language == u"ar")
@@ -33,7 +35,8 @@ PluralCategory pluralCategory(QStringView language, qint64 n) {
     return PluralCategory::other;
 }
 
-PluralCategory selectPluralForm(QStringView language, qint64 n, PluralForms available) {
+PluralCategory selectPluralForm(QStringView language, qint64 n, PluralForms available)
+{
     if (n == 0 && available.testFlag(PluralCategory::zero))
         return PluralCategory::zero;
     if (n == 1 && available.testFlag(PluralCategory::one))

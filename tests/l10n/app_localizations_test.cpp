@@ -10,21 +10,25 @@ using namespace tavrik;
 
 namespace {
 
-std::unique_ptr<AppLocalizations> english() {
+std::unique_ptr<AppLocalizations> english()
+{
     return lookupAppLocalizations(QStringLiteral("en"));
 }
-std::unique_ptr<AppLocalizations> arabic() {
+std::unique_ptr<AppLocalizations> arabic()
+{
     return lookupAppLocalizations(QStringLiteral("ar"));
 }
 
-bool hasArabicLetter(const QString& text) {
+bool hasArabicLetter(const QString& text)
+{
     static const QRegularExpression letter(QStringLiteral("[\\x{0621}-\\x{064A}]"));
     return text.contains(letter);
 }
 
 } // namespace
 
-TEST(Lookup, EnglishAndArabicAreFoundByLanguageCode) {
+TEST(Lookup, EnglishAndArabicAreFoundByLanguageCode)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"en", "en"}, {"en_GB", "en"}, {"en-US", "en"}, {"ar", "ar"}, {"ar_EG", "ar"},
     };
@@ -35,7 +39,8 @@ TEST(Lookup, EnglishAndArabicAreFoundByLanguageCode) {
     EXPECT_EQ(arabic()->trayOpen(), u"فتح Tavrik");
 }
 
-TEST(Lookup, AnyOtherLanguageIsAnErrorNamingTheLocale) {
+TEST(Lookup, AnyOtherLanguageIsAnErrorNamingTheLocale)
+{
     for (const char* locale : {"fr", "de_DE", "", "eng"}) {
         try {
             lookupAppLocalizations(QString::fromUtf8(locale));
@@ -48,7 +53,8 @@ TEST(Lookup, AnyOtherLanguageIsAnErrorNamingTheLocale) {
     }
 }
 
-TEST(Catalogue, EveryMessageHasItsOwnTextInBothLanguagesWithItsValuesInserted) {
+TEST(Catalogue, EveryMessageHasItsOwnTextInBothLanguagesWithItsValuesInserted)
+{
     const auto en = english();
     const auto ar = arabic();
     static const QRegularExpression leftOver(QStringLiteral("\\{[A-Za-z]+\\}"));
@@ -70,7 +76,8 @@ TEST(Catalogue, EveryMessageHasItsOwnTextInBothLanguagesWithItsValuesInserted) {
     }
 }
 
-TEST(PluralMessages, ArabicFormsFollowTheCountsOfEachCategory) {
+TEST(PluralMessages, ArabicFormsFollowTheCountsOfEachCategory)
+{
     const auto ar = arabic();
     const std::pair<int, const char*> cases[] = {
         {1, "قبل يوم"},       {2, "قبل يومين"},      {3, "قبل 3 أيام"},     {10, "قبل 10 أيام"},
@@ -81,7 +88,8 @@ TEST(PluralMessages, ArabicFormsFollowTheCountsOfEachCategory) {
         EXPECT_EQ(ar->agoDays(n), QString::fromUtf8(text)) << n;
 }
 
-TEST(PluralMessages, EnglishHasOneFormForOneAndAnotherForEveryOtherCount) {
+TEST(PluralMessages, EnglishHasOneFormForOneAndAnotherForEveryOtherCount)
+{
     const auto en = english();
     EXPECT_EQ(en->agoDays(1), u"1 day ago");
     EXPECT_EQ(en->agoDays(0), u"0 days ago");
@@ -91,7 +99,8 @@ TEST(PluralMessages, EnglishHasOneFormForOneAndAnotherForEveryOtherCount) {
     EXPECT_EQ(en->voiceSheetAddTasks(1), u"Add 1 task");
 }
 
-TEST(PluralMessages, ZeroFormsAndTheirAbsence) {
+TEST(PluralMessages, ZeroFormsAndTheirAbsence)
+{
     EXPECT_EQ(arabic()->agoMinutes(0), u"الآن");
     EXPECT_EQ(english()->agoMinutes(0), u"0 minutes ago");
     EXPECT_EQ(arabic()->agoHours(0), u"قبل 0 ساعة");
@@ -99,7 +108,8 @@ TEST(PluralMessages, ZeroFormsAndTheirAbsence) {
     EXPECT_EQ(arabic()->syncRejected(0, QStringLiteral("x")), u"رفض الخادم 0 تغيير: x");
 }
 
-TEST(PluralMessages, ArabicTwoWithoutATwoFormTakesTheFewOrTheOtherForm) {
+TEST(PluralMessages, ArabicTwoWithoutATwoFormTakesTheFewOrTheOtherForm)
+{
     const auto ar = arabic();
     EXPECT_EQ(ar->briefingCarriedOver(2, 4), u"2 مهام مرحّلة (الأقدم: اليوم 4)");
     EXPECT_EQ(ar->briefingCalendarEvents(2), u"2 أحداث في التقويم اليوم");
@@ -108,7 +118,8 @@ TEST(PluralMessages, ArabicTwoWithoutATwoFormTakesTheFewOrTheOtherForm) {
     EXPECT_EQ(ar->briefingDueToday(11), u"11 مهام مستحقة اليوم");
 }
 
-TEST(PluralMessages, BriefingLines) {
+TEST(PluralMessages, BriefingLines)
+{
     const auto en = english();
     const auto ar = arabic();
     EXPECT_EQ(en->briefingDueToday(1), u"1 task due today");
@@ -122,7 +133,8 @@ TEST(PluralMessages, BriefingLines) {
     EXPECT_EQ(ar->briefingStaleProjects(1, QStringLiteral("Site")), u"بدون تحديث أمس: Site");
 }
 
-TEST(PluralMessages, SyncConflictTexts) {
+TEST(PluralMessages, SyncConflictTexts)
+{
     const auto en = english();
     const auto ar = arabic();
     EXPECT_EQ(en->syncRejected(1, QStringLiteral("Rejected: stale")),
@@ -138,13 +150,15 @@ TEST(PluralMessages, SyncConflictTexts) {
     EXPECT_EQ(ar->syncReplaced(2, {}), u"استُبدل تعديلان بنسخة أحدث من جهاز آخر.");
 }
 
-TEST(PluralMessages, SecondValueFollowsTheCountPartInEveryForm) {
+TEST(PluralMessages, SecondValueFollowsTheCountPartInEveryForm)
+{
     EXPECT_EQ(english()->reviewUpdatesSummary(1, QStringLiteral("2 days ago")),
               u"1 update · last 2 days ago");
     EXPECT_EQ(arabic()->reviewUpdatesSummary(13, QStringLiteral("أمس")), u"13 تحديثًا · آخرها أمس");
 }
 
-TEST(Messages, PlaceholdersAreInsertedInBothLanguages) {
+TEST(Messages, PlaceholdersAreInsertedInBothLanguages)
+{
     const auto en = english();
     const auto ar = arabic();
     const QString owner = QStringLiteral("Sara");
@@ -165,7 +179,8 @@ TEST(Messages, PlaceholdersAreInsertedInBothLanguages) {
     EXPECT_TRUE(ar->mcpPerRepositoryExplanation().startsWith(QStringLiteral("أضف ملف \u200E.mcp.json ")));
 }
 
-TEST(Messages, NumbersArePlainDigitsWithoutGroupingWhateverTheDefaultLocale) {
+TEST(Messages, NumbersArePlainDigitsWithoutGroupingWhateverTheDefaultLocale)
+{
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
     EXPECT_EQ(arabic()->agoDays(12345), u"قبل 12345 يومًا");

@@ -5,7 +5,8 @@
 
 using namespace tavrik;
 
-TEST(Language, LanguageCodeIgnoresCountryScriptAndEncoding) {
+TEST(Language, LanguageCodeIgnoresCountryScriptAndEncoding)
+{
     const std::pair<const char*, const char*> cases[] = {
         {"en", "en"},          {"en_GB", "en"}, {"en-US", "en"}, {"AR_eg", "ar"},
         {"de_DE.UTF-8", "de"}, {"iw", "he"},    {"in_ID", "id"}, {"", ""},
@@ -17,7 +18,8 @@ TEST(Language, LanguageCodeIgnoresCountryScriptAndEncoding) {
     EXPECT_FALSE(isSupportedLocale(QStringLiteral("fr")));
 }
 
-TEST(Language, ScreensUseTheChosenLanguageElseTheFirstSupportedDeviceLanguageElseArabic) {
+TEST(Language, ScreensUseTheChosenLanguageElseTheFirstSupportedDeviceLanguageElseArabic)
+{
     struct Case {
         const char* chosen;
         QStringList device;
@@ -39,7 +41,8 @@ TEST(Language, ScreensUseTheChosenLanguageElseTheFirstSupportedDeviceLanguageEls
     }
 }
 
-TEST(Language, CodeWithoutAScreenUsesTheStoredCodeElseTheDevicesPrimaryLanguageElseEnglish) {
+TEST(Language, CodeWithoutAScreenUsesTheStoredCodeElseTheDevicesPrimaryLanguageElseEnglish)
+{
     EXPECT_EQ(storedLocale(QStringLiteral("ar"), {QStringLiteral("en")}), u"ar");
     EXPECT_EQ(storedLocale(QStringLiteral("en"), {QStringLiteral("ar")}), u"en");
     EXPECT_EQ(storedLocale({}, {QStringLiteral("ar-EG")}), u"ar");
@@ -48,13 +51,15 @@ TEST(Language, CodeWithoutAScreenUsesTheStoredCodeElseTheDevicesPrimaryLanguageE
     EXPECT_EQ(storedLocale({}, {}), u"en");
 }
 
-TEST(Language, FrenchOnlyDeviceShowsArabicScreensButEnglishTrayAndNotifications) {
+TEST(Language, FrenchOnlyDeviceShowsArabicScreensButEnglishTrayAndNotifications)
+{
     const QStringList device{QStringLiteral("fr-FR")};
     EXPECT_EQ(interfaceLanguage({}, device), u"ar");
     EXPECT_EQ(lookupAppLocalizations(storedLocale({}, device))->localeName(), u"en");
 }
 
-TEST(Language, StoredEnglishOnArabicDeviceIsEnglishEverywhere) {
+TEST(Language, StoredEnglishOnArabicDeviceIsEnglishEverywhere)
+{
     const QStringList device{QStringLiteral("ar-EG")};
     EXPECT_EQ(interfaceLanguage(QStringLiteral("en"), device), u"en");
     EXPECT_EQ(storedLocale(QStringLiteral("en"), device), u"en");

@@ -21,7 +21,8 @@ constexpr PluralCategory other = PluralCategory::other;
 
 } // namespace
 
-TEST(PluralRules, CategoryOfEachCountFollowsCldr) {
+TEST(PluralRules, CategoryOfEachCountFollowsCldr)
+{
     const CategoryCase cases[] = {
         {u"en", 0, other},    {u"en", 1, one},     {u"en", 2, other},   {u"en", 3, other},
         {u"en", 11, other},   {u"en", 21, other},  {u"en", 101, other}, {u"en", -1, one},
@@ -38,7 +39,8 @@ TEST(PluralRules, CategoryOfEachCountFollowsCldr) {
     }
 }
 
-TEST(PluralRules, ExactZeroOneAndTwoTakeTheirFormsOnlyWhenTheMessageHasThem) {
+TEST(PluralRules, ExactZeroOneAndTwoTakeTheirFormsOnlyWhenTheMessageHasThem)
+{
     const PluralForms full{zero, one, two, few, many, other};
     EXPECT_EQ(selectPluralForm(u"ar", 0, full), zero);
     EXPECT_EQ(selectPluralForm(u"ar", 0, {one, two, few, other}), other);
@@ -50,7 +52,8 @@ TEST(PluralRules, ExactZeroOneAndTwoTakeTheirFormsOnlyWhenTheMessageHasThem) {
     EXPECT_EQ(selectPluralForm(u"en", 0, {one, other}), other);
 }
 
-TEST(PluralRules, MissingFormsFallBackFromTwoToFewAndOtherwiseToOther) {
+TEST(PluralRules, MissingFormsFallBackFromTwoToFewAndOtherwiseToOther)
+{
     EXPECT_EQ(selectPluralForm(u"ar", 2, {one, few, other}), few);
     EXPECT_EQ(selectPluralForm(u"ar", 2, {one, other}), other);
     EXPECT_EQ(selectPluralForm(u"ar", 11, {one, two, few, other}), other);

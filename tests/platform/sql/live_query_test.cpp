@@ -11,18 +11,21 @@ using namespace tavrik;
 
 namespace {
 
-db::Tag tag(const QString& id, const QString& name) {
+db::Tag tag(const QString& id, const QString& name)
+{
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     return db::Tag{.id = id, .createdAt = now, .updatedAt = now, .name = name};
 }
 
-qint64 countTags(sql::Connection& c) {
+qint64 countTags(sql::Connection& c)
+{
     return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM tags"))->at(0));
 }
 
 } // namespace
 
-TEST(LiveQuery, EmitsTheCurrentResultThenAfterEachCommittedWrite) {
+TEST(LiveQuery, EmitsTheCurrentResultThenAfterEachCommittedWrite)
+{
     test::TempStore store;
     auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
     QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
@@ -34,7 +37,8 @@ TEST(LiveQuery, EmitsTheCurrentResultThenAfterEachCommittedWrite) {
     EXPECT_EQ(*live->value(), 1);
 }
 
-TEST(LiveQuery, CoalescesTheChangesOfOneTurnAndIgnoresOtherTables) {
+TEST(LiveQuery, CoalescesTheChangesOfOneTurnAndIgnoresOtherTables)
+{
     test::TempStore store;
     auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
     QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
@@ -60,7 +64,8 @@ TEST(LiveQuery, CoalescesTheChangesOfOneTurnAndIgnoresOtherTables) {
     EXPECT_EQ(spy.count(), 3);
 }
 
-TEST(LiveQuery, RolledBackTransactionsDoNotTriggerARun) {
+TEST(LiveQuery, RolledBackTransactionsDoNotTriggerARun)
+{
     test::TempStore store;
     auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
     QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
@@ -78,7 +83,8 @@ TEST(LiveQuery, RolledBackTransactionsDoNotTriggerARun) {
     EXPECT_EQ(store.sync(countTags), 0);
 }
 
-TEST(LiveQuery, NotifyChangedRerunsWithoutAWrite) {
+TEST(LiveQuery, NotifyChangedRerunsWithoutAWrite)
+{
     test::TempStore store;
     store->notifyChanged(); // no live query: nothing happens
     auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
