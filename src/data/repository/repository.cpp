@@ -6,6 +6,12 @@ Repository::Repository(db::AppDatabase& store, const Clock& clock)
     : Repository(std::make_shared<RepositoryContext>(store, clock)) {}
 
 Repository::Repository(std::shared_ptr<RepositoryContext> context)
-    : RepositoryCore(context) {}
+    : RepositoryCore(context)
+    , TaskOperations(context)
+    , TodayReferences(context)
+    , ListOperations(context)
+    , ChecklistOperations(context)
+    , TagOperations(context)
+    , m_context(std::move(context)) {}
 
 } // namespace tavrik::repo

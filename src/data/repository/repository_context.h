@@ -49,6 +49,12 @@ public:
                         const QString& op, const Json& payload, const QDateTime& at);
     static void enqueueDelete(sql::Connection& db, const QString& entity, const QString& entityId,
                               const QDateTime& at);
+    // Replaces the stored row with the same id; fails when there is none, so that no change of a row
+    // that a sync has removed is ever queued.
+    template <class T> static void replaceRow(sql::Connection& db, const typename T::Record& row) {
+        if (!sql::replace<T>(db, row))
+            throw RepositoryError(QStringLiteral("%1 %2 is no longer stored").arg(T::info().name, row.id));
+    }
     // Hands out the next value of the "ord" counter (101 first).
     static qint64 nextOrd(sql::Connection& db);
     // A position after every live task of the list that also advances the counter.

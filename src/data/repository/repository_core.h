@@ -25,7 +25,7 @@ public:
     static std::optional<db::TaskList> mainList(RepositoryContext& context, sql::Connection& db);
     static std::optional<db::Task> getTask(sql::Connection& db, const QString& id);
 
-protected:
+private:
     std::shared_ptr<RepositoryContext> m_context;
 };
 
