@@ -12,6 +12,10 @@ Repository::Repository(std::shared_ptr<RepositoryContext> context)
     , ListOperations(context)
     , ChecklistOperations(context)
     , TagOperations(context)
+    , NoteOperations(context)
+    , MediaOperations(context)
+    , ProjectOperations(context)
+    , ProjectTaskOperations(context)
     , m_context(std::move(context)) {}
 
 } // namespace tavrik::repo
