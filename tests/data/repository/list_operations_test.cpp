@@ -70,7 +70,7 @@ TEST_F(ListTest, MergingIntoAMainListAppendsTheTasksInOrderAndDatesThem) {
     const db::TaskList main = putList("Today", true);
     const db::TaskList from = wait(repository.createList("Errands"));
     QStringList ids;
-    for (const QString& title : {"one", "two", "three"})
+    for (const char* title : {"one", "two", "three"})
         ids << wait(repository.createTask(from.id, title)).id;
     const db::Task high = wait(repository.createTask(main.id, "high"));
     store.sync(
