@@ -36,8 +36,9 @@ QFuture<void> TagOperations::deleteTag(const db::Tag& tag) {
             QStringLiteral("id = ?"), {tag.id});
         RepositoryContext::enqueueDelete(db, entity::tag, tag.id, now);
 
-        // An exact, case-sensitive search for the quoted id: no pattern characters to escape.
-        const QString quoted = QLatin1Char('"') + tag.id + QLatin1Char('"');
+        // An exact, case-sensitive search for the id as a JSON text, quotes included: no pattern
+        // characters to escape, and no other id that merely begins with this one.
+        const QString quoted = dumpJson(Json(tag.id));
         const auto holders = sql::select<db::TasksTable>(
             db, QStringLiteral("WHERE instr(tag_ids, ?) > 0 AND deleted_at IS NULL"), {quoted});
         const std::string id = toStd(tag.id);

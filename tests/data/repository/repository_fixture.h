@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace tavrik::db {
 
 // Readable records in failure messages.
