@@ -7,30 +7,35 @@ namespace {
 
 const QString linkKind = QStringLiteral("link");
 
-bool given(const std::optional<QString>& id) {
+bool given(const std::optional<QString>& id)
+{
     return id && !id->isEmpty();
 }
 
-[[noreturn]] void malformed(const char* key, const QString& problem) {
+[[noreturn]] void malformed(const char* key, const QString& problem)
+{
     throw RepositoryError(QStringLiteral("media object: \"%1\" %2").arg(QLatin1String(key), problem));
 }
 
 // A key that is absent and a key holding null are the same to the reader.
-const Json* field(const Json& object, const char* key) {
+const Json* field(const Json& object, const char* key)
+{
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return nullptr;
     return &*it;
 }
 
-QString requiredText(const Json& object, const char* key) {
+QString requiredText(const Json& object, const char* key)
+{
     const Json* value = field(object, key);
     if (!value || !value->is_string())
         malformed(key, QStringLiteral("is missing or not a text"));
     return fromStd(value->get<std::string>());
 }
 
-std::optional<QString> optionalText(const Json& object, const char* key) {
+std::optional<QString> optionalText(const Json& object, const char* key)
+{
     const Json* value = field(object, key);
     if (!value)
         return std::nullopt;
@@ -39,7 +44,8 @@ std::optional<QString> optionalText(const Json& object, const char* key) {
     return fromStd(value->get<std::string>());
 }
 
-std::optional<qint64> optionalInteger(const Json& object, const char* key) {
+std::optional<qint64> optionalInteger(const Json& object, const char* key)
+{
     const Json* value = field(object, key);
     if (!value)
         return std::nullopt;
@@ -49,7 +55,8 @@ std::optional<qint64> optionalInteger(const Json& object, const char* key) {
 }
 
 // The server's ISO-8601 text, as an instant read back in local time.
-QDateTime instant(const char* key, const QString& text) {
+QDateTime instant(const char* key, const QString& text)
+{
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
         malformed(key, QStringLiteral("is not an ISO-8601 time: %1").arg(text));
@@ -59,9 +66,12 @@ QDateTime instant(const char* key, const QString& text) {
 } // namespace
 
 MediaOperations::MediaOperations(std::shared_ptr<RepositoryContext> context)
-    : m_context(std::move(context)) {}
+    : m_context(std::move(context))
+{
+}
 
-Json MediaOperations::attachmentData(const db::Attachment& attachment) {
+Json MediaOperations::attachmentData(const db::Attachment& attachment)
+{
     Json data = Json::object();
     if (attachment.taskId)
         data["task"] = *attachment.taskId;
@@ -83,7 +93,8 @@ QFuture<db::Attachment> MediaOperations::createAttachment(const QString& kind,
                                                           const std::optional<QString>& noteId,
                                                           const std::optional<QString>& taskId,
                                                           const QString& title, const QString& url,
-                                                          const NewAttachment& options) {
+                                                          const NewAttachment& options)
+{
     return m_context->write(
         [kind, noteId, taskId, title, url, options](RepositoryContext& context, sql::Connection& db) {
             const QDateTime now = context.now();
@@ -108,7 +119,8 @@ QFuture<db::Attachment> MediaOperations::createAttachment(const QString& kind,
         });
 }
 
-QFuture<void> MediaOperations::deleteAttachment(const db::Attachment& attachment) {
+QFuture<void> MediaOperations::deleteAttachment(const db::Attachment& attachment)
+{
     return m_context->write([attachment](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         RepositoryContext::replaceRow<db::AttachmentsTable>(
@@ -118,8 +130,8 @@ QFuture<void> MediaOperations::deleteAttachment(const db::Attachment& attachment
 }
 
 std::unique_ptr<sql::LiveQuery<MediaOperations::Attachments>>
-MediaOperations::watchAttachments(const std::optional<QString>& noteId,
-                                  const std::optional<QString>& taskId) {
+MediaOperations::watchAttachments(const std::optional<QString>& noteId, const std::optional<QString>& taskId)
+{
     if (!given(noteId) && !given(taskId))
         throw std::invalid_argument("watchAttachments needs a task id or a note id");
     const bool ofTask = given(taskId);
@@ -133,7 +145,8 @@ MediaOperations::watchAttachments(const std::optional<QString>& noteId,
                                          });
 }
 
-db::MediaItem MediaOperations::mediaFromServer(const Json& object) {
+db::MediaItem MediaOperations::mediaFromServer(const Json& object)
+{
     if (!object.is_object())
         throw RepositoryError(QStringLiteral("media object: not a JSON object"));
     const std::optional<QString> deletedAt = optionalText(object, "deleted_at");
@@ -151,7 +164,8 @@ db::MediaItem MediaOperations::mediaFromServer(const Json& object) {
     };
 }
 
-QFuture<db::MediaItem> MediaOperations::upsertMedia(const Json& object) {
+QFuture<db::MediaItem> MediaOperations::upsertMedia(const Json& object)
+{
     return m_context->write([object](RepositoryContext&, sql::Connection& db) {
         const db::MediaItem item = mediaFromServer(object);
         sql::insertOrUpdate<db::MediaItemsTable>(db, item);
@@ -159,7 +173,8 @@ QFuture<db::MediaItem> MediaOperations::upsertMedia(const Json& object) {
     });
 }
 
-std::unique_ptr<sql::LiveQuery<std::optional<db::MediaItem>>> MediaOperations::watchMedia(const QString& id) {
+std::unique_ptr<sql::LiveQuery<std::optional<db::MediaItem>>> MediaOperations::watchMedia(const QString& id)
+{
     return m_context->watch<std::optional<db::MediaItem>>(
         {db::MediaItemsTable::info().name}, [id](RepositoryContext&, sql::Connection& db) {
             return sql::selectById<db::MediaItemsTable>(db, id);
@@ -167,7 +182,8 @@ std::unique_ptr<sql::LiveQuery<std::optional<db::MediaItem>>> MediaOperations::w
 }
 
 std::unique_ptr<sql::LiveQuery<std::vector<db::ArchiveEntry>>>
-MediaOperations::watchArchive(const QString& space) {
+MediaOperations::watchArchive(const QString& space)
+{
     return m_context->watch<std::vector<db::ArchiveEntry>>(
         {db::ArchiveEntriesTable::info().name}, [space](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::ArchiveEntriesTable>(

@@ -7,13 +7,15 @@ namespace {
 
 const QString meetingKind = QStringLiteral("meeting");
 
-Json textOrNull(const std::optional<QString>& value) {
+Json textOrNull(const std::optional<QString>& value)
+{
     return value ? Json(*value) : Json(nullptr);
 }
 
 } // namespace
 
-QStringList noteAttendees(const db::Note& note) {
+QStringList noteAttendees(const db::Note& note)
+{
     const std::optional<Json> parsed = parseJson(note.attendees);
     if (!parsed || !parsed->is_array())
         return {};
@@ -29,9 +31,12 @@ QStringList noteAttendees(const db::Note& note) {
 }
 
 NoteOperations::NoteOperations(std::shared_ptr<RepositoryContext> context)
-    : m_context(std::move(context)) {}
+    : m_context(std::move(context))
+{
+}
 
-Json NoteOperations::noteData(const db::Note& note) {
+Json NoteOperations::noteData(const db::Note& note)
+{
     Json attendees = Json::array();
     for (const QString& name : noteAttendees(note))
         attendees.push_back(name);
@@ -54,7 +59,8 @@ Json NoteOperations::noteData(const db::Note& note) {
     return data;
 }
 
-QFuture<db::Note> NoteOperations::createNote(const QString& title, const NewNote& options) {
+QFuture<db::Note> NoteOperations::createNote(const QString& title, const NewNote& options)
+{
     return m_context->write([title, options](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const qint64 n = RepositoryContext::nextOrd(db);
@@ -81,7 +87,8 @@ QFuture<db::Note> NoteOperations::createNote(const QString& title, const NewNote
     });
 }
 
-QFuture<void> NoteOperations::updateNote(const db::Note& note) {
+QFuture<void> NoteOperations::updateNote(const db::Note& note)
+{
     return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::Note row = note.copyWith({.updatedAt = now});
@@ -90,7 +97,8 @@ QFuture<void> NoteOperations::updateNote(const db::Note& note) {
     });
 }
 
-QFuture<void> NoteOperations::deleteNote(const db::Note& note) {
+QFuture<void> NoteOperations::deleteNote(const db::Note& note)
+{
     return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         RepositoryContext::replaceRow<db::NotesTable>(db,
@@ -99,7 +107,8 @@ QFuture<void> NoteOperations::deleteNote(const db::Note& note) {
     });
 }
 
-QFuture<void> NoteOperations::restoreNote(const db::Note& note) {
+QFuture<void> NoteOperations::restoreNote(const db::Note& note)
+{
     return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::Note row = note.copyWith({.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
@@ -108,55 +117,63 @@ QFuture<void> NoteOperations::restoreNote(const db::Note& note) {
     });
 }
 
-std::unique_ptr<sql::LiveQuery<std::optional<db::Note>>> NoteOperations::watchNote(const QString& id) {
+std::unique_ptr<sql::LiveQuery<std::optional<db::Note>>> NoteOperations::watchNote(const QString& id)
+{
     return m_context->watch<std::optional<db::Note>>(
         {db::NotesTable::info().name},
         [id](RepositoryContext&, sql::Connection& db) { return sql::selectById<db::NotesTable>(db, id); });
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchWhere(const QString& clause,
-                                                                                  const QString& argument) {
+                                                                                  const QString& argument)
+{
     return m_context->watch<Notes>({db::NotesTable::info().name},
                                    [clause, argument](RepositoryContext&, sql::Connection& db) {
                                        return sql::select<db::NotesTable>(db, clause, {argument});
                                    });
 }
 
-std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchNotes(const QString& space) {
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchNotes(const QString& space)
+{
     return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND archived = 0 AND space = ? AND project_id "
                                      "IS NULL AND kind <> 'meeting' ORDER BY pinned DESC, updated_at DESC"),
                       space);
 }
 
-std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchMeetings(const QString& space) {
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchMeetings(const QString& space)
+{
     return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND space = ? AND kind = 'meeting' "
                                      "ORDER BY pinned DESC, meeting_at DESC, updated_at DESC"),
                       space);
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
-NoteOperations::watchAllSpaceNotes(const QString& space) {
+NoteOperations::watchAllSpaceNotes(const QString& space)
+{
     return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND archived = 0 AND space = ? "
                                      "ORDER BY pinned DESC, updated_at DESC"),
                       space);
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
-NoteOperations::watchProjectMeetings(const QString& projectId) {
+NoteOperations::watchProjectMeetings(const QString& projectId)
+{
     return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND project_id = ? AND kind = 'meeting' "
                                      "ORDER BY meeting_at DESC, updated_at DESC"),
                       projectId);
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
-NoteOperations::watchProjectNotes(const QString& projectId) {
+NoteOperations::watchProjectNotes(const QString& projectId)
+{
     return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND project_id = ? AND kind <> 'meeting' "
                                      "ORDER BY pinned DESC, updated_at DESC"),
                       projectId);
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
-NoteOperations::watchArchivedNotes(const QString& space) {
+NoteOperations::watchArchivedNotes(const QString& space)
+{
     return watchWhere(
         QStringLiteral("WHERE deleted_at IS NULL AND archived = 1 AND space = ? ORDER BY updated_at DESC"),
         space);

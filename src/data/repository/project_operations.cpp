@@ -9,7 +9,8 @@ namespace {
 const QString ongoing = QStringLiteral("ongoing");
 const QString paused = QStringLiteral("paused");
 
-bool isOwnProject(const db::Project& project) {
+bool isOwnProject(const db::Project& project)
+{
     return !project.sharedRole || project.sharedRole->isEmpty() ||
            *project.sharedRole == QLatin1String("owner");
 }
@@ -17,9 +18,12 @@ bool isOwnProject(const db::Project& project) {
 } // namespace
 
 ProjectOperations::ProjectOperations(std::shared_ptr<RepositoryContext> context)
-    : m_context(std::move(context)) {}
+    : m_context(std::move(context))
+{
+}
 
-Json ProjectOperations::projectData(const db::Project& project) {
+Json ProjectOperations::projectData(const db::Project& project)
+{
     Json data = Json::object();
     data["name"] = project.name;
     data["description"] = project.description;
@@ -38,7 +42,8 @@ Json ProjectOperations::projectData(const db::Project& project) {
 
 QFuture<db::Project> ProjectOperations::createProject(const QString& name,
                                                       const std::optional<QDateTime>& deadline,
-                                                      const QString& description, bool notStarted) {
+                                                      const QString& description, bool notStarted)
+{
     return m_context->write([name, deadline, description, notStarted](RepositoryContext& context,
                                                                       sql::Connection& db) {
         const QDateTime now = context.now();
@@ -68,7 +73,8 @@ QFuture<db::Project> ProjectOperations::createProject(const QString& name,
 }
 
 void ProjectOperations::updateProject(RepositoryContext& context, sql::Connection& db,
-                                      const db::Project& project, const std::optional<QDateTime>& today) {
+                                      const db::Project& project, const std::optional<QDateTime>& today)
+{
     const QDateTime now = context.now();
     db::Project row = project.copyWith({.updatedAt = now});
     if (row.status != paused)
@@ -82,18 +88,21 @@ void ProjectOperations::updateProject(RepositoryContext& context, sql::Connectio
 }
 
 QFuture<void> ProjectOperations::updateProject(const db::Project& project,
-                                               const std::optional<QDateTime>& today) {
+                                               const std::optional<QDateTime>& today)
+{
     return m_context->write([project, today](RepositoryContext& context, sql::Connection& db) {
         updateProject(context, db, project, today);
     });
 }
 
-QFuture<void> ProjectOperations::pauseProjectUntil(const db::Project& project, const QDateTime& date) {
+QFuture<void> ProjectOperations::pauseProjectUntil(const db::Project& project, const QDateTime& date)
+{
     return updateProject(project.copyWith({.status = paused, .pausedUntil = dateOnly(date)}));
 }
 
 int ProjectOperations::resumeDueProjects(RepositoryContext& context, sql::Connection& db,
-                                         const QDateTime& today) {
+                                         const QDateTime& today)
+{
     const Projects due = sql::select<db::ProjectsTable>(
         db,
         QStringLiteral("WHERE status = 'paused' AND deleted_at IS NULL AND paused_until IS NOT NULL "
@@ -105,13 +114,15 @@ int ProjectOperations::resumeDueProjects(RepositoryContext& context, sql::Connec
     return int(due.size());
 }
 
-QFuture<int> ProjectOperations::resumeDueProjects(const QDateTime& today) {
+QFuture<int> ProjectOperations::resumeDueProjects(const QDateTime& today)
+{
     return m_context->write([today](RepositoryContext& context, sql::Connection& db) {
         return resumeDueProjects(context, db, today);
     });
 }
 
-QFuture<void> ProjectOperations::deleteProject(const db::Project& project) {
+QFuture<void> ProjectOperations::deleteProject(const db::Project& project)
+{
     return m_context->write([project](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         RepositoryContext::replaceRow<db::ProjectsTable>(
@@ -121,7 +132,8 @@ QFuture<void> ProjectOperations::deleteProject(const db::Project& project) {
     });
 }
 
-QFuture<void> ProjectOperations::reorderProjects(const Projects& projects) {
+QFuture<void> ProjectOperations::reorderProjects(const Projects& projects)
+{
     return m_context->write([projects](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         qint64 position = 0;
@@ -140,15 +152,16 @@ QFuture<void> ProjectOperations::reorderProjects(const Projects& projects) {
     });
 }
 
-std::unique_ptr<sql::LiveQuery<std::optional<db::Project>>>
-ProjectOperations::watchProject(const QString& id) {
+std::unique_ptr<sql::LiveQuery<std::optional<db::Project>>> ProjectOperations::watchProject(const QString& id)
+{
     return m_context->watch<std::optional<db::Project>>(
         {db::ProjectsTable::info().name},
         [id](RepositoryContext&, sql::Connection& db) { return sql::selectById<db::ProjectsTable>(db, id); });
 }
 
 std::unique_ptr<sql::LiveQuery<ProjectOperations::Projects>>
-ProjectOperations::watchProjects(const QString& space) {
+ProjectOperations::watchProjects(const QString& space)
+{
     return m_context->watch<Projects>(
         {db::ProjectsTable::info().name}, [space](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::ProjectsTable>(

@@ -13,7 +13,8 @@ const QString fallbackMainListColor = QStringLiteral("#3563e9");
 
 // Stores a changed project task, queues it, touches its project and brings its Today references in line.
 void storeProjectTask(RepositoryContext& context, sql::Connection& db, const db::ProjectTask& row,
-                      const QDateTime& now) {
+                      const QDateTime& now)
+{
     RepositoryContext::replaceRow<db::ProjectTasksTable>(db, row);
     RepositoryContext::enqueue(db, entity::projectTask, row.id, op::upsert, projectTaskData(row), now);
     context.touchProject(db, row.projectId);
@@ -23,14 +24,18 @@ void storeProjectTask(RepositoryContext& context, sql::Connection& db, const db:
 } // namespace
 
 ProjectTaskOperations::ProjectTaskOperations(std::shared_ptr<RepositoryContext> context)
-    : m_context(std::move(context)) {}
+    : m_context(std::move(context))
+{
+}
 
-QString ProjectTaskOperations::projectItemId(const QString& projectId, const QDateTime& day) {
+QString ProjectTaskOperations::projectItemId(const QString& projectId, const QDateTime& day)
+{
     return uuidV5(projectId, isoDate(day));
 }
 
 QFuture<db::ProjectTask> ProjectTaskOperations::createProjectTask(const QString& projectId,
-                                                                  const QString& title) {
+                                                                  const QString& title)
+{
     return m_context->write([projectId, title](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::ProjectTask projectTask{
@@ -50,18 +55,21 @@ QFuture<db::ProjectTask> ProjectTaskOperations::createProjectTask(const QString&
 }
 
 void ProjectTaskOperations::updateProjectTask(RepositoryContext& context, sql::Connection& db,
-                                              const db::ProjectTask& projectTask) {
+                                              const db::ProjectTask& projectTask)
+{
     const QDateTime now = context.now();
     storeProjectTask(context, db, projectTask.copyWith({.updatedAt = now}), now);
 }
 
-QFuture<void> ProjectTaskOperations::updateProjectTask(const db::ProjectTask& projectTask) {
+QFuture<void> ProjectTaskOperations::updateProjectTask(const db::ProjectTask& projectTask)
+{
     return m_context->write([projectTask](RepositoryContext& context, sql::Connection& db) {
         updateProjectTask(context, db, projectTask);
     });
 }
 
-QFuture<void> ProjectTaskOperations::toggleProjectTask(const db::ProjectTask& projectTask) {
+QFuture<void> ProjectTaskOperations::toggleProjectTask(const db::ProjectTask& projectTask)
+{
     return m_context->write([projectTask](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const QStringList states = RepositoryContext::statesOf(db, projectTask.projectId);
@@ -77,7 +85,8 @@ QFuture<void> ProjectTaskOperations::toggleProjectTask(const db::ProjectTask& pr
 }
 
 QFuture<void> ProjectTaskOperations::setProjectTaskStatus(const db::ProjectTask& projectTask,
-                                                          const QString& status) {
+                                                          const QString& status)
+{
     return m_context->write([projectTask, status](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const QStringList states = RepositoryContext::statesOf(db, projectTask.projectId);
@@ -92,12 +101,14 @@ QFuture<void> ProjectTaskOperations::setProjectTaskStatus(const db::ProjectTask&
 }
 
 QFuture<void> ProjectTaskOperations::setProjectTaskPriority(const db::ProjectTask& projectTask,
-                                                            qint64 priority) {
+                                                            qint64 priority)
+{
     return updateProjectTask(projectTask.copyWith({.priority = priority}));
 }
 
 void ProjectTaskOperations::deleteProjectTask(RepositoryContext& context, sql::Connection& db,
-                                              const db::ProjectTask& projectTask) {
+                                              const db::ProjectTask& projectTask)
+{
     const QDateTime now = context.now();
     RepositoryContext::replaceRow<db::ProjectTasksTable>(
         db, projectTask.copyWith({.updatedAt = now, .deletedAt = now}));
@@ -107,14 +118,16 @@ void ProjectTaskOperations::deleteProjectTask(RepositoryContext& context, sql::C
     TodayReferences::retireRefsOf(context, db, projectTask.id);
 }
 
-QFuture<void> ProjectTaskOperations::deleteProjectTask(const db::ProjectTask& projectTask) {
+QFuture<void> ProjectTaskOperations::deleteProjectTask(const db::ProjectTask& projectTask)
+{
     return m_context->write([projectTask](RepositoryContext& context, sql::Connection& db) {
         deleteProjectTask(context, db, projectTask);
     });
 }
 
 QFuture<void> ProjectTaskOperations::moveProjectTaskToList(const db::ProjectTask& projectTask,
-                                                           const db::TaskList& list) {
+                                                           const db::TaskList& list)
+{
     return m_context->write([projectTask, list](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         // The row left behind when this task once moved from a list into the project.
@@ -156,7 +169,8 @@ QFuture<void> ProjectTaskOperations::moveProjectTaskToList(const db::ProjectTask
 }
 
 std::unique_ptr<sql::LiveQuery<ProjectTaskOperations::ProjectTasks>>
-ProjectTaskOperations::watchProjectTasks(const QString& projectId) {
+ProjectTaskOperations::watchProjectTasks(const QString& projectId)
+{
     return m_context->watch<ProjectTasks>(
         {db::ProjectTasksTable::info().name}, [projectId](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::ProjectTasksTable>(
@@ -168,7 +182,8 @@ ProjectTaskOperations::watchProjectTasks(const QString& projectId) {
 }
 
 std::unique_ptr<sql::LiveQuery<ProjectTaskOperations::ProjectTasks>>
-ProjectTaskOperations::watchAllProjectTasks() {
+ProjectTaskOperations::watchAllProjectTasks()
+{
     return m_context->watch<ProjectTasks>(
         {db::ProjectTasksTable::info().name}, [](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::ProjectTasksTable>(
@@ -178,7 +193,8 @@ ProjectTaskOperations::watchAllProjectTasks() {
 
 QFuture<db::ProjectUpdate> ProjectTaskOperations::postProjectUpdate(const db::Project& project,
                                                                     const QString& body,
-                                                                    const std::optional<QString>& mediaId) {
+                                                                    const std::optional<QString>& mediaId)
+{
     return m_context->write([project, body, mediaId](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::ProjectUpdate update{
@@ -216,7 +232,8 @@ QFuture<db::ProjectUpdate> ProjectTaskOperations::postProjectUpdate(const db::Pr
 }
 
 std::unique_ptr<sql::LiveQuery<std::vector<db::ProjectUpdate>>>
-ProjectTaskOperations::watchProjectUpdates(const QString& projectId) {
+ProjectTaskOperations::watchProjectUpdates(const QString& projectId)
+{
     return m_context->watch<std::vector<db::ProjectUpdate>>(
         {db::ProjectUpdatesTable::info().name}, [projectId](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::ProjectUpdatesTable>(
@@ -228,7 +245,8 @@ ProjectTaskOperations::watchProjectUpdates(const QString& projectId) {
 std::optional<db::Task> ProjectTaskOperations::ensureProjectItem(RepositoryContext& context,
                                                                  sql::Connection& db,
                                                                  const db::Project& project,
-                                                                 const QDateTime& today) {
+                                                                 const QDateTime& today)
+{
     if (project.status != ongoing || project.deletedAt)
         return std::nullopt;
     const std::optional<db::TaskList> main = RepositoryCore::mainListFor(db, project.space);
@@ -273,14 +291,16 @@ std::optional<db::Task> ProjectTaskOperations::ensureProjectItem(RepositoryConte
 }
 
 QFuture<std::optional<db::Task>> ProjectTaskOperations::ensureProjectItem(const db::Project& project,
-                                                                          const QDateTime& today) {
+                                                                          const QDateTime& today)
+{
     return m_context->write([project, today](RepositoryContext& context, sql::Connection& db) {
         return ensureProjectItem(context, db, project, today);
     });
 }
 
 void ProjectTaskOperations::retireProjectItems(RepositoryContext& context, sql::Connection& db,
-                                               const QString& projectId, bool includeDone) {
+                                               const QString& projectId, bool includeDone)
+{
     const QString openOnly = includeDone ? QString() : QStringLiteral(" AND done = 0");
     sql::update<db::TasksTable>(db, db::TasksCompanion{.deletedAt = context.now()},
                                 QStringLiteral("project_id = ? AND deleted_at IS NULL") + openOnly,

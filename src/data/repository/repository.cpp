@@ -3,7 +3,9 @@
 namespace tavrik::repo {
 
 Repository::Repository(db::AppDatabase& store, const Clock& clock)
-    : Repository(std::make_shared<RepositoryContext>(store, clock)) {}
+    : Repository(std::make_shared<RepositoryContext>(store, clock))
+{
+}
 
 Repository::Repository(std::shared_ptr<RepositoryContext> context)
     : RepositoryCore(context)
@@ -16,6 +18,8 @@ Repository::Repository(std::shared_ptr<RepositoryContext> context)
     , MediaOperations(context)
     , ProjectOperations(context)
     , ProjectTaskOperations(context)
-    , m_context(std::move(context)) {}
+    , m_context(std::move(context))
+{
+}
 
 } // namespace tavrik::repo

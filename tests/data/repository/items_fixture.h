@@ -17,10 +17,16 @@ namespace tavrik::test {
 // place the way a pull would store them: written directly, never queued.
 class ItemsTest : public ::testing::Test {
 protected:
-    template <class T> static T wait(QFuture<T> future) { return await(std::move(future)); }
+    template <class T>
+    static T wait(QFuture<T> future)
+    {
+        return await(std::move(future));
+    }
 
     // The first result of a live query.
-    template <class T> static T first(const std::unique_ptr<sql::LiveQuery<T>>& live) {
+    template <class T>
+    static T first(const std::unique_ptr<sql::LiveQuery<T>>& live)
+    {
         if (live->value())
             return *live->value();
         QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
@@ -28,50 +34,63 @@ protected:
         return *live->value();
     }
 
-    template <class R> static QStringList idsOf(const std::vector<R>& rows) {
+    template <class R>
+    static QStringList idsOf(const std::vector<R>& rows)
+    {
         QStringList ids;
         for (const R& row : rows)
             ids << row.id;
         return ids;
     }
 
-    std::vector<db::PendingMutation> mutations() {
+    std::vector<db::PendingMutation> mutations()
+    {
         return store.sync([](sql::Connection& c) {
             return sql::select<db::PendingMutationsTable>(c, QStringLiteral("ORDER BY seq"));
         });
     }
     // Each queued change as "entity op", in queue order.
-    QStringList queueSummary() {
+    QStringList queueSummary()
+    {
         QStringList summary;
         for (const db::PendingMutation& m : mutations())
             summary << m.entity + QLatin1Char(' ') + m.op;
         return summary;
     }
-    db::PendingMutation onlyMutation() {
+    db::PendingMutation onlyMutation()
+    {
         const auto all = mutations();
         EXPECT_EQ(all.size(), 1u);
         return all.empty() ? db::PendingMutation{} : all.front();
     }
-    void clearMutations() {
+    void clearMutations()
+    {
         store.sync([](sql::Connection& c) { c.execute(QStringLiteral("DELETE FROM pending_mutations")); });
     }
 
     std::optional<QString> value(const QString& key) { return wait(store->getValue(key)); }
     void setValue(const QString& key, const QString& v) { wait(store->setValue(key, v)); }
 
-    template <class Table> void put(const typename Table::Record& record) {
+    template <class Table>
+    void put(const typename Table::Record& record)
+    {
         store.sync([record](sql::Connection& c) { sql::insert<Table>(c, record); });
     }
-    template <class Table> std::optional<typename Table::Record> stored(const QString& id) {
+    template <class Table>
+    std::optional<typename Table::Record> stored(const QString& id)
+    {
         return store.sync([id](sql::Connection& c) { return sql::selectById<Table>(c, id); });
     }
-    template <class Table> std::vector<typename Table::Record> all(const QString& clause = {}) {
+    template <class Table>
+    std::vector<typename Table::Record> all(const QString& clause = {})
+    {
         return store.sync([clause](sql::Connection& c) { return sql::select<Table>(c, clause); });
     }
 
     db::TaskList putList(const QString& name, bool isMain = false,
                          const QString& space = QStringLiteral("work"),
-                         const QString& color = QStringLiteral("#123456")) {
+                         const QString& color = QStringLiteral("#123456"))
+    {
         const QDateTime at = past();
         const db::TaskList list{.id = newUuidV4(),
                                 .createdAt = at,
@@ -85,7 +104,8 @@ protected:
     }
     db::Project putProject(const QString& name, const QString& id = newUuidV4(),
                            const std::optional<QString>& states = std::nullopt,
-                           const QString& status = QStringLiteral("ongoing")) {
+                           const QString& status = QStringLiteral("ongoing"))
+    {
         const QDateTime at = past();
         const db::Project project{.id = id,
                                   .createdAt = at,
@@ -99,7 +119,8 @@ protected:
         put<db::ProjectsTable>(project);
         return project;
     }
-    db::ProjectTask putProjectTask(const db::Project& project, const QString& title) {
+    db::ProjectTask putProjectTask(const db::Project& project, const QString& title)
+    {
         const QDateTime at = past();
         const db::ProjectTask projectTask{.id = newUuidV4(),
                                           .createdAt = at,
@@ -112,7 +133,8 @@ protected:
     }
 
     // Store times are whole seconds.
-    static QDateTime seconds(const QDateTime& t) {
+    static QDateTime seconds(const QDateTime& t)
+    {
         return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
     }
     static QDateTime dateOf(const QDateTime& t) { return t.date().startOfDay(); }

@@ -7,11 +7,13 @@ namespace {
 
 using MediaOperationsTest = ItemsTest;
 
-Json mediaObject(const char* text) {
+Json mediaObject(const char* text)
+{
     return *parseJson(QString::fromUtf8(text));
 }
 
-TEST_F(MediaOperationsTest, AttachmentPayloadsCarryOnlyTheKeysThatApply) {
+TEST_F(MediaOperationsTest, AttachmentPayloadsCarryOnlyTheKeysThatApply)
+{
     const QString position = QString::number(clock.now().toSecsSinceEpoch());
     const db::Attachment link = wait(
         repository.createAttachment(QStringLiteral("link"), std::nullopt, QStringLiteral("t1"),
@@ -35,7 +37,8 @@ TEST_F(MediaOperationsTest, AttachmentPayloadsCarryOnlyTheKeysThatApply) {
     EXPECT_EQ(stored<db::AttachmentsTable>(image.id)->url, QStringLiteral("https://files.test/m1.png"));
 }
 
-TEST_F(MediaOperationsTest, AttachmentsListTheTasksWhenBothIdsAreGivenInTheOrderAdded) {
+TEST_F(MediaOperationsTest, AttachmentsListTheTasksWhenBothIdsAreGivenInTheOrderAdded)
+{
     const auto add = [&](const std::optional<QString>& note, const std::optional<QString>& task) {
         return wait(repository.createAttachment(QStringLiteral("link"), note, task, QStringLiteral("t"),
                                                 QStringLiteral("https://a.test")));
@@ -56,7 +59,8 @@ TEST_F(MediaOperationsTest, AttachmentsListTheTasksWhenBothIdsAreGivenInTheOrder
     EXPECT_THROW(repository.watchAttachments(std::nullopt, QString()), std::invalid_argument);
 }
 
-TEST_F(MediaOperationsTest, DeletingAnAttachmentKeepsTheRowAndQueuesAnEmptyObject) {
+TEST_F(MediaOperationsTest, DeletingAnAttachmentKeepsTheRowAndQueuesAnEmptyObject)
+{
     const db::Attachment a = wait(repository.createAttachment(
         QStringLiteral("file"), std::nullopt, QStringLiteral("t1"), QStringLiteral("a.pdf"),
         QStringLiteral("u"), {.mediaId = QStringLiteral("m")}));
@@ -70,7 +74,8 @@ TEST_F(MediaOperationsTest, DeletingAnAttachmentKeepsTheRowAndQueuesAnEmptyObjec
     EXPECT_EQ(m.data, QStringLiteral("{}"));
 }
 
-TEST_F(MediaOperationsTest, MediaFromTheServerIsMergedByIdAndNeverQueued) {
+TEST_F(MediaOperationsTest, MediaFromTheServerIsMergedByIdAndNeverQueued)
+{
     wait(repository.upsertMedia(
         mediaObject(R"({"id":"m1","url":"https://files.test/m1.ogg","kind":"audio","duration_ms":4200,)"
                     R"("transcription_status":"pending","name":"memo.ogg",)"
@@ -92,7 +97,8 @@ TEST_F(MediaOperationsTest, MediaFromTheServerIsMergedByIdAndNeverQueued) {
     EXPECT_TRUE(mutations().empty());
 }
 
-TEST_F(MediaOperationsTest, AbsentOptionalMediaFieldsTakeTheirDefaultsAndADeletedObjectIsStillWatched) {
+TEST_F(MediaOperationsTest, AbsentOptionalMediaFieldsTakeTheirDefaultsAndADeletedObjectIsStillWatched)
+{
     wait(
         repository.upsertMedia(mediaObject(R"({"id":"m2","kind":"image","created_at":"2026-03-01T10:00:00Z",)"
                                            R"("updated_at":"2026-03-01T10:00:00Z",)"
@@ -106,7 +112,8 @@ TEST_F(MediaOperationsTest, AbsentOptionalMediaFieldsTakeTheirDefaultsAndADelete
     EXPECT_FALSE(first(repository.watchMedia(QStringLiteral("none"))));
 }
 
-TEST_F(MediaOperationsTest, AMalformedMediaObjectFailsBeforeAnythingIsWritten) {
+TEST_F(MediaOperationsTest, AMalformedMediaObjectFailsBeforeAnythingIsWritten)
+{
     const char* objects[] = {
         R"([1,2])",
         R"({"kind":"audio","created_at":"2026-03-01T10:00:00Z","updated_at":"2026-03-01T10:00:00Z"})",
@@ -124,7 +131,8 @@ TEST_F(MediaOperationsTest, AMalformedMediaObjectFailsBeforeAnythingIsWritten) {
     EXPECT_TRUE(all<db::MediaItemsTable>().empty());
 }
 
-TEST_F(MediaOperationsTest, TheArchiveShowsTheLatestDayFirstAndTheOldestEntryFirstWithinADay) {
+TEST_F(MediaOperationsTest, TheArchiveShowsTheLatestDayFirstAndTheOldestEntryFirstWithinADay)
+{
     const auto entry = [&](const QString& id, int daysAgo, int createdSecs, const QString& space,
                            bool deleted = false) {
         const QDateTime created = past().addSecs(createdSecs);

@@ -10,7 +10,8 @@ protected:
     NoteOperationsTest() { clock.set(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0, 250), Qt::UTC)); }
 
     db::Note putNote(const QString& title, const QString& space, const QString& kind, int ageMinutes,
-                     std::optional<QString> projectId = {}, bool archived = false, bool pinned = false) {
+                     std::optional<QString> projectId = {}, bool archived = false, bool pinned = false)
+    {
         const QDateTime at = seconds(clock.now().addSecs(-60 * ageMinutes));
         const db::Note note{.id = title,
                             .createdAt = at,
@@ -29,7 +30,8 @@ protected:
     }
 };
 
-TEST_F(NoteOperationsTest, CreatedNoteIsStoredAndQueuedWithTheFullPayload) {
+TEST_F(NoteOperationsTest, CreatedNoteIsStoredAndQueuedWithTheFullPayload)
+{
     const db::Note note = wait(repository.createNote(QStringLiteral("Groceries")));
 
     EXPECT_EQ(stored<db::NotesTable>(note.id)->title, QStringLiteral("Groceries"));
@@ -47,7 +49,8 @@ TEST_F(NoteOperationsTest, CreatedNoteIsStoredAndQueuedWithTheFullPayload) {
                   R"("kind":"note","meeting_at":null,"duration_s":null,"attendees":[]})"));
 }
 
-TEST_F(NoteOperationsTest, NewNotesTakeTheActiveSpaceAndConsecutiveColours) {
+TEST_F(NoteOperationsTest, NewNotesTakeTheActiveSpaceAndConsecutiveColours)
+{
     wait(repository.setActiveSpace(QStringLiteral("personal")));
     const db::Note first = wait(repository.createNote(QStringLiteral("a")));
     const db::Note second =
@@ -68,7 +71,8 @@ TEST_F(NoteOperationsTest, NewNotesTakeTheActiveSpaceAndConsecutiveColours) {
     EXPECT_EQ(value(QStringLiteral("ord")), QStringLiteral("102"));
 }
 
-TEST_F(NoteOperationsTest, AMeetingTakesPlaceWhenItIsCreatedAndSendsEveryMeetingField) {
+TEST_F(NoteOperationsTest, AMeetingTakesPlaceWhenItIsCreatedAndSendsEveryMeetingField)
+{
     const db::Note meeting =
         wait(repository.createNote(QStringLiteral("Standup"), {.kind = QStringLiteral("meeting")}));
     EXPECT_EQ(meeting.meetingAt, meeting.createdAt);
@@ -98,7 +102,8 @@ TEST_F(NoteOperationsTest, AMeetingTakesPlaceWhenItIsCreatedAndSendsEveryMeeting
     EXPECT_EQ(row.attendees, edited.attendees);
 }
 
-TEST_F(NoteOperationsTest, AttendeesAreTheNonBlankTextsOfAJsonList) {
+TEST_F(NoteOperationsTest, AttendeesAreTheNonBlankTextsOfAJsonList)
+{
     const std::vector<std::pair<QString, QStringList>> cases = {
         {R"(["Ana","   ",42,"Bo ",null,""])", {"Ana", "Bo "}},
         {"[]", {}},
@@ -111,7 +116,8 @@ TEST_F(NoteOperationsTest, AttendeesAreTheNonBlankTextsOfAJsonList) {
         EXPECT_EQ(repo::noteAttendees(db::Note{.attendees = text}), expected) << text.toStdString();
 }
 
-TEST_F(NoteOperationsTest, DeleteQueuesAnEmptyObjectAndRestoreQueuesTheOrdinaryPayload) {
+TEST_F(NoteOperationsTest, DeleteQueuesAnEmptyObjectAndRestoreQueuesTheOrdinaryPayload)
+{
     const db::Note note = wait(repository.createNote(QStringLiteral("Draft")));
     clearMutations();
     auto watched = repository.watchNote(note.id);
@@ -137,7 +143,8 @@ TEST_F(NoteOperationsTest, DeleteQueuesAnEmptyObjectAndRestoreQueuesTheOrdinaryP
     EXPECT_FALSE(restored.contains(QStringLiteral("deleted_at")));
 }
 
-TEST_F(NoteOperationsTest, ChangingANoteThatIsNoLongerStoredFailsAndQueuesNothing) {
+TEST_F(NoteOperationsTest, ChangingANoteThatIsNoLongerStoredFailsAndQueuesNothing)
+{
     const db::Note gone{.id = QStringLiteral("gone"),
                         .createdAt = clock.now(),
                         .updatedAt = clock.now(),
@@ -153,7 +160,8 @@ TEST_F(NoteOperationsTest, ChangingANoteThatIsNoLongerStoredFailsAndQueuesNothin
     EXPECT_FALSE(stored<db::NotesTable>(gone.id));
 }
 
-TEST_F(NoteOperationsTest, EachListShowsItsRowsInItsOrder) {
+TEST_F(NoteOperationsTest, EachListShowsItsRowsInItsOrder)
+{
     const QString work = QStringLiteral("work");
     const QString meeting = QStringLiteral("meeting");
     const QString note = QStringLiteral("note");
@@ -187,7 +195,8 @@ TEST_F(NoteOperationsTest, EachListShowsItsRowsInItsOrder) {
               QStringList({"plain-archived", "meet-archived"}));
 }
 
-TEST_F(NoteOperationsTest, AMeetingWithoutATimeComesAfterTheTimedOnes) {
+TEST_F(NoteOperationsTest, AMeetingWithoutATimeComesAfterTheTimedOnes)
+{
     db::Note untimed =
         putNote(QStringLiteral("untimed"), QStringLiteral("work"), QStringLiteral("meeting"), 1);
     store.sync([untimed](sql::Connection& c) {

@@ -9,7 +9,8 @@ const QString fixedProjectId = QStringLiteral("6f1c2a34-5b6d-4e7f-8a9b-0c1d2e3f4
 
 class ProjectOperationsTest : public ItemsTest {
 protected:
-    std::vector<db::Task> itemsOf(const QString& projectId) {
+    std::vector<db::Task> itemsOf(const QString& projectId)
+    {
         return store.sync([projectId](sql::Connection& c) {
             return sql::select<db::TasksTable>(
                 c, QStringLiteral("WHERE project_id = ? ORDER BY scheduled_date"), {projectId});
@@ -18,7 +19,8 @@ protected:
     db::Project project(const QString& id) { return *stored<db::ProjectsTable>(id); }
 };
 
-TEST_F(ProjectOperationsTest, ANewProjectIsQueuedWithItsPayloadAndGetsTodaysUpdateItem) {
+TEST_F(ProjectOperationsTest, ANewProjectIsQueuedWithItsPayloadAndGetsTodaysUpdateItem)
+{
     const db::TaskList main = putList(QStringLiteral("Today"), true);
     setValue(QStringLiteral("ord"), QStringLiteral("104"));
     const db::Project created =
@@ -43,7 +45,8 @@ TEST_F(ProjectOperationsTest, ANewProjectIsQueuedWithItsPayloadAndGetsTodaysUpda
     EXPECT_EQ(items[0].color, created.color);
 }
 
-TEST_F(ProjectOperationsTest, PositionsFollowTheLargestLiveProjectOfAnySpace) {
+TEST_F(ProjectOperationsTest, PositionsFollowTheLargestLiveProjectOfAnySpace)
+{
     db::Project elsewhere = putProject(QStringLiteral("personal one"));
     store.sync([&](sql::Connection& c) {
         sql::replace<db::ProjectsTable>(
@@ -61,7 +64,8 @@ TEST_F(ProjectOperationsTest, PositionsFollowTheLargestLiveProjectOfAnySpace) {
     EXPECT_TRUE(itemsOf(created.id).empty());
 }
 
-TEST_F(ProjectOperationsTest, TheDailyItemIdIsTheSameOnEveryDevice) {
+TEST_F(ProjectOperationsTest, TheDailyItemIdIsTheSameOnEveryDevice)
+{
     putList(QStringLiteral("Today"), true);
     const db::Project project = putProject(QStringLiteral("Launch"), fixedProjectId);
 
@@ -75,7 +79,8 @@ TEST_F(ProjectOperationsTest, TheDailyItemIdIsTheSameOnEveryDevice) {
     EXPECT_TRUE(mutations().empty());
 }
 
-TEST_F(ProjectOperationsTest, PausingRetiresOpenItemsAndResumingRevivesTodaysItem) {
+TEST_F(ProjectOperationsTest, PausingRetiresOpenItemsAndResumingRevivesTodaysItem)
+{
     putList(QStringLiteral("Today"), true);
     const db::Project project = putProject(QStringLiteral("Launch"), fixedProjectId);
     const db::Task yesterday = *wait(repository.ensureProjectItem(project, today().addDays(-1)));
@@ -103,7 +108,8 @@ TEST_F(ProjectOperationsTest, PausingRetiresOpenItemsAndResumingRevivesTodaysIte
     EXPECT_EQ(queueSummary(), QStringList({"project upsert", "project upsert", "project upsert"}));
 }
 
-TEST_F(ProjectOperationsTest, PausedProjectsResumeOnTheDayTheirPauseEnds) {
+TEST_F(ProjectOperationsTest, PausedProjectsResumeOnTheDayTheirPauseEnds)
+{
     // The pause ends on the day the clocks go forward in Berlin.
     clock.set(QDateTime(QDate(2026, 3, 28), QTime(9, 0)));
     putList(QStringLiteral("Today"), true);
@@ -123,7 +129,8 @@ TEST_F(ProjectOperationsTest, PausedProjectsResumeOnTheDayTheirPauseEnds) {
     EXPECT_EQ(items[0].scheduledDate, QDateTime(QDate(2026, 3, 29), QTime(0, 0)));
 }
 
-TEST_F(ProjectOperationsTest, DeletingAProjectRetiresAllItsItemsAndLeavesItsTasks) {
+TEST_F(ProjectOperationsTest, DeletingAProjectRetiresAllItsItemsAndLeavesItsTasks)
+{
     putList(QStringLiteral("Today"), true);
     const db::Project project = putProject(QStringLiteral("Launch"));
     const db::Task done = *wait(repository.ensureProjectItem(project, today().addDays(-1)));
@@ -144,7 +151,8 @@ TEST_F(ProjectOperationsTest, DeletingAProjectRetiresAllItsItemsAndLeavesItsTask
     EXPECT_EQ(m.data, QStringLiteral("{}"));
 }
 
-TEST_F(ProjectOperationsTest, ChangingAProjectThatIsNoLongerStoredFailsAndQueuesNothing) {
+TEST_F(ProjectOperationsTest, ChangingAProjectThatIsNoLongerStoredFailsAndQueuesNothing)
+{
     putList(QStringLiteral("Today"), true);
     const db::Project ghost{.id = fixedProjectId,
                             .createdAt = past(),
@@ -160,7 +168,8 @@ TEST_F(ProjectOperationsTest, ChangingAProjectThatIsNoLongerStoredFailsAndQueues
     EXPECT_TRUE(itemsOf(ghost.id).empty());
 }
 
-TEST_F(ProjectOperationsTest, ReorderingWritesOnlyChangedOwnProjects) {
+TEST_F(ProjectOperationsTest, ReorderingWritesOnlyChangedOwnProjects)
+{
     std::vector<db::Project> projects;
     for (const char* name : {"a", "b", "c"}) {
         db::Project p = putProject(QString::fromLatin1(name));
@@ -191,7 +200,8 @@ TEST_F(ProjectOperationsTest, ReorderingWritesOnlyChangedOwnProjects) {
     EXPECT_TRUE(queued[2].data.contains(QStringLiteral(R"("pinned":true,"position":4)")));
 }
 
-TEST_F(ProjectOperationsTest, ProjectsListPinnedFirstThenByPositionWithEmptyValuesLowest) {
+TEST_F(ProjectOperationsTest, ProjectsListPinnedFirstThenByPositionWithEmptyValuesLowest)
+{
     const auto place = [&](const QString& name, std::optional<bool> pinned, std::optional<qint64> position,
                            const QString& space = QStringLiteral("work")) {
         db::Project p = putProject(name, name);

@@ -10,14 +10,16 @@ protected:
     db::ProjectTask projectTask(const QString& id) { return *stored<db::ProjectTasksTable>(id); }
     db::Task task(const QString& id) { return *stored<db::TasksTable>(id); }
     db::ProjectTask withState(const db::ProjectTask& pt, const std::optional<QString>& status,
-                              const std::optional<QDateTime>& doneDate) {
+                              const std::optional<QDateTime>& doneDate)
+    {
         const db::ProjectTask row = pt.copyWith({.doneDate = doneDate, .status = status});
         store.sync([row](sql::Connection& c) { sql::replace<db::ProjectTasksTable>(c, row); });
         return row;
     }
 };
 
-TEST_F(ProjectTaskOperationsTest, ANewProjectTaskIsQueuedWithEveryKeyAndTouchesItsProject) {
+TEST_F(ProjectTaskOperationsTest, ANewProjectTaskIsQueuedWithEveryKeyAndTouchesItsProject)
+{
     const db::Project project = putProject(QStringLiteral("Launch"));
     clock.advanceSecs(3);
     const db::ProjectTask created = wait(repository.createProjectTask(project.id, QStringLiteral("Write")));
@@ -32,7 +34,8 @@ TEST_F(ProjectTaskOperationsTest, ANewProjectTaskIsQueuedWithEveryKeyAndTouchesI
     EXPECT_EQ(stored<db::ProjectsTable>(project.id)->updatedAt, seconds(clock.now()));
 }
 
-TEST_F(ProjectTaskOperationsTest, DoneAndTheTaskStatesMoveTogether) {
+TEST_F(ProjectTaskOperationsTest, DoneAndTheTaskStatesMoveTogether)
+{
     const QString abc = QStringLiteral(R"(["A"," B ","C"])");
     const QDateTime lastWeek = QDateTime(QDate(2026, 2, 23), QTime(0, 0));
     const std::optional<QDateTime> open;
@@ -94,7 +97,8 @@ TEST_F(ProjectTaskOperationsTest, DoneAndTheTaskStatesMoveTogether) {
     EXPECT_EQ(mutations().size(), cases.size());
 }
 
-TEST_F(ProjectTaskOperationsTest, ChangesReachTheTodayReferencesAndTheQueue) {
+TEST_F(ProjectTaskOperationsTest, ChangesReachTheTodayReferencesAndTheQueue)
+{
     putList(QStringLiteral("Today"), true);
     const db::Project project = putProject(QStringLiteral("Launch"));
     const db::ProjectTask pt = putProjectTask(project, QStringLiteral("Write"));
@@ -118,7 +122,8 @@ TEST_F(ProjectTaskOperationsTest, ChangesReachTheTodayReferencesAndTheQueue) {
                   .arg(project.id));
 }
 
-TEST_F(ProjectTaskOperationsTest, DeletingRemovesItsChecklistAndItsOpenReferences) {
+TEST_F(ProjectTaskOperationsTest, DeletingRemovesItsChecklistAndItsOpenReferences)
+{
     putList(QStringLiteral("Today"), true);
     const db::Project project = putProject(QStringLiteral("Launch"));
     const db::ProjectTask pt = putProjectTask(project, QStringLiteral("Write"));
@@ -141,7 +146,8 @@ TEST_F(ProjectTaskOperationsTest, DeletingRemovesItsChecklistAndItsOpenReference
     EXPECT_EQ(mutations().front().data, QStringLiteral("{}"));
 }
 
-TEST_F(ProjectTaskOperationsTest, MovingBackToTheMainListRestoresWhatTheTaskOnceHad) {
+TEST_F(ProjectTaskOperationsTest, MovingBackToTheMainListRestoresWhatTheTaskOnceHad)
+{
     const db::TaskList main = putList(QStringLiteral("Today"), true);
     const db::TaskList errands =
         putList(QStringLiteral("Errands"), false, QStringLiteral("work"), QStringLiteral("#0a0b0c"));
@@ -183,7 +189,8 @@ TEST_F(ProjectTaskOperationsTest, MovingBackToTheMainListRestoresWhatTheTaskOnce
     EXPECT_TRUE(payload.endsWith(QStringLiteral(R"("ref_project_task":null,"deleted_at":null})")));
 }
 
-TEST_F(ProjectTaskOperationsTest, MovingIntoAnotherListTakesItsColourAndStaysUndated) {
+TEST_F(ProjectTaskOperationsTest, MovingIntoAnotherListTakesItsColourAndStaysUndated)
+{
     const db::TaskList errands =
         putList(QStringLiteral("Errands"), false, QStringLiteral("work"), QStringLiteral("#0a0b0c"));
     const db::Project project = putProject(QStringLiteral("Launch"));
@@ -202,7 +209,8 @@ TEST_F(ProjectTaskOperationsTest, MovingIntoAnotherListTakesItsColourAndStaysUnd
     EXPECT_EQ(moved.tagIds, QStringLiteral("[]"));
 }
 
-TEST_F(ProjectTaskOperationsTest, AMoveThatFailsMidwayLeavesNothingBehind) {
+TEST_F(ProjectTaskOperationsTest, AMoveThatFailsMidwayLeavesNothingBehind)
+{
     const db::TaskList errands = putList(QStringLiteral("Errands"));
     const db::Project project = putProject(QStringLiteral("Launch"));
     const db::ProjectTask pt = putProjectTask(project, QStringLiteral("Ship"));
@@ -227,7 +235,8 @@ TEST_F(ProjectTaskOperationsTest, AMoveThatFailsMidwayLeavesNothingBehind) {
     EXPECT_TRUE(mutations().empty());
 }
 
-TEST_F(ProjectTaskOperationsTest, PostingAnUpdateMarksTodaysItemsDoneWithoutQueuingThem) {
+TEST_F(ProjectTaskOperationsTest, PostingAnUpdateMarksTodaysItemsDoneWithoutQueuingThem)
+{
     putList(QStringLiteral("Today"), true);
     const db::Project project = putProject(QStringLiteral("Launch"));
     const db::Task item = *wait(repository.ensureProjectItem(project, today()));
@@ -250,7 +259,8 @@ TEST_F(ProjectTaskOperationsTest, PostingAnUpdateMarksTodaysItemsDoneWithoutQueu
     EXPECT_EQ(stored<db::ProjectsTable>(project.id)->updatedAt, seconds(clock.now()));
 }
 
-TEST_F(ProjectTaskOperationsTest, AnUpdateOfAPausedProjectMakesNoItem) {
+TEST_F(ProjectTaskOperationsTest, AnUpdateOfAPausedProjectMakesNoItem)
+{
     putList(QStringLiteral("Today"), true);
     const db::Project project =
         putProject(QStringLiteral("Launch"), newUuidV4(), std::nullopt, QStringLiteral("paused"));
@@ -262,7 +272,8 @@ TEST_F(ProjectTaskOperationsTest, AnUpdateOfAPausedProjectMakesNoItem) {
     EXPECT_EQ(first(repository.watchProjectUpdates(project.id)).size(), 1u);
 }
 
-TEST_F(ProjectTaskOperationsTest, TheItemKeepsItsNameForTheDayAndExistsOnlyWhereItCan) {
+TEST_F(ProjectTaskOperationsTest, TheItemKeepsItsNameForTheDayAndExistsOnlyWhereItCan)
+{
     const db::Project project = putProject(QStringLiteral("Launch"));
     EXPECT_FALSE(wait(repository.ensureProjectItem(project, today()))) << "no main list";
     putList(QStringLiteral("Today"), true);
@@ -280,7 +291,8 @@ TEST_F(ProjectTaskOperationsTest, TheItemKeepsItsNameForTheDayAndExistsOnlyWhere
     EXPECT_TRUE(mutations().empty());
 }
 
-TEST_F(ProjectTaskOperationsTest, ProjectTasksAndUpdatesListInTheirOrder) {
+TEST_F(ProjectTaskOperationsTest, ProjectTasksAndUpdatesListInTheirOrder)
+{
     const db::Project project = putProject(QStringLiteral("Launch"));
     const db::Project other = putProject(QStringLiteral("Other"));
     const db::ProjectTask b = wait(repository.createProjectTask(project.id, QStringLiteral("b")));
