@@ -1,8 +1,8 @@
 #include "data/domain/reminders.h"
 
 #include "data/domain/reminder_ids.h"
-#include "data/domain/stored_locale.h"
 #include "data/domain/weekly_occurrence.h"
+#include "l10n/language.h"
 
 #include "build_settings.h"
 
@@ -67,9 +67,9 @@ Reminders::Reminders(notify::NotificationService& service, LanguageGetter langua
     , m_service(service)
     , m_clock(clock) {}
 
-const ReminderTexts& Reminders::texts() const {
-    // A stored language without texts of its own falls back to English rather than arming nothing.
-    return reminderTextsFor(storedLocale(m_language ? m_language() : QString()));
+std::unique_ptr<AppLocalizations> Reminders::messages() const {
+    const QString language = storedLocale(m_language ? m_language() : QString());
+    return lookupAppLocalizations(isSupportedLocale(language) ? language : QStringLiteral("en"));
 }
 
 QFuture<void> Reminders::init() {
@@ -77,7 +77,7 @@ QFuture<void> Reminders::init() {
         return QtFuture::makeReadyFuture();
     if (m_initRunning && !m_initRunning->isFinished())
         return *m_initRunning;
-    const notify::NotificationSetup setup{texts().appTitle, QString::fromUtf8(build::notifyAppId),
+    const notify::NotificationSetup setup{messages()->appTitle(), QString::fromUtf8(build::notifyAppId),
                                           QString::fromUtf8(build::notifyActivatorId)};
     QPointer<Reminders> self(this);
     auto onResponse = [self](const notify::NotificationResponse& response) {
@@ -97,9 +97,10 @@ QFuture<void> Reminders::schedule(const QString& key, const QString& title, cons
               [this, key, title, at] {
                   if (at < m_clock.now())
                       return QtFuture::makeReadyFuture();
-                  const ReminderTexts& t = texts();
-                  return scheduleLogged({noteReminderId(key), title, t.reminder, key, snoozeActions(t)}, at,
-                                        QStringLiteral("reminder schedule failed: "));
+                  const auto m = messages();
+                  return scheduleLogged(
+                      {noteReminderId(key), title, m->reminderNoteBody(), key, snoozeActions(*m)}, at,
+                      QStringLiteral("reminder schedule failed: "));
               })
         .unwrap();
 }
@@ -132,17 +133,17 @@ QFuture<void> Reminders::syncTaskReminders(const std::vector<db::Task>& tasks,
 
 void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays) {
     const QDateTime now = m_clock.now();
-    const ReminderTexts& t = texts();
+    const auto m = messages();
     const QString failure = QStringLiteral("task reminder schedule failed: ");
     for (const db::Task& task : tasks) {
         if (task.deletedAt)
             continue;
-        const notify::Notification toast{0, task.title, {}, taskPayloadPrefix + task.id, snoozeActions(t)};
+        const notify::Notification toast{0, task.title, {}, taskPayloadPrefix + task.id, snoozeActions(*m)};
         if (!isRepeatingTemplate(task)) {
             if (!task.done && task.reminderAt && *task.reminderAt > now) {
                 notify::Notification once = toast;
                 once.id = taskReminderId(task.id);
-                once.body = t.taskReminder;
+                once.body = m->reminderTask();
                 scheduleLogged(once, *task.reminderAt, failure);
             }
             continue;
@@ -160,7 +161,7 @@ void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::
             }
             notify::Notification repeating = toast;
             repeating.id = repeatingTaskReminderId(task.id, int(weekday));
-            repeating.body = t.repeatingTask;
+            repeating.body = m->reminderRepeatingTask();
             scheduleLogged(repeating, *at, failure);
         }
     }
@@ -172,19 +173,19 @@ QFuture<void> Reminders::scheduleWorkday(const WorkSchedule& schedule, BriefingL
             cancelLogged(workdayReminderId(weekday));
             cancelLogged(reviewReminderId(weekday));
         }
-        const ReminderTexts& t = texts();
+        const auto m = messages();
         if (schedule.enabled) {
-            const QStringList lines = briefing ? briefing(t.language) : QStringList();
+            const QStringList lines = briefing ? briefing(*m) : QStringList();
             if (lines.isEmpty())
-                weekly(schedule.days, schedule.start, workdayIdBase, t.workdayTitle, t.workdayBody,
-                       QStringLiteral("workday"));
+                weekly(schedule.days, schedule.start, workdayIdBase, m->reminderWorkdayTitle(),
+                       m->reminderWorkdayBody(), QStringLiteral("workday"));
             else
-                weekly(schedule.days, schedule.start, workdayIdBase, t.briefingTitle,
+                weekly(schedule.days, schedule.start, workdayIdBase, m->reminderBriefingTitle(),
                        lines.join(QLatin1Char('\n')), QStringLiteral("workday"));
         }
         if (schedule.review)
-            weekly(schedule.days, schedule.end, reviewIdBase, t.reviewTitle, t.reviewBody,
-                   QStringLiteral("review"));
+            weekly(schedule.days, schedule.end, reviewIdBase, m->reminderReviewTitle(),
+                   m->reminderReviewBody(), QStringLiteral("review"));
     });
 }
 
@@ -210,10 +211,13 @@ QFuture<void> Reminders::showShared(const QString& who, const QString& title, co
     return init()
         .then(this,
               [this, who, title, key] {
-                  const ReminderTexts& t = texts();
-                  return showLogged(
-                      {sharedNotificationId(key), t.sharedTitle, t.sharedBody(who, title), key, {}},
-                      QStringLiteral("share notification failed: "));
+                  const auto m = messages();
+                  return showLogged({sharedNotificationId(key),
+                                     m->reminderSharedTitle(),
+                                     m->reminderSharedBody(who, title),
+                                     key,
+                                     {}},
+                                    QStringLiteral("share notification failed: "));
               })
         .unwrap();
 }
@@ -222,15 +226,16 @@ QFuture<void> Reminders::showAssigned(const QString& title, const QString& key) 
     return init()
         .then(this,
               [this, title, key] {
-                  return showLogged({assignedNotificationId(title), texts().assignedTitle, title, key, {}},
-                                    QStringLiteral("assignment notification failed: "));
+                  return showLogged(
+                      {assignedNotificationId(title), messages()->reminderAssignedTitle(), title, key, {}},
+                      QStringLiteral("assignment notification failed: "));
               })
         .unwrap();
 }
 
 void Reminders::onResponse(const notify::NotificationResponse& response) {
     if (const auto delay = snoozeDelay(response.actionId)) {
-        snoozeWith(response, *delay, texts());
+        snoozeWith(response, *delay, *messages());
         return;
     }
     if (response.actionId == QLatin1String(notify::quickAddAction)) {
@@ -249,17 +254,17 @@ void Reminders::onResponse(const notify::NotificationResponse& response) {
 }
 
 void Reminders::snoozeWith(const notify::NotificationResponse& response, int delaySeconds,
-                           const ReminderTexts& t) {
+                           const AppLocalizations& m) {
     const QString payload = response.payload.value_or(QString());
-    const QString title = payload.startsWith(taskPayloadPrefix) ? t.taskReminder : t.reminder;
+    const QString title = payload.startsWith(taskPayloadPrefix) ? m.reminderTask() : m.reminderNoteBody();
     scheduleLogged(
-        {snoozedReminderId(response.id.value_or(0)), title, t.snoozedReminder, payload, snoozeActions(t)},
+        {snoozedReminderId(response.id.value_or(0)), title, m.reminderSnoozed(), payload, snoozeActions(m)},
         m_clock.now().addSecs(delaySeconds), QStringLiteral("snooze failed: "));
 }
 
-QList<notify::NotificationAction> Reminders::snoozeActions(const ReminderTexts& t) const {
-    return {{QString::fromLatin1(notify::snooze10Action), t.snooze10Label},
-            {QString::fromLatin1(notify::snooze60Action), t.snooze60Label}};
+QList<notify::NotificationAction> Reminders::snoozeActions(const AppLocalizations& m) const {
+    return {{QString::fromLatin1(notify::snooze10Action), m.reminderSnooze10()},
+            {QString::fromLatin1(notify::snooze60Action), m.reminderSnooze60()}};
 }
 
 QFuture<void> Reminders::scheduleLogged(const notify::Notification& notification, const QDateTime& at,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
-#include "data/domain/reminder_texts.h"
 #include "data/domain/work_schedule.h"
+#include "l10n/gen/app_localizations.h"
 #include "platform/clock.h"
 #include "platform/notify/notification_service.h"
 
@@ -27,8 +27,8 @@ public:
     using LanguageGetter = std::function<QString()>;
     using TapHandler = std::function<void(const QString& payload)>;
     using QuickAddHandler = std::function<QFuture<void>(const QString& text)>;
-    // The morning briefing's display lines in an interface language ("en" or "ar").
-    using BriefingLines = std::function<QStringList(const QString& language)>;
+    // The morning briefing's display lines in the messages of the interface language.
+    using BriefingLines = std::function<QStringList(const AppLocalizations& messages)>;
 
     Reminders(notify::NotificationService& service, LanguageGetter language,
               const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
@@ -52,14 +52,15 @@ public:
     QFuture<void> showAssigned(const QString& title, const QString& key);
 
 private:
-    const ReminderTexts& texts() const;
+    // The messages of the chosen language; one without a catalogue gets English rather than arming nothing.
+    std::unique_ptr<AppLocalizations> messages() const;
     void onResponse(const notify::NotificationResponse& response);
     void snoozeWith(const notify::NotificationResponse& response, int delaySeconds,
-                    const ReminderTexts& texts);
+                    const AppLocalizations& messages);
     void armTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays);
     void weekly(const std::set<int>& days, const TimeOfDay& time, int base, const QString& title,
                 const QString& body, const QString& payload);
-    QList<notify::NotificationAction> snoozeActions(const ReminderTexts& texts) const;
+    QList<notify::NotificationAction> snoozeActions(const AppLocalizations& messages) const;
     // Hands the notification over and writes one debug line, prefix and error, if that fails.
     QFuture<void> scheduleLogged(const notify::Notification& notification, const QDateTime& at,
                                  const QString& failurePrefix);

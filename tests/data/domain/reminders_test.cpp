@@ -80,8 +80,9 @@ TEST_F(RemindersTest, FailedInitialisationReachesTheCallerAndIsTriedAgain) {
 TEST_F(RemindersTest, TextsFollowTheLanguageAndUnknownLanguagesGetEnglish) {
     language = QStringLiteral("ar");
     test::await(reminders.schedule(QStringLiteral("n"), QStringLiteral("ملاحظة"), local(3, 3, 9)));
-    EXPECT_EQ(service.setup->appName, QStringLiteral("تافريك"));
-    EXPECT_EQ(scheduled(noteReminderId(QStringLiteral("n"))).notification.body, QStringLiteral("تذكير"));
+    const auto& note = scheduled(noteReminderId(QStringLiteral("n"))).notification;
+    EXPECT_EQ(note.body, QStringLiteral("تذكير"));
+    EXPECT_EQ(note.actions[0].label, QStringLiteral("تأجيل 10 دقائق"));
 
     language = QStringLiteral("fr");
     test::await(reminders.schedule(QStringLiteral("m"), QStringLiteral("Note"), local(3, 3, 9)));
@@ -250,8 +251,8 @@ TEST_F(RemindersTest, WorkdayVariants) {
     language = QStringLiteral("ar");
     WorkSchedule briefed = noDays.copyWith({.days = std::set<int>{2}, .review = false});
     QString askedLanguage;
-    test::await(reminders.scheduleWorkday(briefed, [&](const QString& lang) {
-        askedLanguage = lang;
+    test::await(reminders.scheduleWorkday(briefed, [&](const AppLocalizations& messages) {
+        askedLanguage = messages.localeName();
         return QStringList{QStringLiteral("3 tasks today"), QStringLiteral("1 overdue")};
     }));
     EXPECT_EQ(askedLanguage, QStringLiteral("ar"));

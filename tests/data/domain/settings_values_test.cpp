@@ -1,6 +1,5 @@
 #include "data/domain/accent_names.h"
 #include "data/domain/settings_values.h"
-#include "data/domain/stored_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -51,25 +50,6 @@ TEST(AccentNames, UnknownNamesFallBackToTheFirstAccent) {
     EXPECT_EQ(accentByName(QStringLiteral("Teal")), QStringLiteral("indigo"));
     EXPECT_EQ(accentByName(QStringLiteral("")), QStringLiteral("indigo"));
     EXPECT_EQ(accentByName(std::nullopt), QStringLiteral("indigo"));
-}
-
-TEST(StoredLocale, ChosenCodeWinsElseTheSystemLanguageIfSupported) {
-    struct Case {
-        std::optional<QString> code;
-        QLocale system;
-        QString expected;
-    };
-    const std::vector<Case> cases{
-        {QStringLiteral("ar"), QLocale(QLocale::English), QStringLiteral("ar")},
-        {QStringLiteral("fr"), QLocale(QLocale::Arabic), QStringLiteral("fr")},
-        {QString(), QLocale(QLocale::Arabic, QLocale::Egypt), QStringLiteral("ar")},
-        {std::nullopt, QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("en")},
-        {std::nullopt, QLocale(QLocale::German), QStringLiteral("en")},
-        {QString(), QLocale(QStringLiteral("iw")), QStringLiteral("en")},
-        {QString(), QLocale::c(), QStringLiteral("en")},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(storedLocale(c.code, c.system), c.expected) << c.system.name().toStdString();
 }
 
 } // namespace
