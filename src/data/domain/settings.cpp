@@ -53,17 +53,17 @@ void Settings::setCelebrations(bool enabled) {
 
 void Settings::setElevenVoice(const std::optional<TtsVoice>& voice) {
     if (assign(m_elevenVoice, voice))
-        emit elevenVoiceChanged();
+        emit elevenVoiceChanged(voice);
 }
 
 void Settings::setDeviceVoice(const std::optional<TtsVoice>& voice) {
     if (assign(m_deviceVoice, voice))
-        emit deviceVoiceChanged();
+        emit deviceVoiceChanged(voice);
 }
 
 void Settings::setWorkSchedule(const WorkSchedule& schedule) {
     if (assign(m_workSchedule, schedule))
-        emit workScheduleChanged();
+        emit workScheduleChanged(schedule);
 }
 
 } // namespace tavrik::domain

@@ -48,9 +48,9 @@ signals:
     void speechEngineChanged(tavrik::domain::SpeechEngine engine);
     void homeLayoutChanged(tavrik::domain::HomeLayout layout);
     void celebrationsChanged(bool enabled);
-    void elevenVoiceChanged();
-    void deviceVoiceChanged();
-    void workScheduleChanged();
+    void elevenVoiceChanged(const std::optional<tavrik::domain::TtsVoice>& voice);
+    void deviceVoiceChanged(const std::optional<tavrik::domain::TtsVoice>& voice);
+    void workScheduleChanged(const tavrik::domain::WorkSchedule& schedule);
 
 private:
     ThemeMode m_themeMode = ThemeMode::system;

@@ -1,6 +1,8 @@
 #include "data/domain/accent_names.h"
 #include "data/domain/settings_values.h"
 
+#include <QDebug>
+
 #include <gtest/gtest.h>
 
 namespace tavrik::domain {
@@ -42,6 +44,10 @@ TEST(SettingsValues, EnumerationsGoByTheirNames) {
     EXPECT_EQ(themeModeNamed(QString()), std::nullopt);
     for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark})
         EXPECT_EQ(themeModeNamed(nameOf(mode)), mode);
+
+    QString printed;
+    QDebug(&printed) << SpeechEngine::device << HomeLayout::autoLayout;
+    EXPECT_EQ(printed, QStringLiteral("SpeechEngine.device HomeLayout.auto "));
 }
 
 TEST(AccentNames, UnknownNamesFallBackToTheFirstAccent) {
