@@ -9,14 +9,16 @@ namespace tavrik::test {
 // Collects the debug lines written while it lives, so a test can check what background work reported.
 class DebugLog {
 public:
-    DebugLog() {
+    DebugLog()
+    {
         s_current = this;
         m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
             if (s_current)
                 s_current->m_lines << message;
         });
     }
-    ~DebugLog() {
+    ~DebugLog()
+    {
         qInstallMessageHandler(m_previous);
         s_current = nullptr;
     }
@@ -24,7 +26,8 @@ public:
     DebugLog& operator=(const DebugLog&) = delete;
 
     const QStringList& lines() const { return m_lines; }
-    QStringList linesStartingWith(const QString& prefix) const {
+    QStringList linesStartingWith(const QString& prefix) const
+    {
         QStringList found;
         for (const QString& line : m_lines) {
             if (line.startsWith(prefix))

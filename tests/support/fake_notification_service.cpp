@@ -3,7 +3,8 @@
 namespace tavrik::test {
 
 QFuture<void> FakeNotificationService::initialize(const notify::NotificationSetup& given,
-                                                  ResponseHandler onResponse) {
+                                                  ResponseHandler onResponse)
+{
     ++initializeCount;
     if (failInitialize)
         return notify::failedNotificationFuture(QStringLiteral("no notification server"));
@@ -12,15 +13,16 @@ QFuture<void> FakeNotificationService::initialize(const notify::NotificationSetu
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<void> FakeNotificationService::show(const notify::Notification& notification) {
+QFuture<void> FakeNotificationService::show(const notify::Notification& notification)
+{
     if (failingIds.contains(notification.id))
         return notify::failedNotificationFuture(QStringLiteral("refused %1").arg(notification.id));
     shown.push_back(notification);
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<void> FakeNotificationService::schedule(const notify::Notification& notification,
-                                                const QDateTime& at) {
+QFuture<void> FakeNotificationService::schedule(const notify::Notification& notification, const QDateTime& at)
+{
     if (failingIds.contains(notification.id))
         return notify::failedNotificationFuture(QStringLiteral("refused %1").arg(notification.id));
     if (at < m_clock.now())
@@ -29,13 +31,15 @@ QFuture<void> FakeNotificationService::schedule(const notify::Notification& noti
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<void> FakeNotificationService::cancel(int id) {
+QFuture<void> FakeNotificationService::cancel(int id)
+{
     cancelled.push_back(id);
     scheduled.erase(id);
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<QList<notify::Notification>> FakeNotificationService::pendingNotifications() {
+QFuture<QList<notify::Notification>> FakeNotificationService::pendingNotifications()
+{
     if (failPendingLookup)
         return notify::failedNotificationFuture<QList<notify::Notification>>(
             QStringLiteral("lookup refused"));
@@ -45,7 +49,8 @@ QFuture<QList<notify::Notification>> FakeNotificationService::pendingNotificatio
     return QtFuture::makeReadyFuture(pending);
 }
 
-void FakeNotificationService::respond(const notify::NotificationResponse& response) {
+void FakeNotificationService::respond(const notify::NotificationResponse& response)
+{
     if (m_onResponse)
         m_onResponse(response);
 }

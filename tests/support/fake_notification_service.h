@@ -13,7 +13,9 @@ namespace tavrik::test {
 class FakeNotificationService final : public notify::NotificationService {
 public:
     explicit FakeNotificationService(const Clock& clock)
-        : m_clock(clock) {}
+        : m_clock(clock)
+    {
+    }
 
     struct Scheduled {
         notify::Notification notification;

@@ -2,7 +2,8 @@
 
 namespace tavrik::domain {
 
-const QStringList& accentNames() {
+const QStringList& accentNames()
+{
     static const QStringList names{QStringLiteral("indigo"),  QStringLiteral("violet"),
                                    QStringLiteral("emerald"), QStringLiteral("amber"),
                                    QStringLiteral("rose"),    QStringLiteral("teal"),
@@ -10,7 +11,8 @@ const QStringList& accentNames() {
     return names;
 }
 
-QString accentByName(const std::optional<QString>& name) {
+QString accentByName(const std::optional<QString>& name)
+{
     if (name && accentNames().contains(*name))
         return *name;
     return accentNames().first();

@@ -4,7 +4,8 @@
 
 namespace tavrik::domain {
 
-int reminderHash(const QString& text) {
+int reminderHash(const QString& text)
+{
     std::uint32_t h = 0;
     for (const QChar unit : text) {
         h += unit.unicode();
@@ -18,28 +19,36 @@ int reminderHash(const QString& text) {
     return h == 0 ? 1 : int(h);
 }
 
-int noteReminderId(const QString& key) {
+int noteReminderId(const QString& key)
+{
     return reminderHash(key);
 }
-int taskReminderId(const QString& taskId) {
+int taskReminderId(const QString& taskId)
+{
     return reminderHash(taskId);
 }
-int repeatingTaskReminderId(const QString& taskId, int weekday) {
+int repeatingTaskReminderId(const QString& taskId, int weekday)
+{
     return reminderHash(taskId) + weekday;
 }
-int snoozedReminderId(int respondedId) {
+int snoozedReminderId(int respondedId)
+{
     return respondedId ^ (1 << 30);
 }
-int workdayReminderId(int weekday) {
+int workdayReminderId(int weekday)
+{
     return workdayIdBase + weekday;
 }
-int reviewReminderId(int weekday) {
+int reviewReminderId(int weekday)
+{
     return reviewIdBase + weekday;
 }
-int sharedNotificationId(const QString& key) {
+int sharedNotificationId(const QString& key)
+{
     return 7600 + reminderHash(key) % 500;
 }
-int assignedNotificationId(const QString& taskTitle) {
+int assignedNotificationId(const QString& taskTitle)
+{
     return 7100 + reminderHash(taskTitle) % 500;
 }
 

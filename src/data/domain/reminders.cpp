@@ -14,7 +14,8 @@ namespace {
 
 const QString taskPayloadPrefix = QStringLiteral("task:");
 
-std::optional<int> snoozeDelay(const std::optional<QString>& actionId) {
+std::optional<int> snoozeDelay(const std::optional<QString>& actionId)
+{
     if (actionId == QLatin1String(notify::snooze10Action))
         return 600;
     if (actionId == QLatin1String(notify::snooze60Action))
@@ -22,25 +23,29 @@ std::optional<int> snoozeDelay(const std::optional<QString>& actionId) {
     return std::nullopt;
 }
 
-void logError(const QString& prefix, const QString& error) {
+void logError(const QString& prefix, const QString& error)
+{
     qDebug().noquote() << prefix + error;
 }
 
-std::optional<int> parseInt(const QString& text) {
+std::optional<int> parseInt(const QString& text)
+{
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 // "7" is 07:00; an hour that is not a number is 9, a minute that is missing or not a number is 0.
-TimeOfDay parseReminderTime(const QString& text) {
+TimeOfDay parseReminderTime(const QString& text)
+{
     const QStringList pieces = text.split(QLatin1Char(':'));
     const int hour = parseInt(pieces[0]).value_or(9);
     const int minute = pieces.size() > 1 ? parseInt(pieces[1]).value_or(0) : 0;
     return {hour, minute};
 }
 
-std::vector<qint64> repeatDays(const db::Task& task, const std::set<int>& workDays) {
+std::vector<qint64> repeatDays(const db::Task& task, const std::set<int>& workDays)
+{
     if (task.recurrence == QLatin1String("daily"))
         return {1, 2, 3, 4, 5, 6, 7};
     if (task.recurrence == QLatin1String("weekdays"))
@@ -50,11 +55,13 @@ std::vector<qint64> repeatDays(const db::Task& task, const std::set<int>& workDa
     return {};
 }
 
-bool isRepeatingTemplate(const db::Task& task) {
+bool isRepeatingTemplate(const db::Task& task)
+{
     return task.isRecurring && !task.originTaskId;
 }
 
-QString noWeekday(qint64 weekday) {
+QString noWeekday(qint64 weekday)
+{
     return QStringLiteral("no weekday %1").arg(weekday);
 }
 
@@ -65,14 +72,18 @@ Reminders::Reminders(notify::NotificationService& service, LanguageGetter langua
     : QObject(parent)
     , m_language(std::move(language))
     , m_service(service)
-    , m_clock(clock) {}
+    , m_clock(clock)
+{
+}
 
-std::unique_ptr<AppLocalizations> Reminders::messages() const {
+std::unique_ptr<AppLocalizations> Reminders::messages() const
+{
     const QString language = storedLocale(m_language ? m_language() : QString());
     return lookupAppLocalizations(isSupportedLocale(language) ? language : QStringLiteral("en"));
 }
 
-QFuture<void> Reminders::init() {
+QFuture<void> Reminders::init()
+{
     if (m_initialised)
         return QtFuture::makeReadyFuture();
     if (m_initRunning && !m_initRunning->isFinished())
@@ -91,7 +102,8 @@ QFuture<void> Reminders::init() {
     return *m_initRunning;
 }
 
-QFuture<void> Reminders::schedule(const QString& key, const QString& title, const QDateTime& at) {
+QFuture<void> Reminders::schedule(const QString& key, const QString& title, const QDateTime& at)
+{
     return init()
         .then(this,
               [this, key, title, at] {
@@ -105,12 +117,13 @@ QFuture<void> Reminders::schedule(const QString& key, const QString& title, cons
         .unwrap();
 }
 
-QFuture<void> Reminders::cancel(const QString& key) {
+QFuture<void> Reminders::cancel(const QString& key)
+{
     return init().then(this, [this, key] { cancelLogged(noteReminderId(key)); });
 }
 
-QFuture<void> Reminders::syncTaskReminders(const std::vector<db::Task>& tasks,
-                                           const std::set<int>& workDays) {
+QFuture<void> Reminders::syncTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays)
+{
     return init()
         .then(this,
               [this, tasks, workDays] {
@@ -131,7 +144,8 @@ QFuture<void> Reminders::syncTaskReminders(const std::vector<db::Task>& tasks,
         .unwrap();
 }
 
-void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays) {
+void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays)
+{
     const QDateTime now = m_clock.now();
     const auto m = messages();
     const QString failure = QStringLiteral("task reminder schedule failed: ");
@@ -167,7 +181,8 @@ void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::
     }
 }
 
-QFuture<void> Reminders::scheduleWorkday(const WorkSchedule& schedule, BriefingLines briefing) {
+QFuture<void> Reminders::scheduleWorkday(const WorkSchedule& schedule, BriefingLines briefing)
+{
     return init().then(this, [this, schedule, briefing] {
         for (int weekday = 1; weekday <= 7; ++weekday) {
             cancelLogged(workdayReminderId(weekday));
@@ -190,7 +205,8 @@ QFuture<void> Reminders::scheduleWorkday(const WorkSchedule& schedule, BriefingL
 }
 
 void Reminders::weekly(const std::set<int>& days, const TimeOfDay& time, int base, const QString& title,
-                       const QString& body, const QString& payload) {
+                       const QString& body, const QString& payload)
+{
     const QDateTime now = m_clock.now();
     const QString failure = QStringLiteral("weekly schedule failed: ");
     for (int weekday : days) {
@@ -203,11 +219,13 @@ void Reminders::weekly(const std::set<int>& days, const TimeOfDay& time, int bas
     }
 }
 
-void Reminders::setQuickCapture(bool enabled) {
+void Reminders::setQuickCapture(bool enabled)
+{
     Q_UNUSED(enabled);
 }
 
-QFuture<void> Reminders::showShared(const QString& who, const QString& title, const QString& key) {
+QFuture<void> Reminders::showShared(const QString& who, const QString& title, const QString& key)
+{
     return init()
         .then(this,
               [this, who, title, key] {
@@ -222,7 +240,8 @@ QFuture<void> Reminders::showShared(const QString& who, const QString& title, co
         .unwrap();
 }
 
-QFuture<void> Reminders::showAssigned(const QString& title, const QString& key) {
+QFuture<void> Reminders::showAssigned(const QString& title, const QString& key)
+{
     return init()
         .then(this,
               [this, title, key] {
@@ -233,7 +252,8 @@ QFuture<void> Reminders::showAssigned(const QString& title, const QString& key) 
         .unwrap();
 }
 
-void Reminders::onResponse(const notify::NotificationResponse& response) {
+void Reminders::onResponse(const notify::NotificationResponse& response)
+{
     if (const auto delay = snoozeDelay(response.actionId)) {
         snoozeWith(response, *delay, *messages());
         return;
@@ -254,7 +274,8 @@ void Reminders::onResponse(const notify::NotificationResponse& response) {
 }
 
 void Reminders::snoozeWith(const notify::NotificationResponse& response, int delaySeconds,
-                           const AppLocalizations& m) {
+                           const AppLocalizations& m)
+{
     const QString payload = response.payload.value_or(QString());
     const QString title = payload.startsWith(taskPayloadPrefix) ? m.reminderTask() : m.reminderNoteBody();
     scheduleLogged(
@@ -262,26 +283,31 @@ void Reminders::snoozeWith(const notify::NotificationResponse& response, int del
         m_clock.now().addSecs(delaySeconds), QStringLiteral("snooze failed: "));
 }
 
-QList<notify::NotificationAction> Reminders::snoozeActions(const AppLocalizations& m) const {
+QList<notify::NotificationAction> Reminders::snoozeActions(const AppLocalizations& m) const
+{
     return {{QString::fromLatin1(notify::snooze10Action), m.reminderSnooze10()},
             {QString::fromLatin1(notify::snooze60Action), m.reminderSnooze60()}};
 }
 
 QFuture<void> Reminders::scheduleLogged(const notify::Notification& notification, const QDateTime& at,
-                                        const QString& failurePrefix) {
+                                        const QString& failurePrefix)
+{
     // The service takes absolute instants.
     return logFailure(m_service.schedule(notification, at.toUTC()), failurePrefix);
 }
 
-QFuture<void> Reminders::showLogged(const notify::Notification& notification, const QString& failurePrefix) {
+QFuture<void> Reminders::showLogged(const notify::Notification& notification, const QString& failurePrefix)
+{
     return logFailure(m_service.show(notification), failurePrefix);
 }
 
-void Reminders::cancelLogged(int id) {
+void Reminders::cancelLogged(int id)
+{
     logFailure(m_service.cancel(id), QStringLiteral("reminder cancel failed: "));
 }
 
-QFuture<void> Reminders::logFailure(QFuture<void> future, const QString& prefix) {
+QFuture<void> Reminders::logFailure(QFuture<void> future, const QString& prefix)
+{
     return future.then(this, [prefix](QFuture<void> done) {
         try {
             done.waitForFinished();

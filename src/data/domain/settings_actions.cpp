@@ -33,17 +33,20 @@ struct StoredSettings {
     std::optional<QString> deviceVoice;
 };
 
-std::optional<QString> valueOf(sql::Connection& db, const QString& name) {
+std::optional<QString> valueOf(sql::Connection& db, const QString& name)
+{
     return db::AppDatabase::getValue(db, name);
 }
 
-void broadcastRefresh(const SettingsRef& ref) {
+void broadcastRefresh(const SettingsRef& ref)
+{
     if (ref.windows.broadcastRefresh)
         ref.windows.broadcastRefresh();
 }
 
 // The local change stands whatever happens on the server, so every failure of the copy is dropped.
-QFuture<void> copyToProfile(const SettingsRef& ref, const Json& changes) {
+QFuture<void> copyToProfile(const SettingsRef& ref, const Json& changes)
+{
     if (!ref.updateProfile)
         return QtFuture::makeReadyFuture();
     QFuture<void> sent;
@@ -61,7 +64,8 @@ QFuture<void> copyToProfile(const SettingsRef& ref, const Json& changes) {
 }
 
 QFuture<void> storeAppearance(const SettingsRef& ref, std::optional<ThemeMode> mode,
-                              const std::optional<QString>& palette) {
+                              const std::optional<QString>& palette)
+{
     const std::optional<QString> paletteName = palette ? std::optional(accentByName(palette)) : std::nullopt;
     if (mode)
         ref.settings->setThemeMode(*mode);
@@ -77,7 +81,8 @@ QFuture<void> storeAppearance(const SettingsRef& ref, std::optional<ThemeMode> m
         .then(ref.settings, [ref] { broadcastRefresh(ref); });
 }
 
-QString joinDays(const std::set<int>& days) {
+QString joinDays(const std::set<int>& days)
+{
     QStringList texts;
     for (int day : days)
         texts << QString::number(day);
@@ -86,15 +91,18 @@ QString joinDays(const std::set<int>& days) {
 
 } // namespace
 
-bool celebrationsEnabled(sql::Connection& db) {
+bool celebrationsEnabled(sql::Connection& db)
+{
     return valueOf(db, key::celebrations) != QLatin1String("0");
 }
 
-QFuture<bool> celebrationsEnabled(db::AppDatabase& database) {
+QFuture<bool> celebrationsEnabled(db::AppDatabase& database)
+{
     return database.run([](sql::Connection& db) { return celebrationsEnabled(db); });
 }
 
-QFuture<void> loadSettings(Settings& settings, db::AppDatabase& database) {
+QFuture<void> loadSettings(Settings& settings, db::AppDatabase& database)
+{
     return database
         .run([](sql::Connection& db) {
             StoredSettings stored;
@@ -130,7 +138,8 @@ QFuture<void> loadSettings(Settings& settings, db::AppDatabase& database) {
 }
 
 QFuture<void> setAppearance(const SettingsRef& ref, std::optional<ThemeMode> mode,
-                            const std::optional<QString>& palette) {
+                            const std::optional<QString>& palette)
+{
     Json changes = Json::object();
     if (mode)
         changes["theme_mode"] = nameOf(*mode);
@@ -141,7 +150,8 @@ QFuture<void> setAppearance(const SettingsRef& ref, std::optional<ThemeMode> mod
         .unwrap();
 }
 
-QFuture<void> applyServerAppearance(const SettingsRef& ref, const Json& profile) {
+QFuture<void> applyServerAppearance(const SettingsRef& ref, const Json& profile)
+{
     if (!profile.is_object())
         return QtFuture::makeReadyFuture();
     const auto palette = profile.find("palette");
@@ -157,7 +167,8 @@ QFuture<void> applyServerAppearance(const SettingsRef& ref, const Json& profile)
     return storeAppearance(ref, mode, paletteName);
 }
 
-QFuture<void> setLocale(const SettingsRef& ref, const QString& language) {
+QFuture<void> setLocale(const SettingsRef& ref, const QString& language)
+{
     ref.settings->setLocale(language);
     return ref.database->setValue(key::locale, language).then(ref.settings, [ref] {
         if (ref.windows.refreshTray)
@@ -166,7 +177,8 @@ QFuture<void> setLocale(const SettingsRef& ref, const QString& language) {
     });
 }
 
-QFuture<void> setActiveSpace(const SettingsRef& ref, const QString& space) {
+QFuture<void> setActiveSpace(const SettingsRef& ref, const QString& space)
+{
     ref.settings->setActiveSpace(space);
     return ref.setActiveSpace(space)
         .then(ref.settings,
@@ -179,7 +191,8 @@ QFuture<void> setActiveSpace(const SettingsRef& ref, const QString& space) {
         .unwrap();
 }
 
-QFuture<void> setWorkSchedule(const SettingsRef& ref, const WorkSchedule& schedule) {
+QFuture<void> setWorkSchedule(const SettingsRef& ref, const WorkSchedule& schedule)
+{
     const WorkSchedule old = ref.settings->workSchedule();
     ref.settings->setWorkSchedule(schedule);
     return ref.database->setValue(key::workSchedule, schedule.encode())
@@ -205,22 +218,26 @@ QFuture<void> setWorkSchedule(const SettingsRef& ref, const WorkSchedule& schedu
         .unwrap();
 }
 
-QFuture<void> setSpeechEngine(const SettingsRef& ref, SpeechEngine engine) {
+QFuture<void> setSpeechEngine(const SettingsRef& ref, SpeechEngine engine)
+{
     ref.settings->setSpeechEngine(engine);
     return ref.database->setValue(key::speechEngine, nameOf(engine));
 }
 
-QFuture<void> setHomeLayout(const SettingsRef& ref, HomeLayout layout) {
+QFuture<void> setHomeLayout(const SettingsRef& ref, HomeLayout layout)
+{
     ref.settings->setHomeLayout(layout);
     return ref.database->setValue(key::homeLayout, nameOf(layout));
 }
 
-QFuture<void> setCelebrations(const SettingsRef& ref, bool enabled) {
+QFuture<void> setCelebrations(const SettingsRef& ref, bool enabled)
+{
     ref.settings->setCelebrations(enabled);
     return ref.database->setValue(key::celebrations, enabled ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QFuture<void> setTtsVoice(const SettingsRef& ref, SpeechEngine engine, const std::optional<TtsVoice>& voice) {
+QFuture<void> setTtsVoice(const SettingsRef& ref, SpeechEngine engine, const std::optional<TtsVoice>& voice)
+{
     const QString text = voice ? voice->encode() : QString();
     if (engine == SpeechEngine::elevenlabs) {
         ref.settings->setElevenVoice(voice);

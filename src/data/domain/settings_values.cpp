@@ -16,7 +16,8 @@ constexpr std::array speechEngineNames{"elevenlabs", "device"};
 constexpr std::array homeLayoutNames{"auto", "separate", "combined"};
 
 template <class Enum, size_t N>
-std::optional<Enum> valueNamed(const std::array<const char*, N>& names, const QString& name) {
+std::optional<Enum> valueNamed(const std::array<const char*, N>& names, const QString& name)
+{
     for (size_t i = 0; i < N; ++i) {
         if (name == QLatin1String(names[i]))
             return Enum(i);
@@ -26,45 +27,55 @@ std::optional<Enum> valueNamed(const std::array<const char*, N>& names, const QS
 
 } // namespace
 
-QString nameOf(ThemeMode mode) {
+QString nameOf(ThemeMode mode)
+{
     return QLatin1String(themeModeNames[size_t(mode)]);
 }
-QString nameOf(SpeechEngine engine) {
+QString nameOf(SpeechEngine engine)
+{
     return QLatin1String(speechEngineNames[size_t(engine)]);
 }
-QString nameOf(HomeLayout layout) {
+QString nameOf(HomeLayout layout)
+{
     return QLatin1String(homeLayoutNames[size_t(layout)]);
 }
 
-std::optional<ThemeMode> themeModeNamed(const QString& name) {
+std::optional<ThemeMode> themeModeNamed(const QString& name)
+{
     return valueNamed<ThemeMode>(themeModeNames, name);
 }
 
-std::optional<SpeechEngine> speechEngineNamed(const QString& name) {
+std::optional<SpeechEngine> speechEngineNamed(const QString& name)
+{
     return valueNamed<SpeechEngine>(speechEngineNames, name);
 }
 
-std::optional<HomeLayout> homeLayoutNamed(const QString& name) {
+std::optional<HomeLayout> homeLayoutNamed(const QString& name)
+{
     return valueNamed<HomeLayout>(homeLayoutNames, name);
 }
 
-QDebug operator<<(QDebug debug, SpeechEngine engine) {
+QDebug operator<<(QDebug debug, SpeechEngine engine)
+{
     QDebugStateSaver saver(debug);
     debug.noquote().nospace() << "SpeechEngine." << nameOf(engine);
     return debug;
 }
 
-QDebug operator<<(QDebug debug, HomeLayout layout) {
+QDebug operator<<(QDebug debug, HomeLayout layout)
+{
     QDebugStateSaver saver(debug);
     debug.noquote().nospace() << "HomeLayout." << nameOf(layout);
     return debug;
 }
 
-QString TtsVoice::encode() const {
+QString TtsVoice::encode() const
+{
     return id + voiceSeparator + name;
 }
 
-std::optional<TtsVoice> TtsVoice::decode(const std::optional<QString>& text) {
+std::optional<TtsVoice> TtsVoice::decode(const std::optional<QString>& text)
+{
     if (!text || text->isEmpty())
         return std::nullopt;
     const qsizetype separator = text->indexOf(voiceSeparator);

@@ -10,17 +10,20 @@ constexpr qint64 minutesPerDay = 24 * 60;
 // Far beyond any real time of day, yet small enough that the arithmetic below cannot overflow.
 constexpr qint64 maxMinutes = qint64(1) << 40;
 
-qint64 floorDiv(qint64 a, qint64 b) {
+qint64 floorDiv(qint64 a, qint64 b)
+{
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
-bool inRange(qint64 hour, qint64 minute) {
+bool inRange(qint64 hour, qint64 minute)
+{
     return std::abs(hour) <= maxMinutes / 60 && std::abs(minute) <= maxMinutes;
 }
 
 } // namespace
 
-std::optional<QDateTime> localDateTimeAt(const QDate& date, qint64 hour, qint64 minute) {
+std::optional<QDateTime> localDateTimeAt(const QDate& date, qint64 hour, qint64 minute)
+{
     if (!inRange(hour, minute))
         return std::nullopt;
     const qint64 total = hour * 60 + minute;
@@ -37,7 +40,8 @@ std::optional<QDateTime> localDateTimeAt(const QDate& date, qint64 hour, qint64 
     return result;
 }
 
-std::optional<QDateTime> nextWeeklyOccurrence(const QDateTime& now, int weekday, qint64 hour, qint64 minute) {
+std::optional<QDateTime> nextWeeklyOccurrence(const QDateTime& now, int weekday, qint64 hour, qint64 minute)
+{
     if (weekday < 1 || weekday > 7 || !inRange(hour, minute))
         return std::nullopt;
     // The first candidate may lie days before now when the time carries backwards (a negative hour).

@@ -5,15 +5,18 @@
 namespace tavrik::domain {
 namespace {
 
-QString flag(bool value) {
+QString flag(bool value)
+{
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString encodeTime(const TimeOfDay& time) {
+QString encodeTime(const TimeOfDay& time)
+{
     return QStringLiteral("%1:%2").arg(time.hour).arg(time.minute);
 }
 
-std::optional<int> parseInt(const QString& text) {
+std::optional<int> parseInt(const QString& text)
+{
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     if (!ok)
@@ -21,7 +24,8 @@ std::optional<int> parseInt(const QString& text) {
     return value;
 }
 
-std::optional<TimeOfDay> parseTime(const QString& text) {
+std::optional<TimeOfDay> parseTime(const QString& text)
+{
     const QStringList pieces = text.split(QLatin1Char(':'));
     if (pieces.size() < 2)
         return std::nullopt;
@@ -32,7 +36,8 @@ std::optional<TimeOfDay> parseTime(const QString& text) {
     return TimeOfDay{*hour, *minute};
 }
 
-std::optional<std::set<int>> parseDays(const QString& text) {
+std::optional<std::set<int>> parseDays(const QString& text)
+{
     std::set<int> days;
     if (text.isEmpty())
         return days;
@@ -47,7 +52,8 @@ std::optional<std::set<int>> parseDays(const QString& text) {
 
 } // namespace
 
-WorkSchedule WorkSchedule::copyWith(const Changes& changes) const {
+WorkSchedule WorkSchedule::copyWith(const Changes& changes) const
+{
     WorkSchedule result = *this;
     if (changes.enabled)
         result.enabled = *changes.enabled;
@@ -64,7 +70,8 @@ WorkSchedule WorkSchedule::copyWith(const Changes& changes) const {
     return result;
 }
 
-QString WorkSchedule::encode() const {
+QString WorkSchedule::encode() const
+{
     QStringList dayTexts;
     for (int day : days)
         dayTexts << QString::number(day);
@@ -73,7 +80,8 @@ QString WorkSchedule::encode() const {
         .join(QLatin1Char('|'));
 }
 
-WorkSchedule WorkSchedule::decode(const std::optional<QString>& text) {
+WorkSchedule WorkSchedule::decode(const std::optional<QString>& text)
+{
     if (!text || text->isEmpty())
         return {};
     const QStringList fields = text->split(QLatin1Char('|'));

@@ -23,16 +23,19 @@ const QString inlineReplyKey = QStringLiteral("inline-reply");
 // and clock changes, which a long monotonic timer would miss.
 constexpr std::chrono::milliseconds maxWait = std::chrono::minutes(1);
 
-QDBusMessage methodCall(const QString& method) {
+QDBusMessage methodCall(const QString& method)
+{
     return QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
 }
 
 // A server with "body-markup" reads the body as markup; ours is plain text, user text included.
-QString bodyText(const QString& body, const QStringList& capabilities) {
+QString bodyText(const QString& body, const QStringList& capabilities)
+{
     return capabilities.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
 }
 
-bool hasAction(const Notification& notification, const QString& id) {
+bool hasAction(const Notification& notification, const QString& id)
+{
     return std::any_of(notification.actions.begin(), notification.actions.end(),
                        [&](const NotificationAction& action) { return action.id == id; });
 }
@@ -44,18 +47,22 @@ DBusNotificationService::DBusNotificationService(QDBusConnection bus, const Cloc
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_clock(clock)
-    , m_timer(timers.create()) {}
+    , m_timer(timers.create())
+{
+}
 
 DBusNotificationService::~DBusNotificationService() = default;
 
-DBusNotificationService& DBusNotificationService::instance() {
+DBusNotificationService& DBusNotificationService::instance()
+{
     static auto* service =
         new DBusNotificationService(QDBusConnection::sessionBus(), SystemClock::instance(),
                                     QtTimerFactory::instance(), QCoreApplication::instance());
     return *service;
 }
 
-bool DBusNotificationService::connectSignals() {
+bool DBusNotificationService::connectSignals()
+{
     // Naming the service makes the bus deliver only the signals sent by the server that owns it.
     const bool connected =
         m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
@@ -67,8 +74,8 @@ bool DBusNotificationService::connectSignals() {
     return connected;
 }
 
-QFuture<void> DBusNotificationService::initialize(const NotificationSetup& setup,
-                                                  ResponseHandler onResponse) {
+QFuture<void> DBusNotificationService::initialize(const NotificationSetup& setup, ResponseHandler onResponse)
+{
     if (!m_bus.isConnected())
         return failedNotificationFuture(QStringLiteral("no session bus: ") + m_bus.lastError().message());
     if (!m_signalsConnected && !connectSignals())
@@ -97,13 +104,15 @@ QFuture<void> DBusNotificationService::initialize(const NotificationSetup& setup
     return promise->future();
 }
 
-QFuture<void> DBusNotificationService::show(const Notification& notification) {
+QFuture<void> DBusNotificationService::show(const Notification& notification)
+{
     m_scheduled.erase(notification.id);
     armTimer();
     return send(notification);
 }
 
-QFuture<void> DBusNotificationService::schedule(const Notification& notification, const QDateTime& at) {
+QFuture<void> DBusNotificationService::schedule(const Notification& notification, const QDateTime& at)
+{
     if (!at.isValid() || at < m_clock.now())
         return failedNotificationFuture(
             QStringLiteral("the time %1 lies in the past").arg(at.toString(Qt::ISODate)));
@@ -112,7 +121,8 @@ QFuture<void> DBusNotificationService::schedule(const Notification& notification
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<void> DBusNotificationService::cancel(int id) {
+QFuture<void> DBusNotificationService::cancel(int id)
+{
     m_scheduled.erase(id);
     armTimer();
     if (auto inFlight = m_inFlight.find(id); inFlight != m_inFlight.end())
@@ -124,14 +134,16 @@ QFuture<void> DBusNotificationService::cancel(int id) {
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<QList<Notification>> DBusNotificationService::pendingNotifications() {
+QFuture<QList<Notification>> DBusNotificationService::pendingNotifications()
+{
     QList<Notification> pending;
     for (const auto& [id, scheduled] : m_scheduled)
         pending << scheduled.notification;
     return QtFuture::makeReadyFuture(pending);
 }
 
-QFuture<void> DBusNotificationService::send(const Notification& notification) {
+QFuture<void> DBusNotificationService::send(const Notification& notification)
+{
     QStringList actions{defaultActionKey, QString()};
     QVariantMap hints;
     if (!m_setup.appUserModelId.isEmpty())
@@ -181,14 +193,16 @@ QFuture<void> DBusNotificationService::send(const Notification& notification) {
     return promise->future();
 }
 
-void DBusNotificationService::closeOnServer(uint serverId) {
+void DBusNotificationService::closeOnServer(uint serverId)
+{
     QDBusMessage message = methodCall(QStringLiteral("CloseNotification"));
     message << serverId;
     // Closing one that is already gone is not worth a word.
     m_bus.asyncCall(message);
 }
 
-void DBusNotificationService::armTimer() {
+void DBusNotificationService::armTimer()
+{
     if (m_scheduled.empty()) {
         m_timer->stop();
         return;
@@ -200,7 +214,8 @@ void DBusNotificationService::armTimer() {
     m_timer->start(std::min(untilDue, maxWait), [this] { showDue(); });
 }
 
-void DBusNotificationService::showDue() {
+void DBusNotificationService::showDue()
+{
     const QDateTime now = m_clock.now();
     std::vector<Notification> due;
     for (auto it = m_scheduled.begin(); it != m_scheduled.end();) {
@@ -224,7 +239,8 @@ void DBusNotificationService::showDue() {
     }
 }
 
-const DBusNotificationService::Shown* DBusNotificationService::shownWithServerId(uint serverId) const {
+const DBusNotificationService::Shown* DBusNotificationService::shownWithServerId(uint serverId) const
+{
     for (const auto& [id, shown] : m_shown) {
         if (shown.serverId == serverId)
             return &shown;
@@ -232,13 +248,15 @@ const DBusNotificationService::Shown* DBusNotificationService::shownWithServerId
     return nullptr;
 }
 
-void DBusNotificationService::respond(const NotificationResponse& response) {
+void DBusNotificationService::respond(const NotificationResponse& response)
+{
     if (m_onResponse)
         m_onResponse(response);
 }
 
 // Only answers to our own notifications count, and only with the actions each one offered.
-void DBusNotificationService::onActionInvoked(uint serverId, const QString& actionKey) {
+void DBusNotificationService::onActionInvoked(uint serverId, const QString& actionKey)
+{
     const Shown* shown = shownWithServerId(serverId);
     if (!shown)
         return;
@@ -249,14 +267,16 @@ void DBusNotificationService::onActionInvoked(uint serverId, const QString& acti
         respond({notification.id, actionKey, std::nullopt, notification.payload});
 }
 
-void DBusNotificationService::onNotificationReplied(uint serverId, const QString& text) {
+void DBusNotificationService::onNotificationReplied(uint serverId, const QString& text)
+{
     const Shown* shown = shownWithServerId(serverId);
     if (!shown || !hasAction(shown->notification, QString::fromLatin1(quickAddAction)))
         return;
     respond({shown->notification.id, QString::fromLatin1(quickAddAction), text, shown->notification.payload});
 }
 
-void DBusNotificationService::onNotificationClosed(uint serverId, uint reason) {
+void DBusNotificationService::onNotificationClosed(uint serverId, uint reason)
+{
     Q_UNUSED(reason);
     for (auto it = m_shown.begin(); it != m_shown.end(); ++it) {
         if (it->second.serverId == serverId) {

@@ -56,7 +56,9 @@ public:
 };
 
 // A future that has already failed with a NotificationError.
-template <class T = void> QFuture<T> failedNotificationFuture(const QString& message) {
+template <class T = void>
+QFuture<T> failedNotificationFuture(const QString& message)
+{
     QPromise<T> promise;
     promise.start();
     promise.setException(std::make_exception_ptr(NotificationError(message.toStdString())));

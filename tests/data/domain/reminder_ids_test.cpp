@@ -5,7 +5,8 @@
 namespace tavrik::domain {
 namespace {
 
-TEST(ReminderIds, HashIsTheThirtyBitOneAtATimeHash) {
+TEST(ReminderIds, HashIsTheThirtyBitOneAtATimeHash)
+{
     struct Case {
         QString text;
         int hash;
@@ -23,7 +24,8 @@ TEST(ReminderIds, HashIsTheThirtyBitOneAtATimeHash) {
     }
 }
 
-TEST(ReminderIds, IdsOfEachKind) {
+TEST(ReminderIds, IdsOfEachKind)
+{
     EXPECT_EQ(noteReminderId(QStringLiteral("abc")), 756227931);
     EXPECT_EQ(taskReminderId(QStringLiteral("abc")), 756227931);
     EXPECT_EQ(repeatingTaskReminderId(QStringLiteral("abc"), 7), 756227938);
@@ -36,7 +38,8 @@ TEST(ReminderIds, IdsOfEachKind) {
     EXPECT_EQ(assignedNotificationId(QStringLiteral("abc")), 7531);
 }
 
-TEST(ReminderIds, SharedAndAssignedStayInTheirRanges) {
+TEST(ReminderIds, SharedAndAssignedStayInTheirRanges)
+{
     for (int i = 0; i < 2000; ++i) {
         const QString text = QStringLiteral("list:%1").arg(i);
         EXPECT_GE(sharedNotificationId(text), 7600);

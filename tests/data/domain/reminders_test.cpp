@@ -15,11 +15,13 @@ namespace {
 
 using notify::NotificationResponse;
 
-QDateTime local(int month, int day, int hour, int minute = 0) {
+QDateTime local(int month, int day, int hour, int minute = 0)
+{
     return QDateTime(QDate(2026, month, day), QTime(hour, minute));
 }
 
-db::Task makeTask(const QString& id) {
+db::Task makeTask(const QString& id)
+{
     db::Task task;
     task.id = id;
     task.title = QStringLiteral("Task ") + id;
@@ -27,7 +29,8 @@ db::Task makeTask(const QString& id) {
     return task;
 }
 
-db::Task repeating(const QString& id, const QString& recurrence, const QString& time) {
+db::Task repeating(const QString& id, const QString& recurrence, const QString& time)
+{
     db::Task task = makeTask(id);
     task.isRecurring = true;
     task.recurrence = recurrence;
@@ -43,7 +46,8 @@ protected:
     QString language;
     Reminders reminders{service, [this] { return language; }, clock};
 
-    std::set<int> scheduledIds() const {
+    std::set<int> scheduledIds() const
+    {
         std::set<int> ids;
         for (const auto& [id, entry] : service.scheduled)
             ids.insert(id);
@@ -52,7 +56,8 @@ protected:
     const test::FakeNotificationService::Scheduled& scheduled(int id) { return service.scheduled.at(id); }
 };
 
-TEST_F(RemindersTest, InitialisesOnceWithTheDisplayTitleAndTheInstallationIds) {
+TEST_F(RemindersTest, InitialisesOnceWithTheDisplayTitleAndTheInstallationIds)
+{
     EXPECT_FALSE(reminders.isInitialised());
     test::await(reminders.cancel(QStringLiteral("a")));
     test::await(reminders.cancel(QStringLiteral("b")));
@@ -64,7 +69,8 @@ TEST_F(RemindersTest, InitialisesOnceWithTheDisplayTitleAndTheInstallationIds) {
     EXPECT_EQ(service.setup->activatorId, QString::fromUtf8(build::notifyActivatorId));
 }
 
-TEST_F(RemindersTest, FailedInitialisationReachesTheCallerAndIsTriedAgain) {
+TEST_F(RemindersTest, FailedInitialisationReachesTheCallerAndIsTriedAgain)
+{
     service.failInitialize = true;
     EXPECT_THROW(test::await(reminders.schedule(QStringLiteral("n"), QStringLiteral("Note"), local(3, 3, 9))),
                  notify::NotificationError);
@@ -77,7 +83,8 @@ TEST_F(RemindersTest, FailedInitialisationReachesTheCallerAndIsTriedAgain) {
     EXPECT_EQ(service.scheduled.size(), 1u);
 }
 
-TEST_F(RemindersTest, TextsFollowTheLanguageAndUnknownLanguagesGetEnglish) {
+TEST_F(RemindersTest, TextsFollowTheLanguageAndUnknownLanguagesGetEnglish)
+{
     language = QStringLiteral("ar");
     test::await(reminders.schedule(QStringLiteral("n"), QStringLiteral("ملاحظة"), local(3, 3, 9)));
     const auto& note = scheduled(noteReminderId(QStringLiteral("n"))).notification;
@@ -89,7 +96,8 @@ TEST_F(RemindersTest, TextsFollowTheLanguageAndUnknownLanguagesGetEnglish) {
     EXPECT_EQ(scheduled(noteReminderId(QStringLiteral("m"))).notification.body, QStringLiteral("Reminder"));
 }
 
-TEST_F(RemindersTest, NoteReminderIsArmedOnlyForAnInstantStillAhead) {
+TEST_F(RemindersTest, NoteReminderIsArmedOnlyForAnInstantStillAhead)
+{
     test::await(reminders.schedule(QStringLiteral("past"), QStringLiteral("Old"), local(3, 2, 9, 59)));
     EXPECT_TRUE(service.scheduled.empty());
 
@@ -109,7 +117,8 @@ TEST_F(RemindersTest, NoteReminderIsArmedOnlyForAnInstantStillAhead) {
     EXPECT_TRUE(service.scheduled.empty());
 }
 
-TEST_F(RemindersTest, OneTimeTaskRemindersOnlyForOpenLiveTasksAhead) {
+TEST_F(RemindersTest, OneTimeTaskRemindersOnlyForOpenLiveTasksAhead)
+{
     db::Task ahead = makeTask(QStringLiteral("ahead"));
     ahead.reminderAt = local(3, 2, 15);
     db::Task now = makeTask(QStringLiteral("now"));
@@ -141,7 +150,8 @@ TEST_F(RemindersTest, OneTimeTaskRemindersOnlyForOpenLiveTasksAhead) {
     EXPECT_EQ(scheduled(taskReminderId(QStringLiteral("instance"))).at, local(3, 4, 8));
 }
 
-TEST_F(RemindersTest, RepeatingTemplatesAreArmedPerWeekday) {
+TEST_F(RemindersTest, RepeatingTemplatesAreArmedPerWeekday)
+{
     db::Task daily = repeating(QStringLiteral("daily"), QStringLiteral("daily"), QStringLiteral("7"));
     daily.done = true; // a done template still repeats
     db::Task weekdays = repeating(QStringLiteral("wd"), QStringLiteral("weekdays"), QStringLiteral("x:30"));
@@ -174,7 +184,8 @@ TEST_F(RemindersTest, RepeatingTemplatesAreArmedPerWeekday) {
     EXPECT_EQ(scheduled(repeatingTaskReminderId(QStringLiteral("weekly"), 1)).at, local(3, 2, 18, 15));
 }
 
-TEST_F(RemindersTest, StoredWeekdayOutsideTheWeekArmsNothingAndIsReported) {
+TEST_F(RemindersTest, StoredWeekdayOutsideTheWeekArmsNothingAndIsReported)
+{
     test::DebugLog log;
     db::Task weekly = repeating(QStringLiteral("w"), QStringLiteral("weekly"), QStringLiteral("9:00"));
     weekly.recurWeekday = 9;
@@ -184,7 +195,8 @@ TEST_F(RemindersTest, StoredWeekdayOutsideTheWeekArmsNothingAndIsReported) {
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("task reminder schedule failed: ")).size(), 2);
 }
 
-TEST_F(RemindersTest, RearmingReplacesPendingTaskRemindersOnly) {
+TEST_F(RemindersTest, RearmingReplacesPendingTaskRemindersOnly)
+{
     service.scheduled[11] = {{11, QStringLiteral("Old"), {}, QStringLiteral("task:gone"), {}},
                              local(3, 3, 9)};
     service.scheduled[12] = {{12, QStringLiteral("Note"), {}, QStringLiteral("note-id"), {}}, local(3, 3, 9)};
@@ -195,7 +207,8 @@ TEST_F(RemindersTest, RearmingReplacesPendingTaskRemindersOnly) {
     EXPECT_EQ(scheduledIds(), (std::set<int>{12, 900001}));
 }
 
-TEST_F(RemindersTest, FailuresOfLookupAndOfSingleRemindersAreLoggedAndTheRestGoesOn) {
+TEST_F(RemindersTest, FailuresOfLookupAndOfSingleRemindersAreLoggedAndTheRestGoesOn)
+{
     test::DebugLog log;
     service.failPendingLookup = true;
     db::Task refused = makeTask(QStringLiteral("refused"));
@@ -214,7 +227,8 @@ TEST_F(RemindersTest, FailuresOfLookupAndOfSingleRemindersAreLoggedAndTheRestGoe
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("task reminder schedule failed: refused")).size(), 1);
 }
 
-TEST_F(RemindersTest, WorkdayAndReviewAreArmedForEachWorkDay) {
+TEST_F(RemindersTest, WorkdayAndReviewAreArmedForEachWorkDay)
+{
     WorkSchedule schedule;
     schedule.enabled = true;
     schedule.days = {1, 3};
@@ -236,7 +250,8 @@ TEST_F(RemindersTest, WorkdayAndReviewAreArmedForEachWorkDay) {
     EXPECT_EQ(scheduled(910003).notification.payload, QStringLiteral("review"));
 }
 
-TEST_F(RemindersTest, WorkdayVariants) {
+TEST_F(RemindersTest, WorkdayVariants)
+{
     WorkSchedule reviewOnly;
     reviewOnly.review = true;
     reviewOnly.days = {5};
@@ -260,7 +275,8 @@ TEST_F(RemindersTest, WorkdayVariants) {
     EXPECT_EQ(scheduled(900002).notification.body, QStringLiteral("3 tasks today\n1 overdue"));
 }
 
-TEST_F(RemindersTest, WorkDayOutsideTheWeekIsReportedAndTheOthersFollow) {
+TEST_F(RemindersTest, WorkDayOutsideTheWeekIsReportedAndTheOthersFollow)
+{
     test::DebugLog log;
     WorkSchedule schedule;
     schedule.enabled = true;
@@ -270,7 +286,8 @@ TEST_F(RemindersTest, WorkDayOutsideTheWeekIsReportedAndTheOthersFollow) {
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("weekly schedule failed: ")).size(), 2);
 }
 
-TEST_F(RemindersTest, SharedAndAssignedAreShownAtOnce) {
+TEST_F(RemindersTest, SharedAndAssignedAreShownAtOnce)
+{
     test::await(
         reminders.showShared(QStringLiteral("Rana"), QStringLiteral("Groceries"), QStringLiteral("abc")));
     test::await(reminders.showAssigned(QStringLiteral("abc"), QStringLiteral("project:p1")));
@@ -290,7 +307,8 @@ TEST_F(RemindersTest, SharedAndAssignedAreShownAtOnce) {
     EXPECT_EQ(service.shown[2].body, QStringLiteral("شارك رنا معك “مشتريات”"));
 }
 
-TEST_F(RemindersTest, ShowFailureIsLogged) {
+TEST_F(RemindersTest, ShowFailureIsLogged)
+{
     test::DebugLog log;
     service.failingIds.insert(8031);
     test::await(
@@ -298,7 +316,8 @@ TEST_F(RemindersTest, ShowFailureIsLogged) {
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("share notification failed: ")).size(), 1);
 }
 
-TEST_F(RemindersTest, SnoozeArmsACopyWithTheFlippedId) {
+TEST_F(RemindersTest, SnoozeArmsACopyWithTheFlippedId)
+{
     test::await(reminders.init());
     service.respond({756227931, QStringLiteral("snooze10"), std::nullopt, QStringLiteral("task:t1")});
     const auto& task = scheduled(1829969755);
@@ -313,7 +332,8 @@ TEST_F(RemindersTest, SnoozeArmsACopyWithTheFlippedId) {
     EXPECT_EQ(note.notification.title, QStringLiteral("Reminder"));
 }
 
-TEST_F(RemindersTest, QuickAddAndTapReachTheirHandlers) {
+TEST_F(RemindersTest, QuickAddAndTapReachTheirHandlers)
+{
     test::await(reminders.init());
     QStringList added;
     QStringList tapped;
@@ -338,7 +358,8 @@ TEST_F(RemindersTest, QuickAddAndTapReachTheirHandlers) {
     EXPECT_TRUE(service.scheduled.empty());
 }
 
-TEST_F(RemindersTest, FailedQuickAddIsLogged) {
+TEST_F(RemindersTest, FailedQuickAddIsLogged)
+{
     test::DebugLog log;
     test::await(reminders.init());
     reminders.setOnQuickAdd(

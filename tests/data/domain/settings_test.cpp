@@ -11,7 +11,8 @@
 namespace tavrik::domain {
 namespace {
 
-QFuture<void> failedFuture(const char* message) {
+QFuture<void> failedFuture(const char* message)
+{
     QPromise<void> promise;
     promise.start();
     promise.setException(std::make_exception_ptr(std::runtime_error(message)));
@@ -33,7 +34,8 @@ protected:
     bool failActiveSpace = false;
     std::vector<db::Task> tasks;
 
-    SettingsRef ref() {
+    SettingsRef ref()
+    {
         SettingsRef r;
         r.settings = &settings;
         r.database = &store.db();
@@ -56,16 +58,19 @@ protected:
         return r;
     }
 
-    std::optional<QString> stored(const char* key) {
+    std::optional<QString> stored(const char* key)
+    {
         return test::await(store->getValue(QString::fromLatin1(key)));
     }
-    void put(const char* key, const QString& value) {
+    void put(const char* key, const QString& value)
+    {
         test::await(store->setValue(QString::fromLatin1(key), value));
     }
     void load() { test::await(loadSettings(settings, store.db())); }
 };
 
-TEST_F(SettingsTest, EmptyStoreLoadsTheDefaults) {
+TEST_F(SettingsTest, EmptyStoreLoadsTheDefaults)
+{
     load();
     EXPECT_EQ(settings.themeMode(), ThemeMode::system);
     EXPECT_EQ(settings.palette(), QStringLiteral("indigo"));
@@ -80,7 +85,8 @@ TEST_F(SettingsTest, EmptyStoreLoadsTheDefaults) {
     EXPECT_TRUE(test::await(celebrationsEnabled(store.db())));
 }
 
-TEST_F(SettingsTest, LoadReadsStoredValues) {
+TEST_F(SettingsTest, LoadReadsStoredValues)
+{
     put("theme_mode", QStringLiteral("dark"));
     put("palette", QStringLiteral("rose"));
     put("locale", QStringLiteral("ar"));
@@ -106,7 +112,8 @@ TEST_F(SettingsTest, LoadReadsStoredValues) {
     EXPECT_FALSE(test::await(celebrationsEnabled(store.db())));
 }
 
-TEST_F(SettingsTest, LoadNormalisesWhatItDoesNotKnow) {
+TEST_F(SettingsTest, LoadNormalisesWhatItDoesNotKnow)
+{
     settings.setThemeMode(ThemeMode::light);
     settings.setPalette(QStringLiteral("teal"));
     settings.setHomeLayout(HomeLayout::separate);
@@ -131,7 +138,8 @@ TEST_F(SettingsTest, LoadNormalisesWhatItDoesNotKnow) {
     EXPECT_FALSE(settings.elevenVoice());
 }
 
-TEST_F(SettingsTest, LoadSetsTheHoldersInItsFixedOrder) {
+TEST_F(SettingsTest, LoadSetsTheHoldersInItsFixedOrder)
+{
     // Start every holder away from what is stored, so each one changes.
     settings.setSpeechEngine(SpeechEngine::device);
     settings.setWorkSchedule(WorkSchedule().copyWith({.enabled = true}));
@@ -163,7 +171,8 @@ TEST_F(SettingsTest, LoadSetsTheHoldersInItsFixedOrder) {
                                   "tts_voice_device"}));
 }
 
-TEST_F(SettingsTest, AppearanceWithOnlyAPaletteStoresAndSendsOnlyThePalette) {
+TEST_F(SettingsTest, AppearanceWithOnlyAPaletteStoresAndSendsOnlyThePalette)
+{
     test::await(setAppearance(ref(), std::nullopt, QStringLiteral("rose")));
     EXPECT_EQ(settings.palette(), QStringLiteral("rose"));
     EXPECT_EQ(stored("palette"), QStringLiteral("rose"));
@@ -172,7 +181,8 @@ TEST_F(SettingsTest, AppearanceWithOnlyAPaletteStoresAndSendsOnlyThePalette) {
     EXPECT_EQ(profileCopies, std::vector<QString>{QStringLiteral(R"({"palette":"rose"})")});
 }
 
-TEST_F(SettingsTest, AppearanceNormalisesThePaletteAndAlwaysBroadcastsAndSends) {
+TEST_F(SettingsTest, AppearanceNormalisesThePaletteAndAlwaysBroadcastsAndSends)
+{
     test::await(setAppearance(ref(), ThemeMode::dark, QStringLiteral("chartreuse")));
     EXPECT_EQ(settings.themeMode(), ThemeMode::dark);
     EXPECT_EQ(stored("theme_mode"), QStringLiteral("dark"));
@@ -185,7 +195,8 @@ TEST_F(SettingsTest, AppearanceNormalisesThePaletteAndAlwaysBroadcastsAndSends) 
                                     QStringLiteral("{}")}));
 }
 
-TEST_F(SettingsTest, FailedServerCopiesLeaveTheLocalChangeInPlace) {
+TEST_F(SettingsTest, FailedServerCopiesLeaveTheLocalChangeInPlace)
+{
     failProfile = true;
     EXPECT_NO_THROW(test::await(setAppearance(ref(), ThemeMode::light, std::nullopt)));
     EXPECT_NO_THROW(test::await(setActiveSpace(ref(), QStringLiteral("personal"))));
@@ -202,7 +213,8 @@ TEST_F(SettingsTest, FailedServerCopiesLeaveTheLocalChangeInPlace) {
     EXPECT_EQ(stored("theme_mode"), QStringLiteral("system"));
 }
 
-TEST_F(SettingsTest, ServerAppearanceIsAppliedOnlyWhenItDiffers) {
+TEST_F(SettingsTest, ServerAppearanceIsAppliedOnlyWhenItDiffers)
+{
     test::await(applyServerAppearance(ref(), Json::parse(R"({"palette":"indigo","theme_mode":"system"})")));
     test::await(applyServerAppearance(ref(), Json::parse(R"({"palette":"","theme_mode":"dark"})")));
     test::await(applyServerAppearance(ref(), Json::parse(R"({"palette":3,"theme_mode":"dark"})")));
@@ -226,7 +238,8 @@ TEST_F(SettingsTest, ServerAppearanceIsAppliedOnlyWhenItDiffers) {
     EXPECT_TRUE(profileCopies.empty());
 }
 
-TEST_F(SettingsTest, LocaleRefreshesTheTrayThenTheOtherWindows) {
+TEST_F(SettingsTest, LocaleRefreshesTheTrayThenTheOtherWindows)
+{
     test::await(setLocale(ref(), QStringLiteral("ar")));
     EXPECT_EQ(settings.locale(), QStringLiteral("ar"));
     EXPECT_EQ(stored("locale"), QStringLiteral("ar"));
@@ -241,7 +254,8 @@ TEST_F(SettingsTest, LocaleRefreshesTheTrayThenTheOtherWindows) {
     EXPECT_TRUE(profileCopies.empty());
 }
 
-TEST_F(SettingsTest, ActiveSpaceGoesThroughTheRepositoryThenBroadcastsAndCopies) {
+TEST_F(SettingsTest, ActiveSpaceGoesThroughTheRepositoryThenBroadcastsAndCopies)
+{
     test::await(setActiveSpace(ref(), QStringLiteral("personal")));
     EXPECT_EQ(settings.activeSpace(), QStringLiteral("personal"));
     EXPECT_EQ(events,
@@ -249,14 +263,16 @@ TEST_F(SettingsTest, ActiveSpaceGoesThroughTheRepositoryThenBroadcastsAndCopies)
     EXPECT_EQ(profileCopies, std::vector<QString>{QStringLiteral(R"({"active_space":"personal"})")});
 }
 
-TEST_F(SettingsTest, StoreFailureReachesTheCallerAndSkipsTheFollowUps) {
+TEST_F(SettingsTest, StoreFailureReachesTheCallerAndSkipsTheFollowUps)
+{
     failActiveSpace = true;
     EXPECT_THROW(test::await(setActiveSpace(ref(), QStringLiteral("personal"))), std::runtime_error);
     EXPECT_EQ(events, QStringList{QStringLiteral("repository space personal")});
     EXPECT_TRUE(profileCopies.empty());
 }
 
-TEST_F(SettingsTest, ChangingOnlyTheStartTimeRearmsTheWorkDayOnly) {
+TEST_F(SettingsTest, ChangingOnlyTheStartTimeRearmsTheWorkDayOnly)
+{
     const WorkSchedule schedule = WorkSchedule().copyWith({.enabled = true, .start = TimeOfDay{8, 0}});
     test::await(setWorkSchedule(ref(), schedule));
     EXPECT_EQ(settings.workSchedule(), schedule);
@@ -269,7 +285,8 @@ TEST_F(SettingsTest, ChangingOnlyTheStartTimeRearmsTheWorkDayOnly) {
     EXPECT_FALSE(events.contains(QStringLiteral("broadcast")));
 }
 
-TEST_F(SettingsTest, ChangingTheDaysCopiesThemAndRearmsTheTaskReminders) {
+TEST_F(SettingsTest, ChangingTheDaysCopiesThemAndRearmsTheTaskReminders)
+{
     db::Task weekdays;
     weekdays.id = QStringLiteral("t1");
     weekdays.title = QStringLiteral("Stand-up");
@@ -288,14 +305,16 @@ TEST_F(SettingsTest, ChangingTheDaysCopiesThemAndRearmsTheTaskReminders) {
                                   repeatingTaskReminderId(QStringLiteral("t1"), 3)}));
 }
 
-TEST_F(SettingsTest, ReminderFailureReachesTheCallerOfTheScheduleSetter) {
+TEST_F(SettingsTest, ReminderFailureReachesTheCallerOfTheScheduleSetter)
+{
     service.failInitialize = true;
     const WorkSchedule schedule = WorkSchedule().copyWith({.review = true});
     EXPECT_THROW(test::await(setWorkSchedule(ref(), schedule)), notify::NotificationError);
     EXPECT_EQ(stored("work_schedule"), schedule.encode());
 }
 
-TEST_F(SettingsTest, PlainSettersOnlyStore) {
+TEST_F(SettingsTest, PlainSettersOnlyStore)
+{
     const SettingsRef r = ref();
     test::await(setSpeechEngine(r, SpeechEngine::device));
     test::await(setHomeLayout(r, HomeLayout::separate));

@@ -8,7 +8,8 @@
 namespace tavrik::domain {
 namespace {
 
-TEST(TtsVoice, DecodeSplitsAtTheFirstSeparator) {
+TEST(TtsVoice, DecodeSplitsAtTheFirstSeparator)
+{
     const auto voice = TtsVoice::decode(QStringLiteral("v1") + QChar(1) + QStringLiteral("Rachel") +
                                         QChar(1) + QStringLiteral("x"));
     ASSERT_TRUE(voice);
@@ -18,7 +19,8 @@ TEST(TtsVoice, DecodeSplitsAtTheFirstSeparator) {
     EXPECT_FALSE(voice->sampleUrl);
 }
 
-TEST(TtsVoice, DecodeWithoutSeparatorOrText) {
+TEST(TtsVoice, DecodeWithoutSeparatorOrText)
+{
     const auto whole = TtsVoice::decode(QStringLiteral("en-GB voice"));
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->id, QStringLiteral("en-GB voice"));
@@ -27,7 +29,8 @@ TEST(TtsVoice, DecodeWithoutSeparatorOrText) {
     EXPECT_FALSE(TtsVoice::decode(std::nullopt));
 }
 
-TEST(TtsVoice, EncodeStoresIdAndNameOnly) {
+TEST(TtsVoice, EncodeStoresIdAndNameOnly)
+{
     const TtsVoice voice{QStringLiteral("id7"), QStringLiteral("Adam"), QStringLiteral("deep"),
                          QStringLiteral("https://example.invalid/s.mp3")};
     EXPECT_EQ(voice.encode(), QStringLiteral("id7") + QChar(1) + QStringLiteral("Adam"));
@@ -35,7 +38,8 @@ TEST(TtsVoice, EncodeStoresIdAndNameOnly) {
     EXPECT_EQ(back, (TtsVoice{QStringLiteral("id7"), QStringLiteral("Adam"), {}, {}}));
 }
 
-TEST(SettingsValues, EnumerationsGoByTheirNames) {
+TEST(SettingsValues, EnumerationsGoByTheirNames)
+{
     EXPECT_EQ(nameOf(HomeLayout::autoLayout), QStringLiteral("auto"));
     EXPECT_EQ(homeLayoutNamed(QStringLiteral("combined")), HomeLayout::combined);
     EXPECT_EQ(homeLayoutNamed(QStringLiteral("Combined")), std::nullopt);
@@ -50,7 +54,8 @@ TEST(SettingsValues, EnumerationsGoByTheirNames) {
     EXPECT_EQ(printed, QStringLiteral("SpeechEngine.device HomeLayout.auto "));
 }
 
-TEST(AccentNames, UnknownNamesFallBackToTheFirstAccent) {
+TEST(AccentNames, UnknownNamesFallBackToTheFirstAccent)
+{
     EXPECT_EQ(accentByName(QStringLiteral("teal")), QStringLiteral("teal"));
     EXPECT_EQ(accentByName(QStringLiteral("graphite")), QStringLiteral("graphite"));
     EXPECT_EQ(accentByName(QStringLiteral("Teal")), QStringLiteral("indigo"));

@@ -6,11 +6,13 @@
 namespace tavrik::domain {
 namespace {
 
-QDateTime local(int year, int month, int day, int hour, int minute = 0) {
+QDateTime local(int year, int month, int day, int hour, int minute = 0)
+{
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
 }
 
-TEST(WeeklyOccurrence, FirstMatchingTimeStrictlyAfterNow) {
+TEST(WeeklyOccurrence, FirstMatchingTimeStrictlyAfterNow)
+{
     const QDateTime mondayTen = local(2026, 3, 2, 10); // a Monday
     struct Case {
         QDateTime now;
@@ -32,7 +34,8 @@ TEST(WeeklyOccurrence, FirstMatchingTimeStrictlyAfterNow) {
             << c.now.toString(Qt::ISODate).toStdString() << " weekday " << c.weekday;
 }
 
-TEST(WeeklyOccurrence, KeepsTheWallClockTimeAcrossBothClockChanges) {
+TEST(WeeklyOccurrence, KeepsTheWallClockTimeAcrossBothClockChanges)
+{
     // Saturday before the spring change, Saturday before the autumn change.
     EXPECT_EQ(nextWeeklyOccurrence(local(2026, 3, 28, 10), 1, 9, 0), local(2026, 3, 30, 9));
     EXPECT_EQ(nextWeeklyOccurrence(local(2026, 3, 28, 10), 6, 9, 0), local(2026, 4, 4, 9));
@@ -40,7 +43,8 @@ TEST(WeeklyOccurrence, KeepsTheWallClockTimeAcrossBothClockChanges) {
     EXPECT_EQ(nextWeeklyOccurrence(local(2026, 10, 24, 10), 6, 9, 0), local(2026, 10, 31, 9));
 }
 
-TEST(WeeklyOccurrence, TimeSkippedByTheClockMovesForward) {
+TEST(WeeklyOccurrence, TimeSkippedByTheClockMovesForward)
+{
     const auto at = nextWeeklyOccurrence(local(2026, 3, 28, 10), 7, 2, 30);
     ASSERT_TRUE(at);
     EXPECT_TRUE(at->isValid());
@@ -49,12 +53,14 @@ TEST(WeeklyOccurrence, TimeSkippedByTheClockMovesForward) {
     EXPECT_EQ(*at, QDateTime(QDate(2026, 3, 29), QTime(0, 0)).addSecs(2 * 3600 + 30 * 60));
 }
 
-TEST(WeeklyOccurrence, WeekdayOutsideTheWeekFindsNothing) {
+TEST(WeeklyOccurrence, WeekdayOutsideTheWeekFindsNothing)
+{
     for (int weekday : {0, 8, -1, 99})
         EXPECT_FALSE(nextWeeklyOccurrence(local(2026, 3, 2, 10), weekday, 9, 0)) << weekday;
 }
 
-TEST(WeeklyOccurrence, TimesOutOfRangeCarryOverLikeAClock) {
+TEST(WeeklyOccurrence, TimesOutOfRangeCarryOverLikeAClock)
+{
     // 25:00 on a Sunday is Monday 01:00, so the Monday match is Sunday's 25:00.
     EXPECT_EQ(nextWeeklyOccurrence(local(2026, 3, 2, 10), 1, 25, 0), local(2026, 3, 9, 1));
     EXPECT_EQ(nextWeeklyOccurrence(local(2026, 3, 2, 10), 2, 9, 90), local(2026, 3, 3, 10, 30));
@@ -63,7 +69,8 @@ TEST(WeeklyOccurrence, TimesOutOfRangeCarryOverLikeAClock) {
     EXPECT_FALSE(nextWeeklyOccurrence(local(2026, 3, 2, 10), 1, qint64(1) << 50, 0));
 }
 
-TEST(WeeklyOccurrence, LocalDateTimeAt) {
+TEST(WeeklyOccurrence, LocalDateTimeAt)
+{
     EXPECT_EQ(localDateTimeAt(QDate(2026, 3, 2), 0, 0), local(2026, 3, 2, 0));
     EXPECT_EQ(localDateTimeAt(QDate(2026, 3, 2), 24, 0), local(2026, 3, 3, 0));
     EXPECT_EQ(localDateTimeAt(QDate(2026, 3, 2), 0, -1), local(2026, 3, 1, 23, 59));

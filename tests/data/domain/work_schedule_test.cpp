@@ -5,11 +5,13 @@
 namespace tavrik::domain {
 namespace {
 
-TEST(WorkSchedule, DefaultEncodesAsDocumented) {
+TEST(WorkSchedule, DefaultEncodesAsDocumented)
+{
     EXPECT_EQ(WorkSchedule().encode(), QStringLiteral("0|9:0|1,2,3,4,5|18:0|0|0"));
 }
 
-TEST(WorkSchedule, EncodeWritesTimesWithoutPaddingAndDaysInOrder) {
+TEST(WorkSchedule, EncodeWritesTimesWithoutPaddingAndDaysInOrder)
+{
     WorkSchedule schedule;
     schedule.enabled = true;
     schedule.start = {7, 5};
@@ -21,7 +23,8 @@ TEST(WorkSchedule, EncodeWritesTimesWithoutPaddingAndDaysInOrder) {
     EXPECT_EQ(schedule.encode(), QStringLiteral("1|7:5||16:30|0|1"));
 }
 
-TEST(WorkSchedule, DecodeReadsThreeOrSixFields) {
+TEST(WorkSchedule, DecodeReadsThreeOrSixFields)
+{
     const WorkSchedule three = WorkSchedule::decode(QStringLiteral("1|8:30|1,3,5"));
     EXPECT_TRUE(three.enabled);
     EXPECT_EQ(three.start, (TimeOfDay{8, 30}));
@@ -39,7 +42,8 @@ TEST(WorkSchedule, DecodeReadsThreeOrSixFields) {
     EXPECT_TRUE(six.quickCapture);
 }
 
-TEST(WorkSchedule, DecodeKeepsWhatItCannotUseOutOfTheFourthAndFifthFieldAlone) {
+TEST(WorkSchedule, DecodeKeepsWhatItCannotUseOutOfTheFourthAndFifthFieldAlone)
+{
     // With four or five fields only the first three count, even when the rest is malformed.
     const WorkSchedule five = WorkSchedule::decode(QStringLiteral("1|10:0|2|nonsense|1"));
     EXPECT_TRUE(five.enabled);
@@ -48,7 +52,8 @@ TEST(WorkSchedule, DecodeKeepsWhatItCannotUseOutOfTheFourthAndFifthFieldAlone) {
     EXPECT_FALSE(five.review);
 }
 
-TEST(WorkSchedule, DecodeOfBadTextGivesTheDefault) {
+TEST(WorkSchedule, DecodeOfBadTextGivesTheDefault)
+{
     const std::vector<std::optional<QString>> bad{
         std::nullopt,
         QString(),
@@ -65,7 +70,8 @@ TEST(WorkSchedule, DecodeOfBadTextGivesTheDefault) {
     EXPECT_NE(WorkSchedule::decode(bad.back()), WorkSchedule());
 }
 
-TEST(WorkSchedule, DecodeAcceptsEmptyDaysAndNumbersOutOfRange) {
+TEST(WorkSchedule, DecodeAcceptsEmptyDaysAndNumbersOutOfRange)
+{
     const WorkSchedule noDays = WorkSchedule::decode(QStringLiteral("1|9:0|"));
     EXPECT_TRUE(noDays.days.empty());
     EXPECT_TRUE(noDays.enabled);
@@ -76,7 +82,8 @@ TEST(WorkSchedule, DecodeAcceptsEmptyDaysAndNumbersOutOfRange) {
     EXPECT_EQ(odd.end, (TimeOfDay{-1, 0}));
 }
 
-TEST(WorkSchedule, RoundTripsThroughItsTextForm) {
+TEST(WorkSchedule, RoundTripsThroughItsTextForm)
+{
     WorkSchedule schedule;
     for (const WorkSchedule& value :
          {schedule,
@@ -86,7 +93,8 @@ TEST(WorkSchedule, RoundTripsThroughItsTextForm) {
         EXPECT_EQ(WorkSchedule::decode(value.encode()), value) << value.encode().toStdString();
 }
 
-TEST(WorkSchedule, CopyWithReplacesOnlyTheGivenFields) {
+TEST(WorkSchedule, CopyWithReplacesOnlyTheGivenFields)
+{
     const WorkSchedule base = WorkSchedule::decode(QStringLiteral("1|8:0|1,2|17:0|1|0"));
     const WorkSchedule changed = base.copyWith({.start = TimeOfDay{10, 0}, .quickCapture = true});
     EXPECT_EQ(changed.start, (TimeOfDay{10, 0}));

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 const QStringList allCapabilities{QStringLiteral("actions"), QStringLiteral("body"),
                                   QStringLiteral("body-markup"), QStringLiteral("inline-reply")};
 
-Notification reminder(int id, const QString& payload) {
+Notification reminder(int id, const QString& payload)
+{
     return {id,
             QStringLiteral("Call Sam"),
             QStringLiteral("Task reminder"),
@@ -30,29 +31,34 @@ Notification reminder(int id, const QString& payload) {
 
 class DBusNotificationServiceTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
     }
 
-    void startServer(QStringList capabilities = allCapabilities) {
+    void startServer(QStringList capabilities = allCapabilities)
+    {
         server = std::make_unique<test::NotificationServer>(std::move(capabilities));
         ASSERT_TRUE(server->start());
     }
 
-    void initialise() {
+    void initialise()
+    {
         test::await(service.initialize(
             {QStringLiteral("Tavrik"), QStringLiteral("tavrik"), QString()},
             [this](const NotificationResponse& response) { responses.push_back(response); }));
     }
 
-    uint showAndGetServerId(const Notification& notification) {
+    uint showAndGetServerId(const Notification& notification)
+    {
         const size_t before = server->notifyCalls.size();
         test::await(service.show(notification));
         EXPECT_EQ(server->notifyCalls.size(), before + 1);
         return server->notifyCalls.back().id;
     }
 
-    bool waitForResponses(size_t count) {
+    bool waitForResponses(size_t count)
+    {
         return test::waitUntil([&] { return responses.size() >= count; });
     }
 
@@ -70,7 +76,8 @@ protected:
     std::vector<NotificationResponse> responses;
 };
 
-TEST_F(DBusNotificationServiceTest, ShowsWithActionsInlineReplyAndPlainTextBody) {
+TEST_F(DBusNotificationServiceTest, ShowsWithActionsInlineReplyAndPlainTextBody)
+{
     startServer();
     initialise();
     Notification notification = reminder(42, QStringLiteral("task:t1"));
@@ -90,7 +97,8 @@ TEST_F(DBusNotificationServiceTest, ShowsWithActionsInlineReplyAndPlainTextBody)
     EXPECT_EQ(call.expireTimeout, -1);
 }
 
-TEST_F(DBusNotificationServiceTest, AnswersComeBackAsResponses) {
+TEST_F(DBusNotificationServiceTest, AnswersComeBackAsResponses)
+{
     startServer();
     initialise();
     const uint serverId = showAndGetServerId(reminder(42, QStringLiteral("task:t1")));
@@ -111,7 +119,8 @@ TEST_F(DBusNotificationServiceTest, AnswersComeBackAsResponses) {
     EXPECT_EQ(responses[2].payload, QStringLiteral("task:t1"));
 }
 
-TEST_F(DBusNotificationServiceTest, AnswersNotOursOrNotOfferedAreIgnored) {
+TEST_F(DBusNotificationServiceTest, AnswersNotOursOrNotOfferedAreIgnored)
+{
     startServer();
     initialise();
     Notification plain = reminder(5, QStringLiteral("workday"));
@@ -148,7 +157,8 @@ TEST_F(DBusNotificationServiceTest, AnswersNotOursOrNotOfferedAreIgnored) {
     EXPECT_EQ(responses[0].payload, QStringLiteral("workday"));
 }
 
-TEST_F(DBusNotificationServiceTest, WithoutInlineReplyOrMarkupTheInputAndEscapingAreLeftOut) {
+TEST_F(DBusNotificationServiceTest, WithoutInlineReplyOrMarkupTheInputAndEscapingAreLeftOut)
+{
     startServer({QStringLiteral("actions"), QStringLiteral("body")});
     initialise();
     Notification notification = reminder(1, QStringLiteral("n1"));
@@ -158,7 +168,8 @@ TEST_F(DBusNotificationServiceTest, WithoutInlineReplyOrMarkupTheInputAndEscapin
     EXPECT_EQ(server->notifyCalls.back().body, QStringLiteral("a < b"));
 }
 
-TEST_F(DBusNotificationServiceTest, ShowingAnIdAgainReplacesItAndCancelClosesIt) {
+TEST_F(DBusNotificationServiceTest, ShowingAnIdAgainReplacesItAndCancelClosesIt)
+{
     startServer();
     initialise();
     const uint first = showAndGetServerId(reminder(7, QStringLiteral("a")));
@@ -180,7 +191,8 @@ TEST_F(DBusNotificationServiceTest, ShowingAnIdAgainReplacesItAndCancelClosesIt)
     EXPECT_EQ(responses[0].payload, QStringLiteral("later"));
 }
 
-TEST_F(DBusNotificationServiceTest, CancelWhileTheServerIsStillAnsweringClosesTheNewBubble) {
+TEST_F(DBusNotificationServiceTest, CancelWhileTheServerIsStillAnsweringClosesTheNewBubble)
+{
     startServer();
     initialise();
     QFuture<void> shown = service.show(reminder(9, QStringLiteral("x")));
@@ -190,7 +202,8 @@ TEST_F(DBusNotificationServiceTest, CancelWhileTheServerIsStillAnsweringClosesTh
     EXPECT_EQ(server->closeCalls, std::vector<uint>{server->notifyCalls.back().id});
 }
 
-TEST_F(DBusNotificationServiceTest, ScheduledNotificationsWaitForTheirTime) {
+TEST_F(DBusNotificationServiceTest, ScheduledNotificationsWaitForTheirTime)
+{
     startServer();
     initialise();
     const QDateTime due = clock.now().addSecs(90 * 60).toUTC();
@@ -229,7 +242,8 @@ TEST_F(DBusNotificationServiceTest, ScheduledNotificationsWaitForTheirTime) {
     EXPECT_EQ(server->notifyCalls.size(), 2u);
 }
 
-TEST_F(DBusNotificationServiceTest, WithoutAServerShowingFailsWithTheBusError) {
+TEST_F(DBusNotificationServiceTest, WithoutAServerShowingFailsWithTheBusError)
+{
     initialise();
     EXPECT_THROW(test::await(service.show(reminder(1, QStringLiteral("x")))), NotificationError);
 }
