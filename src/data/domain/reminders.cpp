@@ -111,7 +111,7 @@ QFuture<void> Reminders::schedule(const QString& key, const QString& title, cons
                       return QtFuture::makeReadyFuture();
                   const auto m = messages();
                   return scheduleLogged(
-                      {noteReminderId(key), title, m->reminderNoteBody(), key, snoozeActions(*m)}, at,
+                      {noteReminderId(key), title, m->reminderNoteBody(), key}, at,
                       QStringLiteral("reminder schedule failed: "));
               })
         .unwrap();
@@ -152,7 +152,7 @@ void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::
     for (const db::Task& task : tasks) {
         if (task.deletedAt)
             continue;
-        const notify::Notification toast{0, task.title, {}, taskPayloadPrefix + task.id, snoozeActions(*m)};
+        const notify::Notification toast{0, task.title, {}, taskPayloadPrefix + task.id};
         if (!isRepeatingTemplate(task)) {
             if (!task.done && task.reminderAt && *task.reminderAt > now) {
                 notify::Notification once = toast;
@@ -279,14 +279,8 @@ void Reminders::snoozeWith(const notify::NotificationResponse& response, int del
     const QString payload = response.payload.value_or(QString());
     const QString title = payload.startsWith(taskPayloadPrefix) ? m.reminderTask() : m.reminderNoteBody();
     scheduleLogged(
-        {snoozedReminderId(response.id.value_or(0)), title, m.reminderSnoozed(), payload, snoozeActions(m)},
+        {snoozedReminderId(response.id.value_or(0)), title, m.reminderSnoozed(), payload},
         m_clock.now().addSecs(delaySeconds), QStringLiteral("snooze failed: "));
-}
-
-QList<notify::NotificationAction> Reminders::snoozeActions(const AppLocalizations& m) const
-{
-    return {{QString::fromLatin1(notify::snooze10Action), m.reminderSnooze10()},
-            {QString::fromLatin1(notify::snooze60Action), m.reminderSnooze60()}};
 }
 
 QFuture<void> Reminders::scheduleLogged(const notify::Notification& notification, const QDateTime& at,

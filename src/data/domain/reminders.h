@@ -60,7 +60,6 @@ private:
     void armTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays);
     void weekly(const std::set<int>& days, const TimeOfDay& time, int base, const QString& title,
                 const QString& body, const QString& payload);
-    QList<notify::NotificationAction> snoozeActions(const AppLocalizations& messages) const;
     // Hands the notification over and writes one debug line, prefix and error, if that fails.
     QFuture<void> scheduleLogged(const notify::Notification& notification, const QDateTime& at,
                                  const QString& failurePrefix);

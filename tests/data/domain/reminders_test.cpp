@@ -89,7 +89,6 @@ TEST_F(RemindersTest, TextsFollowTheLanguageAndUnknownLanguagesGetEnglish)
     test::await(reminders.schedule(QStringLiteral("n"), QStringLiteral("ملاحظة"), local(3, 3, 9)));
     const auto& note = scheduled(noteReminderId(QStringLiteral("n"))).notification;
     EXPECT_EQ(note.body, QStringLiteral("تذكير"));
-    EXPECT_EQ(note.actions[0].label, QStringLiteral("تأجيل 10 دقائق"));
 
     language = QStringLiteral("fr");
     test::await(reminders.schedule(QStringLiteral("m"), QStringLiteral("Note"), local(3, 3, 9)));
@@ -108,9 +107,8 @@ TEST_F(RemindersTest, NoteReminderIsArmedOnlyForAnInstantStillAhead)
     EXPECT_EQ(entry.notification.payload, QStringLiteral("abc"));
     EXPECT_EQ(entry.at, local(3, 2, 18));
     EXPECT_EQ(entry.at.timeSpec(), Qt::UTC);
-    ASSERT_EQ(entry.notification.actions.size(), 2);
-    EXPECT_EQ(entry.notification.actions[0].id, QStringLiteral("snooze10"));
-    EXPECT_EQ(entry.notification.actions[1].id, QStringLiteral("snooze60"));
+    // Reminders carry no buttons; the snooze and quick-add answers are only the handler's contract.
+    EXPECT_TRUE(entry.notification.actions.isEmpty());
 
     test::await(reminders.cancel(QStringLiteral("abc")));
     EXPECT_EQ(service.cancelled, std::vector<int>{756227931});
