@@ -34,9 +34,7 @@ public:
     qint64 lastInsertRowId() const;
 
     // Runs the body atomically; nested calls become savepoints. Any exception rolls back and is rethrown.
-    template <class F>
-    auto transaction(F&& body) -> decltype(body())
-    {
+    template <class F> auto transaction(F&& body) -> decltype(body()) {
         begin();
         try {
             if constexpr (std::is_void_v<decltype(body())>) {
@@ -58,6 +56,10 @@ public:
     void markChanged(const QString& table);
     void markChanged(const QStringList& tables);
     void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
+    // While held, committed changes are gathered and told to the listener once, when the last hold ends:
+    // the worker holds them for the length of one job, so a job's writes re-run a live query once.
+    void holdChanges() { ++m_holds; }
+    void releaseChanges();
 
     sqlite3* handle() const { return m_db; }
 
@@ -72,7 +74,9 @@ private:
     sqlite3* m_db;
     std::map<QString, std::unique_ptr<Statement>> m_statements;
     int m_depth = 0;
+    int m_holds = 0;
     QSet<QString> m_pendingChanges;
+    std::vector<QSet<QString>> m_changesAtBegin;
     ChangeListener m_listener;
 };
 

@@ -5,8 +5,7 @@
 namespace tavrik::sql {
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, int rc)
-{
+[[noreturn]] void fail(sqlite3* db, int rc) {
     throw Error(QString::fromUtf8(sqlite3_errmsg(db)), rc);
 }
 
@@ -14,11 +13,10 @@ namespace {
 
 Statement::Statement(sqlite3* db, const QString& sql)
     : m_db(db)
-    , m_sql(sql)
-{
+    , m_sql(sql) {
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
-                                      nullptr);
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         fail(db, rc);
     auto names = std::make_shared<QHash<QString, int>>();
@@ -28,10 +26,11 @@ Statement::Statement(sqlite3* db, const QString& sql)
     m_names = std::move(names);
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
-void Statement::bind(const std::vector<Value>& args)
-{
+void Statement::bind(const std::vector<Value>& args) {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     if (int(args.size()) != sqlite3_bind_parameter_count(m_stmt))
@@ -58,8 +57,7 @@ void Statement::bind(const std::vector<Value>& args)
     }
 }
 
-bool Statement::step()
-{
+bool Statement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -69,8 +67,7 @@ bool Statement::step()
     fail(m_db, rc);
 }
 
-Row Statement::row()
-{
+Row Statement::row() {
     const int count = sqlite3_column_count(m_stmt);
     std::vector<Value> values;
     values.reserve(count);
@@ -86,15 +83,20 @@ Row Statement::row()
             values.emplace_back(std::monostate{});
             break;
         default:
-            values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
-                                                  sqlite3_column_bytes(m_stmt, i)));
+            values.emplace_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
+                                  sqlite3_column_bytes(m_stmt, i)));
         }
     }
     return Row(m_names, std::move(values));
 }
 
-void Statement::reset() { sqlite3_reset(m_stmt); }
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+}
 
-bool Statement::readOnly() const { return sqlite3_stmt_readonly(m_stmt) != 0; }
+bool Statement::readOnly() const {
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
 
 } // namespace tavrik::sql

@@ -2,8 +2,7 @@
 
 namespace tavrik::sql {
 
-QString TableInfo::createStatement() const
-{
+QString TableInfo::createStatement() const {
     QStringList definitions;
     for (const ColumnSpec& column : columns)
         definitions << column.definition;
@@ -13,8 +12,7 @@ QString TableInfo::createStatement() const
     return sql + ");";
 }
 
-const ColumnSpec* TableInfo::column(const QString& columnName) const
-{
+const ColumnSpec* TableInfo::column(const QString& columnName) const {
     for (const ColumnSpec& c : columns) {
         if (c.name == columnName)
             return &c;
@@ -23,8 +21,7 @@ const ColumnSpec* TableInfo::column(const QString& columnName) const
 }
 
 void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
-                       const QString& recordText)
-{
+                       const QString& recordText) {
     QString failures;
     for (const ColumnSpec& column : table.columns) {
         const auto it = std::find_if(columns.begin(), columns.end(),
@@ -46,8 +43,7 @@ void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool is
 }
 
 void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, InsertMode mode,
-                   const QString& recordText)
-{
+                   const QString& recordText) {
     validateIntegrity(table, columns, true, recordText);
     QStringList names;
     QStringList marks;
@@ -73,8 +69,7 @@ void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& colu
 }
 
 qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
-                     const std::vector<Value>& args, const QString& recordText)
-{
+                     const std::vector<Value>& args, const QString& recordText) {
     if (!recordText.isEmpty())
         validateIntegrity(table, columns, false, recordText);
     if (columns.empty())
@@ -86,8 +81,8 @@ qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& co
         values.push_back(value);
     }
     values.insert(values.end(), args.begin(), args.end());
-    const qint64 changed =
-        db.execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table.name, sets.join(", "), where), values);
+    const qint64 changed = db.execute(
+        QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table.name, sets.join(", "), where), values);
     if (changed > 0)
         db.markChanged(table.name);
     return changed;

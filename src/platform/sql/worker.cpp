@@ -4,12 +4,9 @@ namespace tavrik::sql {
 
 Worker::Worker(Opener opener)
     : m_opener(std::move(opener))
-    , m_thread([this] { loop(); })
-{
-}
+    , m_thread([this] { loop(); }) {}
 
-Worker::~Worker()
-{
+Worker::~Worker() {
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
@@ -18,15 +15,13 @@ Worker::~Worker()
     m_thread.join();
 }
 
-void Worker::post(Job job)
-{
+void Worker::post(Job job) {
     std::lock_guard lock(m_mutex);
     m_jobs.push_back(std::move(job));
     m_wake.notify_one();
 }
 
-Connection& Worker::connection()
-{
+Connection& Worker::connection() {
     if (m_closed)
         throw Error(QStringLiteral("the store is closed"));
     if (!m_connection)
@@ -34,8 +29,7 @@ Connection& Worker::connection()
     return *m_connection;
 }
 
-QFuture<void> Worker::close()
-{
+QFuture<void> Worker::close() {
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
@@ -47,8 +41,7 @@ QFuture<void> Worker::close()
     return future;
 }
 
-void Worker::loop()
-{
+void Worker::loop() {
     for (;;) {
         Job job;
         {

@@ -23,19 +23,19 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    template <class F>
-    auto run(F&& job) -> QFuture<std::invoke_result_t<F, Connection&>>
-    {
+    template <class F> auto run(F&& job) -> QFuture<std::invoke_result_t<F, Connection&>> {
         using R = std::invoke_result_t<F, Connection&>;
         auto promise = std::make_shared<QPromise<R>>();
         QFuture<R> future = promise->future();
         promise->start();
         post([this, promise, job = std::forward<F>(job)]() mutable {
             try {
+                Connection& db = connection();
+                ChangeHold hold(db);
                 if constexpr (std::is_void_v<R>)
-                    job(connection());
+                    job(db);
                 else
-                    promise->addResult(job(connection()));
+                    promise->addResult(job(db));
             } catch (...) {
                 promise->setException(std::current_exception());
             }
@@ -49,6 +49,15 @@ public:
 
 private:
     using Job = std::function<void()>;
+    struct ChangeHold {
+        explicit ChangeHold(Connection& db)
+            : m_db(db) {
+            m_db.holdChanges();
+        }
+        ~ChangeHold() { m_db.releaseChanges(); }
+        Connection& m_db;
+    };
+
     // Opens the file on first use; a failed open is tried again by the next job.
     Connection& connection();
     void post(Job job);
