@@ -11,13 +11,15 @@ namespace {
 
 const QString openStickiesKey = QStringLiteral("open_stickies");
 
-QStringList splitStickies(const std::optional<QString>& value) {
+QStringList splitStickies(const std::optional<QString>& value)
+{
     if (!value)
         return {};
     return value->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-std::unique_ptr<sql::Connection> openStore(const QString& path, std::chrono::milliseconds busyTimeout) {
+std::unique_ptr<sql::Connection> openStore(const QString& path, std::chrono::milliseconds busyTimeout)
+{
     // An empty path would give SQLite's private temporary database: data the user would lose.
     if (path.isEmpty())
         throw sql::Error(QStringLiteral("no application data folder for the store"));
@@ -38,17 +40,23 @@ std::unique_ptr<sql::Connection> openStore(const QString& path, std::chrono::mil
 } // namespace
 
 AppDatabase::AppDatabase(const QString& path, QObject* parent)
-    : AppDatabase(path, defaultBusyTimeout, parent) {}
+    : AppDatabase(path, defaultBusyTimeout, parent)
+{
+}
 
 AppDatabase::AppDatabase(const QString& path, std::chrono::milliseconds busyTimeout, QObject* parent)
-    : sql::Database([path, busyTimeout] { return openStore(path, busyTimeout); }, parent) {}
+    : sql::Database([path, busyTimeout] { return openStore(path, busyTimeout); }, parent)
+{
+}
 
-std::unique_ptr<AppDatabase> AppDatabase::openConnection() {
+std::unique_ptr<AppDatabase> AppDatabase::openConnection()
+{
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     return std::make_unique<AppDatabase>(folder.isEmpty() ? QString() : QDir(folder).filePath(fileName));
 }
 
-const QStringList& AppDatabase::allTableNames() {
+const QStringList& AppDatabase::allTableNames()
+{
     static const QStringList names = [] {
         QStringList list;
         for (const sql::TableInfo* table : allTables())
@@ -58,7 +66,8 @@ const QStringList& AppDatabase::allTableNames() {
     return names;
 }
 
-QFuture<void> AppDatabase::clearAll() {
+QFuture<void> AppDatabase::clearAll()
+{
     return run([](sql::Connection& db) {
         db.transaction([&] {
             for (const QString& table : allTableNames()) {
@@ -69,38 +78,45 @@ QFuture<void> AppDatabase::clearAll() {
     });
 }
 
-void AppDatabase::notifyChanged() {
+void AppDatabase::notifyChanged()
+{
     const QStringList& names = allTableNames();
     markChanged(QSet<QString>(names.begin(), names.end()));
 }
 
-std::optional<QString> AppDatabase::getValue(sql::Connection& db, const QString& key) {
+std::optional<QString> AppDatabase::getValue(sql::Connection& db, const QString& key)
+{
     const auto record = sql::selectById<KeyValuesTable>(db, key);
     if (!record)
         return std::nullopt;
     return record->value;
 }
 
-void AppDatabase::setValue(sql::Connection& db, const QString& key, const QString& value) {
+void AppDatabase::setValue(sql::Connection& db, const QString& key, const QString& value)
+{
     const KeyValuesCompanion row = KeyValuesCompanion::insert(key, value);
     sql::insertColumns(db, KeyValuesTable::info(), row.toColumns(), sql::InsertMode::InsertOrUpdate,
                        row.describe());
 }
 
-QFuture<std::optional<QString>> AppDatabase::getValue(const QString& key) {
+QFuture<std::optional<QString>> AppDatabase::getValue(const QString& key)
+{
     return run([key](sql::Connection& db) { return getValue(db, key); });
 }
 
-QFuture<void> AppDatabase::setValue(const QString& key, const QString& value) {
+QFuture<void> AppDatabase::setValue(const QString& key, const QString& value)
+{
     return run([key, value](sql::Connection& db) { setValue(db, key, value); });
 }
 
-QFuture<QStringList> AppDatabase::openStickies() {
+QFuture<QStringList> AppDatabase::openStickies()
+{
     return run([](sql::Connection& db) { return splitStickies(getValue(db, openStickiesKey)); });
 }
 
 // The read and the write run as one job, so two windows' changes cannot interleave within this store.
-QFuture<void> AppDatabase::addOpenSticky(const QString& key) {
+QFuture<void> AppDatabase::addOpenSticky(const QString& key)
+{
     return run([key](sql::Connection& db) {
         db.transaction([&] {
             QStringList keys = splitStickies(getValue(db, openStickiesKey));
@@ -112,7 +128,8 @@ QFuture<void> AppDatabase::addOpenSticky(const QString& key) {
     });
 }
 
-QFuture<void> AppDatabase::removeOpenSticky(const QString& key) {
+QFuture<void> AppDatabase::removeOpenSticky(const QString& key)
+{
     return run([key](sql::Connection& db) {
         db.transaction([&] {
             QStringList keys = splitStickies(getValue(db, openStickiesKey));

@@ -18,18 +18,22 @@ struct Step {
     std::vector<Action> actions;
 };
 
-Action create(const char* table) {
+Action create(const char* table)
+{
     return {Action::Create, QString::fromLatin1(table), {}};
 }
-Action add(const char* table, const char* column) {
+Action add(const char* table, const char* column)
+{
     return {Action::AddColumn, QString::fromLatin1(table), QString::fromLatin1(column)};
 }
-Action forgetSyncSeq() {
+Action forgetSyncSeq()
+{
     return {Action::ForgetSyncSeq, {}, {}};
 }
 
 // The steps in the order they run; each runs when the stored version is below its number.
-const std::vector<Step>& upgradeSteps() {
+const std::vector<Step>& upgradeSteps()
+{
     static const std::vector<Step> steps{
         {2, {create("projects"), create("project_tasks"), create("project_updates")}},
         {4, {add("tasks", "priority")}},
@@ -69,7 +73,8 @@ const std::vector<Step>& upgradeSteps() {
     return steps;
 }
 
-const sql::TableInfo& tableNamed(const QString& name) {
+const sql::TableInfo& tableNamed(const QString& name)
+{
     for (const sql::TableInfo* table : allTables()) {
         if (table->name == name)
             return *table;
@@ -78,7 +83,8 @@ const sql::TableInfo& tableNamed(const QString& name) {
 }
 
 // Lower-cased, as SQLite compares column names without regard to case.
-QSet<QString> existingColumns(sql::Connection& db, const QString& table) {
+QSet<QString> existingColumns(sql::Connection& db, const QString& table)
+{
     QSet<QString> columns;
     for (const sql::Row& row : db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
         columns.insert(sql::textOf(row.at(0)).toLower());
@@ -88,11 +94,13 @@ QSet<QString> existingColumns(sql::Connection& db, const QString& table) {
 // Adding is skipped where the column is already there or its table is still to be created by a later
 // step: that is what lets a file of version 1 or 2 reach the current schema, and a retried upgrade
 // run again over columns it already added.
-void addColumn(sql::Connection& db, const sql::TableInfo& table, const sql::ColumnSpec& column) {
+void addColumn(sql::Connection& db, const sql::TableInfo& table, const sql::ColumnSpec& column)
+{
     db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2;").arg(table.name, column.definition));
 }
 
-void addColumnIfMissing(sql::Connection& db, const QString& tableName, const QString& columnName) {
+void addColumnIfMissing(sql::Connection& db, const QString& tableName, const QString& columnName)
+{
     const sql::TableInfo& table = tableNamed(tableName);
     const QSet<QString> existing = existingColumns(db, tableName);
     if (existing.isEmpty() || existing.contains(columnName))
@@ -100,7 +108,8 @@ void addColumnIfMissing(sql::Connection& db, const QString& tableName, const QSt
     addColumn(db, table, *table.column(columnName));
 }
 
-void runAction(sql::Connection& db, const Action& action) {
+void runAction(sql::Connection& db, const Action& action)
+{
     switch (action.kind) {
     case Action::Create:
         db.exec(tableNamed(action.table).createStatement());
@@ -115,7 +124,8 @@ void runAction(sql::Connection& db, const Action& action) {
 }
 
 // What the rest of the system relies on: every table with every column once the store is open.
-void completeSchema(sql::Connection& db) {
+void completeSchema(sql::Connection& db)
+{
     for (const sql::TableInfo* table : allTables()) {
         db.exec(table->createStatement());
         const QSet<QString> existing = existingColumns(db, table->name);
@@ -126,17 +136,20 @@ void completeSchema(sql::Connection& db) {
     }
 }
 
-int userVersion(sql::Connection& db) {
+int userVersion(sql::Connection& db)
+{
     return int(sql::integerOf(db.selectOne(QStringLiteral("PRAGMA user_version;"))->at(0)));
 }
 
-void setUserVersion(sql::Connection& db, int version) {
+void setUserVersion(sql::Connection& db, int version)
+{
     db.exec(QStringLiteral("PRAGMA user_version = %1;").arg(version));
 }
 
 } // namespace
 
-void openSchema(sql::Connection& db) {
+void openSchema(sql::Connection& db)
+{
     const int stored = userVersion(db);
     if (stored != schemaVersion) {
         // The whole creation or upgrade commits together with the new version, so a failure midway

@@ -4,7 +4,8 @@
 
 namespace tavrik::sql {
 
-std::unique_ptr<Connection> Connection::open(const QString& path, std::chrono::milliseconds busyTimeout) {
+std::unique_ptr<Connection> Connection::open(const QString& path, std::chrono::milliseconds busyTimeout)
+{
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -19,14 +20,18 @@ std::unique_ptr<Connection> Connection::open(const QString& path, std::chrono::m
 }
 
 Connection::Connection(sqlite3* db)
-    : m_db(db) {}
+    : m_db(db)
+{
+}
 
-Connection::~Connection() {
+Connection::~Connection()
+{
     m_statements.clear();
     sqlite3_close(m_db);
 }
 
-void Connection::exec(const QString& sql) {
+void Connection::exec(const QString& sql)
+{
     char* message = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -36,14 +41,16 @@ void Connection::exec(const QString& sql) {
     }
 }
 
-Statement& Connection::prepare(const QString& sql) {
+Statement& Connection::prepare(const QString& sql)
+{
     auto it = m_statements.find(sql);
     if (it == m_statements.end())
         it = m_statements.emplace(sql, std::make_unique<Statement>(m_db, sql)).first;
     return *it->second;
 }
 
-std::vector<Row> Connection::select(const QString& sql, const std::vector<Value>& args) {
+std::vector<Row> Connection::select(const QString& sql, const std::vector<Value>& args)
+{
     Statement& statement = prepare(sql);
     statement.bind(args);
     std::vector<Row> rows;
@@ -53,7 +60,8 @@ std::vector<Row> Connection::select(const QString& sql, const std::vector<Value>
     return rows;
 }
 
-std::optional<Row> Connection::selectOne(const QString& sql, const std::vector<Value>& args) {
+std::optional<Row> Connection::selectOne(const QString& sql, const std::vector<Value>& args)
+{
     Statement& statement = prepare(sql);
     statement.bind(args);
     std::optional<Row> row;
@@ -63,7 +71,8 @@ std::optional<Row> Connection::selectOne(const QString& sql, const std::vector<V
     return row;
 }
 
-qint64 Connection::execute(const QString& sql, const std::vector<Value>& args) {
+qint64 Connection::execute(const QString& sql, const std::vector<Value>& args)
+{
     Statement& statement = prepare(sql);
     statement.bind(args);
     while (statement.step()) {
@@ -72,27 +81,32 @@ qint64 Connection::execute(const QString& sql, const std::vector<Value>& args) {
     return sqlite3_changes64(m_db);
 }
 
-qint64 Connection::lastInsertRowId() const {
+qint64 Connection::lastInsertRowId() const
+{
     return sqlite3_last_insert_rowid(m_db);
 }
 
-void Connection::markChanged(const QString& table) {
+void Connection::markChanged(const QString& table)
+{
     m_pendingChanges.insert(table);
     publishChanges();
 }
 
-void Connection::markChanged(const QStringList& tables) {
+void Connection::markChanged(const QStringList& tables)
+{
     for (const QString& table : tables)
         m_pendingChanges.insert(table);
     publishChanges();
 }
 
-void Connection::releaseChanges() {
+void Connection::releaseChanges()
+{
     --m_holds;
     publishChanges();
 }
 
-void Connection::begin() {
+void Connection::begin()
+{
     // IMMEDIATE takes the write lock up front, so a busy file is waited for here rather than failing
     // halfway through the operation with a lock upgrade that cannot be retried.
     if (m_depth == 0)
@@ -103,7 +117,8 @@ void Connection::begin() {
     m_changesAtBegin.push_back(m_pendingChanges);
 }
 
-void Connection::commit() {
+void Connection::commit()
+{
     if (m_depth == 1)
         exec(QStringLiteral("COMMIT"));
     else
@@ -113,7 +128,8 @@ void Connection::commit() {
     publishChanges();
 }
 
-void Connection::rollback() {
+void Connection::rollback()
+{
     --m_depth;
     // What was written before this level began stays changed; what it wrote itself is undone.
     m_pendingChanges = m_changesAtBegin.back();
@@ -129,7 +145,8 @@ void Connection::rollback() {
     }
 }
 
-void Connection::publishChanges() {
+void Connection::publishChanges()
+{
     if (m_depth > 0 || m_holds > 0 || m_pendingChanges.isEmpty())
         return;
     const QSet<QString> changed = std::exchange(m_pendingChanges, {});

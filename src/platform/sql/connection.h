@@ -34,7 +34,9 @@ public:
     qint64 lastInsertRowId() const;
 
     // Runs the body atomically; nested calls become savepoints. Any exception rolls back and is rethrown.
-    template <class F> auto transaction(F&& body) -> decltype(body()) {
+    template <class F>
+    auto transaction(F&& body) -> decltype(body())
+    {
         begin();
         try {
             if constexpr (std::is_void_v<decltype(body())>) {

@@ -7,14 +7,18 @@ namespace tavrik::sql {
 
 Database::Database(Worker::Opener opener, QObject* parent)
     : QObject(parent)
-    , m_worker(withChangeListener(std::move(opener))) {}
+    , m_worker(withChangeListener(std::move(opener)))
+{
+}
 
-Database::~Database() {
+Database::~Database()
+{
     for (LiveQueryBase* live : std::as_const(m_liveQueries))
         live->m_database = nullptr;
 }
 
-Worker::Opener Database::withChangeListener(Worker::Opener opener) {
+Worker::Opener Database::withChangeListener(Worker::Opener opener)
+{
     return [this, opener = std::move(opener)] {
         std::unique_ptr<Connection> connection = opener();
         // Commits happen on the worker thread; live queries belong to this object's thread.
@@ -32,7 +36,8 @@ Worker::Opener Database::withChangeListener(Worker::Opener opener) {
     };
 }
 
-void Database::markChanged(const QSet<QString>& tables) {
+void Database::markChanged(const QSet<QString>& tables)
+{
     for (LiveQueryBase* live : std::as_const(m_liveQueries)) {
         if (live->tables().intersects(tables))
             live->invalidate();
@@ -42,23 +47,27 @@ void Database::markChanged(const QSet<QString>& tables) {
 
 LiveQueryBase::LiveQueryBase(Database* database, QSet<QString> tables)
     : m_database(database)
-    , m_tables(std::move(tables)) {
+    , m_tables(std::move(tables))
+{
     m_database->m_liveQueries.insert(this);
 }
 
-LiveQueryBase::~LiveQueryBase() {
+LiveQueryBase::~LiveQueryBase()
+{
     if (m_database)
         m_database->m_liveQueries.remove(this);
 }
 
-void LiveQueryBase::invalidate() {
+void LiveQueryBase::invalidate()
+{
     if (m_scheduled)
         return;
     m_scheduled = true;
     QMetaObject::invokeMethod(this, &LiveQueryBase::runNow, Qt::QueuedConnection);
 }
 
-void LiveQueryBase::runNow() {
+void LiveQueryBase::runNow()
+{
     m_scheduled = false;
     if (!m_database)
         return;
@@ -70,7 +79,8 @@ void LiveQueryBase::runNow() {
     start();
 }
 
-void LiveQueryBase::runFinished() {
+void LiveQueryBase::runFinished()
+{
     m_running = false;
     if (std::exchange(m_dirty, false))
         invalidate();

@@ -11,10 +11,15 @@ public:
     explicit Database(Worker::Opener opener, QObject* parent = nullptr);
     ~Database() override;
 
-    template <class F> auto run(F&& job) { return m_worker.run(std::forward<F>(job)); }
+    template <class F>
+    auto run(F&& job)
+    {
+        return m_worker.run(std::forward<F>(job));
+    }
 
     template <class T>
-    std::unique_ptr<LiveQuery<T>> watch(const QStringList& tables, typename LiveQuery<T>::Query query) {
+    std::unique_ptr<LiveQuery<T>> watch(const QStringList& tables, typename LiveQuery<T>::Query query)
+    {
         auto live = std::make_unique<LiveQuery<T>>(this, QSet<QString>(tables.begin(), tables.end()),
                                                    std::move(query));
         live->invalidate();
@@ -37,7 +42,9 @@ private:
     Worker m_worker;
 };
 
-template <class T> void LiveQuery<T>::start() {
+template <class T>
+void LiveQuery<T>::start()
+{
     database()
         ->run(m_query)
         .then(this,

@@ -42,13 +42,16 @@ private:
     bool m_dirty = false;
 };
 
-template <class T> class LiveQuery final : public LiveQueryBase {
+template <class T>
+class LiveQuery final : public LiveQueryBase {
 public:
     using Query = std::function<T(Connection&)>;
 
     LiveQuery(Database* database, QSet<QString> tables, Query query)
         : LiveQueryBase(database, std::move(tables))
-        , m_query(std::move(query)) {}
+        , m_query(std::move(query))
+    {
+    }
 
     const std::optional<T>& value() const { return m_value; }
 

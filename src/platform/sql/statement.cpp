@@ -5,7 +5,8 @@
 namespace tavrik::sql {
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, int rc) {
+[[noreturn]] void fail(sqlite3* db, int rc)
+{
     throw Error(QString::fromUtf8(sqlite3_errmsg(db)), rc);
 }
 
@@ -13,7 +14,8 @@ namespace {
 
 Statement::Statement(sqlite3* db, const QString& sql)
     : m_db(db)
-    , m_sql(sql) {
+    , m_sql(sql)
+{
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                                       &m_stmt, nullptr);
@@ -26,11 +28,13 @@ Statement::Statement(sqlite3* db, const QString& sql)
     m_names = std::move(names);
 }
 
-Statement::~Statement() {
+Statement::~Statement()
+{
     sqlite3_finalize(m_stmt);
 }
 
-void Statement::bind(const std::vector<Value>& args) {
+void Statement::bind(const std::vector<Value>& args)
+{
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     if (int(args.size()) != sqlite3_bind_parameter_count(m_stmt))
@@ -57,7 +61,8 @@ void Statement::bind(const std::vector<Value>& args) {
     }
 }
 
-bool Statement::step() {
+bool Statement::step()
+{
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -67,7 +72,8 @@ bool Statement::step() {
     fail(m_db, rc);
 }
 
-Row Statement::row() {
+Row Statement::row()
+{
     const int count = sqlite3_column_count(m_stmt);
     std::vector<Value> values;
     values.reserve(count);
@@ -91,11 +97,13 @@ Row Statement::row() {
     return Row(m_names, std::move(values));
 }
 
-void Statement::reset() {
+void Statement::reset()
+{
     sqlite3_reset(m_stmt);
 }
 
-bool Statement::readOnly() const {
+bool Statement::readOnly() const
+{
     return sqlite3_stmt_readonly(m_stmt) != 0;
 }
 

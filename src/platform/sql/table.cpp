@@ -2,7 +2,8 @@
 
 namespace tavrik::sql {
 
-QString TableInfo::createStatement() const {
+QString TableInfo::createStatement() const
+{
     QStringList definitions;
     for (const ColumnSpec& column : columns)
         definitions << column.definition;
@@ -12,7 +13,8 @@ QString TableInfo::createStatement() const {
     return sql + ");";
 }
 
-const ColumnSpec* TableInfo::column(const QString& columnName) const {
+const ColumnSpec* TableInfo::column(const QString& columnName) const
+{
     for (const ColumnSpec& c : columns) {
         if (c.name == columnName)
             return &c;
@@ -21,7 +23,8 @@ const ColumnSpec* TableInfo::column(const QString& columnName) const {
 }
 
 void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
-                       const QString& recordText) {
+                       const QString& recordText)
+{
     QString failures;
     for (const ColumnSpec& column : table.columns) {
         const auto it = std::find_if(columns.begin(), columns.end(),
@@ -43,7 +46,8 @@ void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool is
 }
 
 void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, InsertMode mode,
-                   const QString& recordText) {
+                   const QString& recordText)
+{
     validateIntegrity(table, columns, true, recordText);
     QStringList names;
     QStringList marks;
@@ -69,7 +73,8 @@ void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& colu
 }
 
 qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
-                     const std::vector<Value>& args, const QString& recordText) {
+                     const std::vector<Value>& args, const QString& recordText)
+{
     if (!recordText.isEmpty())
         validateIntegrity(table, columns, false, recordText);
     if (columns.empty())

@@ -42,20 +42,27 @@ qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& co
 
 // The typed operations over a generated table description (see data/db/gen).
 template <class T>
-void insert(Connection& db, const typename T::Record& record, InsertMode mode = InsertMode::Insert) {
+void insert(Connection& db, const typename T::Record& record, InsertMode mode = InsertMode::Insert)
+{
     insertColumns(db, T::info(), T::toColumns(record, true), mode, T::describe(record));
 }
 
-template <class T> void insertOrReplace(Connection& db, const typename T::Record& record) {
+template <class T>
+void insertOrReplace(Connection& db, const typename T::Record& record)
+{
     insert<T>(db, record, InsertMode::InsertOrReplace);
 }
 
-template <class T> void insertOrUpdate(Connection& db, const typename T::Record& record) {
+template <class T>
+void insertOrUpdate(Connection& db, const typename T::Record& record)
+{
     insert<T>(db, record, InsertMode::InsertOrUpdate);
 }
 
 // Replaces every column of the row with the record's key; empty fields are written as NULL.
-template <class T> bool replace(Connection& db, const typename T::Record& record) {
+template <class T>
+bool replace(Connection& db, const typename T::Record& record)
+{
     const TableInfo& table = T::info();
     ColumnMap columns = T::toColumns(record, false);
     validateIntegrity(table, columns, true, T::describe(record));
@@ -72,14 +79,16 @@ template <class T> bool replace(Connection& db, const typename T::Record& record
 
 template <class T>
 qint64 update(Connection& db, const typename T::Companion& companion, const QString& where,
-              const std::vector<Value>& args = {}) {
+              const std::vector<Value>& args = {})
+{
     return updateColumns(db, T::info(), companion.toColumns(), where, args, companion.describe());
 }
 
 // The clause is whatever follows the table name: WHERE, ORDER BY and LIMIT, with ? for every value.
 template <class T>
 std::vector<typename T::Record> select(Connection& db, const QString& clause = {},
-                                       const std::vector<Value>& args = {}) {
+                                       const std::vector<Value>& args = {})
+{
     const std::vector<Row> rows =
         db.select(QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
     std::vector<typename T::Record> records;
@@ -91,7 +100,8 @@ std::vector<typename T::Record> select(Connection& db, const QString& clause = {
 
 template <class T>
 std::optional<typename T::Record> selectOne(Connection& db, const QString& clause = {},
-                                            const std::vector<Value>& args = {}) {
+                                            const std::vector<Value>& args = {})
+{
     const auto row =
         db.selectOne(QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
     if (!row)
@@ -99,7 +109,9 @@ std::optional<typename T::Record> selectOne(Connection& db, const QString& claus
     return T::map(*row);
 }
 
-template <class T> std::optional<typename T::Record> selectById(Connection& db, const QString& id) {
+template <class T>
+std::optional<typename T::Record> selectById(Connection& db, const QString& id)
+{
     return selectOne<T>(db, QStringLiteral("WHERE \"%1\" = ?").arg(T::info().primaryKey), {id});
 }
 

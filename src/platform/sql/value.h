@@ -19,14 +19,17 @@ class Error : public std::runtime_error {
 public:
     explicit Error(const QString& message, int code = 0)
         : std::runtime_error(message.toStdString())
-        , m_code(code) {}
+        , m_code(code)
+    {
+    }
     int code() const { return m_code; }
 
 private:
     int m_code;
 };
 
-inline bool isNull(const Value& v) {
+inline bool isNull(const Value& v)
+{
     return std::holds_alternative<std::monostate>(v);
 }
 
@@ -37,7 +40,9 @@ public:
 
     Row(Names names, std::vector<Value> values)
         : m_names(std::move(names))
-        , m_values(std::move(values)) {}
+        , m_values(std::move(values))
+    {
+    }
 
     const Value& at(int index) const { return m_values.at(index); }
     int size() const { return int(m_values.size()); }
@@ -53,13 +58,16 @@ private:
 // Conversions between record field types and stored values, as the store encodes them.
 Value toValue(const QString& v);
 Value toValue(qint64 v);
-inline Value toValue(int v) {
+inline Value toValue(int v)
+{
     return toValue(qint64(v));
 }
 Value toValue(bool v);
 // Whole seconds since the epoch, the remainder dropped; NULL for an invalid date-time.
 Value toValue(const QDateTime& v);
-template <class T> Value toValue(const std::optional<T>& v) {
+template <class T>
+Value toValue(const std::optional<T>& v)
+{
     return v ? toValue(*v) : Value{};
 }
 

@@ -4,9 +4,12 @@ namespace tavrik::sql {
 
 Worker::Worker(Opener opener)
     : m_opener(std::move(opener))
-    , m_thread([this] { loop(); }) {}
+    , m_thread([this] { loop(); })
+{
+}
 
-Worker::~Worker() {
+Worker::~Worker()
+{
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
@@ -15,13 +18,15 @@ Worker::~Worker() {
     m_thread.join();
 }
 
-void Worker::post(Job job) {
+void Worker::post(Job job)
+{
     std::lock_guard lock(m_mutex);
     m_jobs.push_back(std::move(job));
     m_wake.notify_one();
 }
 
-Connection& Worker::connection() {
+Connection& Worker::connection()
+{
     if (m_closed)
         throw Error(QStringLiteral("the store is closed"));
     if (!m_connection)
@@ -29,7 +34,8 @@ Connection& Worker::connection() {
     return *m_connection;
 }
 
-QFuture<void> Worker::close() {
+QFuture<void> Worker::close()
+{
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
@@ -41,7 +47,8 @@ QFuture<void> Worker::close() {
     return future;
 }
 
-void Worker::loop() {
+void Worker::loop()
+{
     for (;;) {
         Job job;
         {

@@ -23,7 +23,9 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    template <class F> auto run(F&& job) -> QFuture<std::invoke_result_t<F, Connection&>> {
+    template <class F>
+    auto run(F&& job) -> QFuture<std::invoke_result_t<F, Connection&>>
+    {
         using R = std::invoke_result_t<F, Connection&>;
         auto promise = std::make_shared<QPromise<R>>();
         QFuture<R> future = promise->future();
@@ -51,7 +53,8 @@ private:
     using Job = std::function<void()>;
     struct ChangeHold {
         explicit ChangeHold(Connection& db)
-            : m_db(db) {
+            : m_db(db)
+        {
             m_db.holdChanges();
         }
         ~ChangeHold() { m_db.releaseChanges(); }

@@ -11,7 +11,8 @@ const QString synced = QStringLiteral("id T!, created_at I!, updated_at I!, dele
 
 // One column per entry: name, T (text), I (integer) or B (boolean integer with its check), "!" for NOT
 // NULL, and "=" with the SQL default.
-const std::vector<std::pair<QString, QString>>& compactSchema() {
+const std::vector<std::pair<QString, QString>>& compactSchema()
+{
     static const std::vector<std::pair<QString, QString>> tables{
         {"attachments", synced +
                             "task_id T, note_id T, kind T!, media_id T, url T!='', title T!='', size I!=0, "
@@ -49,7 +50,8 @@ const std::vector<std::pair<QString, QString>>& compactSchema() {
     return tables;
 }
 
-ExpectedColumn parseColumn(const QString& text) {
+ExpectedColumn parseColumn(const QString& text)
+{
     static const QRegularExpression pattern(QStringLiteral("^(\\w+) ([TIB])(!?)(?:=(.+))?$"));
     const auto match = pattern.match(text.trimmed());
     if (!match.hasMatch())
@@ -66,7 +68,17 @@ ExpectedColumn parseColumn(const QString& text) {
 
 } // namespace
 
-QString ExpectedColumn::definition() const {
+sql::Value ExpectedColumn::defaultOrNull() const
+{
+    if (!defaultValue)
+        return {};
+    if (defaultValue->startsWith('\''))
+        return defaultValue->mid(1, defaultValue->size() - 2).replace("''", "'");
+    return defaultValue->toLongLong();
+}
+
+QString ExpectedColumn::definition() const
+{
     QString sql = QStringLiteral("\"%1\" %2").arg(name, type);
     if (autoincrement)
         return sql + " NOT NULL PRIMARY KEY AUTOINCREMENT";
@@ -78,7 +90,8 @@ QString ExpectedColumn::definition() const {
     return sql;
 }
 
-QString fieldName(const QString& column) {
+QString fieldName(const QString& column)
+{
     QString field;
     bool upper = false;
     for (const QChar c : column) {
@@ -92,7 +105,8 @@ QString fieldName(const QString& column) {
     return field;
 }
 
-const ExpectedColumn* ExpectedTable::column(const QString& columnName) const {
+const ExpectedColumn* ExpectedTable::column(const QString& columnName) const
+{
     for (const ExpectedColumn& c : columns) {
         if (c.name == columnName)
             return &c;
@@ -100,7 +114,8 @@ const ExpectedColumn* ExpectedTable::column(const QString& columnName) const {
     return nullptr;
 }
 
-QString ExpectedTable::createStatement(const std::vector<ExpectedColumn>& subset) const {
+QString ExpectedTable::createStatement(const std::vector<ExpectedColumn>& subset) const
+{
     QStringList definitions;
     for (const ExpectedColumn& c : subset)
         definitions << c.definition();
@@ -110,7 +125,8 @@ QString ExpectedTable::createStatement(const std::vector<ExpectedColumn>& subset
     return sql + ");";
 }
 
-const std::vector<ExpectedTable>& expectedSchema() {
+const std::vector<ExpectedTable>& expectedSchema()
+{
     static const std::vector<ExpectedTable> schema = [] {
         std::vector<ExpectedTable> tables;
         for (const auto& [name, text] : compactSchema()) {
@@ -127,7 +143,8 @@ const std::vector<ExpectedTable>& expectedSchema() {
     return schema;
 }
 
-const ExpectedTable& expectedTable(const QString& name) {
+const ExpectedTable& expectedTable(const QString& name)
+{
     for (const ExpectedTable& table : expectedSchema()) {
         if (table.name == name)
             return table;
@@ -135,7 +152,8 @@ const ExpectedTable& expectedTable(const QString& name) {
     throw std::logic_error(("no expected table " + name).toStdString());
 }
 
-const std::vector<UpgradeStep>& upgradeSteps() {
+const std::vector<UpgradeStep>& upgradeSteps()
+{
     auto add = [](const char* table, const char* column) { return UpgradeAction{table, column}; };
     auto create = [](const char* table) { return UpgradeAction{table, {}}; };
     static const std::vector<UpgradeStep> steps{
@@ -178,7 +196,8 @@ const std::vector<UpgradeStep>& upgradeSteps() {
     return steps;
 }
 
-std::vector<std::pair<QString, QStringList>> fixtureLayout(int version) {
+std::vector<std::pair<QString, QStringList>> fixtureLayout(int version)
+{
     std::vector<std::pair<QString, QStringList>> layout;
     for (const ExpectedTable& table : expectedSchema()) {
         bool createdLater = false;
@@ -207,13 +226,15 @@ std::vector<std::pair<QString, QStringList>> fixtureLayout(int version) {
     return layout;
 }
 
-sql::Value fixtureValue(const ExpectedColumn& column) {
+sql::Value fixtureValue(const ExpectedColumn& column)
+{
     if (column.type == "INTEGER")
         return qint64(1'700'000'000);
     return QStringLiteral("fixture %1").arg(column.name);
 }
 
-void createFixtureTable(sql::Connection& db, const QString& tableName, int version) {
+void createFixtureTable(sql::Connection& db, const QString& tableName, int version)
+{
     for (const auto& [name, columnNames] : fixtureLayout(version)) {
         if (name != tableName)
             continue;
@@ -240,7 +261,8 @@ void createFixtureTable(sql::Connection& db, const QString& tableName, int versi
     }
 }
 
-void writeFixture(const QString& path, int version) {
+void writeFixture(const QString& path, int version)
+{
     auto db = sql::Connection::open(path);
     db->selectOne(QStringLiteral("PRAGMA journal_mode=WAL"));
     db->transaction([&] {

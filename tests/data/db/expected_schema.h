@@ -8,10 +8,12 @@
 #include <vector>
 
 // Readable failure messages for the Qt values that the tests compare.
-inline void PrintTo(const QString& text, std::ostream* out) {
+inline void PrintTo(const QString& text, std::ostream* out)
+{
     *out << '"' << text.toStdString() << '"';
 }
-inline void PrintTo(const QDateTime& time, std::ostream* out) {
+inline void PrintTo(const QDateTime& time, std::ostream* out)
+{
     *out << time.toString(Qt::ISODateWithMs).toStdString();
 }
 
@@ -29,6 +31,8 @@ struct ExpectedColumn {
     bool autoincrement = false;
 
     bool required() const { return notNull && !defaultValue && !autoincrement; }
+    // What a row that was not given the column holds: its default, or NULL.
+    sql::Value defaultOrNull() const;
     // The definition as CREATE TABLE and ADD COLUMN use it.
     QString definition() const;
 };

@@ -12,7 +12,8 @@ using namespace tavrik;
 
 namespace {
 
-QStringList tableNames(sql::Connection& db) {
+QStringList tableNames(sql::Connection& db)
+{
     QStringList names;
     for (const sql::Row& row : db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                                         "AND name NOT LIKE 'sqlite_%' ORDER BY rowid")))
@@ -20,14 +21,16 @@ QStringList tableNames(sql::Connection& db) {
     return names;
 }
 
-QString createText(sql::Connection& db, const QString& table) {
+QString createText(sql::Connection& db, const QString& table)
+{
     return sql::textOf(
         db.selectOne(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {table})->at(0));
 }
 
 class NewFile : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         store = std::make_unique<db::AppDatabase>(path());
         ASSERT_FALSE(QFileInfo::exists(path())) << "nothing touches the file before the first statement";
         test::await(store->getValue(QStringLiteral("locale")));
@@ -43,7 +46,8 @@ protected:
 
 } // namespace
 
-TEST_F(NewFile, HasVersion24InWriteAheadModeWithOnlyTheFourteenTablesInSchemaOrder) {
+TEST_F(NewFile, HasVersion24InWriteAheadModeWithOnlyTheFourteenTablesInSchemaOrder)
+{
     EXPECT_EQ(sql::integerOf(inspector->selectOne(QStringLiteral("PRAGMA user_version"))->at(0)), 24);
     EXPECT_EQ(sql::textOf(inspector->selectOne(QStringLiteral("PRAGMA journal_mode"))->at(0)), "wal");
 
@@ -61,7 +65,8 @@ TEST_F(NewFile, HasVersion24InWriteAheadModeWithOnlyTheFourteenTablesInSchemaOrd
         0);
 }
 
-TEST_F(NewFile, EveryColumnHasItsNameTypeNullabilityDefaultKeyAndCheck) {
+TEST_F(NewFile, EveryColumnHasItsNameTypeNullabilityDefaultKeyAndCheck)
+{
     for (const test::ExpectedTable& table : test::expectedSchema()) {
         SCOPED_TRACE(table.name.toStdString());
         const std::vector<sql::Row> info = inspector->select(
@@ -91,7 +96,8 @@ TEST_F(NewFile, EveryColumnHasItsNameTypeNullabilityDefaultKeyAndCheck) {
     }
 }
 
-TEST_F(NewFile, TablesAreCreatedWithTheExactDefinitions) {
+TEST_F(NewFile, TablesAreCreatedWithTheExactDefinitions)
+{
     EXPECT_EQ(
         createText(*inspector, "key_values"),
         R"(CREATE TABLE "key_values" ("key" TEXT NOT NULL, "value" TEXT NOT NULL, PRIMARY KEY ("key")))");
@@ -111,7 +117,8 @@ TEST_F(NewFile, TablesAreCreatedWithTheExactDefinitions) {
 }
 
 // The generated descriptions are what creation, the upgrade steps and the insert check work from.
-TEST(TableDescriptions, MatchTheExpectedSchemaColumnForColumn) {
+TEST(TableDescriptions, MatchTheExpectedSchemaColumnForColumn)
+{
     const auto& tables = db::allTables();
     ASSERT_EQ(tables.size(), test::expectedSchema().size());
     for (size_t t = 0; t < tables.size(); ++t) {
@@ -133,7 +140,8 @@ TEST(TableDescriptions, MatchTheExpectedSchemaColumnForColumn) {
     }
 }
 
-TEST_F(NewFile, SqliteRefusesWhatBypassesTheInsertCheck) {
+TEST_F(NewFile, SqliteRefusesWhatBypassesTheInsertCheck)
+{
     EXPECT_THROW(inspector->execute(QStringLiteral("INSERT INTO tags (id, created_at, updated_at, name) "
                                                    "VALUES ('t', 1, 1, NULL)")),
                  sql::Error);

@@ -12,7 +12,8 @@ using namespace tavrik;
 
 namespace {
 
-sql::Value defaultOf(const test::ExpectedColumn& column) {
+sql::Value defaultOf(const test::ExpectedColumn& column)
+{
     if (!column.defaultValue)
         return {};
     const QString text = *column.defaultValue;
@@ -21,25 +22,29 @@ sql::Value defaultOf(const test::ExpectedColumn& column) {
     return text.toLongLong();
 }
 
-QStringList columnNames(sql::Connection& db, const QString& table) {
+QStringList columnNames(sql::Connection& db, const QString& table)
+{
     QStringList names;
     for (const sql::Row& row : db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
         names << sql::textOf(row.at(0));
     return names;
 }
 
-qint64 pragma(sql::Connection& db, const char* name) {
+qint64 pragma(sql::Connection& db, const char* name)
+{
     return sql::integerOf(db.selectOne(QStringLiteral("PRAGMA %1").arg(name))->at(0));
 }
 
-std::optional<QString> syncSeq(sql::Connection& db) {
+std::optional<QString> syncSeq(sql::Connection& db)
+{
     const auto row = db.selectOne(QStringLiteral("SELECT value FROM key_values WHERE key = 'sync_seq'"));
     return row ? std::optional(sql::textOf(row->at(0))) : std::nullopt;
 }
 
 // The columns of a table after the upgrade: those the file had, then those the steps above its version
 // add, in the order the steps run; a table that the file lacked is created whole.
-QStringList expectedColumnsAfterUpgrade(const QString& table, int version) {
+QStringList expectedColumnsAfterUpgrade(const QString& table, int version)
+{
     for (const auto& [name, columns] : test::fixtureLayout(version)) {
         if (name != table)
             continue;
@@ -62,7 +67,8 @@ class Fixture : public testing::Test {
 protected:
     QString path() const { return dir.filePath(QStringLiteral("tavrik.db")); }
     // Opens the store on the file, reads one value through it, and closes it again.
-    std::optional<QString> openStoreAndRead() {
+    std::optional<QString> openStoreAndRead()
+    {
         db::AppDatabase store(path());
         auto closeStore = qScopeGuard([&] { store.close().waitForFinished(); });
         return test::await(store.getValue(QStringLiteral("sync_seq")));
@@ -75,7 +81,8 @@ class UpgradeFrom : public Fixture, public testing::WithParamInterface<int> {};
 
 } // namespace
 
-TEST_P(UpgradeFrom, VersionGetsEveryColumnInStepOrderKeepsRowsAndForgetsTheSyncSequence) {
+TEST_P(UpgradeFrom, VersionGetsEveryColumnInStepOrderKeepsRowsAndForgetsTheSyncSequence)
+{
     const int version = GetParam();
     test::writeFixture(path(), version);
 
@@ -109,14 +116,15 @@ TEST_P(UpgradeFrom, VersionGetsEveryColumnInStepOrderKeepsRowsAndForgetsTheSyncS
                 continue;
             SCOPED_TRACE(column.name.toStdString());
             EXPECT_EQ(rows[0][column.name],
-                      column.required() ? test::fixtureValue(column) : defaultOf(column));
+                      column.required() ? test::fixtureValue(column) : column.defaultOrNull());
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, UpgradeFrom, testing::Range(1, 24));
 
-TEST_F(Fixture, CurrentVersionRunsNoStepAndIsNotWrittenTo) {
+TEST_F(Fixture, CurrentVersionRunsNoStepAndIsNotWrittenTo)
+{
     test::writeFixture(path(), 24);
     auto observer = sql::Connection::open(path());
     const qint64 before = pragma(*observer, "data_version");
@@ -127,7 +135,8 @@ TEST_F(Fixture, CurrentVersionRunsNoStepAndIsNotWrittenTo) {
     EXPECT_EQ(sql::textOf(observer->selectOne(QStringLiteral("PRAGMA journal_mode"))->at(0)), "wal");
 }
 
-TEST_F(Fixture, NewerVersionRunsNoStepAndIsMarkedCurrent) {
+TEST_F(Fixture, NewerVersionRunsNoStepAndIsMarkedCurrent)
+{
     test::writeFixture(path(), 24);
     auto observer = sql::Connection::open(path());
     observer->exec(QStringLiteral("PRAGMA user_version = 30;"));
@@ -139,7 +148,8 @@ TEST_F(Fixture, NewerVersionRunsNoStepAndIsMarkedCurrent) {
     EXPECT_EQ(sql::integerOf(observer->selectOne(QStringLiteral("SELECT COUNT(*) FROM tasks"))->at(0)), 1);
 }
 
-TEST_F(Fixture, UpgradeThatFailsMidwayLeavesTheOldVersionAndIsRetriedAtTheNextOpen) {
+TEST_F(Fixture, UpgradeThatFailsMidwayLeavesTheOldVersionAndIsRetriedAtTheNextOpen)
+{
     test::writeFixture(path(), 21);
     auto other = sql::Connection::open(path());
     // A view cannot take a new column, so step 23 fails after step 22 has deleted the sync sequence.
@@ -168,7 +178,8 @@ TEST_F(Fixture, UpgradeThatFailsMidwayLeavesTheOldVersionAndIsRetriedAtTheNextOp
 }
 
 // A column that an older build added under another case is the same column to SQLite.
-TEST_F(Fixture, ColumnAlreadyThereUnderAnotherCaseIsNotAddedAgain) {
+TEST_F(Fixture, ColumnAlreadyThereUnderAnotherCaseIsNotAddedAgain)
+{
     test::writeFixture(path(), 23);
     sql::Connection::open(path())->exec(
         QStringLiteral("ALTER TABLE projects ADD COLUMN \"Paused_Until\" INTEGER NULL;"));
