@@ -12,16 +12,6 @@ using namespace tavrik;
 
 namespace {
 
-sql::Value defaultOf(const test::ExpectedColumn& column)
-{
-    if (!column.defaultValue)
-        return {};
-    const QString text = *column.defaultValue;
-    if (text.startsWith('\''))
-        return text.mid(1, text.size() - 2).replace("''", "'");
-    return text.toLongLong();
-}
-
 QStringList columnNames(sql::Connection& db, const QString& table)
 {
     QStringList names;
