@@ -22,8 +22,11 @@ Value toValue(bool v)
 {
     return qint64(v ? 1 : 0);
 }
+// An invalid date-time is no instant at all: NULL, rather than the epoch that Qt would report for it.
 Value toValue(const QDateTime& v)
 {
+    if (!v.isValid())
+        return {};
     return qint64(v.toMSecsSinceEpoch() / 1000);
 }
 

@@ -63,7 +63,7 @@ inline Value toValue(int v)
     return toValue(qint64(v));
 }
 Value toValue(bool v);
-// Whole seconds since the epoch, the remainder dropped.
+// Whole seconds since the epoch, the remainder dropped; NULL for an invalid date-time.
 Value toValue(const QDateTime& v);
 template <class T>
 Value toValue(const std::optional<T>& v)
