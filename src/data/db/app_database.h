@@ -19,7 +19,8 @@ public:
     // Every table name in schema order.
     static const QStringList& allTableNames();
 
-    // Deletes every row of every table in one transaction; the queue's numbering goes on above its old numbers.
+    // Deletes every row of every table in one transaction; the queue's numbering goes on above its old
+    // numbers.
     QFuture<void> clearAll();
     // Every live query of this store runs again: another window has written to the file.
     void notifyChanged();

@@ -18,12 +18,18 @@ struct Step {
     std::vector<Action> actions;
 };
 
-Action create(const char* table) { return {Action::Create, QString::fromLatin1(table), {}}; }
+Action create(const char* table)
+{
+    return {Action::Create, QString::fromLatin1(table), {}};
+}
 Action add(const char* table, const char* column)
 {
     return {Action::AddColumn, QString::fromLatin1(table), QString::fromLatin1(column)};
 }
-Action forgetSyncSeq() { return {Action::ForgetSyncSeq, {}, {}}; }
+Action forgetSyncSeq()
+{
+    return {Action::ForgetSyncSeq, {}, {}};
+}
 
 // The steps in the order they run; each runs when the stored version is below its number.
 const std::vector<Step>& upgradeSteps()
@@ -32,7 +38,9 @@ const std::vector<Step>& upgradeSteps()
         {2, {create("projects"), create("project_tasks"), create("project_updates")}},
         {4, {add("tasks", "priority")}},
         {8, {add("tasks", "source")}},
-        {9, {add("notes", "pinned"), add("notes", "project_id"), add("media_items", "name"), create("attachments")}},
+        {9,
+         {add("notes", "pinned"), add("notes", "project_id"), add("media_items", "name"),
+          create("attachments")}},
         {10, {add("tasks", "focused"), add("task_lists", "project_id"), add("task_lists", "project_main")}},
         {11,
          {add("task_lists", "shared_role"), add("task_lists", "owner_name"), add("projects", "shared_role"),
@@ -50,11 +58,12 @@ const std::vector<Step>& upgradeSteps()
         {20,
          {add("project_tasks", "assignee_ids"), add("project_tasks", "assignees"),
           add("project_updates", "author_name")}},
-        {21, {add("tasks", "ref_task_id"), add("tasks", "ref_project_task_id"), add("tasks", "ref_project_id")}},
+        {21,
+         {add("tasks", "ref_task_id"), add("tasks", "ref_project_task_id"), add("tasks", "ref_project_id")}},
         {22, {forgetSyncSeq()}},
         {23,
-         {add("notes", "kind"), add("notes", "meeting_at"), add("notes", "duration_s"), add("notes", "attendees"),
-          forgetSyncSeq()}},
+         {add("notes", "kind"), add("notes", "meeting_at"), add("notes", "duration_s"),
+          add("notes", "attendees"), forgetSyncSeq()}},
         {24, {add("projects", "paused_until"), forgetSyncSeq()}},
         {7, {add("task_lists", "archived"), add("notes", "archived")}},
         {6, {add("project_updates", "media_id")}},
@@ -90,7 +99,8 @@ void addColumn(sql::Connection& db, const QString& tableName, const QString& col
     const QSet<QString> existing = existingColumns(db, tableName);
     if (existing.isEmpty() || existing.contains(columnName))
         return;
-    db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2;").arg(tableName, table.column(columnName)->definition));
+    db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2;")
+                .arg(tableName, table.column(columnName)->definition));
 }
 
 void runAction(sql::Connection& db, const Action& action)

@@ -11,16 +11,20 @@ const QString commentsTable = QStringLiteral("task_comments");
 const QString projectTaskKey = QStringLiteral("project_task");
 const QString taskKey = QStringLiteral("task");
 
-bool exists(sql::Connection& db, const QString& sql, const QString& id) {
+bool exists(sql::Connection& db, const QString& sql, const QString& id)
+{
     return db.selectOne(sql, {id}).has_value();
 }
 
 } // namespace
 
 ChecklistOperations::ChecklistOperations(std::shared_ptr<RepositoryContext> context)
-    : m_context(std::move(context)) {}
+    : m_context(std::move(context))
+{
+}
 
-QString ChecklistOperations::parentFieldOf(sql::Connection& db, const QString& parentId) {
+QString ChecklistOperations::parentFieldOf(sql::Connection& db, const QString& parentId)
+{
     if (exists(db, QStringLiteral("SELECT 1 FROM project_tasks WHERE id = ? AND deleted_at IS NULL"),
                parentId))
         return projectTaskKey;
@@ -31,19 +35,22 @@ QString ChecklistOperations::parentFieldOf(sql::Connection& db, const QString& p
     return taskKey;
 }
 
-Json ChecklistOperations::subTaskData(sql::Connection& db, const db::SubTask& subTask) {
+Json ChecklistOperations::subTaskData(sql::Connection& db, const db::SubTask& subTask)
+{
     return repo::subTaskData(subTask, parentFieldOf(db, subTask.taskId));
 }
 
 void ChecklistOperations::updateSubTask(RepositoryContext& context, sql::Connection& db,
-                                        const db::SubTask& subTask) {
+                                        const db::SubTask& subTask)
+{
     const QDateTime now = context.now();
     const db::SubTask row = subTask.copyWith({.updatedAt = now});
     RepositoryContext::replaceRow<db::SubTasksTable>(db, row);
     RepositoryContext::enqueue(db, entity::subTask, row.id, op::upsert, subTaskData(db, row), now);
 }
 
-QFuture<db::SubTask> ChecklistOperations::createSubTask(const QString& parentId, const QString& title) {
+QFuture<db::SubTask> ChecklistOperations::createSubTask(const QString& parentId, const QString& title)
+{
     return m_context->write([parentId, title](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::SubTask item{.id = newUuidV4(),
@@ -59,16 +66,19 @@ QFuture<db::SubTask> ChecklistOperations::createSubTask(const QString& parentId,
     });
 }
 
-QFuture<void> ChecklistOperations::updateSubTask(const db::SubTask& subTask) {
+QFuture<void> ChecklistOperations::updateSubTask(const db::SubTask& subTask)
+{
     return m_context->write(
         [subTask](RepositoryContext& context, sql::Connection& db) { updateSubTask(context, db, subTask); });
 }
 
-QFuture<void> ChecklistOperations::toggleSubTask(const db::SubTask& subTask) {
+QFuture<void> ChecklistOperations::toggleSubTask(const db::SubTask& subTask)
+{
     return updateSubTask(subTask.copyWith({.done = !subTask.done}));
 }
 
-QFuture<void> ChecklistOperations::deleteSubTask(const db::SubTask& subTask) {
+QFuture<void> ChecklistOperations::deleteSubTask(const db::SubTask& subTask)
+{
     return m_context->write([subTask](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         RepositoryContext::replaceRow<db::SubTasksTable>(
@@ -78,7 +88,8 @@ QFuture<void> ChecklistOperations::deleteSubTask(const db::SubTask& subTask) {
 }
 
 std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>>
-ChecklistOperations::watchSubTasks(const QString& parentId) {
+ChecklistOperations::watchSubTasks(const QString& parentId)
+{
     return m_context->watch<std::vector<db::SubTask>>(
         {subTasksTable}, [parentId](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::SubTasksTable>(
@@ -87,7 +98,8 @@ ChecklistOperations::watchSubTasks(const QString& parentId) {
         });
 }
 
-std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> ChecklistOperations::watchAllSubTasks() {
+std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> ChecklistOperations::watchAllSubTasks()
+{
     return m_context->watch<std::vector<db::SubTask>>(
         {subTasksTable}, [](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::SubTasksTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
@@ -95,7 +107,8 @@ std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> ChecklistOperations::w
 }
 
 QFuture<db::TaskComment> ChecklistOperations::addComment(const QString& parentId, const QString& body,
-                                                         const QString& authorName) {
+                                                         const QString& authorName)
+{
     return m_context->write([parentId, body, authorName](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::TaskComment comment{.id = newUuidV4(),
@@ -111,7 +124,8 @@ QFuture<db::TaskComment> ChecklistOperations::addComment(const QString& parentId
     });
 }
 
-QFuture<void> ChecklistOperations::deleteComment(const db::TaskComment& comment) {
+QFuture<void> ChecklistOperations::deleteComment(const db::TaskComment& comment)
+{
     return m_context->write([comment](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         RepositoryContext::replaceRow<db::TaskCommentsTable>(
@@ -121,7 +135,8 @@ QFuture<void> ChecklistOperations::deleteComment(const db::TaskComment& comment)
 }
 
 std::unique_ptr<sql::LiveQuery<std::vector<db::TaskComment>>>
-ChecklistOperations::watchComments(const QString& parentId) {
+ChecklistOperations::watchComments(const QString& parentId)
+{
     // Times are whole seconds; the row order keeps comments of the same second in the order written.
     return m_context->watch<std::vector<db::TaskComment>>(
         {commentsTable}, [parentId](RepositoryContext&, sql::Connection& db) {

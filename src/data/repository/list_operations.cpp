@@ -14,10 +14,12 @@ using ListsQuery = std::unique_ptr<sql::LiveQuery<std::vector<db::TaskList>>>;
 } // namespace
 
 ListOperations::ListOperations(std::shared_ptr<RepositoryContext> context)
-    : m_context(std::move(context)) {}
+    : m_context(std::move(context))
+{
+}
 
-db::TaskList ListOperations::createList(RepositoryContext& context, sql::Connection& db,
-                                        const QString& name) {
+db::TaskList ListOperations::createList(RepositoryContext& context, sql::Connection& db, const QString& name)
+{
     const QDateTime now = context.now();
     const qint64 n = RepositoryContext::nextOrd(db);
     const db::TaskList list{.id = newUuidV4(),
@@ -34,14 +36,16 @@ db::TaskList ListOperations::createList(RepositoryContext& context, sql::Connect
     return list;
 }
 
-void ListOperations::updateList(RepositoryContext& context, sql::Connection& db, const db::TaskList& list) {
+void ListOperations::updateList(RepositoryContext& context, sql::Connection& db, const db::TaskList& list)
+{
     const QDateTime now = context.now();
     const db::TaskList row = list.copyWith({.updatedAt = now});
     RepositoryContext::replaceRow<db::TaskListsTable>(db, row);
     RepositoryContext::enqueue(db, entity::taskList, row.id, op::upsert, listData(row), now);
 }
 
-void ListOperations::deleteList(RepositoryContext& context, sql::Connection& db, const QString& listId) {
+void ListOperations::deleteList(RepositoryContext& context, sql::Connection& db, const QString& listId)
+{
     const QDateTime now = context.now();
     sql::update<db::TaskListsTable>(
         db, db::TaskListsCompanion{.updatedAt = now, .deletedAt = std::optional<QDateTime>(now)},
@@ -52,22 +56,26 @@ void ListOperations::deleteList(RepositoryContext& context, sql::Connection& db,
     RepositoryContext::enqueueDelete(db, entity::taskList, listId, now);
 }
 
-QFuture<db::TaskList> ListOperations::createList(const QString& name) {
+QFuture<db::TaskList> ListOperations::createList(const QString& name)
+{
     return m_context->write(
         [name](RepositoryContext& context, sql::Connection& db) { return createList(context, db, name); });
 }
 
-QFuture<void> ListOperations::updateList(const db::TaskList& list) {
+QFuture<void> ListOperations::updateList(const db::TaskList& list)
+{
     return m_context->write(
         [list](RepositoryContext& context, sql::Connection& db) { updateList(context, db, list); });
 }
 
-QFuture<void> ListOperations::deleteList(const QString& listId) {
+QFuture<void> ListOperations::deleteList(const QString& listId)
+{
     return m_context->write(
         [listId](RepositoryContext& context, sql::Connection& db) { deleteList(context, db, listId); });
 }
 
-QFuture<void> ListOperations::mergeLists(const db::TaskList& from, const db::TaskList& into) {
+QFuture<void> ListOperations::mergeLists(const db::TaskList& from, const db::TaskList& into)
+{
     return m_context->write([from, into](RepositoryContext& context, sql::Connection& db) {
         // Merging a list into itself would end in deleting it with every task it holds.
         if (from.id == into.id)
@@ -92,7 +100,8 @@ QFuture<void> ListOperations::mergeLists(const db::TaskList& from, const db::Tas
 }
 
 QFuture<void> ListOperations::setListProject(const db::TaskList& list,
-                                             const std::optional<QString>& projectId, bool main) {
+                                             const std::optional<QString>& projectId, bool main)
+{
     return m_context->write([list, projectId, main](RepositoryContext& context, sql::Connection& db) {
         if (main && projectId) {
             const auto linked = sql::select<db::TaskListsTable>(
@@ -109,21 +118,24 @@ QFuture<void> ListOperations::setListProject(const db::TaskList& list,
     });
 }
 
-std::unique_ptr<sql::LiveQuery<std::optional<db::TaskList>>> ListOperations::watchList(const QString& id) {
+std::unique_ptr<sql::LiveQuery<std::optional<db::TaskList>>> ListOperations::watchList(const QString& id)
+{
     return m_context->watch<std::optional<db::TaskList>>(
         {listsTable}, [id](RepositoryContext&, sql::Connection& db) {
             return sql::selectById<db::TaskListsTable>(db, id);
         });
 }
 
-ListsQuery ListOperations::watchAllLists() {
+ListsQuery ListOperations::watchAllLists()
+{
     return m_context->watch<std::vector<db::TaskList>>(
         {listsTable}, [](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::TaskListsTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
         });
 }
 
-ListsQuery ListOperations::watchOtherLists(const QString& space) {
+ListsQuery ListOperations::watchOtherLists(const QString& space)
+{
     return m_context->watch<std::vector<db::TaskList>>(
         {listsTable}, [space](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::TaskListsTable>(
@@ -134,7 +146,8 @@ ListsQuery ListOperations::watchOtherLists(const QString& space) {
         });
 }
 
-ListsQuery ListOperations::watchArchivedLists(const QString& space) {
+ListsQuery ListOperations::watchArchivedLists(const QString& space)
+{
     return m_context->watch<std::vector<db::TaskList>>(
         {listsTable}, [space](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::TaskListsTable>(
@@ -145,7 +158,8 @@ ListsQuery ListOperations::watchArchivedLists(const QString& space) {
         });
 }
 
-ListsQuery ListOperations::watchProjectLists(const QString& projectId) {
+ListsQuery ListOperations::watchProjectLists(const QString& projectId)
+{
     // SQLite sorts NULL below every value, so a descending order puts set, then false, then empty.
     return m_context->watch<std::vector<db::TaskList>>(
         {listsTable}, [projectId](RepositoryContext&, sql::Connection& db) {

@@ -5,17 +5,20 @@
 namespace tavrik::repo {
 namespace {
 
-Json textOrNull(const std::optional<QString>& value) {
+Json textOrNull(const std::optional<QString>& value)
+{
     if (!value)
         return nullptr;
     return *value;
 }
 
-QString textOrEmpty(const std::optional<QString>& value) {
+QString textOrEmpty(const std::optional<QString>& value)
+{
     return value.value_or(QString());
 }
 
-Json tagIdsJson(const db::Task& task) {
+Json tagIdsJson(const db::Task& task)
+{
     const std::optional<Json> tags = parseJson(task.tagIds);
     if (!tags || !tags->is_array())
         throw RepositoryError(QStringLiteral("task %1: its tag ids are not a JSON list").arg(task.id));
@@ -24,7 +27,8 @@ Json tagIdsJson(const db::Task& task) {
 
 } // namespace
 
-Json taskData(const db::Task& task) {
+Json taskData(const db::Task& task)
+{
     Json data = Json::object();
     data["list"] = task.listId;
     data["title"] = task.title;
@@ -54,7 +58,8 @@ Json taskData(const db::Task& task) {
     return data;
 }
 
-Json listData(const db::TaskList& list) {
+Json listData(const db::TaskList& list)
+{
     Json data = Json::object();
     data["name"] = list.name;
     data["color"] = list.color;
@@ -66,7 +71,8 @@ Json listData(const db::TaskList& list) {
     return data;
 }
 
-Json projectTaskData(const db::ProjectTask& projectTask) {
+Json projectTaskData(const db::ProjectTask& projectTask)
+{
     Json data = Json::object();
     data["project"] = projectTask.projectId;
     data["title"] = projectTask.title;
@@ -80,7 +86,8 @@ Json projectTaskData(const db::ProjectTask& projectTask) {
     return data;
 }
 
-Json subTaskData(const db::SubTask& item, const QString& parentKey) {
+Json subTaskData(const db::SubTask& item, const QString& parentKey)
+{
     Json data = Json::object();
     data[toStd(parentKey)] = item.taskId;
     data["title"] = item.title;
@@ -89,20 +96,23 @@ Json subTaskData(const db::SubTask& item, const QString& parentKey) {
     return data;
 }
 
-Json commentData(const db::TaskComment& comment, const QString& parentKey) {
+Json commentData(const db::TaskComment& comment, const QString& parentKey)
+{
     Json data = Json::object();
     data[toStd(parentKey)] = comment.taskId;
     data["text"] = comment.body;
     return data;
 }
 
-Json tagData(const db::Tag& tag) {
+Json tagData(const db::Tag& tag)
+{
     Json data = Json::object();
     data["name"] = tag.name;
     return data;
 }
 
-QStringList decodeTagIds(const db::Task& task) {
+QStringList decodeTagIds(const db::Task& task)
+{
     QStringList ids;
     for (const Json& element : tagIdsJson(task)) {
         if (!element.is_string())

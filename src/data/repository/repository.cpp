@@ -3,7 +3,9 @@
 namespace tavrik::repo {
 
 Repository::Repository(db::AppDatabase& store, const Clock& clock)
-    : Repository(std::make_shared<RepositoryContext>(store, clock)) {}
+    : Repository(std::make_shared<RepositoryContext>(store, clock))
+{
+}
 
 Repository::Repository(std::shared_ptr<RepositoryContext> context)
     : RepositoryCore(context)
@@ -12,6 +14,12 @@ Repository::Repository(std::shared_ptr<RepositoryContext> context)
     , ListOperations(context)
     , ChecklistOperations(context)
     , TagOperations(context)
-    , m_context(std::move(context)) {}
+    , NoteOperations(context)
+    , MediaOperations(context)
+    , ProjectOperations(context)
+    , ProjectTaskOperations(context)
+    , m_context(std::move(context))
+{
+}
 
 } // namespace tavrik::repo

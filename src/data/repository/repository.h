@@ -2,6 +2,10 @@
 
 #include "data/repository/checklist_operations.h"
 #include "data/repository/list_operations.h"
+#include "data/repository/media_operations.h"
+#include "data/repository/note_operations.h"
+#include "data/repository/project_operations.h"
+#include "data/repository/project_task_operations.h"
 #include "data/repository/repository_core.h"
 #include "data/repository/tag_operations.h"
 #include "data/repository/task_operations.h"
@@ -14,14 +18,17 @@ namespace tavrik::repo {
 // live query that runs again when its tables change.
 //
 // Each area of the domain is a class of its own, built over the same shared context; Repository
-// gathers them so that callers reach every operation by its own name. Notes, media, projects and
-// project tasks join the list of bases below in the same way.
+// gathers them so that callers reach every operation by its own name.
 class Repository : public RepositoryCore,
                    public TaskOperations,
                    public TodayReferences,
                    public ListOperations,
                    public ChecklistOperations,
-                   public TagOperations {
+                   public TagOperations,
+                   public NoteOperations,
+                   public MediaOperations,
+                   public ProjectOperations,
+                   public ProjectTaskOperations {
 public:
     explicit Repository(db::AppDatabase& store, const Clock& clock = SystemClock::instance());
     explicit Repository(std::shared_ptr<RepositoryContext> context);

@@ -14,9 +14,12 @@ constexpr qint64 ordStart = 100;
 
 RepositoryContext::RepositoryContext(db::AppDatabase& store, const Clock& clock)
     : m_store(store)
-    , m_clock(clock) {}
+    , m_clock(clock)
+{
+}
 
-QString RepositoryContext::activeSpace(sql::Connection& db) {
+QString RepositoryContext::activeSpace(sql::Connection& db)
+{
     if (auto cached = cachedActiveSpace())
         return *cached;
     const QString space = db::AppDatabase::getValue(db, activeSpaceKey).value_or(defaultSpace);
@@ -27,29 +30,34 @@ QString RepositoryContext::activeSpace(sql::Connection& db) {
     return *m_activeSpace;
 }
 
-void RepositoryContext::cacheActiveSpace(const QString& space) {
+void RepositoryContext::cacheActiveSpace(const QString& space)
+{
     std::lock_guard lock(m_spaceMutex);
     m_activeSpace = space;
 }
 
-std::optional<QString> RepositoryContext::cachedActiveSpace() const {
+std::optional<QString> RepositoryContext::cachedActiveSpace() const
+{
     std::lock_guard lock(m_spaceMutex);
     return m_activeSpace;
 }
 
 void RepositoryContext::enqueue(sql::Connection& db, const QString& entity, const QString& entityId,
-                                const QString& op, const Json& payload, const QDateTime& at) {
+                                const QString& op, const Json& payload, const QDateTime& at)
+{
     const auto row = db::PendingMutationsCompanion::insert(entity, entityId, op, dumpJson(payload), at);
     sql::insertColumns(db, db::PendingMutationsTable::info(), row.toColumns(), sql::InsertMode::Insert,
                        row.describe());
 }
 
 void RepositoryContext::enqueueDelete(sql::Connection& db, const QString& entity, const QString& entityId,
-                                      const QDateTime& at) {
+                                      const QDateTime& at)
+{
     enqueue(db, entity, entityId, op::remove, Json::object(), at);
 }
 
-qint64 RepositoryContext::nextOrd(sql::Connection& db) {
+qint64 RepositoryContext::nextOrd(sql::Connection& db)
+{
     bool isNumber = false;
     qint64 last = db::AppDatabase::getValue(db, ordKey).value_or(QString()).toLongLong(&isNumber);
     if (!isNumber)
@@ -59,7 +67,8 @@ qint64 RepositoryContext::nextOrd(sql::Connection& db) {
     return next;
 }
 
-qint64 RepositoryContext::nextTaskPosition(sql::Connection& db, const QString& listId) {
+qint64 RepositoryContext::nextTaskPosition(sql::Connection& db, const QString& listId)
+{
     const qint64 counter = nextOrd(db);
     const auto row = db.selectOne(
         QStringLiteral(
@@ -69,7 +78,8 @@ qint64 RepositoryContext::nextTaskPosition(sql::Connection& db, const QString& l
     return largest >= counter ? largest + 1 : counter;
 }
 
-void RepositoryContext::touchList(sql::Connection& db, const QString& listId) const {
+void RepositoryContext::touchList(sql::Connection& db, const QString& listId) const
+{
     const QDateTime at = now();
     sql::update<db::TaskListsTable>(db, db::TaskListsCompanion{.updatedAt = at}, QStringLiteral("id = ?"),
                                     {listId});
@@ -77,12 +87,14 @@ void RepositoryContext::touchList(sql::Connection& db, const QString& listId) co
         enqueue(db, entity::taskList, listId, op::upsert, listData(*list), at);
 }
 
-void RepositoryContext::touchProject(sql::Connection& db, const QString& projectId) const {
+void RepositoryContext::touchProject(sql::Connection& db, const QString& projectId) const
+{
     sql::update<db::ProjectsTable>(db, db::ProjectsCompanion{.updatedAt = now()}, QStringLiteral("id = ?"),
                                    {projectId});
 }
 
-QStringList RepositoryContext::statesOf(sql::Connection& db, const QString& projectId) {
+QStringList RepositoryContext::statesOf(sql::Connection& db, const QString& projectId)
+{
     const auto project = sql::selectById<db::ProjectsTable>(db, projectId);
     return project ? projectStatusList(project->taskStatuses) : QStringList();
 }

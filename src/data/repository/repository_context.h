@@ -19,20 +19,26 @@ public:
 
     // One public write is one job in one transaction, so its rows and its queued changes commit
     // together or not at all. The body is called as body(context, connection).
-    template <class F> auto write(F body) {
+    template <class F>
+    auto write(F body)
+    {
         return m_store.run([self = shared_from_this(), body = std::move(body)](sql::Connection& db) {
             return db.transaction([&] { return body(*self, db); });
         });
     }
 
-    template <class F> auto read(F body) {
+    template <class F>
+    auto read(F body)
+    {
         return m_store.run([self = shared_from_this(), body = std::move(body)](sql::Connection& db) {
             return body(*self, db);
         });
     }
 
     // A live query over the tables; the query is called as query(context, connection).
-    template <class T, class F> std::unique_ptr<sql::LiveQuery<T>> watch(const QStringList& tables, F query) {
+    template <class T, class F>
+    std::unique_ptr<sql::LiveQuery<T>> watch(const QStringList& tables, F query)
+    {
         return m_store.watch<T>(
             tables, [self = shared_from_this(), query = std::move(query)](sql::Connection& db) -> T {
                 return query(*self, db);
@@ -51,7 +57,9 @@ public:
                               const QDateTime& at);
     // Replaces the stored row with the same id; fails when there is none, so that no change of a row
     // that a sync has removed is ever queued.
-    template <class T> static void replaceRow(sql::Connection& db, const typename T::Record& row) {
+    template <class T>
+    static void replaceRow(sql::Connection& db, const typename T::Record& row)
+    {
         if (!sql::replace<T>(db, row))
             throw RepositoryError(QStringLiteral("%1 %2 is no longer stored").arg(T::info().name, row.id));
     }

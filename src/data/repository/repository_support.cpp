@@ -2,25 +2,29 @@
 
 namespace tavrik::repo {
 
-QDateTime dateOnly(const QDateTime& t) {
+QDateTime dateOnly(const QDateTime& t)
+{
     return t.date().startOfDay();
 }
 
-QString isoDate(const QDate& d) {
+QString isoDate(const QDate& d)
+{
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-Json encodeDate(const std::optional<QDateTime>& day) {
+Json encodeDate(const std::optional<QDateTime>& day)
+{
     if (!day)
         return nullptr;
     return isoDate(*day);
 }
 
 // QDateTime holds milliseconds only, so the optional microsecond digits never appear.
-QString utcInstant(const QDateTime& instant) {
+QString utcInstant(const QDateTime& instant)
+{
     const QDateTime utc = instant.toUTC();
     const QDate d = utc.date();
     const QTime t = utc.time();
@@ -32,19 +36,22 @@ QString utcInstant(const QDateTime& instant) {
         .arg(t.msec(), 3, 10, QLatin1Char('0'));
 }
 
-Json encodeInstant(const std::optional<QDateTime>& instant) {
+Json encodeInstant(const std::optional<QDateTime>& instant)
+{
     if (!instant)
         return nullptr;
     return utcInstant(*instant);
 }
 
-QString itemColor(qint64 n) {
+QString itemColor(qint64 n)
+{
     const qint64 index =
         ((n % qint64(itemPalette.size())) + qint64(itemPalette.size())) % qint64(itemPalette.size());
     return QString::fromLatin1(itemPalette[size_t(index)]);
 }
 
-QStringList projectStatusList(const std::optional<QString>& text) {
+QStringList projectStatusList(const std::optional<QString>& text)
+{
     if (!text || text->trimmed().isEmpty())
         return {};
     const std::optional<Json> parsed = parseJson(*text);

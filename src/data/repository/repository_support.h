@@ -18,7 +18,9 @@ namespace tavrik::repo {
 class RepositoryError : public std::runtime_error {
 public:
     explicit RepositoryError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 // Entity names of queued changes.
@@ -44,7 +46,8 @@ inline constexpr QLatin1String remove{"delete"};
 QDateTime dateOnly(const QDateTime& t);
 // The calendar day as yyyy-MM-dd, the year padded to four digits.
 QString isoDate(const QDate& d);
-inline QString isoDate(const QDateTime& t) {
+inline QString isoDate(const QDateTime& t)
+{
     return isoDate(t.date());
 }
 

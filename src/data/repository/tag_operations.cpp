@@ -7,9 +7,12 @@
 namespace tavrik::repo {
 
 TagOperations::TagOperations(std::shared_ptr<RepositoryContext> context)
-    : m_context(std::move(context)) {}
+    : m_context(std::move(context))
+{
+}
 
-QFuture<db::Tag> TagOperations::createTag(const QString& name) {
+QFuture<db::Tag> TagOperations::createTag(const QString& name)
+{
     return m_context->write([name](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::Tag tag{.id = newUuidV4(), .createdAt = now, .updatedAt = now, .name = name};
@@ -19,7 +22,8 @@ QFuture<db::Tag> TagOperations::createTag(const QString& name) {
     });
 }
 
-QFuture<void> TagOperations::renameTag(const db::Tag& tag, const QString& name) {
+QFuture<void> TagOperations::renameTag(const db::Tag& tag, const QString& name)
+{
     return m_context->write([tag, name](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::Tag row = tag.copyWith({.updatedAt = now, .name = name});
@@ -28,7 +32,8 @@ QFuture<void> TagOperations::renameTag(const db::Tag& tag, const QString& name) 
     });
 }
 
-QFuture<void> TagOperations::deleteTag(const db::Tag& tag) {
+QFuture<void> TagOperations::deleteTag(const db::Tag& tag)
+{
     return m_context->write([tag](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         sql::update<db::TagsTable>(
@@ -56,7 +61,8 @@ QFuture<void> TagOperations::deleteTag(const db::Tag& tag) {
     });
 }
 
-std::unique_ptr<sql::LiveQuery<std::vector<db::Tag>>> TagOperations::watchTags() {
+std::unique_ptr<sql::LiveQuery<std::vector<db::Tag>>> TagOperations::watchTags()
+{
     return m_context->watch<std::vector<db::Tag>>(
         {QStringLiteral("tags")}, [](RepositoryContext&, sql::Connection& db) {
             return sql::select<db::TagsTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));

@@ -12,12 +12,14 @@ const QString tasksTable = QStringLiteral("tasks");
 const QString liveByPosition =
     QStringLiteral("WHERE list_id = ? AND deleted_at IS NULL ORDER BY position, created_at");
 
-bool isEmpty(const std::optional<QString>& id) {
+bool isEmpty(const std::optional<QString>& id)
+{
     return !id || id->isEmpty();
 }
 
 // What a list shows on the given day: nothing planned for later, no undated recurring template.
-bool showsOn(const db::Task& task, const QDate& today) {
+bool showsOn(const db::Task& task, const QDate& today)
+{
     if (task.scheduledDate)
         return task.scheduledDate->date() <= today;
     return !(task.isRecurring && isEmpty(task.originTaskId));
@@ -26,14 +28,18 @@ bool showsOn(const db::Task& task, const QDate& today) {
 } // namespace
 
 TaskOperations::TaskOperations(std::shared_ptr<RepositoryContext> context)
-    : m_context(std::move(context)) {}
+    : m_context(std::move(context))
+{
+}
 
-void TaskOperations::queueTask(sql::Connection& db, const db::Task& row, const QDateTime& at) {
+void TaskOperations::queueTask(sql::Connection& db, const db::Task& row, const QDateTime& at)
+{
     RepositoryContext::enqueue(db, entity::task, row.id, op::upsert, taskData(row), at);
 }
 
 db::Task TaskOperations::createTask(RepositoryContext& context, sql::Connection& db, const QString& listId,
-                                    const QString& title, const NewTask& options) {
+                                    const QString& title, const NewTask& options)
+{
     const QDateTime now = context.now();
     const qint64 position = RepositoryContext::nextTaskPosition(db, listId);
     const auto list = sql::selectById<db::TaskListsTable>(db, listId);
@@ -60,7 +66,8 @@ db::Task TaskOperations::createTask(RepositoryContext& context, sql::Connection&
     return task;
 }
 
-void TaskOperations::updateTask(RepositoryContext& context, sql::Connection& db, const db::Task& task) {
+void TaskOperations::updateTask(RepositoryContext& context, sql::Connection& db, const db::Task& task)
+{
     const QDateTime now = context.now();
     const db::Task row = task.copyWith({.updatedAt = now});
     const std::optional<db::Task> before = RepositoryCore::getTask(db, task.id);
@@ -69,7 +76,8 @@ void TaskOperations::updateTask(RepositoryContext& context, sql::Connection& db,
     TodayReferences::afterTaskWrite(context, db, row, before);
 }
 
-void TaskOperations::toggleTask(RepositoryContext& context, sql::Connection& db, const db::Task& task) {
+void TaskOperations::toggleTask(RepositoryContext& context, sql::Connection& db, const db::Task& task)
+{
     const QDateTime now = context.now();
     const db::Task row =
         task.done ? task.copyWith({.updatedAt = now, .done = false, .doneAt = db::cleared<QDateTime>()})
@@ -82,7 +90,8 @@ void TaskOperations::toggleTask(RepositoryContext& context, sql::Connection& db,
     TodayReferences::afterTaskWrite(context, db, row, task);
 }
 
-void TaskOperations::deleteTask(RepositoryContext& context, sql::Connection& db, const db::Task& task) {
+void TaskOperations::deleteTask(RepositoryContext& context, sql::Connection& db, const db::Task& task)
+{
     const QDateTime now = context.now();
     RepositoryContext::replaceRow<db::TasksTable>(
         db, task.copyWith({.updatedAt = now, .deletedAt = std::optional<QDateTime>(now)}));
@@ -94,7 +103,8 @@ void TaskOperations::deleteTask(RepositoryContext& context, sql::Connection& db,
 }
 
 void TaskOperations::reorderTasks(RepositoryContext& context, sql::Connection& db,
-                                  const std::vector<db::Task>& tasks) {
+                                  const std::vector<db::Task>& tasks)
+{
     const QDateTime now = context.now();
     for (size_t k = 1; k <= tasks.size(); ++k) {
         const db::Task& task = tasks[k - 1];
@@ -107,23 +117,27 @@ void TaskOperations::reorderTasks(RepositoryContext& context, sql::Connection& d
 }
 
 QFuture<db::Task> TaskOperations::createTask(const QString& listId, const QString& title,
-                                             const NewTask& options) {
+                                             const NewTask& options)
+{
     return m_context->write([listId, title, options](RepositoryContext& context, sql::Connection& db) {
         return createTask(context, db, listId, title, options);
     });
 }
 
-QFuture<void> TaskOperations::updateTask(const db::Task& task) {
+QFuture<void> TaskOperations::updateTask(const db::Task& task)
+{
     return m_context->write(
         [task](RepositoryContext& context, sql::Connection& db) { updateTask(context, db, task); });
 }
 
-QFuture<void> TaskOperations::toggleTask(const db::Task& task) {
+QFuture<void> TaskOperations::toggleTask(const db::Task& task)
+{
     return m_context->write(
         [task](RepositoryContext& context, sql::Connection& db) { toggleTask(context, db, task); });
 }
 
-QFuture<void> TaskOperations::moveTask(const db::Task& task, const db::TaskList& list) {
+QFuture<void> TaskOperations::moveTask(const db::Task& task, const db::TaskList& list)
+{
     return m_context->write([task, list](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::Task row =
@@ -138,18 +152,21 @@ QFuture<void> TaskOperations::moveTask(const db::Task& task, const db::TaskList&
     });
 }
 
-QFuture<void> TaskOperations::rescheduleTask(const db::Task& task, const QDateTime& date) {
+QFuture<void> TaskOperations::rescheduleTask(const db::Task& task, const QDateTime& date)
+{
     return updateTask(task.copyWith({.done = false,
                                      .doneAt = db::cleared<QDateTime>(),
                                      .scheduledDate = std::optional<QDateTime>(dateOnly(date)),
                                      .carriedSince = db::cleared<QDateTime>()}));
 }
 
-QFuture<void> TaskOperations::setPriority(const db::Task& task, qint64 priority) {
+QFuture<void> TaskOperations::setPriority(const db::Task& task, qint64 priority)
+{
     return updateTask(task.copyWith({.priority = priority}));
 }
 
-QFuture<void> TaskOperations::setFocus(const std::optional<db::Task>& task) {
+QFuture<void> TaskOperations::setFocus(const std::optional<db::Task>& task)
+{
     return m_context->write([task](RepositoryContext& context, sql::Connection& db) {
         const auto focused =
             sql::select<db::TasksTable>(db, QStringLiteral("WHERE focused = 1 AND deleted_at IS NULL"));
@@ -162,7 +179,8 @@ QFuture<void> TaskOperations::setFocus(const std::optional<db::Task>& task) {
     });
 }
 
-std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>> TaskOperations::watchFocus() {
+std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>> TaskOperations::watchFocus()
+{
     return m_context->watch<std::optional<db::Task>>(
         {tasksTable}, [](RepositoryContext&, sql::Connection& db) {
             return sql::selectOne<db::TasksTable>(
@@ -170,12 +188,14 @@ std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>> TaskOperations::watchFo
         });
 }
 
-QFuture<void> TaskOperations::deleteTask(const db::Task& task) {
+QFuture<void> TaskOperations::deleteTask(const db::Task& task)
+{
     return m_context->write(
         [task](RepositoryContext& context, sql::Connection& db) { deleteTask(context, db, task); });
 }
 
-QFuture<void> TaskOperations::restoreTask(const db::Task& task) {
+QFuture<void> TaskOperations::restoreTask(const db::Task& task)
+{
     return m_context->write([task](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::Task row = task.copyWith({.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
@@ -186,12 +206,14 @@ QFuture<void> TaskOperations::restoreTask(const db::Task& task) {
     });
 }
 
-QFuture<void> TaskOperations::reorderTasks(const std::vector<db::Task>& tasks) {
+QFuture<void> TaskOperations::reorderTasks(const std::vector<db::Task>& tasks)
+{
     return m_context->write(
         [tasks](RepositoryContext& context, sql::Connection& db) { reorderTasks(context, db, tasks); });
 }
 
-QFuture<void> TaskOperations::sortOpenFirst(const QString& listId) {
+QFuture<void> TaskOperations::sortOpenFirst(const QString& listId)
+{
     return m_context->write([listId](RepositoryContext& context, sql::Connection& db) {
         std::vector<db::Task> tasks = sql::select<db::TasksTable>(db, liveByPosition, {listId});
         std::stable_partition(tasks.begin(), tasks.end(), [](const db::Task& task) { return !task.done; });
@@ -199,7 +221,8 @@ QFuture<void> TaskOperations::sortOpenFirst(const QString& listId) {
     });
 }
 
-QFuture<void> TaskOperations::moveTaskToProject(const db::Task& task, const db::Project& project) {
+QFuture<void> TaskOperations::moveTaskToProject(const db::Task& task, const db::Project& project)
+{
     return m_context->write([task, project](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const QStringList states = projectStatusList(project.taskStatuses);
@@ -227,7 +250,8 @@ QFuture<void> TaskOperations::moveTaskToProject(const db::Task& task, const db::
     });
 }
 
-std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchTasks(const QString& listId) {
+std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchTasks(const QString& listId)
+{
     return m_context->watch<std::vector<db::Task>>(
         {tasksTable}, [listId](RepositoryContext& context, sql::Connection& db) {
             const QDate today = dateOnly(context.now()).date();
@@ -237,13 +261,15 @@ std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchTask
         });
 }
 
-std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchAllTasks() {
+std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchAllTasks()
+{
     return m_context->watch<std::vector<db::Task>>({tasksTable}, [](RepositoryContext&, sql::Connection& db) {
         return sql::select<db::TasksTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
     });
 }
 
-QStringList TaskOperations::tagIdsOf(const db::Task& task) {
+QStringList TaskOperations::tagIdsOf(const db::Task& task)
+{
     return decodeTagIds(task);
 }
 

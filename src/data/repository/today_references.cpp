@@ -8,14 +8,16 @@
 namespace tavrik::repo {
 namespace {
 
-bool hasId(const std::optional<QString>& id) {
+bool hasId(const std::optional<QString>& id)
+{
     return id && !id->isEmpty();
 }
 
 const QString refsOf = QStringLiteral("(ref_project_task_id = ? OR ref_task_id = ?) AND deleted_at IS NULL");
 
 // The main list of the space, else that of the active space.
-db::TaskList mainListForTarget(RepositoryContext& context, sql::Connection& db, const QString& space) {
+db::TaskList mainListForTarget(RepositoryContext& context, sql::Connection& db, const QString& space)
+{
     if (auto list = RepositoryCore::mainListFor(db, space))
         return *list;
     if (auto list = RepositoryCore::mainList(context, db))
@@ -26,19 +28,24 @@ db::TaskList mainListForTarget(RepositoryContext& context, sql::Connection& db, 
 } // namespace
 
 TodayReferences::TodayReferences(std::shared_ptr<RepositoryContext> context)
-    : m_context(std::move(context)) {}
+    : m_context(std::move(context))
+{
+}
 
-bool TodayReferences::isReference(const db::Task& task) {
+bool TodayReferences::isReference(const db::Task& task)
+{
     return hasId(task.refTaskId) || hasId(task.refProjectTaskId);
 }
 
-std::optional<db::Task> TodayReferences::todayRefFor(sql::Connection& db, const QString& targetId) {
+std::optional<db::Task> TodayReferences::todayRefFor(sql::Connection& db, const QString& targetId)
+{
     return sql::selectOne<db::TasksTable>(db, QStringLiteral("WHERE %1 LIMIT 1").arg(refsOf),
                                           {targetId, targetId});
 }
 
 db::Task TodayReferences::putListTaskOnToday(RepositoryContext& context, sql::Connection& db,
-                                             const db::Task& task) {
+                                             const db::Task& task)
+{
     if (auto existing = todayRefFor(db, task.id))
         return *existing;
     const auto list = sql::selectById<db::TaskListsTable>(db, task.listId);
@@ -54,7 +61,8 @@ db::Task TodayReferences::putListTaskOnToday(RepositoryContext& context, sql::Co
 }
 
 db::Task TodayReferences::putProjectTaskOnToday(RepositoryContext& context, sql::Connection& db,
-                                                const db::ProjectTask& projectTask) {
+                                                const db::ProjectTask& projectTask)
+{
     if (auto existing = todayRefFor(db, projectTask.id))
         return *existing;
     const auto project = sql::selectById<db::ProjectsTable>(db, projectTask.projectId);
@@ -70,7 +78,8 @@ db::Task TodayReferences::putProjectTaskOnToday(RepositoryContext& context, sql:
 }
 
 db::Task TodayReferences::insertTodayRef(RepositoryContext& context, sql::Connection& db,
-                                         const db::TaskList& mainList, const TodayRef& ref) {
+                                         const db::TaskList& mainList, const TodayRef& ref)
+{
     const QDateTime now = context.now();
     const qint64 position = RepositoryContext::nextTaskPosition(db, mainList.id);
     const db::Task task{.id = newUuidV4(),
@@ -99,12 +108,14 @@ db::Task TodayReferences::insertTodayRef(RepositoryContext& context, sql::Connec
 }
 
 void TodayReferences::removeFromToday(RepositoryContext& context, sql::Connection& db,
-                                      const QString& targetId) {
+                                      const QString& targetId)
+{
     if (auto reference = todayRefFor(db, targetId))
         TaskOperations::deleteTask(context, db, *reference);
 }
 
-void TodayReferences::retireRefsOf(RepositoryContext& context, sql::Connection& db, const QString& targetId) {
+void TodayReferences::retireRefsOf(RepositoryContext& context, sql::Connection& db, const QString& targetId)
+{
     const auto open = sql::select<db::TasksTable>(db, QStringLiteral("WHERE done = 0 AND %1").arg(refsOf),
                                                   {targetId, targetId});
     for (const db::Task& reference : open)
@@ -112,7 +123,8 @@ void TodayReferences::retireRefsOf(RepositoryContext& context, sql::Connection& 
 }
 
 void TodayReferences::afterTaskWrite(RepositoryContext& context, sql::Connection& db, const db::Task& task,
-                                     const std::optional<db::Task>& before) {
+                                     const std::optional<db::Task>& before)
+{
     if (!isReference(task)) {
         if (before && (before->done != task.done || before->title != task.title))
             mirrorTargetToRefs(context, db, task.id, task.done, task.title);
@@ -122,7 +134,8 @@ void TodayReferences::afterTaskWrite(RepositoryContext& context, sql::Connection
 }
 
 void TodayReferences::mirrorTargetToRefs(RepositoryContext& context, sql::Connection& db,
-                                         const QString& targetId, bool done, const QString& title) {
+                                         const QString& targetId, bool done, const QString& title)
+{
     const auto references =
         sql::select<db::TasksTable>(db, QStringLiteral("WHERE %1").arg(refsOf), {targetId, targetId});
     const QDateTime now = context.now();
@@ -144,7 +157,8 @@ void TodayReferences::mirrorTargetToRefs(RepositoryContext& context, sql::Connec
 }
 
 void TodayReferences::mirrorRefToTarget(RepositoryContext& context, sql::Connection& db,
-                                        const db::Task& reference) {
+                                        const db::Task& reference)
+{
     const QDateTime now = context.now();
     if (hasId(reference.refProjectTaskId)) {
         auto projectTask = sql::selectOne<db::ProjectTasksTable>(
@@ -185,24 +199,28 @@ void TodayReferences::mirrorRefToTarget(RepositoryContext& context, sql::Connect
     mirrorTargetToRefs(context, db, target->id, reference.done, target->title);
 }
 
-QFuture<std::optional<db::Task>> TodayReferences::todayRefFor(const QString& targetId) {
+QFuture<std::optional<db::Task>> TodayReferences::todayRefFor(const QString& targetId)
+{
     return m_context->read(
         [targetId](RepositoryContext&, sql::Connection& db) { return todayRefFor(db, targetId); });
 }
 
-QFuture<db::Task> TodayReferences::putListTaskOnToday(const db::Task& task) {
+QFuture<db::Task> TodayReferences::putListTaskOnToday(const db::Task& task)
+{
     return m_context->write([task](RepositoryContext& context, sql::Connection& db) {
         return putListTaskOnToday(context, db, task);
     });
 }
 
-QFuture<db::Task> TodayReferences::putProjectTaskOnToday(const db::ProjectTask& projectTask) {
+QFuture<db::Task> TodayReferences::putProjectTaskOnToday(const db::ProjectTask& projectTask)
+{
     return m_context->write([projectTask](RepositoryContext& context, sql::Connection& db) {
         return putProjectTaskOnToday(context, db, projectTask);
     });
 }
 
-QFuture<void> TodayReferences::removeFromToday(const QString& targetId) {
+QFuture<void> TodayReferences::removeFromToday(const QString& targetId)
+{
     return m_context->write([targetId](RepositoryContext& context, sql::Connection& db) {
         removeFromToday(context, db, targetId);
     });

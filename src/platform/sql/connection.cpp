@@ -81,7 +81,10 @@ qint64 Connection::execute(const QString& sql, const std::vector<Value>& args)
     return sqlite3_changes64(m_db);
 }
 
-qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 Connection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
 
 void Connection::markChanged(const QString& table)
 {

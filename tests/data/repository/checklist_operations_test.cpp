@@ -8,14 +8,17 @@ class ChecklistTest : public test::RepositoryTest {
 protected:
     db::TaskList list = putList("Errands");
 
-    template <class T> std::vector<T> firstValue(std::unique_ptr<sql::LiveQuery<std::vector<T>>> live) {
+    template <class T>
+    std::vector<T> firstValue(std::unique_ptr<sql::LiveQuery<std::vector<T>>> live)
+    {
         EXPECT_TRUE(test::waitUntil([&] { return live->value().has_value(); }));
         return *live->value();
     }
     QString lastData() { return mutations().back().data; }
 };
 
-TEST_F(ChecklistTest, ItemsNameTheirParentsKindAndPositionBySecond) {
+TEST_F(ChecklistTest, ItemsNameTheirParentsKindAndPositionBySecond)
+{
     const db::Task parent = wait(repository.createTask(list.id, "Pack"));
     const db::SubTask item = wait(repository.createSubTask(parent.id, "socks"));
     EXPECT_EQ(item.position, clock.now().toSecsSinceEpoch());
@@ -32,7 +35,8 @@ TEST_F(ChecklistTest, ItemsNameTheirParentsKindAndPositionBySecond) {
     EXPECT_TRUE(lastData().startsWith(R"({"task":"nowhere",)"));
 }
 
-TEST_F(ChecklistTest, TheLiveSideWinsWhenATaskMovedBetweenTables) {
+TEST_F(ChecklistTest, TheLiveSideWinsWhenATaskMovedBetweenTables)
+{
     const db::Project project = putProject("Launch");
     const db::Task moving = wait(repository.createTask(list.id, "Moving"));
     wait(repository.moveTaskToProject(task(moving.id), project));
@@ -50,7 +54,8 @@ TEST_F(ChecklistTest, TheLiveSideWinsWhenATaskMovedBetweenTables) {
     EXPECT_TRUE(lastData().startsWith(R"({"task":)"));
 }
 
-TEST_F(ChecklistTest, ItemsSortByPositionThenCreation) {
+TEST_F(ChecklistTest, ItemsSortByPositionThenCreation)
+{
     const db::Task parent = wait(repository.createTask(list.id, "Pack"));
     const db::SubTask first = wait(repository.createSubTask(parent.id, "first"));
     clock.advanceSecs(1);
@@ -67,7 +72,8 @@ TEST_F(ChecklistTest, ItemsSortByPositionThenCreation) {
     EXPECT_EQ(mutations().back().data, "{}");
 }
 
-TEST_F(ChecklistTest, TogglingTwiceQueuesBothStates) {
+TEST_F(ChecklistTest, TogglingTwiceQueuesBothStates)
+{
     const db::Task parent = wait(repository.createTask(list.id, "Pack"));
     const db::SubTask item = wait(repository.createSubTask(parent.id, "socks"));
     clearMutations();
@@ -84,7 +90,8 @@ TEST_F(ChecklistTest, TogglingTwiceQueuesBothStates) {
     EXPECT_EQ(queued[1].op, "upsert");
 }
 
-TEST_F(ChecklistTest, CommentsKeepTheirAuthorLocallyAndListOldestFirst) {
+TEST_F(ChecklistTest, CommentsKeepTheirAuthorLocallyAndListOldestFirst)
+{
     const db::Task parent = wait(repository.createTask(list.id, "Pack"));
     const db::TaskComment first = wait(repository.addComment(parent.id, "first", "Ana"));
     const db::TaskComment second = wait(repository.addComment(parent.id, "second", "Ben"));

@@ -6,19 +6,23 @@ namespace {
 
 class ListTest : public test::RepositoryTest {
 protected:
-    QStringList names(const std::vector<db::TaskList>& lists) {
+    QStringList names(const std::vector<db::TaskList>& lists)
+    {
         QStringList found;
         for (const db::TaskList& list : lists)
             found << list.name;
         return found;
     }
-    template <class T> const T& firstValue(const std::unique_ptr<sql::LiveQuery<T>>& live) {
+    template <class T>
+    const T& firstValue(const std::unique_ptr<sql::LiveQuery<T>>& live)
+    {
         EXPECT_TRUE(test::waitUntil([&] { return live->value().has_value(); }));
         return *live->value();
     }
 };
 
-TEST_F(ListTest, NewListsTakeTheCounterTheirColourAndTheActiveSpace) {
+TEST_F(ListTest, NewListsTakeTheCounterTheirColourAndTheActiveSpace)
+{
     const db::TaskList first = wait(repository.createList("Errands"));
     EXPECT_EQ(first.position, 101);
     EXPECT_EQ(first.color, "#e9683f");
@@ -39,7 +43,8 @@ TEST_F(ListTest, NewListsTakeTheCounterTheirColourAndTheActiveSpace) {
                               R"("project":null,"project_main":false,"space":"personal"})");
 }
 
-TEST_F(ListTest, DeletingAListMarksEveryTaskWithTheSameTimeAndQueuesOnlyTheList) {
+TEST_F(ListTest, DeletingAListMarksEveryTaskWithTheSameTimeAndQueuesOnlyTheList)
+{
     const db::TaskList main = putList("Today", true);
     const db::TaskList list = wait(repository.createList("Errands"));
     const db::Task kept = wait(repository.createTask(list.id, "kept"));
@@ -66,7 +71,8 @@ TEST_F(ListTest, DeletingAListMarksEveryTaskWithTheSameTimeAndQueuesOnlyTheList)
     EXPECT_EQ(main.id, task(ref.id).listId);
 }
 
-TEST_F(ListTest, MergingIntoAMainListAppendsTheTasksInOrderAndDatesThem) {
+TEST_F(ListTest, MergingIntoAMainListAppendsTheTasksInOrderAndDatesThem)
+{
     const db::TaskList main = putList("Today", true);
     const db::TaskList from = wait(repository.createList("Errands"));
     QStringList ids;
@@ -97,7 +103,8 @@ TEST_F(ListTest, MergingIntoAMainListAppendsTheTasksInOrderAndDatesThem) {
                                   "tasklist:delete"}));
 }
 
-TEST_F(ListTest, MergingIntoAnOrdinaryListLeavesTheTasksUndated) {
+TEST_F(ListTest, MergingIntoAnOrdinaryListLeavesTheTasksUndated)
+{
     const db::TaskList from = wait(repository.createList("A"));
     const db::TaskList into = wait(repository.createList("B"));
     const db::Task dated = wait(repository.createTask(from.id, "dated", {.scheduledDate = today()}));
@@ -106,7 +113,8 @@ TEST_F(ListTest, MergingIntoAnOrdinaryListLeavesTheTasksUndated) {
     EXPECT_FALSE(task(dated.id).scheduledDate);
 }
 
-TEST_F(ListTest, AFailedMergeMovesNothing) {
+TEST_F(ListTest, AFailedMergeMovesNothing)
+{
     const db::TaskList from = wait(repository.createList("A"));
     const db::TaskList into = wait(repository.createList("B"));
     const db::Task first = wait(repository.createTask(from.id, "first"));
@@ -121,7 +129,8 @@ TEST_F(ListTest, AFailedMergeMovesNothing) {
     EXPECT_TRUE(mutations().empty());
 }
 
-TEST_F(ListTest, MergingAListIntoItselfIsRefused) {
+TEST_F(ListTest, MergingAListIntoItselfIsRefused)
+{
     const db::TaskList list = wait(repository.createList("A"));
     const db::Task kept = wait(repository.createTask(list.id, "kept"));
     EXPECT_THROW(wait(repository.mergeLists(list, list)), repo::RepositoryError);
@@ -129,7 +138,8 @@ TEST_F(ListTest, MergingAListIntoItselfIsRefused) {
     EXPECT_FALSE(stored<db::TaskListsTable>(list.id)->deletedAt);
 }
 
-TEST_F(ListTest, AProjectHasAtMostOneMainList) {
+TEST_F(ListTest, AProjectHasAtMostOneMainList)
+{
     const db::Project project = putProject("Launch");
     const db::TaskList a = wait(repository.createList("A"));
     const db::TaskList b = wait(repository.createList("B"));
@@ -148,7 +158,8 @@ TEST_F(ListTest, AProjectHasAtMostOneMainList) {
     EXPECT_TRUE(queued[0].data.contains(R"("project":null,"project_main":false)"));
 }
 
-TEST_F(ListTest, OtherAndArchivedListsFollowArchivingMostRecentFirst) {
+TEST_F(ListTest, OtherAndArchivedListsFollowArchivingMostRecentFirst)
+{
     putList("Today", true);
     putList("Personal", false, "personal");
     const db::TaskList older = wait(repository.createList("Older"));
@@ -169,7 +180,8 @@ TEST_F(ListTest, OtherAndArchivedListsFollowArchivingMostRecentFirst) {
     ASSERT_TRUE(test::waitUntil([&] { return other->value()->empty(); }));
 }
 
-TEST_F(ListTest, WatchListShowsADeletedListAndProjectListsPutTheMainOneFirst) {
+TEST_F(ListTest, WatchListShowsADeletedListAndProjectListsPutTheMainOneFirst)
+{
     const db::Project project = putProject("Launch");
     const db::TaskList plain = wait(repository.createList("Plain"));
     const db::TaskList primary = wait(repository.createList("Primary"));

@@ -10,7 +10,8 @@ namespace {
 
 const QDateTime created = QDateTime::fromSecsSinceEpoch(1'700'000'000);
 
-TEST(Payloads, TaskCarriesEveryKeyInOrder) {
+TEST(Payloads, TaskCarriesEveryKeyInOrder)
+{
     const db::Task task{.id = "t1",
                         .createdAt = created,
                         .updatedAt = created,
@@ -53,7 +54,8 @@ TEST(Payloads, TaskCarriesEveryKeyInOrder) {
         R"("ref_project_task":"rp1"})");
 }
 
-TEST(Payloads, ChecklistCommentAndTagPayloads) {
+TEST(Payloads, ChecklistCommentAndTagPayloads)
+{
     const db::SubTask item{.id = "s1", .taskId = "p1", .title = "step", .done = true, .position = 1700000000};
     EXPECT_EQ(dumpJson(repo::subTaskData(item, "project_task")),
               R"({"project_task":"p1","title":"step","done":true,"position":1700000000})");
@@ -62,7 +64,8 @@ TEST(Payloads, ChecklistCommentAndTagPayloads) {
     EXPECT_EQ(dumpJson(repo::tagData(db::Tag{.id = "g1", .name = "home"})), R"({"name":"home"})");
 }
 
-TEST(Payloads, ProjectTaskSendsEmptyValuesAndTheAssigneeIdsAsText) {
+TEST(Payloads, ProjectTaskSendsEmptyValuesAndTheAssigneeIdsAsText)
+{
     const db::ProjectTask bare{.id = "x", .projectId = "p1", .title = "Plan", .position = 5};
     EXPECT_EQ(dumpJson(repo::projectTaskData(bare)),
               R"({"project":"p1","title":"Plan","done_date":null,"position":5,"status":"","priority":0,)"
@@ -71,7 +74,8 @@ TEST(Payloads, ProjectTaskSendsEmptyValuesAndTheAssigneeIdsAsText) {
     EXPECT_TRUE(dumpJson(repo::projectTaskData(assigned)).endsWith(R"("assignee_ids":"[1,2]"})"));
 }
 
-TEST(Payloads, ListSendsItsProjectLink) {
+TEST(Payloads, ListSendsItsProjectLink)
+{
     const db::TaskList list{.id = "l1",
                             .name = "Launch",
                             .color = "#1fa06b",

@@ -10,7 +10,8 @@ namespace {
 
 using CoreTest = test::RepositoryTest;
 
-TEST_F(CoreTest, NextOrdStartsAt101AndSurvivesAnUnreadableEntry) {
+TEST_F(CoreTest, NextOrdStartsAt101AndSurvivesAnUnreadableEntry)
+{
     EXPECT_EQ(store.sync([](sql::Connection& c) { return RepositoryContext::nextOrd(c); }), 101);
     EXPECT_EQ(value("ord"), "101");
     EXPECT_EQ(store.sync([](sql::Connection& c) { return RepositoryContext::nextOrd(c); }), 102);
@@ -19,7 +20,8 @@ TEST_F(CoreTest, NextOrdStartsAt101AndSurvivesAnUnreadableEntry) {
     EXPECT_EQ(store.sync([](sql::Connection& c) { return RepositoryContext::nextOrd(c); }), 101);
 }
 
-TEST_F(CoreTest, NextTaskPositionGoesPastTheCounterAndEveryLiveTask) {
+TEST_F(CoreTest, NextTaskPositionGoesPastTheCounterAndEveryLiveTask)
+{
     const db::TaskList list = putList("Errands");
     const auto position = [&] {
         return store.sync(
@@ -41,14 +43,16 @@ TEST_F(CoreTest, NextTaskPositionGoesPastTheCounterAndEveryLiveTask) {
     EXPECT_EQ(value("ord"), "121");
 }
 
-TEST(ItemColor, TakesThePaletteColourOfTheNumberModSix) {
+TEST(ItemColor, TakesThePaletteColourOfTheNumberModSix)
+{
     const std::vector<std::pair<qint64, QString>> cases{
         {101, "#e9683f"}, {102, "#3563e9"}, {103, "#7c5cf0"}, {105, "#e39a17"}, {0, "#3563e9"}};
     for (const auto& [n, colour] : cases)
         EXPECT_EQ(repo::itemColor(n), colour) << n;
 }
 
-TEST(Dates, DateOnlyIsLocalMidnightAndIsoDatePadsEveryField) {
+TEST(Dates, DateOnlyIsLocalMidnightAndIsoDatePadsEveryField)
+{
     const QDateTime evening(QDate(2024, 3, 5), QTime(17, 45));
     EXPECT_EQ(repo::dateOnly(evening), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
     EXPECT_EQ(repo::isoDate(repo::dateOnly(evening)), "2024-03-05");
@@ -57,7 +61,8 @@ TEST(Dates, DateOnlyIsLocalMidnightAndIsoDatePadsEveryField) {
     EXPECT_EQ(repo::dateOnly(QDateTime(QDate(2024, 3, 31), QTime(23, 0))).date(), QDate(2024, 3, 31));
 }
 
-TEST(Dates, InstantsTravelInUtcWithMilliseconds) {
+TEST(Dates, InstantsTravelInUtcWithMilliseconds)
+{
     const QDateTime plusTwo(QDate(2024, 7, 1), QTime(1, 2, 3, 45), QTimeZone(7200));
     EXPECT_EQ(repo::encodeInstant(plusTwo), "2024-06-30T23:02:03.045Z");
     EXPECT_EQ(repo::encodeInstant(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc())),
@@ -66,7 +71,8 @@ TEST(Dates, InstantsTravelInUtcWithMilliseconds) {
     EXPECT_TRUE(repo::encodeDate(std::nullopt).is_null());
 }
 
-TEST(DerivedIds, AreNameBasedOnTheSourceRowsId) {
+TEST(DerivedIds, AreNameBasedOnTheSourceRowsId)
+{
     // Expected values computed with Python's uuid.uuid5.
     const QString source = "6f1c2d4e-8a9b-4c3d-9e7f-0a1b2c3d4e5f";
     EXPECT_EQ(uuidV5(source, repo::isoDate(QDate(2026, 3, 2))), "6d49c983-7a24-50cd-9b45-c9be8ed0f297");
@@ -74,7 +80,8 @@ TEST(DerivedIds, AreNameBasedOnTheSourceRowsId) {
     EXPECT_EQ(uuidV5(source, "archive-2026-03-01"), "e6d998db-11f2-5aa1-9131-22268642d562");
 }
 
-TEST(ProjectStatusList, KeepsTrimmedNonEmptyTextsInOrder) {
+TEST(ProjectStatusList, KeepsTrimmedNonEmptyTextsInOrder)
+{
     const std::vector<std::pair<std::optional<QString>, QStringList>> cases{
         {R"([" Todo ", "", 3, "Done"])", {"Todo", "Done"}},
         {"{}", {}},
@@ -87,12 +94,14 @@ TEST(ProjectStatusList, KeepsTrimmedNonEmptyTextsInOrder) {
         EXPECT_EQ(repo::projectStatusList(text), states) << text.value_or("(none)").toStdString();
 }
 
-TEST_F(CoreTest, ActiveSpaceDefaultsToWorkWithoutStoringIt) {
+TEST_F(CoreTest, ActiveSpaceDefaultsToWorkWithoutStoringIt)
+{
     EXPECT_EQ(wait(repository.activeSpace()), "work");
     EXPECT_FALSE(value("active_space"));
 }
 
-TEST_F(CoreTest, SetActiveSpaceIsSeenAtOnceAndStored) {
+TEST_F(CoreTest, SetActiveSpaceIsSeenAtOnceAndStored)
+{
     wait(repository.setActiveSpace("personal"));
     EXPECT_EQ(value("active_space"), "personal");
     // The cache answers, not the store.
@@ -103,7 +112,8 @@ TEST_F(CoreTest, SetActiveSpaceIsSeenAtOnceAndStored) {
     EXPECT_EQ(wait(other.activeSpace()), "work");
 }
 
-TEST_F(CoreTest, MainListForPicksTheLiveMainListOfThatSpace) {
+TEST_F(CoreTest, MainListForPicksTheLiveMainListOfThatSpace)
+{
     const db::TaskList work = putList("Today", true, "work");
     EXPECT_FALSE(wait(repository.mainListFor("personal")));
     EXPECT_EQ(wait(repository.mainListFor("work")), work);
@@ -117,7 +127,8 @@ TEST_F(CoreTest, MainListForPicksTheLiveMainListOfThatSpace) {
     EXPECT_EQ(wait(repository.mainLists()), std::vector<db::TaskList>{personal});
 }
 
-TEST_F(CoreTest, WatchMainListFollowsTheListTable) {
+TEST_F(CoreTest, WatchMainListFollowsTheListTable)
+{
     auto live = repository.watchMainList("work");
     QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
     ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 1; }));
@@ -128,7 +139,8 @@ TEST_F(CoreTest, WatchMainListFollowsTheListTable) {
     EXPECT_EQ(**live->value(), main);
 }
 
-TEST_F(CoreTest, GetTaskReadsDeletedRowsAndAllTasksOnlyLiveOnes) {
+TEST_F(CoreTest, GetTaskReadsDeletedRowsAndAllTasksOnlyLiveOnes)
+{
     const db::TaskList list = putList("Errands");
     const db::Task kept = wait(repository.createTask(list.id, "kept"));
     const db::Task gone = wait(repository.createTask(list.id, "gone"));
@@ -141,7 +153,8 @@ TEST_F(CoreTest, GetTaskReadsDeletedRowsAndAllTasksOnlyLiveOnes) {
     EXPECT_EQ(all[0].id, kept.id);
 }
 
-TEST_F(CoreTest, TouchListChangesOnlyItsTimeAndQueuesTheWholeList) {
+TEST_F(CoreTest, TouchListChangesOnlyItsTimeAndQueuesTheWholeList)
+{
     const db::TaskList list = putList("Errands");
     clock.advanceSecs(60);
     store.sync([&](sql::Connection& c) {
@@ -160,7 +173,8 @@ TEST_F(CoreTest, TouchListChangesOnlyItsTimeAndQueuesTheWholeList) {
     EXPECT_EQ(queued[0].updatedAt, seconds(clock.now()));
 }
 
-TEST_F(CoreTest, TouchProjectChangesOnlyItsTimeAndQueuesNothing) {
+TEST_F(CoreTest, TouchProjectChangesOnlyItsTimeAndQueuesNothing)
+{
     const db::Project project = putProject("Launch");
     clock.advanceSecs(60);
     store.sync([&](sql::Connection& c) { repository.context()->touchProject(c, project.id); });

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
+inline void PrintTo(const QString& text, std::ostream* out)
+{
     *out << '"' << text.toStdString() << '"';
 }
 
@@ -17,10 +18,12 @@ namespace tavrik::db {
 
 // Readable records in failure messages.
 template <class R>
-requires requires(const R& r) {
+requires requires(const R& r)
+{
     r.toString();
 }
-void PrintTo(const R& record, std::ostream* out) {
+void PrintTo(const R& record, std::ostream* out)
+{
     *out << record.toString().toStdString();
 }
 
@@ -31,14 +34,20 @@ namespace tavrik::test {
 // A repository over a fresh store and a clock that stands still until a test moves it.
 class RepositoryTest : public ::testing::Test {
 protected:
-    template <class T> static T wait(QFuture<T> future) { return await(std::move(future)); }
+    template <class T>
+    static T wait(QFuture<T> future)
+    {
+        return await(std::move(future));
+    }
 
-    std::vector<db::PendingMutation> mutations() {
+    std::vector<db::PendingMutation> mutations()
+    {
         return store.sync([](sql::Connection& c) {
             return sql::select<db::PendingMutationsTable>(c, QStringLiteral("ORDER BY seq"));
         });
     }
-    std::vector<db::PendingMutation> mutationsOf(const QString& entity) {
+    std::vector<db::PendingMutation> mutationsOf(const QString& entity)
+    {
         std::vector<db::PendingMutation> found;
         for (db::PendingMutation& m : mutations()) {
             if (m.entity == entity)
@@ -46,7 +55,8 @@ protected:
         }
         return found;
     }
-    void clearMutations() {
+    void clearMutations()
+    {
         store.sync([](sql::Connection& c) { c.execute(QStringLiteral("DELETE FROM pending_mutations")); });
     }
 
@@ -56,7 +66,8 @@ protected:
     // Lists as the pull would store them: written directly, never queued.
     db::TaskList putList(const QString& name, bool isMain = false,
                          const QString& space = QStringLiteral("work"),
-                         const QString& color = QStringLiteral("#123456")) {
+                         const QString& color = QStringLiteral("#123456"))
+    {
         const QDateTime at = seconds(clock.now().addDays(-10));
         const db::TaskList list{.id = newUuidV4(),
                                 .createdAt = at,
@@ -68,16 +79,21 @@ protected:
         store.sync([list](sql::Connection& c) { sql::insert<db::TaskListsTable>(c, list); });
         return list;
     }
-    template <class Table> void put(const typename Table::Record& record) {
+    template <class Table>
+    void put(const typename Table::Record& record)
+    {
         store.sync([record](sql::Connection& c) { sql::insert<Table>(c, record); });
     }
-    template <class Table> std::optional<typename Table::Record> stored(const QString& id) {
+    template <class Table>
+    std::optional<typename Table::Record> stored(const QString& id)
+    {
         return store.sync([id](sql::Connection& c) { return sql::selectById<Table>(c, id); });
     }
     db::Task task(const QString& id) { return *stored<db::TasksTable>(id); }
 
     db::Project putProject(const QString& name, const std::optional<QString>& states = std::nullopt,
-                           const QString& space = QStringLiteral("work")) {
+                           const QString& space = QStringLiteral("work"))
+    {
         const QDateTime at = seconds(clock.now().addDays(-10));
         const db::Project project{.id = newUuidV4(),
                                   .createdAt = at,
@@ -92,7 +108,8 @@ protected:
         return project;
     }
     db::ProjectTask putProjectTask(const db::Project& project, const QString& title,
-                                   const std::optional<QString>& status = std::nullopt) {
+                                   const std::optional<QString>& status = std::nullopt)
+    {
         const QDateTime at = seconds(clock.now().addDays(-10));
         const db::ProjectTask projectTask{.id = newUuidV4(),
                                           .createdAt = at,
@@ -107,7 +124,8 @@ protected:
     }
 
     // Store times are whole seconds: compare what was written with what can be read back.
-    static QDateTime seconds(const QDateTime& t) {
+    static QDateTime seconds(const QDateTime& t)
+    {
         return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
     }
     static QDateTime dateOf(const QDateTime& t) { return t.date().startOfDay(); }

@@ -8,14 +8,16 @@ class TagTest : public test::RepositoryTest {
 protected:
     db::TaskList list = putList("Errands");
 
-    db::Task taskWithTags(const QString& tagIds) {
+    db::Task taskWithTags(const QString& tagIds)
+    {
         const db::Task created = wait(repository.createTask(list.id, "task"));
         store.sync([&](sql::Connection& c) {
             c.execute("UPDATE tasks SET tag_ids = ? WHERE id = ?", {tagIds, created.id});
         });
         return task(created.id);
     }
-    db::Tag tagWithId(const QString& id, const QString& name) {
+    db::Tag tagWithId(const QString& id, const QString& name)
+    {
         const db::Tag tag{
             .id = id, .createdAt = seconds(clock.now()), .updatedAt = seconds(clock.now()), .name = name};
         put<db::TagsTable>(tag);
@@ -23,7 +25,8 @@ protected:
     }
 };
 
-TEST_F(TagTest, CreatingAndRenamingQueueOnlyTheName) {
+TEST_F(TagTest, CreatingAndRenamingQueueOnlyTheName)
+{
     const db::Tag tag = wait(repository.createTag("home"));
     EXPECT_EQ(stored<db::TagsTable>(tag.id)->name, "home");
     clock.advanceSecs(10);
@@ -37,7 +40,8 @@ TEST_F(TagTest, CreatingAndRenamingQueueOnlyTheName) {
     EXPECT_EQ(queued[1].data, R"({"name":"house"})");
 }
 
-TEST_F(TagTest, DeletingAnUnusedTagWritesOnlyTheTag) {
+TEST_F(TagTest, DeletingAnUnusedTagWritesOnlyTheTag)
+{
     const db::Tag tag = wait(repository.createTag("home"));
     clearMutations();
     clock.advanceSecs(10);
@@ -55,7 +59,8 @@ TEST_F(TagTest, DeletingAnUnusedTagWritesOnlyTheTag) {
     EXPECT_TRUE(live->value()->empty());
 }
 
-TEST_F(TagTest, DeletingATagTakesItsIdOutOfLiveTasksOnly) {
+TEST_F(TagTest, DeletingATagTakesItsIdOutOfLiveTasksOnly)
+{
     const db::Tag tag = tagWithId("t-1", "home");
     const db::Task both = taskWithTags(R"(["t-1","t-2"])");
     const db::Task only = taskWithTags(R"(["t-1"])");
@@ -78,7 +83,8 @@ TEST_F(TagTest, DeletingATagTakesItsIdOutOfLiveTasksOnly) {
     EXPECT_EQ(queued[2].entityId, only.id);
 }
 
-TEST_F(TagTest, IdsWithPatternCharactersMatchOnlyThemselves) {
+TEST_F(TagTest, IdsWithPatternCharactersMatchOnlyThemselves)
+{
     const db::Tag tag = tagWithId("a%_\\", "odd");
     const db::Task lookalike = taskWithTags(R"(["abc\\"])");
     const db::Task holder = taskWithTags(R"(["a%_\\"])");
@@ -87,7 +93,8 @@ TEST_F(TagTest, IdsWithPatternCharactersMatchOnlyThemselves) {
     EXPECT_EQ(task(holder.id).tagIds, "[]");
 }
 
-TEST_F(TagTest, ACorruptHolderStopsTheDeletionWithoutAChange) {
+TEST_F(TagTest, ACorruptHolderStopsTheDeletionWithoutAChange)
+{
     const db::Tag tag = tagWithId("t-1", "home");
     const db::Task fine = taskWithTags(R"(["t-1"])");
     taskWithTags(R"({"t-1")");

@@ -11,11 +11,13 @@ protected:
     db::TaskList list = putList("Errands");
     db::TaskList main = putList("Today", true);
 
-    db::Task addTask(const QString& title, const db::TaskList& to) {
+    db::Task addTask(const QString& title, const db::TaskList& to)
+    {
         return task(wait(repository.createTask(to.id, title)).id);
     }
     // A task as another device would have made it, written without queueing anything.
-    db::Task putTask(const QString& title, const db::Task::Changes& changes = {}) {
+    db::Task putTask(const QString& title, const db::Task::Changes& changes = {})
+    {
         const QDateTime at = seconds(clock.now().addDays(-1));
         const db::Task base{.id = newUuidV4(),
                             .createdAt = at,
@@ -32,7 +34,8 @@ protected:
     }
 };
 
-TEST_F(TaskTest, CreateTaskWritesTheRowItsMutationAndTouchesTheList) {
+TEST_F(TaskTest, CreateTaskWritesTheRowItsMutationAndTouchesTheList)
+{
     const db::Task created = wait(repository.createTask(list.id, "Buy milk", {.scheduledDate = today()}));
 
     db::Task expected = created;
@@ -61,7 +64,8 @@ TEST_F(TaskTest, CreateTaskWritesTheRowItsMutationAndTouchesTheList) {
     EXPECT_EQ(stored<db::TaskListsTable>(list.id)->updatedAt, seconds(clock.now()));
 }
 
-TEST_F(TaskTest, NewTasksTakeTheListColourOrThePaletteColourOfTheirPosition) {
+TEST_F(TaskTest, NewTasksTakeTheListColourOrThePaletteColourOfTheirPosition)
+{
     EXPECT_EQ(wait(repository.createTask(list.id, "a")).color, "#123456");
     const db::Task onMain = wait(repository.createTask(main.id, "b"));
     EXPECT_EQ(onMain.position, 102);
@@ -71,7 +75,8 @@ TEST_F(TaskTest, NewTasksTakeTheListColourOrThePaletteColourOfTheirPosition) {
     EXPECT_EQ(mutationsOf("tasklist").size(), 2u);
 }
 
-TEST_F(TaskTest, VoiceTasksKeepTheirTypeTranscriptAndMedia) {
+TEST_F(TaskTest, VoiceTasksKeepTheirTypeTranscriptAndMedia)
+{
     const db::Task voice =
         task(wait(repository.createTask(list.id, "Call",
                                         {.type = "voice", .transcript = "call mum", .mediaId = "m1"}))
@@ -82,7 +87,8 @@ TEST_F(TaskTest, VoiceTasksKeepTheirTypeTranscriptAndMedia) {
     EXPECT_FALSE(voice.scheduledDate);
 }
 
-TEST_F(TaskTest, ToggleCompletesWithTheTimeAndReopensKeepingFocus) {
+TEST_F(TaskTest, ToggleCompletesWithTheTimeAndReopensKeepingFocus)
+{
     const db::Task open = putTask("Focus me", {.focused = std::optional<bool>(true)});
     wait(repository.toggleTask(open));
     const db::Task done = task(open.id);
@@ -100,7 +106,8 @@ TEST_F(TaskTest, ToggleCompletesWithTheTimeAndReopensKeepingFocus) {
     EXPECT_EQ(mutationsOf("task").size(), 2u);
 }
 
-TEST_F(TaskTest, MoveTaskDatesItOnlyForAMainListAndDropsTheCarryDate) {
+TEST_F(TaskTest, MoveTaskDatesItOnlyForAMainListAndDropsTheCarryDate)
+{
     const db::Task carried =
         putTask("Carried", {.scheduledDate = today().addDays(-3), .carriedSince = today().addDays(-5)});
     const db::TaskList other = putList("Other");
@@ -123,7 +130,8 @@ TEST_F(TaskTest, MoveTaskDatesItOnlyForAMainListAndDropsTheCarryDate) {
     EXPECT_EQ(touched[1].entityId, main.id);
 }
 
-TEST_F(TaskTest, RescheduleReopensTheTaskForThatDay) {
+TEST_F(TaskTest, RescheduleReopensTheTaskForThatDay)
+{
     const db::Task done = putTask("Done", {.done = true,
                                            .doneAt = std::optional<QDateTime>(seconds(clock.now())),
                                            .carriedSince = today().addDays(-2)});
@@ -138,7 +146,8 @@ TEST_F(TaskTest, RescheduleReopensTheTaskForThatDay) {
     EXPECT_EQ(task(done.id).priority, 3);
 }
 
-TEST_F(TaskTest, SetFocusLeavesExactlyOneFocusedTask) {
+TEST_F(TaskTest, SetFocusLeavesExactlyOneFocusedTask)
+{
     const db::Task a = putTask("a", {.focused = std::optional<bool>(true)});
     const db::Task b = putTask("b", {.focused = std::optional<bool>(true)});
     const db::Task c = putTask("c");
@@ -158,7 +167,8 @@ TEST_F(TaskTest, SetFocusLeavesExactlyOneFocusedTask) {
     EXPECT_EQ(mutations().size(), 1u);
 }
 
-TEST_F(TaskTest, WatchFocusFollowsTheOngoingTask) {
+TEST_F(TaskTest, WatchFocusFollowsTheOngoingTask)
+{
     const db::Task a = putTask("a");
     auto live = repository.watchFocus();
     QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
@@ -170,7 +180,8 @@ TEST_F(TaskTest, WatchFocusFollowsTheOngoingTask) {
     EXPECT_EQ((*live->value())->id, a.id);
 }
 
-TEST_F(TaskTest, DeleteTaskTakesItsChecklistWithoutQueueingIt) {
+TEST_F(TaskTest, DeleteTaskTakesItsChecklistWithoutQueueingIt)
+{
     const db::Task doomed = putTask("Doomed");
     const db::SubTask item = wait(repository.createSubTask(doomed.id, "step"));
     const db::SubTask earlier = wait(repository.createSubTask(doomed.id, "earlier"));
@@ -194,7 +205,8 @@ TEST_F(TaskTest, DeleteTaskTakesItsChecklistWithoutQueueingIt) {
     EXPECT_EQ(queued[0].data, "{}");
 }
 
-TEST_F(TaskTest, RestoreTaskQueuesThePayloadWithDeletedAtNull) {
+TEST_F(TaskTest, RestoreTaskQueuesThePayloadWithDeletedAtNull)
+{
     const db::Task gone = putTask("Back", {.deletedAt = std::optional<QDateTime>(seconds(clock.now()))});
     wait(repository.restoreTask(gone));
     EXPECT_FALSE(task(gone.id).deletedAt);
@@ -204,7 +216,8 @@ TEST_F(TaskTest, RestoreTaskQueuesThePayloadWithDeletedAtNull) {
     EXPECT_TRUE(queued[0].data.endsWith(R"("ref_project_task":null,"deleted_at":null})"));
 }
 
-TEST_F(TaskTest, ReorderWritesOnlyTasksWhosePositionChanges) {
+TEST_F(TaskTest, ReorderWritesOnlyTasksWhosePositionChanges)
+{
     const db::Task b = putTask("b", {.position = 1});
     const db::Task a = putTask("a", {.position = 2});
     wait(repository.reorderTasks({b, a}));
@@ -216,7 +229,8 @@ TEST_F(TaskTest, ReorderWritesOnlyTasksWhosePositionChanges) {
     EXPECT_EQ(mutations().size(), 2u);
 }
 
-TEST_F(TaskTest, SortOpenFirstKeepsTheOrderWithinOpenAndDone) {
+TEST_F(TaskTest, SortOpenFirstKeepsTheOrderWithinOpenAndDone)
+{
     const db::Task done1 = putTask("d1", {.done = true, .position = 1});
     const db::Task open2 = putTask("o2", {.position = 2});
     const db::Task done3 = putTask("d3", {.done = true, .position = 3});
@@ -228,7 +242,8 @@ TEST_F(TaskTest, SortOpenFirstKeepsTheOrderWithinOpenAndDone) {
     EXPECT_EQ(task(done3.id).position, 4);
 }
 
-TEST_F(TaskTest, MoveTaskToProjectKeepsTheIdAndSetsTheStateFromCompletion) {
+TEST_F(TaskTest, MoveTaskToProjectKeepsTheIdAndSetsTheStateFromCompletion)
+{
     const db::Project project = putProject("Launch", R"(["Todo","Doing","Done"])");
     const db::Task done = putTask("Ship it", {.done = true,
                                               .doneAt = std::optional<QDateTime>(seconds(clock.now())),
@@ -260,7 +275,8 @@ TEST_F(TaskTest, MoveTaskToProjectKeepsTheIdAndSetsTheStateFromCompletion) {
     EXPECT_EQ(queued[1].op, "delete");
 }
 
-TEST_F(TaskTest, MoveTaskToProjectOfOpenTasksAndProjectsWithoutStates) {
+TEST_F(TaskTest, MoveTaskToProjectOfOpenTasksAndProjectsWithoutStates)
+{
     const db::Project staged = putProject("Staged", R"(["Todo","Done"])");
     const db::Project plain = putProject("Plain");
     const db::Task open = putTask("open");
@@ -273,7 +289,8 @@ TEST_F(TaskTest, MoveTaskToProjectOfOpenTasksAndProjectsWithoutStates) {
     EXPECT_FALSE(stored<db::ProjectTasksTable>(other.id)->status);
 }
 
-TEST_F(TaskTest, WatchTasksShowsWhatIsDueAndHidesTemplatesAndLaterDays) {
+TEST_F(TaskTest, WatchTasksShowsWhatIsDueAndHidesTemplatesAndLaterDays)
+{
     putTask("tomorrow", {.scheduledDate = today().addDays(1), .position = 1});
     putTask("template", {.isRecurring = true, .recurrence = "daily", .position = 2});
     const db::Task plain = putTask("undated", {.position = 3});
@@ -301,7 +318,8 @@ TEST_F(TaskTest, WatchTasksShowsWhatIsDueAndHidesTemplatesAndLaterDays) {
     EXPECT_EQ(titles(), (QStringList{"tomorrow", "undated", "yesterday", "instance"}));
 }
 
-TEST_F(TaskTest, AFailedPayloadLeavesTheRowAndQueueUntouched) {
+TEST_F(TaskTest, AFailedPayloadLeavesTheRowAndQueueUntouched)
+{
     const db::Task broken = putTask("broken", {.tagIds = QString("[not json")});
     EXPECT_THROW(wait(repository.updateTask(broken.copyWith({.title = QString("renamed")}))),
                  repo::RepositoryError);
@@ -309,7 +327,8 @@ TEST_F(TaskTest, AFailedPayloadLeavesTheRowAndQueueUntouched) {
     EXPECT_TRUE(mutations().empty());
 }
 
-TEST_F(TaskTest, ChangesOfATaskThatIsNoLongerStoredAreRefused) {
+TEST_F(TaskTest, ChangesOfATaskThatIsNoLongerStoredAreRefused)
+{
     const db::Task ghost = putTask("ghost");
     store.sync([&](sql::Connection& c) { c.execute("DELETE FROM tasks WHERE id = ?", {ghost.id}); });
     EXPECT_THROW(wait(repository.toggleTask(ghost)), repo::RepositoryError);
@@ -317,7 +336,8 @@ TEST_F(TaskTest, ChangesOfATaskThatIsNoLongerStoredAreRefused) {
     EXPECT_TRUE(mutations().empty());
 }
 
-TEST(TagIdsOf, DecodesTheListAndRefusesAnythingElse) {
+TEST(TagIdsOf, DecodesTheListAndRefusesAnythingElse)
+{
     EXPECT_EQ(repo::TaskOperations::tagIdsOf(db::Task{.tagIds = R"(["a","b"])"}), (QStringList{"a", "b"}));
     EXPECT_EQ(repo::TaskOperations::tagIdsOf(db::Task{.tagIds = "[]"}), QStringList());
     EXPECT_THROW(repo::TaskOperations::tagIdsOf(db::Task{.tagIds = "{}"}), repo::RepositoryError);

@@ -9,12 +9,14 @@ protected:
     db::TaskList main = putList("Today", true, "work", "#000001");
     db::TaskList list = putList("Errands");
 
-    db::Task addTask(const QString& title, const db::TaskList& to) {
+    db::Task addTask(const QString& title, const db::TaskList& to)
+    {
         return task(wait(repository.createTask(to.id, title)).id);
     }
     db::Task refFor(const QString& targetId) { return *wait(repository.todayRefFor(targetId)); }
     // A second reference, as another device could have made it before the two synchronised.
-    db::Task secondRef(const db::Task& target) {
+    db::Task secondRef(const db::Task& target)
+    {
         return task(store
                         .sync([&](sql::Connection& c) {
                             return repo::TodayReferences::insertTodayRef(
@@ -25,7 +27,8 @@ protected:
     }
 };
 
-TEST_F(TodayTest, PuttingATaskOnTodayMakesOneReferenceInTheMainList) {
+TEST_F(TodayTest, PuttingATaskOnTodayMakesOneReferenceInTheMainList)
+{
     const db::Task target = addTask("Buy milk", list);
     wait(repository.setPriority(target, 2));
     const db::Task prioritised = task(target.id);
@@ -53,7 +56,8 @@ TEST_F(TodayTest, PuttingATaskOnTodayMakesOneReferenceInTheMainList) {
     EXPECT_TRUE(mutations().empty());
 }
 
-TEST_F(TodayTest, TheReferenceGoesToTheMainListOfTheTargetsSpace) {
+TEST_F(TodayTest, TheReferenceGoesToTheMainListOfTheTargetsSpace)
+{
     const db::TaskList personalMain = putList("Today", true, "personal");
     const db::TaskList personalList = putList("Home", false, "personal");
     const db::TaskList orphanSpace = putList("Elsewhere", false, "holiday");
@@ -62,7 +66,8 @@ TEST_F(TodayTest, TheReferenceGoesToTheMainListOfTheTargetsSpace) {
     EXPECT_EQ(wait(repository.putListTaskOnToday(addTask("b", orphanSpace))).listId, main.id);
 }
 
-TEST_F(TodayTest, WithoutAnyMainListNothingIsWritten) {
+TEST_F(TodayTest, WithoutAnyMainListNothingIsWritten)
+{
     store.sync(
         [](sql::Connection& c) { c.execute("UPDATE task_lists SET deleted_at = 1 WHERE is_main = 1"); });
     const db::Task target = addTask("a", list);
@@ -77,13 +82,15 @@ TEST_F(TodayTest, WithoutAnyMainListNothingIsWritten) {
     EXPECT_EQ(value("ord"), "101");
 }
 
-TEST_F(TodayTest, AReferenceOfALinkedListCarriesItsProject) {
+TEST_F(TodayTest, AReferenceOfALinkedListCarriesItsProject)
+{
     const db::Project project = putProject("Launch");
     wait(repository.setListProject(list, project.id));
     EXPECT_EQ(wait(repository.putListTaskOnToday(addTask("a", list))).refProjectId, project.id);
 }
 
-TEST_F(TodayTest, CompletingAReferenceCompletesItsTargetAndItsOtherReferences) {
+TEST_F(TodayTest, CompletingAReferenceCompletesItsTargetAndItsOtherReferences)
+{
     const db::Task target = addTask("Buy milk", list);
     const db::Task ref = wait(repository.putListTaskOnToday(target));
     const db::Task other = secondRef(target);
@@ -107,7 +114,8 @@ TEST_F(TodayTest, CompletingAReferenceCompletesItsTargetAndItsOtherReferences) {
     }
 }
 
-TEST_F(TodayTest, CompletingATargetCompletesItsOpenReferencesAndClearsTheirFocus) {
+TEST_F(TodayTest, CompletingATargetCompletesItsOpenReferencesAndClearsTheirFocus)
+{
     const db::Task target = addTask("Buy milk", list);
     const db::Task ref = wait(repository.putListTaskOnToday(target));
     wait(repository.setFocus(task(ref.id)));
@@ -124,7 +132,8 @@ TEST_F(TodayTest, CompletingATargetCompletesItsOpenReferencesAndClearsTheirFocus
     EXPECT_FALSE(task(ref.id).doneAt);
 }
 
-TEST_F(TodayTest, TitlesFollowTheTargetOnly) {
+TEST_F(TodayTest, TitlesFollowTheTargetOnly)
+{
     const db::Task target = addTask("Buy milk", list);
     const db::Task open = wait(repository.putListTaskOnToday(target));
     const db::Task done = secondRef(target);
@@ -145,7 +154,8 @@ TEST_F(TodayTest, TitlesFollowTheTargetOnly) {
     EXPECT_EQ(task(open.id).title, "Buy oat milk");
 }
 
-TEST_F(TodayTest, DeletingATargetRetiresItsOpenReferencesOnly) {
+TEST_F(TodayTest, DeletingATargetRetiresItsOpenReferencesOnly)
+{
     const db::Task target = addTask("Buy milk", list);
     const db::Task open = wait(repository.putListTaskOnToday(target));
     const db::Task done = secondRef(target);
@@ -161,7 +171,8 @@ TEST_F(TodayTest, DeletingATargetRetiresItsOpenReferencesOnly) {
     EXPECT_EQ(deletes[1].data, "{}");
 }
 
-TEST_F(TodayTest, RemovingFromTodayDeletesTheReferenceAndLeavesTheTarget) {
+TEST_F(TodayTest, RemovingFromTodayDeletesTheReferenceAndLeavesTheTarget)
+{
     const db::Task target = addTask("Buy milk", list);
     const db::Task ref = wait(repository.putListTaskOnToday(target));
     clearMutations();
@@ -175,7 +186,8 @@ TEST_F(TodayTest, RemovingFromTodayDeletesTheReferenceAndLeavesTheTarget) {
     EXPECT_EQ(mutations().size(), 1u);
 }
 
-TEST_F(TodayTest, AReferenceWithoutALiveTargetChangesOnlyItself) {
+TEST_F(TodayTest, AReferenceWithoutALiveTargetChangesOnlyItself)
+{
     const db::Task target = addTask("Buy milk", list);
     const db::Task ref = wait(repository.putListTaskOnToday(target));
     store.sync(
@@ -188,7 +200,8 @@ TEST_F(TodayTest, AReferenceWithoutALiveTargetChangesOnlyItself) {
     EXPECT_EQ(mutations().size(), 1u);
 }
 
-TEST_F(TodayTest, AProjectTaskReferenceTakesTheProjectsColourAndTheTaskState) {
+TEST_F(TodayTest, AProjectTaskReferenceTakesTheProjectsColourAndTheTaskState)
+{
     const db::Project project = putProject("Launch", R"(["Todo","Doing","Done"])");
     const db::ProjectTask projectTask = putProjectTask(project, "Write notes", "Todo");
 
@@ -219,7 +232,8 @@ TEST_F(TodayTest, AProjectTaskReferenceTakesTheProjectsColourAndTheTaskState) {
     EXPECT_EQ(mirrored.status, "Todo");
 }
 
-TEST_F(TodayTest, AProjectWithoutStatesKeepsTheProjectTasksStatus) {
+TEST_F(TodayTest, AProjectWithoutStatesKeepsTheProjectTasksStatus)
+{
     const db::Project project = putProject("Plain");
     const db::ProjectTask projectTask = putProjectTask(project, "Write notes", "custom");
     const db::Task ref = wait(repository.putProjectTaskOnToday(projectTask));
@@ -228,7 +242,8 @@ TEST_F(TodayTest, AProjectWithoutStatesKeepsTheProjectTasksStatus) {
     EXPECT_TRUE(stored<db::ProjectTasksTable>(projectTask.id)->doneDate);
 }
 
-TEST_F(TodayTest, AProjectTaskWithoutItsProjectTakesTheMainListsColour) {
+TEST_F(TodayTest, AProjectTaskWithoutItsProjectTakesTheMainListsColour)
+{
     db::Project ghost = putProject("Ghost");
     const db::ProjectTask projectTask = putProjectTask(ghost, "Orphan");
     store.sync([&](sql::Connection& c) { c.execute("DELETE FROM projects WHERE id = ?", {ghost.id}); });
