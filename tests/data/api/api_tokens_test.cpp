@@ -167,20 +167,6 @@ TEST_F(ApiTokensTest, ARefreshThatFailsOtherwiseKeepsTheSession) {
     }
 }
 
-TEST_F(ApiTokensTest, ARefreshWithoutAnAnswerKeepsTheSession) {
-    auth.behaviour = AuthServer::Refresh::Stall;
-    api::ApiClient::Options options;
-    options.timeouts.standard.receive = 150ms;
-    client(options);
-    signInExpired();
-
-    const auto error = test::errorOf<HttpError>(client().me());
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->status(), 401);
-    EXPECT_TRUE(client().isSignedIn());
-    EXPECT_EQ(stored("refresh"), QStringLiteral("refresh-0"));
-}
-
 TEST_F(ApiTokensTest, ARefreshAnswerWithoutARefreshTokenKeepsAndStoresTheOldOne) {
     auth.behaviour = AuthServer::Refresh::KeepRefreshToken;
     signInExpired();

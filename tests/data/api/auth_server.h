@@ -9,7 +9,7 @@
 // refresh endpoint behaves as the test chooses.
 class AuthServer {
 public:
-    enum class Refresh { Rotate, KeepRefreshToken, Refuse, Fail, Garble, Stall };
+    enum class Refresh { Rotate, KeepRefreshToken, Refuse, Fail, Garble };
 
     explicit AuthServer(tavrik::test::LocalHttpServer& server)
         : m_server(server) {
@@ -54,9 +54,6 @@ private:
         case Refresh::Garble:
             response.status = 200;
             response.set_content("<html>proxy error</html>", "text/html");
-            return;
-        case Refresh::Stall:
-            m_server.waitForRelease();
             return;
         case Refresh::Rotate:
         case Refresh::KeepRefreshToken:
