@@ -24,8 +24,7 @@ Json RecordedRequest::json() const {
     return Json::parse(body, nullptr, false);
 }
 
-LocalHttpServer::LocalHttpServer()
-{
+LocalHttpServer::LocalHttpServer() {
     // A connection kept open by a client would hold up stop() for the keep-alive time-out.
     m_server.set_keep_alive_max_count(1);
 }
