@@ -20,7 +20,8 @@ constexpr int seededTasks = 10'000;
 constexpr int timedCalls = 10'000;
 using Clock = std::chrono::steady_clock;
 
-db::TaskList makeList(const QDateTime& now) {
+db::TaskList makeList(const QDateTime& now)
+{
     return db::TaskList{.id = newUuidV4(),
                         .createdAt = now,
                         .updatedAt = now,
@@ -29,7 +30,8 @@ db::TaskList makeList(const QDateTime& now) {
                         .space = QStringLiteral("work")};
 }
 
-db::Task makeTask(const QString& listId, int i, const QDateTime& now) {
+db::Task makeTask(const QString& listId, int i, const QDateTime& now)
+{
     return db::Task{.id = newUuidV4(),
                     .createdAt = now,
                     .updatedAt = now,
@@ -49,7 +51,8 @@ struct SeededStore {
     repo::Repository repository{*store};
     db::TaskList list = makeList(QDateTime::currentDateTime());
 
-    SeededStore() {
+    SeededStore()
+    {
         store
             ->run([list = list](sql::Connection& c) {
                 c.transaction([&] {
@@ -64,7 +67,8 @@ struct SeededStore {
     ~SeededStore() { store->close().waitForFinished(); }
 };
 
-void BM_CreateTaskLatency(benchmark::State& state) {
+void BM_CreateTaskLatency(benchmark::State& state)
+{
     SeededStore seeded;
     std::vector<double> micros;
     for (auto _ : state) {
@@ -81,7 +85,8 @@ void BM_CreateTaskLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateTaskLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-void BM_CreateTaskCalls(benchmark::State& state) {
+void BM_CreateTaskCalls(benchmark::State& state)
+{
     SeededStore seeded;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -100,11 +105,13 @@ public:
     RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
     ~RawStatement() { sqlite3_finalize(m_statement); }
     sqlite3_stmt* get() const { return m_statement; }
-    void text(int index, const QByteArray& value) {
+    void text(int index, const QByteArray& value)
+    {
         sqlite3_bind_text(m_statement, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
     }
     void integer(int index, qint64 value) { sqlite3_bind_int64(m_statement, index, value); }
-    void run() {
+    void run()
+    {
         if (sqlite3_step(m_statement) != SQLITE_DONE)
             throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
         sqlite3_reset(m_statement);
@@ -114,7 +121,8 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-void BM_RawSqliteTaskAndMutation(benchmark::State& state) {
+void BM_RawSqliteTaskAndMutation(benchmark::State& state)
+{
     // The schema comes from the store itself, then the file is reopened bare.
     QTemporaryDir dir;
     const QString path = dir.filePath("tavrik.db");
@@ -171,7 +179,8 @@ BENCHMARK(BM_RawSqliteTaskAndMutation)->Iterations(1)->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -110,9 +110,8 @@ QFuture<void> Reminders::schedule(const QString& key, const QString& title, cons
                   if (at < m_clock.now())
                       return QtFuture::makeReadyFuture();
                   const auto m = messages();
-                  return scheduleLogged(
-                      {noteReminderId(key), title, m->reminderNoteBody(), key}, at,
-                      QStringLiteral("reminder schedule failed: "));
+                  return scheduleLogged({noteReminderId(key), title, m->reminderNoteBody(), key}, at,
+                                        QStringLiteral("reminder schedule failed: "));
               })
         .unwrap();
 }
@@ -278,9 +277,8 @@ void Reminders::snoozeWith(const notify::NotificationResponse& response, int del
 {
     const QString payload = response.payload.value_or(QString());
     const QString title = payload.startsWith(taskPayloadPrefix) ? m.reminderTask() : m.reminderNoteBody();
-    scheduleLogged(
-        {snoozedReminderId(response.id.value_or(0)), title, m.reminderSnoozed(), payload},
-        m_clock.now().addSecs(delaySeconds), QStringLiteral("snooze failed: "));
+    scheduleLogged({snoozedReminderId(response.id.value_or(0)), title, m.reminderSnoozed(), payload},
+                   m_clock.now().addSecs(delaySeconds), QStringLiteral("snooze failed: "));
 }
 
 QFuture<void> Reminders::scheduleLogged(const notify::Notification& notification, const QDateTime& at,
