@@ -8,6 +8,7 @@
 #include "platform/notify/dbus_notification_service.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 
 namespace tavrik {
 
@@ -24,6 +25,14 @@ QFuture<T> failedFuture(const std::exception_ptr& error)
     promise.setException(error);
     promise.finish();
     return future;
+}
+
+QFuture<void> finishedFuture()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
 }
 
 // The sync's view of the server client.
@@ -115,8 +124,9 @@ Providers::Providers(ProviderOverrides overrides)
     , appLifecycleProvider(
           [this] {
               auto lifecycle = std::make_unique<ui::AppLifecycle>(lifecycleServices());
-              connect(qGuiApp, &QGuiApplication::applicationStateChanged, lifecycle.get(),
-                      &ui::AppLifecycle::didChangeAppLifecycleState);
+              if (qGuiApp)
+                  connect(qGuiApp, &QGuiApplication::applicationStateChanged, lifecycle.get(),
+                          &ui::AppLifecycle::didChangeAppLifecycleState);
               return lifecycle;
           },
           [](ui::AppLifecycle& lifecycle) {
@@ -277,7 +287,7 @@ QFuture<void> Providers::quickCapture(const QString& text)
         .then(this,
               [this, text](const std::optional<db::TaskList>& mainList) {
                   if (!mainList)
-                      return QFuture<void>();
+                      return finishedFuture();
                   repo::NewTask options;
                   const QDateTime now = m_clock->now();
                   options.scheduledDate = QDateTime(now.date(), QTime(0, 0));
