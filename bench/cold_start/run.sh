@@ -28,7 +28,8 @@ for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display_number" ] && break; sleep 
 # A user of our own: data folder, keyring unlocked for this run, a stored sign-in.
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets)"
+# An empty line as the password: the login keyring is made (or opened) with an empty password.
+eval "$(printf '\n' | gnome-keyring-daemon --unlock --components=secrets)"
 for _ in $(seq 50); do
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
