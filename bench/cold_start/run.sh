@@ -10,7 +10,7 @@ source "$repo_root/scripts/env.sh"
 runs=${1:-9}
 
 if [ -z "${TAVRIK_BENCH_INSIDE:-}" ]; then
-    configure_and_build -DTAVRIK_BUILD_TESTS=OFF >/dev/null
+    [ -x "$build_dir/src/tavrik" ] || configure_and_build -DTAVRIK_BUILD_TESTS=OFF >/dev/null
     export TAVRIK_BENCH_INSIDE=1
     exec dbus-run-session -- "$0" "$@"
 fi
