@@ -112,6 +112,10 @@ TEST_F(ShellTest, StoredSignInStartsOnTheMainScreenAndSyncs)
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > 0; }));
     ASSERT_TRUE(test::waitUntil(
         [&] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; }));
+    const int afterStart = server.requestCount("/sync/");
+    timers.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > afterStart; }))
+        << "the start hook restarts the periodic sync";
 }
 
 TEST_F(ShellTest, SigningInWithTheCodeEmptiesTheStoreThenLeadsToTheMainScreen)
