@@ -8,14 +8,17 @@ namespace {
 
 const QString work = QStringLiteral("work");
 
-template <class Record> void readSyncedColumns(const JsonFields& row, Record& record) {
+template <class Record>
+void readSyncedColumns(const JsonFields& row, Record& record)
+{
     record.id = row.text("id");
     record.createdAt = row.instant("created_at");
     record.updatedAt = row.instant("updated_at");
     record.deletedAt = row.optionalInstant("deleted_at");
 }
 
-db::TaskList readTaskList(const JsonFields& row) {
+db::TaskList readTaskList(const JsonFields& row)
+{
     db::TaskList r;
     readSyncedColumns(row, r);
     r.name = row.text("name");
@@ -31,14 +34,16 @@ db::TaskList readTaskList(const JsonFields& row) {
     return r;
 }
 
-db::Tag readTag(const JsonFields& row) {
+db::Tag readTag(const JsonFields& row)
+{
     db::Tag r;
     readSyncedColumns(row, r);
     r.name = row.text("name");
     return r;
 }
 
-db::Note readNote(const JsonFields& row) {
+db::Note readNote(const JsonFields& row)
+{
     db::Note r;
     readSyncedColumns(row, r);
     r.title = row.text("title");
@@ -58,7 +63,8 @@ db::Note readNote(const JsonFields& row) {
     return r;
 }
 
-db::Project readProject(const JsonFields& row) {
+db::Project readProject(const JsonFields& row)
+{
     db::Project r;
     readSyncedColumns(row, r);
     r.name = row.text("name");
@@ -77,7 +83,8 @@ db::Project readProject(const JsonFields& row) {
     return r;
 }
 
-db::Task readTask(const JsonFields& row) {
+db::Task readTask(const JsonFields& row)
+{
     db::Task r;
     readSyncedColumns(row, r);
     r.listId = row.text("list");
@@ -112,11 +119,13 @@ db::Task readTask(const JsonFields& row) {
 }
 
 // Checklist items and comments belong to a task or, without one, to a project task.
-QString ownerTaskId(const JsonFields& row) {
+QString ownerTaskId(const JsonFields& row)
+{
     return row.find("task") ? row.text("task") : row.text("project_task");
 }
 
-db::SubTask readSubTask(const JsonFields& row) {
+db::SubTask readSubTask(const JsonFields& row)
+{
     db::SubTask r;
     readSyncedColumns(row, r);
     r.taskId = ownerTaskId(row);
@@ -126,7 +135,8 @@ db::SubTask readSubTask(const JsonFields& row) {
     return r;
 }
 
-db::TaskComment readTaskComment(const JsonFields& row) {
+db::TaskComment readTaskComment(const JsonFields& row)
+{
     db::TaskComment r;
     readSyncedColumns(row, r);
     r.taskId = ownerTaskId(row);
@@ -135,7 +145,8 @@ db::TaskComment readTaskComment(const JsonFields& row) {
     return r;
 }
 
-db::ProjectTask readProjectTask(const JsonFields& row) {
+db::ProjectTask readProjectTask(const JsonFields& row)
+{
     db::ProjectTask r;
     readSyncedColumns(row, r);
     r.projectId = row.text("project");
@@ -150,7 +161,8 @@ db::ProjectTask readProjectTask(const JsonFields& row) {
     return r;
 }
 
-db::ProjectUpdate readProjectUpdate(const JsonFields& row) {
+db::ProjectUpdate readProjectUpdate(const JsonFields& row)
+{
     db::ProjectUpdate r;
     readSyncedColumns(row, r);
     r.projectId = row.text("project");
@@ -160,7 +172,8 @@ db::ProjectUpdate readProjectUpdate(const JsonFields& row) {
     return r;
 }
 
-db::ArchiveEntry readArchiveEntry(const JsonFields& row) {
+db::ArchiveEntry readArchiveEntry(const JsonFields& row)
+{
     db::ArchiveEntry r;
     readSyncedColumns(row, r);
     r.date = row.instant("date");
@@ -173,7 +186,8 @@ db::ArchiveEntry readArchiveEntry(const JsonFields& row) {
     return r;
 }
 
-db::MediaItem readMediaItem(const JsonFields& row) {
+db::MediaItem readMediaItem(const JsonFields& row)
+{
     db::MediaItem r;
     readSyncedColumns(row, r);
     r.url = row.optionalText("url");
@@ -185,7 +199,8 @@ db::MediaItem readMediaItem(const JsonFields& row) {
     return r;
 }
 
-db::Attachment readAttachment(const JsonFields& row) {
+db::Attachment readAttachment(const JsonFields& row)
+{
     db::Attachment r;
     readSyncedColumns(row, r);
     r.taskId = row.optionalText("task");
@@ -199,14 +214,16 @@ db::Attachment readAttachment(const JsonFields& row) {
     return r;
 }
 
-PulledDeletion readDeletion(const JsonFields& row) {
+PulledDeletion readDeletion(const JsonFields& row)
+{
     return {row.text("entity"), row.text("id")};
 }
 
 enum class Presence { required, optional };
 
 // The list under the key; an optional list that is absent or null reads as empty.
-const Json* listOf(const Json& answer, const char* key, Presence presence) {
+const Json* listOf(const Json& answer, const char* key, Presence presence)
+{
     const auto it = answer.find(key);
     if (it == answer.end() || it->is_null()) {
         if (presence == Presence::optional)
@@ -222,7 +239,8 @@ const Json* listOf(const Json& answer, const char* key, Presence presence) {
 
 template <class Record>
 std::vector<Record> readList(const Json& answer, const char* key, Presence presence,
-                             Record (*reader)(const JsonFields&)) {
+                             Record (*reader)(const JsonFields&))
+{
     std::vector<Record> records;
     const Json* list = listOf(answer, key, presence);
     if (!list)
@@ -235,7 +253,8 @@ std::vector<Record> readList(const Json& answer, const char* key, Presence prese
 
 // An integer gives its digits; anything else gives text that does not read back as one, so the next
 // pull starts again from the beginning.
-QString seqText(const Json& answer) {
+QString seqText(const Json& answer)
+{
     const auto it = answer.find("seq");
     if (it == answer.end())
         return QStringLiteral("null");
@@ -246,13 +265,15 @@ QString seqText(const Json& answer) {
 
 } // namespace
 
-qsizetype PullAnswer::rowCount() const {
+qsizetype PullAnswer::rowCount() const
+{
     return qsizetype(taskLists.size() + tags.size() + notes.size() + projects.size() + tasks.size() +
                      subTasks.size() + taskComments.size() + projectTasks.size() + projectUpdates.size() +
                      archiveEntries.size() + mediaItems.size() + attachments.size());
 }
 
-PullAnswer readPullAnswer(const Json& answer) {
+PullAnswer readPullAnswer(const Json& answer)
+{
     if (!answer.is_object())
         throw SyncFormatError(QStringLiteral("malformed sync answer: not a JSON object"));
     using enum Presence;

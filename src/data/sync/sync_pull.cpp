@@ -13,13 +13,15 @@ const QString syncSeqKey = QStringLiteral("sync_seq");
 const QString viewer = QStringLiteral("viewer");
 const QString editor = QStringLiteral("editor");
 
-bool isStored(sql::Connection& db, const QString& table, const QString& id) {
+bool isStored(sql::Connection& db, const QString& table, const QString& id)
+{
     return db.selectOne(QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"id\" = ?").arg(table), {id}).has_value();
 }
 
 template <class Record>
 void appendNewlyShared(sql::Connection& db, const std::vector<Record>& rows, const QString& table,
-                       const QString& kind, std::vector<SharedItem>& out) {
+                       const QString& kind, std::vector<SharedItem>& out)
+{
     for (const Record& row : rows) {
         if (row.deletedAt || (row.sharedRole != viewer && row.sharedRole != editor))
             continue;
@@ -29,25 +31,29 @@ void appendNewlyShared(sql::Connection& db, const std::vector<Record>& rows, con
     }
 }
 
-std::vector<SharedItem> newlyShared(sql::Connection& db, const PullAnswer& answer) {
+std::vector<SharedItem> newlyShared(sql::Connection& db, const PullAnswer& answer)
+{
     std::vector<SharedItem> items;
     appendNewlyShared(db, answer.projects, QStringLiteral("projects"), QStringLiteral("project"), items);
     appendNewlyShared(db, answer.taskLists, QStringLiteral("task_lists"), QStringLiteral("list"), items);
     return items;
 }
 
-std::optional<qint64> myUserId(sql::Connection& db) {
+std::optional<qint64> myUserId(sql::Connection& db)
+{
     bool ok = false;
     const qint64 id =
         db::AppDatabase::getValue(db, QStringLiteral("my_user_id")).value_or(QString()).toLongLong(&ok);
     return ok ? std::optional(id) : std::nullopt;
 }
 
-bool truncatesTo(double number, qint64 whole) {
+bool truncatesTo(double number, qint64 whole)
+{
     return std::fabs(number) < 9.2e18 && qint64(number) == whole;
 }
 
-bool holdsUser(const std::optional<QString>& assigneeIds, qint64 userId) {
+bool holdsUser(const std::optional<QString>& assigneeIds, qint64 userId)
+{
     if (!assigneeIds || assigneeIds->isEmpty())
         return false;
     const std::optional<Json> ids = parseJson(*assigneeIds);
@@ -62,7 +68,8 @@ bool holdsUser(const std::optional<QString>& assigneeIds, qint64 userId) {
     return false;
 }
 
-std::vector<db::ProjectTask> newlyAssigned(sql::Connection& db, const PullAnswer& answer) {
+std::vector<db::ProjectTask> newlyAssigned(sql::Connection& db, const PullAnswer& answer)
+{
     std::vector<db::ProjectTask> tasks;
     const std::optional<qint64> me = myUserId(db);
     if (!me)
@@ -77,12 +84,15 @@ std::vector<db::ProjectTask> newlyAssigned(sql::Connection& db, const PullAnswer
     return tasks;
 }
 
-template <class Table> void storeAll(sql::Connection& db, const std::vector<typename Table::Record>& rows) {
+template <class Table>
+void storeAll(sql::Connection& db, const std::vector<typename Table::Record>& rows)
+{
     for (const auto& row : rows)
         sql::insertOrReplace<Table>(db, row);
 }
 
-const QHash<QString, QString>& tableOfEntity() {
+const QHash<QString, QString>& tableOfEntity()
+{
     static const QHash<QString, QString> tables{
         {QStringLiteral("tasklist"), QStringLiteral("task_lists")},
         {QStringLiteral("tag"), QStringLiteral("tags")},
@@ -100,7 +110,8 @@ const QHash<QString, QString>& tableOfEntity() {
     return tables;
 }
 
-void deleteRows(sql::Connection& db, const std::vector<PulledDeletion>& deletions) {
+void deleteRows(sql::Connection& db, const std::vector<PulledDeletion>& deletions)
+{
     for (const PulledDeletion& deletion : deletions) {
         const auto table = tableOfEntity().constFind(deletion.entity);
         if (table == tableOfEntity().cend())
@@ -116,17 +127,20 @@ void deleteRows(sql::Connection& db, const std::vector<PulledDeletion>& deletion
 
 } // namespace
 
-qint64 readSyncSeq(sql::Connection& db) {
+qint64 readSyncSeq(sql::Connection& db)
+{
     bool ok = false;
     const qint64 seq = db::AppDatabase::getValue(db, syncSeqKey).value_or(QString()).toLongLong(&ok);
     return ok ? seq : 0;
 }
 
-PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since) {
+PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since)
+{
     return applyPull(db, readPullAnswer(answer), since);
 }
 
-PullOutcome applyPull(sql::Connection& db, const PullAnswer& answer, qint64 since) {
+PullOutcome applyPull(sql::Connection& db, const PullAnswer& answer, qint64 since)
+{
     return db.transaction([&] {
         PullOutcome outcome;
         if (since != 0)

@@ -8,7 +8,8 @@
 namespace tavrik::sync {
 namespace {
 
-QString textOf(const Json& value) {
+QString textOf(const Json& value)
+{
     if (value.is_string())
         return fromStd(value.get_ref<const std::string&>());
     if (value.is_null())
@@ -17,7 +18,8 @@ QString textOf(const Json& value) {
 }
 
 // Entity and id of a result that is told to the user.
-QString requiredText(const Json& result, const char* key) {
+QString requiredText(const Json& result, const char* key)
+{
     const auto it = result.find(key);
     if (it == result.end() || !it->is_string())
         throw SyncFormatError(
@@ -26,7 +28,8 @@ QString requiredText(const Json& result, const char* key) {
 }
 
 // The title, name or text of the server's version of the entity; the first one present counts.
-QString conflictLabel(const Json& result) {
+QString conflictLabel(const Json& result)
+{
     const auto server = result.find("server");
     if (server == result.end() || server->is_null())
         return {};
@@ -46,11 +49,13 @@ QString conflictLabel(const Json& result) {
 
 } // namespace
 
-QString utcTimestamp(const QDateTime& time) {
+QString utcTimestamp(const QDateTime& time)
+{
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-PushBatch readPushBatch(sql::Connection& db) {
+PushBatch readPushBatch(sql::Connection& db)
+{
     PushBatch batch;
     QHash<QString, size_t> placeOfKey;
     const std::vector<db::PendingMutation> rows =
@@ -83,7 +88,8 @@ PushBatch readPushBatch(sql::Connection& db) {
     return batch;
 }
 
-void deletePushed(sql::Connection& db, const PushBatch& batch) {
+void deletePushed(sql::Connection& db, const PushBatch& batch)
+{
     const QString deleteRange =
         QStringLiteral("DELETE FROM \"pending_mutations\" WHERE \"seq\" > ? AND \"seq\" <= ?");
     db.transaction([&] {
@@ -97,12 +103,14 @@ void deletePushed(sql::Connection& db, const PushBatch& batch) {
     db.markChanged(QStringLiteral("pending_mutations"));
 }
 
-void checkPushAnswer(const Json& answer) {
+void checkPushAnswer(const Json& answer)
+{
     if (!answer.is_object() || !answer.contains("results") || !answer.at("results").is_array())
         throw SyncFormatError(QStringLiteral("malformed push answer: no \"results\" list"));
 }
 
-std::vector<SyncConflict> conflictsOf(const Json& answer) {
+std::vector<SyncConflict> conflictsOf(const Json& answer)
+{
     checkPushAnswer(answer);
     std::vector<SyncConflict> conflicts;
     for (const Json& result : answer.at("results")) {

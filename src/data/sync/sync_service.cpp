@@ -10,14 +10,18 @@ SyncService::SyncService(db::AppDatabase& store, SyncEndpoint& client, TimerFact
     : QObject(parent)
     , m_store(store)
     , m_client(client)
-    , m_timers(timers) {}
+    , m_timers(timers)
+{
+}
 
-SyncService::~SyncService() {
+SyncService::~SyncService()
+{
     if (m_run)
         m_run->finish();
 }
 
-QFuture<void> SyncService::sync() {
+QFuture<void> SyncService::sync()
+{
     if (!m_client.isSignedIn())
         return QtFuture::makeReadyFuture();
     if (m_running) {
@@ -33,14 +37,16 @@ QFuture<void> SyncService::sync() {
     return done;
 }
 
-void SyncService::schedule(std::chrono::milliseconds delay) {
+void SyncService::schedule(std::chrono::milliseconds delay)
+{
     if (!m_debounceTimer)
         m_debounceTimer = m_timers.create();
     m_debounceTimer->stop();
     m_debounceTimer->start(delay, [this] { sync(); });
 }
 
-void SyncService::startPeriodic() {
+void SyncService::startPeriodic()
+{
     if (!m_periodicTimer) {
         m_periodicTimer = m_timers.create();
         m_periodicTimer->setRepeating(true);
@@ -49,14 +55,17 @@ void SyncService::startPeriodic() {
     m_periodicTimer->start(periodicInterval, [this] { sync(); });
 }
 
-void SyncService::dismissConflicts() {
+void SyncService::dismissConflicts()
+{
     m_conflicts.clear();
     emit conflictsChanged();
 }
 
 // Runs the next step on this object's thread once the future is done; a failure of the future or of
 // the step ends the run.
-template <class T, class F> void SyncService::then(QFuture<T> future, F&& next) {
+template <class T, class F>
+void SyncService::then(QFuture<T> future, F&& next)
+{
     future.then(this, [this, next = std::forward<F>(next)](QFuture<T> done) mutable {
         try {
             done.waitForFinished();
@@ -72,7 +81,8 @@ template <class T, class F> void SyncService::then(QFuture<T> future, F&& next) 
     });
 }
 
-void SyncService::push() {
+void SyncService::push()
+{
     then(m_store.run(readPushBatch), [this](PushBatch read) {
         if (read.isEmpty()) {
             pull();
@@ -91,7 +101,8 @@ void SyncService::push() {
     });
 }
 
-void SyncService::pull() {
+void SyncService::pull()
+{
     then(m_store.run(readSyncSeq), [this](qint64 since) {
         then(m_client.pull(since), [this, since](Json received) {
             auto answer = std::make_shared<const Json>(std::move(received));
@@ -101,7 +112,8 @@ void SyncService::pull() {
     });
 }
 
-void SyncService::applied(const PullOutcome& outcome) {
+void SyncService::applied(const PullOutcome& outcome)
+{
     // Told only once the answer is stored: an answer that failed to apply comes again next run.
     if (!outcome.newlyAssigned.empty() && onNewlyAssigned)
         onNewlyAssigned(outcome.newlyAssigned);
@@ -113,7 +125,8 @@ void SyncService::applied(const PullOutcome& outcome) {
         succeed();
 }
 
-void SyncService::succeed() {
+void SyncService::succeed()
+{
     m_lastError.reset();
     setState(SyncState::synced);
     if (broadcastRefresh)
@@ -121,7 +134,8 @@ void SyncService::succeed() {
     finish();
 }
 
-void SyncService::fail(const std::exception_ptr& error) {
+void SyncService::fail(const std::exception_ptr& error)
+{
     m_lastError = m_client.describe(error);
     qDebug().noquote() << QStringLiteral("sync: ") + *m_lastError;
     if (m_client.isSignedIn()) {
@@ -134,7 +148,8 @@ void SyncService::fail(const std::exception_ptr& error) {
     finish();
 }
 
-void SyncService::finish() {
+void SyncService::finish()
+{
     m_running = false;
     if (std::exchange(m_followUp, false))
         schedule(followUpDelay);
@@ -142,14 +157,16 @@ void SyncService::finish() {
         run->finish();
 }
 
-void SyncService::setState(SyncState state) {
+void SyncService::setState(SyncState state)
+{
     if (m_state == state)
         return;
     m_state = state;
     emit stateChanged();
 }
 
-void SyncService::appendConflicts(const std::vector<SyncConflict>& conflicts) {
+void SyncService::appendConflicts(const std::vector<SyncConflict>& conflicts)
+{
     if (conflicts.empty())
         return;
     m_conflicts.insert(m_conflicts.end(), conflicts.begin(), conflicts.end());

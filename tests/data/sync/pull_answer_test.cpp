@@ -11,17 +11,20 @@ using tavrik::sync::SyncFormatError;
 
 namespace {
 
-Json answerWith(const char* list, Json row) {
+Json answerWith(const char* list, Json row)
+{
     Json answer = test::emptyPullAnswer(1);
     answer[list] = Json::array({std::move(row)});
     return answer;
 }
 
-db::Task readTask(Json row) {
+db::Task readTask(Json row)
+{
     return readPullAnswer(answerWith("task", std::move(row))).tasks.at(0);
 }
 
-QString failureOf(const Json& answer) {
+QString failureOf(const Json& answer)
+{
     try {
         readPullAnswer(answer);
     } catch (const SyncFormatError& error) {
@@ -32,7 +35,8 @@ QString failureOf(const Json& answer) {
 
 } // namespace
 
-TEST(PullAnswer, TaskDefaultsAndFlags) {
+TEST(PullAnswer, TaskDefaultsAndFlags)
+{
     Json row = test::serverTask("t1", "l1", "Buy milk");
     row["done"] = 1;
     row["priority"] = 2.7;
@@ -61,7 +65,8 @@ TEST(PullAnswer, TaskDefaultsAndFlags) {
         << "a calendar date is local midnight";
 }
 
-TEST(PullAnswer, NoteAttendeesAndDefaults) {
+TEST(PullAnswer, NoteAttendeesAndDefaults)
+{
     Json row = test::syncedRow("n1");
     row["title"] = "Standup";
     const auto attendeesOf = [&](Json value) {
@@ -79,7 +84,8 @@ TEST(PullAnswer, NoteAttendeesAndDefaults) {
     EXPECT_EQ(attendeesOf(R"(["Cy"])").attendees, R"(["Cy"])");
 }
 
-TEST(PullAnswer, OwnerTaskAndAttachmentUrlFallbacks) {
+TEST(PullAnswer, OwnerTaskAndAttachmentUrlFallbacks)
+{
     Json item = test::syncedRow("s1");
     item["title"] = "step";
     item["project_task"] = "pt1";
@@ -101,7 +107,8 @@ TEST(PullAnswer, OwnerTaskAndAttachmentUrlFallbacks) {
     EXPECT_EQ(pulled.attachments.at(0).kind, "link");
 }
 
-TEST(PullAnswer, ProjectTaskJsonTextsAndUpdateAuthor) {
+TEST(PullAnswer, ProjectTaskJsonTextsAndUpdateAuthor)
+{
     Json task = test::serverProjectTask("pt1", "p1", "Ship");
     task["assignee_ids"] = Json::array({7, 9});
     task["assignees"] = R"(["Ann","Bo"])";
@@ -120,7 +127,8 @@ TEST(PullAnswer, ProjectTaskJsonTextsAndUpdateAuthor) {
     EXPECT_EQ(pulled.projectUpdates.at(0).body, "");
 }
 
-TEST(PullAnswer, SeqIsStoredAsText) {
+TEST(PullAnswer, SeqIsStoredAsText)
+{
     EXPECT_EQ(readPullAnswer(test::emptyPullAnswer(42)).seq, "42");
     Json answer = test::emptyPullAnswer(0);
     answer.erase("seq");
@@ -129,7 +137,8 @@ TEST(PullAnswer, SeqIsStoredAsText) {
     EXPECT_EQ(readPullAnswer(answer).seq, "17");
 }
 
-TEST(PullAnswer, MalformedAnswersNameWhatIsWrong) {
+TEST(PullAnswer, MalformedAnswersNameWhatIsWrong)
+{
     Json noStart = test::serverProject("p1", "Launch");
     noStart.erase("start_date");
     Json badPosition = test::serverTask("t1", "l1", "x");
