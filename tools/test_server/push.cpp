@@ -16,13 +16,15 @@ struct Rejected {
     std::string reason;
 };
 
-std::string textAt(const Json& object, const char* key) {
+std::string textAt(const Json& object, const char* key)
+{
     return object.contains(key) && object[key].is_string() ? object[key].get<std::string>() : std::string();
 }
 
 // The names of a project task's assignees, kept beside their ids so that every member's client can
 // show them.
-Json assigneeNames(ServerContext& context, const Json& ids) {
+Json assigneeNames(ServerContext& context, const Json& ids)
+{
     Json list = ids.is_string() ? Json::parse(ids.get<std::string>(), nullptr, false) : ids;
     if (!list.is_array() || list.empty())
         return nullptr;
@@ -34,7 +36,8 @@ Json assigneeNames(ServerContext& context, const Json& ids) {
     return names;
 }
 
-void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, qint64 userId, bool created) {
+void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, qint64 userId, bool created)
+{
     Json& row = stored.row;
     if (stored.entity == "tasklist" && created)
         row["is_main"] = false;
@@ -51,7 +54,8 @@ void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, q
 }
 
 // Who may change the row: its owner, or an editor of the list or project it belongs to.
-void checkWriteAccess(RowStore& rows, qint64 userId, const std::string& container) {
+void checkWriteAccess(RowStore& rows, qint64 userId, const std::string& container)
+{
     const auto owner = rows.ownerOf(container);
     if (!owner || *owner == userId)
         return;
@@ -62,7 +66,8 @@ void checkWriteAccess(RowStore& rows, qint64 userId, const std::string& containe
         throw Rejected{"You can only view this item."};
 }
 
-Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json result) {
+Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json result)
+{
     if (!mutation.is_object())
         throw Rejected{"Expected an object."};
     const std::string entity = textAt(mutation, "entity");
@@ -135,7 +140,8 @@ Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json res
 
 } // namespace
 
-Json applyMutation(ServerContext& context, qint64 userId, const Json& mutation) {
+Json applyMutation(ServerContext& context, qint64 userId, const Json& mutation)
+{
     Json result = {{"entity", mutation.is_object() ? textAt(mutation, "entity") : ""},
                    {"id", mutation.is_object() ? textAt(mutation, "id") : ""}};
     try {

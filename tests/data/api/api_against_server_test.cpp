@@ -21,7 +21,8 @@ class ApiAgainstServerTest : public testing::Test {
 protected:
     void SetUp() override { server.start(); }
 
-    ApiClient& client() {
+    ApiClient& client()
+    {
         if (!m_client) {
             m_client = std::make_unique<ApiClient>(ApiClient::Options{
                 .serverUrl = QString::fromStdString(server.origin()), .secureStore = &store});
@@ -29,7 +30,8 @@ protected:
         return *m_client;
     }
 
-    void signInAs(const std::string& email) {
+    void signInAs(const std::string& email)
+    {
         const auto user = server.createSignedInUser(email, "Ann");
         store.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
         store.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
@@ -45,7 +47,8 @@ private:
     std::unique_ptr<ApiClient> m_client;
 };
 
-TEST_F(ApiAgainstServerTest, SignsInWithTheEmailedCodeAndReadsTheProfile) {
+TEST_F(ApiAgainstServerTest, SignsInWithTheEmailedCodeAndReadsTheProfile)
+{
     const Json started = test::await(
         client().startEmailLogin(QStringLiteral(" Ann@Example.COM "), QStringLiteral("Asia/Dubai"), 240));
     EXPECT_EQ(started.value("email", ""), "ann@example.com");
@@ -60,7 +63,8 @@ TEST_F(ApiAgainstServerTest, SignsInWithTheEmailedCodeAndReadsTheProfile) {
     EXPECT_EQ(test::await(client().me()).value("email", ""), "ann@example.com");
 }
 
-TEST_F(ApiAgainstServerTest, AnExpiredAccessTokenIsRefreshedOnceAndTheCallRepeated) {
+TEST_F(ApiAgainstServerTest, AnExpiredAccessTokenIsRefreshedOnceAndTheCallRepeated)
+{
     signInAs("ann@example.com");
     const auto oldRefresh = stored("refresh");
     server.expireAccessTokens();
@@ -72,7 +76,8 @@ TEST_F(ApiAgainstServerTest, AnExpiredAccessTokenIsRefreshedOnceAndTheCallRepeat
               "Bearer " + stored("access")->toStdString());
 }
 
-TEST_F(ApiAgainstServerTest, ARefusedRefreshSignsOut) {
+TEST_F(ApiAgainstServerTest, ARefusedRefreshSignsOut)
+{
     signInAs("ann@example.com");
     server.refuseRefresh(401);
     server.expireAccessTokens();
@@ -85,7 +90,8 @@ TEST_F(ApiAgainstServerTest, ARefusedRefreshSignsOut) {
     EXPECT_FALSE(stored("refresh"));
 }
 
-TEST_F(ApiAgainstServerTest, ARefreshThatNeverArrivesKeepsTheSession) {
+TEST_F(ApiAgainstServerTest, ARefreshThatNeverArrivesKeepsTheSession)
+{
     signInAs("ann@example.com");
     const auto refresh = stored("refresh");
     server.dropConnections({.pathPrefix = "/auth/token/refresh/"});
@@ -98,7 +104,8 @@ TEST_F(ApiAgainstServerTest, ARefreshThatNeverArrivesKeepsTheSession) {
     EXPECT_EQ(stored("refresh"), refresh);
 }
 
-TEST_F(ApiAgainstServerTest, ServerFaultsReachTheUserAsOneClearLine) {
+TEST_F(ApiAgainstServerTest, ServerFaultsReachTheUserAsOneClearLine)
+{
     signInAs("ann@example.com");
     const std::vector<std::pair<std::function<void()>, QString>> faults = {
         {[&] {
@@ -118,7 +125,8 @@ TEST_F(ApiAgainstServerTest, ServerFaultsReachTheUserAsOneClearLine) {
     EXPECT_TRUE(client().isSignedIn());
 }
 
-TEST_F(ApiAgainstServerTest, PushedChangesComeBackInThePull) {
+TEST_F(ApiAgainstServerTest, PushedChangesComeBackInThePull)
+{
     signInAs("ann@example.com");
     const Json change = {
         {"entity", "task"},
@@ -137,7 +145,8 @@ TEST_F(ApiAgainstServerTest, PushedChangesComeBackInThePull) {
     EXPECT_EQ(server.lastRequest("/sync/")->queryValue("since"), "0");
 }
 
-TEST_F(ApiAgainstServerTest, AnUploadAfterARefreshSendsTheWholeFileAndCanBeDownloaded) {
+TEST_F(ApiAgainstServerTest, AnUploadAfterARefreshSendsTheWholeFileAndCanBeDownloaded)
+{
     signInAs("ann@example.com");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("voice_1.m4a"));

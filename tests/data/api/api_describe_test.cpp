@@ -8,12 +8,14 @@ using http::HttpError;
 
 namespace {
 
-HttpError statusError(int status, const QByteArray& body) {
+HttpError statusError(int status, const QByteArray& body)
+{
     return HttpError(HttpError::Kind::Status, QStringLiteral("The request failed (HTTP %1).").arg(status),
                      http::HttpResponse{.status = status, .body = body});
 }
 
-TEST(Describe, TakesTheFirstValueOfAJsonErrorBody) {
+TEST(Describe, TakesTheFirstValueOfAJsonErrorBody)
+{
     const std::vector<std::pair<QByteArray, QString>> cases = {
         {R"({"detail": "Not found.", "code": "x"})", "Not found."},
         {R"({"email": ["Enter a valid e-mail.", "Too long."], "detail": "x"})",
@@ -30,7 +32,8 @@ TEST(Describe, TakesTheFirstValueOfAJsonErrorBody) {
         EXPECT_EQ(ApiClient::describe(statusError(400, body)), expected) << body.toStdString();
 }
 
-TEST(Describe, NetworkErrorsWithoutAMessageSayNetworkError) {
+TEST(Describe, NetworkErrorsWithoutAMessageSayNetworkError)
+{
     EXPECT_EQ(ApiClient::describe(HttpError(HttpError::Kind::Connection, QString())),
               QStringLiteral("Network error"));
     EXPECT_EQ(ApiClient::describe(HttpError(HttpError::Kind::ConnectTimeout, QString())),
@@ -39,7 +42,8 @@ TEST(Describe, NetworkErrorsWithoutAMessageSayNetworkError) {
               QStringLiteral("Too slow."));
 }
 
-TEST(Describe, OtherErrorsGiveTheirOwnText) {
+TEST(Describe, OtherErrorsGiveTheirOwnText)
+{
     EXPECT_EQ(ApiClient::describe(api::ApiFormatError()),
               QStringLiteral("Unexpected answer from the server."));
     EXPECT_EQ(ApiClient::describe(std::runtime_error("disk full")), QStringLiteral("disk full"));

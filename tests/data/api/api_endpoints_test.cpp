@@ -23,7 +23,8 @@ struct Canned {
 // Every endpoint answers "{}" unless the test gives it another answer.
 class ApiEndpointsTest : public ApiTestBase {
 protected:
-    ApiEndpointsTest() {
+    ApiEndpointsTest()
+    {
         for (const char* method : {"GET", "POST", "PATCH", "DELETE"}) {
             server.on(method, "/api/v1/.*", [this](const auto& request, auto& response) {
                 const Canned canned = cannedFor(request.method + " " + request.path);
@@ -35,7 +36,8 @@ protected:
         }
     }
 
-    void answer(const std::string& key, Canned canned) {
+    void answer(const std::string& key, Canned canned)
+    {
         std::lock_guard lock(m_mutex);
         m_canned[key] = std::move(canned);
     }
@@ -43,7 +45,8 @@ protected:
 
     test::RecordedRequest last() const { return server.requests().back(); }
 
-    QString recording(const QByteArray& content = "m4a bytes") {
+    QString recording(const QByteArray& content = "m4a bytes")
+    {
         const QString path = m_dir.filePath(QStringLiteral("voice_1700000000000.m4a"));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -52,7 +55,8 @@ protected:
     }
 
 private:
-    Canned cannedFor(const std::string& key) const {
+    Canned cannedFor(const std::string& key) const
+    {
         std::lock_guard lock(m_mutex);
         const auto found = m_canned.find(key);
         return found == m_canned.end() ? Canned{} : found->second;
@@ -63,7 +67,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-TEST_F(ApiEndpointsTest, SyncPushesTheMutationsAndPullsSinceASequenceNumber) {
+TEST_F(ApiEndpointsTest, SyncPushesTheMutationsAndPullsSinceASequenceNumber)
+{
     const Json change = {{"entity", "task"}, {"id", "t1"}, {"op", "delete"}, {"data", Json::object()}};
     answer("POST /api/v1/sync/", Json{{"results", Json::array()}});
 
@@ -74,7 +79,8 @@ TEST_F(ApiEndpointsTest, SyncPushesTheMutationsAndPullsSinceASequenceNumber) {
     EXPECT_EQ(last().target, "/api/v1/sync/?since=42");
 }
 
-TEST_F(ApiEndpointsTest, SignInsStoreThePairAndReportOnlyALiteralTrueAsCreated) {
+TEST_F(ApiEndpointsTest, SignInsStoreThePairAndReportOnlyALiteralTrueAsCreated)
+{
     const std::vector<std::pair<Json, bool>> cases = {
         {true, true}, {"true", false}, {1, false}, {nullptr, false}};
     for (const auto& [created, expected] : cases) {
@@ -101,7 +107,8 @@ TEST_F(ApiEndpointsTest, SignInsStoreThePairAndReportOnlyALiteralTrueAsCreated) 
     }
 }
 
-TEST_F(ApiEndpointsTest, ASignInAnswerWithoutBothTokensStoresNothing) {
+TEST_F(ApiEndpointsTest, ASignInAnswerWithoutBothTokensStoresNothing)
+{
     for (const Json& answerBody : {Json{{"access", "a1"}}, Json{{"access", "a1"}, {"refresh", 5}},
                                    Json{{"access", ""}, {"refresh", "r1"}}}) {
         answer("POST /api/v1/auth/email/verify/", answerBody);
@@ -113,7 +120,8 @@ TEST_F(ApiEndpointsTest, ASignInAnswerWithoutBothTokensStoresNothing) {
     }
 }
 
-TEST_F(ApiEndpointsTest, EmailSignInStartsAndPollsUntilDone) {
+TEST_F(ApiEndpointsTest, EmailSignInStartsAndPollsUntilDone)
+{
     answer("POST /api/v1/auth/email/start/", Json{{"email", "a@example.com"}, {"session", "s&1"}});
     const Json started = test::await(
         client().startEmailLogin(QStringLiteral("A@example.com"), QStringLiteral("Asia/Dubai"), 240));
@@ -140,7 +148,8 @@ TEST_F(ApiEndpointsTest, EmailSignInStartsAndPollsUntilDone) {
     EXPECT_EQ(stored("refresh"), QStringLiteral("r2"));
 }
 
-TEST_F(ApiEndpointsTest, UploadMediaSendsItsFieldsInOrderAndOnlyThoseGiven) {
+TEST_F(ApiEndpointsTest, UploadMediaSendsItsFieldsInOrderAndOnlyThoseGiven)
+{
     const QString path = recording();
     answer("POST /api/v1/media/", Json{{"id", "m1"}, {"url", "/media/m1.m4a"}, {"transcript", "hi"}});
 
@@ -162,7 +171,8 @@ TEST_F(ApiEndpointsTest, UploadMediaSendsItsFieldsInOrderAndOnlyThoseGiven) {
     EXPECT_EQ(names, (std::vector<std::string>{"kind", "file"}));
 }
 
-TEST_F(ApiEndpointsTest, MediaUploadsAndSpeechWaitLongerThanOtherRequests) {
+TEST_F(ApiEndpointsTest, MediaUploadsAndSpeechWaitLongerThanOtherRequests)
+{
     for (const char* key : {"GET /api/v1/auth/me/", "POST /api/v1/media/", "POST /api/v1/tts/"})
         answer(key, Canned{.body = "{}", .delay = 300ms});
     // The same proportions as 30 s against 240 s and 120 s, scaled down.
@@ -179,7 +189,8 @@ TEST_F(ApiEndpointsTest, MediaUploadsAndSpeechWaitLongerThanOtherRequests) {
     EXPECT_NO_THROW(test::await(client().tts(QStringLiteral("Read me"))));
 }
 
-TEST_F(ApiEndpointsTest, TheDefaultTimeoutsAreTheServersContract) {
+TEST_F(ApiEndpointsTest, TheDefaultTimeoutsAreTheServersContract)
+{
     const ApiClient::Timeouts defaults;
     EXPECT_EQ(defaults.standard.connect, 10s);
     EXPECT_EQ(defaults.standard.receive, 30s);
@@ -190,7 +201,8 @@ TEST_F(ApiEndpointsTest, TheDefaultTimeoutsAreTheServersContract) {
     EXPECT_FALSE(defaults.speech.send);
 }
 
-TEST_F(ApiEndpointsTest, SpeechSendsTheVoiceOnlyWhenGivenAndReturnsTheAudio) {
+TEST_F(ApiEndpointsTest, SpeechSendsTheVoiceOnlyWhenGivenAndReturnsTheAudio)
+{
     answer("POST /api/v1/tts/", Canned{.body = "ID3 audio", .type = "audio/mpeg"});
     EXPECT_EQ(test::await(client().tts(QStringLiteral("Hello"))), QByteArray("ID3 audio"));
     EXPECT_EQ(last().body, R"({"text":"Hello"})");
@@ -201,7 +213,8 @@ TEST_F(ApiEndpointsTest, SpeechSendsTheVoiceOnlyWhenGivenAndReturnsTheAudio) {
     EXPECT_TRUE(test::errorOf<api::ApiFormatError>(client().tts(QStringLiteral("Hello"))));
 }
 
-TEST_F(ApiEndpointsTest, SharesAndActivitySendOnlyWhatIsGivenInOrder) {
+TEST_F(ApiEndpointsTest, SharesAndActivitySendOnlyWhatIsGivenInOrder)
+{
     test::await(client().createShare({.listId = QStringLiteral("L1"),
                                       .role = QStringLiteral("viewer"),
                                       .email = QStringLiteral("b@example.com")}));
@@ -223,7 +236,8 @@ TEST_F(ApiEndpointsTest, SharesAndActivitySendOnlyWhatIsGivenInOrder) {
     EXPECT_EQ(last().body, R"({"user":5,"department":"D1"})");
 }
 
-TEST_F(ApiEndpointsTest, IdsAndQueryValuesAreEncoded) {
+TEST_F(ApiEndpointsTest, IdsAndQueryValuesAreEncoded)
+{
     const std::vector<std::pair<std::function<QFuture<void>()>, std::string>> calls = {
         {[&] { return client().deleteShare(QStringLiteral("a/b")); }, "DELETE /api/v1/shares/a%2Fb/"},
         {[&] { return client().respondInvitation(QStringLiteral("s 1"), false); },
@@ -253,7 +267,8 @@ TEST_F(ApiEndpointsTest, IdsAndQueryValuesAreEncoded) {
     EXPECT_EQ(last().params.find("kind")->second, "task");
 }
 
-TEST_F(ApiEndpointsTest, IdsThatWouldChangeThePathFailWithoutARequest) {
+TEST_F(ApiEndpointsTest, IdsThatWouldChangeThePathFailWithoutARequest)
+{
     client();
     for (const char* id : {"", ".", ".."}) {
         EXPECT_TRUE(test::errorOf<std::invalid_argument>(client().deleteShare(QString::fromLatin1(id))))
@@ -264,7 +279,8 @@ TEST_F(ApiEndpointsTest, IdsThatWouldChangeThePathFailWithoutARequest) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(ApiEndpointsTest, AnswersOfAnotherShapeAreTypeErrors) {
+TEST_F(ApiEndpointsTest, AnswersOfAnotherShapeAreTypeErrors)
+{
     answer("GET /api/v1/auth/me/", Canned{.body = "<html>Sign in to the Wi-Fi</html>", .type = "text/html"});
     answer("GET /api/v1/people/", Json{{"people", Json::array()}});
     answer("GET /api/v1/org/members/", Json::array({Json{{"name", "a"}}, 3}));
@@ -282,7 +298,8 @@ TEST_F(ApiEndpointsTest, AnswersOfAnotherShapeAreTypeErrors) {
     EXPECT_EQ(last().body, R"({"text":"buy milk"})");
 }
 
-TEST_F(ApiEndpointsTest, NothingEndpointsIgnoreTheBodyAndSendTheirOwn) {
+TEST_F(ApiEndpointsTest, NothingEndpointsIgnoreTheBodyAndSendTheirOwn)
+{
     answer("DELETE /api/v1/auth/me/avatar/", Canned{.status = 204, .body = ""});
     EXPECT_NO_THROW(test::await(client().deleteAvatar()));
 
@@ -296,7 +313,8 @@ TEST_F(ApiEndpointsTest, NothingEndpointsIgnoreTheBodyAndSendTheirOwn) {
     EXPECT_EQ(last().body, R"({"refresh_token":"g1","client":"desktop"})");
 }
 
-TEST_F(ApiEndpointsTest, DownloadsHttpAddressesAndPathsUnderTheApiOnly) {
+TEST_F(ApiEndpointsTest, DownloadsHttpAddressesAndPathsUnderTheApiOnly)
+{
     answer("GET /api/v1/media/files/a.mp3", Canned{.body = "mp3", .type = "audio/mpeg"});
     answer("GET /api/v1/media/files/empty.mp3", Canned{.body = "", .type = "audio/mpeg"});
     signIn(QStringLiteral("live"), QStringLiteral("r"));
@@ -320,7 +338,8 @@ TEST_F(ApiEndpointsTest, DownloadsHttpAddressesAndPathsUnderTheApiOnly) {
     EXPECT_EQ(int(server.requests().size()), before);
 }
 
-TEST_F(ApiEndpointsTest, AServerAddressWithoutHttpsIsRefusedUnlessItIsThisComputer) {
+TEST_F(ApiEndpointsTest, AServerAddressWithoutHttpsIsRefusedUnlessItIsThisComputer)
+{
     ApiClient::Options options;
     options.serverUrl = QStringLiteral("http://tasks.example.com/");
     client(options);
