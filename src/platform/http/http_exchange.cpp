@@ -126,7 +126,7 @@ void HttpExchange::open(const QUrl& url)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     try {
-        m_reply = post(request);
+        m_reply = issue(request);
     } catch (const HttpError& error) {
         fail(error);
         return;
@@ -151,7 +151,7 @@ void HttpExchange::open(const QUrl& url)
     connect(m_reply, &QNetworkReply::finished, this, &HttpExchange::finished);
 }
 
-QNetworkReply* HttpExchange::post(const QNetworkRequest& request)
+QNetworkReply* HttpExchange::issue(const QNetworkRequest& request)
 {
     const QByteArray verb = methodName(m_request.method);
     QNetworkRequest typed = request;
