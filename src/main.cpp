@@ -1,23 +1,48 @@
-#include "data/db/app_database.h"
+#include "providers.h"
 
-#include <QCoreApplication>
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/platform_brightness.h"
+#include "features/shell/app_start.h"
+#include "features/shell/first_frame_reporter.h"
+#include "features/shell/tavrik_app.h"
+
+#include <QApplication>
 #include <QDebug>
+#include <QMessageBox>
+#include <QStyleFactory>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavrik"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tavrik"));
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tavrik"));
+    QApplication::setApplicationName(QStringLiteral("Tavrik"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));
 
-    // Until the window exists, starting the application opens the store and stops.
-    auto database = tavrik::db::AppDatabase::openConnection();
-    try {
-        const auto version = database->getValue(QStringLiteral("locale")).result();
-        Q_UNUSED(version);
-    } catch (const std::exception& error) {
-        qCritical().noquote() << "cannot open the store:" << error.what();
-        return 1;
-    }
-    database->close().waitForFinished();
-    return 0;
+    tavrik::Providers providers;
+    tavrik::ui::PortalBrightness brightness;
+    std::unique_ptr<tavrik::ui::TavrikApp> root;
+    const bool reportFirstFrame =
+        qEnvironmentVariableIsSet(tavrik::ui::FirstFrameReporter::environmentVariable);
+
+    const auto runRootView = [&](bool autostart) {
+        root = std::make_unique<tavrik::ui::TavrikApp>(providers, autostart, brightness);
+        if (reportFirstFrame)
+            new tavrik::ui::FirstFrameReporter(root.get());
+        root->show();
+    };
+    tavrik::ui::startMainWindow(tavrik::ui::startStepsOf(providers, runRootView), QApplication::arguments())
+        .onFailed(&app, [](const std::exception& error) {
+            qCritical().noquote() << "Tavrik cannot start:" << error.what();
+            auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Tavrik"),
+                                        QStringLiteral("Tavrik cannot start."), QMessageBox::Close);
+            box->setInformativeText(QString::fromUtf8(error.what()));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+            box->open();
+        });
+    const int status = QApplication::exec();
+    root.reset();
+    return status;
 }

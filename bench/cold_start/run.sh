@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Cold start to the first shown frame, as a whole process under Xvfb: the application signed in over a
+# store of 10,000 tasks, beside a bare Qt Widgets window started the same way in the same run. Prints
+# the median of several runs of each and the application's resident memory after start.
+#
+#   bench/cold_start/run.sh [runs]        (default 9 runs; the build in build/ is used, or made)
+set -euo pipefail
+repo_root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$repo_root/scripts/env.sh"
+runs=${1:-9}
+
+if [ -z "${TAVRIK_BENCH_INSIDE:-}" ]; then
+    [ -x "$build_dir/src/tavrik" ] || configure_and_build -DTAVRIK_BUILD_TESTS=OFF >/dev/null
+    export TAVRIK_BENCH_INSIDE=1
+    exec dbus-run-session -- "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# A display of our own.
+display_number=$((100 + RANDOM % 400))
+Xvfb ":$display_number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.1; done
+
+# A user of our own: data folder, keyring unlocked for this run, a stored sign-in.
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+# An empty line as the password: the login keyring is made (or opened) with an empty password.
+eval "$(printf '\n' | gnome-keyring-daemon --unlock --components=secrets)"
+for _ in $(seq 50); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+    sleep 0.1
+done
+for key in access refresh; do
+    printf 'bench-%s-token' "$key" | secret-tool store --label="Tavrik $key" user "$key" server Tavrik type plaintext
+done
+
+app="$build_dir/src/tavrik"
+bare="$work/bare_window"
+g++ -O2 -std=c++20 -fPIC "$repo_root/bench/cold_start/bare_window.cpp" -o "$bare" \
+    $(pkg-config --cflags --libs Qt6Widgets)
+
+first_frame_ms() {
+    local start end
+    start=$(date +%s%N)
+    end=$(TAVRIK_REPORT_FIRST_FRAME=1 "$@" 2>/dev/null | awk '/^first-frame-epoch-ns/ {print $2}')
+    echo $(((end - start) / 1000000))
+}
+
+# The first start creates the store; then 10,000 tasks in a main list of the work space.
+TAVRIK_REPORT_FIRST_FRAME=1 "$app" >/dev/null 2>&1
+store="$XDG_DATA_HOME/Tavrik/Tavrik/tavrik.db"
+[ -f "$store" ] || { echo "no store at $store" >&2; exit 1; }
+sqlite3 "$store" <<'SQL'
+INSERT INTO task_lists (id, created_at, updated_at, name, color, is_main, position, space)
+VALUES ('bench-main', 0, 0, 'Today', '#3563e9', 1, 1, 'work');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
+INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)
+SELECT printf('bench-task-%05d', i), 0, 0, 'bench-main', printf('Task number %d', i), i, '#3563e9' FROM n;
+SQL
+
+# The server address is closed: the start-up sync fails as offline and keeps the store.
+app_times=() bare_times=()
+for _ in $(seq "$runs"); do
+    bare_times+=("$(first_frame_ms "$bare")")
+    app_times+=("$(first_frame_ms "$app")")
+done
+rss=$(TAVRIK_REPORT_FIRST_FRAME=1 "$app" 2>/dev/null | awk '/^VmRSS/ {print $2, $3}')
+tasks=$(sqlite3 "$store" "SELECT count(*) FROM tasks")
+
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+app_median=$(median "${app_times[@]}")
+bare_median=$(median "${bare_times[@]}")
+echo "tasks in store:            $tasks"
+echo "bare window, ms per run:   ${bare_times[*]}"
+echo "application, ms per run:   ${app_times[*]}"
+echo "median first frame:        application $app_median ms, bare window $bare_median ms" \
+    "($(awk -v a="$app_median" -v b="$bare_median" 'BEGIN {printf "%.2f", a / b}')x)"
+echo "resident memory at first frame: $rss"

@@ -1,0 +1,161 @@
+#include "data/sync/json_fields.h"
+
+#include "data/sync/sync_types.h"
+
+#include <cmath>
+
+namespace tavrik::sync {
+namespace {
+
+// The range in which a double still converts to qint64 without overflow.
+constexpr double wholeLimit = 9.2e18;
+
+} // namespace
+
+JsonFields::JsonFields(const Json& row, const char* entity, size_t index)
+    : m_row(row)
+    , m_entity(entity)
+    , m_index(index)
+{
+    if (!row.is_object())
+        throw SyncFormatError(QStringLiteral("malformed sync answer: %1 #%2 is not an object")
+                                  .arg(QLatin1String(entity))
+                                  .arg(index + 1));
+}
+
+const Json* JsonFields::find(const char* key) const
+{
+    const auto it = m_row.find(key);
+    if (it == m_row.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+void JsonFields::fail(const char* key, const char* expectation) const
+{
+    throw SyncFormatError(QStringLiteral("malformed sync answer: %1 #%2, \"%3\" %4")
+                              .arg(QLatin1String(m_entity))
+                              .arg(m_index + 1)
+                              .arg(QLatin1String(key), QLatin1String(expectation)));
+}
+
+QString JsonFields::text(const char* key) const
+{
+    const Json* value = find(key);
+    if (!value || !value->is_string())
+        fail(key, "must be text");
+    return fromStd(value->get_ref<const std::string&>());
+}
+
+std::optional<QString> JsonFields::optionalText(const char* key) const
+{
+    if (!find(key))
+        return std::nullopt;
+    return text(key);
+}
+
+std::optional<QString> JsonFields::nonEmptyText(const char* key) const
+{
+    std::optional<QString> value = optionalText(key);
+    if (value && value->isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+QString JsonFields::textOr(const char* key, const QString& fallback) const
+{
+    return optionalText(key).value_or(fallback);
+}
+
+bool JsonFields::flag(const char* key) const
+{
+    const Json* value = find(key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+qint64 JsonFields::whole(const char* key, qint64 fallback) const
+{
+    return optionalWhole(key).value_or(fallback);
+}
+
+std::optional<qint64> JsonFields::optionalWhole(const char* key) const
+{
+    const Json* value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned() && value->get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        fail(key, "is too large");
+    if (!value->is_number_integer())
+        fail(key, "must be a whole number");
+    return value->get<qint64>();
+}
+
+qint64 JsonFields::truncated(const char* key, const Json& value) const
+{
+    if (value.is_number_integer())
+        return *optionalWhole(key);
+    if (!value.is_number_float())
+        fail(key, "must be a number");
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) > wholeLimit)
+        fail(key, "is out of range");
+    return qint64(number);
+}
+
+qint64 JsonFields::number(const char* key, qint64 fallback) const
+{
+    return optionalNumber(key).value_or(fallback);
+}
+
+std::optional<qint64> JsonFields::optionalNumber(const char* key) const
+{
+    const Json* value = find(key);
+    if (!value)
+        return std::nullopt;
+    return truncated(key, *value);
+}
+
+QDateTime JsonFields::instant(const char* key) const
+{
+    std::optional<QDateTime> value = optionalInstant(key);
+    if (!value)
+        fail(key, "must be a date or time");
+    return *value;
+}
+
+std::optional<QDateTime> JsonFields::optionalInstant(const char* key) const
+{
+    const Json* value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        fail(key, "must be a date or time");
+    const QDateTime parsed =
+        QDateTime::fromString(fromStd(value->get_ref<const std::string&>()), Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        fail(key, "is not an ISO-8601 date or time");
+    return parsed;
+}
+
+std::optional<QString> JsonFields::optionalJsonText(const char* key) const
+{
+    const Json* value = find(key);
+    if (!value)
+        return std::nullopt;
+    QString text = value->is_string() ? fromStd(value->get_ref<const std::string&>()) : dumpJson(*value);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QString JsonFields::jsonList(const char* key) const
+{
+    const Json* value = find(key);
+    if (!value)
+        return QStringLiteral("[]");
+    if (!value->is_array())
+        fail(key, "must be a list");
+    return dumpJson(*value);
+}
+
+} // namespace tavrik::sync

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/json.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace tavrik::sync {
+
+// Reads the values of one row object of a server answer by the pull's rules. A value that breaks
+// its rule throws SyncFormatError naming the entity, the row's place in its list and the key.
+// Null counts as absent everywhere.
+class JsonFields {
+public:
+    // Throws unless the value is an object.
+    JsonFields(const Json& row, const char* entity, size_t index);
+
+    // Text, required.
+    QString text(const char* key) const;
+    std::optional<QString> optionalText(const char* key) const;
+    // Optional text where the empty text means absent too.
+    std::optional<QString> nonEmptyText(const char* key) const;
+    QString textOr(const char* key, const QString& fallback) const;
+    // True only for the JSON literal true.
+    bool flag(const char* key) const;
+    // A JSON integer.
+    qint64 whole(const char* key, qint64 fallback) const;
+    std::optional<qint64> optionalWhole(const char* key) const;
+    // Any JSON number, truncated to a whole number.
+    qint64 number(const char* key, qint64 fallback) const;
+    std::optional<qint64> optionalNumber(const char* key) const;
+    // ISO-8601 text; without a zone it is local time, and a calendar date is local midnight.
+    QDateTime instant(const char* key) const;
+    std::optional<QDateTime> optionalInstant(const char* key) const;
+    // Text kept as it is, any other value as its JSON text; the empty text means absent.
+    std::optional<QString> optionalJsonText(const char* key) const;
+    // A JSON list as its compact text; absent gives "[]".
+    QString jsonList(const char* key) const;
+
+    // The value under the key, or nothing when it is absent or null.
+    const Json* find(const char* key) const;
+
+private:
+    [[noreturn]] void fail(const char* key, const char* expectation) const;
+    qint64 truncated(const char* key, const Json& value) const;
+
+    const Json& m_row;
+    const char* m_entity;
+    size_t m_index;
+};
+
+} // namespace tavrik::sync

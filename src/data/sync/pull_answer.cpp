@@ -1,0 +1,298 @@
+#include "data/sync/pull_answer.h"
+
+#include "data/sync/json_fields.h"
+#include "data/sync/sync_types.h"
+
+namespace tavrik::sync {
+namespace {
+
+const QString work = QStringLiteral("work");
+
+template <class Record>
+void readSyncedColumns(const JsonFields& row, Record& record)
+{
+    record.id = row.text("id");
+    record.createdAt = row.instant("created_at");
+    record.updatedAt = row.instant("updated_at");
+    record.deletedAt = row.optionalInstant("deleted_at");
+}
+
+db::TaskList readTaskList(const JsonFields& row)
+{
+    db::TaskList r;
+    readSyncedColumns(row, r);
+    r.name = row.text("name");
+    r.color = row.text("color");
+    r.isMain = row.flag("is_main");
+    r.position = row.whole("position", 0);
+    r.archived = row.flag("archived");
+    r.projectId = row.optionalText("project");
+    r.projectMain = row.flag("project_main");
+    r.sharedRole = row.optionalText("shared_role");
+    r.ownerName = row.optionalText("owner_name");
+    r.space = row.textOr("space", work);
+    return r;
+}
+
+db::Tag readTag(const JsonFields& row)
+{
+    db::Tag r;
+    readSyncedColumns(row, r);
+    r.name = row.text("name");
+    return r;
+}
+
+db::Note readNote(const JsonFields& row)
+{
+    db::Note r;
+    readSyncedColumns(row, r);
+    r.title = row.text("title");
+    r.body = row.textOr("body", {});
+    r.isVoice = row.flag("is_voice");
+    r.mediaId = row.optionalText("media");
+    r.reminderAt = row.optionalInstant("reminder_at");
+    r.color = row.textOr("color", QStringLiteral("#7c5cf0"));
+    r.archived = row.flag("archived");
+    r.pinned = row.flag("pinned");
+    r.projectId = row.optionalText("project");
+    r.space = row.textOr("space", work);
+    r.kind = row.textOr("kind", QStringLiteral("note"));
+    r.meetingAt = row.optionalInstant("meeting_at");
+    r.durationS = row.optionalNumber("duration_s");
+    r.attendees = row.optionalJsonText("attendees").value_or(QStringLiteral("[]"));
+    return r;
+}
+
+db::Project readProject(const JsonFields& row)
+{
+    db::Project r;
+    readSyncedColumns(row, r);
+    r.name = row.text("name");
+    r.description = row.textOr("description", {});
+    r.startDate = row.instant("start_date");
+    r.deadline = row.optionalInstant("deadline");
+    r.status = row.textOr("status", QStringLiteral("ongoing"));
+    r.pausedUntil = row.optionalInstant("paused_until");
+    r.color = row.textOr("color", QStringLiteral("#3563e9"));
+    r.pinned = row.flag("pinned");
+    r.position = row.number("position", 0);
+    r.sharedRole = row.optionalText("shared_role");
+    r.ownerName = row.optionalText("owner_name");
+    r.space = row.textOr("space", work);
+    r.taskStatuses = row.optionalText("task_statuses");
+    return r;
+}
+
+db::Task readTask(const JsonFields& row)
+{
+    db::Task r;
+    readSyncedColumns(row, r);
+    r.listId = row.text("list");
+    r.title = row.text("title");
+    r.type = row.textOr("type", QStringLiteral("text"));
+    r.transcript = row.textOr("transcript", {});
+    r.done = row.flag("done");
+    r.doneAt = row.optionalInstant("done_at");
+    r.scheduledDate = row.optionalInstant("scheduled_date");
+    r.isRecurring = row.flag("is_recurring");
+    r.recurrence = row.textOr("recurrence", QStringLiteral("none"));
+    r.originTaskId = row.optionalText("origin_task");
+    r.projectId = row.optionalText("project");
+    r.mediaId = row.optionalText("media");
+    r.position = row.whole("position", 0);
+    r.color = row.textOr("color", QStringLiteral("#3563e9"));
+    r.tagIds = row.jsonList("tags");
+    r.priority = row.number("priority", 0);
+    r.focused = row.flag("focused");
+    r.source = row.optionalText("source");
+    r.assignee = row.optionalText("assignee");
+    r.assignees = row.optionalText("assignees");
+    r.description = row.optionalText("description");
+    r.carriedSince = row.optionalInstant("carried_since");
+    r.refTaskId = row.optionalText("ref_task");
+    r.refProjectTaskId = row.optionalText("ref_project_task");
+    r.refProjectId = row.optionalText("ref_project");
+    r.recurWeekday = row.optionalNumber("recur_weekday");
+    r.reminderAt = row.optionalInstant("reminder_at");
+    r.reminderTime = row.nonEmptyText("reminder_time");
+    return r;
+}
+
+// Checklist items and comments belong to a task or, without one, to a project task.
+QString ownerTaskId(const JsonFields& row)
+{
+    return row.find("task") ? row.text("task") : row.text("project_task");
+}
+
+db::SubTask readSubTask(const JsonFields& row)
+{
+    db::SubTask r;
+    readSyncedColumns(row, r);
+    r.taskId = ownerTaskId(row);
+    r.title = row.text("title");
+    r.done = row.flag("done");
+    r.position = row.number("position", 0);
+    return r;
+}
+
+db::TaskComment readTaskComment(const JsonFields& row)
+{
+    db::TaskComment r;
+    readSyncedColumns(row, r);
+    r.taskId = ownerTaskId(row);
+    r.body = row.textOr("text", {});
+    r.authorName = row.textOr("author_name", {});
+    return r;
+}
+
+db::ProjectTask readProjectTask(const JsonFields& row)
+{
+    db::ProjectTask r;
+    readSyncedColumns(row, r);
+    r.projectId = row.text("project");
+    r.title = row.text("title");
+    r.doneDate = row.optionalInstant("done_date");
+    r.position = row.whole("position", 0);
+    r.status = row.optionalText("status");
+    r.priority = row.optionalWhole("priority");
+    r.description = row.optionalText("description");
+    r.assigneeIds = row.optionalJsonText("assignee_ids");
+    r.assignees = row.optionalJsonText("assignees");
+    return r;
+}
+
+db::ProjectUpdate readProjectUpdate(const JsonFields& row)
+{
+    db::ProjectUpdate r;
+    readSyncedColumns(row, r);
+    r.projectId = row.text("project");
+    r.body = row.textOr("text", {});
+    r.mediaId = row.optionalText("media");
+    r.authorName = row.nonEmptyText("author_name");
+    return r;
+}
+
+db::ArchiveEntry readArchiveEntry(const JsonFields& row)
+{
+    db::ArchiveEntry r;
+    readSyncedColumns(row, r);
+    r.date = row.instant("date");
+    r.title = row.text("title");
+    r.taskType = row.textOr("task_type", QStringLiteral("text"));
+    r.listName = row.textOr("list_name", {});
+    r.projectId = row.optionalText("project");
+    r.sourceTaskId = row.optionalText("source_task_id");
+    r.space = row.textOr("space", work);
+    return r;
+}
+
+db::MediaItem readMediaItem(const JsonFields& row)
+{
+    db::MediaItem r;
+    readSyncedColumns(row, r);
+    r.url = row.optionalText("url");
+    r.kind = row.textOr("kind", QStringLiteral("audio"));
+    r.durationMs = row.optionalWhole("duration_ms");
+    r.transcriptionStatus = row.textOr("transcription_status", QStringLiteral("none"));
+    r.transcript = row.textOr("transcript", {});
+    r.name = row.textOr("name", {});
+    return r;
+}
+
+db::Attachment readAttachment(const JsonFields& row)
+{
+    db::Attachment r;
+    readSyncedColumns(row, r);
+    r.taskId = row.optionalText("task");
+    r.noteId = row.optionalText("note");
+    r.kind = row.textOr("kind", QStringLiteral("link"));
+    r.mediaId = row.optionalText("media");
+    r.url = row.find("media_url") ? row.text("media_url") : row.textOr("url", {});
+    r.title = row.textOr("title", {});
+    r.size = row.number("size", 0);
+    r.position = row.number("position", 0);
+    return r;
+}
+
+PulledDeletion readDeletion(const JsonFields& row)
+{
+    return {row.text("entity"), row.text("id")};
+}
+
+enum class Presence { required, optional };
+
+// The list under the key; an optional list that is absent or null reads as empty.
+const Json* listOf(const Json& answer, const char* key, Presence presence)
+{
+    const auto it = answer.find(key);
+    if (it == answer.end() || it->is_null()) {
+        if (presence == Presence::optional)
+            return nullptr;
+        throw SyncFormatError(
+            QStringLiteral("malformed sync answer: the list \"%1\" is missing").arg(QLatin1String(key)));
+    }
+    if (!it->is_array())
+        throw SyncFormatError(
+            QStringLiteral("malformed sync answer: \"%1\" is not a list").arg(QLatin1String(key)));
+    return &*it;
+}
+
+template <class Record>
+std::vector<Record> readList(const Json& answer, const char* key, Presence presence,
+                             Record (*reader)(const JsonFields&))
+{
+    std::vector<Record> records;
+    const Json* list = listOf(answer, key, presence);
+    if (!list)
+        return records;
+    records.reserve(list->size());
+    for (size_t i = 0; i < list->size(); ++i)
+        records.push_back(reader(JsonFields((*list)[i], key, i)));
+    return records;
+}
+
+// An integer gives its digits; anything else gives text that does not read back as one, so the next
+// pull starts again from the beginning.
+QString seqText(const Json& answer)
+{
+    const auto it = answer.find("seq");
+    if (it == answer.end())
+        return QStringLiteral("null");
+    if (it->is_string())
+        return fromStd(it->get_ref<const std::string&>());
+    return dumpJson(*it);
+}
+
+} // namespace
+
+qsizetype PullAnswer::rowCount() const
+{
+    return qsizetype(taskLists.size() + tags.size() + notes.size() + projects.size() + tasks.size() +
+                     subTasks.size() + taskComments.size() + projectTasks.size() + projectUpdates.size() +
+                     archiveEntries.size() + mediaItems.size() + attachments.size());
+}
+
+PullAnswer readPullAnswer(const Json& answer)
+{
+    if (!answer.is_object())
+        throw SyncFormatError(QStringLiteral("malformed sync answer: not a JSON object"));
+    using enum Presence;
+    PullAnswer pulled;
+    pulled.taskLists = readList(answer, "tasklist", required, readTaskList);
+    pulled.tags = readList(answer, "tag", required, readTag);
+    pulled.notes = readList(answer, "note", required, readNote);
+    pulled.tasks = readList(answer, "task", required, readTask);
+    pulled.archiveEntries = readList(answer, "archiveentry", required, readArchiveEntry);
+    pulled.deletions = readList(answer, "deleted", required, readDeletion);
+    pulled.projects = readList(answer, "project", optional, readProject);
+    pulled.subTasks = readList(answer, "subtask", optional, readSubTask);
+    pulled.taskComments = readList(answer, "taskcomment", optional, readTaskComment);
+    pulled.projectTasks = readList(answer, "projecttask", optional, readProjectTask);
+    pulled.projectUpdates = readList(answer, "projectupdate", optional, readProjectUpdate);
+    pulled.mediaItems = readList(answer, "media", optional, readMediaItem);
+    pulled.attachments = readList(answer, "attachment", optional, readAttachment);
+    pulled.seq = seqText(answer);
+    return pulled;
+}
+
+} // namespace tavrik::sync

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/json.h"
+
+#include <QFuture>
+
+#include <exception>
+
+namespace tavrik::sync {
+
+// What the sync needs of the server client: the two sync requests, whether a sign-in is held, and
+// the one-line text of a failure.
+class SyncEndpoint {
+public:
+    virtual ~SyncEndpoint() = default;
+
+    // True while a refresh token is held.
+    virtual bool isSignedIn() const = 0;
+    // POST "/sync/" with {"mutations": mutations}; the decoded answer.
+    virtual QFuture<Json> push(const Json& mutations) = 0;
+    // GET "/sync/" with "since"; the decoded answer.
+    virtual QFuture<Json> pull(qint64 since) = 0;
+    virtual QString describe(const std::exception_ptr& error) const = 0;
+};
+
+} // namespace tavrik::sync

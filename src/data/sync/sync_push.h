@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/sync/sync_types.h"
+#include "platform/json.h"
+#include "platform/sql/connection.h"
+
+namespace tavrik::sync {
+
+// The queue as one request: each entity once, with its latest change.
+struct PushBatch {
+    Json mutations = Json::array();
+    // The highest sequence number read; rows queued later are left for the next run.
+    qint64 lastSeq = 0;
+    // Rows whose payload cannot be read: neither sent nor deleted.
+    std::vector<qint64> unreadable;
+
+    bool isEmpty() const { return mutations.empty(); }
+};
+
+// Reads the whole queue in sequence order and merges it by entity and id.
+PushBatch readPushBatch(sql::Connection& db);
+
+// Deletes every queued row up to the batch's last sequence number, except the unreadable ones.
+void deletePushed(sql::Connection& db, const PushBatch& batch);
+
+// The server took the batch only when it answered with an object holding a "results" list; anything
+// else (an HTML page from a captive portal, for one) throws and must leave the queue whole.
+void checkPushAnswer(const Json& answer);
+
+// The conflicts that the answer's results report, in order. Throws SyncFormatError for a result
+// whose entity, id or label is not text.
+std::vector<SyncConflict> conflictsOf(const Json& answer);
+
+// The form "updated_at" travels in: UTC with milliseconds and "Z".
+QString utcTimestamp(const QDateTime& time);
+
+} // namespace tavrik::sync

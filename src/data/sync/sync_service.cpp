@@ -1,0 +1,176 @@
+#include "data/sync/sync_service.h"
+
+#include "data/sync/sync_push.h"
+
+#include <QDebug>
+
+namespace tavrik::sync {
+
+SyncService::SyncService(db::AppDatabase& store, SyncEndpoint& client, TimerFactory& timers, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_client(client)
+    , m_timers(timers)
+{
+}
+
+SyncService::~SyncService()
+{
+    if (m_run)
+        m_run->finish();
+}
+
+QFuture<void> SyncService::sync()
+{
+    if (!m_client.isSignedIn())
+        return QtFuture::makeReadyFuture();
+    if (m_running) {
+        m_followUp = true;
+        return QtFuture::makeReadyFuture();
+    }
+    m_running = true;
+    m_run = std::make_unique<QPromise<void>>();
+    m_run->start();
+    QFuture<void> done = m_run->future();
+    setState(SyncState::syncing);
+    push();
+    return done;
+}
+
+void SyncService::schedule(std::chrono::milliseconds delay)
+{
+    if (!m_debounceTimer)
+        m_debounceTimer = m_timers.create();
+    m_debounceTimer->stop();
+    m_debounceTimer->start(delay, [this] { sync(); });
+}
+
+void SyncService::startPeriodic()
+{
+    if (!m_periodicTimer) {
+        m_periodicTimer = m_timers.create();
+        m_periodicTimer->setRepeating(true);
+    }
+    m_periodicTimer->stop();
+    m_periodicTimer->start(periodicInterval, [this] { sync(); });
+}
+
+void SyncService::dismissConflicts()
+{
+    m_conflicts.clear();
+    emit conflictsChanged();
+}
+
+// Runs the next step on this object's thread once the future is done; a failure of the future or of
+// the step ends the run.
+template <class T, class F>
+void SyncService::then(QFuture<T> future, F&& next)
+{
+    future.then(this, [this, next = std::forward<F>(next)](QFuture<T> done) mutable {
+        try {
+            done.waitForFinished();
+            if (done.isCanceled())
+                throw std::runtime_error("the operation was interrupted");
+            if constexpr (std::is_void_v<T>)
+                next();
+            else
+                next(done.result());
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    });
+}
+
+void SyncService::push()
+{
+    then(m_store.run(readPushBatch), [this](PushBatch read) {
+        if (read.isEmpty()) {
+            pull();
+            return;
+        }
+        auto batch = std::make_shared<const PushBatch>(std::move(read));
+        then(m_client.push(batch->mutations), [this, batch](Json answer) {
+            // Only an answer the server could have given keeps its promise that the changes arrived.
+            checkPushAnswer(answer);
+            then(m_store.run([batch](sql::Connection& db) { deletePushed(db, *batch); }),
+                 [this, answer = std::move(answer)] {
+                     appendConflicts(conflictsOf(answer));
+                     pull();
+                 });
+        });
+    });
+}
+
+void SyncService::pull()
+{
+    then(m_store.run(readSyncSeq), [this](qint64 since) {
+        then(m_client.pull(since), [this, since](Json received) {
+            auto answer = std::make_shared<const Json>(std::move(received));
+            then(m_store.run([answer, since](sql::Connection& db) { return applyPull(db, *answer, since); }),
+                 [this](const PullOutcome& outcome) { applied(outcome); });
+        });
+    });
+}
+
+void SyncService::applied(const PullOutcome& outcome)
+{
+    // Told only once the answer is stored: an answer that failed to apply comes again next run.
+    if (!outcome.newlyAssigned.empty() && onNewlyAssigned)
+        onNewlyAssigned(outcome.newlyAssigned);
+    if (!outcome.newlyShared.empty() && onNewlyShared)
+        onNewlyShared(outcome.newlyShared);
+    if (onSynced)
+        then(onSynced(), [this] { succeed(); });
+    else
+        succeed();
+}
+
+void SyncService::succeed()
+{
+    m_lastError.reset();
+    setState(SyncState::synced);
+    if (broadcastRefresh)
+        broadcastRefresh();
+    finish();
+}
+
+void SyncService::fail(const std::exception_ptr& error)
+{
+    m_lastError = m_client.describe(error);
+    qDebug().noquote() << QStringLiteral("sync: ") + *m_lastError;
+    if (m_client.isSignedIn()) {
+        setState(SyncState::offline);
+    } else {
+        setState(SyncState::error);
+        if (onSessionLost)
+            onSessionLost();
+    }
+    finish();
+}
+
+void SyncService::finish()
+{
+    m_running = false;
+    if (std::exchange(m_followUp, false))
+        schedule(followUpDelay);
+    if (auto run = std::exchange(m_run, nullptr))
+        run->finish();
+}
+
+void SyncService::setState(SyncState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void SyncService::appendConflicts(const std::vector<SyncConflict>& conflicts)
+{
+    if (conflicts.empty())
+        return;
+    m_conflicts.insert(m_conflicts.end(), conflicts.begin(), conflicts.end());
+    emit conflictsChanged();
+}
+
+} // namespace tavrik::sync

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/db/app_database.h"
+#include "data/sync/sync_endpoint.h"
+#include "data/sync/sync_pull.h"
+#include "data/sync/sync_types.h"
+#include "platform/timers.h"
+
+#include <QObject>
+#include <QPromise>
+
+#include <chrono>
+
+namespace tavrik::sync {
+
+// Keeps one window's store in step with the server: each run pushes the queue of pending changes,
+// then pulls what changed on the server. Runs start directly, after a debounce delay, or every 60 s;
+// one runs at a time, and calls during a run lead to exactly one more run afterwards.
+class SyncService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds defaultDelay{2000};
+    static constexpr std::chrono::milliseconds followUpDelay{500};
+    static constexpr std::chrono::milliseconds periodicInterval{60000};
+
+    SyncService(db::AppDatabase& store, SyncEndpoint& client,
+                TimerFactory& timers = QtTimerFactory::instance(), QObject* parent = nullptr);
+    ~SyncService() override;
+
+    SyncState state() const { return m_state; }
+    // Push results to show the user, gathered across runs until dismissed.
+    const std::vector<SyncConflict>& conflicts() const { return m_conflicts; }
+    // The text of the last failure; cleared by a successful run.
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    bool isRunning() const { return m_running; }
+
+    // One run; completes when it, or the decision not to run, is done. Never fails.
+    QFuture<void> sync();
+    // Runs once after the delay; a later call replaces a pending one.
+    void schedule(std::chrono::milliseconds delay = defaultDelay);
+    void startPeriodic();
+    void dismissConflicts();
+
+    // Set by the shell before anything runs; each may stay empty.
+    // The sign-in was lost during a run; called without waiting.
+    std::function<void()> onSessionLost;
+    // Awaited at the end of every successful push and pull; a failure makes the run fail.
+    std::function<QFuture<void>()> onSynced;
+    std::function<void(const std::vector<db::ProjectTask>&)> onNewlyAssigned;
+    std::function<void(const std::vector<SharedItem>&)> onNewlyShared;
+    // Tells the other windows to re-read the store; called without waiting after each successful run.
+    std::function<void()> broadcastRefresh;
+
+signals:
+    void stateChanged();
+    void conflictsChanged();
+
+private:
+    template <class T, class F>
+    void then(QFuture<T> future, F&& next);
+    void push();
+    void pull();
+    void applied(const PullOutcome& outcome);
+    void succeed();
+    void fail(const std::exception_ptr& error);
+    void finish();
+    void setState(SyncState state);
+    void appendConflicts(const std::vector<SyncConflict>& conflicts);
+
+    db::AppDatabase& m_store;
+    SyncEndpoint& m_client;
+    TimerFactory& m_timers;
+    SyncState m_state = SyncState::idle;
+    std::vector<SyncConflict> m_conflicts;
+    std::optional<QString> m_lastError;
+    std::unique_ptr<Timer> m_debounceTimer;
+    std::unique_ptr<Timer> m_periodicTimer;
+    bool m_running = false;
+    bool m_followUp = false;
+    std::unique_ptr<QPromise<void>> m_run;
+};
+
+} // namespace tavrik::sync

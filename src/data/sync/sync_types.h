@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace tavrik::sync {
+
+// `idle` only before the first run; the others tell how the last or current run stands.
+enum class SyncState { idle, syncing, synced, offline, error };
+
+// One push result that the user is told about.
+struct SyncConflict {
+    QString message;
+    // True when the server refused the change; false when it kept a newer version from another device.
+    bool rejected = false;
+
+    bool operator==(const SyncConflict&) const = default;
+};
+
+// A list or project that a pull found newly shared with the user.
+struct SharedItem {
+    QString kind; // "project" or "list"
+    QString id;
+    QString name;
+    QString ownerName;
+
+    bool operator==(const SharedItem&) const = default;
+};
+
+// A server answer that does not have the shape the protocol promises. Nothing of it is applied.
+class SyncFormatError : public std::runtime_error {
+public:
+    explicit SyncFormatError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+};
+
+} // namespace tavrik::sync

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "features/auth/login_api.h"
+#include "platform/clock.h"
+#include "platform/timers.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace tavrik::ui {
+
+// What the sign-in screen does: e-mail link with polling, six-digit code, or Google in the browser.
+// The screen shows its state and forwards input; this class holds the steps.
+class LoginController final : public QObject {
+    Q_OBJECT
+public:
+    enum class Step { enter, sent };
+    static constexpr std::chrono::milliseconds pollInterval{3000};
+
+    struct Services {
+        LoginApi* api = nullptr;
+        GoogleSignIn googleSignIn;
+        // Empties the local store; the sign-in then counts once it has completed.
+        std::function<QFuture<void>()> clearStore;
+        std::function<void()> signedIn;
+        TimerFactory* timers = nullptr;
+        const Clock* clock = nullptr;
+    };
+
+    explicit LoginController(Services services, QObject* parent = nullptr);
+    ~LoginController() override;
+
+    Step step() const { return m_step; }
+    const QString& email() const { return m_email; }
+    const QString& code() const { return m_code; }
+    const QString& session() const { return m_session; }
+    bool isBusy() const { return m_busy; }
+    bool isPolling() const;
+    // The failure of the last action in the words of the server client; empty when there is none.
+    const QString& error() const { return m_error; }
+    // The e-mail sign-in ran out of time; the screen tells the user to ask for a new e-mail.
+    bool isExpired() const { return m_expired; }
+    // Which explanation the screen shows; in the "sent" step it names this address.
+    QString trimmedEmail() const { return m_email.trimmed(); }
+
+    void setEmail(const QString& email);
+    void setCode(const QString& code);
+
+    void send();
+    void verify();
+    void google();
+    void back();
+
+signals:
+    void changed();
+
+private:
+    void setBusy(bool busy);
+    void setError(const QString& error);
+    void startPolling();
+    void stopPolling();
+    void poll();
+    void finish();
+    QString timezoneName() const;
+    int offsetMinutes() const;
+
+    Services m_services;
+    QString m_email;
+    QString m_code;
+    Step m_step = Step::enter;
+    QString m_session;
+    std::unique_ptr<Timer> m_pollTimer;
+    bool m_statusPending = false;
+    bool m_busy = false;
+    QString m_error;
+    bool m_expired = false;
+};
+
+} // namespace tavrik::ui

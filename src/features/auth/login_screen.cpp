@@ -1,0 +1,226 @@
+#include "features/auth/login_screen.h"
+
+#include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
+#include "features/auth/progress_circle.h"
+#include "features/shell/app_version_label.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+constexpr int columnWidth = 360;
+constexpr int outerSpace = 24;
+const QColor errorRed(0xF4, 0x43, 0x36);
+
+QPushButton* makeButton(const char* kind, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(kind));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QFrame* makeLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return line;
+}
+
+void setTextKeepingCursor(QLineEdit* field, const QString& text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(LoginController::Services services, Localization& localization, QWidget* parent)
+    : QWidget(parent)
+    , m_localization(localization)
+    , m_controller(new LoginController(std::move(services), this))
+{
+    build();
+    connect(m_controller, &LoginController::changed, this, &LoginScreen::refresh);
+    connect(&localization, &Localization::changed, this, &LoginScreen::refresh);
+    refresh();
+}
+
+void LoginScreen::build()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("loginPage"));
+    scroll->setWidget(page);
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(outerSpace, outerSpace, outerSpace, outerSpace);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(columnWidth);
+    pageLayout->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    auto* logo = new QLabel(column);
+    logo->setPixmap(QIcon(QStringLiteral(":/assets/logo.png")).pixmap(72, 72));
+    logo->setFixedSize(72, 72);
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+
+    m_title = new QLabel(column);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_title);
+
+    m_explanation = new QLabel(column);
+    m_explanation->setTextFormat(Qt::PlainText);
+    m_explanation->setWordWrap(true);
+    m_explanation->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_explanation);
+
+    m_emailField = new QLineEdit(column);
+    m_emailField->setLayoutDirection(Qt::LeftToRight);
+    m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase |
+                                      Qt::ImhNoPredictiveText);
+    layout->addWidget(m_emailField);
+    connect(m_emailField, &QLineEdit::textEdited, m_controller, &LoginController::setEmail);
+    connect(m_emailField, &QLineEdit::returnPressed, m_controller, &LoginController::send);
+
+    m_codeField = new QLineEdit(column);
+    m_codeField->setLayoutDirection(Qt::LeftToRight);
+    m_codeField->setMaxLength(6);
+    m_codeField->setAlignment(Qt::AlignCenter);
+    m_codeField->setInputMethodHints(Qt::ImhDigitsOnly);
+    QFont codeFont = m_codeField->font();
+    codeFont.setPixelSize(22);
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
+    m_codeField->setFont(codeFont);
+    m_codeField->setObjectName(QStringLiteral("codeField"));
+    layout->addWidget(m_codeField);
+    connect(m_codeField, &QLineEdit::textEdited, m_controller, &LoginController::setCode);
+    connect(m_codeField, &QLineEdit::returnPressed, m_controller, &LoginController::verify);
+
+    m_error = new QLabel(column);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(errorRed.name()));
+    layout->addWidget(m_error);
+
+    m_sendButton = makeButton("filledButton", column);
+    layout->addWidget(m_sendButton);
+    connect(m_sendButton, &QPushButton::clicked, m_controller, &LoginController::send);
+
+    m_orRow = new QWidget(column);
+    auto* orLayout = new QHBoxLayout(m_orRow);
+    orLayout->setContentsMargins(0, 4, 0, 4);
+    m_orLabel = new QLabel(m_orRow);
+    m_orLabel->setTextFormat(Qt::PlainText);
+    orLayout->addWidget(makeLine(m_orRow), 1);
+    orLayout->addWidget(m_orLabel);
+    orLayout->addWidget(makeLine(m_orRow), 1);
+    layout->addWidget(m_orRow);
+
+    m_googleButton = makeButton("outlinedButton", column);
+    m_googleButton->setIcon(QIcon(QStringLiteral(":/assets/google_g.svg")));
+    layout->addWidget(m_googleButton);
+    connect(m_googleButton, &QPushButton::clicked, m_controller, &LoginController::google);
+
+    m_codeButton = makeButton("filledButton", column);
+    layout->addWidget(m_codeButton);
+    connect(m_codeButton, &QPushButton::clicked, m_controller, &LoginController::verify);
+
+    m_waitingRow = new QWidget(column);
+    auto* waitingLayout = new QHBoxLayout(m_waitingRow);
+    waitingLayout->setContentsMargins(0, 0, 0, 0);
+    waitingLayout->addStretch();
+    waitingLayout->addWidget(new ProgressCircle(14, m_waitingRow));
+    m_waitingLabel = new QLabel(m_waitingRow);
+    m_waitingLabel->setTextFormat(Qt::PlainText);
+    waitingLayout->addWidget(m_waitingLabel);
+    waitingLayout->addStretch();
+    layout->addWidget(m_waitingRow);
+
+    m_sendAgainButton = makeButton("textButton", column);
+    layout->addWidget(m_sendAgainButton);
+    connect(m_sendAgainButton, &QPushButton::clicked, m_controller, &LoginController::send);
+
+    m_otherAddressButton = makeButton("textButton", column);
+    layout->addWidget(m_otherAddressButton);
+    connect(m_otherAddressButton, &QPushButton::clicked, m_controller, &LoginController::back);
+
+    m_version = new AppVersionLabel(m_localization, {}, column);
+    layout->addSpacing(8);
+    layout->addWidget(m_version);
+}
+
+void LoginScreen::refresh()
+{
+    const AppLocalizations& l10n = m_localization.l10n();
+    const LoginController& state = *m_controller;
+    const bool entering = state.step() == LoginController::Step::enter;
+    const bool busy = state.isBusy();
+    const QString secondary = AppColors::neutral500().name();
+
+    m_title->setText(l10n.appTitle());
+    m_title->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: 700;"));
+    m_explanation->setText(entering ? l10n.loginIntro() : l10n.loginLinkSent(state.trimmedEmail()));
+    m_explanation->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(secondary));
+
+    const bool showCode = !entering;
+    const bool codeAppears = showCode && m_codeField->isHidden();
+    m_emailField->setVisible(entering);
+    m_emailField->setPlaceholderText(l10n.loginEmailHint());
+    setTextKeepingCursor(m_emailField, state.email());
+    m_codeField->setVisible(showCode);
+    m_codeField->setPlaceholderText(l10n.loginCodeHint());
+    setTextKeepingCursor(m_codeField, state.code());
+    if (codeAppears)
+        m_codeField->setFocus();
+
+    const QString error = state.isExpired() ? l10n.loginExpired() : state.error();
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+
+    m_sendButton->setText(l10n.loginSendLink());
+    m_sendButton->setVisible(entering);
+    m_sendButton->setEnabled(!busy);
+    m_orLabel->setText(l10n.loginOr());
+    m_orLabel->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
+    m_orRow->setVisible(entering);
+    m_googleButton->setText(l10n.loginWithGoogle());
+    m_googleButton->setVisible(entering);
+    m_googleButton->setEnabled(!busy);
+
+    m_codeButton->setText(l10n.loginWithCode());
+    m_codeButton->setVisible(!entering);
+    m_codeButton->setEnabled(!busy);
+    m_waitingLabel->setText(l10n.loginWaitingForEmail());
+    m_waitingLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(secondary));
+    m_waitingRow->setVisible(!entering && !state.session().isEmpty());
+    m_sendAgainButton->setText(l10n.loginSendAgain());
+    m_sendAgainButton->setVisible(!entering);
+    m_sendAgainButton->setEnabled(!busy);
+    m_otherAddressButton->setText(l10n.loginUseOtherAddress());
+    m_otherAddressButton->setVisible(!entering);
+}
+
+} // namespace tavrik::ui

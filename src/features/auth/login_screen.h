@@ -1,0 +1,47 @@
+#pragma once
+
+#include "features/auth/login_controller.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tavrik::ui {
+
+class Localization;
+class ProgressCircle;
+
+// The page at "/login": sign-in by e-mail link, six-digit code, or Google.
+class LoginScreen final : public QWidget {
+    Q_OBJECT
+public:
+    LoginScreen(LoginController::Services services, Localization& localization, QWidget* parent = nullptr);
+
+    LoginController& controller() { return *m_controller; }
+
+private:
+    void build();
+    void refresh();
+
+    Localization& m_localization;
+    LoginController* m_controller;
+    QLabel* m_title = nullptr;
+    QLabel* m_explanation = nullptr;
+    QLineEdit* m_emailField = nullptr;
+    QLineEdit* m_codeField = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_sendButton = nullptr;
+    QWidget* m_orRow = nullptr;
+    QLabel* m_orLabel = nullptr;
+    QPushButton* m_googleButton = nullptr;
+    QPushButton* m_codeButton = nullptr;
+    QWidget* m_waitingRow = nullptr;
+    QLabel* m_waitingLabel = nullptr;
+    QPushButton* m_sendAgainButton = nullptr;
+    QPushButton* m_otherAddressButton = nullptr;
+    QLabel* m_version = nullptr;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/routing/route_table.h"
+#include "features/shell/route_paths.h"
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// The route table of the main window; screens that do not exist yet are empty pages.
+std::vector<Route> appRoutes(Providers& providers);
+
+} // namespace tavrik::ui

@@ -1,0 +1,36 @@
+#include "features/shell/app_start.h"
+
+#include "data/domain/settings_actions.h"
+#include "providers.h"
+
+#include <QCoreApplication>
+
+namespace tavrik::ui {
+
+StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)> runRootView)
+{
+    StartSteps steps;
+    steps.loadTokens = [&providers] { return providers.apiClientProvider.read().loadTokens(); };
+    steps.loadSettings = [&providers] {
+        return domain::loadSettings(providers.settings, providers.databaseProvider.read());
+    };
+    steps.hasRefreshToken = [&providers] { return providers.apiClientProvider.read().isSignedIn(); };
+    steps.setLoggedIn = [&providers](bool loggedIn) { providers.loggedInProvider.set(loggedIn); };
+    steps.runRootView = std::move(runRootView);
+    return steps;
+}
+
+QFuture<void> startMainWindow(const StartSteps& steps, const QStringList& arguments)
+{
+    QObject* context = QCoreApplication::instance();
+    const bool autostart = arguments.contains(QStringLiteral("--autostart"));
+    return steps.loadTokens()
+        .then(context, [steps] { return steps.loadSettings(); })
+        .unwrap()
+        .then(context, [steps, autostart] {
+            steps.setLoggedIn(steps.hasRefreshToken());
+            steps.runRootView(autostart);
+        });
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFuture>
+#include <QStringList>
+
+#include <functional>
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// The steps of the main window's start-up, in the order they run.
+struct StartSteps {
+    std::function<QFuture<void>()> loadTokens;
+    // The first statement of the store: it opens the file.
+    std::function<QFuture<void>()> loadSettings;
+    std::function<bool()> hasRefreshToken;
+    std::function<void(bool loggedIn)> setLoggedIn;
+    std::function<void(bool autostart)> runRootView;
+};
+
+StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)> runRootView);
+
+// Tokens, then settings, then the sign-in flag, then the root view. A failure of the tokens or the
+// settings ends the start before the root view; it reaches the returned future.
+QFuture<void> startMainWindow(const StartSteps& steps, const QStringList& arguments);
+
+} // namespace tavrik::ui

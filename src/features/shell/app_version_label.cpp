@@ -1,0 +1,27 @@
+#include "features/shell/app_version_label.h"
+
+#include "build_settings.h"
+#include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
+
+namespace tavrik::ui {
+
+AppVersionLabel::AppVersionLabel(Localization& localization, QString version, QWidget* parent)
+    : QLabel(parent)
+    , m_localization(localization)
+    , m_version(version.isNull() ? QString::fromUtf8(build::version) : std::move(version))
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    connect(&localization, &Localization::changed, this, &AppVersionLabel::refresh);
+    refresh();
+}
+
+void AppVersionLabel::refresh()
+{
+    setVisible(!m_version.isEmpty());
+    setText(m_localization.l10n().appVersion(m_version));
+    setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::neutral500().name()));
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,328 @@
+#include "providers.h"
+
+#include "core/routing/router.h"
+#include "core/window_bus.h"
+#include "data/domain/settings_actions.h"
+#include "features/shell/app_routes.h"
+#include "features/shell/placeholder_pages.h"
+#include "platform/notify/dbus_notification_service.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+
+namespace tavrik {
+
+namespace {
+
+constexpr int maxNotificationsPerPull = 5;
+
+template <class T>
+QFuture<T> failedFuture(const std::exception_ptr& error)
+{
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return future;
+}
+
+QFuture<void> finishedFuture()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+// The sync's view of the server client.
+class ApiSyncEndpoint final : public sync::SyncEndpoint {
+public:
+    explicit ApiSyncEndpoint(std::function<api::ApiClient&()> client)
+        : m_client(std::move(client))
+    {
+    }
+    bool isSignedIn() const override { return m_client().isSignedIn(); }
+    QFuture<Json> push(const Json& mutations) override { return m_client().push(mutations); }
+    QFuture<Json> pull(qint64 since) override { return m_client().pull(since); }
+    QString describe(const std::exception_ptr& error) const override
+    {
+        return api::ApiClient::describe(error);
+    }
+
+private:
+    std::function<api::ApiClient&()> m_client;
+};
+
+// The sign-in screen's view of the server client.
+class ApiLoginAdapter final : public ui::LoginApi {
+public:
+    explicit ApiLoginAdapter(std::function<api::ApiClient&()> client)
+        : m_client(std::move(client))
+    {
+    }
+    QFuture<Json> startEmailLogin(const QString& email, const QString& timezone, int offsetMinutes) override
+    {
+        return m_client().startEmailLogin(email, timezone, offsetMinutes);
+    }
+    QFuture<QString> emailLoginStatus(const QString& session) override
+    {
+        return m_client().emailLoginStatus(session);
+    }
+    QFuture<void> verifyEmailCode(const QString& email, const QString& code) override
+    {
+        return m_client().verifyEmailCode(email, code).then([](bool) {});
+    }
+    QFuture<void> loginWithGoogle(const QString& idToken, const QString& timezone, int offsetMinutes) override
+    {
+        return m_client().loginWithGoogle(idToken, timezone, offsetMinutes).then([](bool) {});
+    }
+    QString describe(const std::exception_ptr& error) const override
+    {
+        return api::ApiClient::describe(error);
+    }
+
+private:
+    std::function<api::ApiClient&()> m_client;
+};
+
+// Until the browser sign-in exists in this build, the button reports so instead of doing nothing.
+QFuture<std::optional<QString>> googleSignInUnavailable()
+{
+    return failedFuture<std::optional<QString>>(
+        std::make_exception_ptr(std::runtime_error("Google sign-in is not set up in this build.")));
+}
+
+} // namespace
+
+Providers::Providers(ProviderOverrides overrides)
+    : apiClientProvider([this] {
+        return m_overrides.makeApiClient ? m_overrides.makeApiClient() : std::make_unique<api::ApiClient>();
+    })
+    , databaseProvider(
+          [this] {
+              return m_overrides.openDatabase ? m_overrides.openDatabase()
+                                              : db::AppDatabase::openConnection();
+          },
+          [](db::AppDatabase& database) { database.close().waitForFinished(); })
+    , repositoryProvider(
+          [this] { return std::make_unique<repo::Repository>(databaseProvider.read(), *m_clock); })
+    , remindersProvider([this] {
+        notify::NotificationService& service =
+            m_overrides.notifications
+                ? *m_overrides.notifications
+                : static_cast<notify::NotificationService&>(notify::DBusNotificationService::instance());
+        return std::make_unique<domain::Reminders>(
+            service, [this] { return settings.locale(); }, *m_clock);
+    })
+    , syncServiceProvider([this] {
+        auto service =
+            std::make_unique<sync::SyncService>(databaseProvider.read(), *m_syncEndpoint, *m_timers);
+        installSyncCallbacks(*service);
+        return service;
+    })
+    , appLifecycleProvider(
+          [this] {
+              auto lifecycle = std::make_unique<ui::AppLifecycle>(lifecycleServices());
+              if (qGuiApp)
+                  connect(qGuiApp, &QGuiApplication::applicationStateChanged, lifecycle.get(),
+                          &ui::AppLifecycle::didChangeAppLifecycleState);
+              return lifecycle;
+          },
+          [](ui::AppLifecycle& lifecycle) {
+              if (qGuiApp)
+                  QObject::disconnect(qGuiApp, nullptr, &lifecycle, nullptr);
+          })
+    , localizationProvider([this] {
+        return std::make_unique<ui::Localization>(
+            settings, m_overrides.preferredLanguages ? m_overrides.preferredLanguages : deviceLanguages);
+    })
+    , routerProvider(loggedInProvider,
+                     [this](bool loggedIn) {
+                         return new ui::Router(
+                             ui::appRoutes(*this),
+                             [loggedIn](const QString& path) { return ui::signInRedirect(loggedIn, path); },
+                             [this](const ui::RouteMatch&) { return new ui::NotFoundPage(*this); });
+                     })
+    , mainListProvider([this] { return repositoryProvider.read().watchMainList(settings.activeSpace()); })
+    , otherListsProvider([this] { return repositoryProvider.read().watchOtherLists(settings.activeSpace()); })
+    , archivedListsProvider(
+          [this] { return repositoryProvider.read().watchArchivedLists(settings.activeSpace()); })
+    , allListsProvider([this] { return repositoryProvider.read().watchAllLists(); })
+    , allTasksProvider([this] { return repositoryProvider.read().watchAllTasks(); })
+    , notesProvider([this] { return repositoryProvider.read().watchNotes(settings.activeSpace()); })
+    , allNotesProvider(
+          [this] { return repositoryProvider.read().watchAllSpaceNotes(settings.activeSpace()); })
+    , archivedNotesProvider(
+          [this] { return repositoryProvider.read().watchArchivedNotes(settings.activeSpace()); })
+    , meetingsProvider([this] { return repositoryProvider.read().watchMeetings(settings.activeSpace()); })
+    , projectsProvider([this] { return repositoryProvider.read().watchProjects(settings.activeSpace()); })
+    , archiveProvider([this] { return repositoryProvider.read().watchArchive(settings.activeSpace()); })
+    , tagsProvider([this] { return repositoryProvider.read().watchTags(); })
+    , listProvider([this](const QString& id) { return repositoryProvider.read().watchList(id); })
+    , tasksOfListProvider([this](const QString& id) { return repositoryProvider.read().watchTasks(id); })
+    , noteProvider([this](const QString& id) { return repositoryProvider.read().watchNote(id); })
+    , projectProvider([this](const QString& id) { return repositoryProvider.read().watchProject(id); })
+    , projectListsProvider(
+          [this](const QString& id) { return repositoryProvider.read().watchProjectLists(id); })
+    , projectTasksProvider(
+          [this](const QString& id) { return repositoryProvider.read().watchProjectTasks(id); })
+    , projectNotesProvider(
+          [this](const QString& id) { return repositoryProvider.read().watchProjectNotes(id); })
+    , projectMeetingsProvider(
+          [this](const QString& id) { return repositoryProvider.read().watchProjectMeetings(id); })
+    , projectUpdatesProvider(
+          [this](const QString& id) { return repositoryProvider.read().watchProjectUpdates(id); })
+    , mediaItemProvider([this](const QString& id) { return repositoryProvider.read().watchMedia(id); })
+    , m_overrides(std::move(overrides))
+    , m_timers(m_overrides.timers ? m_overrides.timers : &QtTimerFactory::instance())
+    , m_clock(m_overrides.clock ? m_overrides.clock : &SystemClock::instance())
+    , m_syncEndpoint(
+          std::make_unique<ApiSyncEndpoint>([this]() -> api::ApiClient& { return apiClientProvider.read(); }))
+    , m_loginApi(
+          std::make_unique<ApiLoginAdapter>([this]() -> api::ApiClient& { return apiClientProvider.read(); }))
+    , m_writeThenSync([this]() -> repo::Repository& { return repositoryProvider.read(); },
+                      [this] { syncServiceProvider.read().schedule(); }, [this] { broadcastRefresh(); }, this)
+    , m_windowId(ui::WindowBus::instance().registerWindow(
+          [this](const QString& message, const QVariant&) { onWindowMessage(message); }))
+{
+    connect(&settings, &domain::Settings::activeSpaceChanged, this, [this] {
+        mainListProvider.rebuild();
+        otherListsProvider.rebuild();
+        archivedListsProvider.rebuild();
+        notesProvider.rebuild();
+        allNotesProvider.rebuild();
+        archivedNotesProvider.rebuild();
+        meetingsProvider.rebuild();
+        projectsProvider.rebuild();
+        archiveProvider.rebuild();
+    });
+}
+
+Providers::~Providers()
+{
+    ui::WindowBus::instance().unregisterWindow(m_windowId);
+    appLifecycleProvider.dispose();
+    syncServiceProvider.dispose();
+    remindersProvider.dispose();
+    repositoryProvider.dispose();
+    databaseProvider.dispose();
+}
+
+void Providers::broadcastRefresh()
+{
+    ui::WindowBus::instance().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::refresh));
+}
+
+void Providers::closeAllStickies()
+{
+    ui::WindowBus::instance().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::sessionLost));
+}
+
+void Providers::onWindowMessage(const QString& message)
+{
+    // Another window wrote to the file: every live query here reads again, and the change goes to the
+    // server soon.
+    if (message == QLatin1String(ui::WindowBus::refresh) && databaseProvider.isMade()) {
+        databaseProvider.read().notifyChanged();
+        syncServiceProvider.read().schedule();
+    }
+}
+
+void Providers::installSyncCallbacks(sync::SyncService& service)
+{
+    service.onSessionLost = [this] { onSessionLost(); };
+    service.onNewlyAssigned = [this](const std::vector<db::ProjectTask>& tasks) {
+        const auto count = std::min<std::size_t>(tasks.size(), maxNotificationsPerPull);
+        for (std::size_t i = 0; i < count; ++i)
+            remindersProvider.read().showAssigned(tasks[i].title,
+                                                  QStringLiteral("project:") + tasks[i].projectId);
+    };
+    service.onNewlyShared = [this](const std::vector<sync::SharedItem>& items) {
+        const auto count = std::min<std::size_t>(items.size(), maxNotificationsPerPull);
+        for (std::size_t i = 0; i < count; ++i)
+            remindersProvider.read().showShared(items[i].ownerName, items[i].name,
+                                                items[i].kind + u':' + items[i].id);
+    };
+    service.broadcastRefresh = [this] { broadcastRefresh(); };
+}
+
+void Providers::onSessionLost()
+{
+    closeAllStickies();
+    databaseProvider.read()
+        .clearAll()
+        .then(this, [this] { loggedInProvider.set(false); })
+        .onFailed(this, [this](const std::exception& error) {
+            // The sign-in is gone either way; the store is emptied again at the next sign-in.
+            qDebug().noquote() << "sync: session lost, store not emptied:" << error.what();
+            loggedInProvider.set(false);
+        });
+}
+
+ui::AppLifecycle::Services Providers::lifecycleServices()
+{
+    ui::AppLifecycle::Services services;
+    services.runRolloverIfDue = m_overrides.runRolloverIfDue;
+    services.sync = [this] { return syncServiceProvider.read().sync(); };
+    services.startPeriodicSync = [this] { syncServiceProvider.read().startPeriodic(); };
+    services.reminders = [this]() -> domain::Reminders& { return remindersProvider.read(); };
+    services.workSchedule = [this] { return settings.workSchedule(); };
+    services.allTasks = [this] { return repositoryProvider.read().allTasks(); };
+    services.navigate = [this](const ui::TapTarget& target) {
+        ui::Router& router = routerProvider.read();
+        if (target.kind == ui::TapTarget::Kind::go)
+            router.go(target.location);
+        else if (target.kind == ui::TapTarget::Kind::push)
+            router.push(target.location);
+    };
+    services.quickCapture = [this](const QString& text) { return quickCapture(text); };
+    return services;
+}
+
+QFuture<void> Providers::quickCapture(const QString& text)
+{
+    repo::Repository& repository = repositoryProvider.read();
+    return repository.mainList()
+        .then(this,
+              [this, text](const std::optional<db::TaskList>& mainList) {
+                  if (!mainList)
+                      return finishedFuture();
+                  repo::NewTask options;
+                  const QDateTime now = m_clock->now();
+                  options.scheduledDate = QDateTime(now.date(), QTime(0, 0));
+                  return repositoryProvider.read()
+                      .createTask(mainList->id, text, options)
+                      .then(this, [this](const db::Task&) { syncServiceProvider.read().schedule(); });
+              })
+        .unwrap();
+}
+
+domain::SettingsRef Providers::settingsRef()
+{
+    domain::SettingsRef ref;
+    ref.settings = &settings;
+    ref.database = &databaseProvider.read();
+    ref.reminders = &remindersProvider.read();
+    ref.setActiveSpace = [this](const QString& space) {
+        return repositoryProvider.read().setActiveSpace(space);
+    };
+    ref.allTasks = [this] { return repositoryProvider.read().allTasks(); };
+    ref.updateProfile = [this](const Json& changes) { return apiClientProvider.read().updateMe(changes); };
+    ref.windows.broadcastRefresh = [this] { broadcastRefresh(); };
+    return ref;
+}
+
+ui::LoginController::Services Providers::loginServices()
+{
+    ui::LoginController::Services services;
+    services.api = m_loginApi.get();
+    services.googleSignIn = m_overrides.googleSignIn ? m_overrides.googleSignIn : googleSignInUnavailable;
+    services.clearStore = [this] { return databaseProvider.read().clearAll(); };
+    services.signedIn = [this] { loggedInProvider.set(true); };
+    services.timers = m_timers;
+    services.clock = m_clock;
+    return services;
+}
+
+} // namespace tavrik

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/l10n/localization.h"
+#include "core/providers/provider.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
+#include "data/domain/reminders.h"
+#include "data/domain/settings.h"
+#include "data/domain/settings_actions.h"
+#include "data/repository/repository.h"
+#include "data/sync/sync_service.h"
+#include "features/auth/login_controller.h"
+#include "features/shell/app_lifecycle.h"
+#include "features/shell/router_provider.h"
+#include "features/shell/write_then_sync.h"
+#include "platform/notify/notification_service.h"
+
+#include <QObject>
+
+namespace tavrik {
+
+// What a container is made with; every empty field takes the real service.
+struct ProviderOverrides {
+    std::function<std::unique_ptr<db::AppDatabase>()> openDatabase;
+    std::function<std::unique_ptr<api::ApiClient>()> makeApiClient;
+    notify::NotificationService* notifications = nullptr;
+    ui::GoogleSignIn googleSignIn;
+    // The once-a-day rollover of unfinished tasks, run by the start hook when due.
+    std::function<QFuture<void>()> runRolloverIfDue;
+    std::function<QStringList()> preferredLanguages;
+    TimerFactory* timers = nullptr;
+    const Clock* clock = nullptr;
+};
+
+// The composition root of one window: every shared service made on first read and kept for the
+// container's life, the state the screens share, and the live queries they watch. Screens reach the
+// services only through here.
+class Providers final : public QObject {
+    Q_OBJECT
+public:
+    explicit Providers(ProviderOverrides overrides = {});
+    ~Providers() override;
+
+    template <class T>
+    using Service = ui::ServiceProvider<T>;
+    template <class T>
+    using Stream = ui::StreamProvider<T>;
+    template <class T>
+    using Family = ui::ProviderFamily<T>;
+    using Lists = std::vector<db::TaskList>;
+    using Notes = std::vector<db::Note>;
+
+    // Services.
+    Service<api::ApiClient> apiClientProvider;
+    Service<db::AppDatabase> databaseProvider;
+    Service<repo::Repository> repositoryProvider;
+    Service<domain::Reminders> remindersProvider;
+    Service<sync::SyncService> syncServiceProvider;
+    Service<ui::AppLifecycle> appLifecycleProvider;
+    // The interface language and the catalogue the screens take their texts from.
+    Service<ui::Localization> localizationProvider;
+
+    // The ten settings, filled by loadSettings at start.
+    domain::Settings settings;
+
+    // State.
+    ui::StateProvider<bool> loggedInProvider{false};
+    ui::StateProvider<QString> listsSearchProvider;
+    ui::RouterProvider routerProvider;
+
+    // Live queries; those marked by space follow the active space.
+    Stream<std::optional<db::TaskList>> mainListProvider; // by space
+    Stream<Lists> otherListsProvider;                     // by space
+    Stream<Lists> archivedListsProvider;                  // by space
+    Stream<Lists> allListsProvider;
+    Stream<std::vector<db::Task>> allTasksProvider;
+    Stream<Notes> notesProvider;                           // by space
+    Stream<Notes> allNotesProvider;                        // by space
+    Stream<Notes> archivedNotesProvider;                   // by space
+    Stream<Notes> meetingsProvider;                        // by space
+    Stream<std::vector<db::Project>> projectsProvider;     // by space
+    Stream<std::vector<db::ArchiveEntry>> archiveProvider; // by space
+    Stream<std::vector<db::Tag>> tagsProvider;
+
+    // Families by id.
+    Family<std::optional<db::TaskList>> listProvider;
+    Family<std::vector<db::Task>> tasksOfListProvider;
+    Family<std::optional<db::Note>> noteProvider;
+    Family<std::optional<db::Project>> projectProvider;
+    Family<Lists> projectListsProvider;
+    Family<std::vector<db::ProjectTask>> projectTasksProvider;
+    Family<Notes> projectNotesProvider;
+    Family<Notes> projectMeetingsProvider;
+    Family<std::vector<db::ProjectUpdate>> projectUpdatesProvider;
+    Family<std::optional<db::MediaItem>> mediaItemProvider;
+
+    // The single write path: the operation on the repository, a debounced sync, "refresh" to the
+    // other windows; a failed operation skips both follow-ups.
+    template <class Op>
+    auto write(Op&& op)
+    {
+        return m_writeThenSync.write(std::forward<Op>(op));
+    }
+
+    // The window's id on the window bus; "refresh" and "session_lost" go to every other window.
+    int windowId() const { return m_windowId; }
+    void broadcastRefresh();
+    void closeAllStickies();
+
+    // What the settings setters reach.
+    domain::SettingsRef settingsRef();
+    // The sign-in screen's services: the server client, the browser sign-in, the store and the flag.
+    ui::LoginController::Services loginServices();
+    // A task for today in the active space's main list from a quick capture; nothing without one.
+    QFuture<void> quickCapture(const QString& text);
+
+    TimerFactory& timers() const { return *m_timers; }
+    const Clock& clock() const { return *m_clock; }
+
+private:
+    void installSyncCallbacks(sync::SyncService& service);
+    void onWindowMessage(const QString& message);
+    void onSessionLost();
+    ui::AppLifecycle::Services lifecycleServices();
+
+    ProviderOverrides m_overrides;
+    TimerFactory* m_timers;
+    const Clock* m_clock;
+    std::unique_ptr<sync::SyncEndpoint> m_syncEndpoint;
+    std::unique_ptr<ui::LoginApi> m_loginApi;
+    ui::WriteThenSync m_writeThenSync;
+    int m_windowId;
+};
+
+} // namespace tavrik

@@ -1,0 +1,178 @@
+#include "sync_test_data.h"
+#include "temp_store.h"
+
+#include "data/sync/sync_pull.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrik;
+using sync::applyPull;
+
+namespace {
+
+class SyncPull : public testing::Test {
+protected:
+    sync::PullOutcome apply(const Json& answer, qint64 since = 5)
+    {
+        return store.sync([answer, since](sql::Connection& c) { return applyPull(c, answer, since); });
+    }
+    std::optional<QString> value(const QString& key)
+    {
+        return store.sync([key](sql::Connection& c) { return db::AppDatabase::getValue(c, key); });
+    }
+    qint64 count(const QString& table)
+    {
+        return store.sync([table](sql::Connection& c) {
+            return sql::integerOf(
+                c.selectOne(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))->at(0));
+        });
+    }
+    template <class Table>
+    std::optional<typename Table::Record> row(const QString& id)
+    {
+        return store.sync([id](sql::Connection& c) { return sql::selectById<Table>(c, id); });
+    }
+
+    test::TempStore store;
+};
+
+Json sharedProject(const char* id, const char* role)
+{
+    Json row = test::serverProject(id, "Launch");
+    row["shared_role"] = role;
+    row["owner_name"] = "Dana";
+    return row;
+}
+
+Json assignedTo(Json row, Json ids)
+{
+    row["assignee_ids"] = std::move(ids);
+    return row;
+}
+
+} // namespace
+
+TEST_F(SyncPull, SeqAbsentMeansZeroAndAnEmptyAnswerStoresOnlyTheNewSeq)
+{
+    EXPECT_EQ(store.sync(sync::readSyncSeq), 0);
+    store->setValue(QStringLiteral("sync_seq"), QStringLiteral("abc")).waitForFinished();
+    EXPECT_EQ(store.sync(sync::readSyncSeq), 0);
+
+    apply(test::emptyPullAnswer(42));
+    EXPECT_EQ(value(QStringLiteral("sync_seq")), "42");
+    EXPECT_EQ(store.sync(sync::readSyncSeq), 42);
+    EXPECT_EQ(count(QStringLiteral("tasks")) + count(QStringLiteral("task_lists")), 0);
+}
+
+TEST_F(SyncPull, RowsAreReplacedWholeAndDeletedRowsStayHidden)
+{
+    Json answer = test::emptyPullAnswer(3);
+    Json task = test::serverTask("t1", "l1", "First");
+    task["description"] = "old";
+    answer["task"] = Json::array({task});
+    apply(answer);
+
+    Json second = test::emptyPullAnswer(4);
+    Json changed = test::serverTask("t1", "l1", "Renamed");
+    changed["deleted_at"] = "2026-03-02T10:00:00Z";
+    second["task"] = Json::array({changed});
+    apply(second);
+
+    const auto stored = row<db::TasksTable>(QStringLiteral("t1"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->title, "Renamed");
+    EXPECT_EQ(stored->description, std::nullopt) << "insert-or-replace keeps nothing of the old row";
+    EXPECT_TRUE(stored->deletedAt);
+}
+
+TEST_F(SyncPull, DeletionsRemoveRowsAndAProjectTakesItsTasksAlong)
+{
+    Json answer = test::emptyPullAnswer(1);
+    answer["project"] = Json::array({test::serverProject("p1", "Launch")});
+    Json inProject = test::serverTask("t1", "l1", "In project");
+    inProject["project"] = "p1";
+    answer["task"] = Json::array({inProject, test::serverTask("t2", "l1", "Other")});
+    answer["tasklist"] = Json::array({test::serverTaskList("l1", "Inbox")});
+    answer["projecttask"] = Json::array({test::serverProjectTask("pt1", "p1", "Ship")});
+    apply(answer);
+
+    Json deletions = test::emptyPullAnswer(2);
+    deletions["deleted"] =
+        Json::array({Json{{"entity", "project"}, {"id", "p1"}}, Json{{"entity", "gadget"}, {"id", "t2"}},
+                     Json{{"entity", "tag"}, {"id", "never-stored"}}});
+    apply(deletions);
+
+    EXPECT_FALSE(row<db::ProjectsTable>(QStringLiteral("p1")));
+    EXPECT_FALSE(row<db::TasksTable>(QStringLiteral("t1")));
+    EXPECT_TRUE(row<db::TasksTable>(QStringLiteral("t2"))) << "an unknown entity is skipped";
+    EXPECT_TRUE(row<db::ProjectTasksTable>(QStringLiteral("pt1")));
+    EXPECT_TRUE(row<db::TaskListsTable>(QStringLiteral("l1")));
+    EXPECT_EQ(value(QStringLiteral("sync_seq")), "2");
+}
+
+TEST_F(SyncPull, AMalformedRowWritesNothingAndKeepsTheSeq)
+{
+    store->setValue(QStringLiteral("sync_seq"), QStringLiteral("9")).waitForFinished();
+    Json answer = test::emptyPullAnswer(10);
+    answer["tasklist"] = Json::array({test::serverTaskList("l1", "Inbox")});
+    Json broken = test::serverTask("t2", "l1", "x");
+    broken["position"] = "first";
+    answer["task"] = Json::array({test::serverTask("t1", "l1", "fine"), broken});
+    EXPECT_THROW(apply(answer), sync::SyncFormatError);
+    EXPECT_EQ(count(QStringLiteral("task_lists")) + count(QStringLiteral("tasks")), 0);
+    EXPECT_EQ(value(QStringLiteral("sync_seq")), "9");
+}
+
+TEST_F(SyncPull, NewlySharedListsAndProjectsAreThoseNotStoredBefore)
+{
+    Json first = test::emptyPullAnswer(1);
+    Json known = sharedProject("p-known", "editor");
+    known["deleted_at"] = "2026-03-01T10:00:00Z";
+    first["project"] = Json::array({known});
+    apply(first);
+
+    Json answer = test::emptyPullAnswer(2);
+    Json gone = sharedProject("p-gone", "viewer");
+    gone["deleted_at"] = "2026-03-01T10:00:00Z";
+    answer["project"] = Json::array({sharedProject("p-known", "editor"), sharedProject("p-owned", "owner"),
+                                     gone, sharedProject("p-new", "viewer")});
+    Json list = test::serverTaskList("l-new", "Groceries");
+    list["shared_role"] = "editor";
+    answer["tasklist"] = Json::array({list});
+
+    const auto outcome = apply(answer);
+    const std::vector<sync::SharedItem> expected{{"project", "p-new", "Launch", "Dana"},
+                                                 {"list", "l-new", "Groceries", ""}};
+    EXPECT_EQ(outcome.newlyShared, expected);
+    EXPECT_TRUE(apply(answer, 0).newlyShared.empty()) << "a first pull reports nothing";
+}
+
+TEST_F(SyncPull, NewlyAssignedProjectTasksComparedWithTheStoredAssignees)
+{
+    store->setValue(QStringLiteral("my_user_id"), QStringLiteral("7")).waitForFinished();
+    Json first = test::emptyPullAnswer(1);
+    first["projecttask"] = Json::array({assignedTo(test::serverProjectTask("pt-had", "p1", "Had"), {7}),
+                                        assignedTo(test::serverProjectTask("pt-other", "p1", "Other"), {3})});
+    apply(first);
+
+    Json done = assignedTo(test::serverProjectTask("pt-done", "p1", "Done"), {7});
+    done["done_date"] = "2026-03-01";
+    Json answer = test::emptyPullAnswer(2);
+    answer["projecttask"] = Json::array({
+        assignedTo(test::serverProjectTask("pt-had", "p1", "Had"), {7}),
+        assignedTo(test::serverProjectTask("pt-other", "p1", "Other"), {3, 7.9}),
+        assignedTo(test::serverProjectTask("pt-new", "p1", "New"), "[7]"),
+        assignedTo(test::serverProjectTask("pt-text", "p1", "Text first"), Json::array({"x", 7})),
+        done,
+    });
+    const auto outcome = apply(answer);
+    ASSERT_EQ(outcome.newlyAssigned.size(), 2u);
+    EXPECT_EQ(outcome.newlyAssigned[0].id, "pt-other");
+    EXPECT_EQ(outcome.newlyAssigned[1].id, "pt-new");
+
+    EXPECT_TRUE(apply(answer, 0).newlyAssigned.empty());
+    store->setValue(QStringLiteral("my_user_id"), QStringLiteral("me")).waitForFinished();
+    Json later = test::emptyPullAnswer(3);
+    later["projecttask"] = Json::array({assignedTo(test::serverProjectTask("pt-next", "p1", "Next"), {7})});
+    EXPECT_TRUE(apply(later).newlyAssigned.empty()) << "no usable user id, nobody is newly assigned";
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "async.h"
+#include "fake_clock.h"
+#include "fake_notification_service.h"
+#include "fake_timers.h"
+#include "memory_secure_store.h"
+#include "providers.h"
+#include "test_server/test_server.h"
+
+#include <QTemporaryDir>
+
+namespace tavrik::test {
+
+// One window's container over a fresh store, secure storage in memory, virtual timers and a real
+// local server on a loopback port of its own.
+class ShellFixture {
+public:
+    ShellFixture()
+    {
+        server.start();
+        ProviderOverrides overrides;
+        overrides.openDatabase = [this] {
+            return std::make_unique<db::AppDatabase>(dir.filePath(QStringLiteral("tavrik.db")));
+        };
+        overrides.makeApiClient = [this] {
+            api::ApiClient::Options options;
+            options.serverUrl = QString::fromStdString(server.origin());
+            options.secureStore = &secureStore;
+            return std::make_unique<api::ApiClient>(options);
+        };
+        overrides.notifications = &notifications;
+        overrides.timers = &timers;
+        overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
+        providers = std::make_unique<Providers>(overrides);
+    }
+    ~ShellFixture()
+    {
+        providers.reset();
+        server.stop();
+    }
+
+    // A stored sign-in, as left by an earlier run of the application.
+    void storeSignIn()
+    {
+        const auto user = server.createSignedInUser("ana@example.org");
+        secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
+        secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
+    }
+
+    QTemporaryDir dir;
+    testserver::TestServer server;
+    MemorySecureStore secureStore;
+    FakeClock clock;
+    FakeNotificationService notifications{clock};
+    FakeTimerFactory timers;
+    std::unique_ptr<Providers> providers;
+};
+
+} // namespace tavrik::test

@@ -1,0 +1,228 @@
+#include "shell_fixture.h"
+
+#include "core/routing/router.h"
+#include "core/theme/platform_brightness.h"
+#include "core/window_bus.h"
+#include "features/auth/login_screen.h"
+#include "features/shell/app_start.h"
+#include "features/shell/tavrik_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tavrik::ui {
+namespace {
+
+class StillBrightness final : public PlatformBrightness {
+public:
+    Brightness brightness() const override { return Brightness::light; }
+};
+
+QFuture<void> finished()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+TEST(StartUp, StepsRunInOrderAndAutostartIsRead)
+{
+    std::vector<QString> steps;
+    StartSteps s;
+    s.loadTokens = [&] {
+        steps.push_back(QStringLiteral("tokens"));
+        return finished();
+    };
+    s.loadSettings = [&] {
+        steps.push_back(QStringLiteral("settings"));
+        return finished();
+    };
+    s.hasRefreshToken = [] { return true; };
+    s.setLoggedIn = [&](bool loggedIn) {
+        steps.push_back(loggedIn ? QStringLiteral("in") : QStringLiteral("out"));
+    };
+    s.runRootView = [&](bool autostart) {
+        steps.push_back(autostart ? QStringLiteral("root autostart") : QStringLiteral("root"));
+    };
+    test::await(startMainWindow(s, {QStringLiteral("tavrik"), QStringLiteral("--autostart")}));
+    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("tokens"), QStringLiteral("settings"),
+                                           QStringLiteral("in"), QStringLiteral("root autostart")}));
+}
+
+TEST(StartUp, FailedTokensEndTheStartBeforeTheRootView)
+{
+    bool rootStarted = false;
+    StartSteps s;
+    s.loadTokens = [] {
+        QPromise<void> promise;
+        promise.start();
+        promise.setException(std::make_exception_ptr(std::runtime_error("no secret service")));
+        promise.finish();
+        return promise.future();
+    };
+    s.loadSettings = finished;
+    s.hasRefreshToken = [] { return false; };
+    s.setLoggedIn = [](bool) {};
+    s.runRootView = [&](bool) { rootStarted = true; };
+    auto started = startMainWindow(s, {});
+    test::waitUntil([&] { return started.isFinished(); });
+    EXPECT_THROW(started.waitForFinished(), std::runtime_error);
+    EXPECT_FALSE(rootStarted);
+}
+
+class ShellTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    void start()
+    {
+        test::await(startMainWindow(startStepsOf(*providers,
+                                                 [this](bool autostart) {
+                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
+                                                                                        brightness);
+                                                 }),
+                                    {}));
+    }
+    Router& router() { return providers->routerProvider.read(); }
+
+    StillBrightness brightness;
+    std::unique_ptr<TavrikApp> root;
+};
+
+TEST_F(ShellTest, SignedOutStartShowsTheSignInPageWithoutSyncing)
+{
+    start();
+    EXPECT_FALSE(providers->loggedInProvider.value());
+    EXPECT_EQ(router().currentPath(), u"/login");
+    router().push(QStringLiteral("/settings"));
+    EXPECT_EQ(router().currentPath(), u"/login");
+    test::drainEvents();
+    EXPECT_EQ(server.requestCount("/sync/"), 0);
+}
+
+TEST_F(ShellTest, StoredSignInStartsOnTheMainScreenAndSyncs)
+{
+    storeSignIn();
+    start();
+    EXPECT_TRUE(providers->loggedInProvider.value());
+    EXPECT_EQ(router().currentPath(), u"/");
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > 0; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; }));
+    const int afterStart = server.requestCount("/sync/");
+    timers.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > afterStart; }))
+        << "the start hook restarts the periodic sync";
+}
+
+TEST_F(ShellTest, SigningInWithTheCodeEmptiesTheStoreThenLeadsToTheMainScreen)
+{
+    start();
+    test::await(
+        providers->databaseProvider.read().setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
+    auto* screen = qobject_cast<LoginScreen*>(router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    LoginController& login = screen->controller();
+    login.setEmail(QStringLiteral(" ana@example.org "));
+    login.send();
+    ASSERT_TRUE(test::waitUntil([&] { return login.step() == LoginController::Step::sent; }));
+    EXPECT_EQ(login.email(), u"ana@example.org");
+
+    login.setCode(QStringLiteral("000000"));
+    login.verify();
+    ASSERT_TRUE(test::waitUntil([&] { return !login.error().isEmpty(); }));
+    EXPECT_FALSE(providers->loggedInProvider.value());
+
+    QSignalSpy routerChanged(&providers->routerProvider, &ProviderNotifier::changed);
+    login.setCode(QStringLiteral(" ") + QString::fromStdString(server.lastEmailCode()) + QStringLiteral(" "));
+    login.verify();
+    ASSERT_TRUE(test::waitUntil([&] { return providers->loggedInProvider.value(); }));
+    EXPECT_EQ(routerChanged.count(), 1);
+    EXPECT_FALSE(
+        test::await(providers->databaseProvider.read().getValue(QStringLiteral("onboarded"))).has_value());
+    EXPECT_EQ(router().currentPath(), u"/");
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > 0; }))
+        << "sign-in runs the start hook";
+}
+
+TEST_F(ShellTest, LostSessionEmptiesTheStoreAndReturnsToSignIn)
+{
+    storeSignIn();
+    start();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; }));
+    router().push(QStringLiteral("/settings"));
+    router().push(QStringLiteral("/review"));
+    int otherWindowMessages = 0;
+    const int other = WindowBus::instance().registerWindow([&](const QString& message, const QVariant&) {
+        if (message == u"session_lost")
+            ++otherWindowMessages;
+    });
+    test::await(
+        providers->databaseProvider.read().setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
+    server.expireAccessTokens();
+    server.refuseRefresh(401);
+    test::await(providers->syncServiceProvider.read().sync());
+    ASSERT_TRUE(test::waitUntil([&] { return !providers->loggedInProvider.value(); }));
+    EXPECT_EQ(router().currentPath(), u"/login");
+    EXPECT_EQ(router().stack().size(), 1);
+    EXPECT_FALSE(
+        test::await(providers->databaseProvider.read().getValue(QStringLiteral("onboarded"))).has_value());
+    test::drainEvents();
+    EXPECT_EQ(otherWindowMessages, 1);
+    WindowBus::instance().unregisterWindow(other);
+}
+
+TEST_F(ShellTest, WritesScheduleOneSyncAndRefreshTheOtherWindows)
+{
+    storeSignIn();
+    start();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; }));
+    int refreshes = 0;
+    const int other = WindowBus::instance().registerWindow([&](const QString& message, const QVariant&) {
+        if (message == u"refresh")
+            ++refreshes;
+    });
+    const int before = server.requestCount("/sync/");
+    test::await(
+        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
+    test::drainEvents();
+    EXPECT_EQ(refreshes, 1);
+    timers.advance(std::chrono::milliseconds(1999));
+    test::drainEvents();
+    EXPECT_EQ(server.requestCount("/sync/"), before);
+    timers.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > before; }));
+    WindowBus::instance().unregisterWindow(other);
+}
+
+TEST_F(ShellTest, ScopedProvidersFollowTheActiveSpace)
+{
+    auto& notes = providers->notesProvider;
+    auto& tags = providers->tagsProvider;
+    test::await(providers->repositoryProvider.read().createNote(QStringLiteral("Work note")));
+    ASSERT_TRUE(test::waitUntil([&] { return notes.value().hasData() && tags.value().hasData(); }));
+    ASSERT_EQ(notes.value().data->size(), 1u);
+    QSignalSpy notesChanged(&notes, &ProviderNotifier::changed);
+    QSignalSpy tagsChanged(&tags, &ProviderNotifier::changed);
+    providers->settings.setActiveSpace(QStringLiteral("personal"));
+    test::await(providers->repositoryProvider.read().setActiveSpace(QStringLiteral("personal")));
+    ASSERT_TRUE(test::waitUntil([&] { return !notes.value().loading && notes.value().data->empty(); }));
+    EXPECT_GE(notesChanged.count(), 1);
+    EXPECT_EQ(tagsChanged.count(), 0);
+}
+
+TEST_F(ShellTest, QuickCaptureAddsTodaysTaskOnlyWithAMainList)
+{
+    test::await(providers->quickCapture(QStringLiteral("Call the bank")));
+    const auto none = test::await(providers->repositoryProvider.read().allTasks());
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(timers.activeCount(), 0) << "no sync scheduled without a main list";
+}
+
+} // namespace
+} // namespace tavrik::ui

@@ -1,0 +1,141 @@
+#include "features/sync/sync_banner.h"
+#include "features/sync/sync_banner_content.h"
+#include "features/sync/sync_label.h"
+
+#include "../../data/sync/fake_sync_endpoint.h"
+#include "async.h"
+#include "core/l10n/localization.h"
+#include "data/sync/sync_service.h"
+#include "fake_timers.h"
+#include "temp_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+namespace tavrik::ui {
+namespace {
+
+using sync::SyncConflict;
+using sync::SyncState;
+
+const QColor grey("#7B8194");
+
+QString bannerText(std::optional<SyncState> state, const std::vector<SyncConflict>& conflicts,
+                   const QString& language, std::optional<QString> lastError = std::nullopt)
+{
+    const auto l10n = lookupAppLocalizations(language);
+    const auto content = syncBannerContent(state, conflicts, lastError, *l10n, grey);
+    return content ? content->text : QString();
+}
+
+TEST(SyncBannerContent, ConflictTextsInEnglish)
+{
+    const SyncConflict rejected{QStringLiteral("Rejected: list is read-only"), true};
+    EXPECT_EQ(bannerText(SyncState::synced, {rejected}, QStringLiteral("en")),
+              u"The server rejected 1 change: Rejected: list is read-only");
+    EXPECT_EQ(bannerText(SyncState::synced, {rejected, rejected}, QStringLiteral("en")),
+              u"The server rejected 2 changes: Rejected: list is read-only");
+
+    const SyncConflict a{QStringLiteral("A"), false}, b{QStringLiteral("B"), false},
+        c{QStringLiteral("C"), false}, d{QStringLiteral("D"), false}, empty{QString(), false};
+    EXPECT_EQ(bannerText(SyncState::synced, {a, empty}, QStringLiteral("en")),
+              u"2 edits were replaced by a newer version from another device (A).");
+    EXPECT_EQ(bannerText(SyncState::synced, {a, b, c, d}, QStringLiteral("en")),
+              u"4 edits were replaced by a newer version from another device (A, B, C).");
+    EXPECT_EQ(bannerText(SyncState::synced, {empty, empty, empty}, QStringLiteral("en")),
+              u"3 edits were replaced by a newer version from another device.");
+    EXPECT_EQ(
+        bannerText(SyncState::synced, {rejected, a}, QStringLiteral("en")),
+        u"2 edits were replaced by a newer version from another device (Rejected: list is read-only, A).")
+        << "a mix counts all as replaced";
+}
+
+TEST(SyncBannerContent, ConflictTextsInArabicByPluralCategory)
+{
+    const SyncConflict r{QStringLiteral("m"), true};
+    const SyncConflict p{QString(), false};
+    EXPECT_EQ(bannerText(SyncState::synced, {r}, QStringLiteral("ar")), u"رفض الخادم تغييرًا واحدًا: m");
+    EXPECT_EQ(bannerText(SyncState::synced, {r, r}, QStringLiteral("ar")), u"رفض الخادم تغييرين: m");
+    EXPECT_EQ(bannerText(SyncState::synced, std::vector<SyncConflict>(3, r), QStringLiteral("ar")),
+              u"رفض الخادم 3 تغييرات: m");
+    EXPECT_EQ(bannerText(SyncState::synced, std::vector<SyncConflict>(11, r), QStringLiteral("ar")),
+              u"رفض الخادم 11 تغييرًا: m");
+    EXPECT_EQ(bannerText(SyncState::synced, std::vector<SyncConflict>(100, r), QStringLiteral("ar")),
+              u"رفض الخادم 100 تغيير: m");
+    EXPECT_EQ(bannerText(SyncState::synced, {p}, QStringLiteral("ar")),
+              u"استُبدل تعديل واحد بنسخة أحدث من جهاز آخر.");
+    EXPECT_EQ(bannerText(SyncState::synced, std::vector<SyncConflict>(5, p), QStringLiteral("ar")),
+              u"استُبدلت 5 تعديلات بنسخة أحدث من جهاز آخر.");
+}
+
+TEST(SyncBannerContent, OfflineErrorAndNothing)
+{
+    EXPECT_EQ(bannerText(SyncState::offline, {}, QStringLiteral("en")),
+              u"Offline — your changes are saved here and will sync when you're back online.");
+    EXPECT_EQ(bannerText(SyncState::offline, {}, QStringLiteral("ar")),
+              u"غير متصل — تُحفظ تغييراتك هنا وستتم مزامنتها عند عودة الاتصال.");
+    EXPECT_EQ(bannerText(SyncState::error, {}, QStringLiteral("en")), u"Sync error: unknown");
+    EXPECT_EQ(bannerText(SyncState::error, {}, QStringLiteral("ar")), u"خطأ في المزامنة: غير معروف");
+    EXPECT_EQ(bannerText(SyncState::error, {}, QStringLiteral("en"), QStringLiteral("HTTP 500")),
+              u"Sync error: HTTP 500");
+    for (auto state : {std::optional<SyncState>(), std::optional(SyncState::idle),
+                       std::optional(SyncState::synced), std::optional(SyncState::syncing)})
+        EXPECT_TRUE(bannerText(state, {}, QStringLiteral("en")).isEmpty());
+    // Conflicts hide the offline notice.
+    EXPECT_TRUE(bannerText(SyncState::offline, {{QStringLiteral("x"), true}}, QStringLiteral("en"))
+                    .startsWith(u"The server rejected"));
+}
+
+TEST(SyncLabelContent, WordsAndColoursByState)
+{
+    const auto en = lookupAppLocalizations(QStringLiteral("en"));
+    const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
+    const QColor n400("#A0A6B8"), n500("#7B8194");
+    EXPECT_EQ(syncLabelContent(SyncState::syncing, *en, n400, n500).text, u"Syncing…");
+    EXPECT_EQ(syncLabelContent(SyncState::offline, *en, n400, n500).color, n400);
+    EXPECT_EQ(syncLabelContent(SyncState::error, *en, n400, n500).color, QColor("#F44336"));
+    EXPECT_EQ(syncLabelContent(SyncState::idle, *en, n400, n500).text, u"Synced");
+    EXPECT_EQ(syncLabelContent(std::nullopt, *ar, n400, n500).text, u"متزامن");
+    EXPECT_EQ(syncLabelContent(SyncState::error, *ar, n400, n500).text, u"خطأ في المزامنة");
+}
+
+class SyncViewsTest : public ::testing::Test {
+protected:
+    test::TempStore store;
+    test::FakeTimerFactory timers;
+    test::FakeSyncEndpoint endpoint;
+    sync::SyncService service{store.db(), endpoint, timers};
+    domain::Settings settings;
+    Localization localization{settings, [] { return QStringList{QStringLiteral("en")}; }};
+};
+
+TEST_F(SyncViewsTest, BannerAppearsOfflineAndRetriesInTheChosenLanguage)
+{
+    SyncBanner banner(service, localization);
+    SyncLabel label(service, localization);
+    EXPECT_TRUE(banner.isHidden());
+    EXPECT_EQ(label.text(), u"Synced");
+
+    endpoint.answerPull = [](qint64) -> Json { throw std::runtime_error("connection refused"); };
+    test::await(service.sync());
+    EXPECT_FALSE(banner.isHidden());
+    EXPECT_TRUE(banner.text().startsWith(u"Offline"));
+    EXPECT_EQ(banner.buttonText(), u"Retry");
+    EXPECT_EQ(label.text(), u"Offline");
+
+    settings.setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(banner.buttonText(), u"إعادة المحاولة");
+    EXPECT_EQ(label.text(), u"غير متصل");
+
+    endpoint.answerPull = [](qint64 since) { return test::emptyPullAnswer(since + 1); };
+    QTest::mouseClick(banner.findChild<QPushButton*>(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return service.state() == SyncState::synced; }));
+    EXPECT_TRUE(banner.isHidden());
+    EXPECT_EQ(label.text(), u"متزامن");
+    settings.setLocale(QString());
+}
+
+} // namespace
+} // namespace tavrik::ui
