@@ -7,8 +7,6 @@ from pathlib import Path
 
 CPP_TYPE = {"text": "QString", "json": "QString", "int": "qint64", "bool": "bool", "datetime": "QDateTime"}
 SQL_TYPE = {"text": "TEXT", "json": "TEXT", "int": "INTEGER", "bool": "INTEGER", "datetime": "INTEGER"}
-READER = {"text": "sql::textOf", "json": "sql::textOf", "int": "sql::integerOf", "bool": "sql::booleanOf",
-          "datetime": "sql::dateTimeOf"}
 SYNCED = [("id", "text", False, None), ("createdAt", "datetime", False, None),
           ("updatedAt", "datetime", False, None), ("deletedAt", "datetime", True, None)]
 
@@ -143,6 +141,11 @@ def header(tables):
         out.append("    // Reads a row of any query whose columns carry the table's names, optionally behind a prefix.")
         out.append(f"    static {t.record} map(const sql::Row& row, const QString& prefix = {{}});")
         out.append(f"    static std::vector<{t.record}> mapAll(const std::vector<sql::Row>& rows);")
+        out.append("    // Runs a query whose columns carry the table's names and reads its rows as records.")
+        out.append(f"    static std::vector<{t.record}> readAll(sql::Connection& db, const QString& sql,")
+        out.append("                                 const std::vector<sql::Value>& args);")
+        out.append(f"    static std::optional<{t.record}> readFirst(sql::Connection& db, const QString& sql,")
+        out.append("                                    const std::vector<sql::Value>& args);")
         out.append(f"    static sql::ColumnMap toColumns(const {t.record}& record, bool nullToAbsent);")
         out.append(f"    static QString describe(const {t.record}& record) {{ return record.toString(); }}")
         out.append("};")
@@ -242,19 +245,20 @@ def source(tables):
         out.append("}")
         out.append("")
         out.append("namespace {")
-        out.append(f"{rec} read{rec}(const sql::Row& row, const std::array<int, {n}>& at)")
+        out.append("template <class Row>")
+        out.append(f"{rec} read{rec}(const Row& row, const std::array<int, {n}>& at)")
         out.append("{")
         out.append(f"    {rec} r;")
         for i, f in enumerate(t.fields):
-            reader = READER[f.kind]
             if f.nullable:
-                out.append(f"    r.{f.name} = readNullable<{CPP_TYPE[f.kind]}>(row.at(at[{i}]), {reader});")
+                out.append(f"    r.{f.name} = readNullable<{CPP_TYPE[f.kind]}>(row, at[{i}]);")
             else:
-                out.append(f'    r.{f.name} = readRequired(row.at(at[{i}]), u"{t.sql}.{f.column}", {reader});')
+                out.append(f'    r.{f.name} = readRequired<{CPP_TYPE[f.kind]}>(row, at[{i}], u"{t.sql}.{f.column}");')
         out.append("    return r;")
         out.append("}")
         out.append("")
-        out.append(f"std::array<int, {n}> columnsOf{rec}(const sql::Row& row, const QString& prefix)")
+        out.append("template <class Row>")
+        out.append(f"std::array<int, {n}> columnsOf{rec}(const Row& row, const QString& prefix)")
         out.append("{")
         out.append(f"    return resolveColumns<{n}>(row, {tab}::info(), prefix);")
         out.append("}")
@@ -275,6 +279,32 @@ def source(tables):
         out.append("    for (const sql::Row& row : rows)")
         out.append(f"        records.push_back(read{rec}(row, at));")
         out.append("    return records;")
+        out.append("}")
+        out.append("")
+        out.append(f"std::vector<{rec}> {tab}::readAll(sql::Connection& db, const QString& sql,")
+        out.append("                                 const std::vector<sql::Value>& args)")
+        out.append("{")
+        out.append(f"    std::vector<{rec}> records;")
+        out.append(f"    std::optional<std::array<int, {n}>> at;")
+        out.append("    db.query(sql, args, [&](const sql::Statement& row) {")
+        out.append("        if (!at) {")
+        out.append(f"            at = columnsOf{rec}(row, {{}});")
+        out.append("            records.reserve(row.rowsLastTime());")
+        out.append("        }")
+        out.append(f"        records.push_back(read{rec}(row, *at));")
+        out.append("    });")
+        out.append("    return records;")
+        out.append("}")
+        out.append("")
+        out.append(f"std::optional<{rec}> {tab}::readFirst(sql::Connection& db, const QString& sql,")
+        out.append("                                    const std::vector<sql::Value>& args)")
+        out.append("{")
+        out.append(f"    std::optional<{rec}> record;")
+        out.append("    db.query(sql, args, [&](const sql::Statement& row) {")
+        out.append(f"        record = read{rec}(row, columnsOf{rec}(row, {{}}));")
+        out.append("        return false;")
+        out.append("    });")
+        out.append("    return record;")
         out.append("}")
         out.append("")
         out.append(f"sql::ColumnMap {tab}::toColumns(const {rec}& r, [[maybe_unused]] bool nullToAbsent)")

@@ -28,6 +28,9 @@ std::unique_ptr<sql::Connection> openStore(const QString& path, std::chrono::mil
         throw sql::Error(QStringLiteral("cannot create the folder %1 for the store").arg(folder));
     auto connection = sql::Connection::open(path, busyTimeout);
     try {
+        // Room for a large list's rows and its sort in memory, so a live query over it neither re-reads
+        // pages nor spills to temporary files.
+        connection->exec(QStringLiteral("PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY;"));
         openSchema(*connection);
         return connection;
     } catch (const sql::Error& error) {

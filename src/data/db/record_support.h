@@ -65,25 +65,40 @@ size_t hashField(size_t seed, const std::optional<T>& v)
     return v ? hashField(qHashMulti(seed, 1), *v) : qHashMulti(seed, 0);
 }
 
-template <class R>
-R readRequired(const sql::Value& value, QStringView column, R (*reader)(const sql::Value&))
+// Reads one column of a stored sql::Row or of the sql::Statement being stepped, by the field's type.
+template <class T, class Row>
+T readColumn(const Row& row, int index)
 {
-    if (sql::isNull(value))
+    if constexpr (std::is_same_v<T, QString>)
+        return row.text(index);
+    else if constexpr (std::is_same_v<T, bool>)
+        return row.integer(index) != 0;
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return sql::localDateTime(row.integer(index));
+    else
+        return row.integer(index);
+}
+
+template <class T, class Row>
+T readRequired(const Row& row, int index, QStringView column)
+{
+    if (row.isNull(index))
         throw sql::Error(QStringLiteral("Null value in the non-nullable column %1").arg(column));
-    return reader(value);
+    return readColumn<T>(row, index);
 }
 
-template <class R>
-std::optional<R> readNullable(const sql::Value& value, R (*reader)(const sql::Value&))
+template <class T, class Row>
+std::optional<T> readNullable(const Row& row, int index)
 {
-    if (sql::isNull(value))
+    if (row.isNull(index))
         return std::nullopt;
-    return reader(value);
+    return readColumn<T>(row, index);
 }
 
-// Where each column of the table stands in a result, looked up once per result.
-template <int N>
-std::array<int, N> resolveColumns(const sql::Row& row, const sql::TableInfo& table, const QString& prefix)
+// Where each column of the table stands in a result, looked up once per result. The row is a stored
+// sql::Row or the sql::Statement being stepped.
+template <int N, class Row>
+std::array<int, N> resolveColumns(const Row& row, const sql::TableInfo& table, const QString& prefix)
 {
     std::array<int, N> at{};
     const QString lead = prefix.isEmpty() ? QString() : prefix + QLatin1Char('.');

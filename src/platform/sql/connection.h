@@ -29,6 +29,29 @@ public:
     void exec(const QString& sql);
     std::vector<Row> select(const QString& sql, const std::vector<Value>& args = {});
     std::optional<Row> selectOne(const QString& sql, const std::vector<Value>& args = {});
+    // Hands each result row to the callback as it is stepped, without keeping the rows; a callback that
+    // returns a flag stops the query by returning false.
+    template <class F>
+    void query(const QString& sql, const std::vector<Value>& args, F&& onRow)
+    {
+        Statement& statement = prepare(sql);
+        statement.bind(args);
+        struct ResetAtEnd {
+            Statement& statement;
+            ~ResetAtEnd() { statement.reset(); }
+        } resetAtEnd{statement};
+        qsizetype rows = 0;
+        while (statement.step()) {
+            ++rows;
+            if constexpr (std::is_same_v<std::invoke_result_t<F, const Statement&>, bool>) {
+                if (!onRow(std::as_const(statement)))
+                    return;
+            } else {
+                onRow(std::as_const(statement));
+            }
+        }
+        statement.setRowsLastTime(rows);
+    }
     // Returns the number of rows changed.
     qint64 execute(const QString& sql, const std::vector<Value>& args = {});
     qint64 lastInsertRowId() const;

@@ -45,13 +45,21 @@ private:
 template <class T>
 void LiveQuery<T>::start()
 {
+    // The result travels behind a pointer: the continuation receives a copy of what the future holds,
+    // and a copy of a large result is what a live query must not pay for.
     database()
-        ->run(m_query)
+        ->run([query = m_query](Connection& db) { return std::make_shared<T>(query(db)); })
         .then(this,
-              [this](T value) {
-                  m_value = std::move(value);
+              [this](std::shared_ptr<T> value) {
+                  if (m_value)
+                      std::swap(*m_value, *value);
+                  else
+                      m_value = std::move(*value);
                   runFinished();
                   emit changed();
+                  // The previous result goes to the worker to be freed, off the interface thread.
+                  if (Database* store = database())
+                      store->run([stale = std::move(value)](Connection&) {});
               })
         .onFailed(this, [this](const std::exception& error) {
             runFinished();

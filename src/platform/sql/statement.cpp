@@ -37,6 +37,7 @@ void Statement::bind(const std::vector<Value>& args)
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    m_texts.clear();
     if (int(args.size()) != sqlite3_bind_parameter_count(m_stmt))
         throw Error(QStringLiteral("%1 values given for %2 parameters of: %3")
                         .arg(args.size())
@@ -51,8 +52,9 @@ void Statement::bind(const std::vector<Value>& args)
         } else if (const auto* d = std::get_if<double>(&v)) {
             rc = sqlite3_bind_double(m_stmt, index, *d);
         } else if (const auto* s = std::get_if<QString>(&v)) {
-            const QByteArray utf8 = s->toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            // Kept until the next binding, so SQLite can read the text where it is instead of copying it.
+            const QByteArray& utf8 = m_texts.emplace_back(s->toUtf8());
+            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
         } else {
             rc = sqlite3_bind_null(m_stmt, index);
         }
@@ -77,24 +79,48 @@ Row Statement::row()
     const int count = sqlite3_column_count(m_stmt);
     std::vector<Value> values;
     values.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        switch (sqlite3_column_type(m_stmt, i)) {
-        case SQLITE_INTEGER:
-            values.emplace_back(qint64(sqlite3_column_int64(m_stmt, i)));
-            break;
-        case SQLITE_FLOAT:
-            values.emplace_back(sqlite3_column_double(m_stmt, i));
-            break;
-        case SQLITE_NULL:
-            values.emplace_back(std::monostate{});
-            break;
-        default:
-            values.emplace_back(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
-                                  sqlite3_column_bytes(m_stmt, i)));
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        values.push_back(at(i));
     return Row(m_names, std::move(values));
+}
+
+Value Statement::at(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, column);
+    case SQLITE_NULL:
+        return {};
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                 sqlite3_column_bytes(m_stmt, column));
+    }
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+QString Statement::text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+int Statement::indexOf(const QString& column) const
+{
+    const auto it = m_names->constFind(column);
+    if (it == m_names->cend())
+        throw Error(QStringLiteral("no column named %1 in the result").arg(column));
+    return *it;
 }
 
 void Statement::reset()

@@ -2,6 +2,8 @@
 
 #include "platform/sql/value.h"
 
+#include <QByteArray>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -19,7 +21,18 @@ public:
     // True while a row is available.
     bool step();
     Row row();
+    // A column of the current row, read in place.
+    Value at(int column) const;
+    bool isNull(int column) const;
+    // Numbers are read as their decimal text, and text as the number it begins with, as SQLite converts.
+    QString text(int column) const;
+    qint64 integer(int column) const;
+    // Fails for a column the result does not have, which is a programming error in the query.
+    int indexOf(const QString& column) const;
     void reset();
+    // How many rows the statement gave when it last ran to its end: the size to expect from it again.
+    qsizetype rowsLastTime() const { return m_rowsLastTime; }
+    void setRowsLastTime(qsizetype rows) { m_rowsLastTime = rows; }
     bool readOnly() const;
 
 private:
@@ -27,6 +40,8 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     Row::Names m_names;
     QString m_sql;
+    std::vector<QByteArray> m_texts; // the bound texts
+    qsizetype m_rowsLastTime = 0;
 };
 
 } // namespace tavrik::sql

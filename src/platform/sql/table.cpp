@@ -1,5 +1,7 @@
 #include "platform/sql/table.h"
 
+#include <tuple>
+
 namespace tavrik::sql {
 
 QString TableInfo::createStatement() const
@@ -22,75 +24,169 @@ const ColumnSpec* TableInfo::column(const QString& columnName) const
     return nullptr;
 }
 
-void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
-                       const QString& recordText)
+namespace {
+
+// The columns of a map by their place in the table, and the set of them as a bit mask.
+struct Placed {
+    std::vector<const Value*> values; // by column index; null where the map lacks the column
+    quint64 mask = 0;
+};
+
+Placed place(const TableInfo& table, const ColumnMap& columns)
+{
+    Q_ASSERT(table.columns.size() <= 64);
+    Placed placed;
+    placed.values.assign(table.columns.size(), nullptr);
+    size_t next = 0;
+    for (const auto& [name, value] : columns) {
+        // Maps come in column order, so the next column is nearly always the one.
+        size_t index = next;
+        if (index >= table.columns.size() || table.columns[index].name != name) {
+            index = 0;
+            while (index < table.columns.size() && table.columns[index].name != name)
+                ++index;
+            if (index == table.columns.size())
+                throw Error(QStringLiteral("no column %1 in the table %2").arg(name, table.name));
+        }
+        placed.values[index] = &value;
+        placed.mask |= quint64(1) << index;
+        next = index + 1;
+    }
+    return placed;
+}
+
+void check(const TableInfo& table, const Placed& placed, bool isInserting,
+           const detail::RecordText& recordText)
 {
     QString failures;
-    for (const ColumnSpec& column : table.columns) {
-        const auto it = std::find_if(columns.begin(), columns.end(),
-                                     [&](const auto& entry) { return entry.first == column.name; });
-        QString message;
-        if (it != columns.end()) {
-            if (!column.nullable && isNull(it->second))
-                message = QStringLiteral("This column is not nullable and doesn't have a default value. "
-                                         "Null fields thus can't be inserted.");
-        } else if (isInserting && column.required) {
-            message = QStringLiteral("This value was required, but isn't present");
-        }
-        if (!message.isEmpty())
-            failures += QStringLiteral("• %1: %2\n").arg(column.field, message);
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const ColumnSpec& column = table.columns[i];
+        const Value* value = placed.values[i];
+        if (value && !column.nullable && isNull(*value))
+            failures += QStringLiteral("• %1: This column is not nullable and doesn't have a default value. "
+                                       "Null fields thus can't be inserted.\n")
+                            .arg(column.field);
+        else if (!value && isInserting && column.required)
+            failures +=
+                QStringLiteral("• %1: This value was required, but isn't present\n").arg(column.field);
     }
     if (!failures.isEmpty())
         throw IntegrityError(
-            QStringLiteral("Sorry, %1 cannot be used for that because: \n%2").arg(recordText, failures));
+            QStringLiteral("Sorry, %1 cannot be used for that because: \n%2").arg(recordText(), failures));
+}
+
+enum class Shape { Insert, InsertOrReplace, InsertOrUpdate, Update };
+
+// The statement for a table, a shape and a set of columns; built once per worker thread and reused, so a
+// write costs no string building. A table is known by its name.
+const QString& statementFor(const TableInfo& table, Shape shape, quint64 mask, const QString& where = {})
+{
+    thread_local std::map<std::tuple<QString, Shape, quint64, QString>, QString> cache;
+    const auto key = std::make_tuple(table.name, shape, mask, where);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+
+    QStringList names;
+    QStringList sets;
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (mask & (quint64(1) << i)) {
+            names << QStringLiteral("\"%1\"").arg(table.columns[i].name);
+            sets << QStringLiteral("\"%1\" = ?").arg(table.columns[i].name);
+        }
+    }
+    QString sql;
+    if (shape == Shape::Update) {
+        sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table.name, sets.join(", "), where);
+    } else {
+        sql = shape == Shape::InsertOrReplace ? QStringLiteral("INSERT OR REPLACE INTO ")
+                                              : QStringLiteral("INSERT INTO ");
+        const QStringList marks(names.size(), QStringLiteral("?"));
+        sql += QStringLiteral("\"%1\" (%2) VALUES (%3)").arg(table.name, names.join(", "), marks.join(", "));
+        if (shape == Shape::InsertOrUpdate)
+            sql += QStringLiteral(" ON CONFLICT(\"%1\") DO UPDATE SET %2")
+                       .arg(table.primaryKey, sets.join(", "));
+    }
+    return cache.emplace(key, std::move(sql)).first->second;
+}
+
+std::vector<Value> valuesOf(const Placed& placed, size_t reserve)
+{
+    std::vector<Value> values;
+    values.reserve(reserve);
+    for (const Value* value : placed.values) {
+        if (value)
+            values.push_back(*value);
+    }
+    return values;
+}
+
+} // namespace
+
+void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
+                       const QString& recordText)
+{
+    detail::validateIntegrity(table, columns, isInserting, [&recordText] { return recordText; });
 }
 
 void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, InsertMode mode,
                    const QString& recordText)
 {
-    validateIntegrity(table, columns, true, recordText);
-    QStringList names;
-    QStringList marks;
-    std::vector<Value> args;
-    for (const auto& [name, value] : columns) {
-        names << QStringLiteral("\"%1\"").arg(name);
-        marks << QStringLiteral("?");
-        args.push_back(value);
-    }
-    QString sql = mode == InsertMode::InsertOrReplace ? QStringLiteral("INSERT OR REPLACE INTO ")
-                                                      : QStringLiteral("INSERT INTO ");
-    sql += QStringLiteral("\"%1\" (%2) VALUES (%3)").arg(table.name, names.join(", "), marks.join(", "));
-    if (mode == InsertMode::InsertOrUpdate) {
-        QStringList sets;
-        for (const auto& [name, value] : columns) {
-            sets << QStringLiteral("\"%1\" = ?").arg(name);
-            args.push_back(value);
-        }
-        sql += QStringLiteral(" ON CONFLICT(\"%1\") DO UPDATE SET %2").arg(table.primaryKey, sets.join(", "));
-    }
-    db.execute(sql, args);
-    db.markChanged(table.name);
+    detail::insertColumns(db, table, columns, mode, [&recordText] { return recordText; });
 }
 
 qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
                      const std::vector<Value>& args, const QString& recordText)
 {
+    detail::RecordText text;
     if (!recordText.isEmpty())
-        validateIntegrity(table, columns, false, recordText);
+        text = [&recordText] { return recordText; };
+    return detail::updateColumns(db, table, columns, where, args, text);
+}
+
+namespace detail {
+
+void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
+                       const RecordText& recordText)
+{
+    check(table, place(table, columns), isInserting, recordText);
+}
+
+void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, InsertMode mode,
+                   const RecordText& recordText)
+{
+    const Placed placed = place(table, columns);
+    check(table, placed, true, recordText);
+    const Shape shape = mode == InsertMode::Insert            ? Shape::Insert
+                        : mode == InsertMode::InsertOrReplace ? Shape::InsertOrReplace
+                                                              : Shape::InsertOrUpdate;
+    std::vector<Value> args =
+        valuesOf(placed, shape == Shape::InsertOrUpdate ? 2 * columns.size() : columns.size());
+    if (shape == Shape::InsertOrUpdate) {
+        const size_t count = args.size();
+        for (size_t i = 0; i < count; ++i)
+            args.push_back(args[i]);
+    }
+    db.execute(statementFor(table, shape, placed.mask), args);
+    db.markChanged(table.name);
+}
+
+qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
+                     const std::vector<Value>& args, const RecordText& recordText)
+{
+    const Placed placed = place(table, columns);
+    if (recordText)
+        check(table, placed, false, recordText);
     if (columns.empty())
         return 0;
-    QStringList sets;
-    std::vector<Value> values;
-    for (const auto& [name, value] : columns) {
-        sets << QStringLiteral("\"%1\" = ?").arg(name);
-        values.push_back(value);
-    }
+    std::vector<Value> values = valuesOf(placed, columns.size() + args.size());
     values.insert(values.end(), args.begin(), args.end());
-    const qint64 changed = db.execute(
-        QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table.name, sets.join(", "), where), values);
+    const qint64 changed = db.execute(statementFor(table, Shape::Update, placed.mask, where), values);
     if (changed > 0)
         db.markChanged(table.name);
     return changed;
 }
+
+} // namespace detail
 
 } // namespace tavrik::sql

@@ -28,7 +28,8 @@ public:
     using Error::Error;
 };
 
-// The check run before every insert and update: fails without running any SQL.
+// The check run before every insert and update: fails without running any SQL. The record's text is only
+// for the failure message.
 void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
                        const QString& recordText);
 
@@ -36,15 +37,29 @@ enum class InsertMode { Insert, InsertOrReplace, InsertOrUpdate };
 
 void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, InsertMode mode,
                    const QString& recordText);
-// Writes the given columns on every row that the condition matches; no column at all writes nothing.
+// Writes the given columns on every row that the condition matches; no column at all writes nothing. An
+// empty record text skips the check.
 qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
                      const std::vector<Value>& args, const QString& recordText);
+
+namespace detail {
+// The same, with the record's text built only when the check fails: most writes never need it.
+using RecordText = std::function<QString()>;
+void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
+                       const RecordText& recordText);
+void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, InsertMode mode,
+                   const RecordText& recordText);
+// An empty record text skips the check.
+qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
+                     const std::vector<Value>& args, const RecordText& recordText);
+} // namespace detail
 
 // The typed operations over a generated table description (see data/db/gen).
 template <class T>
 void insert(Connection& db, const typename T::Record& record, InsertMode mode = InsertMode::Insert)
 {
-    insertColumns(db, T::info(), T::toColumns(record, true), mode, T::describe(record));
+    detail::insertColumns(db, T::info(), T::toColumns(record, true), mode,
+                          [&record] { return T::describe(record); });
 }
 
 template <class T>
@@ -65,23 +80,26 @@ bool replace(Connection& db, const typename T::Record& record)
 {
     const TableInfo& table = T::info();
     ColumnMap columns = T::toColumns(record, false);
-    validateIntegrity(table, columns, true, T::describe(record));
+    detail::validateIntegrity(table, columns, true, [&record] { return T::describe(record); });
     Value key;
     ColumnMap set;
+    set.reserve(columns.size());
     for (auto& [name, value] : columns) {
         if (name == table.primaryKey)
-            key = value;
+            key = std::move(value);
         else
-            set.emplace_back(name, value);
+            set.emplace_back(std::move(name), std::move(value));
     }
-    return updateColumns(db, table, set, QStringLiteral("\"%1\" = ?").arg(table.primaryKey), {key}, {}) > 0;
+    static const QString byKey = QStringLiteral("\"%1\" = ?").arg(table.primaryKey);
+    return detail::updateColumns(db, table, set, byKey, {key}, {}) > 0;
 }
 
 template <class T>
 qint64 update(Connection& db, const typename T::Companion& companion, const QString& where,
               const std::vector<Value>& args = {})
 {
-    return updateColumns(db, T::info(), companion.toColumns(), where, args, companion.describe());
+    return detail::updateColumns(db, T::info(), companion.toColumns(), where, args,
+                                 [&companion] { return companion.describe(); });
 }
 
 // The clause is whatever follows the table name: WHERE, ORDER BY and LIMIT, with ? for every value.
@@ -89,30 +107,21 @@ template <class T>
 std::vector<typename T::Record> select(Connection& db, const QString& clause = {},
                                        const std::vector<Value>& args = {})
 {
-    const std::vector<Row> rows =
-        db.select(QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
-    std::vector<typename T::Record> records;
-    records.reserve(rows.size());
-    for (const Row& row : rows)
-        records.push_back(T::map(row));
-    return records;
+    return T::readAll(db, QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
 }
 
 template <class T>
 std::optional<typename T::Record> selectOne(Connection& db, const QString& clause = {},
                                             const std::vector<Value>& args = {})
 {
-    const auto row =
-        db.selectOne(QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
-    if (!row)
-        return std::nullopt;
-    return T::map(*row);
+    return T::readFirst(db, QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
 }
 
 template <class T>
 std::optional<typename T::Record> selectById(Connection& db, const QString& id)
 {
-    return selectOne<T>(db, QStringLiteral("WHERE \"%1\" = ?").arg(T::info().primaryKey), {id});
+    static const QString byKey = QStringLiteral("WHERE \"%1\" = ?").arg(T::info().primaryKey);
+    return selectOne<T>(db, byKey, {id});
 }
 
 } // namespace tavrik::sql

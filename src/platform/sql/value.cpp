@@ -1,5 +1,7 @@
 #include "platform/sql/value.h"
 
+#include <chrono>
+
 namespace tavrik::sql {
 
 int Row::indexOf(const QString& column) const
@@ -8,6 +10,21 @@ int Row::indexOf(const QString& column) const
     if (it == m_names->cend())
         throw Error(QStringLiteral("no column named %1 in the result").arg(column));
     return *it;
+}
+
+bool Row::isNull(int index) const
+{
+    return sql::isNull(m_values.at(index));
+}
+
+QString Row::text(int index) const
+{
+    return textOf(m_values.at(index));
+}
+
+qint64 Row::integer(int index) const
+{
+    return integerOf(m_values.at(index));
 }
 
 Value toValue(const QString& v)
@@ -57,9 +74,43 @@ bool booleanOf(const Value& v)
     return integerOf(v) != 0;
 }
 
+namespace {
+
+// Making a local date-time costs Qt a time-zone lookup (a check of the zone file when TZ is unset), and a
+// live query reads the same instants again on every run, so each worker keeps the ones it made lately.
+// They are dropped every minute, so a change of the system's zone shows within one.
+class LocalTimes {
+public:
+    QDateTime at(qint64 secs)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_since > std::chrono::minutes(1) || m_times.size() >= maxEntries) {
+            m_times.clear();
+            m_since = now;
+        }
+        auto it = m_times.constFind(secs);
+        if (it == m_times.cend())
+            it = m_times.insert(secs, QDateTime::fromSecsSinceEpoch(secs));
+        return *it;
+    }
+
+private:
+    static constexpr qsizetype maxEntries = 1 << 15;
+    QHash<qint64, QDateTime> m_times;
+    std::chrono::steady_clock::time_point m_since = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
 QDateTime dateTimeOf(const Value& v)
 {
-    return QDateTime::fromSecsSinceEpoch(integerOf(v));
+    return localDateTime(integerOf(v));
+}
+
+QDateTime localDateTime(qint64 secsSinceEpoch)
+{
+    thread_local LocalTimes localTimes;
+    return localTimes.at(secsSinceEpoch);
 }
 
 } // namespace tavrik::sql

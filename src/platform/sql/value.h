@@ -46,6 +46,10 @@ public:
 
     const Value& at(int index) const { return m_values.at(index); }
     int size() const { return int(m_values.size()); }
+    // Typed reads of one column, as sql::Statement offers them for the row being stepped.
+    bool isNull(int index) const;
+    QString text(int index) const;
+    qint64 integer(int index) const;
     // Both fail for a column the row does not have, which is a programming error in the query.
     const Value& operator[](const QString& column) const { return m_values.at(indexOf(column)); }
     int indexOf(const QString& column) const;
@@ -76,5 +80,6 @@ qint64 integerOf(const Value& v);
 bool booleanOf(const Value& v);
 // Read back as local time, whatever zone it was written in.
 QDateTime dateTimeOf(const Value& v);
+QDateTime localDateTime(qint64 secsSinceEpoch);
 
 } // namespace tavrik::sql
