@@ -117,9 +117,26 @@ public:
             sqlite3_finalize(s);
     }
 
+    // A task and its queued change in one transaction.
     void write(const db::Task& task)
     {
         run(m_begin);
+        insertTask(task);
+        const QByteArray id = task.id.toUtf8();
+        text(m_mutation, 1, "task");
+        text(m_mutation, 2, id);
+        text(m_mutation, 3, "upsert");
+        text(m_mutation, 4, "{}");
+        sqlite3_bind_int64(m_mutation, 5, task.updatedAt.toSecsSinceEpoch());
+        run(m_mutation);
+        run(m_commit);
+    }
+
+    void begin() { run(m_begin); }
+    void commit() { run(m_commit); }
+
+    void insertTask(const db::Task& task)
+    {
         const QByteArray id = task.id.toUtf8();
         const QByteArray list = task.listId.toUtf8();
         const QByteArray title = task.title.toUtf8();
@@ -145,13 +162,6 @@ public:
         text(m_task, 13, tagIds);
         sqlite3_bind_int64(m_task, 14, task.priority);
         run(m_task);
-        text(m_mutation, 1, "task");
-        text(m_mutation, 2, id);
-        text(m_mutation, 3, "upsert");
-        text(m_mutation, 4, "{}");
-        sqlite3_bind_int64(m_mutation, 5, updated);
-        run(m_mutation);
-        run(m_commit);
     }
 
 private:
@@ -202,10 +212,16 @@ void BM_LiveQueryOver10000Tasks(benchmark::State& state)
                 sql::insert<db::TasksTable>(db, makeTask(n));
         });
     }));
-    auto live = store.watch<std::vector<db::Task>>({QStringLiteral("tasks")}, [](sql::Connection& db) {
-        return sql::select<db::TasksTable>(
-            db, QStringLiteral("WHERE list_id = ? AND deleted_at IS NULL ORDER BY position"), {listId});
-    });
+    // How long the query itself took in its latest run, to tell it from the hand-overs around it.
+    auto queryTime = std::make_shared<std::atomic<double>>();
+    auto live =
+        store.watch<std::vector<db::Task>>({QStringLiteral("tasks")}, [queryTime](sql::Connection& db) {
+            const auto started = Clock::now();
+            auto tasks = sql::select<db::TasksTable>(
+                db, QStringLiteral("WHERE list_id = ? AND deleted_at IS NULL ORDER BY position"), {listId});
+            queryTime->store(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+            return tasks;
+        });
     int emitted = 0;
     Clock::time_point received;
     QObject::connect(live.get(), &sql::LiveQueryBase::changed, [&] {
@@ -215,6 +231,7 @@ void BM_LiveQueryOver10000Tasks(benchmark::State& state)
     test::waitUntil([&] { return emitted == 1; });
 
     std::vector<double> latencies;
+    std::vector<double> queryTimes;
     qint64 n = 0;
     for (auto _ : state) {
         const int before = emitted;
@@ -232,13 +249,16 @@ void BM_LiveQueryOver10000Tasks(benchmark::State& state)
             received - Clock::time_point(Clock::duration(committed->load()));
         state.SetIterationTime(latency.count());
         latencies.push_back(latency.count() * 1000);
+        queryTimes.push_back(queryTime->load());
         if (live->value()->size() != 10'000)
             state.SkipWithError("the live query lost rows");
     }
     std::sort(latencies.begin(), latencies.end());
+    std::sort(queryTimes.begin(), queryTimes.end());
     if (!latencies.empty()) {
         state.counters["p50_ms"] = latencies[latencies.size() / 2];
         state.counters["p90_ms"] = latencies[latencies.size() * 9 / 10];
+        state.counters["query_p50_ms"] = queryTimes[queryTimes.size() / 2];
     }
     store.close().waitForFinished();
 }
@@ -356,6 +376,26 @@ void BM_BulkInsert100000_Layer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * qint64(tasks.size()));
 }
 
+void BM_BulkInsert100000_Raw(benchmark::State& state)
+{
+    std::vector<db::Task> tasks;
+    tasks.reserve(100'000);
+    for (qint64 n = 0; n < 100'000; ++n)
+        tasks.push_back(makeTask(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchFile file(true);
+        auto db = file.open();
+        RawWriter writer(db->handle());
+        state.ResumeTiming();
+        writer.begin();
+        for (const db::Task& task : tasks)
+            writer.insertTask(task);
+        writer.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(tasks.size()));
+}
+
 } // namespace
 
 BENCHMARK(BM_TaskAndMutation_Raw)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -364,6 +404,7 @@ BENCHMARK(BM_TaskAndMutation_LayerOnWorker)->Arg(1)->Arg(0)->Unit(benchmark::kMi
 BENCHMARK(BM_LiveQueryOver10000Tasks)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAndMap10000Tasks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAndMap10000Tasks_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkInsert100000_Raw)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkInsert100000_Layer)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
