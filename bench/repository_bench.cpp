@@ -1,9 +1,14 @@
 // createTask against a store of 10,000 tasks: latency per call, and the rate of 10,000 calls beside a
-// bare sqlite3 insert of a task row and its mutation on the same kind of file.
+// bare sqlite3 insert of a task row and its mutation on the same kind of file. Argument 0 puts the
+// files in the temporary folder (every commit waits for the disk), 1 in /dev/shm (memory), which
+// shows the cost of the code without the disk's flush. A second argument of 1 adds an index on the
+// tasks' list and position, which the stored schema does not have, to show what the next position's
+// scan of the list costs.
 #include "data/repository/repository.h"
 #include "platform/uuid.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -44,6 +49,12 @@ db::Task makeTask(const QString& listId, int i, const QDateTime& now)
                     .tagIds = QStringLiteral("[]")};
 }
 
+QString folderFor(const benchmark::State& state)
+{
+    const QString base = state.range(0) == 1 ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + QStringLiteral("/tavrik-bench-XXXXXX");
+}
+
 // A store holding one list with 10,000 tasks.
 struct SeededStore {
     QTemporaryDir dir;
@@ -51,11 +62,14 @@ struct SeededStore {
     repo::Repository repository{*store};
     db::TaskList list = makeList(QDateTime::currentDateTime());
 
-    SeededStore()
+    SeededStore(const QString& folder, bool indexed)
+        : dir(folder)
     {
         store
-            ->run([list = list](sql::Connection& c) {
+            ->run([list = list, indexed](sql::Connection& c) {
                 c.transaction([&] {
+                    if (indexed)
+                        c.exec(QStringLiteral("CREATE INDEX bench_tasks_list ON tasks (list_id, position)"));
                     sql::insert<db::TaskListsTable>(c, list);
                     const QDateTime now = QDateTime::currentDateTime();
                     for (int i = 0; i < seededTasks; ++i)
@@ -69,7 +83,7 @@ struct SeededStore {
 
 void BM_CreateTaskLatency(benchmark::State& state)
 {
-    SeededStore seeded;
+    SeededStore seeded(folderFor(state), state.range(1) == 1);
     std::vector<double> micros;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -83,11 +97,16 @@ void BM_CreateTaskLatency(benchmark::State& state)
     state.counters["p90_us"] = at(0.90);
     state.counters["p99_us"] = at(0.99);
 }
-BENCHMARK(BM_CreateTaskLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateTaskLatency)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CreateTaskCalls(benchmark::State& state)
 {
-    SeededStore seeded;
+    SeededStore seeded(folderFor(state), state.range(1) == 1);
     for (auto _ : state) {
         const auto start = Clock::now();
         for (int i = 0; i < timedCalls; ++i)
@@ -96,7 +115,12 @@ void BM_CreateTaskCalls(benchmark::State& state)
         state.counters["calls_per_s"] = timedCalls / seconds;
     }
 }
-BENCHMARK(BM_CreateTaskCalls)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateTaskCalls)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: what SQLite itself needs per committed task row and mutation on a WAL file with the
 // store's schema, statements prepared once.
@@ -124,7 +148,7 @@ private:
 void BM_RawSqliteTaskAndMutation(benchmark::State& state)
 {
     // The schema comes from the store itself, then the file is reopened bare.
-    QTemporaryDir dir;
+    QTemporaryDir dir(folderFor(state));
     const QString path = dir.filePath("tavrik.db");
     {
         db::AppDatabase schemaOnly(path);
@@ -175,7 +199,7 @@ void BM_RawSqliteTaskAndMutation(benchmark::State& state)
     }
     sqlite3_close(db);
 }
-BENCHMARK(BM_RawSqliteTaskAndMutation)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSqliteTaskAndMutation)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
