@@ -1,6 +1,7 @@
 #include "test_server/rows.h"
 
 #include "test_server/entity_rules.h"
+#include "test_server/json_access.h"
 #include "test_server/server_schema.h"
 #include "test_server/sql_values.h"
 #include "test_server/time_format.h"
@@ -12,10 +13,6 @@
 namespace tavrik::testserver {
 
 namespace {
-
-std::string textAt(const Json& row, const char* key) {
-    return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : std::string();
-}
 
 const char* const visibleClause =
     "(owner_id = :user OR container IN "
@@ -69,21 +66,20 @@ std::string RowStore::containerOf(const std::string& entity, const std::string& 
     if (entity == "project")
         return "project:" + id;
     if (entity == "task")
-        return "list:" + textAt(row, "list");
+        return "list:" + stringAt(row, "list");
     if (entity == "projecttask" || entity == "projectupdate")
-        return "project:" + textAt(row, "project");
+        return "project:" + stringAt(row, "project");
     if (entity == "note") {
-        const std::string project = textAt(row, "project");
+        const std::string project = stringAt(row, "project");
         return project.empty() ? std::string() : "project:" + project;
     }
     std::optional<StoredRow> parent;
     if (entity == "subtask" || entity == "taskcomment") {
-        parent = row.contains("task") && row["task"].is_string()
-                     ? find("task", textAt(row, "task"))
-                     : find("projecttask", textAt(row, "project_task"));
+        parent = hasString(row, "task") ? find("task", stringAt(row, "task"))
+                                        : find("projecttask", stringAt(row, "project_task"));
     } else if (entity == "attachment") {
-        parent = row.contains("task") && row["task"].is_string() ? find("task", textAt(row, "task"))
-                                                                 : find("note", textAt(row, "note"));
+        parent = hasString(row, "task") ? find("task", stringAt(row, "task"))
+                                        : find("note", stringAt(row, "note"));
     }
     return parent ? parent->container : std::string();
 }
@@ -125,7 +121,7 @@ Json RowStore::view(const StoredRow& stored, qint64 viewerId) {
         row["owner_name"] = nameOfUser(m_context, stored.ownerId);
     }
     if (stored.entity == "attachment" && !row.contains("media_url")) {
-        const std::string mediaId = textAt(row, "media");
+        const std::string mediaId = stringAt(row, "media");
         if (const auto media = mediaId.empty() ? std::nullopt : find("media", mediaId))
             row["media_url"] = media->row.value("url", Json());
     }
