@@ -42,18 +42,18 @@ void authorise(Call& call) {
         call.html(401, htmlPage("Error 401: invalid_client", "<p>The OAuth client was not found.</p>"));
         return;
     }
-    const std::string state = "&state=" + percentEncoded(param("state"));
+    const std::string stateParameter = "&state=" + percentEncoded(param("state"));
     if (param("response_type") != "code") {
-        redirect(call, redirectUri, "error=unsupported_response_type" + state);
+        redirect(call, redirectUri, "error=unsupported_response_type" + stateParameter);
         return;
     }
     if (param("code_challenge_method") != "S256" || param("code_challenge").size() != 43 ||
         param("scope").empty()) {
-        redirect(call, redirectUri, "error=invalid_request" + state);
+        redirect(call, redirectUri, "error=invalid_request" + stateParameter);
         return;
     }
     if (!context.settings.googleConsent) {
-        redirect(call, redirectUri, "error=access_denied" + state);
+        redirect(call, redirectUri, "error=access_denied" + stateParameter);
         return;
     }
     const std::string code = randomToken(24);
