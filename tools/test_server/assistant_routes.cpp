@@ -8,7 +8,8 @@ namespace tavrik::testserver {
 
 namespace {
 
-const Json& voices() {
+const Json& voices()
+{
     static const Json list = Json::array({
         {{"id", "aria"}, {"name", "Aria"}, {"description", "Warm and clear"}, {"preview_url", nullptr}},
         {{"id", "omar"},
@@ -22,7 +23,8 @@ const Json& voices() {
 
 // MPEG-1 Layer III frames at 128 kbit/s and 44.1 kHz whose empty side information decodes as
 // silence: valid audio for any player, about 26 ms per frame.
-std::string silentMp3(size_t frames) {
+std::string silentMp3(size_t frames)
+{
     constexpr size_t frameSize = 417;
     std::string frame(frameSize, '\0');
     frame[0] = char(0xFF);
@@ -36,17 +38,20 @@ std::string silentMp3(size_t frames) {
     return audio;
 }
 
-std::string requiredText(const Json& body, const char* key) {
+std::string requiredText(const Json& body, const char* key)
+{
     if (!hasString(body, key))
         throw fieldError(key, "This field is required.");
     return body[key].get<std::string>();
 }
 
-void listVoices(Call& call) {
+void listVoices(Call& call)
+{
     call.json(200, {{"voices", voices()}});
 }
 
-void speak(Call& call) {
+void speak(Call& call)
+{
     const Json body = call.body();
     const std::string text = requiredText(body, "text");
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
@@ -64,7 +69,8 @@ void speak(Call& call) {
     call.response.set_content(silentMp3(frames), "audio/mpeg");
 }
 
-std::string trimmed(const std::string& text) {
+std::string trimmed(const std::string& text)
+{
     const auto first = text.find_first_not_of(" \t\r\n-*");
     if (first == std::string::npos)
         return {};
@@ -72,7 +78,8 @@ std::string trimmed(const std::string& text) {
 }
 
 // One task per sentence or line, each starting with a capital letter.
-void extractTasks(Call& call) {
+void extractTasks(Call& call)
+{
     const std::string text = requiredText(call.body(), "text");
     Json tasks = Json::array();
     std::string sentence;
@@ -96,7 +103,8 @@ void extractTasks(Call& call) {
 
 } // namespace
 
-void addAssistantRoutes(Router& router) {
+void addAssistantRoutes(Router& router)
+{
     router.get(api("/tts/voices/"), Access::SignedIn, listVoices);
     router.post(api("/tts/"), Access::SignedIn, speak);
     router.post(api("/ai/extract/"), Access::SignedIn, extractTasks);

@@ -9,19 +9,22 @@ namespace tavrik::testserver {
 
 namespace {
 
-std::optional<sql::Row> connection(Call& call) {
+std::optional<sql::Row> connection(Call& call)
+{
     return call.context.sql().selectOne(QStringLiteral("SELECT * FROM calendars WHERE user_id = ?"),
                                         {call.user()});
 }
 
-sql::Row requireConnection(Call& call) {
+sql::Row requireConnection(Call& call)
+{
     auto row = connection(call);
     if (!row)
         throw badRequest("Google Calendar is not connected.");
     return *row;
 }
 
-Json statusOf(Call& call) {
+Json statusOf(Call& call)
+{
     const auto row = connection(call);
     if (!row)
         return {{"connected", false}, {"enabled", false}, {"last_sync_at", nullptr}, {"last_error", ""}};
@@ -32,12 +35,14 @@ Json statusOf(Call& call) {
             {"last_error", textOf(*row, "last_error")}};
 }
 
-void status(Call& call) {
+void status(Call& call)
+{
     call.json(200, statusOf(call));
 }
 
 // Only a calendar grant that the identity provider issued connects the calendar.
-void connect(Call& call) {
+void connect(Call& call)
+{
     const Json body = call.body();
     const std::string refreshToken = stringAt(body, "refresh_token");
     if (stringAt(body, "client").empty())
@@ -56,7 +61,8 @@ void connect(Call& call) {
     call.json(200, statusOf(call));
 }
 
-void setEnabled(Call& call) {
+void setEnabled(Call& call)
+{
     requireConnection(call);
     const Json body = call.body();
     if (!body.value("enabled", Json()).is_boolean())
@@ -68,7 +74,8 @@ void setEnabled(Call& call) {
 
 // Tasks with a date are what would go to the calendar; nothing comes back from a calendar that
 // does not exist.
-void syncNow(Call& call) {
+void syncNow(Call& call)
+{
     requireConnection(call);
     qint64 pushed = 0;
     for (const StoredRow& task : RowStore(call.context).visibleTo(call.user(), "task"))
@@ -79,14 +86,16 @@ void syncNow(Call& call) {
     call.json(200, {{"pushed", pushed}, {"pulled", 0}});
 }
 
-void disconnect(Call& call) {
+void disconnect(Call& call)
+{
     call.context.sql().execute(QStringLiteral("DELETE FROM calendars WHERE user_id = ?"), {call.user()});
     call.noContent();
 }
 
 } // namespace
 
-void addCalendarRoutes(Router& router) {
+void addCalendarRoutes(Router& router)
+{
     router.get(api("/integrations/gcal/"), Access::SignedIn, status);
     router.patch(api("/integrations/gcal/"), Access::SignedIn, setEnabled);
     router.del(api("/integrations/gcal/"), Access::SignedIn, disconnect);

@@ -28,7 +28,8 @@ struct Field {
 
 using Fields = std::vector<Field>;
 
-const std::map<std::string, Fields>& fieldsByEntity() {
+const std::map<std::string, Fields>& fieldsByEntity()
+{
     static const std::map<std::string, Fields> fields = {
         {"tasklist",
          {{"name", Rule::Text, true},
@@ -128,7 +129,8 @@ const std::map<std::string, Fields>& fieldsByEntity() {
     return fields;
 }
 
-bool follows(Rule rule, const Json& value) {
+bool follows(Rule rule, const Json& value)
+{
     if (value.is_null())
         return rule != Rule::List;
     switch (rule) {
@@ -152,25 +154,29 @@ bool follows(Rule rule, const Json& value) {
 
 } // namespace
 
-const std::vector<std::string>& syncedEntities() {
+const std::vector<std::string>& syncedEntities()
+{
     static const std::vector<std::string> entities = {
         "tasklist",    "tag",         "note",          "project",      "task",  "subtask",
         "taskcomment", "projecttask", "projectupdate", "archiveentry", "media", "attachment"};
     return entities;
 }
 
-bool isPushable(const std::string& entity) {
+bool isPushable(const std::string& entity)
+{
     static const std::set<std::string> pushable = {"task",        "tasklist",     "note",        "project",
                                                    "projecttask", "subtask",      "taskcomment", "attachment",
                                                    "tag",         "projectupdate"};
     return pushable.contains(entity);
 }
 
-bool isSynced(const std::string& entity) {
+bool isSynced(const std::string& entity)
+{
     return fieldsByEntity().contains(entity);
 }
 
-bool isServerControlled(const std::string& entity, const std::string& key) {
+bool isServerControlled(const std::string& entity, const std::string& key)
+{
     static const std::set<std::string> everywhere = {"id", "created_at", "updated_at", "deleted_at"};
     static const std::map<std::string, std::set<std::string>> byEntity = {
         {"tasklist", {"is_main", "shared_role", "owner_name"}},
@@ -186,7 +192,8 @@ bool isServerControlled(const std::string& entity, const std::string& key) {
     return it != byEntity.end() && it->second.contains(key);
 }
 
-std::optional<std::string> ruleViolation(const std::string& entity, const Json& row) {
+std::optional<std::string> ruleViolation(const std::string& entity, const Json& row)
+{
     const auto it = fieldsByEntity().find(entity);
     if (it == fieldsByEntity().end())
         return "Unknown entity \"" + entity + "\".";
@@ -208,7 +215,8 @@ std::optional<std::string> ruleViolation(const std::string& entity, const Json& 
     return std::nullopt;
 }
 
-std::string titleOf(const Json& row) {
+std::string titleOf(const Json& row)
+{
     for (const char* key : {"title", "name", "text"}) {
         if (row.contains(key) && row[key].is_string())
             return row[key].get<std::string>();
@@ -216,7 +224,8 @@ std::string titleOf(const Json& row) {
     return {};
 }
 
-std::vector<qint64> assigneeIdsOf(const Json& row) {
+std::vector<qint64> assigneeIdsOf(const Json& row)
+{
     const Json ids = row.value("assignee_ids", Json());
     const Json list = ids.is_string() ? Json::parse(ids.get<std::string>(), nullptr, false) : ids;
     std::vector<qint64> result;

@@ -11,14 +11,16 @@ namespace {
 
 constexpr qint64 lifetimeSeconds = 3600;
 
-std::string signature(ServerContext& context, const std::string& signedPart) {
+std::string signature(ServerContext& context, const std::string& signedPart)
+{
     return base64Url(hmacSha256(signingKey(context.sql()), signedPart));
 }
 
 } // namespace
 
 std::string makeIdToken(ServerContext& context, const std::string& clientId, const std::string& email,
-                        const std::string& name) {
+                        const std::string& name)
+{
     const qint64 now = context.nowMs() / 1000;
     const Json header = {{"alg", "HS256"}, {"typ", "JWT"}};
     const Json claims = {{"iss", context.origin},
@@ -33,7 +35,8 @@ std::string makeIdToken(ServerContext& context, const std::string& clientId, con
     return signedPart + "." + signature(context, signedPart);
 }
 
-std::optional<GoogleIdentity> readIdToken(ServerContext& context, const std::string& token) {
+std::optional<GoogleIdentity> readIdToken(ServerContext& context, const std::string& token)
+{
     const auto lastDot = token.rfind('.');
     if (lastDot == std::string::npos || token.find('.') == lastDot)
         return std::nullopt;

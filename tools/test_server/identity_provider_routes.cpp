@@ -15,22 +15,26 @@ namespace {
 
 constexpr qint64 codeLifetimeMs = 10 * 60 * 1000;
 
-std::string percentEncoded(const std::string& text) {
+std::string percentEncoded(const std::string& text)
+{
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
 }
 
 // Only a listener on this computer may receive a code, so no code ever leaves for another host.
-bool isLoopbackRedirect(const std::string& uri) {
+bool isLoopbackRedirect(const std::string& uri)
+{
     static const std::regex loopback(R"(http://(127\.0\.0\.1|localhost|\[::1\]):[0-9]{1,5}(/[^?#]*)?)");
     return std::regex_match(uri, loopback);
 }
 
-void redirect(Call& call, const std::string& uri, const std::string& query) {
+void redirect(Call& call, const std::string& uri, const std::string& query)
+{
     call.response.status = 302;
     call.response.set_header("Location", uri + (uri.find('?') == std::string::npos ? "?" : "&") + query);
 }
 
-void authorise(Call& call) {
+void authorise(Call& call)
+{
     ServerContext& context = call.context;
     const auto param = [&](const char* key) { return call.query(key).value_or(""); };
     const std::string redirectUri = param("redirect_uri");
@@ -70,11 +74,13 @@ void authorise(Call& call) {
                  "&scope=" + percentEncoded(param("scope")));
 }
 
-HttpError oauthError(int status, const std::string& error, const std::string& description) {
+HttpError oauthError(int status, const std::string& error, const std::string& description)
+{
     return HttpError(status, {{"error", error}, {"error_description", description}});
 }
 
-void exchangeCode(Call& call) {
+void exchangeCode(Call& call)
+{
     ServerContext& context = call.context;
     const auto param = [&](const char* key) { return call.query(key).value_or(""); };
     if (param("grant_type") != "authorization_code")
@@ -113,7 +119,8 @@ void exchangeCode(Call& call) {
     call.json(200, answer);
 }
 
-void signInWithGoogle(Call& call) {
+void signInWithGoogle(Call& call)
+{
     const Json body = call.body();
     const Json token = body.value("id_token", Json());
     const auto identity =
@@ -125,7 +132,8 @@ void signInWithGoogle(Call& call) {
 
 } // namespace
 
-void addIdentityProviderRoutes(Router& router) {
+void addIdentityProviderRoutes(Router& router)
+{
     router.get("/o/oauth2/v2/auth", Access::Public, authorise);
     router.post("/token", Access::Public, exchangeCode);
     router.post(api("/auth/google/"), Access::Public, signInWithGoogle);

@@ -23,7 +23,8 @@ struct Connections {
     std::set<std::string> lists;
 };
 
-std::string nameOfContainer(RowStore& rows, const std::string& container) {
+std::string nameOfContainer(RowStore& rows, const std::string& container)
+{
     const auto colon = container.find(':');
     const std::string kind = container.substr(0, colon);
     const auto item = rows.find(kind == "list" ? "tasklist" : "project", container.substr(colon + 1));
@@ -31,7 +32,8 @@ std::string nameOfContainer(RowStore& rows, const std::string& container) {
 }
 
 // The people the user works with: the organisation's members and everybody a share connects them to.
-void people(Call& call) {
+void people(Call& call)
+{
     ServerContext& context = call.context;
     RowStore rows(context);
     std::map<qint64, Connections> people;
@@ -69,14 +71,16 @@ void people(Call& call) {
     call.json(200, list);
 }
 
-void organisation(Call& call) {
+void organisation(Call& call)
+{
     Json organisation = organisationOf(call.context, call.user());
     if (organisation.is_object())
         organisation["my_role"] = organisation["role"];
     call.json(200, {{"organisation", organisation}});
 }
 
-void members(Call& call) {
+void members(Call& call)
+{
     ServerContext& context = call.context;
     Json list = Json::array();
     if (const auto organisation = organisationIdOf(context, call.user())) {
@@ -91,7 +95,8 @@ void members(Call& call) {
     call.json(200, list);
 }
 
-void departments(Call& call) {
+void departments(Call& call)
+{
     Json list = Json::array();
     if (const auto organisation = organisationIdOf(call.context, call.user())) {
         for (const Department& department : departmentsOfOrganisation(call.context, *organisation))
@@ -100,13 +105,15 @@ void departments(Call& call) {
     call.json(200, list);
 }
 
-Json userMap(ServerContext& context, qint64 id) {
+Json userMap(ServerContext& context, qint64 id)
+{
     const auto user = findUser(context, id);
     return user ? userSummary(*user) : Json::object();
 }
 
 // The department's projects: those its members own and those it was added to as a member's department.
-std::vector<StoredRow> departmentProjects(ServerContext& context, const Department& department) {
+std::vector<StoredRow> departmentProjects(ServerContext& context, const Department& department)
+{
     std::vector<StoredRow> projects;
     for (const auto& row : context.sql().select(
              QStringLiteral(
@@ -121,7 +128,8 @@ std::vector<StoredRow> departmentProjects(ServerContext& context, const Departme
     return projects;
 }
 
-void overview(Call& call) {
+void overview(Call& call)
+{
     ServerContext& context = call.context;
     const auto department = findDepartment(context, call.arg(1));
     if (!department || organisationIdOf(context, call.user()) != department->organisationId)
@@ -214,7 +222,8 @@ void overview(Call& call) {
 
 } // namespace
 
-void addOrganisationRoutes(Router& router) {
+void addOrganisationRoutes(Router& router)
+{
     router.get(api("/people/"), Access::SignedIn, people);
     router.get(api("/org/"), Access::SignedIn, organisation);
     router.get(api("/org/members/"), Access::SignedIn, members);

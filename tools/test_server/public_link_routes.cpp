@@ -11,11 +11,13 @@ namespace tavrik::testserver {
 
 namespace {
 
-std::string entityOfKind(const std::string& kind) {
+std::string entityOfKind(const std::string& kind)
+{
     return kind == "list" ? "tasklist" : kind;
 }
 
-Json linkJson(ServerContext& context, const sql::Row& row) {
+Json linkJson(ServerContext& context, const sql::Row& row)
+{
     return {{"id", textOf(row, "id")},
             {"kind", textOf(row, "kind")},
             {"target", textOf(row, "target")},
@@ -24,7 +26,8 @@ Json linkJson(ServerContext& context, const sql::Row& row) {
 }
 
 // The item a link may publish: a task, note or list that the user may see.
-void checkTarget(Call& call, const std::string& kind, const std::string& target) {
+void checkTarget(Call& call, const std::string& kind, const std::string& target)
+{
     if (kind != "task" && kind != "note" && kind != "list")
         throw fieldError("kind", "\"" + kind + "\" is not a valid choice.");
     RowStore rows(call.context);
@@ -33,7 +36,8 @@ void checkTarget(Call& call, const std::string& kind, const std::string& target)
         throw notFound();
 }
 
-void listLinks(Call& call) {
+void listLinks(Call& call)
+{
     const std::string kind = call.query("kind").value_or("");
     const std::string target = call.query("target").value_or("");
     checkTarget(call, kind, target);
@@ -46,7 +50,8 @@ void listLinks(Call& call) {
     call.json(200, links);
 }
 
-void createLink(Call& call) {
+void createLink(Call& call)
+{
     const Json body = call.body();
     const std::string kind = stringAt(body, "kind");
     const std::string target = stringAt(body, "target");
@@ -64,7 +69,8 @@ void createLink(Call& call) {
     call.json(201, linkJson(call.context, *db.selectOne(find, {textValue(kind), textValue(target)})));
 }
 
-void deleteLink(Call& call) {
+void deleteLink(Call& call)
+{
     sql::Connection& db = call.context.sql();
     const auto link =
         db.selectOne(QStringLiteral("SELECT * FROM public_links WHERE id = ?"), {textValue(call.arg(1))});
@@ -75,12 +81,14 @@ void deleteLink(Call& call) {
     call.noContent();
 }
 
-std::string paragraphs(const std::string& text) {
+std::string paragraphs(const std::string& text)
+{
     return text.empty() ? std::string() : "<p style=\"white-space:pre-wrap\">" + escapeHtml(text) + "</p>";
 }
 
 // The read-only page that anyone with the link sees.
-void showPage(Call& call) {
+void showPage(Call& call)
+{
     sql::Connection& db = call.context.sql();
     const auto link =
         db.selectOne(QStringLiteral("SELECT * FROM public_links WHERE token = ?"), {textValue(call.arg(1))});
@@ -112,7 +120,8 @@ void showPage(Call& call) {
 
 } // namespace
 
-void addPublicLinkRoutes(Router& router) {
+void addPublicLinkRoutes(Router& router)
+{
     router.get(api("/public-links/"), Access::SignedIn, listLinks);
     router.post(api("/public-links/"), Access::SignedIn, createLink);
     router.del(api("/public-links/([^/]+)/"), Access::SignedIn, deleteLink);

@@ -19,7 +19,8 @@ struct Rejected {
 
 // The names of a project task's assignees, kept beside their ids so that every member's client can
 // show them.
-Json assigneeNames(ServerContext& context, const Json& row) {
+Json assigneeNames(ServerContext& context, const Json& row)
+{
     const std::vector<qint64> ids = assigneeIdsOf(row);
     if (ids.empty())
         return nullptr;
@@ -29,7 +30,8 @@ Json assigneeNames(ServerContext& context, const Json& row) {
     return names;
 }
 
-void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, qint64 userId, bool created) {
+void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, qint64 userId, bool created)
+{
     Json& row = stored.row;
     if (stored.entity == "tasklist" && created)
         row["is_main"] = false;
@@ -46,7 +48,8 @@ void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, q
 }
 
 // Who may change the row: its owner, or an editor of the list or project it belongs to.
-void checkWriteAccess(RowStore& rows, qint64 userId, const std::string& container) {
+void checkWriteAccess(RowStore& rows, qint64 userId, const std::string& container)
+{
     const auto owner = rows.ownerOf(container);
     if (!owner || *owner == userId)
         return;
@@ -57,7 +60,8 @@ void checkWriteAccess(RowStore& rows, qint64 userId, const std::string& containe
         throw Rejected{"You can only view this item."};
 }
 
-Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json result) {
+Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json result)
+{
     if (!mutation.is_object())
         throw Rejected{"Expected an object."};
     const std::string entity = stringAt(mutation, "entity");
@@ -130,7 +134,8 @@ Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json res
 
 } // namespace
 
-Json applyMutation(ServerContext& context, qint64 userId, const Json& mutation) {
+Json applyMutation(ServerContext& context, qint64 userId, const Json& mutation)
+{
     Json result = {{"entity", stringAt(mutation, "entity")}, {"id", stringAt(mutation, "id")}};
     try {
         return apply(context, userId, mutation, result);

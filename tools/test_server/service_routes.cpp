@@ -15,18 +15,21 @@ namespace tavrik::testserver {
 
 namespace {
 
-void appVersion(Call& call) {
+void appVersion(Call& call)
+{
     call.json(200, call.context.settings.appVersion);
 }
 
-std::optional<std::string> idQuery(Call& call, const char* key) {
+std::optional<std::string> idQuery(Call& call, const char* key)
+{
     const auto value = call.query(key);
     if (value && value->empty())
         throw fieldError(key, "This field may not be blank.");
     return value;
 }
 
-void activity(Call& call) {
+void activity(Call& call)
+{
     ActivityFilter filter{idQuery(call, "list"), idQuery(call, "project"), idQuery(call, "task")};
     if (const auto limit = call.query("limit")) {
         if (!std::regex_match(*limit, std::regex("[0-9]{1,3}")) || std::stoi(*limit) < 1 ||
@@ -38,13 +41,15 @@ void activity(Call& call) {
 }
 
 // The user's day, from the time zone offset the client sent at sign-in.
-std::string todayOf(ServerContext& context, const User& user) {
+std::string todayOf(ServerContext& context, const User& user)
+{
     const Json offset = user.profile.value("tz_offset", Json());
     const qint64 offsetMs = offset.is_number_integer() ? offset.get<qint64>() * 60 * 1000 : 0;
     return isoDay(context.nowMs() + offsetMs);
 }
 
-std::optional<StoredRow> targetList(Call& call, RowStore& rows, const Json& body) {
+std::optional<StoredRow> targetList(Call& call, RowStore& rows, const Json& body)
+{
     if (hasString(body, "list")) {
         auto list = rows.find("tasklist", body["list"].get<std::string>());
         const auto role = list ? rows.accessTo(call.user(), *list) : std::nullopt;
@@ -61,7 +66,8 @@ std::optional<StoredRow> targetList(Call& call, RowStore& rows, const Json& body
 }
 
 // Tasks from outside systems, authorised by one of the user's API keys instead of a sign-in.
-void externalTask(Call& call) {
+void externalTask(Call& call)
+{
     ServerContext& context = call.context;
     const std::string key = call.request.get_header_value("X-API-Key");
     const auto owner =
@@ -133,7 +139,8 @@ void externalTask(Call& call) {
 
 } // namespace
 
-void addServiceRoutes(Router& router) {
+void addServiceRoutes(Router& router)
+{
     router.get(api("/app/version/"), Access::Public, appVersion);
     router.get(api("/activity/"), Access::SignedIn, activity);
     router.post(api("/external/tasks/"), Access::Public, externalTask);

@@ -12,13 +12,15 @@ namespace tavrik::testserver {
 
 namespace {
 
-std::string containerOf(const std::string& kind, const std::string& id) {
+std::string containerOf(const std::string& kind, const std::string& id)
+{
     return kind + ":" + id;
 }
 
 // The list or project that a request names; only its owner manages who else has access.
 std::string ownedContainer(Call& call, const std::optional<std::string>& listId,
-                           const std::optional<std::string>& projectId) {
+                           const std::optional<std::string>& projectId)
+{
     if (listId.has_value() == projectId.has_value())
         throw badRequest("Give either a list or a project.");
     const std::string container = listId ? containerOf("list", *listId) : containerOf("project", *projectId);
@@ -27,7 +29,8 @@ std::string ownedContainer(Call& call, const std::optional<std::string>& listId,
     return container;
 }
 
-std::optional<std::string> optionalText(const Json& body, const std::string& key) {
+std::optional<std::string> optionalText(const Json& body, const std::string& key)
+{
     if (!body.contains(key) || body[key].is_null())
         return std::nullopt;
     if (!body[key].is_string())
@@ -35,21 +38,24 @@ std::optional<std::string> optionalText(const Json& body, const std::string& key
     return body[key].get<std::string>();
 }
 
-std::string roleFrom(const Json& body) {
+std::string roleFrom(const Json& body)
+{
     const std::string role = stringAt(body, "role");
     if (role != "editor" && role != "viewer")
         throw fieldError("role", "\"" + role + "\" is not a valid choice.");
     return role;
 }
 
-Share ownShare(Call& call) {
+Share ownShare(Call& call)
+{
     const auto share = findShare(call.context, call.arg(1));
     if (!share || share->ownerId != call.user())
         throw notFound();
     return *share;
 }
 
-void listShares(Call& call) {
+void listShares(Call& call)
+{
     const std::string container = ownedContainer(call, call.query("list"), call.query("project"));
     Json shares = Json::array();
     for (const Share& share : sharesOf(call.context, container))
@@ -57,7 +63,8 @@ void listShares(Call& call) {
     call.json(200, shares);
 }
 
-void createShare(Call& call) {
+void createShare(Call& call)
+{
     ServerContext& context = call.context;
     const Json body = call.body();
     const std::string container =
@@ -97,7 +104,8 @@ void createShare(Call& call) {
     call.json(201, shareJson(context, share));
 }
 
-void updateShare(Call& call) {
+void updateShare(Call& call)
+{
     Share share = ownShare(call);
     share.role = roleFrom(call.body());
     saveShare(call.context, share);
@@ -111,12 +119,14 @@ void updateShare(Call& call) {
     call.json(200, shareJson(call.context, share));
 }
 
-void deleteShare(Call& call) {
+void deleteShare(Call& call)
+{
     removeShare(call.context, ownShare(call));
     call.noContent();
 }
 
-Share invitationFor(Call& call) {
+Share invitationFor(Call& call)
+{
     auto share = findShare(call.context, call.arg(1));
     const auto me = findUser(call.context, call.user());
     if (!share || !me || (share->userId ? *share->userId != me->id : share->email != me->email))
@@ -124,7 +134,8 @@ Share invitationFor(Call& call) {
     return *share;
 }
 
-void invitations(Call& call) {
+void invitations(Call& call)
+{
     const auto me = findUser(call.context, call.user());
     RowStore rows(call.context);
     Json list = Json::array();
@@ -146,14 +157,16 @@ void invitations(Call& call) {
     call.json(200, list);
 }
 
-void accept(Call& call) {
+void accept(Call& call)
+{
     Share share = invitationFor(call);
     if (share.status != "accepted")
         acceptShare(call.context, share, call.user());
     call.json(200, shareJson(call.context, share));
 }
 
-void decline(Call& call) {
+void decline(Call& call)
+{
     Share share = invitationFor(call);
     if (share.status == "accepted")
         RowStore(call.context).revoke(call.user(), share.container);
@@ -164,7 +177,8 @@ void decline(Call& call) {
 }
 
 // Members of a project: its owner and everybody with an accepted share of it.
-Json projectMembers(Call& call, const std::string& projectId) {
+Json projectMembers(Call& call, const std::string& projectId)
+{
     ServerContext& context = call.context;
     RowStore rows(context);
     const std::string container = containerOf("project", projectId);
@@ -210,11 +224,13 @@ Json projectMembers(Call& call, const std::string& projectId) {
     return {{"members", members}, {"candidates", candidates}, {"can_manage", canManage}};
 }
 
-void listMembers(Call& call) {
+void listMembers(Call& call)
+{
     call.json(200, projectMembers(call, call.arg(1)));
 }
 
-void addMember(Call& call) {
+void addMember(Call& call)
+{
     ServerContext& context = call.context;
     const std::string projectId = call.arg(1);
     if (!projectMembers(call, projectId)["can_manage"].get<bool>())
@@ -246,7 +262,8 @@ void addMember(Call& call) {
     call.json(201, projectMembers(call, projectId));
 }
 
-void removeMember(Call& call) {
+void removeMember(Call& call)
+{
     const std::string projectId = call.arg(1);
     if (!projectMembers(call, projectId)["can_manage"].get<bool>())
         throw forbidden();
@@ -261,7 +278,8 @@ void removeMember(Call& call) {
 
 } // namespace
 
-void addSharingRoutes(Router& router) {
+void addSharingRoutes(Router& router)
+{
     router.get(api("/shares/"), Access::SignedIn, listShares);
     router.post(api("/shares/"), Access::SignedIn, createShare);
     router.get(api("/shares/invitations/"), Access::SignedIn, invitations);

@@ -8,7 +8,8 @@ namespace {
 
 class CatalogueTest : public ServerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ServerTest::SetUp();
         ann = server.createSignedInUser("ann@example.com", "Ann");
         ben = server.createSignedInUser("ben@example.com", "Ben");
@@ -27,7 +28,8 @@ protected:
               change("task", "task-1", {{"list", "list-1"}, {"title", "Tickets & visas"}})});
     }
 
-    Json push(const Json& mutations) {
+    Json push(const Json& mutations)
+    {
         return json(post("/sync/", {{"mutations", mutations}}, ann.tokens.access));
     }
 
@@ -36,7 +38,8 @@ protected:
     std::string department;
 };
 
-TEST_F(CatalogueTest, ServerOnlyEndpointsAnswerInTheShapesTheClientReads) {
+TEST_F(CatalogueTest, ServerOnlyEndpointsAnswerInTheShapesTheClientReads)
+{
     const std::vector<std::pair<std::string, std::function<void(const Json&)>>> cases = {
         {"/auth/me/",
          [](const Json& me) {
@@ -69,7 +72,8 @@ TEST_F(CatalogueTest, ServerOnlyEndpointsAnswerInTheShapesTheClientReads) {
     EXPECT_EQ(get("/org/departments/" + department + "/overview/", ben.tokens.access)->status, 403);
 }
 
-TEST_F(CatalogueTest, APublicLinkShowsTheListAsEscapedTextUntilItIsDeleted) {
+TEST_F(CatalogueTest, APublicLinkShowsTheListAsEscapedTextUntilItIsDeleted)
+{
     const Json link =
         json(post("/public-links/", {{"kind", "list"}, {"target", "list-1"}}, ann.tokens.access));
     EXPECT_EQ(json(get("/public-links/?kind=list&target=list-1", ann.tokens.access))[0]["id"], link["id"]);
@@ -85,7 +89,8 @@ TEST_F(CatalogueTest, APublicLinkShowsTheListAsEscapedTextUntilItIsDeleted) {
     EXPECT_EQ(client->Get(page.c_str())->status, 404);
 }
 
-TEST_F(CatalogueTest, AnApiKeyAddsTasksToTheMainList) {
+TEST_F(CatalogueTest, AnApiKeyAddsTasksToTheMainList)
+{
     const Json key = json(post("/auth/api-keys/", {{"name", "Zapier"}}, ann.tokens.access));
     const auto created =
         client->Post("/api/v1/external/tasks/", {{"X-API-Key", key["key"].get<std::string>()}},
@@ -101,7 +106,8 @@ TEST_F(CatalogueTest, AnApiKeyAddsTasksToTheMainList) {
         401);
 }
 
-TEST_F(CatalogueTest, SpeechAndExtractionAnswerWithAudioAndTasks) {
+TEST_F(CatalogueTest, SpeechAndExtractionAnswerWithAudioAndTasks)
+{
     const auto audio = post("/tts/", {{"text", "Hello"}}, ann.tokens.access);
     ASSERT_EQ(audio->status, 200);
     EXPECT_EQ(audio->get_header_value("Content-Type"), "audio/mpeg");

@@ -8,14 +8,16 @@ namespace {
 
 class GoogleSignInTest : public ServerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ServerTest::SetUp();
         server.setOAuthClient("desktop-client", "GOCSPX-secret");
         server.setGoogleAccount("gina@example.com", "Gina");
     }
 
     // Runs the browser's part: the authorisation request, answered with a redirect to the listener.
-    std::string authorise(const std::string& redirectUri, const std::string& scope, bool offline = false) {
+    std::string authorise(const std::string& redirectUri, const std::string& scope, bool offline = false)
+    {
         const httplib::Params query = {{"client_id", "desktop-client"},
                                        {"redirect_uri", redirectUri},
                                        {"response_type", "code"},
@@ -28,13 +30,15 @@ protected:
         return answer && answer->status == 302 ? answer->get_header_value("Location") : std::string();
     }
 
-    static std::string codeIn(const std::string& location) {
+    static std::string codeIn(const std::string& location)
+    {
         const auto start = location.find("code=") + 5;
         return location.substr(start, location.find('&', start) - start);
     }
 
     Json exchange(const std::string& code, const std::string& codeVerifier,
-                  const std::string& redirectUri = "http://127.0.0.1:5555") {
+                  const std::string& redirectUri = "http://127.0.0.1:5555")
+    {
         return json(client->Post("/token", httplib::Params{{"client_id", "desktop-client"},
                                                            {"client_secret", "GOCSPX-secret"},
                                                            {"code", code},
@@ -46,7 +50,8 @@ protected:
     const std::string verifier = randomToken(48);
 };
 
-TEST_F(GoogleSignInTest, TheCodeBecomesAnIdTokenThatSignsTheUserIn) {
+TEST_F(GoogleSignInTest, TheCodeBecomesAnIdTokenThatSignsTheUserIn)
+{
     const std::string location = authorise("http://127.0.0.1:5555", "openid email profile");
     ASSERT_TRUE(location.starts_with("http://127.0.0.1:5555?state=state-123&code=")) << location;
 
@@ -65,7 +70,8 @@ TEST_F(GoogleSignInTest, TheCodeBecomesAnIdTokenThatSignsTheUserIn) {
               400);
 }
 
-TEST_F(GoogleSignInTest, TheExchangeChecksVerifierRedirectAndSingleUse) {
+TEST_F(GoogleSignInTest, TheExchangeChecksVerifierRedirectAndSingleUse)
+{
     const std::string wrongVerifier = codeIn(authorise("http://127.0.0.1:5555", "openid"));
     EXPECT_EQ(exchange(wrongVerifier, randomToken(48))["error"], "invalid_grant");
     EXPECT_EQ(exchange(wrongVerifier, verifier)["error"], "invalid_grant");
@@ -74,7 +80,8 @@ TEST_F(GoogleSignInTest, TheExchangeChecksVerifierRedirectAndSingleUse) {
     EXPECT_EQ(exchange(otherRedirect, verifier, "http://127.0.0.1:6666")["error"], "redirect_uri_mismatch");
 }
 
-TEST_F(GoogleSignInTest, OnlyLoopbackRedirectsGetACodeAndARefusalCarriesTheState) {
+TEST_F(GoogleSignInTest, OnlyLoopbackRedirectsGetACodeAndARefusalCarriesTheState)
+{
     EXPECT_EQ(authorise("https://evil.example/cb", "openid"), "");
     EXPECT_EQ(authorise("http://127.0.0.1.evil.example:80", "openid"), "");
 
@@ -83,7 +90,8 @@ TEST_F(GoogleSignInTest, OnlyLoopbackRedirectsGetACodeAndARefusalCarriesTheState
               "http://127.0.0.1:5555?error=access_denied&state=state-123");
 }
 
-TEST_F(GoogleSignInTest, OfflineAccessGivesARefreshTokenThatConnectsTheCalendar) {
+TEST_F(GoogleSignInTest, OfflineAccessGivesARefreshTokenThatConnectsTheCalendar)
+{
     const SignedInUser ann = server.createSignedInUser("ann@example.com");
     const Json tokens =
         exchange(codeIn(authorise("http://127.0.0.1:5555", "openid email calendar", true)), verifier);

@@ -6,19 +6,22 @@ namespace {
 
 class MediaTest : public ServerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ServerTest::SetUp();
         ann = server.createSignedInUser("ann@example.com");
     }
 
-    httplib::Result upload(const httplib::MultipartFormDataItems& items) {
+    httplib::Result upload(const httplib::MultipartFormDataItems& items)
+    {
         return client->Post("/api/v1/media/", bearer(ann.tokens.access), items);
     }
 
     SignedInUser ann;
 };
 
-TEST_F(MediaTest, AnUploadIsStoredTranscribedAndDownloadable) {
+TEST_F(MediaTest, AnUploadIsStoredTranscribedAndDownloadable)
+{
     server.queueTranscription("done", "Pick up the keys");
     const Json media = json(upload({{"id", "3f2b8c1e-0000-4000-8000-000000000001", "", ""},
                                     {"kind", "audio", "", ""},
@@ -45,7 +48,8 @@ TEST_F(MediaTest, AnUploadIsStoredTranscribedAndDownloadable) {
     EXPECT_EQ(pulled["media"][0]["transcript"], "Pick up the car keys");
 }
 
-TEST_F(MediaTest, UploadsWithoutAFileOrWithABadKindAreRefused) {
+TEST_F(MediaTest, UploadsWithoutAFileOrWithABadKindAreRefused)
+{
     EXPECT_EQ(upload({{"kind", "audio", "", ""}})->status, 400);
     EXPECT_EQ(upload({{"kind", "spreadsheet", "", ""}, {"file", "x", "a.bin", ""}})->status, 400);
     const Json image = json(upload({{"kind", "image", "", ""}, {"file", "png", "photo.png", "image/png"}}));

@@ -6,7 +6,8 @@ namespace {
 
 class SharingTest : public ServerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ServerTest::SetUp();
         ann = server.createSignedInUser("ann@example.com", "Ann");
         ben = server.createSignedInUser("ben@example.com", "Ben");
@@ -17,7 +18,8 @@ protected:
              ann.tokens.access);
     }
 
-    Json pull(qint64 since, const SignedInUser& user) {
+    Json pull(qint64 since, const SignedInUser& user)
+    {
         return json(get("/sync/?since=" + std::to_string(since), user.tokens.access));
     }
 
@@ -25,7 +27,8 @@ protected:
     SignedInUser ben;
 };
 
-TEST_F(SharingTest, AnAcceptedInvitationSharesTheListUntilTheShareIsRemoved) {
+TEST_F(SharingTest, AnAcceptedInvitationSharesTheListUntilTheShareIsRemoved)
+{
     const Json share =
         json(post("/shares/", {{"list", "list-1"}, {"email", "BEN@example.com"}, {"role", "editor"}},
                   ann.tokens.access));
@@ -63,7 +66,8 @@ TEST_F(SharingTest, AnAcceptedInvitationSharesTheListUntilTheShareIsRemoved) {
     EXPECT_TRUE(removed["task"].empty());
 }
 
-TEST_F(SharingTest, OnlyTheOwnerManagesSharesAndMembers) {
+TEST_F(SharingTest, OnlyTheOwnerManagesSharesAndMembers)
+{
     EXPECT_EQ(post("/shares/", {{"list", "list-1"}, {"email", "carl@example.com"}, {"role", "viewer"}},
                    ben.tokens.access)
                   ->status,
