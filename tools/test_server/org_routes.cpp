@@ -25,9 +25,7 @@ struct Connections {
 
 std::string nameOfContainer(RowStore& rows, const std::string& container)
 {
-    const auto colon = container.find(':');
-    const std::string kind = container.substr(0, colon);
-    const auto item = rows.find(kind == "list" ? "tasklist" : "project", container.substr(colon + 1));
+    const auto item = rows.findContainer(container);
     return item ? stringAt(item->row, "name") : std::string();
 }
 
@@ -116,11 +114,10 @@ std::vector<StoredRow> departmentProjects(ServerContext& context, const Departme
 {
     std::vector<StoredRow> projects;
     for (const auto& row : context.sql().select(
-             QStringLiteral(
-                 "SELECT id FROM synced_rows WHERE entity = 'project' AND deleted = 0 AND "
-                 "(id IN (SELECT substr(container, 9) FROM shares WHERE department = ? AND status = "
-                 "'accepted') OR owner_id IN (SELECT user_id FROM department_members WHERE "
-                 "department_id = ?)) ORDER BY seq"),
+             QStringLiteral("SELECT id FROM synced_rows WHERE entity = 'project' AND deleted = 0 AND "
+                            "(container IN (SELECT container FROM shares WHERE department = ? AND status = "
+                            "'accepted') OR owner_id IN (SELECT user_id FROM department_members WHERE "
+                            "department_id = ?)) ORDER BY seq"),
              {textValue(department.id), textValue(department.id)})) {
         if (auto project = RowStore(context).find("project", textOf(row.at(0))))
             projects.push_back(*project);

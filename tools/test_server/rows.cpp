@@ -20,6 +20,19 @@ const char* const visibleClause =
 
 } // namespace
 
+std::string containerName(const std::string& kind, const std::string& id)
+{
+    return kind + ":" + id;
+}
+
+ContainerName splitContainer(const std::string& container)
+{
+    const auto colon = container.find(':');
+    if (colon == std::string::npos)
+        return {};
+    return {container.substr(0, colon), container.substr(colon + 1)};
+}
+
 RowStore::RowStore(ServerContext& context)
     : m_context(context)
 {
@@ -69,16 +82,16 @@ void RowStore::stamp(StoredRow& row, qint64 updatedMs)
 std::string RowStore::containerOf(const std::string& entity, const std::string& id, const Json& row)
 {
     if (entity == "tasklist")
-        return "list:" + id;
+        return containerName("list", id);
     if (entity == "project")
-        return "project:" + id;
+        return containerName("project", id);
     if (entity == "task")
-        return "list:" + stringAt(row, "list");
+        return containerName("list", stringAt(row, "list"));
     if (entity == "projecttask" || entity == "projectupdate")
-        return "project:" + stringAt(row, "project");
+        return containerName("project", stringAt(row, "project"));
     if (entity == "note") {
         const std::string project = stringAt(row, "project");
-        return project.empty() ? std::string() : "project:" + project;
+        return project.empty() ? std::string() : containerName("project", project);
     }
     std::optional<StoredRow> parent;
     if (entity == "subtask" || entity == "taskcomment") {
@@ -91,13 +104,17 @@ std::string RowStore::containerOf(const std::string& entity, const std::string& 
     return parent ? parent->container : std::string();
 }
 
+std::optional<StoredRow> RowStore::findContainer(const std::string& container)
+{
+    const ContainerName name = splitContainer(container);
+    if (name.kind != "list" && name.kind != "project")
+        return std::nullopt;
+    return find(name.kind == "list" ? "tasklist" : "project", name.id);
+}
+
 std::optional<qint64> RowStore::ownerOf(const std::string& container)
 {
-    const auto colon = container.find(':');
-    if (colon == std::string::npos)
-        return std::nullopt;
-    const std::string kind = container.substr(0, colon);
-    const auto row = find(kind == "list" ? "tasklist" : kind, container.substr(colon + 1));
+    const auto row = findContainer(container);
     if (!row)
         return std::nullopt;
     return row->ownerId;

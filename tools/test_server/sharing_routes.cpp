@@ -12,18 +12,14 @@ namespace tavrik::testserver {
 
 namespace {
 
-std::string containerOf(const std::string& kind, const std::string& id)
-{
-    return kind + ":" + id;
-}
-
 // The list or project that a request names; only its owner manages who else has access.
 std::string ownedContainer(Call& call, const std::optional<std::string>& listId,
                            const std::optional<std::string>& projectId)
 {
     if (listId.has_value() == projectId.has_value())
         throw badRequest("Give either a list or a project.");
-    const std::string container = listId ? containerOf("list", *listId) : containerOf("project", *projectId);
+    const std::string container =
+        listId ? containerName("list", *listId) : containerName("project", *projectId);
     if (RowStore(call.context).ownerOf(container) != call.user())
         throw notFound();
     return container;
@@ -96,6 +92,8 @@ void createShare(Call& call)
                                       {},
                                       context.nowMs()});
     share.role = role;
+    if (person && !share.userId)
+        share.userId = person->id;
     // Adding a known person grants access at once; an address gets an invitation to accept.
     if (body.contains("user") && share.status != "accepted")
         acceptShare(context, share, person->id);
@@ -111,9 +109,7 @@ void updateShare(Call& call)
     saveShare(call.context, share);
     if (share.status == "accepted") {
         RowStore rows(call.context);
-        const auto colon = share.container.find(':');
-        const std::string kind = share.container.substr(0, colon);
-        if (auto item = rows.find(kind == "list" ? "tasklist" : "project", share.container.substr(colon + 1)))
+        if (auto item = rows.findContainer(share.container))
             rows.save(*item);
     }
     call.json(200, shareJson(call.context, share));
@@ -144,12 +140,9 @@ void invitations(Call& call)
                             "ORDER BY created_at, rowid"),
              {call.user(), QString::fromStdString(me ? me->email : std::string())})) {
         const Share share = *findShare(call.context, sql::textOf(row.at(0)).toStdString());
-        const auto colon = share.container.find(':');
-        const std::string kind = share.container.substr(0, colon);
-        const auto item =
-            rows.find(kind == "list" ? "tasklist" : "project", share.container.substr(colon + 1));
+        const auto item = rows.findContainer(share.container);
         list.push_back({{"id", share.id},
-                        {"kind", kind},
+                        {"kind", splitContainer(share.container).kind},
                         {"name", item ? item->row.value("name", Json()) : Json()},
                         {"owner_name", nameOfUser(call.context, share.ownerId)},
                         {"role", share.role}});
@@ -181,7 +174,7 @@ Json projectMembers(Call& call, const std::string& projectId)
 {
     ServerContext& context = call.context;
     RowStore rows(context);
-    const std::string container = containerOf("project", projectId);
+    const std::string container = containerName("project", projectId);
     const auto project = rows.find("project", projectId);
     if (!project || project->deleted || !rows.roleIn(call.user(), container))
         throw notFound();
@@ -241,7 +234,7 @@ void addMember(Call& call)
                           : std::nullopt;
     if (!user)
         throw fieldError("user", "No such user.");
-    const std::string container = containerOf("project", projectId);
+    const std::string container = containerName("project", projectId);
     if (RowStore(context).ownerOf(container) == user->id)
         throw badRequest("The owner is already a member.");
     Share share = findShareFor(context, container, user->email)
@@ -269,7 +262,7 @@ void removeMember(Call& call)
         throw forbidden();
     const auto user = findUser(call.context, std::stoll(call.arg(2)));
     const auto share =
-        user ? findShareFor(call.context, containerOf("project", projectId), user->email) : std::nullopt;
+        user ? findShareFor(call.context, containerName("project", projectId), user->email) : std::nullopt;
     if (!share)
         throw notFound();
     removeShare(call.context, *share);

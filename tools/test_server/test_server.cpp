@@ -352,7 +352,7 @@ void TestServer::shareWith(const std::string& kind, const std::string& targetId,
                            const std::string& role)
 {
     locked([&](ServerContext& context) {
-        const std::string container = (kind == "project" ? "project:" : "list:") + targetId;
+        const std::string container = containerName(kind == "project" ? "project" : "list", targetId);
         const auto owner = RowStore(context).ownerOf(container);
         const auto user = findUser(context, userId);
         if (!owner || !user)
