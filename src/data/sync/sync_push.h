@@ -32,6 +32,6 @@ void checkPushAnswer(const Json& answer);
 std::vector<SyncConflict> conflictsOf(const Json& answer);
 
 // The form "updated_at" travels in: UTC with milliseconds and "Z".
-QString utcTimestamp(const QDateTime& time);
+QString utcTimestamp(qint64 msecsSinceEpoch);
 
 } // namespace tavrik::sync
