@@ -1,0 +1,177 @@
+#pragma once
+
+#include "data/api/api_errors.h"
+#include "data/api/secure_token_store.h"
+#include "platform/http/http_client.h"
+#include "platform/json.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace tavrik::api {
+
+// Filters of the activity feed; only the ids given are sent.
+struct ActivityQuery {
+    std::optional<QString> listId;
+    std::optional<QString> projectId;
+    std::optional<QString> taskId;
+};
+
+// A share of a list or a project with a person, by e-mail address or by user id.
+struct NewShare {
+    std::optional<QString> listId;
+    std::optional<QString> projectId;
+    QString role;
+    std::optional<QString> email;
+    std::optional<qint64> userId;
+};
+
+// The application's one client of the server's REST API. It holds the signed-in user's token pair (kept in
+// secure storage), sends the bearer token to the API's own origin only, refreshes the access token once and
+// repeats a request the server answered with 401, and offers one operation per endpoint.
+//
+// Every operation completes on the calling thread, or fails with http::HttpError (transport, time-out,
+// status), ApiFormatError (an answer of another shape) or keychain::SecureStoreError.
+class ApiClient final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* basePath = "/api/v1";
+
+    struct Timeouts {
+        http::Timeouts standard{.connect = http::HttpClient::defaultConnectTimeout,
+                                .send = std::nullopt,
+                                .receive = http::HttpClient::defaultReceiveTimeout};
+        http::Timeouts mediaUpload{.send = std::chrono::seconds(180), .receive = std::chrono::seconds(240)};
+        http::Timeouts speech{.receive = std::chrono::seconds(120)};
+    };
+
+    struct Options {
+        // The server's origin; "/api/v1" is appended. The build's setting when empty.
+        QString serverUrl;
+        // The desktop's secret service when not given.
+        keychain::SecureStore* secureStore = nullptr;
+        QNetworkAccessManager* network = nullptr;
+        TimerFactory* timers = nullptr;
+        Timeouts timeouts;
+    };
+
+    ApiClient();
+    explicit ApiClient(Options options, QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    // The server origin followed by "/api/v1".
+    const QUrl& baseUrl() const { return m_http.baseUrl(); }
+    // The user counts as signed in exactly while a refresh token is held.
+    bool isSignedIn() const { return m_refresh.has_value(); }
+
+    // Reads "access", then "refresh" from secure storage; an absent key leaves that token absent.
+    QFuture<void> loadTokens();
+    // Forgets both tokens at once, then deletes them from secure storage. The server is not called.
+    QFuture<void> logout();
+    // One line for the user: the first value of a JSON error body, else the error's message.
+    static QString describe(const std::exception& error);
+    static QString describe(std::exception_ptr error);
+    // The bytes of a GET of an absolute http(s) URL or of a path under the base URL. Other origins get no
+    // credentials.
+    QFuture<QByteArray> download(const QString& url, std::function<void(qint64, qint64)> onProgress = {});
+
+    // Sync
+    QFuture<Json> push(const Json& mutations);
+    QFuture<Json> pull(qint64 since);
+
+    // Sign-in and account
+    QFuture<bool> loginWithGoogle(const QString& idToken, const QString& timezone, int tzOffset);
+    QFuture<Json> startEmailLogin(const QString& email, const QString& timezone, int tzOffset);
+    QFuture<QString> emailLoginStatus(const QString& session);
+    QFuture<bool> verifyEmailCode(const QString& email, const QString& code);
+    QFuture<Json> me();
+    QFuture<void> updateMe(const Json& partial);
+    QFuture<Json> uploadAvatar(const QString& filePath);
+    QFuture<void> deleteAvatar();
+    QFuture<std::vector<Json>> listApiKeys();
+    QFuture<Json> createApiKey(const QString& name);
+    QFuture<void> deleteApiKey(const QString& keyId);
+
+    // Media, text extraction and speech
+    QFuture<Json> uploadMedia(const QString& filePath, const QString& kind, std::optional<QString> id = {},
+                              std::optional<qint64> durationMs = {});
+    QFuture<Json> retranscribe(const QString& mediaId);
+    QFuture<std::vector<Json>> extractTasks(const QString& text);
+    QFuture<QByteArray> tts(const QString& text, std::optional<QString> voice = {});
+    QFuture<Json> ttsVoices();
+
+    // Organisation and people
+    QFuture<std::vector<Json>> people();
+    QFuture<Json> org();
+    QFuture<std::vector<Json>> orgMembers();
+    QFuture<std::vector<Json>> orgDepartments();
+    QFuture<Json> departmentOverview(const QString& departmentId);
+
+    // Projects
+    QFuture<Json> projectMembers(const QString& projectId);
+    QFuture<Json> addProjectMember(const QString& projectId, qint64 userId,
+                                   std::optional<QString> department = {});
+    QFuture<Json> removeProjectMember(const QString& projectId, qint64 memberId);
+
+    // Sharing and public links
+    QFuture<std::vector<Json>> listShares(std::optional<QString> listId, std::optional<QString> projectId);
+    QFuture<Json> createShare(const NewShare& share);
+    QFuture<void> updateShare(const QString& shareId, const QString& role);
+    QFuture<void> deleteShare(const QString& shareId);
+    QFuture<std::vector<Json>> invitations();
+    QFuture<void> respondInvitation(const QString& shareId, bool accept);
+    QFuture<std::vector<Json>> listPublicLinks(const QString& kind, const QString& targetId);
+    QFuture<Json> createPublicLink(const QString& kind, const QString& targetId);
+    QFuture<void> deletePublicLink(const QString& linkId);
+
+    // Activity
+    QFuture<std::vector<Json>> activity(const ActivityQuery& query);
+
+    // Google Calendar
+    QFuture<Json> gcalStatus();
+    QFuture<Json> gcalConnect(const Json& authorization);
+    QFuture<void> gcalSetEnabled(bool enabled);
+    QFuture<Json> gcalSyncNow();
+    QFuture<void> gcalDisconnect();
+
+private:
+    QFuture<http::HttpResponse> send(http::HttpRequest request);
+    QFuture<Json> sendForObject(http::HttpRequest request);
+    QFuture<std::vector<Json>> sendForList(http::HttpRequest request);
+    QFuture<void> sendForNothing(http::HttpRequest request);
+    // Saves the pair of a sign-in answer; the answer's "created" flag is the result.
+    QFuture<bool> finishSignIn(http::HttpRequest request);
+
+    QFuture<void> saveTokens(const QString& access, const QString& refresh);
+    QFuture<bool> refreshTokens();
+    QFuture<bool> ensureFreshToken(const QString& failedToken);
+    QFuture<bool> refreshWith(const QString& refreshToken, quint64 generation);
+    QFuture<bool> afterRefusal(const QString& refusedToken, quint64 generation);
+    void adopt(const TokenPair& stored);
+    void forgetInMemory();
+
+    void authorize(http::HttpRequest& request) const;
+    QFuture<http::HttpResponse> recover(const http::HttpError& error, const http::HttpRequest& request);
+    bool isOwnOrigin(const http::HttpRequest& request) const;
+
+    std::unique_ptr<keychain::SecureStore> m_ownStore;
+    SecureTokenStore m_tokenStore;
+    http::HttpClient m_http;
+    Timeouts m_timeouts;
+    // Why requests are refused when the configured server address is unsafe; empty when it is fine.
+    QString m_addressProblem;
+    std::optional<QString> m_access;
+    std::optional<QString> m_refresh;
+    // Counts replacements of the pair, so a refresh that finishes after a sign-out or a new sign-in
+    // does not bring back the pair it started with.
+    quint64 m_generation = 0;
+    // Requests waiting for the one refresh in flight.
+    std::vector<std::shared_ptr<QPromise<bool>>> m_refreshWaiters;
+};
+
+} // namespace tavrik::api

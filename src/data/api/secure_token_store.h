@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/keychain/secure_store.h"
+
+namespace tavrik::api {
+
+struct TokenPair {
+    std::optional<QString> access;
+    std::optional<QString> refresh;
+};
+
+// The signed-in user's token pair in secure storage under "access" and "refresh".
+class SecureTokenStore {
+public:
+    static constexpr const char* accessKey = "access";
+    static constexpr const char* refreshKey = "refresh";
+
+    explicit SecureTokenStore(keychain::SecureStore& store);
+
+    // Reads "access", then "refresh".
+    QFuture<TokenPair> read();
+    // Writes "access", then "refresh".
+    QFuture<void> write(const QString& access, const QString& refresh);
+    // Deletes "access", then "refresh".
+    QFuture<void> remove();
+
+private:
+    keychain::SecureStore& m_store;
+};
+
+} // namespace tavrik::api

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/http/http_error.h"
+#include "platform/timers.h"
+
+#include <QFuture>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+
+class QNetworkAccessManager;
+
+namespace tavrik::http {
+
+// One request on the wire, from the first connection to the final answer, redirects included. It watches
+// the connect, send and receive phases with their own time-outs and deletes itself when done.
+class HttpExchange final : public QObject {
+    Q_OBJECT
+public:
+    HttpExchange(QNetworkAccessManager& network, TimerFactory& timers, HttpRequest request, QUrl url,
+                 Timeouts timeouts, int maxRedirects, QObject* parent);
+    ~HttpExchange() override;
+
+    QFuture<HttpResponse> start();
+
+private:
+    enum class Phase { Connecting, Sending, Receiving };
+
+    void open(const QUrl& url);
+    QNetworkReply* post(const QNetworkRequest& request);
+    void connected();
+    void requestSent();
+    void receiving();
+    void arm(std::optional<std::chrono::milliseconds> limit, HttpError::Kind kind);
+    void finished();
+    bool followRedirect();
+    void succeed(HttpResponse response);
+    void fail(const HttpError& error);
+    void release();
+
+    QNetworkAccessManager& m_network;
+    std::unique_ptr<Timer> m_timer;
+    HttpRequest m_request;
+    QUrl m_firstUrl;
+    Timeouts m_timeouts;
+    int m_redirectsLeft;
+    QPromise<HttpResponse> m_promise;
+    QPointer<QNetworkReply> m_reply;
+    Phase m_phase = Phase::Connecting;
+    std::optional<HttpError::Kind> m_timedOut;
+    bool m_done = false;
+};
+
+} // namespace tavrik::http

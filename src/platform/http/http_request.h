@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace tavrik::http {
+
+enum class Method { Get, Post, Put, Patch, Delete };
+
+QByteArray methodName(Method method);
+
+// Limits of the three phases of one exchange; an absent value takes the client's default.
+struct Timeouts {
+    std::optional<std::chrono::milliseconds> connect;
+    std::optional<std::chrono::milliseconds> send;
+    std::optional<std::chrono::milliseconds> receive;
+
+    // This set's values, each absent one taken from the fallback.
+    Timeouts over(const Timeouts& fallback) const;
+};
+
+// Holds file paths rather than bytes, so a request sent again reads its files afresh.
+struct MultipartForm {
+    struct Field {
+        QString name;
+        QString value;
+    };
+    struct File {
+        QString name;
+        QString path;
+    };
+
+    MultipartForm& addField(const QString& name, const QString& value);
+    MultipartForm& addFile(const QString& name, const QString& path);
+
+    std::vector<std::variant<Field, File>> parts;
+};
+
+// Fields of an "application/x-www-form-urlencoded" body, in order.
+struct UrlEncodedForm {
+    QList<QPair<QString, QString>> fields;
+};
+
+using Body = std::variant<std::monostate, Json, MultipartForm, UrlEncodedForm>;
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// A request as a plain value, so hooks can read and change it and it can be sent again unchanged.
+struct HttpRequest {
+    Method method = Method::Get;
+    // Joined to the client's base URL, unless it is an absolute URL.
+    QString path;
+    // Plain (not encoded) names and values; the client encodes them.
+    QList<QPair<QString, QString>> query;
+    HeaderList headers;
+    Body body;
+    Timeouts timeouts;
+    // Values for the hooks; they never go on the wire.
+    QVariantMap extra;
+    // Download progress: bytes received so far and the total, -1 while unknown.
+    std::function<void(qint64, qint64)> onProgress;
+
+    // Header names compare without regard to case.
+    QByteArray header(const QByteArray& name) const;
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    void removeHeader(const QByteArray& name);
+};
+
+QByteArray headerValue(const HeaderList& headers, const QByteArray& name);
+
+} // namespace tavrik::http

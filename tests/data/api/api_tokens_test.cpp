@@ -1,0 +1,256 @@
+#include "api_test_fixture.h"
+#include "auth_server.h"
+#include "failures.h"
+
+using namespace tavrik;
+using namespace std::chrono_literals;
+using http::HttpError;
+
+namespace {
+
+class ApiTokensTest : public ApiTestBase {
+protected:
+    ApiTokensTest() {
+        auth.setTokens("access-0", "refresh-0");
+        server.on("GET", "/api/v1/org/", [](const auto&, auto& response) {
+            test::LocalHttpServer::reply(response, 401, {{"detail", "Not allowed"}});
+        });
+    }
+
+    // Signs in with an access token the server no longer accepts, so the next call meets a 401.
+    void signInExpired() { signIn(QStringLiteral("expired"), QStringLiteral("refresh-0")); }
+
+    int requestsToMe() const { return server.countOf("/api/v1/auth/me/"); }
+
+    AuthServer auth{server};
+};
+
+TEST_F(ApiTokensTest, LoadsAndForgetsThePairInKeyOrder) {
+    store.set(QStringLiteral("access"), QStringLiteral("a"));
+    store.set(QStringLiteral("refresh"), QStringLiteral("r"));
+    test::await(client().loadTokens());
+    EXPECT_TRUE(client().isSignedIn());
+    EXPECT_EQ(store.log(), QStringList({"read access", "read refresh"}));
+
+    store.clearLog();
+    QFuture<void> done = client().logout();
+    EXPECT_FALSE(client().isSignedIn());
+    test::await(done);
+    EXPECT_EQ(store.log(), QStringList({"remove access", "remove refresh"}));
+    EXPECT_FALSE(stored("access"));
+    EXPECT_FALSE(stored("refresh"));
+}
+
+TEST_F(ApiTokensTest, OnlyAHeldRefreshTokenCountsAsSignedIn) {
+    store.set(QStringLiteral("access"), QStringLiteral("a"));
+    test::await(client().loadTokens());
+    EXPECT_FALSE(client().isSignedIn());
+
+    store.set(QStringLiteral("refresh"), QString());
+    test::await(client().loadTokens());
+    EXPECT_FALSE(client().isSignedIn());
+}
+
+TEST_F(ApiTokensTest, SendsTheBearerOnlyToTheApiOrigin) {
+    test::LocalHttpServer other;
+    other.on("GET", "/.*", [](const auto&, auto& response) {
+        test::LocalHttpServer::reply(response, 401, {{"detail", "no"}});
+    });
+    other.start();
+    server.on("GET", "/files/.*",
+              [](const auto&, auto& response) { response.set_content("bytes", "audio/mpeg"); });
+    client();
+    auth.setTokens("live", "refresh-0");
+    signIn(QStringLiteral("live"), QStringLiteral("refresh-0"));
+
+    test::await(client().me());
+    test::await(client().download(server.origin() + QStringLiteral("/files/a.mp3")));
+    EXPECT_NE(test::failureOf(client().download(other.origin() + QStringLiteral("/x.mp3"))), nullptr);
+    const QString sameHostByName = QStringLiteral("http://localhost:%1/y.mp3").arg(server.port());
+    EXPECT_NE(test::failureOf(client().download(sameHostByName)), nullptr);
+
+    EXPECT_EQ(server.requestsTo("/api/v1/auth/me/").at(0).header("Authorization"), "Bearer live");
+    EXPECT_EQ(server.requestsTo("/files/a.mp3").at(0).header("Authorization"), "Bearer live");
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_FALSE(other.requests().at(0).hasHeader("Authorization"));
+    // A 401 from another origin is not the API refusing the token.
+    EXPECT_EQ(auth.refreshCount(), 0);
+}
+
+TEST_F(ApiTokensTest, WithoutATokenRequestsGoOutBare) {
+    EXPECT_NE(test::failureOf(client().me()), nullptr);
+    EXPECT_FALSE(server.requestsTo("/api/v1/auth/me/").at(0).hasHeader("Authorization"));
+    EXPECT_EQ(auth.refreshCount(), 0);
+}
+
+TEST_F(ApiTokensTest, A401RefreshesOnceAndRepeatsTheRequestOnce) {
+    signInExpired();
+
+    EXPECT_EQ(test::await(client().me()).value("id", 0), 7);
+
+    const auto refreshes = server.requestsTo("/api/v1/auth/token/refresh/");
+    ASSERT_EQ(refreshes.size(), 1u);
+    EXPECT_FALSE(refreshes[0].hasHeader("Authorization"));
+    EXPECT_EQ(refreshes[0].json(), Json({{"refresh", "refresh-0"}}));
+    const auto calls = server.requestsTo("/api/v1/auth/me/");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].header("Authorization"), "Bearer expired");
+    EXPECT_EQ(calls[1].header("Authorization"), "Bearer access-1");
+    EXPECT_EQ(stored("access"), QStringLiteral("access-1"));
+    EXPECT_EQ(stored("refresh"), QStringLiteral("refresh-1"));
+    EXPECT_EQ(store.log(), QStringList({"read access", "read refresh", "write access", "write refresh"}));
+}
+
+TEST_F(ApiTokensTest, A401OnTheRepeatedRequestReachesTheCaller) {
+    signInExpired();
+
+    const auto error = test::errorOf<HttpError>(client().org());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 401);
+    EXPECT_EQ(server.countOf("/api/v1/org/"), 2);
+    EXPECT_EQ(auth.refreshCount(), 1);
+    EXPECT_TRUE(client().isSignedIn());
+}
+
+TEST_F(ApiTokensTest, ManyRefusedRequestsShareOneRefresh) {
+    signInExpired();
+    auth.onRefresh = [this] { server.waitForCount("/api/v1/auth/me/", 5); };
+
+    std::vector<QFuture<Json>> calls;
+    for (int i = 0; i < 5; ++i)
+        calls.push_back(client().me());
+    for (auto& call : calls)
+        EXPECT_EQ(test::await(call).value("id", 0), 7);
+
+    EXPECT_EQ(auth.refreshCount(), 1);
+    EXPECT_EQ(requestsToMe(), 10);
+    EXPECT_EQ(store.log().count(QStringLiteral("write refresh")), 1);
+}
+
+TEST_F(ApiTokensTest, ARefusedRefreshSignsOutOnceAndPassesTheFirstErrorOn) {
+    signInExpired();
+    auth.behaviour = AuthServer::Refresh::Refuse;
+    auth.onRefresh = [this] { server.waitForCount("/api/v1/auth/me/", 3); };
+
+    std::vector<QFuture<Json>> calls;
+    for (int i = 0; i < 3; ++i)
+        calls.push_back(client().me());
+    for (auto& call : calls) {
+        const auto error = test::errorOf<HttpError>(call);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(api::ApiClient::describe(*error), QStringLiteral("Token expired"));
+    }
+
+    EXPECT_EQ(auth.refreshCount(), 1);
+    EXPECT_FALSE(client().isSignedIn());
+    EXPECT_FALSE(stored("access"));
+    EXPECT_FALSE(stored("refresh"));
+    EXPECT_EQ(store.log().count(QStringLiteral("remove refresh")), 1);
+
+    // Signed out: the next call carries no bearer and does not try to refresh.
+    EXPECT_NE(test::failureOf(client().me()), nullptr);
+    EXPECT_FALSE(server.requestsTo("/api/v1/auth/me/").back().hasHeader("Authorization"));
+    EXPECT_EQ(auth.refreshCount(), 1);
+}
+
+TEST_F(ApiTokensTest, ARefreshThatFailsOtherwiseKeepsTheSession) {
+    for (const auto behaviour : {AuthServer::Refresh::Fail, AuthServer::Refresh::Garble}) {
+        auth.behaviour = behaviour;
+        signInExpired();
+
+        const auto error = test::errorOf<HttpError>(client().me());
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), 401);
+        EXPECT_TRUE(client().isSignedIn());
+        EXPECT_EQ(stored("access"), QStringLiteral("expired"));
+        EXPECT_EQ(stored("refresh"), QStringLiteral("refresh-0"));
+    }
+}
+
+TEST_F(ApiTokensTest, ARefreshWithoutAnAnswerKeepsTheSession) {
+    auth.behaviour = AuthServer::Refresh::Stall;
+    api::ApiClient::Options options;
+    options.timeouts.standard.receive = 150ms;
+    client(options);
+    signInExpired();
+
+    const auto error = test::errorOf<HttpError>(client().me());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 401);
+    EXPECT_TRUE(client().isSignedIn());
+    EXPECT_EQ(stored("refresh"), QStringLiteral("refresh-0"));
+}
+
+TEST_F(ApiTokensTest, ARefreshAnswerWithoutARefreshTokenKeepsAndStoresTheOldOne) {
+    auth.behaviour = AuthServer::Refresh::KeepRefreshToken;
+    signInExpired();
+
+    test::await(client().me());
+    EXPECT_EQ(stored("access"), QStringLiteral("access-1"));
+    EXPECT_EQ(stored("refresh"), QStringLiteral("refresh-0"));
+    EXPECT_TRUE(store.log().contains(QStringLiteral("write refresh")));
+}
+
+TEST_F(ApiTokensTest, APairRotatedByAnotherWindowIsUsedWithoutARefresh) {
+    signInExpired();
+    auth.setTokens("rotated-elsewhere", "refresh-9");
+    store.set(QStringLiteral("access"), QStringLiteral("rotated-elsewhere"));
+    store.set(QStringLiteral("refresh"), QStringLiteral("refresh-9"));
+
+    test::await(client().me());
+    EXPECT_EQ(auth.refreshCount(), 0);
+    EXPECT_EQ(server.requestsTo("/api/v1/auth/me/").back().header("Authorization"),
+              "Bearer rotated-elsewhere");
+}
+
+TEST_F(ApiTokensTest, ASignOutInAnotherWindowIsFollowed) {
+    signInExpired();
+    store.erase(QStringLiteral("access"));
+    store.erase(QStringLiteral("refresh"));
+
+    EXPECT_NE(test::failureOf(client().me()), nullptr);
+    EXPECT_EQ(auth.refreshCount(), 0);
+    EXPECT_FALSE(client().isSignedIn());
+}
+
+TEST_F(ApiTokensTest, ARefusalCausedByAnotherWindowsRotationKeepsItsPair) {
+    signInExpired();
+    // While this refresh is on its way, another window rotates the pair; the server then refuses ours.
+    auth.onRefresh = [this] {
+        auth.setTokens("their-access", "their-refresh");
+        store.set(QStringLiteral("access"), QStringLiteral("their-access"));
+        store.set(QStringLiteral("refresh"), QStringLiteral("their-refresh"));
+    };
+
+    EXPECT_EQ(test::await(client().me()).value("id", 0), 7);
+    EXPECT_TRUE(client().isSignedIn());
+    EXPECT_EQ(stored("refresh"), QStringLiteral("their-refresh"));
+    EXPECT_EQ(server.requestsTo("/api/v1/auth/me/").back().header("Authorization"), "Bearer their-access");
+}
+
+TEST_F(ApiTokensTest, ASignOutDuringARefreshIsNotUndoneByItsAnswer) {
+    signInExpired();
+    auth.onRefresh = [this] { server.waitForRelease(); };
+
+    QFuture<Json> call = client().me();
+    ASSERT_TRUE(test::waitUntil([&] { return auth.refreshCount() == 1; }));
+    test::await(client().logout());
+    server.release();
+
+    EXPECT_NE(test::failureOf(call), nullptr);
+    EXPECT_FALSE(client().isSignedIn());
+    EXPECT_FALSE(stored("access"));
+    EXPECT_FALSE(stored("refresh"));
+}
+
+TEST_F(ApiTokensTest, NoRefreshWithoutARefreshToken) {
+    store.set(QStringLiteral("access"), QStringLiteral("expired"));
+    test::await(client().loadTokens());
+
+    const auto error = test::errorOf<HttpError>(client().me());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->status(), 401);
+    EXPECT_EQ(auth.refreshCount(), 0);
+}
+
+} // namespace

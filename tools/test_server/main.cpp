@@ -1,0 +1,76 @@
+// Runs the test server beside the application, so that a person can sign in: the e-mail sign-in
+// code and link appear here instead of in a mailbox.
+#include "test_server/test_server.h"
+
+#include <QCoreApplication>
+#include <QCommandLineParser>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+sigset_t terminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Blocked before any thread starts, so only the wait below receives them.
+    const sigset_t stopSignals = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tavrik-test-server"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Local server for Tavrik: REST API and sign-in on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (default 8765)."),
+                                        QStringLiteral("port"), QStringLiteral("8765"));
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+                                      QStringLiteral("SQLite file for the server's data "
+                                                     "(default: in memory)."),
+                                      QStringLiteral("file"), QStringLiteral(":memory:"));
+    const QCommandLineOption clientIdOption(
+        QStringLiteral("oauth-client-id"),
+        QStringLiteral("OAuth client id that the sign-in with Google accepts. "
+                       "The client secret is read from "
+                       "TAVRIK_OAUTH_CLIENT_SECRET."),
+        QStringLiteral("id"));
+    parser.addOptions({portOption, dbOption, clientIdOption});
+    parser.process(app);
+
+    bool portValid = false;
+    const int port = parser.value(portOption).toInt(&portValid);
+    if (!portValid || port <= 0 || port > 65535) {
+        std::cerr << "tavrik-test-server: invalid port " << parser.value(portOption).toStdString()
+                  << std::endl;
+        return EXIT_FAILURE;
+    }
+    try {
+        tavrik::testserver::TestServer server(parser.value(dbOption).toStdString());
+        const char* secret = std::getenv("TAVRIK_OAUTH_CLIENT_SECRET");
+        server.setOAuthClient(parser.value(clientIdOption).toStdString(), secret ? secret : "");
+        server.setEmailSignInObserver([](const tavrik::testserver::EmailSignIn& mail) {
+            std::cout << "Sign-in code for " << mail.email << ": " << mail.code << "\n"
+                      << "  or open: " << mail.link << std::endl;
+        });
+        server.start(port);
+        std::cout << "Tavrik test server on " << server.apiBase() << " (Ctrl+C stops it)" << std::endl;
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server.stop();
+    } catch (const std::exception& error) {
+        std::cerr << "tavrik-test-server: " << error.what() << std::endl;
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}

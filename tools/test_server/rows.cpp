@@ -1,0 +1,199 @@
+#include "test_server/rows.h"
+
+#include "test_server/entity_rules.h"
+#include "test_server/server_schema.h"
+#include "test_server/sql_values.h"
+#include "test_server/time_format.h"
+#include "test_server/users.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tavrik::testserver {
+
+namespace {
+
+std::string textAt(const Json& row, const char* key) {
+    return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : std::string();
+}
+
+const char* const visibleClause =
+    "(owner_id = :user OR container IN "
+    "(SELECT container FROM shares WHERE user_id = :user AND status = 'accepted'))";
+
+} // namespace
+
+RowStore::RowStore(ServerContext& context)
+    : m_context(context) {}
+
+StoredRow RowStore::rowFrom(const sql::Row& row) {
+    StoredRow stored{textOf(row, "entity"), textOf(row, "id"), integerOf(row, "owner_id"),
+                     textOf(row, "container")};
+    stored.row = Json::parse(textOf(row, "data"), nullptr, false);
+    if (!stored.row.is_object())
+        stored.row = Json::object();
+    stored.updatedMs = integerOf(row, "updated_ms");
+    stored.deleted = integerOf(row, "deleted") != 0;
+    stored.seq = integerOf(row, "seq");
+    return stored;
+}
+
+std::optional<StoredRow> RowStore::find(const std::string& entity, const std::string& id) {
+    const auto row =
+        m_context.sql().selectOne(QStringLiteral("SELECT * FROM synced_rows WHERE entity = ? AND id = ?"),
+                                  {textValue(entity), textValue(id)});
+    if (!row)
+        return std::nullopt;
+    return rowFrom(*row);
+}
+
+void RowStore::save(StoredRow& row) {
+    row.seq = nextSeq(m_context.sql());
+    m_context.sql().execute(QStringLiteral("INSERT OR REPLACE INTO synced_rows (entity, id, owner_id, "
+                                           "container, data, updated_ms, deleted, seq) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                            {textValue(row.entity), textValue(row.id), row.ownerId, textValue(row.container),
+                             textValue(row.row.dump()), row.updatedMs, qint64(row.deleted ? 1 : 0), row.seq});
+}
+
+void RowStore::stamp(StoredRow& row, qint64 updatedMs) {
+    row.updatedMs = updatedMs;
+    if (!row.row.contains("created_at"))
+        row.row["created_at"] = isoUtc(m_context.nowMs());
+    row.row["updated_at"] = isoUtc(updatedMs);
+}
+
+std::string RowStore::containerOf(const std::string& entity, const std::string& id, const Json& row) {
+    if (entity == "tasklist")
+        return "list:" + id;
+    if (entity == "project")
+        return "project:" + id;
+    if (entity == "task")
+        return "list:" + textAt(row, "list");
+    if (entity == "projecttask" || entity == "projectupdate")
+        return "project:" + textAt(row, "project");
+    if (entity == "note") {
+        const std::string project = textAt(row, "project");
+        return project.empty() ? std::string() : "project:" + project;
+    }
+    std::optional<StoredRow> parent;
+    if (entity == "subtask" || entity == "taskcomment") {
+        parent = row.contains("task") && row["task"].is_string()
+                     ? find("task", textAt(row, "task"))
+                     : find("projecttask", textAt(row, "project_task"));
+    } else if (entity == "attachment") {
+        parent = row.contains("task") && row["task"].is_string() ? find("task", textAt(row, "task"))
+                                                                 : find("note", textAt(row, "note"));
+    }
+    return parent ? parent->container : std::string();
+}
+
+std::optional<qint64> RowStore::ownerOf(const std::string& container) {
+    const auto colon = container.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::string kind = container.substr(0, colon);
+    const auto row = find(kind == "list" ? "tasklist" : kind, container.substr(colon + 1));
+    if (!row)
+        return std::nullopt;
+    return row->ownerId;
+}
+
+std::optional<std::string> RowStore::roleIn(qint64 userId, const std::string& container) {
+    if (container.empty())
+        return std::nullopt;
+    if (ownerOf(container) == userId)
+        return "owner";
+    const auto share = m_context.sql().selectOne(
+        QStringLiteral("SELECT role FROM shares WHERE user_id = ? AND container = ? AND status = 'accepted'"),
+        {userId, textValue(container)});
+    if (!share)
+        return std::nullopt;
+    return textOf(share->at(0));
+}
+
+std::optional<std::string> RowStore::accessTo(qint64 userId, const StoredRow& row) {
+    if (row.ownerId == userId)
+        return "owner";
+    return roleIn(userId, row.container);
+}
+
+Json RowStore::view(const StoredRow& stored, qint64 viewerId) {
+    Json row = stored.row;
+    if ((stored.entity == "tasklist" || stored.entity == "project") && stored.ownerId != viewerId) {
+        row["shared_role"] = roleIn(viewerId, stored.container).value_or("viewer");
+        row["owner_name"] = nameOfUser(m_context, stored.ownerId);
+    }
+    if (stored.entity == "attachment" && !row.contains("media_url")) {
+        const std::string mediaId = textAt(row, "media");
+        if (const auto media = mediaId.empty() ? std::nullopt : find("media", mediaId))
+            row["media_url"] = media->row.value("url", Json());
+    }
+    return row;
+}
+
+Json RowStore::pull(qint64 userId, qint64 since) {
+    Json answer = Json::object();
+    for (const std::string& entity : syncedEntities())
+        answer[entity] = Json::array();
+    std::multimap<qint64, Json> deletions;
+    const auto rows = m_context.sql().select(
+        QStringLiteral("SELECT * FROM synced_rows WHERE seq > :since AND %1 ORDER BY seq")
+            .arg(QLatin1String(visibleClause)),
+        {since, userId});
+    for (const sql::Row& row : rows) {
+        const StoredRow stored = rowFrom(row);
+        if (stored.deleted)
+            deletions.emplace(stored.seq, Json{{"entity", stored.entity}, {"id", stored.id}});
+        else
+            answer[stored.entity].push_back(view(stored, userId));
+    }
+    const auto revoked = m_context.sql().select(
+        QStringLiteral("SELECT seq, entity, id FROM revocations WHERE user_id = ? AND seq > ?"),
+        {userId, since});
+    for (const sql::Row& row : revoked)
+        deletions.emplace(integerOf(row, "seq"),
+                          Json{{"entity", textOf(row, "entity")}, {"id", textOf(row, "id")}});
+    answer["deleted"] = Json::array();
+    for (auto& [seq, deletion] : deletions)
+        answer["deleted"].push_back(std::move(deletion));
+    answer["seq"] = currentSeq(m_context.sql());
+    return answer;
+}
+
+std::vector<StoredRow> RowStore::inContainer(const std::string& container) {
+    std::vector<StoredRow> result;
+    for (const sql::Row& row : m_context.sql().select(
+             QStringLiteral("SELECT * FROM synced_rows WHERE container = ? AND deleted = 0 ORDER BY seq"),
+             {textValue(container)}))
+        result.push_back(rowFrom(row));
+    return result;
+}
+
+std::vector<StoredRow> RowStore::visibleTo(qint64 userId, const std::string& entity) {
+    std::vector<StoredRow> result;
+    for (const sql::Row& row : m_context.sql().select(
+             QStringLiteral(
+                 "SELECT * FROM synced_rows WHERE entity = :entity AND deleted = 0 AND %1 ORDER BY seq")
+                 .arg(QLatin1String(visibleClause)),
+             {textValue(entity), userId}))
+        result.push_back(rowFrom(row));
+    return result;
+}
+
+void RowStore::resend(const std::string& container) {
+    for (StoredRow& row : inContainer(container))
+        save(row);
+}
+
+void RowStore::revoke(qint64 userId, const std::string& container) {
+    for (const StoredRow& row : inContainer(container)) {
+        if (row.ownerId == userId)
+            continue;
+        m_context.sql().execute(
+            QStringLiteral("INSERT INTO revocations (seq, user_id, entity, id) VALUES (?, ?, ?, ?)"),
+            {nextSeq(m_context.sql()), userId, textValue(row.entity), textValue(row.id)});
+    }
+}
+
+} // namespace tavrik::testserver

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/json.h"
+#include "platform/sql/connection.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavrik::testserver {
+
+// One e-mail sign-in request: what the server would have mailed.
+struct EmailSignIn {
+    std::string email;
+    std::string code;
+    std::string link;
+};
+
+struct Transcription {
+    std::string status;
+    std::string transcript;
+};
+
+// The account that the identity provider signs in, since there is no real one behind it.
+struct GoogleAccount {
+    std::string email = "google.user@example.com";
+    std::string name = "Google User";
+};
+
+struct ServerSettings {
+    std::string oauthClientId;
+    std::string oauthClientSecret;
+    GoogleAccount googleAccount;
+    bool googleConsent = true;
+    std::string whatsappNumber;
+    Json appVersion = {{"version", "0.1.0"}, {"build", 1}, {"notes", ""}};
+    Transcription defaultTranscription{
+        "done", "Call the supplier about the delivery and book the meeting room for Thursday."};
+    std::chrono::seconds accessTokenLifetime{3600};
+};
+
+// What every route shares. Handlers and test helpers hold `mutex` for their whole run, so the
+// fields need no locks of their own.
+struct ServerContext {
+    std::mutex mutex;
+    std::unique_ptr<sql::Connection> db;
+    ServerSettings settings;
+    std::string origin;
+    qint64 clockOffsetMs = 0;
+    // The status with which token refreshes are refused; none while refreshes work.
+    std::optional<int> refuseRefreshStatus;
+    std::deque<Transcription> nextTranscriptions;
+    std::function<void(const EmailSignIn&)> signInObserver;
+    std::optional<EmailSignIn> lastSignIn;
+    std::vector<Json> pushedMutations;
+
+    qint64 nowMs() const;
+    sql::Connection& sql() { return *db; }
+};
+
+} // namespace tavrik::testserver

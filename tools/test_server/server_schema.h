@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/sql/connection.h"
+
+#include <string>
+
+namespace tavrik::testserver {
+
+void createSchema(sql::Connection& db);
+
+// The sequence number that the next accepted change gets; every change of any user advances it.
+qint64 nextSeq(sql::Connection& db);
+qint64 currentSeq(sql::Connection& db);
+
+// The key that signs the identity provider's ID tokens; made once and kept with the data.
+std::string signingKey(sql::Connection& db);
+
+} // namespace tavrik::testserver
