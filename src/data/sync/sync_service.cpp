@@ -6,6 +6,14 @@
 
 namespace tavrik::sync {
 
+SyncService::SyncService(db::AppDatabase& store, api::ApiClient& client, TimerFactory& timers,
+                         QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_ownClient(std::make_unique<ApiSyncEndpoint>(client))
+    , m_client(*m_ownClient)
+    , m_timers(timers) {}
+
 SyncService::SyncService(db::AppDatabase& store, SyncEndpoint& client, TimerFactory& timers, QObject* parent)
     : QObject(parent)
     , m_store(store)
