@@ -185,4 +185,23 @@ PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since) {
     });
 }
 
+QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, QObject* context) {
+    return store.run(readSyncSeq)
+        .then(context,
+              [&store, &client, context](qint64 since) {
+                  return client.pull(since)
+                      .then(context,
+                            [&store, since](Json received) {
+                                // Read and written on the store's worker: a large answer keeps the
+                                // window responsive.
+                                auto answer = std::make_shared<const Json>(std::move(received));
+                                return store.run([answer, since](sql::Connection& db) {
+                                    return applyPull(db, *answer, since);
+                                });
+                            })
+                      .unwrap();
+              })
+        .unwrap();
+}
+
 } // namespace tavrik::sync

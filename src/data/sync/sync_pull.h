@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/db/gen/tables.h"
+#include "data/db/app_database.h"
+#include "data/sync/sync_endpoint.h"
 #include "data/sync/sync_types.h"
-#include "platform/json.h"
 
 namespace tavrik::sync {
 
@@ -11,6 +11,10 @@ struct PullOutcome {
     std::vector<db::ProjectTask> newlyAssigned;
     std::vector<SharedItem> newlyShared;
 };
+
+// The second half of a sync run: asks for everything since the stored "sync_seq" and applies the
+// answer. Continues on the context's thread; fails with the first error, having applied nothing.
+QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, QObject* context);
 
 // The sequence number to ask from: "sync_seq" read as an integer, 0 when absent or not one.
 qint64 readSyncSeq(sql::Connection& db);

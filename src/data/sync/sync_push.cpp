@@ -144,4 +144,27 @@ std::vector<SyncConflict> conflictsOf(const Json& answer) {
     return conflicts;
 }
 
+QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoint& client, QObject* context) {
+    using Conflicts = std::vector<SyncConflict>;
+    return store.run(readPushBatch)
+        .then(context,
+              [&store, &client, context](PushBatch read) {
+                  if (read.isEmpty())
+                      return QtFuture::makeReadyFuture(Conflicts());
+                  auto batch = std::make_shared<const PushBatch>(std::move(read));
+                  return client.push(batch->mutations)
+                      .then(context,
+                            [&store, batch, context](Json received) {
+                                // Only an answer the server could have given keeps its promise that the
+                                // changes arrived.
+                                checkPushAnswer(received);
+                                auto answer = std::make_shared<const Json>(std::move(received));
+                                return store.run([batch](sql::Connection& db) { deletePushed(db, *batch); })
+                                    .then(context, [answer] { return conflictsOf(*answer); });
+                            })
+                      .unwrap();
+              })
+        .unwrap();
+}
+
 } // namespace tavrik::sync
