@@ -191,10 +191,9 @@ QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, Q
               [&store, &client, context](qint64 since) {
                   return client.pull(since)
                       .then(context,
-                            [&store, since](Json received) {
+                            [&store, since](SyncEndpoint::Answer answer) {
                                 // Read and written on the store's worker: a large answer keeps the
                                 // window responsive.
-                                auto answer = std::make_shared<const Json>(std::move(received));
                                 return store.run([answer, since](sql::Connection& db) {
                                     return applyPull(db, *answer, since);
                                 });

@@ -146,19 +146,17 @@ std::vector<SyncConflict> conflictsOf(const Json& answer) {
 
 QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoint& client, QObject* context) {
     using Conflicts = std::vector<SyncConflict>;
-    return store.run(readPushBatch)
+    return store.run([](sql::Connection& db) { return std::make_shared<const PushBatch>(readPushBatch(db)); })
         .then(context,
-              [&store, &client, context](PushBatch read) {
-                  if (read.isEmpty())
+              [&store, &client, context](std::shared_ptr<const PushBatch> batch) {
+                  if (batch->isEmpty())
                       return QtFuture::makeReadyFuture(Conflicts());
-                  auto batch = std::make_shared<const PushBatch>(std::move(read));
                   return client.push(batch->mutations)
                       .then(context,
-                            [&store, batch, context](Json received) {
+                            [&store, batch, context](SyncEndpoint::Answer answer) {
                                 // Only an answer the server could have given keeps its promise that the
                                 // changes arrived.
-                                checkPushAnswer(received);
-                                auto answer = std::make_shared<const Json>(std::move(received));
+                                checkPushAnswer(*answer);
                                 return store.run([batch](sql::Connection& db) { deletePushed(db, *batch); })
                                     .then(context, [answer] { return conflictsOf(*answer); });
                             })

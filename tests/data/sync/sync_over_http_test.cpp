@@ -20,13 +20,13 @@ public:
         : m_client(client)
         , m_write(std::move(write)) {}
     bool isSignedIn() const override { return m_client.isSignedIn(); }
-    QFuture<Json> push(const Json& mutations) override {
-        QFuture<Json> answer = m_client.push(mutations);
+    QFuture<Answer> push(const Json& mutations) override {
+        QFuture<Answer> answer = m_client.push(mutations);
         if (const auto write = std::exchange(m_write, nullptr))
             write();
         return answer;
     }
-    QFuture<Json> pull(qint64 since) override { return m_client.pull(since); }
+    QFuture<Answer> pull(qint64 since) override { return m_client.pull(since); }
     QString describe(const std::exception_ptr& error) const override { return m_client.describe(error); }
 
 private:
