@@ -38,15 +38,26 @@ template <class T> T wait(QFuture<T> future) {
 }
 
 // How the 10,000 rows split across the entities, roughly as one busy account holds them.
-const std::vector<std::pair<std::string, int>> mix = {
-    {"task", 4500},    {"tasklist", 500},    {"tag", 200},         {"note", 1500},         {"project", 100},
+const std::vector<std::pair<std::string, int>> pushMix = {
+    {"task", 5300},    {"tasklist", 500},    {"tag", 200},         {"note", 1500},         {"project", 100},
     {"subtask", 1000}, {"taskcomment", 500}, {"projecttask", 700}, {"projectupdate", 200},
 };
 const std::vector<std::pair<std::string, int>> pullMix = {
-    {"task", 4000},         {"tasklist", 500},     {"tag", 200},         {"note", 1500},
+    {"task", 4500},         {"tasklist", 500},     {"tag", 200},         {"note", 1500},
     {"project", 100},       {"subtask", 1000},     {"taskcomment", 500}, {"projecttask", 700},
     {"projectupdate", 200}, {"archiveentry", 300}, {"media", 300},       {"attachment", 200},
 };
+
+// The id of the first row of the entity in a mix.
+std::string firstIdOf(const std::vector<std::pair<std::string, int>>& mix, const std::string& entity) {
+    int n = 0;
+    for (const auto& [name, count] : mix) {
+        if (name == entity)
+            break;
+        n += count;
+    }
+    return "row-" + std::to_string(n);
+}
 
 // A payload that the server accepts for the entity, the same keys the repository sends.
 Json payloadOf(const std::string& entity, int n) {
@@ -131,7 +142,7 @@ void fillQueue(db::AppDatabase& store, int round) {
         const QDateTime now = QDateTime::currentDateTime();
         c.transaction([&] {
             int n = 0;
-            for (const auto& [entity, count] : mix) {
+            for (const auto& [entity, count] : pushMix) {
                 for (int i = 0; i < count; ++i, ++n) {
                     const auto row = db::PendingMutationsCompanion::insert(
                         QString::fromStdString(entity), QStringLiteral("r%1-%2").arg(round).arg(n), "upsert",
@@ -148,6 +159,10 @@ void BM_PushTenThousandQueuedChanges(benchmark::State& state) {
     Window window;
     QObject context;
     int round = 0;
+    // One round before the clock runs: the first one pays for growing the heap and opening connections.
+    db::AppDatabase& warmUp = window.freshStore();
+    fillQueue(warmUp, ++round);
+    wait(sync::pushQueue(warmUp, *window.endpoint, &context));
     for (auto _ : state) {
         state.PauseTiming();
         db::AppDatabase& store = window.freshStore();
@@ -177,11 +192,17 @@ void BM_PullAndApplyTenThousandRows(benchmark::State& state) {
         for (int i = 0; i < count; ++i, ++n) {
             Json row = payloadOf(entity, n);
             row["id"] = "row-" + std::to_string(n);
+            // Children hang under seeded rows, so that the server counts them as the user's.
+            for (const char* key : {"list", "task", "project"}) {
+                if (row.contains(key))
+                    row[key] = firstIdOf(pullMix, key == std::string("list") ? "tasklist" : key);
+            }
             row["created_at"] = "2026-03-01T08:00:00.000Z";
             row["updated_at"] = "2026-03-01T09:00:00.000Z";
             window.server.seedRow(window.user.id, entity, row);
         }
     }
+    wait(sync::pullChanges(window.freshStore(), *window.endpoint, &context));
     for (auto _ : state) {
         state.PauseTiming();
         db::AppDatabase& store = window.freshStore();
@@ -195,12 +216,14 @@ void BM_PullAndApplyTenThousandRows(benchmark::State& state) {
             for (const QString& table : db::AppDatabase::allTableNames()) {
                 if (table != QLatin1String("pending_mutations") && table != QLatin1String("key_values"))
                     total += sql::integerOf(
-                        c.selectOne(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))->at(0));
+                        c.selectOne(
+                             QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE id LIKE 'row-%'").arg(table))
+                            ->at(0));
             }
             return total;
         }));
         if (stored != rowCount) {
-            state.SkipWithError("not every row was stored");
+            state.SkipWithError(("stored " + std::to_string(stored) + " rows").c_str());
             break;
         }
         state.ResumeTiming();
