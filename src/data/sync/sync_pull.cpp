@@ -24,12 +24,12 @@ bool isStored(sql::Connection& db, const QString& table, const QString& id) {
 template <class Record>
 void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key,
                        Record (*reader)(const JsonFields&), const QString& table, const QString& kind,
-                       std::vector<SharedItem>& out) {
+                       LocalMidnights& midnights, std::vector<SharedItem>& out) {
     const Json* list = entityList(answer, key, Presence::optional);
     if (!list)
         return;
     for (size_t i = 0; i < list->size(); ++i) {
-        const Record row = reader(JsonFields((*list)[i], key, i));
+        const Record row = reader(JsonFields((*list)[i], key, i, &midnights));
         if (row.deletedAt || (row.sharedRole != viewer && row.sharedRole != editor))
             continue;
         if (!isStored(db, table, row.id))
@@ -37,12 +37,12 @@ void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key,
     }
 }
 
-std::vector<SharedItem> newlyShared(sql::Connection& db, const Json& answer) {
+std::vector<SharedItem> newlyShared(sql::Connection& db, const Json& answer, LocalMidnights& midnights) {
     std::vector<SharedItem> items;
     appendNewlyShared(db, answer, "project", readProject, QStringLiteral("projects"),
-                      QStringLiteral("project"), items);
+                      QStringLiteral("project"), midnights, items);
     appendNewlyShared(db, answer, "tasklist", readTaskList, QStringLiteral("task_lists"),
-                      QStringLiteral("list"), items);
+                      QStringLiteral("list"), midnights, items);
     return items;
 }
 
@@ -89,12 +89,12 @@ std::vector<db::ProjectTask> newlyAssigned(sql::Connection& db, const std::vecto
 
 template <class Record>
 std::vector<Record> readAll(const Json& answer, const char* key, Presence presence,
-                            Record (*reader)(const JsonFields&)) {
+                            Record (*reader)(const JsonFields&), LocalMidnights& midnights) {
     std::vector<Record> records;
     if (const Json* list = entityList(answer, key, presence)) {
         records.reserve(list->size());
         for (size_t i = 0; i < list->size(); ++i)
-            records.push_back(reader(JsonFields((*list)[i], key, i)));
+            records.push_back(reader(JsonFields((*list)[i], key, i, &midnights)));
     }
     return records;
 }
@@ -103,13 +103,13 @@ std::vector<Record> readAll(const Json& answer, const char* key, Presence presen
 // the rows before it.
 template <class Table>
 void storeAll(sql::Connection& db, const Json& answer, const char* key, Presence presence,
-              typename Table::Record (*reader)(const JsonFields&)) {
+              typename Table::Record (*reader)(const JsonFields&), LocalMidnights& midnights) {
     const Json* list = entityList(answer, key, presence);
     if (!list)
         return;
     ReplaceWriter<Table> writer(db);
     for (size_t i = 0; i < list->size(); ++i)
-        writer.write(reader(JsonFields((*list)[i], key, i)));
+        writer.write(reader(JsonFields((*list)[i], key, i, &midnights)));
 }
 
 const QHash<QString, QString>& tableOfEntity() {
@@ -158,28 +158,30 @@ PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since) {
     using enum Presence;
     for (const char* key : {"tasklist", "tag", "note", "task", "archiveentry", "deleted"})
         entityList(answer, key, required);
+    LocalMidnights midnights;
     return db.transaction([&] {
         PullOutcome outcome;
         if (since != 0)
-            outcome.newlyShared = newlyShared(db, answer);
-        storeAll<db::TaskListsTable>(db, answer, "tasklist", required, readTaskList);
-        storeAll<db::TagsTable>(db, answer, "tag", required, readTag);
-        storeAll<db::NotesTable>(db, answer, "note", required, readNote);
-        storeAll<db::ProjectsTable>(db, answer, "project", optional, readProject);
-        storeAll<db::TasksTable>(db, answer, "task", required, readTask);
-        storeAll<db::SubTasksTable>(db, answer, "subtask", optional, readSubTask);
-        storeAll<db::TaskCommentsTable>(db, answer, "taskcomment", optional, readTaskComment);
-        const auto projectTasks = readAll(answer, "projecttask", optional, readProjectTask);
+            outcome.newlyShared = newlyShared(db, answer, midnights);
+        storeAll<db::TaskListsTable>(db, answer, "tasklist", required, readTaskList, midnights);
+        storeAll<db::TagsTable>(db, answer, "tag", required, readTag, midnights);
+        storeAll<db::NotesTable>(db, answer, "note", required, readNote, midnights);
+        storeAll<db::ProjectsTable>(db, answer, "project", optional, readProject, midnights);
+        storeAll<db::TasksTable>(db, answer, "task", required, readTask, midnights);
+        storeAll<db::SubTasksTable>(db, answer, "subtask", optional, readSubTask, midnights);
+        storeAll<db::TaskCommentsTable>(db, answer, "taskcomment", optional, readTaskComment, midnights);
+        const auto projectTasks = readAll(answer, "projecttask", optional, readProjectTask, midnights);
         if (since != 0)
             outcome.newlyAssigned = newlyAssigned(db, projectTasks);
         ReplaceWriter<db::ProjectTasksTable> projectTaskWriter(db);
         for (const db::ProjectTask& task : projectTasks)
             projectTaskWriter.write(task);
-        storeAll<db::ProjectUpdatesTable>(db, answer, "projectupdate", optional, readProjectUpdate);
-        storeAll<db::ArchiveEntriesTable>(db, answer, "archiveentry", required, readArchiveEntry);
-        storeAll<db::MediaItemsTable>(db, answer, "media", optional, readMediaItem);
-        storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, readAttachment);
-        deleteRows(db, readAll(answer, "deleted", required, readDeletion));
+        storeAll<db::ProjectUpdatesTable>(db, answer, "projectupdate", optional, readProjectUpdate,
+                                          midnights);
+        storeAll<db::ArchiveEntriesTable>(db, answer, "archiveentry", required, readArchiveEntry, midnights);
+        storeAll<db::MediaItemsTable>(db, answer, "media", optional, readMediaItem, midnights);
+        storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, readAttachment, midnights);
+        deleteRows(db, readAll(answer, "deleted", required, readDeletion, midnights));
         db::AppDatabase::setValue(db, syncSeqKey, seqText(answer));
         return outcome;
     });

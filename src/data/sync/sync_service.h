@@ -44,8 +44,8 @@ public:
     void startPeriodic();
     void dismissConflicts();
 
-    // Set by the shell before anything runs; each may stay empty.
-    // The sign-in was lost during a run; called without waiting.
+    // The shell sets these before anything runs; each may stay empty.
+    // Called without waiting when a run fails because the sign-in is gone.
     std::function<void()> onSessionLost;
     // Awaited at the end of every successful push and pull; a failure makes the run fail.
     std::function<QFuture<void>()> onSynced;
