@@ -12,6 +12,9 @@ std::optional<Json> parseJson(const QByteArray& bytes)
     return value;
 }
 
-std::optional<Json> parseJson(const QString& text) { return parseJson(text.toUtf8()); }
+std::optional<Json> parseJson(const QString& text)
+{
+    return parseJson(text.toUtf8());
+}
 
 } // namespace tavrik

@@ -11,11 +11,20 @@ namespace tavrik {
 // Key order and the difference between 3 and 3.0 are visible on the wire, so only the ordered form is used.
 using Json = nlohmann::ordered_json;
 
-inline std::string toStd(const QString& text) { return text.toStdString(); }
-inline QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+inline std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+inline QString fromStd(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 // Compact text, the form payloads are stored and sent in.
-inline QString dumpJson(const Json& value) { return fromStd(value.dump()); }
+inline QString dumpJson(const Json& value)
+{
+    return fromStd(value.dump());
+}
 
 // Parses untrusted text; nothing on malformed input.
 std::optional<Json> parseJson(const QString& text);
@@ -28,6 +37,9 @@ namespace nlohmann {
 template <>
 struct adl_serializer<QString> {
     static void to_json(ordered_json& j, const QString& s) { j = s.toStdString(); }
-    static void from_json(const ordered_json& j, QString& s) { s = QString::fromStdString(j.get<std::string>()); }
+    static void from_json(const ordered_json& j, QString& s)
+    {
+        s = QString::fromStdString(j.get<std::string>());
+    }
 };
 } // namespace nlohmann

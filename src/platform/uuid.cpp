@@ -4,11 +4,15 @@
 
 namespace tavrik {
 
-QString newUuidV4() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newUuidV4()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 QString uuidV5(const QString& namespaceId, const QString& name)
 {
-    return QUuid::createUuidV5(QUuid::fromString(namespaceId), name.toLatin1()).toString(QUuid::WithoutBraces);
+    return QUuid::createUuidV5(QUuid::fromString(namespaceId), name.toLatin1())
+        .toString(QUuid::WithoutBraces);
 }
 
 } // namespace tavrik

@@ -25,6 +25,9 @@ template <class T>
 T await(QFuture<T> future)
 {
     waitUntil([&] { return future.isFinished(); }, 30000);
+    // A store posts its change signal before the job's result is set: deliver it now, so a live query
+    // made after this call does not see the change arrive late.
+    QCoreApplication::processEvents();
     if constexpr (std::is_void_v<T>)
         future.waitForFinished();
     else

@@ -10,7 +10,9 @@
 namespace tavrik::test {
 
 // Waits for a future and returns its failure, or nothing when it succeeded.
-template <class T> std::exception_ptr failureOf(QFuture<T> future) {
+template <class T>
+std::exception_ptr failureOf(QFuture<T> future)
+{
     waitUntil([&] { return future.isFinished(); }, 30000);
     try {
         future.waitForFinished();
@@ -25,7 +27,9 @@ template <class T> std::exception_ptr failureOf(QFuture<T> future) {
 }
 
 // The future's failure as an error of type E; a test failure when it succeeded or failed otherwise.
-template <class E, class T> std::optional<E> errorOf(QFuture<T> future) {
+template <class E, class T>
+std::optional<E> errorOf(QFuture<T> future)
+{
     const std::exception_ptr failure = failureOf(std::move(future));
     if (!failure) {
         ADD_FAILURE() << "the operation succeeded";

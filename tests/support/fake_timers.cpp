@@ -32,7 +32,10 @@ public:
     bool m_repeating = false;
 };
 
-std::unique_ptr<Timer> FakeTimerFactory::create() { return std::make_unique<FakeTimer>(this); }
+std::unique_ptr<Timer> FakeTimerFactory::create()
+{
+    return std::make_unique<FakeTimer>(this);
+}
 
 void FakeTimerFactory::advance(std::chrono::milliseconds span)
 {

@@ -3,7 +3,8 @@
 namespace tavrik::test {
 namespace {
 
-RecordedRequest basics(const httplib::Request& request) {
+RecordedRequest basics(const httplib::Request& request)
+{
     return RecordedRequest{.method = request.method,
                            .path = request.path,
                            .target = request.target,
@@ -15,12 +16,14 @@ RecordedRequest basics(const httplib::Request& request) {
 
 } // namespace
 
-std::string RecordedRequest::header(const std::string& name) const {
+std::string RecordedRequest::header(const std::string& name) const
+{
     const auto found = headers.find(name);
     return found == headers.end() ? std::string() : found->second;
 }
 
-Json RecordedRequest::json() const {
+Json RecordedRequest::json() const
+{
     return Json::parse(body, nullptr, false);
 }
 
@@ -30,14 +33,16 @@ LocalHttpServer::LocalHttpServer()
     m_server.set_keep_alive_max_count(1);
 }
 
-LocalHttpServer::~LocalHttpServer() {
+LocalHttpServer::~LocalHttpServer()
+{
     release();
     m_server.stop();
     if (m_thread.joinable())
         m_thread.join();
 }
 
-void LocalHttpServer::on(const std::string& method, const std::string& pattern, Handler handler) {
+void LocalHttpServer::on(const std::string& method, const std::string& pattern, Handler handler)
+{
     if (method == "GET") {
         m_server.Get(pattern, httplib::Server::Handler([this, handler](const httplib::Request& request,
                                                                        httplib::Response& response) {
@@ -81,7 +86,8 @@ void LocalHttpServer::on(const std::string& method, const std::string& pattern, 
         m_server.Delete(pattern, withBody);
 }
 
-void LocalHttpServer::start() {
+void LocalHttpServer::start()
+{
     m_port = m_server.bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
     // stop() before the accept loop runs would be ignored and leave the thread running for good.
@@ -89,16 +95,19 @@ void LocalHttpServer::start() {
         std::this_thread::yield();
 }
 
-QString LocalHttpServer::origin() const {
+QString LocalHttpServer::origin() const
+{
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
-std::vector<RecordedRequest> LocalHttpServer::requests() const {
+std::vector<RecordedRequest> LocalHttpServer::requests() const
+{
     std::lock_guard lock(m_mutex);
     return m_requests;
 }
 
-std::vector<RecordedRequest> LocalHttpServer::requestsTo(const std::string& path) const {
+std::vector<RecordedRequest> LocalHttpServer::requestsTo(const std::string& path) const
+{
     std::lock_guard lock(m_mutex);
     std::vector<RecordedRequest> found;
     for (const auto& request : m_requests) {
@@ -108,16 +117,19 @@ std::vector<RecordedRequest> LocalHttpServer::requestsTo(const std::string& path
     return found;
 }
 
-int LocalHttpServer::countOf(const std::string& path) const {
+int LocalHttpServer::countOf(const std::string& path) const
+{
     return int(requestsTo(path).size());
 }
 
-bool LocalHttpServer::waitForRelease(std::chrono::milliseconds limit) {
+bool LocalHttpServer::waitForRelease(std::chrono::milliseconds limit)
+{
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, limit, [this] { return m_released; });
 }
 
-void LocalHttpServer::release() {
+void LocalHttpServer::release()
+{
     {
         std::lock_guard lock(m_mutex);
         m_released = true;
@@ -125,7 +137,8 @@ void LocalHttpServer::release() {
     m_changed.notify_all();
 }
 
-bool LocalHttpServer::waitForCount(const std::string& path, int count, std::chrono::milliseconds limit) {
+bool LocalHttpServer::waitForCount(const std::string& path, int count, std::chrono::milliseconds limit)
+{
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, limit, [&] {
         return m_released || std::count_if(m_requests.begin(), m_requests.end(), [&](const auto& request) {
@@ -134,12 +147,14 @@ bool LocalHttpServer::waitForCount(const std::string& path, int count, std::chro
     });
 }
 
-void LocalHttpServer::reply(httplib::Response& response, int status, const Json& body) {
+void LocalHttpServer::reply(httplib::Response& response, int status, const Json& body)
+{
     response.status = status;
     response.set_content(body.dump(), "application/json");
 }
 
-void LocalHttpServer::record(const RecordedRequest& request) {
+void LocalHttpServer::record(const RecordedRequest& request)
+{
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);

@@ -6,7 +6,9 @@
 namespace tavrik::test {
 namespace {
 
-template <class T, class Produce> QFuture<T> later(Produce produce) {
+template <class T, class Produce>
+QFuture<T> later(Produce produce)
+{
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     QMetaObject::invokeMethod(
@@ -26,13 +28,15 @@ template <class T, class Produce> QFuture<T> later(Produce produce) {
     return promise->future();
 }
 
-keychain::SecureStoreError lockedError() {
+keychain::SecureStoreError lockedError()
+{
     return keychain::SecureStoreError("secure storage: locked");
 }
 
 } // namespace
 
-QFuture<std::optional<QString>> MemorySecureStore::read(const QString& key) {
+QFuture<std::optional<QString>> MemorySecureStore::read(const QString& key)
+{
     return later<std::optional<QString>>([this, key] {
         if (failing())
             throw lockedError();
@@ -43,7 +47,8 @@ QFuture<std::optional<QString>> MemorySecureStore::read(const QString& key) {
     });
 }
 
-QFuture<void> MemorySecureStore::write(const QString& key, const QString& value) {
+QFuture<void> MemorySecureStore::write(const QString& key, const QString& value)
+{
     return later<void>([this, key, value] {
         if (failing())
             throw lockedError();
@@ -53,7 +58,8 @@ QFuture<void> MemorySecureStore::write(const QString& key, const QString& value)
     });
 }
 
-QFuture<void> MemorySecureStore::remove(const QString& key) {
+QFuture<void> MemorySecureStore::remove(const QString& key)
+{
     return later<void>([this, key] {
         if (failing())
             throw lockedError();
@@ -63,38 +69,45 @@ QFuture<void> MemorySecureStore::remove(const QString& key) {
     });
 }
 
-std::optional<QString> MemorySecureStore::value(const QString& key) const {
+std::optional<QString> MemorySecureStore::value(const QString& key) const
+{
     std::lock_guard lock(m_mutex);
     const auto found = m_values.find(key);
     return found == m_values.end() ? std::nullopt : std::optional<QString>(found->second);
 }
 
-void MemorySecureStore::set(const QString& key, const QString& value) {
+void MemorySecureStore::set(const QString& key, const QString& value)
+{
     std::lock_guard lock(m_mutex);
     m_values[key] = value;
 }
 
-void MemorySecureStore::erase(const QString& key) {
+void MemorySecureStore::erase(const QString& key)
+{
     std::lock_guard lock(m_mutex);
     m_values.erase(key);
 }
 
-QStringList MemorySecureStore::log() const {
+QStringList MemorySecureStore::log() const
+{
     std::lock_guard lock(m_mutex);
     return m_log;
 }
 
-void MemorySecureStore::clearLog() {
+void MemorySecureStore::clearLog()
+{
     std::lock_guard lock(m_mutex);
     m_log.clear();
 }
 
-void MemorySecureStore::setFailing(bool failing) {
+void MemorySecureStore::setFailing(bool failing)
+{
     std::lock_guard lock(m_mutex);
     m_failing = failing;
 }
 
-bool MemorySecureStore::failing() const {
+bool MemorySecureStore::failing() const
+{
     std::lock_guard lock(m_mutex);
     return m_failing;
 }

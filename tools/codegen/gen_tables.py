@@ -28,6 +28,19 @@ class Field:
         return f"std::optional<{base}>" if self.nullable else base
 
     @property
+    def initializer(self):
+        """The record's starting value: the column's SQL default, so a record built without the field
+        stores what an insert without the column would."""
+        if self.nullable or self.default is None:
+            return "{}"
+        if self.kind in ("text", "json"):
+            text = self.default[1:-1].replace("''", "'")
+            return "{}" if not text else "{QStringLiteral(" + cpp_string(text) + ")}"
+        if self.kind == "bool":
+            return "{true}" if self.default == "1" else "{false}"
+        return "{" + self.default + "}"
+
+    @property
     def required(self):
         return not self.nullable and self.default is None and not self.autoinc
 
@@ -88,7 +101,7 @@ def header(tables):
         n = len(t.fields)
         out.append(f"struct {t.record} {{")
         for f in t.fields:
-            out.append(f"    {f.cpp} {f.name}{{}};")
+            out.append(f"    {f.cpp} {f.name}{f.initializer};")
         out.append("")
         out.append(f"    bool operator==(const {t.record}&) const = default;")
         out.append("    QString toString() const;")
@@ -271,6 +284,10 @@ def source(tables):
         for f in t.fields:
             if f.nullable:
                 out.append(f"    if (r.{f.name} || !nullToAbsent)")
+                out.append(f'        columns.emplace_back(QStringLiteral("{f.column}"), sql::toValue(r.{f.name}));')
+            elif f.kind == "datetime":
+                # An invalid date-time was never given: missing on insert, NULL (refused) on a replace.
+                out.append(f"    if (r.{f.name}.isValid() || !nullToAbsent)")
                 out.append(f'        columns.emplace_back(QStringLiteral("{f.column}"), sql::toValue(r.{f.name}));')
             else:
                 out.append(f'    columns.emplace_back(QStringLiteral("{f.column}"), sql::toValue(r.{f.name}));')

@@ -14,21 +14,24 @@ namespace tavrik::testserver {
 
 namespace {
 
-User signedInUser(Call& call) {
+User signedInUser(Call& call)
+{
     auto user = findUser(call.context, call.user());
     if (!user)
         throw HttpError(401, {{"detail", "User not found."}, {"code", "user_not_found"}});
     return *user;
 }
 
-std::string textField(const Json& body, const std::string& key) {
+std::string textField(const Json& body, const std::string& key)
+{
     if (!body[key].is_string())
         throw fieldError(key, "Not a valid string.");
     return body[key].get<std::string>();
 }
 
 // Digits only: the client shows the number with "+" in front of what is stored.
-Json phoneNumberFrom(const Json& value) {
+Json phoneNumberFrom(const Json& value)
+{
     if (value.is_null())
         return nullptr;
     if (!value.is_string())
@@ -48,11 +51,13 @@ Json phoneNumberFrom(const Json& value) {
     return digits;
 }
 
-void me(Call& call) {
+void me(Call& call)
+{
     call.json(200, profileOf(call.context, signedInUser(call)));
 }
 
-void updateMe(Call& call) {
+void updateMe(Call& call)
+{
     const Json body = call.body();
     User user = signedInUser(call);
     for (const auto& [key, value] : body.items()) {
@@ -93,11 +98,13 @@ void updateMe(Call& call) {
     call.json(200, profileOf(call.context, user));
 }
 
-std::string avatarFileId(qint64 userId) {
+std::string avatarFileId(qint64 userId)
+{
     return "avatar-" + std::to_string(userId);
 }
 
-void uploadAvatar(Call& call) {
+void uploadAvatar(Call& call)
+{
     User user = signedInUser(call);
     if (!call.request.has_file("file"))
         throw fieldError("file", "No file was submitted.");
@@ -118,7 +125,8 @@ void uploadAvatar(Call& call) {
     call.json(200, profileOf(call.context, user));
 }
 
-void deleteAvatar(Call& call) {
+void deleteAvatar(Call& call)
+{
     User user = signedInUser(call);
     removeFile(call.context, avatarFileId(user.id));
     user.profile["avatar_url"] = nullptr;
@@ -126,7 +134,8 @@ void deleteAvatar(Call& call) {
     call.noContent();
 }
 
-Json apiKeyFrom(const sql::Row& row) {
+Json apiKeyFrom(const sql::Row& row)
+{
     return {{"id", textOf(row, "id")},
             {"name", textOf(row, "name")},
             {"key", textOf(row, "key")},
@@ -135,7 +144,8 @@ Json apiKeyFrom(const sql::Row& row) {
              isNullAt(row, "last_used_at") ? Json() : Json(isoUtc(integerOf(row, "last_used_at")))}};
 }
 
-void listApiKeys(Call& call) {
+void listApiKeys(Call& call)
+{
     Json keys = Json::array();
     for (const auto& row : call.context.sql().select(
              QStringLiteral("SELECT * FROM api_keys WHERE user_id = ? ORDER BY created_at, rowid"),
@@ -144,7 +154,8 @@ void listApiKeys(Call& call) {
     call.json(200, keys);
 }
 
-void createApiKey(Call& call) {
+void createApiKey(Call& call)
+{
     const Json body = call.body();
     const std::string name =
         body.contains("name") && body["name"].is_string() ? body["name"].get<std::string>() : "";
@@ -161,7 +172,8 @@ void createApiKey(Call& call) {
                        QStringLiteral("SELECT * FROM api_keys WHERE id = ?"), {textValue(id)})));
 }
 
-void deleteApiKey(Call& call) {
+void deleteApiKey(Call& call)
+{
     const qint64 removed =
         call.context.sql().execute(QStringLiteral("DELETE FROM api_keys WHERE id = ? AND user_id = ?"),
                                    {textValue(call.arg(1)), call.user()});
@@ -172,7 +184,8 @@ void deleteApiKey(Call& call) {
 
 } // namespace
 
-void addAccountRoutes(Router& router) {
+void addAccountRoutes(Router& router)
+{
     router.get(api("/auth/me/"), Access::SignedIn, me);
     router.patch(api("/auth/me/"), Access::SignedIn, updateMe);
     router.post(api("/auth/me/avatar/"), Access::SignedIn, uploadAvatar);

@@ -9,7 +9,8 @@ namespace tavrik::testserver {
 
 namespace {
 
-std::string parentOf(const StoredRow& row) {
+std::string parentOf(const StoredRow& row)
+{
     for (const char* key : {"task", "project_task", "note"}) {
         if (row.row.contains(key) && row.row[key].is_string())
             return row.row[key].get<std::string>();
@@ -19,7 +20,8 @@ std::string parentOf(const StoredRow& row) {
 
 } // namespace
 
-void recordActivity(ServerContext& context, qint64 actorId, const StoredRow& row, const std::string& op) {
+void recordActivity(ServerContext& context, qint64 actorId, const StoredRow& row, const std::string& op)
+{
     const bool hasParent =
         row.entity == "subtask" || row.entity == "taskcomment" || row.entity == "attachment";
     context.sql().execute(
@@ -31,7 +33,8 @@ void recordActivity(ServerContext& context, qint64 actorId, const StoredRow& row
          textValue(row.container), context.nowMs()});
 }
 
-Json activityFor(ServerContext& context, qint64 userId, const ActivityFilter& filter) {
+Json activityFor(ServerContext& context, qint64 userId, const ActivityFilter& filter)
+{
     QString where = QStringLiteral("(a.actor_id = ? OR a.container IN (SELECT ('list:' || id) FROM "
                                    "synced_rows WHERE entity = 'tasklist' "
                                    "AND owner_id = ?) OR a.container IN (SELECT ('project:' || id) FROM "

@@ -12,7 +12,8 @@ namespace tavrik::testserver {
 
 namespace {
 
-bool hasAddress(int fd, int (*lookup)(int, sockaddr*, socklen_t*), int port, const std::string* address) {
+bool hasAddress(int fd, int (*lookup)(int, sockaddr*, socklen_t*), int port, const std::string* address)
+{
     sockaddr_in name{};
     socklen_t length = sizeof(name);
     if (lookup(fd, reinterpret_cast<sockaddr*>(&name), &length) != 0 || name.sin_family != AF_INET)
@@ -28,7 +29,8 @@ bool hasAddress(int fd, int (*lookup)(int, sockaddr*, socklen_t*), int port, con
 
 } // namespace
 
-void dropConnection(int localPort, const std::string& remoteAddress, int remotePort) {
+void dropConnection(int localPort, const std::string& remoteAddress, int remotePort)
+{
     DIR* descriptors = opendir("/proc/self/fd");
     if (!descriptors)
         return;

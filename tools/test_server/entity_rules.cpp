@@ -27,7 +27,8 @@ struct Field {
 
 using Fields = std::vector<Field>;
 
-const std::map<std::string, Fields>& fieldsByEntity() {
+const std::map<std::string, Fields>& fieldsByEntity()
+{
     static const std::map<std::string, Fields> fields = {
         {"tasklist",
          {{"name", Rule::Text, true},
@@ -127,7 +128,8 @@ const std::map<std::string, Fields>& fieldsByEntity() {
     return fields;
 }
 
-bool follows(Rule rule, const Json& value) {
+bool follows(Rule rule, const Json& value)
+{
     if (value.is_null())
         return rule != Rule::List;
     switch (rule) {
@@ -149,31 +151,36 @@ bool follows(Rule rule, const Json& value) {
     return false;
 }
 
-bool hasText(const Json& row, const char* key) {
+bool hasText(const Json& row, const char* key)
+{
     return row.contains(key) && row[key].is_string();
 }
 
 } // namespace
 
-const std::vector<std::string>& syncedEntities() {
+const std::vector<std::string>& syncedEntities()
+{
     static const std::vector<std::string> entities = {
         "tasklist",    "tag",         "note",          "project",      "task",  "subtask",
         "taskcomment", "projecttask", "projectupdate", "archiveentry", "media", "attachment"};
     return entities;
 }
 
-bool isPushable(const std::string& entity) {
+bool isPushable(const std::string& entity)
+{
     static const std::set<std::string> pushable = {"task",        "tasklist",     "note",        "project",
                                                    "projecttask", "subtask",      "taskcomment", "attachment",
                                                    "tag",         "projectupdate"};
     return pushable.contains(entity);
 }
 
-bool isSynced(const std::string& entity) {
+bool isSynced(const std::string& entity)
+{
     return fieldsByEntity().contains(entity);
 }
 
-bool isServerControlled(const std::string& entity, const std::string& key) {
+bool isServerControlled(const std::string& entity, const std::string& key)
+{
     static const std::set<std::string> everywhere = {"id", "created_at", "updated_at", "deleted_at"};
     static const std::map<std::string, std::set<std::string>> byEntity = {
         {"tasklist", {"is_main", "shared_role", "owner_name"}},
@@ -189,7 +196,8 @@ bool isServerControlled(const std::string& entity, const std::string& key) {
     return it != byEntity.end() && it->second.contains(key);
 }
 
-std::optional<std::string> ruleViolation(const std::string& entity, const Json& row) {
+std::optional<std::string> ruleViolation(const std::string& entity, const Json& row)
+{
     const auto it = fieldsByEntity().find(entity);
     if (it == fieldsByEntity().end())
         return "Unknown entity \"" + entity + "\".";
@@ -211,7 +219,8 @@ std::optional<std::string> ruleViolation(const std::string& entity, const Json& 
     return std::nullopt;
 }
 
-std::string titleOf(const Json& row) {
+std::string titleOf(const Json& row)
+{
     for (const char* key : {"title", "name", "text"}) {
         if (row.contains(key) && row[key].is_string())
             return row[key].get<std::string>();

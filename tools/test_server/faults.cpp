@@ -4,34 +4,40 @@
 
 namespace tavrik::testserver {
 
-void Faults::respond(int status, std::string body, std::string contentType, FaultScope scope) {
+void Faults::respond(int status, std::string body, std::string contentType, FaultScope scope)
+{
     std::lock_guard lock(m_mutex);
     m_faults.push_back({Kind::Respond, std::move(scope),
                         Outcome{Action::Respond, status, std::move(body), std::move(contentType)}});
 }
 
-void Faults::delay(std::chrono::milliseconds delay, FaultScope scope) {
+void Faults::delay(std::chrono::milliseconds delay, FaultScope scope)
+{
     std::lock_guard lock(m_mutex);
     m_faults.push_back({Kind::Delay, std::move(scope), Outcome{}, delay});
 }
 
-void Faults::drop(FaultScope scope) {
+void Faults::drop(FaultScope scope)
+{
     std::lock_guard lock(m_mutex);
     m_faults.push_back({Kind::Drop, std::move(scope), Outcome{Action::Drop}});
 }
 
-void Faults::clear() {
+void Faults::clear()
+{
     std::lock_guard lock(m_mutex);
     m_faults.clear();
 }
 
-bool Faults::matches(const FaultScope& scope, const std::string& method, const std::string& path) {
+bool Faults::matches(const FaultScope& scope, const std::string& method, const std::string& path)
+{
     if (!scope.method.empty() && scope.method != method)
         return false;
     return scope.pathPrefix.empty() || routeOf(path).starts_with(routeOf(scope.pathPrefix));
 }
 
-Faults::Outcome Faults::apply(const std::string& method, const std::string& path) {
+Faults::Outcome Faults::apply(const std::string& method, const std::string& path)
+{
     std::unique_lock lock(m_mutex);
     std::chrono::milliseconds wait{0};
     Outcome outcome;
@@ -58,7 +64,8 @@ Faults::Outcome Faults::apply(const std::string& method, const std::string& path
     return outcome;
 }
 
-void Faults::interrupt() {
+void Faults::interrupt()
+{
     {
         std::lock_guard lock(m_mutex);
         m_interrupted = true;
@@ -66,7 +73,8 @@ void Faults::interrupt() {
     m_wake.notify_all();
 }
 
-void Faults::resume() {
+void Faults::resume()
+{
     std::lock_guard lock(m_mutex);
     m_interrupted = false;
 }

@@ -11,7 +11,8 @@
 namespace tavrik::testserver {
 
 std::string storeFile(ServerContext& context, const std::string& id, qint64 ownerId,
-                      const std::string& contentType, const std::string& bytes, const std::string& fileName) {
+                      const std::string& contentType, const std::string& bytes, const std::string& fileName)
+{
     const std::string key = randomToken(16);
     const QByteArray content = QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64();
     context.sql().execute(
@@ -21,11 +22,13 @@ std::string storeFile(ServerContext& context, const std::string& id, qint64 owne
     return context.origin + "/files/" + id + "/" + key + extensionOf(fileName);
 }
 
-void removeFile(ServerContext& context, const std::string& id) {
+void removeFile(ServerContext& context, const std::string& id)
+{
     context.sql().execute(QStringLiteral("DELETE FROM files WHERE id = ?"), {textValue(id)});
 }
 
-std::string extensionOf(const std::string& fileName) {
+std::string extensionOf(const std::string& fileName)
+{
     const auto dot = fileName.rfind('.');
     if (dot == std::string::npos || dot + 1 == fileName.size() || fileName.size() - dot > 9)
         return {};

@@ -2,7 +2,8 @@
 
 namespace tavrik::testserver {
 
-std::string escapeHtml(const std::string& text) {
+std::string escapeHtml(const std::string& text)
+{
     std::string result;
     result.reserve(text.size());
     for (char c : text) {
@@ -29,7 +30,8 @@ std::string escapeHtml(const std::string& text) {
     return result;
 }
 
-std::string htmlPage(const std::string& title, const std::string& bodyMarkup) {
+std::string htmlPage(const std::string& title, const std::string& bodyMarkup)
+{
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
            "</title></head><body style=\"font-family:sans-serif;max-width:640px;margin:40px auto\"><h2>" +
            escapeHtml(title) + "</h2>" + bodyMarkup + "</body></html>";

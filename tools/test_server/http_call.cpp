@@ -9,29 +9,35 @@
 
 namespace tavrik::testserver {
 
-HttpError badRequest(const std::string& detail) {
+HttpError badRequest(const std::string& detail)
+{
     return HttpError(400, {{"detail", detail}});
 }
 
-HttpError fieldError(const std::string& field, const std::string& message) {
+HttpError fieldError(const std::string& field, const std::string& message)
+{
     return HttpError(400, {{field, Json::array({message})}});
 }
 
-HttpError notFound() {
+HttpError notFound()
+{
     return HttpError(404, {{"detail", "Not found."}});
 }
 
-HttpError forbidden() {
+HttpError forbidden()
+{
     return HttpError(403, {{"detail", "You do not have permission to perform this action."}});
 }
 
-std::optional<std::string> Call::query(const std::string& key) const {
+std::optional<std::string> Call::query(const std::string& key) const
+{
     if (!request.has_param(key))
         return std::nullopt;
     return request.get_param_value(key);
 }
 
-Json Call::body() const {
+Json Call::body() const
+{
     Json value = Json::parse(request.body, nullptr, false);
     if (value.is_discarded())
         throw badRequest("JSON parse error.");
@@ -40,19 +46,22 @@ Json Call::body() const {
     return value;
 }
 
-void Call::json(int status, const Json& value) {
+void Call::json(int status, const Json& value)
+{
     response.status = status;
     // The library compresses plain "application/json" with Brotli at its slowest setting, which costs more
     // than sending the bytes over loopback; with the charset named it sends them as they are.
     response.set_content(value.dump(), "application/json; charset=utf-8");
 }
 
-void Call::html(int status, const std::string& page) {
+void Call::html(int status, const std::string& page)
+{
     response.status = status;
     response.set_content(page, "text/html; charset=utf-8");
 }
 
-void Call::noContent() {
+void Call::noContent()
+{
     response.status = 204;
 }
 
@@ -60,25 +69,32 @@ Router::Router(httplib::Server& server, ServerContext& context, Faults& faults, 
     : m_server(server)
     , m_context(context)
     , m_faults(faults)
-    , m_log(log) {}
+    , m_log(log)
+{
+}
 
-void Router::get(const std::string& pattern, Access access, Handler handler) {
+void Router::get(const std::string& pattern, Access access, Handler handler)
+{
     m_server.Get(pattern, wrap(access, std::move(handler)));
 }
 
-void Router::post(const std::string& pattern, Access access, Handler handler) {
+void Router::post(const std::string& pattern, Access access, Handler handler)
+{
     m_server.Post(pattern, wrap(access, std::move(handler)));
 }
 
-void Router::patch(const std::string& pattern, Access access, Handler handler) {
+void Router::patch(const std::string& pattern, Access access, Handler handler)
+{
     m_server.Patch(pattern, wrap(access, std::move(handler)));
 }
 
-void Router::del(const std::string& pattern, Access access, Handler handler) {
+void Router::del(const std::string& pattern, Access access, Handler handler)
+{
     m_server.Delete(pattern, wrap(access, std::move(handler)));
 }
 
-void Router::addFallback() {
+void Router::addFallback()
+{
     const Handler missing = [](Call&) { throw notFound(); };
     get(".*", Access::Public, missing);
     post(".*", Access::Public, missing);
@@ -87,7 +103,8 @@ void Router::addFallback() {
     m_server.Put(".*", wrap(Access::Public, missing));
 }
 
-httplib::Server::Handler Router::wrap(Access access, Handler handler) {
+httplib::Server::Handler Router::wrap(Access access, Handler handler)
+{
     // The router is gone once the routes are set up; the handlers keep what they use.
     return [&context = m_context, &faults = m_faults, &log = m_log, access,
             handler](const httplib::Request& request, httplib::Response& response) {

@@ -21,7 +21,9 @@ public:
     HttpError(int status, Json body)
         : std::runtime_error("HTTP " + std::to_string(status))
         , m_status(status)
-        , m_body(std::move(body)) {}
+        , m_body(std::move(body))
+    {
+    }
     int status() const { return m_status; }
     const Json& body() const { return m_body; }
 
@@ -80,7 +82,8 @@ private:
 };
 
 // Routes of the REST interface hang under this base path.
-inline std::string api(const std::string& path) {
+inline std::string api(const std::string& path)
+{
     return "/api/v1" + path;
 }
 

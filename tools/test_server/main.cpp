@@ -11,7 +11,8 @@
 
 namespace {
 
-sigset_t terminationSignals() {
+sigset_t terminationSignals()
+{
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
@@ -21,7 +22,8 @@ sigset_t terminationSignals() {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Blocked before any thread starts, so only the wait below receives them.
     const sigset_t stopSignals = terminationSignals();
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);

@@ -12,13 +12,15 @@ namespace tavrik::testserver {
 
 namespace {
 
-std::optional<std::string> formField(const httplib::Request& request, const std::string& name) {
+std::optional<std::string> formField(const httplib::Request& request, const std::string& name)
+{
     if (!request.has_file(name))
         return std::nullopt;
     return request.get_file_value(name).content;
 }
 
-Transcription nextTranscription(ServerContext& context) {
+Transcription nextTranscription(ServerContext& context)
+{
     if (context.nextTranscriptions.empty())
         return context.settings.defaultTranscription;
     Transcription next = context.nextTranscriptions.front();
@@ -26,12 +28,14 @@ Transcription nextTranscription(ServerContext& context) {
     return next;
 }
 
-void setTranscription(StoredRow& media, const Transcription& transcription) {
+void setTranscription(StoredRow& media, const Transcription& transcription)
+{
     media.row["transcription_status"] = transcription.status;
     media.row["transcript"] = transcription.transcript;
 }
 
-void upload(Call& call) {
+void upload(Call& call)
+{
     ServerContext& context = call.context;
     RowStore rows(context);
     const std::string kind = formField(call.request, "kind").value_or("");
@@ -71,7 +75,8 @@ void upload(Call& call) {
     call.json(201, media.row);
 }
 
-void retranscribe(Call& call) {
+void retranscribe(Call& call)
+{
     RowStore rows(call.context);
     auto media = rows.find("media", call.arg(1));
     if (!media || media->deleted || media->ownerId != call.user())
@@ -84,7 +89,8 @@ void retranscribe(Call& call) {
     call.json(200, media->row);
 }
 
-void download(Call& call) {
+void download(Call& call)
+{
     const auto file = call.context.sql().selectOne(
         QStringLiteral("SELECT content_type, content FROM files WHERE id = ? AND file_key = ?"),
         {textValue(call.arg(1)), textValue(call.arg(2))});
@@ -98,7 +104,8 @@ void download(Call& call) {
 
 } // namespace
 
-void addMediaRoutes(Router& router) {
+void addMediaRoutes(Router& router)
+{
     router.post(api("/media/"), Access::SignedIn, upload);
     router.post(api("/media/([^/]+)/transcribe/"), Access::SignedIn, retranscribe);
     router.get(R"(/files/([A-Za-z0-9_-]+)/([A-Za-z0-9_-]+)(?:\.[A-Za-z0-9]{1,8})?)", Access::Public,

@@ -5,19 +5,22 @@
 
 namespace tavrik::testserver {
 
-qint64 createOrganisation(ServerContext& context, const std::string& name) {
+qint64 createOrganisation(ServerContext& context, const std::string& name)
+{
     context.sql().execute(QStringLiteral("INSERT INTO organisations (name) VALUES (?)"), {textValue(name)});
     return context.sql().lastInsertRowId();
 }
 
 void addOrganisationMember(ServerContext& context, qint64 organisationId, qint64 userId,
-                           const std::string& role) {
+                           const std::string& role)
+{
     context.sql().execute(
         QStringLiteral("INSERT OR REPLACE INTO org_members (user_id, org_id, role) VALUES (?, ?, ?)"),
         {userId, organisationId, textValue(role)});
 }
 
-std::string createDepartment(ServerContext& context, qint64 organisationId, const std::string& name) {
+std::string createDepartment(ServerContext& context, qint64 organisationId, const std::string& name)
+{
     const std::string id = newUuidV4().toStdString();
     context.sql().execute(QStringLiteral("INSERT INTO departments (id, org_id, name) VALUES (?, ?, ?)"),
                           {textValue(id), organisationId, textValue(name)});
@@ -25,13 +28,15 @@ std::string createDepartment(ServerContext& context, qint64 organisationId, cons
 }
 
 void addDepartmentMember(ServerContext& context, const std::string& departmentId, qint64 userId,
-                         bool isManager) {
+                         bool isManager)
+{
     context.sql().execute(QStringLiteral("INSERT OR REPLACE INTO department_members (department_id, user_id, "
                                          "is_manager) VALUES (?, ?, ?)"),
                           {textValue(departmentId), userId, qint64(isManager ? 1 : 0)});
 }
 
-std::optional<qint64> organisationIdOf(ServerContext& context, qint64 userId) {
+std::optional<qint64> organisationIdOf(ServerContext& context, qint64 userId)
+{
     const auto row =
         context.sql().selectOne(QStringLiteral("SELECT org_id FROM org_members WHERE user_id = ?"), {userId});
     if (!row)
@@ -39,13 +44,15 @@ std::optional<qint64> organisationIdOf(ServerContext& context, qint64 userId) {
     return sql::integerOf(row->at(0));
 }
 
-bool isOrganisationAdmin(ServerContext& context, qint64 userId) {
+bool isOrganisationAdmin(ServerContext& context, qint64 userId)
+{
     return context.sql()
         .selectOne(QStringLiteral("SELECT 1 FROM org_members WHERE user_id = ? AND role = 'admin'"), {userId})
         .has_value();
 }
 
-std::vector<qint64> organisationMembers(ServerContext& context, qint64 organisationId) {
+std::vector<qint64> organisationMembers(ServerContext& context, qint64 organisationId)
+{
     std::vector<qint64> members;
     for (const auto& row : context.sql().select(
              QStringLiteral("SELECT user_id FROM org_members WHERE org_id = ? ORDER BY user_id"),
@@ -54,7 +61,8 @@ std::vector<qint64> organisationMembers(ServerContext& context, qint64 organisat
     return members;
 }
 
-std::vector<Department> departmentsOfOrganisation(ServerContext& context, qint64 organisationId) {
+std::vector<Department> departmentsOfOrganisation(ServerContext& context, qint64 organisationId)
+{
     std::vector<Department> departments;
     for (const auto& row : context.sql().select(
              QStringLiteral("SELECT * FROM departments WHERE org_id = ? ORDER BY name"), {organisationId}))
@@ -62,7 +70,8 @@ std::vector<Department> departmentsOfOrganisation(ServerContext& context, qint64
     return departments;
 }
 
-std::optional<Department> findDepartment(ServerContext& context, const std::string& id) {
+std::optional<Department> findDepartment(ServerContext& context, const std::string& id)
+{
     const auto row =
         context.sql().selectOne(QStringLiteral("SELECT * FROM departments WHERE id = ?"), {textValue(id)});
     if (!row)
@@ -70,7 +79,8 @@ std::optional<Department> findDepartment(ServerContext& context, const std::stri
     return Department{textOf(*row, "id"), integerOf(*row, "org_id"), textOf(*row, "name")};
 }
 
-std::vector<DepartmentMember> departmentMembers(ServerContext& context, const std::string& departmentId) {
+std::vector<DepartmentMember> departmentMembers(ServerContext& context, const std::string& departmentId)
+{
     std::vector<DepartmentMember> members;
     for (const auto& row :
          context.sql().select(QStringLiteral("SELECT user_id, is_manager FROM department_members WHERE "
@@ -80,7 +90,8 @@ std::vector<DepartmentMember> departmentMembers(ServerContext& context, const st
     return members;
 }
 
-Json organisationOf(ServerContext& context, qint64 userId) {
+Json organisationOf(ServerContext& context, qint64 userId)
+{
     const auto row = context.sql().selectOne(
         QStringLiteral(
             "SELECT o.id, o.name, m.role FROM org_members m JOIN organisations o ON o.id = m.org_id "
@@ -91,7 +102,8 @@ Json organisationOf(ServerContext& context, qint64 userId) {
     return {{"id", integerOf(*row, "id")}, {"name", textOf(*row, "name")}, {"role", textOf(*row, "role")}};
 }
 
-Json departmentsOf(ServerContext& context, qint64 userId) {
+Json departmentsOf(ServerContext& context, qint64 userId)
+{
     Json departments = Json::array();
     for (const auto& row : context.sql().select(
              QStringLiteral(

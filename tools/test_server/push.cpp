@@ -18,20 +18,23 @@ struct Rejected {
 
 // One to 64 letters, digits and "_.:-". Checked by hand: a push checks thousands of ids, and a regular
 // expression costs more than the rest of the check.
-bool isValidId(const std::string& id) {
+bool isValidId(const std::string& id)
+{
     return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
                c == '.' || c == ':' || c == '-';
     });
 }
 
-std::string textAt(const Json& object, const char* key) {
+std::string textAt(const Json& object, const char* key)
+{
     return object.contains(key) && object[key].is_string() ? object[key].get<std::string>() : std::string();
 }
 
 // The names of a project task's assignees, kept beside their ids so that every member's client can
 // show them.
-Json assigneeNames(ServerContext& context, const Json& ids) {
+Json assigneeNames(ServerContext& context, const Json& ids)
+{
     Json list = ids.is_string() ? Json::parse(ids.get<std::string>(), nullptr, false) : ids;
     if (!list.is_array() || list.empty())
         return nullptr;
@@ -43,7 +46,8 @@ Json assigneeNames(ServerContext& context, const Json& ids) {
     return names;
 }
 
-void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, qint64 userId, bool created) {
+void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, qint64 userId, bool created)
+{
     Json& row = stored.row;
     if (stored.entity == "tasklist" && created)
         row["is_main"] = false;
@@ -60,7 +64,8 @@ void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, q
 }
 
 // Who may change the row: its owner, or an editor of the list or project it belongs to.
-void checkWriteAccess(RowStore& rows, qint64 userId, const std::string& container) {
+void checkWriteAccess(RowStore& rows, qint64 userId, const std::string& container)
+{
     const auto owner = rows.ownerOf(container);
     if (!owner || *owner == userId)
         return;
@@ -71,7 +76,8 @@ void checkWriteAccess(RowStore& rows, qint64 userId, const std::string& containe
         throw Rejected{"You can only view this item."};
 }
 
-Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json result) {
+Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json result)
+{
     if (!mutation.is_object())
         throw Rejected{"Expected an object."};
     const std::string entity = textAt(mutation, "entity");
@@ -143,7 +149,8 @@ Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json res
 
 } // namespace
 
-Json applyMutation(ServerContext& context, qint64 userId, const Json& mutation) {
+Json applyMutation(ServerContext& context, qint64 userId, const Json& mutation)
+{
     Json result = {{"entity", mutation.is_object() ? textAt(mutation, "entity") : ""},
                    {"id", mutation.is_object() ? textAt(mutation, "id") : ""}};
     try {

@@ -8,27 +8,31 @@ constexpr std::string_view apiBase = "/api/v1";
 
 } // namespace
 
-std::string routeOf(const std::string& path) {
+std::string routeOf(const std::string& path)
+{
     if (path.starts_with(apiBase) && path.size() > apiBase.size() && path[apiBase.size()] == '/')
         return path.substr(apiBase.size());
     return path;
 }
 
-std::optional<std::string> RecordedRequest::header(const std::string& name) const {
+std::optional<std::string> RecordedRequest::header(const std::string& name) const
+{
     const auto it = headers.find(name);
     if (it == headers.end())
         return std::nullopt;
     return it->second;
 }
 
-std::optional<std::string> RecordedRequest::queryValue(const std::string& key) const {
+std::optional<std::string> RecordedRequest::queryValue(const std::string& key) const
+{
     const auto it = query.find(key);
     if (it == query.end())
         return std::nullopt;
     return it->second;
 }
 
-void RequestLog::record(const httplib::Request& request) {
+void RequestLog::record(const httplib::Request& request)
+{
     RecordedRequest entry{request.method, request.path,    routeOf(request.path),
                           request.params, request.headers, request.body};
     std::lock_guard lock(m_mutex);
@@ -39,18 +43,21 @@ void RequestLog::record(const httplib::Request& request) {
         m_history.pop_front();
 }
 
-int RequestLog::count(const std::string& path) const {
+int RequestLog::count(const std::string& path) const
+{
     std::lock_guard lock(m_mutex);
     const auto it = m_counts.find(routeOf(path));
     return it == m_counts.end() ? 0 : it->second;
 }
 
-int RequestLog::total() const {
+int RequestLog::total() const
+{
     std::lock_guard lock(m_mutex);
     return m_total;
 }
 
-std::optional<RecordedRequest> RequestLog::last(const std::string& path) const {
+std::optional<RecordedRequest> RequestLog::last(const std::string& path) const
+{
     std::lock_guard lock(m_mutex);
     const std::string route = routeOf(path);
     for (auto it = m_history.rbegin(); it != m_history.rend(); ++it) {
@@ -60,12 +67,14 @@ std::optional<RecordedRequest> RequestLog::last(const std::string& path) const {
     return std::nullopt;
 }
 
-std::vector<RecordedRequest> RequestLog::all() const {
+std::vector<RecordedRequest> RequestLog::all() const
+{
     std::lock_guard lock(m_mutex);
     return {m_history.begin(), m_history.end()};
 }
 
-void RequestLog::clear() {
+void RequestLog::clear()
+{
     std::lock_guard lock(m_mutex);
     m_counts.clear();
     m_history.clear();

@@ -13,7 +13,8 @@ namespace tavrik::testserver {
 
 namespace {
 
-std::string textAt(const Json& row, const char* key) {
+std::string textAt(const Json& row, const char* key)
+{
     return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : std::string();
 }
 
@@ -24,9 +25,12 @@ const char* const visibleClause =
 } // namespace
 
 RowStore::RowStore(ServerContext& context)
-    : m_context(context) {}
+    : m_context(context)
+{
+}
 
-StoredRow RowStore::rowFrom(const sql::Row& row) {
+StoredRow RowStore::rowFrom(const sql::Row& row)
+{
     StoredRow stored{textOf(row, "entity"), textOf(row, "id"), integerOf(row, "owner_id"),
                      textOf(row, "container")};
     stored.row = Json::parse(textOf(row, "data"), nullptr, false);
@@ -38,7 +42,8 @@ StoredRow RowStore::rowFrom(const sql::Row& row) {
     return stored;
 }
 
-std::optional<StoredRow> RowStore::find(const std::string& entity, const std::string& id) {
+std::optional<StoredRow> RowStore::find(const std::string& entity, const std::string& id)
+{
     const auto row =
         m_context.sql().selectOne(QStringLiteral("SELECT * FROM synced_rows WHERE entity = ? AND id = ?"),
                                   {textValue(entity), textValue(id)});
@@ -47,7 +52,8 @@ std::optional<StoredRow> RowStore::find(const std::string& entity, const std::st
     return rowFrom(*row);
 }
 
-void RowStore::save(StoredRow& row) {
+void RowStore::save(StoredRow& row)
+{
     row.seq = nextSeq(m_context.sql());
     m_context.sql().execute(QStringLiteral("INSERT OR REPLACE INTO synced_rows (entity, id, owner_id, "
                                            "container, data, updated_ms, deleted, seq) "
@@ -56,14 +62,16 @@ void RowStore::save(StoredRow& row) {
                              textValue(row.row.dump()), row.updatedMs, qint64(row.deleted ? 1 : 0), row.seq});
 }
 
-void RowStore::stamp(StoredRow& row, qint64 updatedMs) {
+void RowStore::stamp(StoredRow& row, qint64 updatedMs)
+{
     row.updatedMs = updatedMs;
     if (!row.row.contains("created_at"))
         row.row["created_at"] = isoUtc(m_context.nowMs());
     row.row["updated_at"] = isoUtc(updatedMs);
 }
 
-std::string RowStore::containerOf(const std::string& entity, const std::string& id, const Json& row) {
+std::string RowStore::containerOf(const std::string& entity, const std::string& id, const Json& row)
+{
     if (entity == "tasklist")
         return "list:" + id;
     if (entity == "project")
@@ -88,7 +96,8 @@ std::string RowStore::containerOf(const std::string& entity, const std::string& 
     return parent ? parent->container : std::string();
 }
 
-std::optional<qint64> RowStore::ownerOf(const std::string& container) {
+std::optional<qint64> RowStore::ownerOf(const std::string& container)
+{
     const auto colon = container.find(':');
     if (colon == std::string::npos)
         return std::nullopt;
@@ -99,7 +108,8 @@ std::optional<qint64> RowStore::ownerOf(const std::string& container) {
     return row->ownerId;
 }
 
-std::optional<std::string> RowStore::roleIn(qint64 userId, const std::string& container) {
+std::optional<std::string> RowStore::roleIn(qint64 userId, const std::string& container)
+{
     if (container.empty())
         return std::nullopt;
     if (ownerOf(container) == userId)
@@ -112,13 +122,15 @@ std::optional<std::string> RowStore::roleIn(qint64 userId, const std::string& co
     return textOf(share->at(0));
 }
 
-std::optional<std::string> RowStore::accessTo(qint64 userId, const StoredRow& row) {
+std::optional<std::string> RowStore::accessTo(qint64 userId, const StoredRow& row)
+{
     if (row.ownerId == userId)
         return "owner";
     return roleIn(userId, row.container);
 }
 
-Json RowStore::view(const StoredRow& stored, qint64 viewerId) {
+Json RowStore::view(const StoredRow& stored, qint64 viewerId)
+{
     Json row = stored.row;
     if ((stored.entity == "tasklist" || stored.entity == "project") && stored.ownerId != viewerId) {
         row["shared_role"] = roleIn(viewerId, stored.container).value_or("viewer");
@@ -132,7 +144,8 @@ Json RowStore::view(const StoredRow& stored, qint64 viewerId) {
     return row;
 }
 
-Json RowStore::pull(qint64 userId, qint64 since) {
+Json RowStore::pull(qint64 userId, qint64 since)
+{
     Json answer = Json::object();
     for (const std::string& entity : syncedEntities())
         answer[entity] = Json::array();
@@ -161,7 +174,8 @@ Json RowStore::pull(qint64 userId, qint64 since) {
     return answer;
 }
 
-std::vector<StoredRow> RowStore::inContainer(const std::string& container) {
+std::vector<StoredRow> RowStore::inContainer(const std::string& container)
+{
     std::vector<StoredRow> result;
     for (const sql::Row& row : m_context.sql().select(
              QStringLiteral("SELECT * FROM synced_rows WHERE container = ? AND deleted = 0 ORDER BY seq"),
@@ -170,7 +184,8 @@ std::vector<StoredRow> RowStore::inContainer(const std::string& container) {
     return result;
 }
 
-std::vector<StoredRow> RowStore::visibleTo(qint64 userId, const std::string& entity) {
+std::vector<StoredRow> RowStore::visibleTo(qint64 userId, const std::string& entity)
+{
     std::vector<StoredRow> result;
     for (const sql::Row& row : m_context.sql().select(
              QStringLiteral(
@@ -181,12 +196,14 @@ std::vector<StoredRow> RowStore::visibleTo(qint64 userId, const std::string& ent
     return result;
 }
 
-void RowStore::resend(const std::string& container) {
+void RowStore::resend(const std::string& container)
+{
     for (StoredRow& row : inContainer(container))
         save(row);
 }
 
-void RowStore::revoke(qint64 userId, const std::string& container) {
+void RowStore::revoke(qint64 userId, const std::string& container)
+{
     for (const StoredRow& row : inContainer(container)) {
         if (row.ownerId == userId)
             continue;

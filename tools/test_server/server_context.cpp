@@ -4,7 +4,8 @@
 
 namespace tavrik::testserver {
 
-qint64 ServerContext::nowMs() const {
+qint64 ServerContext::nowMs() const
+{
     return QDateTime::currentMSecsSinceEpoch() + clockOffsetMs;
 }
 

@@ -56,35 +56,41 @@ CREATE TABLE IF NOT EXISTS google_codes (
 CREATE TABLE IF NOT EXISTS google_grants (hash TEXT PRIMARY KEY, email TEXT NOT NULL);
 )SQL";
 
-std::optional<QString> metaValue(sql::Connection& db, const QString& key) {
+std::optional<QString> metaValue(sql::Connection& db, const QString& key)
+{
     const auto row = db.selectOne(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
     if (!row)
         return std::nullopt;
     return sql::textOf(row->at(0));
 }
 
-void setMetaValue(sql::Connection& db, const QString& key, const QString& value) {
+void setMetaValue(sql::Connection& db, const QString& key, const QString& value)
+{
     db.execute(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)"), {key, value});
 }
 
 } // namespace
 
-void createSchema(sql::Connection& db) {
+void createSchema(sql::Connection& db)
+{
     db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     db.exec(QString::fromUtf8(schema));
 }
 
-qint64 nextSeq(sql::Connection& db) {
+qint64 nextSeq(sql::Connection& db)
+{
     const qint64 seq = currentSeq(db) + 1;
     setMetaValue(db, QStringLiteral("seq"), QString::number(seq));
     return seq;
 }
 
-qint64 currentSeq(sql::Connection& db) {
+qint64 currentSeq(sql::Connection& db)
+{
     return metaValue(db, QStringLiteral("seq")).value_or(QStringLiteral("0")).toLongLong();
 }
 
-std::string signingKey(sql::Connection& db) {
+std::string signingKey(sql::Connection& db)
+{
     if (auto key = metaValue(db, QStringLiteral("signing_key")))
         return key->toStdString();
     const std::string key = randomToken(32);

@@ -9,7 +9,8 @@ namespace tavrik::testserver {
 
 namespace {
 
-Share shareFrom(const sql::Row& row) {
+Share shareFrom(const sql::Row& row)
+{
     Share share{textOf(row, "id"), integerOf(row, "owner_id"), textOf(row, "container"),
                 textOf(row, "email")};
     if (!isNullAt(row, "user_id"))
@@ -21,7 +22,8 @@ Share shareFrom(const sql::Row& row) {
     return share;
 }
 
-std::vector<Share> select(ServerContext& context, const QString& where, const std::vector<sql::Value>& args) {
+std::vector<Share> select(ServerContext& context, const QString& where, const std::vector<sql::Value>& args)
+{
     std::vector<Share> shares;
     for (const auto& row : context.sql().select(
              QStringLiteral("SELECT * FROM shares WHERE %1 ORDER BY created_at, rowid").arg(where), args))
@@ -31,7 +33,8 @@ std::vector<Share> select(ServerContext& context, const QString& where, const st
 
 } // namespace
 
-std::optional<Share> findShare(ServerContext& context, const std::string& id) {
+std::optional<Share> findShare(ServerContext& context, const std::string& id)
+{
     auto shares = select(context, QStringLiteral("id = ?"), {textValue(id)});
     if (shares.empty())
         return std::nullopt;
@@ -39,7 +42,8 @@ std::optional<Share> findShare(ServerContext& context, const std::string& id) {
 }
 
 std::optional<Share> findShareFor(ServerContext& context, const std::string& container,
-                                  const std::string& email) {
+                                  const std::string& email)
+{
     auto shares = select(context, QStringLiteral("container = ? AND email = ?"),
                          {textValue(container), textValue(email)});
     if (shares.empty())
@@ -47,11 +51,13 @@ std::optional<Share> findShareFor(ServerContext& context, const std::string& con
     return shares.front();
 }
 
-std::vector<Share> sharesOf(ServerContext& context, const std::string& container) {
+std::vector<Share> sharesOf(ServerContext& context, const std::string& container)
+{
     return select(context, QStringLiteral("container = ?"), {textValue(container)});
 }
 
-void saveShare(ServerContext& context, const Share& share) {
+void saveShare(ServerContext& context, const Share& share)
+{
     context.sql().execute(QStringLiteral("INSERT OR REPLACE INTO shares (id, owner_id, container, email, "
                                          "user_id, role, status, department, "
                                          "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -62,20 +68,23 @@ void saveShare(ServerContext& context, const Share& share) {
                            share.createdAt});
 }
 
-void acceptShare(ServerContext& context, Share& share, qint64 userId) {
+void acceptShare(ServerContext& context, Share& share, qint64 userId)
+{
     share.userId = userId;
     share.status = "accepted";
     saveShare(context, share);
     RowStore(context).resend(share.container);
 }
 
-void removeShare(ServerContext& context, const Share& share) {
+void removeShare(ServerContext& context, const Share& share)
+{
     context.sql().execute(QStringLiteral("DELETE FROM shares WHERE id = ?"), {textValue(share.id)});
     if (share.status == "accepted" && share.userId)
         RowStore(context).revoke(*share.userId, share.container);
 }
 
-Json shareJson(ServerContext& context, const Share& share) {
+Json shareJson(ServerContext& context, const Share& share)
+{
     const auto colon = share.container.find(':');
     const std::string kind = share.container.substr(0, colon);
     const std::string target = share.container.substr(colon + 1);

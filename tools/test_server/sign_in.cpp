@@ -7,7 +7,8 @@
 namespace tavrik::testserver {
 
 Json completeSignIn(ServerContext& context, const std::string& email, const std::string& name,
-                    const Json& timeZone) {
+                    const Json& timeZone)
+{
     auto user = findUserByEmail(context, email);
     const bool created = !user;
     if (created)
@@ -19,7 +20,8 @@ Json completeSignIn(ServerContext& context, const std::string& email, const std:
     return {{"access", tokens.access}, {"refresh", tokens.refresh}, {"created", created}};
 }
 
-Json timeZoneOf(const Json& body) {
+Json timeZoneOf(const Json& body)
+{
     Json timeZone = Json::object();
     if (body.contains("timezone")) {
         if (!body["timezone"].is_string())

@@ -15,7 +15,8 @@ constexpr qint64 maxCodeAttempts = 5;
 
 // An e-mail sign-in that may still finish: "pending", or "confirmed" once its link was opened.
 std::optional<sql::Row> liveSignIn(ServerContext& context, const QString& where,
-                                   const std::vector<sql::Value>& args) {
+                                   const std::vector<sql::Value>& args)
+{
     std::vector<sql::Value> all = args;
     all.push_back(context.nowMs() - signInLifetimeMs);
     return context.sql().selectOne(
@@ -25,24 +26,28 @@ std::optional<sql::Row> liveSignIn(ServerContext& context, const QString& where,
         all);
 }
 
-void closeSignIn(ServerContext& context, const std::string& session) {
+void closeSignIn(ServerContext& context, const std::string& session)
+{
     context.sql().execute(QStringLiteral("UPDATE email_sign_ins SET status = 'done' WHERE session = ?"),
                           {textValue(session)});
 }
 
-Json finishSignIn(ServerContext& context, const sql::Row& signIn) {
+Json finishSignIn(ServerContext& context, const sql::Row& signIn)
+{
     closeSignIn(context, textOf(signIn, "session"));
     return completeSignIn(context, textOf(signIn, "email"), {},
                           Json::parse(textOf(signIn, "profile"), nullptr, false));
 }
 
-std::string requiredText(const Json& body, const std::string& key) {
+std::string requiredText(const Json& body, const std::string& key)
+{
     if (!body.contains(key) || !body[key].is_string())
         throw fieldError(key, "This field is required.");
     return body[key].get<std::string>();
 }
 
-void start(Call& call) {
+void start(Call& call)
+{
     const Json body = call.body();
     const std::string email = normaliseEmail(requiredText(body, "email"));
     if (!isValidEmail(email))
@@ -65,7 +70,8 @@ void start(Call& call) {
     call.json(200, {{"email", email}, {"session", session}, {"expires_in", signInLifetimeMs / 1000}});
 }
 
-void status(Call& call) {
+void status(Call& call)
+{
     const std::string session = call.query("session").value_or("");
     const auto signIn = liveSignIn(call.context, QStringLiteral("session = ?"), {textValue(session)});
     if (!signIn) {
@@ -81,7 +87,8 @@ void status(Call& call) {
     call.json(200, answer);
 }
 
-void confirmLink(Call& call) {
+void confirmLink(Call& call)
+{
     const std::string token = call.query("token").value_or("");
     const auto signIn =
         liveSignIn(call.context, QStringLiteral("link_hash = ?"), {textValue(sha256Hex(token))});
@@ -95,7 +102,8 @@ void confirmLink(Call& call) {
     call.html(200, htmlPage("Signed in", "<p>You can close this tab and return to Tavrik.</p>"));
 }
 
-void verify(Call& call) {
+void verify(Call& call)
+{
     const Json body = call.body();
     const std::string email = normaliseEmail(requiredText(body, "email"));
     const std::string code = requiredText(body, "code");
@@ -116,7 +124,8 @@ void verify(Call& call) {
     call.json(200, finishSignIn(context, *signIn));
 }
 
-void refresh(Call& call) {
+void refresh(Call& call)
+{
     ServerContext& context = call.context;
     const HttpError refused(401, {{"detail", "Token is invalid or expired"}, {"code", "token_not_valid"}});
     if (context.refuseRefreshStatus)
@@ -129,7 +138,8 @@ void refresh(Call& call) {
 
 } // namespace
 
-void addSignInRoutes(Router& router) {
+void addSignInRoutes(Router& router)
+{
     router.post(api("/auth/email/start/"), Access::Public, start);
     router.get(api("/auth/email/status/"), Access::Public, status);
     router.get(api("/auth/email/confirm/"), Access::Public, confirmLink);

@@ -6,19 +6,24 @@
 
 namespace tavrik::testserver {
 
-inline sql::Value textValue(const std::string& text) {
+inline sql::Value textValue(const std::string& text)
+{
     return QString::fromStdString(text);
 }
-inline std::string textOf(const sql::Value& value) {
+inline std::string textOf(const sql::Value& value)
+{
     return sql::textOf(value).toStdString();
 }
-inline std::string textOf(const sql::Row& row, const char* column) {
+inline std::string textOf(const sql::Row& row, const char* column)
+{
     return textOf(row[QString::fromLatin1(column)]);
 }
-inline qint64 integerOf(const sql::Row& row, const char* column) {
+inline qint64 integerOf(const sql::Row& row, const char* column)
+{
     return sql::integerOf(row[QString::fromLatin1(column)]);
 }
-inline bool isNullAt(const sql::Row& row, const char* column) {
+inline bool isNullAt(const sql::Row& row, const char* column)
+{
     return sql::isNull(row[QString::fromLatin1(column)]);
 }
 

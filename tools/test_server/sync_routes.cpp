@@ -9,7 +9,8 @@ namespace tavrik::testserver {
 
 namespace {
 
-void push(Call& call) {
+void push(Call& call)
+{
     const Json body = call.body();
     if (!body.contains("mutations") || !body["mutations"].is_array())
         throw fieldError("mutations", "Expected a list of items.");
@@ -24,7 +25,8 @@ void push(Call& call) {
     call.json(200, {{"results", results}, {"seq", currentSeq(context.sql())}});
 }
 
-void pull(Call& call) {
+void pull(Call& call)
+{
     const std::string since = call.query("since").value_or("0");
     if (since.empty() || since.size() > 18 ||
         !std::all_of(since.begin(), since.end(), [](unsigned char c) { return std::isdigit(c); }))
@@ -34,7 +36,8 @@ void pull(Call& call) {
 
 } // namespace
 
-void addSyncRoutes(Router& router) {
+void addSyncRoutes(Router& router)
+{
     router.post(api("/sync/"), Access::SignedIn, push);
     router.get(api("/sync/"), Access::SignedIn, pull);
 }

@@ -23,7 +23,8 @@ namespace {
 constexpr const char* loopback = "127.0.0.1";
 constexpr size_t uploadLimit = 100 * 1024 * 1024;
 
-void addRoutes(Router& router) {
+void addRoutes(Router& router)
+{
     addSignInRoutes(router);
     addAccountRoutes(router);
     addIdentityProviderRoutes(router);
@@ -40,7 +41,8 @@ void addRoutes(Router& router) {
 
 // Answers that the HTTP library makes by itself (a malformed request, an upload over the limit)
 // get a JSON body like every other error.
-httplib::Server::HandlerResponse jsonError(const httplib::Request&, httplib::Response& response) {
+httplib::Server::HandlerResponse jsonError(const httplib::Request&, httplib::Response& response)
+{
     if (!response.body.empty())
         return httplib::Server::HandlerResponse::Unhandled;
     const Json body = {{"detail", response.status == 413 ? "Request entity too large." : "Bad request."}};
@@ -51,16 +53,19 @@ httplib::Server::HandlerResponse jsonError(const httplib::Request&, httplib::Res
 } // namespace
 
 TestServer::TestServer(const std::string& databasePath)
-    : m_context(std::make_unique<ServerContext>()) {
+    : m_context(std::make_unique<ServerContext>())
+{
     m_context->db = sql::Connection::open(QString::fromStdString(databasePath));
     createSchema(*m_context->db);
 }
 
-TestServer::~TestServer() {
+TestServer::~TestServer()
+{
     stop();
 }
 
-int TestServer::start(int port) {
+int TestServer::start(int port)
+{
     stop();
     // A dropped connection makes the library write to a closed socket.
     static std::once_flag ignorePipe;
@@ -86,7 +91,8 @@ int TestServer::start(int port) {
     return bound;
 }
 
-void TestServer::stop() {
+void TestServer::stop()
+{
     if (!m_server)
         return;
     m_faults.interrupt();
@@ -97,120 +103,147 @@ void TestServer::stop() {
     m_port = 0;
 }
 
-int TestServer::port() const {
+int TestServer::port() const
+{
     return m_port;
 }
 
-std::string TestServer::origin() const {
+std::string TestServer::origin() const
+{
     return locked([](ServerContext& context) { return context.origin; });
 }
 
-std::string TestServer::apiBase() const {
+std::string TestServer::apiBase() const
+{
     return origin() + "/api/v1";
 }
 
-void TestServer::respondWith(int status, const Json& body, FaultScope scope) {
+void TestServer::respondWith(int status, const Json& body, FaultScope scope)
+{
     m_faults.respond(status, body.dump(), "application/json", std::move(scope));
 }
 
-void TestServer::respondWithHtml(FaultScope scope) {
+void TestServer::respondWithHtml(FaultScope scope)
+{
     m_faults.respond(200, "<!DOCTYPE html><html><body><h1>Sign in to the network</h1></body></html>",
                      "text/html; charset=utf-8", std::move(scope));
 }
 
-void TestServer::delayResponses(std::chrono::milliseconds delay, FaultScope scope) {
+void TestServer::delayResponses(std::chrono::milliseconds delay, FaultScope scope)
+{
     m_faults.delay(delay, std::move(scope));
 }
 
-void TestServer::dropConnections(FaultScope scope) {
+void TestServer::dropConnections(FaultScope scope)
+{
     m_faults.drop(std::move(scope));
 }
 
-void TestServer::expireAccessTokens() {
+void TestServer::expireAccessTokens()
+{
     locked([](ServerContext& context) { testserver::expireAccessTokens(context); });
 }
 
-void TestServer::refuseRefresh(int status) {
+void TestServer::refuseRefresh(int status)
+{
     locked([&](ServerContext& context) { context.refuseRefreshStatus = status; });
 }
 
-void TestServer::clearFaults() {
+void TestServer::clearFaults()
+{
     m_faults.clear();
     locked([](ServerContext& context) { context.refuseRefreshStatus.reset(); });
 }
 
-int TestServer::requestCount(const std::string& path) const {
+int TestServer::requestCount(const std::string& path) const
+{
     return m_log.count(path);
 }
 
-int TestServer::totalRequestCount() const {
+int TestServer::totalRequestCount() const
+{
     return m_log.total();
 }
 
-int TestServer::refreshCount() const {
+int TestServer::refreshCount() const
+{
     return m_log.count("/auth/token/refresh/");
 }
 
-std::optional<RecordedRequest> TestServer::lastRequest(const std::string& path) const {
+std::optional<RecordedRequest> TestServer::lastRequest(const std::string& path) const
+{
     return m_log.last(path);
 }
 
-std::vector<RecordedRequest> TestServer::requests() const {
+std::vector<RecordedRequest> TestServer::requests() const
+{
     return m_log.all();
 }
 
-void TestServer::resetCounters() {
+void TestServer::resetCounters()
+{
     m_log.clear();
 }
 
-qint64 TestServer::createUser(const std::string& email, const std::string& name) {
+qint64 TestServer::createUser(const std::string& email, const std::string& name)
+{
     return locked([&](ServerContext& context) { return testserver::createUser(context, email, name).id; });
 }
 
-TokenPair TestServer::issueTokens(qint64 userId) {
+TokenPair TestServer::issueTokens(qint64 userId)
+{
     return locked([&](ServerContext& context) { return testserver::issueTokens(context, userId); });
 }
 
-SignedInUser TestServer::createSignedInUser(const std::string& email, const std::string& name) {
+SignedInUser TestServer::createSignedInUser(const std::string& email, const std::string& name)
+{
     const qint64 id = createUser(email, name);
     return {id, normaliseEmail(email), issueTokens(id)};
 }
 
-std::optional<EmailSignIn> TestServer::lastEmailSignIn() const {
+std::optional<EmailSignIn> TestServer::lastEmailSignIn() const
+{
     return locked([](ServerContext& context) { return context.lastSignIn; });
 }
 
-std::string TestServer::lastEmailCode() const {
+std::string TestServer::lastEmailCode() const
+{
     const auto signIn = lastEmailSignIn();
     return signIn ? signIn->code : std::string();
 }
 
-void TestServer::setEmailSignInObserver(std::function<void(const EmailSignIn&)> observer) {
+void TestServer::setEmailSignInObserver(std::function<void(const EmailSignIn&)> observer)
+{
     locked([&](ServerContext& context) { context.signInObserver = std::move(observer); });
 }
 
-void TestServer::setOAuthClient(const std::string& clientId, const std::string& clientSecret) {
+void TestServer::setOAuthClient(const std::string& clientId, const std::string& clientSecret)
+{
     locked([&](ServerContext& context) {
         context.settings.oauthClientId = clientId;
         context.settings.oauthClientSecret = clientSecret;
     });
 }
 
-void TestServer::setGoogleAccount(const std::string& email, const std::string& name) {
+void TestServer::setGoogleAccount(const std::string& email, const std::string& name)
+{
     locked([&](ServerContext& context) { context.settings.googleAccount = {email, name}; });
 }
 
-void TestServer::setGoogleConsent(bool granted) {
+void TestServer::setGoogleConsent(bool granted)
+{
     locked([&](ServerContext& context) { context.settings.googleConsent = granted; });
 }
 
-void TestServer::advanceClock(std::chrono::seconds by) {
+void TestServer::advanceClock(std::chrono::seconds by)
+{
     locked([&](ServerContext& context) {
         context.clockOffsetMs += std::chrono::duration_cast<std::chrono::milliseconds>(by).count();
     });
 }
 
-void TestServer::seedRow(qint64 ownerId, const std::string& entity, const Json& row) {
+void TestServer::seedRow(qint64 ownerId, const std::string& entity, const Json& row)
+{
     if (!row.is_object() || !row.contains("id") || !row["id"].is_string())
         throw std::invalid_argument("a seeded row needs a text \"id\"");
     locked([&](ServerContext& context) {
@@ -227,7 +260,8 @@ void TestServer::seedRow(qint64 ownerId, const std::string& entity, const Json& 
     });
 }
 
-void TestServer::seedDeletion(const std::string& entity, const std::string& id) {
+void TestServer::seedDeletion(const std::string& entity, const std::string& id)
+{
     locked([&](ServerContext& context) {
         RowStore rows(context);
         auto stored = rows.find(entity, id);
@@ -238,7 +272,8 @@ void TestServer::seedDeletion(const std::string& entity, const std::string& id) 
     });
 }
 
-std::optional<Json> TestServer::row(const std::string& entity, const std::string& id) const {
+std::optional<Json> TestServer::row(const std::string& entity, const std::string& id) const
+{
     return locked([&](ServerContext& context) -> std::optional<Json> {
         const auto stored = RowStore(context).find(entity, id);
         if (!stored)
@@ -247,23 +282,27 @@ std::optional<Json> TestServer::row(const std::string& entity, const std::string
     });
 }
 
-bool TestServer::isDeleted(const std::string& entity, const std::string& id) const {
+bool TestServer::isDeleted(const std::string& entity, const std::string& id) const
+{
     return locked([&](ServerContext& context) {
         const auto stored = RowStore(context).find(entity, id);
         return stored && stored->deleted;
     });
 }
 
-std::vector<Json> TestServer::pushedMutations() const {
+std::vector<Json> TestServer::pushedMutations() const
+{
     return locked([](ServerContext& context) { return context.pushedMutations; });
 }
 
-qint64 TestServer::currentSeq() const {
+qint64 TestServer::currentSeq() const
+{
     return locked([](ServerContext& context) { return testserver::currentSeq(context.sql()); });
 }
 
 void TestServer::setTranscription(const std::string& mediaId, const std::string& status,
-                                  const std::string& transcript) {
+                                  const std::string& transcript)
+{
     locked([&](ServerContext& context) {
         RowStore rows(context);
         auto media = rows.find("media", mediaId);
@@ -276,33 +315,39 @@ void TestServer::setTranscription(const std::string& mediaId, const std::string&
     });
 }
 
-void TestServer::queueTranscription(const std::string& status, const std::string& transcript) {
+void TestServer::queueTranscription(const std::string& status, const std::string& transcript)
+{
     locked([&](ServerContext& context) { context.nextTranscriptions.push_back({status, transcript}); });
 }
 
-qint64 TestServer::createOrganisation(const std::string& name) {
+qint64 TestServer::createOrganisation(const std::string& name)
+{
     return locked([&](ServerContext& context) { return testserver::createOrganisation(context, name); });
 }
 
-void TestServer::addOrganisationMember(qint64 organisationId, qint64 userId, const std::string& role) {
+void TestServer::addOrganisationMember(qint64 organisationId, qint64 userId, const std::string& role)
+{
     locked([&](ServerContext& context) {
         testserver::addOrganisationMember(context, organisationId, userId, role);
     });
 }
 
-std::string TestServer::createDepartment(qint64 organisationId, const std::string& name) {
+std::string TestServer::createDepartment(qint64 organisationId, const std::string& name)
+{
     return locked(
         [&](ServerContext& context) { return testserver::createDepartment(context, organisationId, name); });
 }
 
-void TestServer::addDepartmentMember(const std::string& departmentId, qint64 userId, bool isManager) {
+void TestServer::addDepartmentMember(const std::string& departmentId, qint64 userId, bool isManager)
+{
     locked([&](ServerContext& context) {
         testserver::addDepartmentMember(context, departmentId, userId, isManager);
     });
 }
 
 void TestServer::shareWith(const std::string& kind, const std::string& targetId, qint64 userId,
-                           const std::string& role) {
+                           const std::string& role)
+{
     locked([&](ServerContext& context) {
         const std::string container = (kind == "project" ? "project:" : "list:") + targetId;
         const auto owner = RowStore(context).ownerOf(container);
@@ -322,11 +367,13 @@ void TestServer::shareWith(const std::string& kind, const std::string& targetId,
     });
 }
 
-void TestServer::setAppVersion(const Json& version) {
+void TestServer::setAppVersion(const Json& version)
+{
     locked([&](ServerContext& context) { context.settings.appVersion = version; });
 }
 
-void TestServer::setWhatsappNumber(const std::string& number) {
+void TestServer::setWhatsappNumber(const std::string& number)
+{
     locked([&](ServerContext& context) { context.settings.whatsappNumber = number; });
 }
 

@@ -113,7 +113,9 @@ public:
     void setWhatsappNumber(const std::string& number);
 
 private:
-    template <class F> auto locked(F&& body) const {
+    template <class F>
+    auto locked(F&& body) const
+    {
         std::lock_guard lock(m_context->mutex);
         return body(*m_context);
     }

@@ -10,13 +10,15 @@ namespace {
 constexpr qint64 refreshLifetimeMs = 30LL * 24 * 3600 * 1000;
 
 void store(ServerContext& context, const std::string& token, qint64 userId, const char* kind,
-           qint64 expiresAt) {
+           qint64 expiresAt)
+{
     context.sql().execute(
         QStringLiteral("INSERT INTO tokens (hash, user_id, kind, expires_at) VALUES (?, ?, ?, ?)"),
         {textValue(sha256Hex(token)), userId, QString::fromLatin1(kind), expiresAt});
 }
 
-std::optional<qint64> liveToken(ServerContext& context, const std::string& token, const char* kind) {
+std::optional<qint64> liveToken(ServerContext& context, const std::string& token, const char* kind)
+{
     const auto row = context.sql().selectOne(
         QStringLiteral("SELECT user_id FROM tokens WHERE hash = ? AND kind = ? AND expires_at > ?"),
         {textValue(sha256Hex(token)), QString::fromLatin1(kind), context.nowMs()});
@@ -27,7 +29,8 @@ std::optional<qint64> liveToken(ServerContext& context, const std::string& token
 
 } // namespace
 
-TokenPair issueTokens(ServerContext& context, qint64 userId) {
+TokenPair issueTokens(ServerContext& context, qint64 userId)
+{
     const qint64 now = context.nowMs();
     TokenPair pair{randomToken(), randomToken()};
     store(context, pair.access, userId, "access",
@@ -36,11 +39,13 @@ TokenPair issueTokens(ServerContext& context, qint64 userId) {
     return pair;
 }
 
-std::optional<qint64> userForAccessToken(ServerContext& context, const std::string& token) {
+std::optional<qint64> userForAccessToken(ServerContext& context, const std::string& token)
+{
     return liveToken(context, token, "access");
 }
 
-std::optional<TokenPair> rotateRefreshToken(ServerContext& context, const std::string& refresh) {
+std::optional<TokenPair> rotateRefreshToken(ServerContext& context, const std::string& refresh)
+{
     const auto userId = liveToken(context, refresh, "refresh");
     if (!userId)
         return std::nullopt;
@@ -49,7 +54,8 @@ std::optional<TokenPair> rotateRefreshToken(ServerContext& context, const std::s
     return issueTokens(context, *userId);
 }
 
-void expireAccessTokens(ServerContext& context) {
+void expireAccessTokens(ServerContext& context)
+{
     context.sql().execute(QStringLiteral("UPDATE tokens SET expires_at = 0 WHERE kind = 'access'"));
 }
 

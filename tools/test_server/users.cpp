@@ -12,7 +12,8 @@ namespace tavrik::testserver {
 
 namespace {
 
-User userFrom(const sql::Row& row) {
+User userFrom(const sql::Row& row)
+{
     User user{integerOf(row, "id"), textOf(row, "email"), textOf(row, "username"), textOf(row, "name")};
     const Json profile = Json::parse(textOf(row, "profile"), nullptr, false);
     if (profile.is_object())
@@ -20,7 +21,8 @@ User userFrom(const sql::Row& row) {
     return user;
 }
 
-std::string uniqueUsername(ServerContext& context, const std::string& email) {
+std::string uniqueUsername(ServerContext& context, const std::string& email)
+{
     std::string base;
     for (char c : email.substr(0, email.find('@'))) {
         if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')
@@ -36,7 +38,8 @@ std::string uniqueUsername(ServerContext& context, const std::string& email) {
     return candidate;
 }
 
-void createMainList(ServerContext& context, qint64 ownerId, const std::string& space, int position) {
+void createMainList(ServerContext& context, qint64 ownerId, const std::string& space, int position)
+{
     RowStore rows(context);
     const std::string id = newUuidV4().toStdString();
     StoredRow list{"tasklist", id, ownerId, "list:" + id, Json::object()};
@@ -47,7 +50,8 @@ void createMainList(ServerContext& context, qint64 ownerId, const std::string& s
     rows.save(list);
 }
 
-std::string trimmed(const std::string& text) {
+std::string trimmed(const std::string& text)
+{
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
@@ -56,14 +60,16 @@ std::string trimmed(const std::string& text) {
 
 } // namespace
 
-std::string normaliseEmail(const std::string& email) {
+std::string normaliseEmail(const std::string& email)
+{
     std::string result = trimmed(email);
     std::transform(result.begin(), result.end(), result.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return result;
 }
 
-bool isValidEmail(const std::string& email) {
+bool isValidEmail(const std::string& email)
+{
     const auto at = email.find('@');
     if (email.empty() || email.size() > 254 || at == 0 || at == std::string::npos || at != email.rfind('@'))
         return false;
@@ -75,14 +81,16 @@ bool isValidEmail(const std::string& email) {
                         [](unsigned char c) { return std::isspace(c) || c < 0x20; });
 }
 
-std::optional<User> findUser(ServerContext& context, qint64 id) {
+std::optional<User> findUser(ServerContext& context, qint64 id)
+{
     const auto row = context.sql().selectOne(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
     if (!row)
         return std::nullopt;
     return userFrom(*row);
 }
 
-std::optional<User> findUserByEmail(ServerContext& context, const std::string& email) {
+std::optional<User> findUserByEmail(ServerContext& context, const std::string& email)
+{
     const auto row = context.sql().selectOne(QStringLiteral("SELECT * FROM users WHERE email = ?"),
                                              {textValue(normaliseEmail(email))});
     if (!row)
@@ -90,7 +98,8 @@ std::optional<User> findUserByEmail(ServerContext& context, const std::string& e
     return userFrom(*row);
 }
 
-User createUser(ServerContext& context, const std::string& email, const std::string& name) {
+User createUser(ServerContext& context, const std::string& email, const std::string& name)
+{
     return context.sql().transaction([&] {
         User user;
         user.email = normaliseEmail(email);
@@ -108,18 +117,21 @@ User createUser(ServerContext& context, const std::string& email, const std::str
     });
 }
 
-void saveUser(ServerContext& context, const User& user) {
+void saveUser(ServerContext& context, const User& user)
+{
     context.sql().execute(
         QStringLiteral("UPDATE users SET email = ?, name = ?, profile = ? WHERE id = ?"),
         {textValue(user.email), textValue(user.name), textValue(user.profile.dump()), user.id});
 }
 
-std::string nameOfUser(ServerContext& context, qint64 id) {
+std::string nameOfUser(ServerContext& context, qint64 id)
+{
     const auto user = findUser(context, id);
     return user ? user->name : std::string();
 }
 
-Json userSummary(const User& user) {
+Json userSummary(const User& user)
+{
     return {{"id", user.id},
             {"name", user.name},
             {"username", user.username},
@@ -127,7 +139,8 @@ Json userSummary(const User& user) {
             {"avatar_url", user.profile.value("avatar_url", Json())}};
 }
 
-Json profileOf(ServerContext& context, const User& user) {
+Json profileOf(ServerContext& context, const User& user)
+{
     Json profile = userSummary(user);
     for (const char* key :
          {"phone_number", "theme_mode", "palette", "work_days", "active_space", "timezone", "tz_offset"})

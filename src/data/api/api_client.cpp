@@ -20,47 +20,57 @@ const QByteArray authorizationHeader = QByteArrayLiteral("Authorization");
 const QString tokenPathMark = QStringLiteral("auth/token");
 const QString retriedFlag = QStringLiteral("retried");
 
-QUrl baseUrlOf(const QString& serverUrl) {
+QUrl baseUrlOf(const QString& serverUrl)
+{
     QString origin = serverUrl.trimmed();
     while (origin.endsWith(QLatin1Char('/')))
         origin.chop(1);
     return QUrl(origin + QLatin1String(ApiClient::basePath));
 }
 
-QString configuredServer(const QString& given) {
+QString configuredServer(const QString& given)
+{
     return given.isEmpty() ? QString::fromUtf8(build::serverUrl) : given;
 }
 
-QString problemWithServer(const QString& serverUrl) {
+QString problemWithServer(const QString& serverUrl)
+{
     const QUrl url(serverUrl.trimmed());
     if (!http::isAllowedServerUrl(url) || url.hasQuery() || url.hasFragment())
         return QStringLiteral("The server address is not allowed: it must use https.");
     return {};
 }
 
-QByteArray bearer(const QString& token) {
+QByteArray bearer(const QString& token)
+{
     return QByteArrayLiteral("Bearer ") + token.toUtf8();
 }
 
-QString bearerTokenOf(const HttpRequest& request) {
+QString bearerTokenOf(const HttpRequest& request)
+{
     const QByteArray value = request.header(authorizationHeader);
     return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)) : QString();
 }
 
-std::optional<QString> nonEmpty(const std::optional<QString>& value) {
+std::optional<QString> nonEmpty(const std::optional<QString>& value)
+{
     return value && !value->isEmpty() ? value : std::nullopt;
 }
 
-bool isRefusal(const HttpError& error) {
+bool isRefusal(const HttpError& error)
+{
     return error.kind() == HttpError::Kind::Status && (error.status() == 400 || error.status() == 401);
 }
 
-template <class T> QFuture<T> ready(T value) {
+template <class T>
+QFuture<T> ready(T value)
+{
     return QtFuture::makeReadyFuture(std::move(value));
 }
 
 // Failures of the token store inside a refresh must not hide the refresh's own outcome.
-QFuture<bool> resultAfter(QFuture<void> storeWork, bool result) {
+QFuture<bool> resultAfter(QFuture<void> storeWork, bool result)
+{
     return storeWork.then([result](QFuture<void> done) {
         try {
             done.waitForFinished();
@@ -74,7 +84,9 @@ QFuture<bool> resultAfter(QFuture<void> storeWork, bool result) {
 } // namespace
 
 ApiClient::ApiClient()
-    : ApiClient(Options{}) {}
+    : ApiClient(Options{})
+{
+}
 
 ApiClient::ApiClient(Options options, QObject* parent)
     : QObject(parent)
@@ -85,7 +97,8 @@ ApiClient::ApiClient(Options options, QObject* parent)
                                        .network = options.network,
                                        .timers = options.timers})
     , m_timeouts(options.timeouts)
-    , m_addressProblem(problemWithServer(configuredServer(options.serverUrl))) {
+    , m_addressProblem(problemWithServer(configuredServer(options.serverUrl)))
+{
     m_http.setRequestHook([this](HttpRequest& request) { authorize(request); });
     m_http.setErrorHook(
         [this](const HttpError& error, const HttpRequest& request) { return recover(error, request); });
@@ -93,7 +106,8 @@ ApiClient::ApiClient(Options options, QObject* parent)
 
 ApiClient::~ApiClient() = default;
 
-QFuture<void> ApiClient::loadTokens() {
+QFuture<void> ApiClient::loadTokens()
+{
     return m_tokenStore.read().then(this, [this](TokenPair pair) {
         m_access = nonEmpty(pair.access);
         m_refresh = nonEmpty(pair.refresh);
@@ -101,31 +115,36 @@ QFuture<void> ApiClient::loadTokens() {
     });
 }
 
-QFuture<void> ApiClient::logout() {
+QFuture<void> ApiClient::logout()
+{
     forgetInMemory();
     return m_tokenStore.remove();
 }
 
-QFuture<void> ApiClient::saveTokens(const QString& access, const QString& refresh) {
+QFuture<void> ApiClient::saveTokens(const QString& access, const QString& refresh)
+{
     m_access = access;
     m_refresh = refresh;
     ++m_generation;
     return m_tokenStore.write(access, refresh);
 }
 
-void ApiClient::adopt(const TokenPair& stored) {
+void ApiClient::adopt(const TokenPair& stored)
+{
     m_access = nonEmpty(stored.access);
     m_refresh = nonEmpty(stored.refresh);
     ++m_generation;
 }
 
-void ApiClient::forgetInMemory() {
+void ApiClient::forgetInMemory()
+{
     m_access.reset();
     m_refresh.reset();
     ++m_generation;
 }
 
-QFuture<QByteArray> ApiClient::download(const QString& url, std::function<void(qint64, qint64)> onProgress) {
+QFuture<QByteArray> ApiClient::download(const QString& url, std::function<void(qint64, qint64)> onProgress)
+{
     QString target = url.trimmed();
     const bool absolute = http::HttpClient::isAbsolute(target);
     if ((absolute && !http::isHttpUrl(QUrl(target))) ||
@@ -141,29 +160,35 @@ QFuture<QByteArray> ApiClient::download(const QString& url, std::function<void(q
     return send(std::move(request)).then([](HttpResponse response) { return decodeBytes(response); });
 }
 
-QFuture<HttpResponse> ApiClient::send(HttpRequest request) {
+QFuture<HttpResponse> ApiClient::send(HttpRequest request)
+{
     if (!m_addressProblem.isEmpty())
         return http::failedFuture<HttpResponse>(HttpError(HttpError::Kind::Refused, m_addressProblem));
     return m_http.send(std::move(request));
 }
 
-QFuture<Json> ApiClient::sendForObject(HttpRequest request) {
+QFuture<Json> ApiClient::sendForObject(HttpRequest request)
+{
     return send(std::move(request)).then([](HttpResponse response) { return decodeObject(response); });
 }
 
-QFuture<std::vector<Json>> ApiClient::sendForList(HttpRequest request) {
+QFuture<std::vector<Json>> ApiClient::sendForList(HttpRequest request)
+{
     return send(std::move(request)).then([](HttpResponse response) { return decodeObjectList(response); });
 }
 
-QFuture<void> ApiClient::sendForNothing(HttpRequest request) {
+QFuture<void> ApiClient::sendForNothing(HttpRequest request)
+{
     return send(std::move(request)).then([](HttpResponse) {});
 }
 
-bool ApiClient::isOwnOrigin(const HttpRequest& request) const {
+bool ApiClient::isOwnOrigin(const HttpRequest& request) const
+{
     return http::sameOrigin(m_http.urlOf(request), m_http.baseUrl());
 }
 
-void ApiClient::authorize(HttpRequest& request) const {
+void ApiClient::authorize(HttpRequest& request) const
+{
     // The bearer token never leaves the API's own origin, whoever built the request.
     if (!isOwnOrigin(request)) {
         request.removeHeader(authorizationHeader);
@@ -173,7 +198,8 @@ void ApiClient::authorize(HttpRequest& request) const {
         request.setHeader(authorizationHeader, bearer(*m_access));
 }
 
-QFuture<HttpResponse> ApiClient::recover(const HttpError& error, const HttpRequest& request) {
+QFuture<HttpResponse> ApiClient::recover(const HttpError& error, const HttpRequest& request)
+{
     const bool eligible = error.kind() == HttpError::Kind::Status && error.status() == 401 && m_refresh &&
                           !request.path.contains(tokenPathMark) &&
                           !request.extra.value(retriedFlag).toBool() && isOwnOrigin(request);
@@ -192,7 +218,8 @@ QFuture<HttpResponse> ApiClient::recover(const HttpError& error, const HttpReque
         .unwrap();
 }
 
-QFuture<bool> ApiClient::ensureFreshToken(const QString& failedToken) {
+QFuture<bool> ApiClient::ensureFreshToken(const QString& failedToken)
+{
     // Another request's refresh already replaced the token this one was refused with.
     if (m_access && *m_access != failedToken)
         return ready(true);
@@ -218,7 +245,8 @@ QFuture<bool> ApiClient::ensureFreshToken(const QString& failedToken) {
     return waiter->future();
 }
 
-QFuture<bool> ApiClient::refreshTokens() {
+QFuture<bool> ApiClient::refreshTokens()
+{
     const quint64 generation = m_generation;
     return m_tokenStore.read()
         .then(this,
@@ -252,7 +280,8 @@ QFuture<bool> ApiClient::refreshTokens() {
         .unwrap();
 }
 
-QFuture<bool> ApiClient::refreshWith(const QString& refreshToken, quint64 generation) {
+QFuture<bool> ApiClient::refreshWith(const QString& refreshToken, quint64 generation)
+{
     HttpRequest request;
     request.method = http::Method::Post;
     request.path = QStringLiteral("/auth/token/refresh/");
@@ -287,7 +316,8 @@ QFuture<bool> ApiClient::refreshWith(const QString& refreshToken, quint64 genera
         .unwrap();
 }
 
-QFuture<bool> ApiClient::afterRefusal(const QString& refusedToken, quint64 generation) {
+QFuture<bool> ApiClient::afterRefusal(const QString& refusedToken, quint64 generation)
+{
     return m_tokenStore.read()
         .then(this,
               [this, refusedToken, generation](QFuture<TokenPair> done) -> QFuture<bool> {

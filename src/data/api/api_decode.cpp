@@ -4,21 +4,24 @@
 
 namespace tavrik::api {
 
-Json decodeObject(const http::HttpResponse& response) {
+Json decodeObject(const http::HttpResponse& response)
+{
     std::optional<Json> value = parseJson(response.body);
     if (!value || !value->is_object())
         throw ApiFormatError();
     return std::move(*value);
 }
 
-std::vector<Json> decodeObjectList(const http::HttpResponse& response) {
+std::vector<Json> decodeObjectList(const http::HttpResponse& response)
+{
     std::optional<Json> value = parseJson(response.body);
     if (!value)
         throw ApiFormatError();
     return objectList(*value);
 }
 
-std::vector<Json> objectList(const Json& value) {
+std::vector<Json> objectList(const Json& value)
+{
     if (!value.is_array())
         throw ApiFormatError();
     std::vector<Json> objects;
@@ -31,13 +34,15 @@ std::vector<Json> objectList(const Json& value) {
     return objects;
 }
 
-QByteArray decodeBytes(const http::HttpResponse& response) {
+QByteArray decodeBytes(const http::HttpResponse& response)
+{
     if (response.body.isEmpty())
         throw ApiFormatError("The server sent an empty answer.");
     return response.body;
 }
 
-QString requireText(const Json& object, const char* key) {
+QString requireText(const Json& object, const char* key)
+{
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string())
         throw ApiFormatError();

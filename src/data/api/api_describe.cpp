@@ -3,7 +3,8 @@
 namespace tavrik::api {
 namespace {
 
-QString textOf(const Json& value) {
+QString textOf(const Json& value)
+{
     if (value.is_string())
         return fromStd(value.get<std::string>());
     if (value.is_null())
@@ -18,7 +19,8 @@ QString textOf(const Json& value) {
 }
 
 // The first value of a JSON object body, as the server's own explanation of the failure.
-QString serverExplanation(const http::HttpError& error) {
+QString serverExplanation(const http::HttpError& error)
+{
     if (!error.response())
         return {};
     const std::optional<Json> body = parseJson(error.response()->body);
@@ -29,7 +31,8 @@ QString serverExplanation(const http::HttpError& error) {
 
 } // namespace
 
-QString ApiClient::describe(const std::exception& error) {
+QString ApiClient::describe(const std::exception& error)
+{
     if (const auto* httpError = dynamic_cast<const http::HttpError*>(&error)) {
         const QString explanation = serverExplanation(*httpError);
         if (!explanation.isEmpty())
@@ -39,7 +42,8 @@ QString ApiClient::describe(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
-QString ApiClient::describe(std::exception_ptr error) {
+QString ApiClient::describe(std::exception_ptr error)
+{
     try {
         if (error)
             std::rethrow_exception(error);

@@ -12,7 +12,8 @@ using http::HttpRequest;
 using http::HttpResponse;
 using http::Method;
 
-HttpRequest call(Method method, QString path, http::Body body = {}) {
+HttpRequest call(Method method, QString path, http::Body body = {})
+{
     HttpRequest request;
     request.method = method;
     request.path = std::move(path);
@@ -20,29 +21,34 @@ HttpRequest call(Method method, QString path, http::Body body = {}) {
     return request;
 }
 
-HttpRequest get(QString path, QList<QPair<QString, QString>> query = {}) {
+HttpRequest get(QString path, QList<QPair<QString, QString>> query = {})
+{
     HttpRequest request = call(Method::Get, std::move(path));
     request.query = std::move(query);
     return request;
 }
 
 // Ids go into the path as single encoded segments, so no id can reach another endpoint.
-QString withId(const QString& head, const QString& id, const QString& tail = QStringLiteral("/")) {
+QString withId(const QString& head, const QString& id, const QString& tail = QStringLiteral("/"))
+{
     return head + http::pathSegment(id) + tail;
 }
 
-QString withNumber(const QString& head, qint64 id, const QString& tail = QStringLiteral("/")) {
+QString withNumber(const QString& head, qint64 id, const QString& tail = QStringLiteral("/"))
+{
     return head + QString::number(id) + tail;
 }
 
-QString requireToken(const Json& answer, const char* key) {
+QString requireToken(const Json& answer, const char* key)
+{
     const QString token = requireText(answer, key);
     if (token.isEmpty())
         throw ApiFormatError();
     return token;
 }
 
-bool isTrue(const Json& object, const char* key) {
+bool isTrue(const Json& object, const char* key)
+{
     const auto found = object.find(key);
     return found != object.end() && found->is_boolean() && found->get<bool>();
 }
@@ -51,17 +57,20 @@ bool isTrue(const Json& object, const char* key) {
 
 // Sync
 
-QFuture<Json> ApiClient::push(const Json& mutations) {
+QFuture<Json> ApiClient::push(const Json& mutations)
+{
     return sendForObject(call(Method::Post, QStringLiteral("/sync/"), Json{{"mutations", mutations}}));
 }
 
-QFuture<Json> ApiClient::pull(qint64 since) {
+QFuture<Json> ApiClient::pull(qint64 since)
+{
     return sendForObject(get(QStringLiteral("/sync/"), {{QStringLiteral("since"), QString::number(since)}}));
 }
 
 // Sign-in and account
 
-QFuture<bool> ApiClient::finishSignIn(HttpRequest request) {
+QFuture<bool> ApiClient::finishSignIn(HttpRequest request)
+{
     return send(std::move(request))
         .then(this,
               [this](HttpResponse response) {
@@ -74,13 +83,15 @@ QFuture<bool> ApiClient::finishSignIn(HttpRequest request) {
         .unwrap();
 }
 
-QFuture<bool> ApiClient::loginWithGoogle(const QString& idToken, const QString& timezone, int tzOffset) {
+QFuture<bool> ApiClient::loginWithGoogle(const QString& idToken, const QString& timezone, int tzOffset)
+{
     return finishSignIn(
         call(Method::Post, QStringLiteral("/auth/google/"),
              Json{{"id_token", toStd(idToken)}, {"timezone", toStd(timezone)}, {"tz_offset", tzOffset}}));
 }
 
-QFuture<Json> ApiClient::startEmailLogin(const QString& email, const QString& timezone, int tzOffset) {
+QFuture<Json> ApiClient::startEmailLogin(const QString& email, const QString& timezone, int tzOffset)
+{
     return sendForObject(call(Method::Post, QStringLiteral("/auth/email/start/"),
                               Json{{"email", toStd(email)},
                                    {"client", "windows"},
@@ -88,7 +99,8 @@ QFuture<Json> ApiClient::startEmailLogin(const QString& email, const QString& ti
                                    {"tz_offset", tzOffset}}));
 }
 
-QFuture<QString> ApiClient::emailLoginStatus(const QString& session) {
+QFuture<QString> ApiClient::emailLoginStatus(const QString& session)
+{
     return send(get(QStringLiteral("/auth/email/status/"), {{QStringLiteral("session"), session}}))
         .then(this,
               [this](HttpResponse response) -> QFuture<QString> {
@@ -106,37 +118,45 @@ QFuture<QString> ApiClient::emailLoginStatus(const QString& session) {
         .unwrap();
 }
 
-QFuture<bool> ApiClient::verifyEmailCode(const QString& email, const QString& code) {
+QFuture<bool> ApiClient::verifyEmailCode(const QString& email, const QString& code)
+{
     return finishSignIn(call(Method::Post, QStringLiteral("/auth/email/verify/"),
                              Json{{"email", toStd(email)}, {"code", toStd(code)}}));
 }
 
-QFuture<Json> ApiClient::me() {
+QFuture<Json> ApiClient::me()
+{
     return sendForObject(get(QStringLiteral("/auth/me/")));
 }
 
-QFuture<void> ApiClient::updateMe(const Json& partial) {
+QFuture<void> ApiClient::updateMe(const Json& partial)
+{
     return sendForNothing(call(Method::Patch, QStringLiteral("/auth/me/"), partial));
 }
 
-QFuture<Json> ApiClient::uploadAvatar(const QString& filePath) {
+QFuture<Json> ApiClient::uploadAvatar(const QString& filePath)
+{
     return sendForObject(call(Method::Post, QStringLiteral("/auth/me/avatar/"),
                               http::MultipartForm().addFile("file", filePath)));
 }
 
-QFuture<void> ApiClient::deleteAvatar() {
+QFuture<void> ApiClient::deleteAvatar()
+{
     return sendForNothing(call(Method::Delete, QStringLiteral("/auth/me/avatar/")));
 }
 
-QFuture<std::vector<Json>> ApiClient::listApiKeys() {
+QFuture<std::vector<Json>> ApiClient::listApiKeys()
+{
     return sendForList(get(QStringLiteral("/auth/api-keys/")));
 }
 
-QFuture<Json> ApiClient::createApiKey(const QString& name) {
+QFuture<Json> ApiClient::createApiKey(const QString& name)
+{
     return sendForObject(call(Method::Post, QStringLiteral("/auth/api-keys/"), Json{{"name", toStd(name)}}));
 }
 
-QFuture<void> ApiClient::deleteApiKey(const QString& keyId) {
+QFuture<void> ApiClient::deleteApiKey(const QString& keyId)
+{
     return guarded([&] {
         return sendForNothing(call(Method::Delete, withId(QStringLiteral("/auth/api-keys/"), keyId)));
     });
@@ -145,7 +165,8 @@ QFuture<void> ApiClient::deleteApiKey(const QString& keyId) {
 // Media, text extraction and speech
 
 QFuture<Json> ApiClient::uploadMedia(const QString& filePath, const QString& kind, std::optional<QString> id,
-                                     std::optional<qint64> durationMs) {
+                                     std::optional<qint64> durationMs)
+{
     http::MultipartForm form;
     if (id)
         form.addField(QStringLiteral("id"), *id);
@@ -158,14 +179,16 @@ QFuture<Json> ApiClient::uploadMedia(const QString& filePath, const QString& kin
     return sendForObject(std::move(request));
 }
 
-QFuture<Json> ApiClient::retranscribe(const QString& mediaId) {
+QFuture<Json> ApiClient::retranscribe(const QString& mediaId)
+{
     return guarded([&] {
         return sendForObject(
             call(Method::Post, withId(QStringLiteral("/media/"), mediaId, QStringLiteral("/transcribe/"))));
     });
 }
 
-QFuture<std::vector<Json>> ApiClient::extractTasks(const QString& text) {
+QFuture<std::vector<Json>> ApiClient::extractTasks(const QString& text)
+{
     return send(call(Method::Post, QStringLiteral("/ai/extract/"), Json{{"text", toStd(text)}}))
         .then([](HttpResponse response) {
             const Json answer = decodeObject(response);
@@ -176,7 +199,8 @@ QFuture<std::vector<Json>> ApiClient::extractTasks(const QString& text) {
         });
 }
 
-QFuture<QByteArray> ApiClient::tts(const QString& text, std::optional<QString> voice) {
+QFuture<QByteArray> ApiClient::tts(const QString& text, std::optional<QString> voice)
+{
     Json body{{"text", toStd(text)}};
     if (voice)
         body["voice"] = toStd(*voice);
@@ -185,29 +209,35 @@ QFuture<QByteArray> ApiClient::tts(const QString& text, std::optional<QString> v
     return send(std::move(request)).then([](HttpResponse response) { return decodeBytes(response); });
 }
 
-QFuture<Json> ApiClient::ttsVoices() {
+QFuture<Json> ApiClient::ttsVoices()
+{
     return sendForObject(get(QStringLiteral("/tts/voices/")));
 }
 
 // Organisation and people
 
-QFuture<std::vector<Json>> ApiClient::people() {
+QFuture<std::vector<Json>> ApiClient::people()
+{
     return sendForList(get(QStringLiteral("/people/")));
 }
 
-QFuture<Json> ApiClient::org() {
+QFuture<Json> ApiClient::org()
+{
     return sendForObject(get(QStringLiteral("/org/")));
 }
 
-QFuture<std::vector<Json>> ApiClient::orgMembers() {
+QFuture<std::vector<Json>> ApiClient::orgMembers()
+{
     return sendForList(get(QStringLiteral("/org/members/")));
 }
 
-QFuture<std::vector<Json>> ApiClient::orgDepartments() {
+QFuture<std::vector<Json>> ApiClient::orgDepartments()
+{
     return sendForList(get(QStringLiteral("/org/departments/")));
 }
 
-QFuture<Json> ApiClient::departmentOverview(const QString& departmentId) {
+QFuture<Json> ApiClient::departmentOverview(const QString& departmentId)
+{
     return guarded([&] {
         return sendForObject(
             get(withId(QStringLiteral("/org/departments/"), departmentId, QStringLiteral("/overview/"))));
@@ -216,7 +246,8 @@ QFuture<Json> ApiClient::departmentOverview(const QString& departmentId) {
 
 // Projects
 
-QFuture<Json> ApiClient::projectMembers(const QString& projectId) {
+QFuture<Json> ApiClient::projectMembers(const QString& projectId)
+{
     return guarded([&] {
         return sendForObject(
             get(withId(QStringLiteral("/projects/"), projectId, QStringLiteral("/members/"))));
@@ -224,7 +255,8 @@ QFuture<Json> ApiClient::projectMembers(const QString& projectId) {
 }
 
 QFuture<Json> ApiClient::addProjectMember(const QString& projectId, qint64 userId,
-                                          std::optional<QString> department) {
+                                          std::optional<QString> department)
+{
     return guarded([&] {
         Json body{{"user", userId}};
         if (department)
@@ -235,7 +267,8 @@ QFuture<Json> ApiClient::addProjectMember(const QString& projectId, qint64 userI
     });
 }
 
-QFuture<Json> ApiClient::removeProjectMember(const QString& projectId, qint64 memberId) {
+QFuture<Json> ApiClient::removeProjectMember(const QString& projectId, qint64 memberId)
+{
     return guarded([&] {
         const QString members = withId(QStringLiteral("/projects/"), projectId, QStringLiteral("/members/"));
         return sendForObject(call(Method::Delete, withNumber(members, memberId)));
@@ -245,7 +278,8 @@ QFuture<Json> ApiClient::removeProjectMember(const QString& projectId, qint64 me
 // Sharing and public links
 
 QFuture<std::vector<Json>> ApiClient::listShares(std::optional<QString> listId,
-                                                 std::optional<QString> projectId) {
+                                                 std::optional<QString> projectId)
+{
     QList<QPair<QString, QString>> query;
     if (listId)
         query.append({QStringLiteral("list"), *listId});
@@ -254,7 +288,8 @@ QFuture<std::vector<Json>> ApiClient::listShares(std::optional<QString> listId,
     return sendForList(get(QStringLiteral("/shares/"), std::move(query)));
 }
 
-QFuture<Json> ApiClient::createShare(const NewShare& share) {
+QFuture<Json> ApiClient::createShare(const NewShare& share)
+{
     Json body = Json::object();
     if (share.listId)
         body["list"] = toStd(*share.listId);
@@ -268,40 +303,47 @@ QFuture<Json> ApiClient::createShare(const NewShare& share) {
     return sendForObject(call(Method::Post, QStringLiteral("/shares/"), std::move(body)));
 }
 
-QFuture<void> ApiClient::updateShare(const QString& shareId, const QString& role) {
+QFuture<void> ApiClient::updateShare(const QString& shareId, const QString& role)
+{
     return guarded([&] {
         return sendForNothing(
             call(Method::Patch, withId(QStringLiteral("/shares/"), shareId), Json{{"role", toStd(role)}}));
     });
 }
 
-QFuture<void> ApiClient::deleteShare(const QString& shareId) {
+QFuture<void> ApiClient::deleteShare(const QString& shareId)
+{
     return guarded(
         [&] { return sendForNothing(call(Method::Delete, withId(QStringLiteral("/shares/"), shareId))); });
 }
 
-QFuture<std::vector<Json>> ApiClient::invitations() {
+QFuture<std::vector<Json>> ApiClient::invitations()
+{
     return sendForList(get(QStringLiteral("/shares/invitations/")));
 }
 
-QFuture<void> ApiClient::respondInvitation(const QString& shareId, bool accept) {
+QFuture<void> ApiClient::respondInvitation(const QString& shareId, bool accept)
+{
     return guarded([&] {
         const QString answer = accept ? QStringLiteral("/accept/") : QStringLiteral("/decline/");
         return sendForNothing(call(Method::Post, withId(QStringLiteral("/shares/"), shareId, answer)));
     });
 }
 
-QFuture<std::vector<Json>> ApiClient::listPublicLinks(const QString& kind, const QString& targetId) {
+QFuture<std::vector<Json>> ApiClient::listPublicLinks(const QString& kind, const QString& targetId)
+{
     return sendForList(get(QStringLiteral("/public-links/"),
                            {{QStringLiteral("kind"), kind}, {QStringLiteral("target"), targetId}}));
 }
 
-QFuture<Json> ApiClient::createPublicLink(const QString& kind, const QString& targetId) {
+QFuture<Json> ApiClient::createPublicLink(const QString& kind, const QString& targetId)
+{
     return sendForObject(call(Method::Post, QStringLiteral("/public-links/"),
                               Json{{"kind", toStd(kind)}, {"target", toStd(targetId)}}));
 }
 
-QFuture<void> ApiClient::deletePublicLink(const QString& linkId) {
+QFuture<void> ApiClient::deletePublicLink(const QString& linkId)
+{
     return guarded([&] {
         return sendForNothing(call(Method::Delete, withId(QStringLiteral("/public-links/"), linkId)));
     });
@@ -309,7 +351,8 @@ QFuture<void> ApiClient::deletePublicLink(const QString& linkId) {
 
 // Activity
 
-QFuture<std::vector<Json>> ApiClient::activity(const ActivityQuery& query) {
+QFuture<std::vector<Json>> ApiClient::activity(const ActivityQuery& query)
+{
     QList<QPair<QString, QString>> items;
     if (query.listId)
         items.append({QStringLiteral("list"), *query.listId});
@@ -323,24 +366,29 @@ QFuture<std::vector<Json>> ApiClient::activity(const ActivityQuery& query) {
 
 // Google Calendar
 
-QFuture<Json> ApiClient::gcalStatus() {
+QFuture<Json> ApiClient::gcalStatus()
+{
     return sendForObject(get(QStringLiteral("/integrations/gcal/")));
 }
 
-QFuture<Json> ApiClient::gcalConnect(const Json& authorization) {
+QFuture<Json> ApiClient::gcalConnect(const Json& authorization)
+{
     return sendForObject(call(Method::Post, QStringLiteral("/integrations/gcal/connect/"), authorization));
 }
 
-QFuture<void> ApiClient::gcalSetEnabled(bool enabled) {
+QFuture<void> ApiClient::gcalSetEnabled(bool enabled)
+{
     return sendForNothing(
         call(Method::Patch, QStringLiteral("/integrations/gcal/"), Json{{"enabled", enabled}}));
 }
 
-QFuture<Json> ApiClient::gcalSyncNow() {
+QFuture<Json> ApiClient::gcalSyncNow()
+{
     return sendForObject(call(Method::Post, QStringLiteral("/integrations/gcal/sync/")));
 }
 
-QFuture<void> ApiClient::gcalDisconnect() {
+QFuture<void> ApiClient::gcalDisconnect()
+{
     return sendForNothing(call(Method::Delete, QStringLiteral("/integrations/gcal/")));
 }
 

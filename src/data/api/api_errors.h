@@ -8,7 +8,9 @@ namespace tavrik::api {
 class ApiFormatError : public std::runtime_error {
 public:
     ApiFormatError()
-        : std::runtime_error("Unexpected answer from the server.") {}
+        : std::runtime_error("Unexpected answer from the server.")
+    {
+    }
     using std::runtime_error::runtime_error;
 };
 

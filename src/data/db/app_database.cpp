@@ -18,20 +18,34 @@ QStringList splitStickies(const std::optional<QString>& value)
     return value->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+std::unique_ptr<sql::Connection> openStore(const QString& path, std::chrono::milliseconds busyTimeout)
+{
+    // An empty path would give SQLite's private temporary database: data the user would lose.
+    if (path.isEmpty())
+        throw sql::Error(QStringLiteral("no application data folder for the store"));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw sql::Error(QStringLiteral("cannot create the folder %1 for the store").arg(folder));
+    auto connection = sql::Connection::open(path, busyTimeout);
+    try {
+        openSchema(*connection);
+        return connection;
+    } catch (const sql::Error& error) {
+        throw sql::Error(
+            QStringLiteral("cannot open the store %1: %2").arg(path, QString::fromUtf8(error.what())),
+            error.code());
+    }
+}
+
 } // namespace
 
 AppDatabase::AppDatabase(const QString& path, QObject* parent)
-    : sql::Database(
-          [path] {
-              // An empty path would give SQLite's private temporary database: data the user would lose.
-              if (path.isEmpty())
-                  throw sql::Error(QStringLiteral("no application data folder for the store"));
-              QDir().mkpath(QFileInfo(path).absolutePath());
-              auto connection = sql::Connection::open(path);
-              openSchema(*connection);
-              return connection;
-          },
-          parent)
+    : AppDatabase(path, defaultBusyTimeout, parent)
+{
+}
+
+AppDatabase::AppDatabase(const QString& path, std::chrono::milliseconds busyTimeout, QObject* parent)
+    : sql::Database([path, busyTimeout] { return openStore(path, busyTimeout); }, parent)
 {
 }
 

@@ -3,6 +3,8 @@
 #include "data/db/gen/tables.h"
 #include "platform/sql/database.h"
 
+#include <chrono>
+
 namespace tavrik::db {
 
 // The store over the one SQLite file that holds all of the user's data. Each window has its own,
@@ -11,15 +13,19 @@ class AppDatabase : public sql::Database {
     Q_OBJECT
 public:
     static constexpr const char* fileName = "tavrik.db";
+    // How long a statement waits while another window's store holds the file.
+    static constexpr std::chrono::milliseconds defaultBusyTimeout = std::chrono::seconds(10);
 
     explicit AppDatabase(const QString& path, QObject* parent = nullptr);
+    AppDatabase(const QString& path, std::chrono::milliseconds busyTimeout, QObject* parent = nullptr);
     // The store over "tavrik.db" in the per-user application data folder.
     static std::unique_ptr<AppDatabase> openConnection();
 
     // Every table name in schema order.
     static const QStringList& allTableNames();
 
-    // Deletes every row of every table in one transaction; the queue's numbering goes on above its old numbers.
+    // Deletes every row of every table in one transaction; the queue's numbering goes on above its old
+    // numbers.
     QFuture<void> clearAll();
     // Every live query of this store runs again: another window has written to the file.
     void notifyChanged();

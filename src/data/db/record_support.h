@@ -16,10 +16,22 @@ std::optional<std::optional<T>> cleared()
     return std::optional<std::optional<T>>(std::in_place, std::nullopt);
 }
 
-inline QString describeField(const QString& v) { return v; }
-inline QString describeField(qint64 v) { return QString::number(v); }
-inline QString describeField(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString describeField(const QDateTime& v) { return v.toString(Qt::ISODate); }
+inline QString describeField(const QString& v)
+{
+    return v;
+}
+inline QString describeField(qint64 v)
+{
+    return QString::number(v);
+}
+inline QString describeField(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString describeField(const QDateTime& v)
+{
+    return v.toString(Qt::ISODate);
+}
 template <class T>
 QString describeField(const std::optional<T>& v)
 {
@@ -31,10 +43,22 @@ QString describeSlot(const std::optional<T>& slot)
     return slot ? QStringLiteral("Value(%1)").arg(describeField(*slot)) : QStringLiteral("Value.absent()");
 }
 
-inline size_t hashField(size_t seed, const QString& v) { return qHashMulti(seed, v); }
-inline size_t hashField(size_t seed, qint64 v) { return qHashMulti(seed, v); }
-inline size_t hashField(size_t seed, bool v) { return qHashMulti(seed, v); }
-inline size_t hashField(size_t seed, const QDateTime& v) { return qHashMulti(seed, v.toMSecsSinceEpoch()); }
+inline size_t hashField(size_t seed, const QString& v)
+{
+    return qHashMulti(seed, v);
+}
+inline size_t hashField(size_t seed, qint64 v)
+{
+    return qHashMulti(seed, v);
+}
+inline size_t hashField(size_t seed, bool v)
+{
+    return qHashMulti(seed, v);
+}
+inline size_t hashField(size_t seed, const QDateTime& v)
+{
+    return qHashMulti(seed, v.toMSecsSinceEpoch());
+}
 template <class T>
 size_t hashField(size_t seed, const std::optional<T>& v)
 {

@@ -18,12 +18,18 @@ struct Step {
     std::vector<Action> actions;
 };
 
-Action create(const char* table) { return {Action::Create, QString::fromLatin1(table), {}}; }
+Action create(const char* table)
+{
+    return {Action::Create, QString::fromLatin1(table), {}};
+}
 Action add(const char* table, const char* column)
 {
     return {Action::AddColumn, QString::fromLatin1(table), QString::fromLatin1(column)};
 }
-Action forgetSyncSeq() { return {Action::ForgetSyncSeq, {}, {}}; }
+Action forgetSyncSeq()
+{
+    return {Action::ForgetSyncSeq, {}, {}};
+}
 
 // The steps in the order they run; each runs when the stored version is below its number.
 const std::vector<Step>& upgradeSteps()
@@ -32,7 +38,9 @@ const std::vector<Step>& upgradeSteps()
         {2, {create("projects"), create("project_tasks"), create("project_updates")}},
         {4, {add("tasks", "priority")}},
         {8, {add("tasks", "source")}},
-        {9, {add("notes", "pinned"), add("notes", "project_id"), add("media_items", "name"), create("attachments")}},
+        {9,
+         {add("notes", "pinned"), add("notes", "project_id"), add("media_items", "name"),
+          create("attachments")}},
         {10, {add("tasks", "focused"), add("task_lists", "project_id"), add("task_lists", "project_main")}},
         {11,
          {add("task_lists", "shared_role"), add("task_lists", "owner_name"), add("projects", "shared_role"),
@@ -50,11 +58,12 @@ const std::vector<Step>& upgradeSteps()
         {20,
          {add("project_tasks", "assignee_ids"), add("project_tasks", "assignees"),
           add("project_updates", "author_name")}},
-        {21, {add("tasks", "ref_task_id"), add("tasks", "ref_project_task_id"), add("tasks", "ref_project_id")}},
+        {21,
+         {add("tasks", "ref_task_id"), add("tasks", "ref_project_task_id"), add("tasks", "ref_project_id")}},
         {22, {forgetSyncSeq()}},
         {23,
-         {add("notes", "kind"), add("notes", "meeting_at"), add("notes", "duration_s"), add("notes", "attendees"),
-          forgetSyncSeq()}},
+         {add("notes", "kind"), add("notes", "meeting_at"), add("notes", "duration_s"),
+          add("notes", "attendees"), forgetSyncSeq()}},
         {24, {add("projects", "paused_until"), forgetSyncSeq()}},
         {7, {add("task_lists", "archived"), add("notes", "archived")}},
         {6, {add("project_updates", "media_id")}},
@@ -73,24 +82,30 @@ const sql::TableInfo& tableNamed(const QString& name)
     throw sql::Error(QStringLiteral("unknown table %1").arg(name));
 }
 
+// Lower-cased, as SQLite compares column names without regard to case.
 QSet<QString> existingColumns(sql::Connection& db, const QString& table)
 {
     QSet<QString> columns;
     for (const sql::Row& row : db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
-        columns.insert(sql::textOf(row.at(0)));
+        columns.insert(sql::textOf(row.at(0)).toLower());
     return columns;
 }
 
 // Adding is skipped where the column is already there or its table is still to be created by a later
 // step: that is what lets a file of version 1 or 2 reach the current schema, and a retried upgrade
 // run again over columns it already added.
-void addColumn(sql::Connection& db, const QString& tableName, const QString& columnName)
+void addColumn(sql::Connection& db, const sql::TableInfo& table, const sql::ColumnSpec& column)
+{
+    db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2;").arg(table.name, column.definition));
+}
+
+void addColumnIfMissing(sql::Connection& db, const QString& tableName, const QString& columnName)
 {
     const sql::TableInfo& table = tableNamed(tableName);
     const QSet<QString> existing = existingColumns(db, tableName);
     if (existing.isEmpty() || existing.contains(columnName))
         return;
-    db.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2;").arg(tableName, table.column(columnName)->definition));
+    addColumn(db, table, *table.column(columnName));
 }
 
 void runAction(sql::Connection& db, const Action& action)
@@ -100,7 +115,7 @@ void runAction(sql::Connection& db, const Action& action)
         db.exec(tableNamed(action.table).createStatement());
         break;
     case Action::AddColumn:
-        addColumn(db, action.table, action.column);
+        addColumnIfMissing(db, action.table, action.column);
         break;
     case Action::ForgetSyncSeq:
         db.exec(QStringLiteral("DELETE FROM key_values WHERE key = 'sync_seq'"));
@@ -113,8 +128,11 @@ void completeSchema(sql::Connection& db)
 {
     for (const sql::TableInfo* table : allTables()) {
         db.exec(table->createStatement());
-        for (const sql::ColumnSpec& column : table->columns)
-            addColumn(db, table->name, column.name);
+        const QSet<QString> existing = existingColumns(db, table->name);
+        for (const sql::ColumnSpec& column : table->columns) {
+            if (!existing.contains(column.name))
+                addColumn(db, *table, column);
+        }
     }
 }
 
@@ -141,12 +159,10 @@ void openSchema(sql::Connection& db)
             const int current = userVersion(db);
             if (current == schemaVersion)
                 return;
-            if (current == 0) {
-                for (const sql::TableInfo* table : allTables())
-                    db.exec(table->createStatement());
-            } else if (current < schemaVersion) {
+            if (current < schemaVersion) {
+                // A new file (version 0) runs no step: the completing pass creates every table whole.
                 for (const Step& step : upgradeSteps()) {
-                    if (current < step.version) {
+                    if (current > 0 && current < step.version) {
                         for (const Action& action : step.actions)
                             runAction(db, action);
                     }

@@ -9,7 +9,8 @@
 namespace tavrik::http {
 namespace {
 
-bool hasLineBreak(const QByteArray& value) {
+bool hasLineBreak(const QByteArray& value)
+{
     return value.contains('\r') || value.contains('\n');
 }
 
@@ -20,18 +21,23 @@ HttpClient::HttpClient(Options options, QObject* parent)
     , m_options(std::move(options))
     , m_ownNetwork(m_options.network ? nullptr : std::make_unique<QNetworkAccessManager>())
     , m_network(m_options.network ? m_options.network : m_ownNetwork.get())
-    , m_timers(m_options.timers ? *m_options.timers : QtTimerFactory::instance()) {}
+    , m_timers(m_options.timers ? *m_options.timers : QtTimerFactory::instance())
+{
+}
 
-HttpClient::~HttpClient() {
+HttpClient::~HttpClient()
+{
     // Exchanges still running hold replies of the manager; end them while it exists.
     qDeleteAll(findChildren<HttpExchange*>(Qt::FindDirectChildrenOnly));
 }
 
-bool HttpClient::isAbsolute(const QString& path) {
+bool HttpClient::isAbsolute(const QString& path)
+{
     return !QUrl(path).scheme().isEmpty();
 }
 
-QUrl HttpClient::urlOf(const HttpRequest& request) const {
+QUrl HttpClient::urlOf(const HttpRequest& request) const
+{
     QUrl url = isAbsolute(request.path)
                    ? QUrl(request.path)
                    : QUrl(m_options.baseUrl.toString(QUrl::FullyEncoded) + request.path, QUrl::TolerantMode);
@@ -43,7 +49,8 @@ QUrl HttpClient::urlOf(const HttpRequest& request) const {
     return url;
 }
 
-QFuture<HttpResponse> HttpClient::send(HttpRequest request) {
+QFuture<HttpResponse> HttpClient::send(HttpRequest request)
+{
     if (m_requestHook)
         m_requestHook(request);
     QFuture<HttpResponse> attempt = transmit(request);
@@ -61,7 +68,8 @@ QFuture<HttpResponse> HttpClient::send(HttpRequest request) {
         .unwrap();
 }
 
-QFuture<HttpResponse> HttpClient::transmit(const HttpRequest& request) {
+QFuture<HttpResponse> HttpClient::transmit(const HttpRequest& request)
+{
     const QUrl url = urlOf(request);
     if (!isHttpUrl(url)) {
         return failedFuture<HttpResponse>(

@@ -3,7 +3,8 @@
 namespace tavrik::http {
 namespace {
 
-QString kindName(HttpError::Kind kind) {
+QString kindName(HttpError::Kind kind)
+{
     switch (kind) {
     case HttpError::Kind::Connection:
         return QStringLiteral("connection failed");
@@ -26,7 +27,8 @@ QString kindName(HttpError::Kind kind) {
 HttpError::HttpError(Kind kind, QString message, std::optional<HttpResponse> response, QString detail)
     : m_kind(kind)
     , m_message(std::move(message))
-    , m_response(std::move(response)) {
+    , m_response(std::move(response))
+{
     QString text = m_message.isEmpty() ? kindName(kind) : m_message;
     if (!detail.isEmpty())
         text += QStringLiteral(" (") + detail + QLatin1Char(')');

@@ -15,7 +15,8 @@ constexpr int firstSuccess = 200;
 constexpr int lastSuccess = 299;
 
 // Quotes would end the parameter and line breaks would start a header of the file's choosing.
-QByteArray quotedParameter(const QString& value) {
+QByteArray quotedParameter(const QString& value)
+{
     QByteArray bytes = value.toUtf8();
     for (char& c : bytes) {
         if (c == '"' || c == '\\' || c == '\r' || c == '\n')
@@ -24,7 +25,8 @@ QByteArray quotedParameter(const QString& value) {
     return '"' + bytes + '"';
 }
 
-QHttpMultiPart* buildMultipart(const MultipartForm& form) {
+QHttpMultiPart* buildMultipart(const MultipartForm& form)
+{
     auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     for (const auto& part : form.parts) {
         QHttpPart httpPart;
@@ -53,27 +55,32 @@ QHttpMultiPart* buildMultipart(const MultipartForm& form) {
     return multipart.release();
 }
 
-QByteArray urlEncoded(const UrlEncodedForm& form) {
+QByteArray urlEncoded(const UrlEncodedForm& form)
+{
     return encodeQuery(form.fields).toLatin1();
 }
 
-QString statusMessage(int status) {
+QString statusMessage(int status)
+{
     if (status >= 500)
         return QStringLiteral("The server is having trouble (HTTP %1).").arg(status);
     return QStringLiteral("The request failed (HTTP %1).").arg(status);
 }
 
-bool isRedirect(int status) {
+bool isRedirect(int status)
+{
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // Errors below 200 are failures of the connection itself; above are answers the server gave.
-bool isTransportError(QNetworkReply::NetworkError error) {
+bool isTransportError(QNetworkReply::NetworkError error)
+{
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
 // Qt's own error texts name the URL, which is not to appear in logs; the error's name says enough.
-QString detailOf(QNetworkReply::NetworkError error) {
+QString detailOf(QNetworkReply::NetworkError error)
+{
     return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
 }
 
@@ -87,20 +94,25 @@ HttpExchange::HttpExchange(QNetworkAccessManager& network, TimerFactory& timers,
     , m_request(std::move(request))
     , m_firstUrl(std::move(url))
     , m_timeouts(timeouts)
-    , m_redirectsLeft(maxRedirects) {}
+    , m_redirectsLeft(maxRedirects)
+{
+}
 
-HttpExchange::~HttpExchange() {
+HttpExchange::~HttpExchange()
+{
     release();
 }
 
-QFuture<HttpResponse> HttpExchange::start() {
+QFuture<HttpResponse> HttpExchange::start()
+{
     m_promise.start();
     QFuture<HttpResponse> future = m_promise.future();
     open(m_firstUrl);
     return future;
 }
 
-void HttpExchange::open(const QUrl& url) {
+void HttpExchange::open(const QUrl& url)
+{
     QNetworkRequest request(url);
     for (const auto& [name, value] : m_request.headers)
         request.setRawHeader(name, value);
@@ -114,7 +126,7 @@ void HttpExchange::open(const QUrl& url) {
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     try {
-        m_reply = post(request);
+        m_reply = issue(request);
     } catch (const HttpError& error) {
         fail(error);
         return;
@@ -139,7 +151,8 @@ void HttpExchange::open(const QUrl& url) {
     connect(m_reply, &QNetworkReply::finished, this, &HttpExchange::finished);
 }
 
-QNetworkReply* HttpExchange::post(const QNetworkRequest& request) {
+QNetworkReply* HttpExchange::issue(const QNetworkRequest& request)
+{
     const QByteArray verb = methodName(m_request.method);
     QNetworkRequest typed = request;
     const bool hasType = !m_request.header(QByteArrayLiteral("Content-Type")).isEmpty();
@@ -168,27 +181,31 @@ QNetworkReply* HttpExchange::post(const QNetworkRequest& request) {
     return m_network.sendCustomRequest(typed, verb, QByteArray());
 }
 
-void HttpExchange::connected() {
+void HttpExchange::connected()
+{
     if (m_phase != Phase::Connecting)
         return;
     m_phase = Phase::Sending;
     arm(m_timeouts.send, HttpError::Kind::SendTimeout);
 }
 
-void HttpExchange::requestSent() {
+void HttpExchange::requestSent()
+{
     if (m_phase == Phase::Receiving)
         return;
     m_phase = Phase::Receiving;
     arm(m_timeouts.receive, HttpError::Kind::ReceiveTimeout);
 }
 
-void HttpExchange::receiving() {
+void HttpExchange::receiving()
+{
     // Each sign of the answer restarts the receive time-out: it limits a stall, not a long download.
     m_phase = Phase::Receiving;
     arm(m_timeouts.receive, HttpError::Kind::ReceiveTimeout);
 }
 
-void HttpExchange::arm(std::optional<std::chrono::milliseconds> limit, HttpError::Kind kind) {
+void HttpExchange::arm(std::optional<std::chrono::milliseconds> limit, HttpError::Kind kind)
+{
     m_timer->stop();
     if (!limit)
         return;
@@ -199,7 +216,8 @@ void HttpExchange::arm(std::optional<std::chrono::milliseconds> limit, HttpError
     });
 }
 
-void HttpExchange::finished() {
+void HttpExchange::finished()
+{
     m_timer->stop();
     QNetworkReply* reply = m_reply;
     if (!reply || m_done)
@@ -243,7 +261,8 @@ void HttpExchange::finished() {
     fail(HttpError(HttpError::Kind::Status, statusMessage(status), std::move(response)));
 }
 
-bool HttpExchange::followRedirect() {
+bool HttpExchange::followRedirect()
+{
     const QByteArray location = m_reply->rawHeader(QByteArrayLiteral("Location"));
     if (m_request.method != Method::Get || location.isEmpty())
         return false;
@@ -274,7 +293,8 @@ bool HttpExchange::followRedirect() {
     return true;
 }
 
-void HttpExchange::succeed(HttpResponse response) {
+void HttpExchange::succeed(HttpResponse response)
+{
     m_done = true;
     m_promise.addResult(std::move(response));
     m_promise.finish();
@@ -282,7 +302,8 @@ void HttpExchange::succeed(HttpResponse response) {
     deleteLater();
 }
 
-void HttpExchange::fail(const HttpError& error) {
+void HttpExchange::fail(const HttpError& error)
+{
     m_done = true;
     m_promise.setException(std::make_exception_ptr(error));
     m_promise.finish();
@@ -290,7 +311,8 @@ void HttpExchange::fail(const HttpError& error) {
     deleteLater();
 }
 
-void HttpExchange::release() {
+void HttpExchange::release()
+{
     m_timer->stop();
     if (!m_reply)
         return;

@@ -28,7 +28,7 @@ private:
     enum class Phase { Connecting, Sending, Receiving };
 
     void open(const QUrl& url);
-    QNetworkReply* post(const QNetworkRequest& request);
+    QNetworkReply* issue(const QNetworkRequest& request);
     void connected();
     void requestSent();
     void receiving();

@@ -2,7 +2,8 @@
 
 namespace tavrik::http {
 
-QByteArray methodName(Method method) {
+QByteArray methodName(Method method)
+{
     switch (method) {
     case Method::Get:
         return QByteArrayLiteral("GET");
@@ -18,23 +19,27 @@ QByteArray methodName(Method method) {
     return QByteArrayLiteral("GET");
 }
 
-Timeouts Timeouts::over(const Timeouts& fallback) const {
+Timeouts Timeouts::over(const Timeouts& fallback) const
+{
     return Timeouts{.connect = connect ? connect : fallback.connect,
                     .send = send ? send : fallback.send,
                     .receive = receive ? receive : fallback.receive};
 }
 
-MultipartForm& MultipartForm::addField(const QString& name, const QString& value) {
+MultipartForm& MultipartForm::addField(const QString& name, const QString& value)
+{
     parts.emplace_back(Field{name, value});
     return *this;
 }
 
-MultipartForm& MultipartForm::addFile(const QString& name, const QString& path) {
+MultipartForm& MultipartForm::addFile(const QString& name, const QString& path)
+{
     parts.emplace_back(File{name, path});
     return *this;
 }
 
-QByteArray headerValue(const HeaderList& headers, const QByteArray& name) {
+QByteArray headerValue(const HeaderList& headers, const QByteArray& name)
+{
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
@@ -42,16 +47,19 @@ QByteArray headerValue(const HeaderList& headers, const QByteArray& name) {
     return {};
 }
 
-QByteArray HttpRequest::header(const QByteArray& name) const {
+QByteArray HttpRequest::header(const QByteArray& name) const
+{
     return headerValue(headers, name);
 }
 
-void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
+void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
+{
     removeHeader(name);
     headers.append({name, value});
 }
 
-void HttpRequest::removeHeader(const QByteArray& name) {
+void HttpRequest::removeHeader(const QByteArray& name)
+{
     headers.removeIf(
         [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
 }

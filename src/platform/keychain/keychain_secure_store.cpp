@@ -9,12 +9,14 @@
 namespace tavrik::keychain {
 namespace {
 
-SecureStoreError storeError(const QKeychain::Job& job) {
+SecureStoreError storeError(const QKeychain::Job& job)
+{
     return SecureStoreError("secure storage: " + job.errorString().toStdString());
 }
 
 template <class Job, class OnDone>
-void startJob(const QString& service, const QString& key, std::function<void(Job&)> prepare, OnDone onDone) {
+void startJob(const QString& service, const QString& key, std::function<void(Job&)> prepare, OnDone onDone)
+{
     auto* job = new Job(service);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
@@ -30,9 +32,12 @@ void startJob(const QString& service, const QString& key, std::function<void(Job
 } // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString service)
-    : m_service(std::move(service)) {}
+    : m_service(std::move(service))
+{
+}
 
-QFuture<std::optional<QString>> KeychainSecureStore::read(const QString& key) {
+QFuture<std::optional<QString>> KeychainSecureStore::read(const QString& key)
+{
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
     startJob<QKeychain::ReadPasswordJob>(m_service, key, {}, [promise](QKeychain::ReadPasswordJob& job) {
@@ -47,7 +52,8 @@ QFuture<std::optional<QString>> KeychainSecureStore::read(const QString& key) {
     return promise->future();
 }
 
-QFuture<void> KeychainSecureStore::write(const QString& key, const QString& value) {
+QFuture<void> KeychainSecureStore::write(const QString& key, const QString& value)
+{
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     startJob<QKeychain::WritePasswordJob>(
@@ -60,7 +66,8 @@ QFuture<void> KeychainSecureStore::write(const QString& key, const QString& valu
     return promise->future();
 }
 
-QFuture<void> KeychainSecureStore::remove(const QString& key) {
+QFuture<void> KeychainSecureStore::remove(const QString& key)
+{
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     startJob<QKeychain::DeletePasswordJob>(m_service, key, {}, [promise](QKeychain::DeletePasswordJob& job) {

@@ -81,21 +81,28 @@ qint64 Connection::execute(const QString& sql, const std::vector<Value>& args)
     return sqlite3_changes64(m_db);
 }
 
-qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 Connection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
 
 void Connection::markChanged(const QString& table)
 {
     m_pendingChanges.insert(table);
-    if (m_depth == 0)
-        publishChanges();
+    publishChanges();
 }
 
 void Connection::markChanged(const QStringList& tables)
 {
     for (const QString& table : tables)
         m_pendingChanges.insert(table);
-    if (m_depth == 0)
-        publishChanges();
+    publishChanges();
+}
+
+void Connection::releaseChanges()
+{
+    --m_holds;
+    publishChanges();
 }
 
 void Connection::begin()
@@ -107,6 +114,7 @@ void Connection::begin()
     else
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     ++m_depth;
+    m_changesAtBegin.push_back(m_pendingChanges);
 }
 
 void Connection::commit()
@@ -116,31 +124,30 @@ void Connection::commit()
     else
         exec(QStringLiteral("RELEASE sp%1").arg(m_depth - 1));
     --m_depth;
-    if (m_depth == 0)
-        publishChanges();
+    m_changesAtBegin.pop_back();
+    publishChanges();
 }
 
 void Connection::rollback()
 {
     --m_depth;
+    // What was written before this level began stays changed; what it wrote itself is undone.
+    m_pendingChanges = m_changesAtBegin.back();
+    m_changesAtBegin.pop_back();
     try {
-        if (m_depth == 0) {
+        if (m_depth == 0)
             exec(QStringLiteral("ROLLBACK"));
-            m_pendingChanges.clear();
-        } else {
+        else
             exec(QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(m_depth));
-        }
     } catch (const Error&) {
         // SQLite may already have rolled back by itself (for example on a full disk); the caller's
         // error is the one worth reporting.
-        if (m_depth == 0)
-            m_pendingChanges.clear();
     }
 }
 
 void Connection::publishChanges()
 {
-    if (m_pendingChanges.isEmpty())
+    if (m_depth > 0 || m_holds > 0 || m_pendingChanges.isEmpty())
         return;
     const QSet<QString> changed = std::exchange(m_pendingChanges, {});
     if (m_listener)

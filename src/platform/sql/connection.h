@@ -58,6 +58,10 @@ public:
     void markChanged(const QString& table);
     void markChanged(const QStringList& tables);
     void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
+    // While held, committed changes are gathered and told to the listener once, when the last hold ends:
+    // the worker holds them for the length of one job, so a job's writes re-run a live query once.
+    void holdChanges() { ++m_holds; }
+    void releaseChanges();
 
     sqlite3* handle() const { return m_db; }
 
@@ -72,7 +76,9 @@ private:
     sqlite3* m_db;
     std::map<QString, std::unique_ptr<Statement>> m_statements;
     int m_depth = 0;
+    int m_holds = 0;
     QSet<QString> m_pendingChanges;
+    std::vector<QSet<QString>> m_changesAtBegin;
     ChangeListener m_listener;
 };
 

@@ -17,8 +17,8 @@ Statement::Statement(sqlite3* db, const QString& sql)
     , m_sql(sql)
 {
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
-                                      nullptr);
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         fail(db, rc);
     auto names = std::make_shared<QHash<QString, int>>();
@@ -28,7 +28,10 @@ Statement::Statement(sqlite3* db, const QString& sql)
     m_names = std::move(names);
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::bind(const std::vector<Value>& args)
 {
@@ -86,15 +89,22 @@ Row Statement::row()
             values.emplace_back(std::monostate{});
             break;
         default:
-            values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
-                                                  sqlite3_column_bytes(m_stmt, i)));
+            values.emplace_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
+                                  sqlite3_column_bytes(m_stmt, i)));
         }
     }
     return Row(m_names, std::move(values));
 }
 
-void Statement::reset() { sqlite3_reset(m_stmt); }
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
 
-bool Statement::readOnly() const { return sqlite3_stmt_readonly(m_stmt) != 0; }
+bool Statement::readOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
 
 } // namespace tavrik::sql

@@ -86,8 +86,8 @@ qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& co
         values.push_back(value);
     }
     values.insert(values.end(), args.begin(), args.end());
-    const qint64 changed =
-        db.execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table.name, sets.join(", "), where), values);
+    const qint64 changed = db.execute(
+        QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table.name, sets.join(", "), where), values);
     if (changed > 0)
         db.markChanged(table.name);
     return changed;

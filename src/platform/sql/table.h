@@ -5,11 +5,11 @@
 namespace tavrik::sql {
 
 struct ColumnSpec {
-    QString field;  // the record's field name, used in error messages
-    QString name;   // the SQL column name
+    QString field; // the record's field name, used in error messages
+    QString name;  // the SQL column name
     bool nullable;
-    bool required;  // NOT NULL without a default: an insert must give it
-    QString definition;  // the full column definition, as CREATE TABLE and ADD COLUMN use it
+    bool required;      // NOT NULL without a default: an insert must give it
+    QString definition; // the full column definition, as CREATE TABLE and ADD COLUMN use it
 };
 
 struct TableInfo {
@@ -102,7 +102,8 @@ template <class T>
 std::optional<typename T::Record> selectOne(Connection& db, const QString& clause = {},
                                             const std::vector<Value>& args = {})
 {
-    const auto row = db.selectOne(QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
+    const auto row =
+        db.selectOne(QStringLiteral("SELECT * FROM \"%1\" %2").arg(T::info().name, clause), args);
     if (!row)
         return std::nullopt;
     return T::map(*row);

@@ -10,10 +10,25 @@ int Row::indexOf(const QString& column) const
     return *it;
 }
 
-Value toValue(const QString& v) { return v; }
-Value toValue(qint64 v) { return v; }
-Value toValue(bool v) { return qint64(v ? 1 : 0); }
-Value toValue(const QDateTime& v) { return qint64(v.toMSecsSinceEpoch() / 1000); }
+Value toValue(const QString& v)
+{
+    return v;
+}
+Value toValue(qint64 v)
+{
+    return v;
+}
+Value toValue(bool v)
+{
+    return qint64(v ? 1 : 0);
+}
+// An invalid date-time is no instant at all: NULL, rather than the epoch that Qt would report for it.
+Value toValue(const QDateTime& v)
+{
+    if (!v.isValid())
+        return {};
+    return qint64(v.toMSecsSinceEpoch() / 1000);
+}
 
 QString textOf(const Value& v)
 {
@@ -37,8 +52,14 @@ qint64 integerOf(const Value& v)
     return 0;
 }
 
-bool booleanOf(const Value& v) { return integerOf(v) != 0; }
+bool booleanOf(const Value& v)
+{
+    return integerOf(v) != 0;
+}
 
-QDateTime dateTimeOf(const Value& v) { return QDateTime::fromSecsSinceEpoch(integerOf(v)); }
+QDateTime dateTimeOf(const Value& v)
+{
+    return QDateTime::fromSecsSinceEpoch(integerOf(v));
+}
 
 } // namespace tavrik::sql

@@ -28,7 +28,10 @@ private:
     int m_code;
 };
 
-inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const Value& v)
+{
+    return std::holds_alternative<std::monostate>(v);
+}
 
 // One result row; column names are shared by every row of a result.
 class Row {
@@ -55,9 +58,12 @@ private:
 // Conversions between record field types and stored values, as the store encodes them.
 Value toValue(const QString& v);
 Value toValue(qint64 v);
-inline Value toValue(int v) { return toValue(qint64(v)); }
+inline Value toValue(int v)
+{
+    return toValue(qint64(v));
+}
 Value toValue(bool v);
-// Whole seconds since the epoch, the remainder dropped.
+// Whole seconds since the epoch, the remainder dropped; NULL for an invalid date-time.
 Value toValue(const QDateTime& v);
 template <class T>
 Value toValue(const std::optional<T>& v)

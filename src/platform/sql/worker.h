@@ -32,10 +32,12 @@ public:
         promise->start();
         post([this, promise, job = std::forward<F>(job)]() mutable {
             try {
+                Connection& db = connection();
+                ChangeHold hold(db);
                 if constexpr (std::is_void_v<R>)
-                    job(connection());
+                    job(db);
                 else
-                    promise->addResult(job(connection()));
+                    promise->addResult(job(db));
             } catch (...) {
                 promise->setException(std::current_exception());
             }
@@ -49,6 +51,16 @@ public:
 
 private:
     using Job = std::function<void()>;
+    struct ChangeHold {
+        explicit ChangeHold(Connection& db)
+            : m_db(db)
+        {
+            m_db.holdChanges();
+        }
+        ~ChangeHold() { m_db.releaseChanges(); }
+        Connection& m_db;
+    };
+
     // Opens the file on first use; a failed open is tried again by the next job.
     Connection& connection();
     void post(Job job);

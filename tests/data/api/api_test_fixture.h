@@ -12,7 +12,8 @@
 // client(), which starts the server.
 class ApiTestBase : public testing::Test {
 protected:
-    tavrik::api::ApiClient& client(tavrik::api::ApiClient::Options options = {}) {
+    tavrik::api::ApiClient& client(tavrik::api::ApiClient::Options options = {})
+    {
         if (!m_client) {
             server.start();
             if (options.serverUrl.isEmpty())
@@ -24,7 +25,8 @@ protected:
     }
 
     // Stores a pair as an earlier sign-in would have, then loads it.
-    void signIn(const QString& access, const QString& refresh) {
+    void signIn(const QString& access, const QString& refresh)
+    {
         store.set(QStringLiteral("access"), access);
         store.set(QStringLiteral("refresh"), refresh);
         tavrik::test::await(client().loadTokens());

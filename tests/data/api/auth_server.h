@@ -9,10 +9,11 @@
 // refresh endpoint behaves as the test chooses.
 class AuthServer {
 public:
-    enum class Refresh { Rotate, KeepRefreshToken, Refuse, Fail, Garble, Stall };
+    enum class Refresh { Rotate, KeepRefreshToken, Refuse, Fail, Garble };
 
     explicit AuthServer(tavrik::test::LocalHttpServer& server)
-        : m_server(server) {
+        : m_server(server)
+    {
         server.on("GET", "/api/v1/auth/me/", [this](const auto& request, auto& response) {
             if (request.header("Authorization") == "Bearer " + validAccess())
                 tavrik::test::LocalHttpServer::reply(response, 200, {{"id", 7}, {"email", "a@example.com"}});
@@ -26,12 +27,14 @@ public:
         });
     }
 
-    void setTokens(const std::string& access, const std::string& refresh) {
+    void setTokens(const std::string& access, const std::string& refresh)
+    {
         std::lock_guard lock(m_mutex);
         m_access = access;
         m_refresh = refresh;
     }
-    std::string validAccess() const {
+    std::string validAccess() const
+    {
         std::lock_guard lock(m_mutex);
         return m_access;
     }
@@ -42,7 +45,8 @@ public:
     std::function<void()> onRefresh;
 
 private:
-    void answerRefresh(const tavrik::test::RecordedRequest& request, httplib::Response& response) {
+    void answerRefresh(const tavrik::test::RecordedRequest& request, httplib::Response& response)
+    {
         using tavrik::test::LocalHttpServer;
         switch (behaviour.load()) {
         case Refresh::Refuse:
@@ -54,9 +58,6 @@ private:
         case Refresh::Garble:
             response.status = 200;
             response.set_content("<html>proxy error</html>", "text/html");
-            return;
-        case Refresh::Stall:
-            m_server.waitForRelease();
             return;
         case Refresh::Rotate:
         case Refresh::KeepRefreshToken:

@@ -17,13 +17,15 @@ using http::HttpRequest;
 
 namespace {
 
-HttpRequest getOf(const QString& path) {
+HttpRequest getOf(const QString& path)
+{
     HttpRequest request;
     request.path = path;
     return request;
 }
 
-void writeFile(const QString& path, const QByteArray& content) {
+void writeFile(const QString& path, const QByteArray& content)
+{
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -31,7 +33,8 @@ void writeFile(const QString& path, const QByteArray& content) {
 
 class HttpClientTest : public testing::Test {
 protected:
-    http::HttpClient& client(http::Timeouts timeouts = {.connect = 5s, .send = std::nullopt, .receive = 5s}) {
+    http::HttpClient& client(http::Timeouts timeouts = {.connect = 5s, .send = std::nullopt, .receive = 5s})
+    {
         if (!m_client) {
             m_client = std::make_unique<http::HttpClient>(http::HttpClient::Options{
                 .baseUrl = QUrl(server.origin() + QStringLiteral("/api")), .timeouts = timeouts});
@@ -45,14 +48,16 @@ private:
     std::unique_ptr<http::HttpClient> m_client;
 };
 
-TEST(PathSegment, EncodesEverythingThatWouldChangeTheAddress) {
+TEST(PathSegment, EncodesEverythingThatWouldChangeTheAddress)
+{
     EXPECT_EQ(http::pathSegment(QStringLiteral("a/b?c#d%e f")), QStringLiteral("a%2Fb%3Fc%23d%25e%20f"));
     EXPECT_EQ(http::pathSegment(QStringLiteral("3f2c-uuid_~.x")), QStringLiteral("3f2c-uuid_~.x"));
     for (const char* unsafe : {"", ".", ".."})
         EXPECT_THROW(http::pathSegment(QString::fromLatin1(unsafe)), std::invalid_argument) << unsafe;
 }
 
-TEST(ServerAddress, PlainHttpOnlyOnThisComputer) {
+TEST(ServerAddress, PlainHttpOnlyOnThisComputer)
+{
     const std::vector<std::pair<const char*, bool>> cases = {
         {"https://tasks.example.com", true},
         {"http://127.0.0.1:8765", true},
@@ -68,7 +73,8 @@ TEST(ServerAddress, PlainHttpOnlyOnThisComputer) {
         EXPECT_EQ(http::isAllowedServerUrl(QUrl(QString::fromLatin1(url))), allowed) << url;
 }
 
-TEST_F(HttpClientTest, SendsMethodEncodedPathQueryHeadersAndJsonInOrder) {
+TEST_F(HttpClientTest, SendsMethodEncodedPathQueryHeadersAndJsonInOrder)
+{
     server.on("PATCH", "/api/things/.*", [](const auto&, auto& response) {
         test::LocalHttpServer::reply(response, 200, {{"ok", true}});
     });
@@ -97,7 +103,8 @@ TEST_F(HttpClientTest, SendsMethodEncodedPathQueryHeadersAndJsonInOrder) {
     EXPECT_FALSE(seen.hasHeader("retried"));
 }
 
-TEST_F(HttpClientTest, ErrorStatusesCarryStatusBodyAndAMessage) {
+TEST_F(HttpClientTest, ErrorStatusesCarryStatusBodyAndAMessage)
+{
     server.on("GET", "/api/missing", [](const auto&, auto& response) {
         response.status = 404;
         response.set_content("<html>gone</html>", "text/html");
@@ -120,7 +127,8 @@ TEST_F(HttpClientTest, ErrorStatusesCarryStatusBodyAndAMessage) {
     EXPECT_EQ(broken->message(), QStringLiteral("The server is having trouble (HTTP 503)."));
 }
 
-TEST_F(HttpClientTest, RedirectsKeepCredentialsOnlyOnTheirOwnOrigin) {
+TEST_F(HttpClientTest, RedirectsKeepCredentialsOnlyOnTheirOwnOrigin)
+{
     test::LocalHttpServer other;
     other.on("GET", "/landing",
              [](const auto&, auto& response) { response.set_content("elsewhere", "text/plain"); });
@@ -146,7 +154,8 @@ TEST_F(HttpClientTest, RedirectsKeepCredentialsOnlyOnTheirOwnOrigin) {
     EXPECT_FALSE(other.requestsTo("/landing").at(0).hasHeader("Authorization"));
 }
 
-TEST_F(HttpClientTest, RefusesRedirectLoopsOtherSchemesAndRedirectedPosts) {
+TEST_F(HttpClientTest, RefusesRedirectLoopsOtherSchemesAndRedirectedPosts)
+{
     server.on("GET", "/api/loop", [](const auto&, auto& response) { response.set_redirect("/api/loop"); });
     server.on("GET", "/api/file",
               [](const auto&, auto& response) { response.set_redirect("file:///etc/passwd"); });
@@ -170,7 +179,8 @@ TEST_F(HttpClientTest, RefusesRedirectLoopsOtherSchemesAndRedirectedPosts) {
     EXPECT_EQ(server.countOf("/api/loop"), 6);
 }
 
-TEST_F(HttpClientTest, AConnectionThatDropsIsAConnectionErrorEvenAfterA200) {
+TEST_F(HttpClientTest, AConnectionThatDropsIsAConnectionErrorEvenAfterA200)
+{
     for (const auto behaviour :
          {RawSocketServer::Behaviour::HangUpAfterRequest, RawSocketServer::Behaviour::CutOffBody}) {
         RawSocketServer raw(behaviour);
@@ -183,7 +193,8 @@ TEST_F(HttpClientTest, AConnectionThatDropsIsAConnectionErrorEvenAfterA200) {
     }
 }
 
-TEST_F(HttpClientTest, RefusedConnectionIsAConnectionError) {
+TEST_F(HttpClientTest, RefusedConnectionIsAConnectionError)
+{
     int port = 0;
     {
         QTcpServer closed;
@@ -196,7 +207,8 @@ TEST_F(HttpClientTest, RefusedConnectionIsAConnectionError) {
     EXPECT_EQ(error->kind(), HttpError::Kind::Connection);
 }
 
-TEST_F(HttpClientTest, ASlowAnswerTimesOutUnlessTheRequestAllowsMore) {
+TEST_F(HttpClientTest, ASlowAnswerTimesOutUnlessTheRequestAllowsMore)
+{
     server.on("GET", "/api/slow", [&](const auto&, auto& response) {
         server.waitForRelease(400ms);
         response.set_content("late", "text/plain");
@@ -214,7 +226,8 @@ TEST_F(HttpClientTest, ASlowAnswerTimesOutUnlessTheRequestAllowsMore) {
     EXPECT_EQ(test::await(shortClient.send(patient)).body, "late");
 }
 
-TEST_F(HttpClientTest, AServerThatNeverCompletesTheHandshakeHitsTheConnectTimeout) {
+TEST_F(HttpClientTest, AServerThatNeverCompletesTheHandshakeHitsTheConnectTimeout)
+{
     RawSocketServer silent(RawSocketServer::Behaviour::Silent);
     http::HttpClient direct({.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:%1").arg(silent.port())),
                              .timeouts = {.connect = 150ms, .send = std::nullopt, .receive = 10s}});
@@ -223,7 +236,8 @@ TEST_F(HttpClientTest, AServerThatNeverCompletesTheHandshakeHitsTheConnectTimeou
     EXPECT_EQ(error->kind(), HttpError::Kind::ConnectTimeout);
 }
 
-TEST_F(HttpClientTest, MultipartFormsReadTheirFilesAgainOnEverySend) {
+TEST_F(HttpClientTest, MultipartFormsReadTheirFilesAgainOnEverySend)
+{
     server.on("POST", "/api/upload",
               [](const auto&, auto& response) { response.set_content("{}", "application/json"); });
     server.start();
@@ -253,7 +267,8 @@ TEST_F(HttpClientTest, MultipartFormsReadTheirFilesAgainOnEverySend) {
     EXPECT_EQ(sent[1].parts[2].content, "second, longer recording");
 }
 
-TEST_F(HttpClientTest, RefusesUnreadableFilesBadAddressesAndHeaderInjection) {
+TEST_F(HttpClientTest, RefusesUnreadableFilesBadAddressesAndHeaderInjection)
+{
     server.on("GET", "/api/.*", [](const auto&, auto& response) { response.set_content("", "text/plain"); });
     server.on("POST", "/api/.*", [](const auto&, auto& response) { response.set_content("", "text/plain"); });
     server.start();
@@ -279,7 +294,8 @@ TEST_F(HttpClientTest, RefusesUnreadableFilesBadAddressesAndHeaderInjection) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(HttpClientTest, KeepsNoCookies) {
+TEST_F(HttpClientTest, KeepsNoCookies)
+{
     server.on("GET", "/api/login", [](const auto&, auto& response) {
         response.set_header("Set-Cookie", "session=abc; Path=/");
         response.set_content("ok", "text/plain");
@@ -293,7 +309,8 @@ TEST_F(HttpClientTest, KeepsNoCookies) {
     EXPECT_FALSE(server.requestsTo("/api/next").at(0).hasHeader("Cookie"));
 }
 
-TEST_F(HttpClientTest, ReportsDownloadProgressUpToTheTotal) {
+TEST_F(HttpClientTest, ReportsDownloadProgressUpToTheTotal)
+{
     const std::string payload(200'000, 'x');
     server.on("GET", "/api/big",
               [&](const auto&, auto& response) { response.set_content(payload, "audio/mpeg"); });
@@ -311,7 +328,8 @@ TEST_F(HttpClientTest, ReportsDownloadProgressUpToTheTotal) {
     EXPECT_EQ(lastTotal, qint64(payload.size()));
 }
 
-TEST_F(HttpClientTest, TheErrorHookCanSendTheRequestAgain) {
+TEST_F(HttpClientTest, TheErrorHookCanSendTheRequestAgain)
+{
     server.on("GET", "/api/flaky", [&](const auto& request, auto& response) {
         response.status = request.header("X-Attempt") == "2" ? 200 : 401;
     });

@@ -10,7 +10,8 @@ public:
     enum class Behaviour { Silent, HangUpAfterRequest, CutOffBody };
 
     explicit RawSocketServer(Behaviour behaviour)
-        : m_behaviour(behaviour) {
+        : m_behaviour(behaviour)
+    {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection())
@@ -21,7 +22,8 @@ public:
     int port() const { return m_server.serverPort(); }
 
 private:
-    void handle(QTcpSocket* socket) {
+    void handle(QTcpSocket* socket)
+    {
         if (m_behaviour == Behaviour::Silent)
             return;
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {

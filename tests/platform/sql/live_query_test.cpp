@@ -37,7 +37,7 @@ TEST(LiveQuery, EmitsTheCurrentResultThenAfterEachCommittedWrite)
     EXPECT_EQ(*live->value(), 1);
 }
 
-TEST(LiveQuery, CoalescesTheWritesOfOneTurnAndIgnoresOtherTables)
+TEST(LiveQuery, CoalescesTheChangesOfOneTurnAndIgnoresOtherTables)
 {
     test::TempStore store;
     auto live = store->watch<qint64>({QStringLiteral("tags")}, countTags);
@@ -45,16 +45,23 @@ TEST(LiveQuery, CoalescesTheWritesOfOneTurnAndIgnoresOtherTables)
     ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 1; }));
 
     store.sync([](sql::Connection& c) {
-        sql::insert<db::TagsTable>(c, tag("a", "one"));
-        sql::insert<db::TagsTable>(c, tag("b", "two"));
-        c.execute(QStringLiteral("INSERT INTO key_values VALUES ('k', 'v')"));
-        c.markChanged(QStringLiteral("key_values"));
+        c.transaction([&] {
+            sql::insert<db::TagsTable>(c, tag("a", "one"));
+            sql::insert<db::TagsTable>(c, tag("b", "two"));
+        });
     });
-    test::drainEvents();
-    ASSERT_TRUE(test::waitUntil([&] { return spy.count() >= 2; }));
-    test::drainEvents();
-    EXPECT_EQ(spy.count(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 2; }));
     EXPECT_EQ(*live->value(), 2);
+
+    store->markChanged({QStringLiteral("tags")});
+    store->markChanged({QStringLiteral("tags")});
+    store->notifyChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 3; }));
+
+    store.sync(
+        [](sql::Connection& c) { db::AppDatabase::setValue(c, QStringLiteral("k"), QStringLiteral("v")); });
+    test::drainEvents();
+    EXPECT_EQ(spy.count(), 3);
 }
 
 TEST(LiveQuery, RolledBackTransactionsDoNotTriggerARun)

@@ -6,7 +6,8 @@ namespace {
 
 class FaultsTest : public ServerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ServerTest::SetUp();
         ann = server.createSignedInUser("ann@example.com");
     }
@@ -14,7 +15,8 @@ protected:
     SignedInUser ann;
 };
 
-TEST_F(FaultsTest, AnErrorAnswerIsScopedToItsPathMethodAndCount) {
+TEST_F(FaultsTest, AnErrorAnswerIsScopedToItsPathMethodAndCount)
+{
     server.respondWith(503, {{"detail", Json::array({"Down for", "maintenance"})}},
                        {.pathPrefix = "/sync/", .method = "GET", .times = 1});
     EXPECT_EQ(get("/auth/me/", ann.tokens.access)->status, 200);
@@ -25,7 +27,8 @@ TEST_F(FaultsTest, AnErrorAnswerIsScopedToItsPathMethodAndCount) {
     EXPECT_EQ(server.requestCount("/api/v1/sync/"), 2);
 }
 
-TEST_F(FaultsTest, HtmlPagesDroppedConnectionsAndDelaysReachTheClient) {
+TEST_F(FaultsTest, HtmlPagesDroppedConnectionsAndDelaysReachTheClient)
+{
     server.respondWithHtml({.pathPrefix = "/auth/me/", .times = 1});
     const auto portal = get("/auth/me/", ann.tokens.access);
     EXPECT_EQ(portal->status, 200);
@@ -43,7 +46,8 @@ TEST_F(FaultsTest, HtmlPagesDroppedConnectionsAndDelaysReachTheClient) {
     EXPECT_EQ(get("/auth/me/", ann.tokens.access)->status, 200);
 }
 
-TEST_F(FaultsTest, ARefusedRefreshKeepsRefusingUntilCleared) {
+TEST_F(FaultsTest, ARefusedRefreshKeepsRefusingUntilCleared)
+{
     server.refuseRefresh(400);
     EXPECT_EQ(post("/auth/token/refresh/", {{"refresh", ann.tokens.refresh}})->status, 400);
     server.clearFaults();

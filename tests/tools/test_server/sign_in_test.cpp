@@ -6,7 +6,8 @@ namespace {
 
 using SignInTest = ServerTest;
 
-TEST_F(SignInTest, CodeSignInCreatesTheAccountOnceAndTheTokensOpenTheProfile) {
+TEST_F(SignInTest, CodeSignInCreatesTheAccountOnceAndTheTokensOpenTheProfile)
+{
     const Json start = json(post("/auth/email/start/", {{"email", " Ann@Example.COM "},
                                                         {"client", "windows"},
                                                         {"timezone", "Asia/Dubai"},
@@ -33,7 +34,8 @@ TEST_F(SignInTest, CodeSignInCreatesTheAccountOnceAndTheTokensOpenTheProfile) {
     EXPECT_EQ(again["created"], false);
 }
 
-TEST_F(SignInTest, CodeStopsWorkingAfterTenMinutesOrFiveWrongTries) {
+TEST_F(SignInTest, CodeStopsWorkingAfterTenMinutesOrFiveWrongTries)
+{
     post("/auth/email/start/", {{"email", "ann@example.com"}});
     server.advanceClock(std::chrono::minutes(11));
     EXPECT_EQ(
@@ -48,7 +50,8 @@ TEST_F(SignInTest, CodeStopsWorkingAfterTenMinutesOrFiveWrongTries) {
     EXPECT_EQ(post("/auth/email/verify/", {{"email", "ann@example.com"}, {"code", code}})->status, 400);
 }
 
-TEST_F(SignInTest, OpeningTheLinkLetsThePollingClientSignInOnce) {
+TEST_F(SignInTest, OpeningTheLinkLetsThePollingClientSignInOnce)
+{
     const Json start = json(post("/auth/email/start/", {{"email", "ann@example.com"}}));
     const std::string status = "/auth/email/status/?session=" + start["session"].get<std::string>();
     EXPECT_EQ(json(get(status))["status"], "pending");
@@ -65,7 +68,8 @@ TEST_F(SignInTest, OpeningTheLinkLetsThePollingClientSignInOnce) {
     EXPECT_EQ(json(get("/auth/email/status/?session=unknown"))["status"], "expired");
 }
 
-TEST_F(SignInTest, RefreshRotatesThePairAndTheOldRefreshTokenStopsWorking) {
+TEST_F(SignInTest, RefreshRotatesThePairAndTheOldRefreshTokenStopsWorking)
+{
     const SignedInUser user = server.createSignedInUser("ann@example.com");
     const Json rotated = json(post("/auth/token/refresh/", {{"refresh", user.tokens.refresh}}));
     ASSERT_TRUE(rotated.contains("access"));
@@ -79,7 +83,8 @@ TEST_F(SignInTest, RefreshRotatesThePairAndTheOldRefreshTokenStopsWorking) {
     EXPECT_EQ(server.refreshCount(), 3);
 }
 
-TEST_F(SignInTest, ProtectedEndpointsNeedALiveAccessToken) {
+TEST_F(SignInTest, ProtectedEndpointsNeedALiveAccessToken)
+{
     const SignedInUser user = server.createSignedInUser("ann@example.com");
     EXPECT_EQ(get("/auth/me/")->status, 401);
     EXPECT_EQ(get("/auth/me/", "made-up")->status, 401);

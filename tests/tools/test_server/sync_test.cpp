@@ -6,26 +6,31 @@ namespace {
 
 class SyncTest : public ServerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ServerTest::SetUp();
         ann = server.createSignedInUser("ann@example.com", "Ann");
     }
 
-    Json push(const Json& mutations, const SignedInUser& user) {
+    Json push(const Json& mutations, const SignedInUser& user)
+    {
         return json(post("/sync/", {{"mutations", mutations}}, user.tokens.access));
     }
-    Json pull(qint64 since, const SignedInUser& user) {
+    Json pull(qint64 since, const SignedInUser& user)
+    {
         return json(get("/sync/?since=" + std::to_string(since), user.tokens.access));
     }
 
-    static Json task(const std::string& title) {
+    static Json task(const std::string& title)
+    {
         return {{"list", "list-1"}, {"title", title}, {"done", false}, {"tags", Json::array()}};
     }
 
     SignedInUser ann;
 };
 
-TEST_F(SyncTest, PushedRowsComeBackInThePullWithTheirSequenceNumbers) {
+TEST_F(SyncTest, PushedRowsComeBackInThePullWithTheirSequenceNumbers)
+{
     const Json first = pull(0, ann);
     ASSERT_EQ(first["tasklist"].size(), 2u);
     EXPECT_EQ(first["tasklist"][0]["is_main"], true);
@@ -57,7 +62,8 @@ TEST_F(SyncTest, PushedRowsComeBackInThePullWithTheirSequenceNumbers) {
     EXPECT_EQ(server.pushedMutations().size(), 4u);
 }
 
-TEST_F(SyncTest, AnOlderChangeIsAConflictCarryingTheServersVersion) {
+TEST_F(SyncTest, AnOlderChangeIsAConflictCarryingTheServersVersion)
+{
     push(Json::array({change("task", "task-1", task("Newer"), "2024-05-01T12:00:00.000Z")}), ann);
     const Json answer =
         push(Json::array({change("task", "task-1", task("Older"), "2024-05-01T09:00:00.000Z")}), ann);
@@ -66,7 +72,8 @@ TEST_F(SyncTest, AnOlderChangeIsAConflictCarryingTheServersVersion) {
     EXPECT_EQ(server.row("task", "task-1")->at("title"), "Newer");
 }
 
-TEST_F(SyncTest, ChangesThatWouldBreakTheClientsPullAreRejected) {
+TEST_F(SyncTest, ChangesThatWouldBreakTheClientsPullAreRejected)
+{
     const Json answer =
         push(Json::array({change("task", "t-1", {{"title", "No list"}}),
                           change("project", "p-1", {{"name", "No start"}}),
@@ -81,7 +88,8 @@ TEST_F(SyncTest, ChangesThatWouldBreakTheClientsPullAreRejected) {
     EXPECT_TRUE(pull(2, ann)["task"].empty());
 }
 
-TEST_F(SyncTest, UsersSeeOnlyTheirOwnRowsUntilAListIsShared) {
+TEST_F(SyncTest, UsersSeeOnlyTheirOwnRowsUntilAListIsShared)
+{
     const SignedInUser ben = server.createSignedInUser("ben@example.com", "Ben");
     push(Json::array({change("tasklist", "list-1", {{"name", "Groceries"}, {"color", "#3563e9"}}),
                       change("task", "task-1", task("Milk"))}),
@@ -103,7 +111,8 @@ TEST_F(SyncTest, UsersSeeOnlyTheirOwnRowsUntilAListIsShared) {
     EXPECT_EQ(viewerEdit["results"][0]["error"], "You can only view this item.");
 }
 
-TEST_F(SyncTest, SeededRowsArriveExactlyAsGiven) {
+TEST_F(SyncTest, SeededRowsArriveExactlyAsGiven)
+{
     const Json row = {
         {"id", "p-1"}, {"name", "Launch"}, {"shared_role", "editor"}, {"created_at", "2024-01-01T00:00:00Z"}};
     server.seedRow(ann.id, "project", row);

@@ -1,0 +1,174 @@
+#include "data/repository/list_operations.h"
+
+#include "data/repository/payloads.h"
+#include "data/repository/task_operations.h"
+#include "platform/uuid.h"
+
+namespace tavrik::repo {
+namespace {
+
+const QString listsTable = QStringLiteral("task_lists");
+
+using ListsQuery = std::unique_ptr<sql::LiveQuery<std::vector<db::TaskList>>>;
+
+} // namespace
+
+ListOperations::ListOperations(std::shared_ptr<RepositoryContext> context)
+    : m_context(std::move(context))
+{
+}
+
+db::TaskList ListOperations::createList(RepositoryContext& context, sql::Connection& db, const QString& name)
+{
+    const QDateTime now = context.now();
+    const qint64 n = RepositoryContext::nextOrd(db);
+    const db::TaskList list{.id = newUuidV4(),
+                            .createdAt = now,
+                            .updatedAt = now,
+                            .name = name,
+                            .color = itemColor(n),
+                            .isMain = false,
+                            .position = n,
+                            .archived = false,
+                            .space = context.activeSpace(db)};
+    sql::insert<db::TaskListsTable>(db, list);
+    RepositoryContext::enqueue(db, entity::taskList, list.id, op::upsert, listData(list), now);
+    return list;
+}
+
+void ListOperations::updateList(RepositoryContext& context, sql::Connection& db, const db::TaskList& list)
+{
+    const QDateTime now = context.now();
+    const db::TaskList row = list.copyWith({.updatedAt = now});
+    RepositoryContext::replaceRow<db::TaskListsTable>(db, row);
+    RepositoryContext::enqueue(db, entity::taskList, row.id, op::upsert, listData(row), now);
+}
+
+void ListOperations::deleteList(RepositoryContext& context, sql::Connection& db, const QString& listId)
+{
+    const QDateTime now = context.now();
+    sql::update<db::TaskListsTable>(
+        db, db::TaskListsCompanion{.updatedAt = now, .deletedAt = std::optional<QDateTime>(now)},
+        QStringLiteral("id = ?"), {listId});
+    // The tasks go with their list on every device, so they are not queued one by one.
+    sql::update<db::TasksTable>(db, db::TasksCompanion{.deletedAt = std::optional<QDateTime>(now)},
+                                QStringLiteral("list_id = ?"), {listId});
+    RepositoryContext::enqueueDelete(db, entity::taskList, listId, now);
+}
+
+QFuture<db::TaskList> ListOperations::createList(const QString& name)
+{
+    return m_context->write(
+        [name](RepositoryContext& context, sql::Connection& db) { return createList(context, db, name); });
+}
+
+QFuture<void> ListOperations::updateList(const db::TaskList& list)
+{
+    return m_context->write(
+        [list](RepositoryContext& context, sql::Connection& db) { updateList(context, db, list); });
+}
+
+QFuture<void> ListOperations::deleteList(const QString& listId)
+{
+    return m_context->write(
+        [listId](RepositoryContext& context, sql::Connection& db) { deleteList(context, db, listId); });
+}
+
+QFuture<void> ListOperations::mergeLists(const db::TaskList& from, const db::TaskList& into)
+{
+    return m_context->write([from, into](RepositoryContext& context, sql::Connection& db) {
+        // Merging a list into itself would end in deleting it with every task it holds.
+        if (from.id == into.id)
+            throw RepositoryError(QStringLiteral("a list cannot be merged into itself"));
+        const auto tasks = sql::select<db::TasksTable>(
+            db, QStringLiteral("WHERE list_id = ? AND deleted_at IS NULL ORDER BY position, created_at"),
+            {from.id});
+        qint64 position = RepositoryContext::nextTaskPosition(db, into.id);
+        const QDateTime now = context.now();
+        for (const db::Task& task : tasks) {
+            const db::Task row = task.copyWith(
+                {.updatedAt = now,
+                 .listId = into.id,
+                 .scheduledDate = into.isMain ? std::optional<QDateTime>(dateOnly(now)) : std::nullopt,
+                 .position = position++});
+            RepositoryContext::replaceRow<db::TasksTable>(db, row);
+            TaskOperations::queueTask(db, row, now);
+        }
+        context.touchList(db, into.id);
+        deleteList(context, db, from.id);
+    });
+}
+
+QFuture<void> ListOperations::setListProject(const db::TaskList& list,
+                                             const std::optional<QString>& projectId, bool main)
+{
+    return m_context->write([list, projectId, main](RepositoryContext& context, sql::Connection& db) {
+        if (main && projectId) {
+            const auto linked = sql::select<db::TaskListsTable>(
+                db, QStringLiteral("WHERE project_id = ? AND id <> ? AND deleted_at IS NULL"),
+                {*projectId, list.id});
+            for (const db::TaskList& other : linked) {
+                if (other.projectMain == true)
+                    updateList(context, db, other.copyWith({.projectMain = std::optional<bool>(false)}));
+            }
+        }
+        updateList(
+            context, db,
+            list.copyWith({.projectId = projectId, .projectMain = std::optional<bool>(projectId && main)}));
+    });
+}
+
+std::unique_ptr<sql::LiveQuery<std::optional<db::TaskList>>> ListOperations::watchList(const QString& id)
+{
+    return m_context->watch<std::optional<db::TaskList>>(
+        {listsTable}, [id](RepositoryContext&, sql::Connection& db) {
+            return sql::selectById<db::TaskListsTable>(db, id);
+        });
+}
+
+ListsQuery ListOperations::watchAllLists()
+{
+    return m_context->watch<std::vector<db::TaskList>>(
+        {listsTable}, [](RepositoryContext&, sql::Connection& db) {
+            return sql::select<db::TaskListsTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
+        });
+}
+
+ListsQuery ListOperations::watchOtherLists(const QString& space)
+{
+    return m_context->watch<std::vector<db::TaskList>>(
+        {listsTable}, [space](RepositoryContext&, sql::Connection& db) {
+            return sql::select<db::TaskListsTable>(
+                db,
+                QStringLiteral("WHERE space = ? AND is_main = 0 AND archived = 0 "
+                               "AND deleted_at IS NULL ORDER BY updated_at DESC"),
+                {space});
+        });
+}
+
+ListsQuery ListOperations::watchArchivedLists(const QString& space)
+{
+    return m_context->watch<std::vector<db::TaskList>>(
+        {listsTable}, [space](RepositoryContext&, sql::Connection& db) {
+            return sql::select<db::TaskListsTable>(
+                db,
+                QStringLiteral("WHERE space = ? AND is_main = 0 AND archived = 1 "
+                               "AND deleted_at IS NULL ORDER BY updated_at DESC"),
+                {space});
+        });
+}
+
+ListsQuery ListOperations::watchProjectLists(const QString& projectId)
+{
+    // SQLite sorts NULL below every value, so a descending order puts set, then false, then empty.
+    return m_context->watch<std::vector<db::TaskList>>(
+        {listsTable}, [projectId](RepositoryContext&, sql::Connection& db) {
+            return sql::select<db::TaskListsTable>(
+                db,
+                QStringLiteral("WHERE project_id = ? AND deleted_at IS NULL "
+                               "ORDER BY project_main DESC, position, created_at"),
+                {projectId});
+        });
+}
+
+} // namespace tavrik::repo

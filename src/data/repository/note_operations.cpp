@@ -1,0 +1,182 @@
+#include "data/repository/note_operations.h"
+
+#include "platform/uuid.h"
+
+namespace tavrik::repo {
+namespace {
+
+const QString meetingKind = QStringLiteral("meeting");
+
+Json textOrNull(const std::optional<QString>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+} // namespace
+
+QStringList noteAttendees(const db::Note& note)
+{
+    const std::optional<Json> parsed = parseJson(note.attendees);
+    if (!parsed || !parsed->is_array())
+        return {};
+    QStringList names;
+    for (const Json& element : *parsed) {
+        if (!element.is_string())
+            continue;
+        const QString name = fromStd(element.get<std::string>());
+        if (!name.trimmed().isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+NoteOperations::NoteOperations(std::shared_ptr<RepositoryContext> context)
+    : m_context(std::move(context))
+{
+}
+
+Json NoteOperations::noteData(const db::Note& note)
+{
+    Json attendees = Json::array();
+    for (const QString& name : noteAttendees(note))
+        attendees.push_back(name);
+
+    Json data = Json::object();
+    data["title"] = note.title;
+    data["body"] = note.body;
+    data["is_voice"] = note.isVoice;
+    data["reminder_at"] = encodeInstant(note.reminderAt);
+    data["color"] = note.color;
+    data["media"] = textOrNull(note.mediaId);
+    data["archived"] = note.archived;
+    data["pinned"] = note.pinned;
+    data["project"] = textOrNull(note.projectId);
+    data["space"] = note.space;
+    data["kind"] = note.kind;
+    data["meeting_at"] = encodeInstant(note.meetingAt);
+    data["duration_s"] = note.durationS ? Json(*note.durationS) : Json(nullptr);
+    data["attendees"] = std::move(attendees);
+    return data;
+}
+
+QFuture<db::Note> NoteOperations::createNote(const QString& title, const NewNote& options)
+{
+    return m_context->write([title, options](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        const qint64 n = RepositoryContext::nextOrd(db);
+        const db::Note note{
+            .id = newUuidV4(),
+            .createdAt = now,
+            .updatedAt = now,
+            .title = title,
+            .body = options.body,
+            .isVoice = options.isVoice,
+            .mediaId = options.mediaId,
+            .color = itemColor(n),
+            .archived = false,
+            .pinned = false,
+            .projectId = options.projectId,
+            .space = context.activeSpace(db),
+            .kind = options.kind,
+            .meetingAt = options.kind == meetingKind ? std::optional(now) : std::nullopt,
+            .attendees = QStringLiteral("[]"),
+        };
+        sql::insert<db::NotesTable>(db, note);
+        RepositoryContext::enqueue(db, entity::note, note.id, op::upsert, noteData(note), now);
+        return note;
+    });
+}
+
+QFuture<void> NoteOperations::updateNote(const db::Note& note)
+{
+    return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        const db::Note row = note.copyWith({.updatedAt = now});
+        RepositoryContext::replaceRow<db::NotesTable>(db, row);
+        RepositoryContext::enqueue(db, entity::note, row.id, op::upsert, noteData(row), now);
+    });
+}
+
+QFuture<void> NoteOperations::deleteNote(const db::Note& note)
+{
+    return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        RepositoryContext::replaceRow<db::NotesTable>(db,
+                                                      note.copyWith({.updatedAt = now, .deletedAt = now}));
+        RepositoryContext::enqueueDelete(db, entity::note, note.id, now);
+    });
+}
+
+QFuture<void> NoteOperations::restoreNote(const db::Note& note)
+{
+    return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        const db::Note row = note.copyWith({.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
+        RepositoryContext::replaceRow<db::NotesTable>(db, row);
+        RepositoryContext::enqueue(db, entity::note, row.id, op::upsert, noteData(row), now);
+    });
+}
+
+std::unique_ptr<sql::LiveQuery<std::optional<db::Note>>> NoteOperations::watchNote(const QString& id)
+{
+    return m_context->watch<std::optional<db::Note>>(
+        {db::NotesTable::info().name},
+        [id](RepositoryContext&, sql::Connection& db) { return sql::selectById<db::NotesTable>(db, id); });
+}
+
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchWhere(const QString& clause,
+                                                                                  const QString& argument)
+{
+    return m_context->watch<Notes>({db::NotesTable::info().name},
+                                   [clause, argument](RepositoryContext&, sql::Connection& db) {
+                                       return sql::select<db::NotesTable>(db, clause, {argument});
+                                   });
+}
+
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchNotes(const QString& space)
+{
+    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND archived = 0 AND space = ? AND project_id "
+                                     "IS NULL AND kind <> 'meeting' ORDER BY pinned DESC, updated_at DESC"),
+                      space);
+}
+
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchMeetings(const QString& space)
+{
+    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND space = ? AND kind = 'meeting' "
+                                     "ORDER BY pinned DESC, meeting_at DESC, updated_at DESC"),
+                      space);
+}
+
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
+NoteOperations::watchAllSpaceNotes(const QString& space)
+{
+    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND archived = 0 AND space = ? "
+                                     "ORDER BY pinned DESC, updated_at DESC"),
+                      space);
+}
+
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
+NoteOperations::watchProjectMeetings(const QString& projectId)
+{
+    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND project_id = ? AND kind = 'meeting' "
+                                     "ORDER BY meeting_at DESC, updated_at DESC"),
+                      projectId);
+}
+
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
+NoteOperations::watchProjectNotes(const QString& projectId)
+{
+    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND project_id = ? AND kind <> 'meeting' "
+                                     "ORDER BY pinned DESC, updated_at DESC"),
+                      projectId);
+}
+
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
+NoteOperations::watchArchivedNotes(const QString& space)
+{
+    return watchWhere(
+        QStringLiteral("WHERE deleted_at IS NULL AND archived = 1 AND space = ? ORDER BY updated_at DESC"),
+        space);
+}
+
+} // namespace tavrik::repo

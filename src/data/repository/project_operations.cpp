@@ -1,0 +1,175 @@
+#include "data/repository/project_operations.h"
+
+#include "data/repository/project_task_operations.h"
+#include "platform/uuid.h"
+
+namespace tavrik::repo {
+namespace {
+
+const QString ongoing = QStringLiteral("ongoing");
+const QString paused = QStringLiteral("paused");
+
+bool isOwnProject(const db::Project& project)
+{
+    return !project.sharedRole || project.sharedRole->isEmpty() ||
+           *project.sharedRole == QLatin1String("owner");
+}
+
+} // namespace
+
+ProjectOperations::ProjectOperations(std::shared_ptr<RepositoryContext> context)
+    : m_context(std::move(context))
+{
+}
+
+Json ProjectOperations::projectData(const db::Project& project)
+{
+    Json data = Json::object();
+    data["name"] = project.name;
+    data["description"] = project.description;
+    data["start_date"] = isoDate(project.startDate);
+    data["deadline"] = encodeDate(project.deadline);
+    data["status"] = project.status;
+    data["paused_until"] = encodeDate(project.pausedUntil);
+    data["color"] = project.color;
+    data["space"] = project.space;
+    data["pinned"] = project.pinned.value_or(false);
+    data["position"] = project.position.value_or(0);
+    // Sent as the stored text, not decoded: the server reads it that way.
+    data["task_statuses"] = project.taskStatuses.value_or(QString());
+    return data;
+}
+
+QFuture<db::Project> ProjectOperations::createProject(const QString& name,
+                                                      const std::optional<QDateTime>& deadline,
+                                                      const QString& description, bool notStarted)
+{
+    return m_context->write([name, deadline, description, notStarted](RepositoryContext& context,
+                                                                      sql::Connection& db) {
+        const QDateTime now = context.now();
+        const qint64 n = RepositoryContext::nextOrd(db);
+        const auto largest = db.selectOne(QStringLiteral(
+            "SELECT COALESCE(MAX(COALESCE(position, 0)), 0) FROM projects WHERE deleted_at IS NULL"));
+        const qint64 position = (largest ? sql::integerOf(largest->at(0)) : 0) + 1;
+        const db::Project project{
+            .id = newUuidV4(),
+            .createdAt = now,
+            .updatedAt = now,
+            .name = name,
+            .description = description,
+            .startDate = dateOnly(now),
+            .deadline = deadline ? std::optional(dateOnly(*deadline)) : std::nullopt,
+            .status = notStarted ? QStringLiteral("not_started") : ongoing,
+            .color = itemColor(n),
+            .pinned = false,
+            .position = position,
+            .space = context.activeSpace(db),
+        };
+        sql::insert<db::ProjectsTable>(db, project);
+        RepositoryContext::enqueue(db, entity::project, project.id, op::upsert, projectData(project), now);
+        ProjectTaskOperations::ensureProjectItem(context, db, project, dateOnly(now));
+        return project;
+    });
+}
+
+void ProjectOperations::updateProject(RepositoryContext& context, sql::Connection& db,
+                                      const db::Project& project, const std::optional<QDateTime>& today)
+{
+    const QDateTime now = context.now();
+    db::Project row = project.copyWith({.updatedAt = now});
+    if (row.status != paused)
+        row = row.copyWith({.pausedUntil = db::cleared<QDateTime>()});
+    RepositoryContext::replaceRow<db::ProjectsTable>(db, row);
+    RepositoryContext::enqueue(db, entity::project, row.id, op::upsert, projectData(row), now);
+    if (row.status == ongoing)
+        ProjectTaskOperations::ensureProjectItem(context, db, row, today.value_or(dateOnly(now)));
+    else
+        ProjectTaskOperations::retireProjectItems(context, db, row.id, false);
+}
+
+QFuture<void> ProjectOperations::updateProject(const db::Project& project,
+                                               const std::optional<QDateTime>& today)
+{
+    return m_context->write([project, today](RepositoryContext& context, sql::Connection& db) {
+        updateProject(context, db, project, today);
+    });
+}
+
+QFuture<void> ProjectOperations::pauseProjectUntil(const db::Project& project, const QDateTime& date)
+{
+    return updateProject(project.copyWith({.status = paused, .pausedUntil = dateOnly(date)}));
+}
+
+int ProjectOperations::resumeDueProjects(RepositoryContext& context, sql::Connection& db,
+                                         const QDateTime& today)
+{
+    const Projects due = sql::select<db::ProjectsTable>(
+        db,
+        QStringLiteral("WHERE status = 'paused' AND deleted_at IS NULL AND paused_until IS NOT NULL "
+                       "AND paused_until <= ?"),
+        {sql::toValue(today)});
+    for (const db::Project& project : due)
+        updateProject(context, db,
+                      project.copyWith({.status = ongoing, .pausedUntil = db::cleared<QDateTime>()}), today);
+    return int(due.size());
+}
+
+QFuture<int> ProjectOperations::resumeDueProjects(const QDateTime& today)
+{
+    return m_context->write([today](RepositoryContext& context, sql::Connection& db) {
+        return resumeDueProjects(context, db, today);
+    });
+}
+
+QFuture<void> ProjectOperations::deleteProject(const db::Project& project)
+{
+    return m_context->write([project](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        RepositoryContext::replaceRow<db::ProjectsTable>(
+            db, project.copyWith({.updatedAt = now, .deletedAt = now}));
+        ProjectTaskOperations::retireProjectItems(context, db, project.id, true);
+        RepositoryContext::enqueueDelete(db, entity::project, project.id, now);
+    });
+}
+
+QFuture<void> ProjectOperations::reorderProjects(const Projects& projects)
+{
+    return m_context->write([projects](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        qint64 position = 0;
+        for (const db::Project& project : projects) {
+            ++position;
+            const db::Project row = project.copyWith({.updatedAt = now, .position = position});
+            const auto stored = sql::selectById<db::ProjectsTable>(db, project.id);
+            if (!stored || !isOwnProject(*stored))
+                continue;
+            if (stored->position.value_or(0) == position &&
+                stored->pinned.value_or(false) == row.pinned.value_or(false))
+                continue;
+            sql::replace<db::ProjectsTable>(db, row);
+            RepositoryContext::enqueue(db, entity::project, row.id, op::upsert, projectData(row), now);
+        }
+    });
+}
+
+std::unique_ptr<sql::LiveQuery<std::optional<db::Project>>> ProjectOperations::watchProject(const QString& id)
+{
+    return m_context->watch<std::optional<db::Project>>(
+        {db::ProjectsTable::info().name},
+        [id](RepositoryContext&, sql::Connection& db) { return sql::selectById<db::ProjectsTable>(db, id); });
+}
+
+std::unique_ptr<sql::LiveQuery<ProjectOperations::Projects>>
+ProjectOperations::watchProjects(const QString& space)
+{
+    return m_context->watch<Projects>(
+        {db::ProjectsTable::info().name}, [space](RepositoryContext&, sql::Connection& db) {
+            return sql::select<db::ProjectsTable>(
+                db,
+                QStringLiteral("WHERE deleted_at IS NULL AND space = ? "
+                               "ORDER BY pinned DESC, position ASC, created_at ASC"),
+                {space});
+        });
+}
+
+} // namespace tavrik::repo

@@ -1,0 +1,102 @@
+#include "data/repository/repository_context.h"
+
+#include "data/repository/payloads.h"
+
+namespace tavrik::repo {
+namespace {
+
+const QString ordKey = QStringLiteral("ord");
+const QString activeSpaceKey = QStringLiteral("active_space");
+const QString defaultSpace = QStringLiteral("work");
+constexpr qint64 ordStart = 100;
+
+} // namespace
+
+RepositoryContext::RepositoryContext(db::AppDatabase& store, const Clock& clock)
+    : m_store(store)
+    , m_clock(clock)
+{
+}
+
+QString RepositoryContext::activeSpace(sql::Connection& db)
+{
+    if (auto cached = cachedActiveSpace())
+        return *cached;
+    const QString space = db::AppDatabase::getValue(db, activeSpaceKey).value_or(defaultSpace);
+    std::lock_guard lock(m_spaceMutex);
+    // A setActiveSpace that raced with the read wins.
+    if (!m_activeSpace)
+        m_activeSpace = space;
+    return *m_activeSpace;
+}
+
+void RepositoryContext::cacheActiveSpace(const QString& space)
+{
+    std::lock_guard lock(m_spaceMutex);
+    m_activeSpace = space;
+}
+
+std::optional<QString> RepositoryContext::cachedActiveSpace() const
+{
+    std::lock_guard lock(m_spaceMutex);
+    return m_activeSpace;
+}
+
+void RepositoryContext::enqueue(sql::Connection& db, const QString& entity, const QString& entityId,
+                                const QString& op, const Json& payload, const QDateTime& at)
+{
+    const auto row = db::PendingMutationsCompanion::insert(entity, entityId, op, dumpJson(payload), at);
+    sql::insertColumns(db, db::PendingMutationsTable::info(), row.toColumns(), sql::InsertMode::Insert,
+                       row.describe());
+}
+
+void RepositoryContext::enqueueDelete(sql::Connection& db, const QString& entity, const QString& entityId,
+                                      const QDateTime& at)
+{
+    enqueue(db, entity, entityId, op::remove, Json::object(), at);
+}
+
+qint64 RepositoryContext::nextOrd(sql::Connection& db)
+{
+    bool isNumber = false;
+    qint64 last = db::AppDatabase::getValue(db, ordKey).value_or(QString()).toLongLong(&isNumber);
+    if (!isNumber)
+        last = ordStart;
+    const qint64 next = last + 1;
+    db::AppDatabase::setValue(db, ordKey, QString::number(next));
+    return next;
+}
+
+qint64 RepositoryContext::nextTaskPosition(sql::Connection& db, const QString& listId)
+{
+    const qint64 counter = nextOrd(db);
+    const auto row = db.selectOne(
+        QStringLiteral(
+            "SELECT COALESCE(MAX(position), 0) FROM tasks WHERE list_id = ? AND deleted_at IS NULL"),
+        {listId});
+    const qint64 largest = row ? sql::integerOf(row->at(0)) : 0;
+    return largest >= counter ? largest + 1 : counter;
+}
+
+void RepositoryContext::touchList(sql::Connection& db, const QString& listId) const
+{
+    const QDateTime at = now();
+    sql::update<db::TaskListsTable>(db, db::TaskListsCompanion{.updatedAt = at}, QStringLiteral("id = ?"),
+                                    {listId});
+    if (const auto list = sql::selectById<db::TaskListsTable>(db, listId))
+        enqueue(db, entity::taskList, listId, op::upsert, listData(*list), at);
+}
+
+void RepositoryContext::touchProject(sql::Connection& db, const QString& projectId) const
+{
+    sql::update<db::ProjectsTable>(db, db::ProjectsCompanion{.updatedAt = now()}, QStringLiteral("id = ?"),
+                                   {projectId});
+}
+
+QStringList RepositoryContext::statesOf(sql::Connection& db, const QString& projectId)
+{
+    const auto project = sql::selectById<db::ProjectsTable>(db, projectId);
+    return project ? projectStatusList(project->taskStatuses) : QStringList();
+}
+
+} // namespace tavrik::repo

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "data/db/app_database.h"
+#include "data/repository/repository_support.h"
+#include "platform/clock.h"
+
+#include <mutex>
+
+namespace tavrik::repo {
+
+// What every part of the repository shares: the store, the clock, the active-space cache, and the
+// helpers that run inside a job on the store's worker.
+class RepositoryContext : public std::enable_shared_from_this<RepositoryContext> {
+public:
+    RepositoryContext(db::AppDatabase& store, const Clock& clock);
+
+    db::AppDatabase& store() const { return m_store; }
+    QDateTime now() const { return m_clock.now(); }
+
+    // One public write is one job in one transaction, so its rows and its queued changes commit
+    // together or not at all. The body is called as body(context, connection).
+    template <class F>
+    auto write(F body)
+    {
+        return m_store.run([self = shared_from_this(), body = std::move(body)](sql::Connection& db) {
+            return db.transaction([&] { return body(*self, db); });
+        });
+    }
+
+    template <class F>
+    auto read(F body)
+    {
+        return m_store.run([self = shared_from_this(), body = std::move(body)](sql::Connection& db) {
+            return body(*self, db);
+        });
+    }
+
+    // A live query over the tables; the query is called as query(context, connection).
+    template <class T, class F>
+    std::unique_ptr<sql::LiveQuery<T>> watch(const QStringList& tables, F query)
+    {
+        return m_store.watch<T>(
+            tables, [self = shared_from_this(), query = std::move(query)](sql::Connection& db) -> T {
+                return query(*self, db);
+            });
+    }
+
+    // The cached active space, or the stored one ("work" when none is stored, cached but not stored).
+    QString activeSpace(sql::Connection& db);
+    void cacheActiveSpace(const QString& space);
+    std::optional<QString> cachedActiveSpace() const;
+
+    // Inside a job.
+    static void enqueue(sql::Connection& db, const QString& entity, const QString& entityId,
+                        const QString& op, const Json& payload, const QDateTime& at);
+    static void enqueueDelete(sql::Connection& db, const QString& entity, const QString& entityId,
+                              const QDateTime& at);
+    // Replaces the stored row with the same id; fails when there is none, so that no change of a row
+    // that a sync has removed is ever queued.
+    template <class T>
+    static void replaceRow(sql::Connection& db, const typename T::Record& row)
+    {
+        if (!sql::replace<T>(db, row))
+            throw RepositoryError(QStringLiteral("%1 %2 is no longer stored").arg(T::info().name, row.id));
+    }
+    // Hands out the next value of the "ord" counter (101 first).
+    static qint64 nextOrd(sql::Connection& db);
+    // A position after every live task of the list that also advances the counter.
+    static qint64 nextTaskPosition(sql::Connection& db, const QString& listId);
+    // Bumps the list's updated time and queues it; nothing is queued when there is no such list.
+    void touchList(sql::Connection& db, const QString& listId) const;
+    // Bumps the project's updated time only; nothing is queued.
+    void touchProject(sql::Connection& db, const QString& projectId) const;
+    // The task states of the stored project (deleted or not); none without a project.
+    static QStringList statesOf(sql::Connection& db, const QString& projectId);
+
+private:
+    db::AppDatabase& m_store;
+    const Clock& m_clock;
+    mutable std::mutex m_spaceMutex;
+    std::optional<QString> m_activeSpace;
+};
+
+} // namespace tavrik::repo

@@ -1,0 +1,82 @@
+#include "data/repository/repository_core.h"
+
+namespace tavrik::repo {
+
+RepositoryCore::RepositoryCore(std::shared_ptr<RepositoryContext> context)
+    : m_context(std::move(context))
+{
+}
+
+QFuture<QString> RepositoryCore::activeSpace()
+{
+    if (auto cached = m_context->cachedActiveSpace())
+        return QtFuture::makeReadyFuture(*cached);
+    return m_context->read(
+        [](RepositoryContext& context, sql::Connection& db) { return context.activeSpace(db); });
+}
+
+QFuture<void> RepositoryCore::setActiveSpace(const QString& space)
+{
+    m_context->cacheActiveSpace(space);
+    return m_context->write([space](RepositoryContext&, sql::Connection& db) {
+        db::AppDatabase::setValue(db, QStringLiteral("active_space"), space);
+    });
+}
+
+std::optional<db::TaskList> RepositoryCore::mainListFor(sql::Connection& db, const QString& space)
+{
+    return sql::selectOne<db::TaskListsTable>(
+        db, QStringLiteral("WHERE is_main = 1 AND space = ? AND deleted_at IS NULL LIMIT 1"), {space});
+}
+
+std::optional<db::TaskList> RepositoryCore::mainList(RepositoryContext& context, sql::Connection& db)
+{
+    return mainListFor(db, context.activeSpace(db));
+}
+
+std::optional<db::Task> RepositoryCore::getTask(sql::Connection& db, const QString& id)
+{
+    return sql::selectById<db::TasksTable>(db, id);
+}
+
+QFuture<std::optional<db::TaskList>> RepositoryCore::mainListFor(const QString& space)
+{
+    return m_context->read(
+        [space](RepositoryContext&, sql::Connection& db) { return mainListFor(db, space); });
+}
+
+QFuture<std::optional<db::TaskList>> RepositoryCore::mainList()
+{
+    return m_context->read(
+        [](RepositoryContext& context, sql::Connection& db) { return mainList(context, db); });
+}
+
+QFuture<std::vector<db::TaskList>> RepositoryCore::mainLists()
+{
+    return m_context->read([](RepositoryContext&, sql::Connection& db) {
+        return sql::select<db::TaskListsTable>(db,
+                                               QStringLiteral("WHERE is_main = 1 AND deleted_at IS NULL"));
+    });
+}
+
+std::unique_ptr<sql::LiveQuery<std::optional<db::TaskList>>>
+RepositoryCore::watchMainList(const QString& space)
+{
+    return m_context->watch<std::optional<db::TaskList>>(
+        {db::TaskListsTable::info().name},
+        [space](RepositoryContext&, sql::Connection& db) { return mainListFor(db, space); });
+}
+
+QFuture<std::optional<db::Task>> RepositoryCore::getTask(const QString& id)
+{
+    return m_context->read([id](RepositoryContext&, sql::Connection& db) { return getTask(db, id); });
+}
+
+QFuture<std::vector<db::Task>> RepositoryCore::allTasks()
+{
+    return m_context->read([](RepositoryContext&, sql::Connection& db) {
+        return sql::select<db::TasksTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
+    });
+}
+
+} // namespace tavrik::repo

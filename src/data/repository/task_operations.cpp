@@ -1,0 +1,276 @@
+#include "data/repository/task_operations.h"
+
+#include "data/repository/payloads.h"
+#include "data/repository/repository_core.h"
+#include "data/repository/today_references.h"
+#include "platform/uuid.h"
+
+namespace tavrik::repo {
+namespace {
+
+const QString tasksTable = QStringLiteral("tasks");
+const QString liveByPosition =
+    QStringLiteral("WHERE list_id = ? AND deleted_at IS NULL ORDER BY position, created_at");
+
+bool isEmpty(const std::optional<QString>& id)
+{
+    return !id || id->isEmpty();
+}
+
+// What a list shows on the given day: nothing planned for later, no undated recurring template.
+bool showsOn(const db::Task& task, const QDate& today)
+{
+    if (task.scheduledDate)
+        return task.scheduledDate->date() <= today;
+    return !(task.isRecurring && isEmpty(task.originTaskId));
+}
+
+} // namespace
+
+TaskOperations::TaskOperations(std::shared_ptr<RepositoryContext> context)
+    : m_context(std::move(context))
+{
+}
+
+void TaskOperations::queueTask(sql::Connection& db, const db::Task& row, const QDateTime& at)
+{
+    RepositoryContext::enqueue(db, entity::task, row.id, op::upsert, taskData(row), at);
+}
+
+db::Task TaskOperations::createTask(RepositoryContext& context, sql::Connection& db, const QString& listId,
+                                    const QString& title, const NewTask& options)
+{
+    const QDateTime now = context.now();
+    const qint64 position = RepositoryContext::nextTaskPosition(db, listId);
+    const auto list = sql::selectById<db::TaskListsTable>(db, listId);
+    const QString color = list && !list->isMain ? list->color : itemColor(position);
+    const db::Task task{.id = newUuidV4(),
+                        .createdAt = now,
+                        .updatedAt = now,
+                        .listId = listId,
+                        .title = title,
+                        .type = options.type,
+                        .transcript = options.transcript,
+                        .done = false,
+                        .scheduledDate = options.scheduledDate,
+                        .isRecurring = false,
+                        .recurrence = QStringLiteral("none"),
+                        .mediaId = options.mediaId,
+                        .position = position,
+                        .color = color,
+                        .tagIds = QStringLiteral("[]"),
+                        .priority = 0};
+    sql::insert<db::TasksTable>(db, task);
+    queueTask(db, task, now);
+    context.touchList(db, listId);
+    return task;
+}
+
+void TaskOperations::updateTask(RepositoryContext& context, sql::Connection& db, const db::Task& task)
+{
+    const QDateTime now = context.now();
+    const db::Task row = task.copyWith({.updatedAt = now});
+    const std::optional<db::Task> before = RepositoryCore::getTask(db, task.id);
+    RepositoryContext::replaceRow<db::TasksTable>(db, row);
+    queueTask(db, row, now);
+    TodayReferences::afterTaskWrite(context, db, row, before);
+}
+
+void TaskOperations::toggleTask(RepositoryContext& context, sql::Connection& db, const db::Task& task)
+{
+    const QDateTime now = context.now();
+    const db::Task row =
+        task.done ? task.copyWith({.updatedAt = now, .done = false, .doneAt = db::cleared<QDateTime>()})
+                  : task.copyWith({.updatedAt = now,
+                                   .done = true,
+                                   .doneAt = std::optional<QDateTime>(now),
+                                   .focused = std::optional<bool>(false)});
+    RepositoryContext::replaceRow<db::TasksTable>(db, row);
+    queueTask(db, row, now);
+    TodayReferences::afterTaskWrite(context, db, row, task);
+}
+
+void TaskOperations::deleteTask(RepositoryContext& context, sql::Connection& db, const db::Task& task)
+{
+    const QDateTime now = context.now();
+    RepositoryContext::replaceRow<db::TasksTable>(
+        db, task.copyWith({.updatedAt = now, .deletedAt = std::optional<QDateTime>(now)}));
+    sql::update<db::SubTasksTable>(db, db::SubTasksCompanion{.deletedAt = std::optional<QDateTime>(now)},
+                                   QStringLiteral("task_id = ? AND deleted_at IS NULL"), {task.id});
+    RepositoryContext::enqueueDelete(db, entity::task, task.id, now);
+    if (!TodayReferences::isReference(task))
+        TodayReferences::retireRefsOf(context, db, task.id);
+}
+
+void TaskOperations::reorderTasks(RepositoryContext& context, sql::Connection& db,
+                                  const std::vector<db::Task>& tasks)
+{
+    const QDateTime now = context.now();
+    for (size_t k = 1; k <= tasks.size(); ++k) {
+        const db::Task& task = tasks[k - 1];
+        if (task.position == qint64(k))
+            continue;
+        const db::Task row = task.copyWith({.updatedAt = now, .position = qint64(k)});
+        RepositoryContext::replaceRow<db::TasksTable>(db, row);
+        queueTask(db, row, now);
+    }
+}
+
+QFuture<db::Task> TaskOperations::createTask(const QString& listId, const QString& title,
+                                             const NewTask& options)
+{
+    return m_context->write([listId, title, options](RepositoryContext& context, sql::Connection& db) {
+        return createTask(context, db, listId, title, options);
+    });
+}
+
+QFuture<void> TaskOperations::updateTask(const db::Task& task)
+{
+    return m_context->write(
+        [task](RepositoryContext& context, sql::Connection& db) { updateTask(context, db, task); });
+}
+
+QFuture<void> TaskOperations::toggleTask(const db::Task& task)
+{
+    return m_context->write(
+        [task](RepositoryContext& context, sql::Connection& db) { toggleTask(context, db, task); });
+}
+
+QFuture<void> TaskOperations::moveTask(const db::Task& task, const db::TaskList& list)
+{
+    return m_context->write([task, list](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        const db::Task row =
+            task.copyWith({.updatedAt = now,
+                           .listId = list.id,
+                           .scheduledDate = list.isMain ? std::optional<QDateTime>(dateOnly(now))
+                                                        : std::optional<QDateTime>(),
+                           .carriedSince = db::cleared<QDateTime>()});
+        RepositoryContext::replaceRow<db::TasksTable>(db, row);
+        queueTask(db, row, now);
+        context.touchList(db, list.id);
+    });
+}
+
+QFuture<void> TaskOperations::rescheduleTask(const db::Task& task, const QDateTime& date)
+{
+    return updateTask(task.copyWith({.done = false,
+                                     .doneAt = db::cleared<QDateTime>(),
+                                     .scheduledDate = std::optional<QDateTime>(dateOnly(date)),
+                                     .carriedSince = db::cleared<QDateTime>()}));
+}
+
+QFuture<void> TaskOperations::setPriority(const db::Task& task, qint64 priority)
+{
+    return updateTask(task.copyWith({.priority = priority}));
+}
+
+QFuture<void> TaskOperations::setFocus(const std::optional<db::Task>& task)
+{
+    return m_context->write([task](RepositoryContext& context, sql::Connection& db) {
+        const auto focused =
+            sql::select<db::TasksTable>(db, QStringLiteral("WHERE focused = 1 AND deleted_at IS NULL"));
+        for (const db::Task& other : focused) {
+            if (!task || other.id != task->id)
+                updateTask(context, db, other.copyWith({.focused = std::optional<bool>(false)}));
+        }
+        if (task && task->focused != true)
+            updateTask(context, db, task->copyWith({.focused = std::optional<bool>(true)}));
+    });
+}
+
+std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>> TaskOperations::watchFocus()
+{
+    return m_context->watch<std::optional<db::Task>>(
+        {tasksTable}, [](RepositoryContext&, sql::Connection& db) {
+            return sql::selectOne<db::TasksTable>(
+                db, QStringLiteral("WHERE focused = 1 AND deleted_at IS NULL LIMIT 1"));
+        });
+}
+
+QFuture<void> TaskOperations::deleteTask(const db::Task& task)
+{
+    return m_context->write(
+        [task](RepositoryContext& context, sql::Connection& db) { deleteTask(context, db, task); });
+}
+
+QFuture<void> TaskOperations::restoreTask(const db::Task& task)
+{
+    return m_context->write([task](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        const db::Task row = task.copyWith({.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
+        RepositoryContext::replaceRow<db::TasksTable>(db, row);
+        Json payload = taskData(row);
+        payload["deleted_at"] = nullptr;
+        RepositoryContext::enqueue(db, entity::task, row.id, op::upsert, payload, now);
+    });
+}
+
+QFuture<void> TaskOperations::reorderTasks(const std::vector<db::Task>& tasks)
+{
+    return m_context->write(
+        [tasks](RepositoryContext& context, sql::Connection& db) { reorderTasks(context, db, tasks); });
+}
+
+QFuture<void> TaskOperations::sortOpenFirst(const QString& listId)
+{
+    return m_context->write([listId](RepositoryContext& context, sql::Connection& db) {
+        std::vector<db::Task> tasks = sql::select<db::TasksTable>(db, liveByPosition, {listId});
+        std::stable_partition(tasks.begin(), tasks.end(), [](const db::Task& task) { return !task.done; });
+        reorderTasks(context, db, tasks);
+    });
+}
+
+QFuture<void> TaskOperations::moveTaskToProject(const db::Task& task, const db::Project& project)
+{
+    return m_context->write([task, project](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        const QStringList states = projectStatusList(project.taskStatuses);
+        std::optional<QString> status;
+        if (!states.isEmpty())
+            status = task.done ? states.last() : states.first();
+        const db::ProjectTask projectTask{
+            .id = task.id,
+            .createdAt = now,
+            .updatedAt = now,
+            .projectId = project.id,
+            .title = task.title,
+            .doneDate = task.done ? std::optional<QDateTime>(dateOnly(now)) : std::nullopt,
+            .position = RepositoryContext::nextOrd(db),
+            .status = status,
+            .priority = task.priority,
+            .description = task.description,
+        };
+        sql::insertOrReplace<db::ProjectTasksTable>(db, projectTask);
+        Json payload = projectTaskData(projectTask);
+        payload["deleted_at"] = nullptr;
+        RepositoryContext::enqueue(db, entity::projectTask, projectTask.id, op::upsert, payload, now);
+        deleteTask(context, db, task);
+        context.touchProject(db, project.id);
+    });
+}
+
+std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchTasks(const QString& listId)
+{
+    return m_context->watch<std::vector<db::Task>>(
+        {tasksTable}, [listId](RepositoryContext& context, sql::Connection& db) {
+            const QDate today = dateOnly(context.now()).date();
+            std::vector<db::Task> tasks = sql::select<db::TasksTable>(db, liveByPosition, {listId});
+            std::erase_if(tasks, [&](const db::Task& task) { return !showsOn(task, today); });
+            return tasks;
+        });
+}
+
+std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchAllTasks()
+{
+    return m_context->watch<std::vector<db::Task>>({tasksTable}, [](RepositoryContext&, sql::Connection& db) {
+        return sql::select<db::TasksTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
+    });
+}
+
+QStringList TaskOperations::tagIdsOf(const db::Task& task)
+{
+    return decodeTagIds(task);
+}
+
+} // namespace tavrik::repo

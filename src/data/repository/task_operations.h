@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/repository/repository_context.h"
+
+namespace tavrik::repo {
+
+// The optional parts of a new task.
+struct NewTask {
+    QString type = QStringLiteral("text");
+    QString transcript;
+    std::optional<QString> mediaId;
+    std::optional<QDateTime> scheduledDate;
+};
+
+// Creating, changing, completing, moving, deleting and ordering the tasks of lists.
+class TaskOperations {
+public:
+    explicit TaskOperations(std::shared_ptr<RepositoryContext> context);
+
+    // Callers pass today as the scheduled date for tasks added to a main list.
+    QFuture<db::Task> createTask(const QString& listId, const QString& title, const NewTask& options = {});
+    QFuture<void> updateTask(const db::Task& task);
+    QFuture<void> toggleTask(const db::Task& task);
+    QFuture<void> moveTask(const db::Task& task, const db::TaskList& list);
+    // Plans the task for that day and reopens it.
+    QFuture<void> rescheduleTask(const db::Task& task, const QDateTime& date);
+    QFuture<void> setPriority(const db::Task& task, qint64 priority);
+    // Makes the task the only ongoing one; none clears the ongoing task.
+    QFuture<void> setFocus(const std::optional<db::Task>& task);
+    std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>> watchFocus();
+    // Soft deletion with the task's checklist and its open Today references.
+    QFuture<void> deleteTask(const db::Task& task);
+    QFuture<void> restoreTask(const db::Task& task);
+    // Positions 1 to n in the given order; only tasks whose position changes are written.
+    QFuture<void> reorderTasks(const std::vector<db::Task>& tasks);
+    QFuture<void> sortOpenFirst(const QString& listId);
+    // The task becomes a task of the project with the same id.
+    QFuture<void> moveTaskToProject(const db::Task& task, const db::Project& project);
+    // What a list shows: its live tasks by position, without those planned for a later day and
+    // without undated recurring templates.
+    std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> watchTasks(const QString& listId);
+    std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> watchAllTasks();
+    // Fails when the task's tag ids are not a JSON list of texts.
+    static QStringList tagIdsOf(const db::Task& task);
+
+    // Inside a job.
+    static db::Task createTask(RepositoryContext& context, sql::Connection& db, const QString& listId,
+                               const QString& title, const NewTask& options);
+    static void updateTask(RepositoryContext& context, sql::Connection& db, const db::Task& task);
+    static void toggleTask(RepositoryContext& context, sql::Connection& db, const db::Task& task);
+    static void deleteTask(RepositoryContext& context, sql::Connection& db, const db::Task& task);
+    static void reorderTasks(RepositoryContext& context, sql::Connection& db,
+                             const std::vector<db::Task>& tasks);
+    static void queueTask(sql::Connection& db, const db::Task& row, const QDateTime& at);
+
+private:
+    std::shared_ptr<RepositoryContext> m_context;
+};
+
+} // namespace tavrik::repo

@@ -1,0 +1,289 @@
+#include "platform/notify/dbus_notification_service.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDebug>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tavrik::notify {
+namespace {
+
+const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
+const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
+const QString defaultActionKey = QStringLiteral("default");
+const QString inlineReplyKey = QStringLiteral("inline-reply");
+
+// Re-reading the wall clock at least this often keeps a scheduled notification on time across suspend
+// and clock changes, which a long monotonic timer would miss.
+constexpr std::chrono::milliseconds maxWait = std::chrono::minutes(1);
+
+QDBusMessage methodCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
+}
+
+// A server with "body-markup" reads the body as markup; ours is plain text, user text included.
+QString bodyText(const QString& body, const QStringList& capabilities)
+{
+    return capabilities.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
+}
+
+bool hasAction(const Notification& notification, const QString& id)
+{
+    return std::any_of(notification.actions.begin(), notification.actions.end(),
+                       [&](const NotificationAction& action) { return action.id == id; });
+}
+
+} // namespace
+
+DBusNotificationService::DBusNotificationService(QDBusConnection bus, const Clock& clock,
+                                                 TimerFactory& timers, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_clock(clock)
+    , m_timer(timers.create())
+{
+}
+
+DBusNotificationService::~DBusNotificationService() = default;
+
+DBusNotificationService& DBusNotificationService::instance()
+{
+    static auto* service =
+        new DBusNotificationService(QDBusConnection::sessionBus(), SystemClock::instance(),
+                                    QtTimerFactory::instance(), QCoreApplication::instance());
+    return *service;
+}
+
+bool DBusNotificationService::connectSignals()
+{
+    // Naming the service makes the bus deliver only the signals sent by the server that owns it.
+    const bool connected =
+        m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
+                      SLOT(onActionInvoked(uint, QString))) &&
+        m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("NotificationReplied"), this,
+                      SLOT(onNotificationReplied(uint, QString))) &&
+        m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
+                      SLOT(onNotificationClosed(uint, uint)));
+    return connected;
+}
+
+QFuture<void> DBusNotificationService::initialize(const NotificationSetup& setup, ResponseHandler onResponse)
+{
+    if (!m_bus.isConnected())
+        return failedNotificationFuture(QStringLiteral("no session bus: ") + m_bus.lastError().message());
+    if (!m_signalsConnected && !connectSignals())
+        return failedNotificationFuture(QStringLiteral("cannot listen to the notification server: ") +
+                                        m_bus.lastError().message());
+    m_signalsConnected = true;
+    m_setup = setup;
+    m_onResponse = std::move(onResponse);
+
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto* watcher =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(methodCall(QStringLiteral("GetCapabilities"))), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, promise, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *watcher;
+        // A server that is not running yet may still be started by the bus when the first notification
+        // goes out; until then nothing beyond plain notifications is assumed.
+        if (reply.isError())
+            qDebug().noquote() << QStringLiteral("notifications: no server capabilities: ") +
+                                      reply.error().message();
+        else
+            m_capabilities = reply.value();
+        promise->finish();
+    });
+    return promise->future();
+}
+
+QFuture<void> DBusNotificationService::show(const Notification& notification)
+{
+    m_scheduled.erase(notification.id);
+    armTimer();
+    return send(notification);
+}
+
+QFuture<void> DBusNotificationService::schedule(const Notification& notification, const QDateTime& at)
+{
+    if (!at.isValid() || at < m_clock.now())
+        return failedNotificationFuture(
+            QStringLiteral("the time %1 lies in the past").arg(at.toString(Qt::ISODate)));
+    m_scheduled[notification.id] = {notification, at};
+    armTimer();
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> DBusNotificationService::cancel(int id)
+{
+    m_scheduled.erase(id);
+    armTimer();
+    if (auto inFlight = m_inFlight.find(id); inFlight != m_inFlight.end())
+        inFlight->second = ++m_generation;
+    if (auto shown = m_shown.find(id); shown != m_shown.end()) {
+        closeOnServer(shown->second.serverId);
+        m_shown.erase(shown);
+    }
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<QList<Notification>> DBusNotificationService::pendingNotifications()
+{
+    QList<Notification> pending;
+    for (const auto& [id, scheduled] : m_scheduled)
+        pending << scheduled.notification;
+    return QtFuture::makeReadyFuture(pending);
+}
+
+QFuture<void> DBusNotificationService::send(const Notification& notification)
+{
+    QStringList actions{defaultActionKey, QString()};
+    QVariantMap hints;
+    if (!m_setup.appUserModelId.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), m_setup.appUserModelId);
+    for (const NotificationAction& action : notification.actions) {
+        if (action.id != QLatin1String(quickAddAction)) {
+            actions << action.id << action.label;
+        } else if (m_capabilities.contains(inlineReplyKey)) {
+            actions << inlineReplyKey << action.label;
+            hints.insert(QStringLiteral("x-kde-reply-placeholder-text"), action.label);
+        }
+    }
+    const auto shown = m_shown.find(notification.id);
+    const uint replacesId = shown != m_shown.end() ? shown->second.serverId : 0;
+
+    QDBusMessage message = methodCall(QStringLiteral("Notify"));
+    message << m_setup.appName << replacesId << QString() << notification.title
+            << bodyText(notification.body, m_capabilities) << actions << hints << -1;
+
+    const quint64 generation = ++m_generation;
+    m_inFlight[notification.id] = generation;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, promise, watcher, notification, generation, replacesId] {
+                watcher->deleteLater();
+                const QDBusPendingReply<uint> reply = *watcher;
+                const auto inFlight = m_inFlight.find(notification.id);
+                const bool latest = inFlight != m_inFlight.end() && inFlight->second == generation;
+                if (latest)
+                    m_inFlight.erase(inFlight);
+                if (reply.isError()) {
+                    promise->setException(std::make_exception_ptr(
+                        NotificationError(QStringLiteral("%1: %2")
+                                              .arg(reply.error().name(), reply.error().message())
+                                              .toStdString())));
+                } else if (latest) {
+                    m_shown[notification.id] = {reply.value(), notification};
+                } else if (reply.value() != replacesId) {
+                    // Cancelled or shown again while the server was answering. A bubble that replaced the
+                    // old one is updated or closed by the later call itself.
+                    closeOnServer(reply.value());
+                }
+                promise->finish();
+            });
+    return promise->future();
+}
+
+void DBusNotificationService::closeOnServer(uint serverId)
+{
+    QDBusMessage message = methodCall(QStringLiteral("CloseNotification"));
+    message << serverId;
+    // Closing one that is already gone is not worth a word.
+    m_bus.asyncCall(message);
+}
+
+void DBusNotificationService::armTimer()
+{
+    if (m_scheduled.empty()) {
+        m_timer->stop();
+        return;
+    }
+    const auto next =
+        std::min_element(m_scheduled.begin(), m_scheduled.end(),
+                         [](const auto& a, const auto& b) { return a.second.at < b.second.at; });
+    const std::chrono::milliseconds untilDue(std::max<qint64>(0, m_clock.now().msecsTo(next->second.at)));
+    m_timer->start(std::min(untilDue, maxWait), [this] { showDue(); });
+}
+
+void DBusNotificationService::showDue()
+{
+    const QDateTime now = m_clock.now();
+    std::vector<Notification> due;
+    for (auto it = m_scheduled.begin(); it != m_scheduled.end();) {
+        if (it->second.at <= now) {
+            due.push_back(it->second.notification);
+            it = m_scheduled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    armTimer();
+    for (const Notification& notification : due) {
+        send(notification).then(this, [](QFuture<void> sent) {
+            try {
+                sent.waitForFinished();
+            } catch (const std::exception& error) {
+                qDebug().noquote() << QStringLiteral("notification show failed: ") +
+                                          QString::fromUtf8(error.what());
+            }
+        });
+    }
+}
+
+const DBusNotificationService::Shown* DBusNotificationService::shownWithServerId(uint serverId) const
+{
+    for (const auto& [id, shown] : m_shown) {
+        if (shown.serverId == serverId)
+            return &shown;
+    }
+    return nullptr;
+}
+
+void DBusNotificationService::respond(const NotificationResponse& response)
+{
+    if (m_onResponse)
+        m_onResponse(response);
+}
+
+// Only answers to our own notifications count, and only with the actions each one offered.
+void DBusNotificationService::onActionInvoked(uint serverId, const QString& actionKey)
+{
+    const Shown* shown = shownWithServerId(serverId);
+    if (!shown)
+        return;
+    const Notification& notification = shown->notification;
+    if (actionKey == defaultActionKey)
+        respond({notification.id, std::nullopt, std::nullopt, notification.payload});
+    else if (actionKey != QLatin1String(quickAddAction) && hasAction(notification, actionKey))
+        respond({notification.id, actionKey, std::nullopt, notification.payload});
+}
+
+void DBusNotificationService::onNotificationReplied(uint serverId, const QString& text)
+{
+    const Shown* shown = shownWithServerId(serverId);
+    if (!shown || !hasAction(shown->notification, QString::fromLatin1(quickAddAction)))
+        return;
+    respond({shown->notification.id, QString::fromLatin1(quickAddAction), text, shown->notification.payload});
+}
+
+void DBusNotificationService::onNotificationClosed(uint serverId, uint reason)
+{
+    Q_UNUSED(reason);
+    for (auto it = m_shown.begin(); it != m_shown.end(); ++it) {
+        if (it->second.serverId == serverId) {
+            m_shown.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace tavrik::notify

@@ -1,0 +1,185 @@
+#include "repository_fixture.h"
+
+#include <QSignalSpy>
+#include <QTimeZone>
+
+using namespace tavrik;
+using repo::RepositoryContext;
+
+namespace {
+
+using CoreTest = test::RepositoryTest;
+
+TEST_F(CoreTest, NextOrdStartsAt101AndSurvivesAnUnreadableEntry)
+{
+    EXPECT_EQ(store.sync([](sql::Connection& c) { return RepositoryContext::nextOrd(c); }), 101);
+    EXPECT_EQ(value("ord"), "101");
+    EXPECT_EQ(store.sync([](sql::Connection& c) { return RepositoryContext::nextOrd(c); }), 102);
+
+    setValue("ord", "twelve");
+    EXPECT_EQ(store.sync([](sql::Connection& c) { return RepositoryContext::nextOrd(c); }), 101);
+}
+
+TEST_F(CoreTest, NextTaskPositionGoesPastTheCounterAndEveryLiveTask)
+{
+    const db::TaskList list = putList("Errands");
+    const auto position = [&] {
+        return store.sync(
+            [&](sql::Connection& c) { return RepositoryContext::nextTaskPosition(c, list.id); });
+    };
+
+    setValue("ord", "250");
+    EXPECT_EQ(position(), 251);
+    EXPECT_EQ(value("ord"), "251");
+
+    const db::Task live = wait(repository.createTask(list.id, "live"));
+    const db::Task gone = wait(repository.createTask(list.id, "gone"));
+    store.sync([&](sql::Connection& c) {
+        c.execute("UPDATE tasks SET position = 500 WHERE id = ?", {live.id});
+        c.execute("UPDATE tasks SET position = 900, deleted_at = 1 WHERE id = ?", {gone.id});
+    });
+    setValue("ord", "120");
+    EXPECT_EQ(position(), 501);
+    EXPECT_EQ(value("ord"), "121");
+}
+
+TEST(ItemColor, TakesThePaletteColourOfTheNumberModSix)
+{
+    const std::vector<std::pair<qint64, QString>> cases{
+        {101, "#e9683f"}, {102, "#3563e9"}, {103, "#7c5cf0"}, {105, "#e39a17"}, {0, "#3563e9"}};
+    for (const auto& [n, colour] : cases)
+        EXPECT_EQ(repo::itemColor(n), colour) << n;
+}
+
+TEST(Dates, DateOnlyIsLocalMidnightAndIsoDatePadsEveryField)
+{
+    const QDateTime evening(QDate(2024, 3, 5), QTime(17, 45));
+    EXPECT_EQ(repo::dateOnly(evening), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(repo::isoDate(repo::dateOnly(evening)), "2024-03-05");
+    EXPECT_EQ(repo::isoDate(QDate(999, 1, 9)), "0999-01-09");
+    // The day of a clock change still starts at its own midnight.
+    EXPECT_EQ(repo::dateOnly(QDateTime(QDate(2024, 3, 31), QTime(23, 0))).date(), QDate(2024, 3, 31));
+}
+
+TEST(Dates, InstantsTravelInUtcWithMilliseconds)
+{
+    const QDateTime plusTwo(QDate(2024, 7, 1), QTime(1, 2, 3, 45), QTimeZone(7200));
+    EXPECT_EQ(repo::encodeInstant(plusTwo), "2024-06-30T23:02:03.045Z");
+    EXPECT_EQ(repo::encodeInstant(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc())),
+              "2026-01-02T03:04:05.000Z");
+    EXPECT_TRUE(repo::encodeInstant(std::nullopt).is_null());
+    EXPECT_TRUE(repo::encodeDate(std::nullopt).is_null());
+}
+
+TEST(DerivedIds, AreNameBasedOnTheSourceRowsId)
+{
+    // Expected values computed with Python's uuid.uuid5.
+    const QString source = "6f1c2d4e-8a9b-4c3d-9e7f-0a1b2c3d4e5f";
+    EXPECT_EQ(uuidV5(source, repo::isoDate(QDate(2026, 3, 2))), "6d49c983-7a24-50cd-9b45-c9be8ed0f297");
+    EXPECT_EQ(uuidV5(source, "archive"), "705614a6-9059-5253-830a-78c5abd036ef");
+    EXPECT_EQ(uuidV5(source, "archive-2026-03-01"), "e6d998db-11f2-5aa1-9131-22268642d562");
+}
+
+TEST(ProjectStatusList, KeepsTrimmedNonEmptyTextsInOrder)
+{
+    const std::vector<std::pair<std::optional<QString>, QStringList>> cases{
+        {R"([" Todo ", "", 3, "Done"])", {"Todo", "Done"}},
+        {"{}", {}},
+        {"null", {}},
+        {"not json", {}},
+        {"   ", {}},
+        {std::nullopt, {}},
+    };
+    for (const auto& [text, states] : cases)
+        EXPECT_EQ(repo::projectStatusList(text), states) << text.value_or("(none)").toStdString();
+}
+
+TEST_F(CoreTest, ActiveSpaceDefaultsToWorkWithoutStoringIt)
+{
+    EXPECT_EQ(wait(repository.activeSpace()), "work");
+    EXPECT_FALSE(value("active_space"));
+}
+
+TEST_F(CoreTest, SetActiveSpaceIsSeenAtOnceAndStored)
+{
+    wait(repository.setActiveSpace("personal"));
+    EXPECT_EQ(value("active_space"), "personal");
+    // The cache answers, not the store.
+    setValue("active_space", "work");
+    EXPECT_EQ(wait(repository.activeSpace()), "personal");
+
+    repo::Repository other(store.db(), clock);
+    EXPECT_EQ(wait(other.activeSpace()), "work");
+}
+
+TEST_F(CoreTest, MainListForPicksTheLiveMainListOfThatSpace)
+{
+    const db::TaskList work = putList("Today", true, "work");
+    EXPECT_FALSE(wait(repository.mainListFor("personal")));
+    EXPECT_EQ(wait(repository.mainListFor("work")), work);
+    EXPECT_EQ(wait(repository.mainList()), work);
+
+    const db::TaskList personal = putList("Today", true, "personal");
+    store.sync([&](sql::Connection& c) {
+        c.execute("UPDATE task_lists SET deleted_at = 1 WHERE id = ?", {work.id});
+    });
+    EXPECT_FALSE(wait(repository.mainListFor("work")));
+    EXPECT_EQ(wait(repository.mainLists()), std::vector<db::TaskList>{personal});
+}
+
+TEST_F(CoreTest, WatchMainListFollowsTheListTable)
+{
+    auto live = repository.watchMainList("work");
+    QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 1; }));
+    EXPECT_FALSE(live->value()->has_value());
+
+    const db::TaskList main = putList("Today", true);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 2; }));
+    EXPECT_EQ(**live->value(), main);
+}
+
+TEST_F(CoreTest, GetTaskReadsDeletedRowsAndAllTasksOnlyLiveOnes)
+{
+    const db::TaskList list = putList("Errands");
+    const db::Task kept = wait(repository.createTask(list.id, "kept"));
+    const db::Task gone = wait(repository.createTask(list.id, "gone"));
+    wait(repository.deleteTask(gone));
+
+    EXPECT_TRUE(wait(repository.getTask(gone.id))->deletedAt);
+    EXPECT_FALSE(wait(repository.getTask("missing")));
+    const auto all = wait(repository.allTasks());
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].id, kept.id);
+}
+
+TEST_F(CoreTest, TouchListChangesOnlyItsTimeAndQueuesTheWholeList)
+{
+    const db::TaskList list = putList("Errands");
+    clock.advanceSecs(60);
+    store.sync([&](sql::Connection& c) {
+        repository.context()->touchList(c, list.id);
+        repository.context()->touchList(c, "no-such-list");
+    });
+
+    EXPECT_EQ(*stored<db::TaskListsTable>(list.id), list.copyWith({.updatedAt = seconds(clock.now())}));
+    const auto queued = mutations();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].entity, "tasklist");
+    EXPECT_EQ(queued[0].entityId, list.id);
+    EXPECT_EQ(queued[0].op, "upsert");
+    EXPECT_EQ(queued[0].data, R"({"name":"Errands","color":"#123456","position":0,"archived":false,)"
+                              R"("project":null,"project_main":false,"space":"work"})");
+    EXPECT_EQ(queued[0].updatedAt, seconds(clock.now()));
+}
+
+TEST_F(CoreTest, TouchProjectChangesOnlyItsTimeAndQueuesNothing)
+{
+    const db::Project project = putProject("Launch");
+    clock.advanceSecs(60);
+    store.sync([&](sql::Connection& c) { repository.context()->touchProject(c, project.id); });
+    EXPECT_EQ(*stored<db::ProjectsTable>(project.id), project.copyWith({.updatedAt = seconds(clock.now())}));
+    EXPECT_TRUE(mutations().empty());
+}
+
+} // namespace

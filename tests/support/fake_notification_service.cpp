@@ -1,0 +1,58 @@
+#include "fake_notification_service.h"
+
+namespace tavrik::test {
+
+QFuture<void> FakeNotificationService::initialize(const notify::NotificationSetup& given,
+                                                  ResponseHandler onResponse)
+{
+    ++initializeCount;
+    if (failInitialize)
+        return notify::failedNotificationFuture(QStringLiteral("no notification server"));
+    setup = given;
+    m_onResponse = std::move(onResponse);
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> FakeNotificationService::show(const notify::Notification& notification)
+{
+    if (failingIds.contains(notification.id))
+        return notify::failedNotificationFuture(QStringLiteral("refused %1").arg(notification.id));
+    shown.push_back(notification);
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> FakeNotificationService::schedule(const notify::Notification& notification, const QDateTime& at)
+{
+    if (failingIds.contains(notification.id))
+        return notify::failedNotificationFuture(QStringLiteral("refused %1").arg(notification.id));
+    if (at < m_clock.now())
+        return notify::failedNotificationFuture(QStringLiteral("the time lies in the past"));
+    scheduled[notification.id] = {notification, at};
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> FakeNotificationService::cancel(int id)
+{
+    cancelled.push_back(id);
+    scheduled.erase(id);
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<QList<notify::Notification>> FakeNotificationService::pendingNotifications()
+{
+    if (failPendingLookup)
+        return notify::failedNotificationFuture<QList<notify::Notification>>(
+            QStringLiteral("lookup refused"));
+    QList<notify::Notification> pending;
+    for (const auto& [id, entry] : scheduled)
+        pending << entry.notification;
+    return QtFuture::makeReadyFuture(pending);
+}
+
+void FakeNotificationService::respond(const notify::NotificationResponse& response)
+{
+    if (m_onResponse)
+        m_onResponse(response);
+}
+
+} // namespace tavrik::test
