@@ -35,20 +35,19 @@ void recordActivity(ServerContext& context, qint64 actorId, const StoredRow& row
 
 Json activityFor(ServerContext& context, qint64 userId, const ActivityFilter& filter)
 {
-    QString where = QStringLiteral("(a.actor_id = ? OR a.container IN (SELECT ('list:' || id) FROM "
-                                   "synced_rows WHERE entity = 'tasklist' "
-                                   "AND owner_id = ?) OR a.container IN (SELECT ('project:' || id) FROM "
-                                   "synced_rows WHERE entity = 'project' "
-                                   "AND owner_id = ?) OR a.container IN (SELECT container FROM shares WHERE "
-                                   "user_id = ? AND status = 'accepted'))");
-    std::vector<sql::Value> args = {userId, userId, userId, userId};
+    QString where = QStringLiteral(
+        "(a.actor_id = ? OR a.container IN (SELECT container FROM synced_rows WHERE owner_id = ? AND entity "
+        "IN "
+        "('tasklist', 'project')) OR a.container IN (SELECT container FROM shares WHERE user_id = ? AND "
+        "status = 'accepted'))");
+    std::vector<sql::Value> args = {userId, userId, userId};
     if (filter.listId) {
         where += QStringLiteral(" AND a.container = ?");
-        args.push_back(textValue("list:" + *filter.listId));
+        args.push_back(textValue(containerName("list", *filter.listId)));
     }
     if (filter.projectId) {
         where += QStringLiteral(" AND a.container = ?");
-        args.push_back(textValue("project:" + *filter.projectId));
+        args.push_back(textValue(containerName("project", *filter.projectId)));
     }
     if (filter.taskId) {
         where += QStringLiteral(" AND (a.entity_id = ? OR a.parent_id = ?)");

@@ -1,5 +1,6 @@
 #include "test_server/entity_rules.h"
 
+#include "test_server/json_access.h"
 #include "test_server/time_format.h"
 
 #include <map>
@@ -151,11 +152,6 @@ bool follows(Rule rule, const Json& value)
     return false;
 }
 
-bool hasText(const Json& row, const char* key)
-{
-    return row.contains(key) && row[key].is_string();
-}
-
 } // namespace
 
 const std::vector<std::string>& syncedEntities()
@@ -213,8 +209,8 @@ std::optional<std::string> ruleViolation(const std::string& entity, const Json& 
         if ((field.required && value.is_null()) || !follows(field.rule, value))
             return std::string("\"") + field.key + "\" has an invalid value.";
     }
-    if ((entity == "subtask" || entity == "taskcomment") && !hasText(row, "task") &&
-        !hasText(row, "project_task"))
+    if ((entity == "subtask" || entity == "taskcomment") && !hasString(row, "task") &&
+        !hasString(row, "project_task"))
         return "\"task\" or \"project_task\" is required.";
     return std::nullopt;
 }
@@ -226,6 +222,20 @@ std::string titleOf(const Json& row)
             return row[key].get<std::string>();
     }
     return {};
+}
+
+std::vector<qint64> assigneeIdsOf(const Json& row)
+{
+    const Json ids = row.value("assignee_ids", Json());
+    const Json list = ids.is_string() ? Json::parse(ids.get<std::string>(), nullptr, false) : ids;
+    std::vector<qint64> result;
+    if (!list.is_array())
+        return result;
+    for (const Json& id : list) {
+        if (id.is_number_integer())
+            result.push_back(id.get<qint64>());
+    }
+    return result;
 }
 
 } // namespace tavrik::testserver

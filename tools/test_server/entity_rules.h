@@ -23,4 +23,7 @@ std::optional<std::string> ruleViolation(const std::string& entity, const Json& 
 // What names the row for people: its title, name or text.
 std::string titleOf(const Json& row);
 
+// The user ids in a project task's "assignee_ids", given as JSON text or as a list.
+std::vector<qint64> assigneeIdsOf(const Json& row);
+
 } // namespace tavrik::testserver

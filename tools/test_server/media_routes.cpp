@@ -1,4 +1,5 @@
 #include "test_server/files.h"
+#include "test_server/json_access.h"
 #include "test_server/routes.h"
 #include "test_server/rows.h"
 #include "test_server/sql_values.h"
@@ -81,7 +82,7 @@ void retranscribe(Call& call)
     auto media = rows.find("media", call.arg(1));
     if (!media || media->deleted || media->ownerId != call.user())
         throw notFound();
-    if (media->row.value("kind", "") != "audio")
+    if (stringAt(media->row, "kind") != "audio")
         throw badRequest("Only audio can be transcribed.");
     setTranscription(*media, nextTranscription(call.context));
     rows.stamp(*media, call.context.nowMs());

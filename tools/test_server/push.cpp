@@ -2,6 +2,7 @@
 
 #include "test_server/activity.h"
 #include "test_server/entity_rules.h"
+#include "test_server/json_access.h"
 #include "test_server/rows.h"
 #include "test_server/time_format.h"
 #include "test_server/users.h"
@@ -26,23 +27,16 @@ bool isValidId(const std::string& id)
     });
 }
 
-std::string textAt(const Json& object, const char* key)
-{
-    return object.contains(key) && object[key].is_string() ? object[key].get<std::string>() : std::string();
-}
-
 // The names of a project task's assignees, kept beside their ids so that every member's client can
 // show them.
-Json assigneeNames(ServerContext& context, const Json& ids)
+Json assigneeNames(ServerContext& context, const Json& row)
 {
-    Json list = ids.is_string() ? Json::parse(ids.get<std::string>(), nullptr, false) : ids;
-    if (!list.is_array() || list.empty())
+    const std::vector<qint64> ids = assigneeIdsOf(row);
+    if (ids.empty())
         return nullptr;
     Json names = Json::array();
-    for (const Json& id : list) {
-        if (id.is_number_integer())
-            names.push_back(nameOfUser(context, id.get<qint64>()));
-    }
+    for (const qint64 id : ids)
+        names.push_back(nameOfUser(context, id));
     return names;
 }
 
@@ -54,9 +48,9 @@ void fillServerKeys(ServerContext& context, RowStore& rows, StoredRow& stored, q
     if ((stored.entity == "taskcomment" || stored.entity == "projectupdate") && !row.contains("author_name"))
         row["author_name"] = nameOfUser(context, userId);
     if (stored.entity == "projecttask")
-        row["assignees"] = assigneeNames(context, row.value("assignee_ids", Json()));
+        row["assignees"] = assigneeNames(context, row);
     if (stored.entity == "task") {
-        const std::string target = textAt(row, "ref_project_task");
+        const std::string target = stringAt(row, "ref_project_task");
         const auto projectTask = target.empty() ? std::nullopt : rows.find("projecttask", target);
         if (projectTask)
             row["ref_project"] = projectTask->row.value("project", Json());
@@ -80,16 +74,16 @@ Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json res
 {
     if (!mutation.is_object())
         throw Rejected{"Expected an object."};
-    const std::string entity = textAt(mutation, "entity");
-    const std::string id = textAt(mutation, "id");
-    const std::string op = textAt(mutation, "op");
+    const std::string entity = stringAt(mutation, "entity");
+    const std::string id = stringAt(mutation, "id");
+    const std::string op = stringAt(mutation, "op");
     if (!isPushable(entity))
         throw Rejected{"Unknown entity \"" + entity + "\"."};
     if (!isValidId(id))
         throw Rejected{"Invalid id."};
     if (op != "upsert" && op != "delete")
         throw Rejected{"Invalid op \"" + op + "\"."};
-    const auto changedMs = parseInstant(textAt(mutation, "updated_at"));
+    const auto changedMs = parseInstant(stringAt(mutation, "updated_at"));
     if (!changedMs)
         throw Rejected{"\"updated_at\" must be an ISO-8601 instant."};
     const Json data = mutation.value("data", Json());
@@ -151,8 +145,7 @@ Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json res
 
 Json applyMutation(ServerContext& context, qint64 userId, const Json& mutation)
 {
-    Json result = {{"entity", mutation.is_object() ? textAt(mutation, "entity") : ""},
-                   {"id", mutation.is_object() ? textAt(mutation, "id") : ""}};
+    Json result = {{"entity", stringAt(mutation, "entity")}, {"id", stringAt(mutation, "id")}};
     try {
         return apply(context, userId, mutation, result);
     } catch (const Rejected& rejected) {

@@ -1,6 +1,7 @@
 #include "test_server/rows.h"
 
 #include "test_server/entity_rules.h"
+#include "test_server/json_access.h"
 #include "test_server/server_schema.h"
 #include "test_server/sql_values.h"
 #include "test_server/time_format.h"
@@ -13,16 +14,24 @@ namespace tavrik::testserver {
 
 namespace {
 
-std::string textAt(const Json& row, const char* key)
-{
-    return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : std::string();
-}
-
 const char* const visibleClause =
     "(owner_id = :user OR container IN "
     "(SELECT container FROM shares WHERE user_id = :user AND status = 'accepted'))";
 
 } // namespace
+
+std::string containerName(const std::string& kind, const std::string& id)
+{
+    return kind + ":" + id;
+}
+
+ContainerName splitContainer(const std::string& container)
+{
+    const auto colon = container.find(':');
+    if (colon == std::string::npos)
+        return {};
+    return {container.substr(0, colon), container.substr(colon + 1)};
+}
 
 RowStore::RowStore(ServerContext& context)
     : m_context(context)
@@ -73,36 +82,39 @@ void RowStore::stamp(StoredRow& row, qint64 updatedMs)
 std::string RowStore::containerOf(const std::string& entity, const std::string& id, const Json& row)
 {
     if (entity == "tasklist")
-        return "list:" + id;
+        return containerName("list", id);
     if (entity == "project")
-        return "project:" + id;
+        return containerName("project", id);
     if (entity == "task")
-        return "list:" + textAt(row, "list");
+        return containerName("list", stringAt(row, "list"));
     if (entity == "projecttask" || entity == "projectupdate")
-        return "project:" + textAt(row, "project");
+        return containerName("project", stringAt(row, "project"));
     if (entity == "note") {
-        const std::string project = textAt(row, "project");
-        return project.empty() ? std::string() : "project:" + project;
+        const std::string project = stringAt(row, "project");
+        return project.empty() ? std::string() : containerName("project", project);
     }
     std::optional<StoredRow> parent;
     if (entity == "subtask" || entity == "taskcomment") {
-        parent = row.contains("task") && row["task"].is_string()
-                     ? find("task", textAt(row, "task"))
-                     : find("projecttask", textAt(row, "project_task"));
+        parent = hasString(row, "task") ? find("task", stringAt(row, "task"))
+                                        : find("projecttask", stringAt(row, "project_task"));
     } else if (entity == "attachment") {
-        parent = row.contains("task") && row["task"].is_string() ? find("task", textAt(row, "task"))
-                                                                 : find("note", textAt(row, "note"));
+        parent = hasString(row, "task") ? find("task", stringAt(row, "task"))
+                                        : find("note", stringAt(row, "note"));
     }
     return parent ? parent->container : std::string();
 }
 
+std::optional<StoredRow> RowStore::findContainer(const std::string& container)
+{
+    const ContainerName name = splitContainer(container);
+    if (name.kind != "list" && name.kind != "project")
+        return std::nullopt;
+    return find(name.kind == "list" ? "tasklist" : "project", name.id);
+}
+
 std::optional<qint64> RowStore::ownerOf(const std::string& container)
 {
-    const auto colon = container.find(':');
-    if (colon == std::string::npos)
-        return std::nullopt;
-    const std::string kind = container.substr(0, colon);
-    const auto row = find(kind == "list" ? "tasklist" : kind, container.substr(colon + 1));
+    const auto row = findContainer(container);
     if (!row)
         return std::nullopt;
     return row->ownerId;
@@ -137,7 +149,7 @@ Json RowStore::view(const StoredRow& stored, qint64 viewerId)
         row["owner_name"] = nameOfUser(m_context, stored.ownerId);
     }
     if (stored.entity == "attachment" && !row.contains("media_url")) {
-        const std::string mediaId = textAt(row, "media");
+        const std::string mediaId = stringAt(row, "media");
         if (const auto media = mediaId.empty() ? std::nullopt : find("media", mediaId))
             row["media_url"] = media->row.value("url", Json());
     }

@@ -23,6 +23,15 @@ struct StoredRow {
     qint64 seq = 0;
 };
 
+// A container's kind ("list" or "project") and the id of its list or project.
+struct ContainerName {
+    std::string kind;
+    std::string id;
+};
+
+std::string containerName(const std::string& kind, const std::string& id);
+ContainerName splitContainer(const std::string& container);
+
 class RowStore {
 public:
     explicit RowStore(ServerContext& context);
@@ -34,6 +43,8 @@ public:
     void stamp(StoredRow& row, qint64 updatedMs);
 
     std::string containerOf(const std::string& entity, const std::string& id, const Json& row);
+    // The list or project row that a container names.
+    std::optional<StoredRow> findContainer(const std::string& container);
     std::optional<qint64> ownerOf(const std::string& container);
     // "owner", "editor" or "viewer"; nothing when the user may not see the container.
     std::optional<std::string> roleIn(qint64 userId, const std::string& container);

@@ -40,7 +40,7 @@ struct ServerSettings {
     std::string whatsappNumber;
     Json appVersion = {{"version", "0.1.0"}, {"build", 1}, {"notes", ""}};
     Transcription defaultTranscription{
-        "done", "Call the supplier about the delivery and book the meeting room for Thursday."};
+        "done", "Call the supplier about the delivery. Book the meeting room for Thursday."};
     std::chrono::seconds accessTokenLifetime{3600};
 };
 

@@ -85,13 +85,11 @@ void removeShare(ServerContext& context, const Share& share)
 
 Json shareJson(ServerContext& context, const Share& share)
 {
-    const auto colon = share.container.find(':');
-    const std::string kind = share.container.substr(0, colon);
-    const std::string target = share.container.substr(colon + 1);
+    const ContainerName container = splitContainer(share.container);
     const auto user = share.userId ? findUser(context, *share.userId) : findUserByEmail(context, share.email);
     return {{"id", share.id},
-            {"list", kind == "list" ? Json(target) : Json()},
-            {"project", kind == "project" ? Json(target) : Json()},
+            {"list", container.kind == "list" ? Json(container.id) : Json()},
+            {"project", container.kind == "project" ? Json(container.id) : Json()},
             {"email", share.email},
             {"user", user ? Json(user->id) : Json()},
             {"user_name", user ? Json(user->name) : Json()},

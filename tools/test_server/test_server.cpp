@@ -73,6 +73,9 @@ int TestServer::start(int port)
 
     m_server = std::make_unique<httplib::Server>();
     m_server->set_payload_max_length(uploadLimit);
+    // Idle kept-alive connections would hold up stop() for the keep-alive timeout; every answer
+    // closes its connection instead, which costs nothing on loopback.
+    m_server->set_keep_alive_max_count(1);
     m_server->set_error_handler(httplib::Server::HandlerWithResponse(jsonError));
     Router router(*m_server, *m_context, m_faults, m_log);
     addRoutes(router);
@@ -349,7 +352,7 @@ void TestServer::shareWith(const std::string& kind, const std::string& targetId,
                            const std::string& role)
 {
     locked([&](ServerContext& context) {
-        const std::string container = (kind == "project" ? "project:" : "list:") + targetId;
+        const std::string container = containerName(kind == "project" ? "project" : "list", targetId);
         const auto owner = RowStore(context).ownerOf(container);
         const auto user = findUser(context, userId);
         if (!owner || !user)

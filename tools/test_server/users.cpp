@@ -42,7 +42,7 @@ void createMainList(ServerContext& context, qint64 ownerId, const std::string& s
 {
     RowStore rows(context);
     const std::string id = newUuidV4().toStdString();
-    StoredRow list{"tasklist", id, ownerId, "list:" + id, Json::object()};
+    StoredRow list{"tasklist", id, ownerId, containerName("list", id), Json::object()};
     list.row = {{"id", id},           {"name", "Today"},       {"color", "#3563e9"},
                 {"is_main", true},    {"position", position},  {"archived", false},
                 {"project", nullptr}, {"project_main", false}, {"space", space}};

@@ -1,5 +1,7 @@
 #include "server_fixture.h"
 
+#include <thread>
+
 namespace tavrik::testserver::test {
 
 namespace {
@@ -52,6 +54,25 @@ TEST_F(FaultsTest, ARefusedRefreshKeepsRefusingUntilCleared)
     EXPECT_EQ(post("/auth/token/refresh/", {{"refresh", ann.tokens.refresh}})->status, 400);
     server.clearFaults();
     EXPECT_EQ(post("/auth/token/refresh/", {{"refresh", ann.tokens.refresh}})->status, 200);
+}
+
+TEST_F(FaultsTest, StoppingWaitsNeitherForIdleConnectionsNorForDelays)
+{
+    client->set_keep_alive(true);
+    EXPECT_EQ(get("/auth/me/", ann.tokens.access)->status, 200);
+    server.delayResponses(std::chrono::seconds(30), {.pathPrefix = "/sync/"});
+    std::thread waiting([this] {
+        httplib::Client other("127.0.0.1", server.port());
+        other.Get("/api/v1/sync/", bearer(ann.tokens.access));
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.requestCount("/sync/") == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+
+    const auto started = std::chrono::steady_clock::now();
+    server.stop();
+    waiting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
 
 } // namespace
