@@ -24,7 +24,9 @@ constexpr int rowCount = 10'000;
 
 // Waits in the event loop without spinning it, so the waiting costs the threads being measured no
 // processor time.
-template <class T> T wait(QFuture<T> future) {
+template <class T>
+T wait(QFuture<T> future)
+{
     QFutureWatcher<T> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
@@ -49,7 +51,8 @@ const std::vector<std::pair<std::string, int>> pullMix = {
 };
 
 // The id of the first row of the entity in a mix.
-std::string firstIdOf(const std::vector<std::pair<std::string, int>>& mix, const std::string& entity) {
+std::string firstIdOf(const std::vector<std::pair<std::string, int>>& mix, const std::string& entity)
+{
     int n = 0;
     for (const auto& [name, count] : mix) {
         if (name == entity)
@@ -60,7 +63,8 @@ std::string firstIdOf(const std::vector<std::pair<std::string, int>>& mix, const
 }
 
 // A payload that the server accepts for the entity, the same keys the repository sends.
-Json payloadOf(const std::string& entity, int n) {
+Json payloadOf(const std::string& entity, int n)
+{
     const std::string title = "Row " + std::to_string(n) + " of the benchmark";
     if (entity == "task")
         return {
@@ -94,7 +98,8 @@ Json payloadOf(const std::string& entity, int n) {
 // One signed-in window over a fresh store, and the server it talks to.
 class Window {
 public:
-    Window() {
+    Window()
+    {
         server.start();
         user = server.createSignedInUser("ann@example.org", "Ann");
         secrets.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
@@ -104,7 +109,8 @@ public:
         wait(client->loadTokens());
         endpoint = std::make_unique<sync::ApiSyncEndpoint>(*client);
     }
-    ~Window() {
+    ~Window()
+    {
         closeStore();
         endpoint.reset();
         client.reset();
@@ -112,7 +118,8 @@ public:
         server.stop();
     }
 
-    db::AppDatabase& freshStore() {
+    db::AppDatabase& freshStore()
+    {
         closeStore();
         m_dir = std::make_unique<QTemporaryDir>();
         m_store = std::make_unique<db::AppDatabase>(m_dir->filePath(QStringLiteral("tavrik.db")));
@@ -126,7 +133,8 @@ public:
     std::unique_ptr<sync::ApiSyncEndpoint> endpoint;
 
 private:
-    void closeStore() {
+    void closeStore()
+    {
         if (m_store)
             wait(m_store->close());
         m_store.reset();
@@ -137,7 +145,8 @@ private:
     std::unique_ptr<db::AppDatabase> m_store;
 };
 
-void fillQueue(db::AppDatabase& store, int round) {
+void fillQueue(db::AppDatabase& store, int round)
+{
     wait(store.run([round](sql::Connection& c) {
         const QDateTime now = QDateTime::currentDateTime();
         c.transaction([&] {
@@ -155,7 +164,8 @@ void fillQueue(db::AppDatabase& store, int round) {
     }));
 }
 
-void BM_PushTenThousandQueuedChanges(benchmark::State& state) {
+void BM_PushTenThousandQueuedChanges(benchmark::State& state)
+{
     Window window;
     QObject context;
     int round = 0;
@@ -184,7 +194,8 @@ void BM_PushTenThousandQueuedChanges(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
 
-void BM_PullAndApplyTenThousandRows(benchmark::State& state) {
+void BM_PullAndApplyTenThousandRows(benchmark::State& state)
+{
     Window window;
     QObject context;
     int n = 0;
@@ -236,7 +247,8 @@ BENCHMARK(BM_PullAndApplyTenThousandRows)->Unit(benchmark::kMillisecond)->UseRea
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

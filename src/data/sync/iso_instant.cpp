@@ -9,7 +9,8 @@ constexpr qint64 msecsPerDay = 86'400'000;
 constexpr qint64 unixEpochJulianDay = 2'440'588;
 
 // The number written with exactly `count` digits from `at`, or -1.
-int digits(std::string_view text, size_t at, size_t count) {
+int digits(std::string_view text, size_t at, size_t count)
+{
     if (at + count > text.size())
         return -1;
     int value = 0;
@@ -21,7 +22,8 @@ int digits(std::string_view text, size_t at, size_t count) {
     return value;
 }
 
-std::optional<CalendarDate> datePart(std::string_view text) {
+std::optional<CalendarDate> datePart(std::string_view text)
+{
     if (text.size() < 10 || text[4] != '-' || text[7] != '-')
         return std::nullopt;
     const CalendarDate date{digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2)};
@@ -32,13 +34,15 @@ std::optional<CalendarDate> datePart(std::string_view text) {
 
 } // namespace
 
-std::optional<CalendarDate> parseCalendarDate(std::string_view text) {
+std::optional<CalendarDate> parseCalendarDate(std::string_view text)
+{
     if (text.size() != 10)
         return std::nullopt;
     return datePart(text);
 }
 
-std::optional<qint64> parseZonedInstant(std::string_view text) {
+std::optional<qint64> parseZonedInstant(std::string_view text)
+{
     const std::optional<CalendarDate> date = datePart(text);
     if (!date || text.size() < 20 || text[10] != 'T' || text[13] != ':' || text[16] != ':')
         return std::nullopt;

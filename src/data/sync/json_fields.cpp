@@ -13,7 +13,8 @@ constexpr double wholeLimit = 9.2e18;
 
 } // namespace
 
-qint64 LocalMidnights::msecsOf(const CalendarDate& date) {
+qint64 LocalMidnights::msecsOf(const CalendarDate& date)
+{
     const int key = (date.year * 100 + date.month) * 100 + date.day;
     auto it = m_byDay.constFind(key);
     if (it == m_byDay.cend())
@@ -25,61 +26,71 @@ JsonFields::JsonFields(const Json& row, const char* entity, size_t index, LocalM
     : m_row(row)
     , m_entity(entity)
     , m_index(index)
-    , m_midnights(midnights) {
+    , m_midnights(midnights)
+{
     if (!row.is_object())
         throw SyncFormatError(QStringLiteral("malformed sync answer: %1 #%2 is not an object")
                                   .arg(QLatin1String(entity))
                                   .arg(index + 1));
 }
 
-const Json* JsonFields::find(const char* key) const {
+const Json* JsonFields::find(const char* key) const
+{
     const auto it = m_row.find(key);
     if (it == m_row.end() || it->is_null())
         return nullptr;
     return &*it;
 }
 
-void JsonFields::fail(const char* key, const char* expectation) const {
+void JsonFields::fail(const char* key, const char* expectation) const
+{
     throw SyncFormatError(QStringLiteral("malformed sync answer: %1 #%2, \"%3\" %4")
                               .arg(QLatin1String(m_entity))
                               .arg(m_index + 1)
                               .arg(QLatin1String(key), QLatin1String(expectation)));
 }
 
-QString JsonFields::text(const char* key) const {
+QString JsonFields::text(const char* key) const
+{
     const Json* value = find(key);
     if (!value || !value->is_string())
         fail(key, "must be text");
     return fromStd(value->get_ref<const std::string&>());
 }
 
-std::optional<QString> JsonFields::optionalText(const char* key) const {
+std::optional<QString> JsonFields::optionalText(const char* key) const
+{
     if (!find(key))
         return std::nullopt;
     return text(key);
 }
 
-std::optional<QString> JsonFields::nonEmptyText(const char* key) const {
+std::optional<QString> JsonFields::nonEmptyText(const char* key) const
+{
     std::optional<QString> value = optionalText(key);
     if (value && value->isEmpty())
         return std::nullopt;
     return value;
 }
 
-QString JsonFields::textOr(const char* key, const QString& fallback) const {
+QString JsonFields::textOr(const char* key, const QString& fallback) const
+{
     return optionalText(key).value_or(fallback);
 }
 
-bool JsonFields::flag(const char* key) const {
+bool JsonFields::flag(const char* key) const
+{
     const Json* value = find(key);
     return value && value->is_boolean() && value->get<bool>();
 }
 
-qint64 JsonFields::whole(const char* key, qint64 fallback) const {
+qint64 JsonFields::whole(const char* key, qint64 fallback) const
+{
     return optionalWhole(key).value_or(fallback);
 }
 
-std::optional<qint64> JsonFields::optionalWhole(const char* key) const {
+std::optional<qint64> JsonFields::optionalWhole(const char* key) const
+{
     const Json* value = find(key);
     if (!value)
         return std::nullopt;
@@ -90,7 +101,8 @@ std::optional<qint64> JsonFields::optionalWhole(const char* key) const {
     return value->get<qint64>();
 }
 
-qint64 JsonFields::truncated(const char* key, const Json& value) const {
+qint64 JsonFields::truncated(const char* key, const Json& value) const
+{
     if (value.is_number_integer())
         return *optionalWhole(key);
     if (!value.is_number_float())
@@ -101,25 +113,29 @@ qint64 JsonFields::truncated(const char* key, const Json& value) const {
     return qint64(number);
 }
 
-qint64 JsonFields::number(const char* key, qint64 fallback) const {
+qint64 JsonFields::number(const char* key, qint64 fallback) const
+{
     return optionalNumber(key).value_or(fallback);
 }
 
-std::optional<qint64> JsonFields::optionalNumber(const char* key) const {
+std::optional<qint64> JsonFields::optionalNumber(const char* key) const
+{
     const Json* value = find(key);
     if (!value)
         return std::nullopt;
     return truncated(key, *value);
 }
 
-QDateTime JsonFields::instant(const char* key) const {
+QDateTime JsonFields::instant(const char* key) const
+{
     std::optional<QDateTime> value = optionalInstant(key);
     if (!value)
         fail(key, "must be a date or time");
     return *value;
 }
 
-std::optional<QDateTime> JsonFields::optionalInstant(const char* key) const {
+std::optional<QDateTime> JsonFields::optionalInstant(const char* key) const
+{
     const Json* value = find(key);
     if (!value)
         return std::nullopt;
@@ -140,7 +156,8 @@ std::optional<QDateTime> JsonFields::optionalInstant(const char* key) const {
     return parsed;
 }
 
-std::optional<QString> JsonFields::optionalJsonText(const char* key) const {
+std::optional<QString> JsonFields::optionalJsonText(const char* key) const
+{
     const Json* value = find(key);
     if (!value)
         return std::nullopt;
@@ -150,7 +167,8 @@ std::optional<QString> JsonFields::optionalJsonText(const char* key) const {
     return text;
 }
 
-QString JsonFields::jsonList(const char* key) const {
+QString JsonFields::jsonList(const char* key) const
+{
     const Json* value = find(key);
     if (!value)
         return QStringLiteral("[]");

@@ -7,7 +7,9 @@ namespace {
 
 const QString work = QStringLiteral("work");
 
-template <class Record> void readSyncedColumns(const JsonFields& row, Record& record) {
+template <class Record>
+void readSyncedColumns(const JsonFields& row, Record& record)
+{
     record.id = row.text("id");
     record.createdAt = row.instant("created_at");
     record.updatedAt = row.instant("updated_at");
@@ -15,13 +17,15 @@ template <class Record> void readSyncedColumns(const JsonFields& row, Record& re
 }
 
 // Checklist items and comments belong to a task or, without one, to a project task.
-QString ownerTaskId(const JsonFields& row) {
+QString ownerTaskId(const JsonFields& row)
+{
     return row.find("task") ? row.text("task") : row.text("project_task");
 }
 
 } // namespace
 
-db::TaskList readTaskList(const JsonFields& row) {
+db::TaskList readTaskList(const JsonFields& row)
+{
     db::TaskList r;
     readSyncedColumns(row, r);
     r.name = row.text("name");
@@ -37,14 +41,16 @@ db::TaskList readTaskList(const JsonFields& row) {
     return r;
 }
 
-db::Tag readTag(const JsonFields& row) {
+db::Tag readTag(const JsonFields& row)
+{
     db::Tag r;
     readSyncedColumns(row, r);
     r.name = row.text("name");
     return r;
 }
 
-db::Note readNote(const JsonFields& row) {
+db::Note readNote(const JsonFields& row)
+{
     db::Note r;
     readSyncedColumns(row, r);
     r.title = row.text("title");
@@ -64,7 +70,8 @@ db::Note readNote(const JsonFields& row) {
     return r;
 }
 
-db::Project readProject(const JsonFields& row) {
+db::Project readProject(const JsonFields& row)
+{
     db::Project r;
     readSyncedColumns(row, r);
     r.name = row.text("name");
@@ -83,7 +90,8 @@ db::Project readProject(const JsonFields& row) {
     return r;
 }
 
-db::Task readTask(const JsonFields& row) {
+db::Task readTask(const JsonFields& row)
+{
     db::Task r;
     readSyncedColumns(row, r);
     r.listId = row.text("list");
@@ -117,7 +125,8 @@ db::Task readTask(const JsonFields& row) {
     return r;
 }
 
-db::SubTask readSubTask(const JsonFields& row) {
+db::SubTask readSubTask(const JsonFields& row)
+{
     db::SubTask r;
     readSyncedColumns(row, r);
     r.taskId = ownerTaskId(row);
@@ -127,7 +136,8 @@ db::SubTask readSubTask(const JsonFields& row) {
     return r;
 }
 
-db::TaskComment readTaskComment(const JsonFields& row) {
+db::TaskComment readTaskComment(const JsonFields& row)
+{
     db::TaskComment r;
     readSyncedColumns(row, r);
     r.taskId = ownerTaskId(row);
@@ -136,7 +146,8 @@ db::TaskComment readTaskComment(const JsonFields& row) {
     return r;
 }
 
-db::ProjectTask readProjectTask(const JsonFields& row) {
+db::ProjectTask readProjectTask(const JsonFields& row)
+{
     db::ProjectTask r;
     readSyncedColumns(row, r);
     r.projectId = row.text("project");
@@ -151,7 +162,8 @@ db::ProjectTask readProjectTask(const JsonFields& row) {
     return r;
 }
 
-db::ProjectUpdate readProjectUpdate(const JsonFields& row) {
+db::ProjectUpdate readProjectUpdate(const JsonFields& row)
+{
     db::ProjectUpdate r;
     readSyncedColumns(row, r);
     r.projectId = row.text("project");
@@ -161,7 +173,8 @@ db::ProjectUpdate readProjectUpdate(const JsonFields& row) {
     return r;
 }
 
-db::ArchiveEntry readArchiveEntry(const JsonFields& row) {
+db::ArchiveEntry readArchiveEntry(const JsonFields& row)
+{
     db::ArchiveEntry r;
     readSyncedColumns(row, r);
     r.date = row.instant("date");
@@ -174,7 +187,8 @@ db::ArchiveEntry readArchiveEntry(const JsonFields& row) {
     return r;
 }
 
-db::MediaItem readMediaItem(const JsonFields& row) {
+db::MediaItem readMediaItem(const JsonFields& row)
+{
     db::MediaItem r;
     readSyncedColumns(row, r);
     r.url = row.optionalText("url");
@@ -186,7 +200,8 @@ db::MediaItem readMediaItem(const JsonFields& row) {
     return r;
 }
 
-db::Attachment readAttachment(const JsonFields& row) {
+db::Attachment readAttachment(const JsonFields& row)
+{
     db::Attachment r;
     readSyncedColumns(row, r);
     r.taskId = row.optionalText("task");
@@ -200,11 +215,13 @@ db::Attachment readAttachment(const JsonFields& row) {
     return r;
 }
 
-PulledDeletion readDeletion(const JsonFields& row) {
+PulledDeletion readDeletion(const JsonFields& row)
+{
     return {row.text("entity"), row.text("id")};
 }
 
-const Json* entityList(const Json& answer, const char* key, Presence presence) {
+const Json* entityList(const Json& answer, const char* key, Presence presence)
+{
     const auto it = answer.find(key);
     if (it == answer.end() || it->is_null()) {
         if (presence == Presence::optional)
@@ -218,7 +235,8 @@ const Json* entityList(const Json& answer, const char* key, Presence presence) {
     return &*it;
 }
 
-QString seqText(const Json& answer) {
+QString seqText(const Json& answer)
+{
     const auto it = answer.find("seq");
     if (it == answer.end())
         return QStringLiteral("null");

@@ -7,13 +7,17 @@ namespace tavrik::sync {
 // Writes whole records of one table by insert-or-replace through one prepared statement, for the
 // thousands of rows of a pull. Every column is bound, the empty ones as NULL: since no nullable
 // column has a default, that stores what leaving them out would. NOT NULL is enforced by SQLite.
-template <class Table> class ReplaceWriter {
+template <class Table>
+class ReplaceWriter {
 public:
     explicit ReplaceWriter(sql::Connection& db)
         : m_db(db)
-        , m_sql(statementFor(Table::info())) {}
+        , m_sql(statementFor(Table::info()))
+    {
+    }
 
-    void write(const typename Table::Record& record) {
+    void write(const typename Table::Record& record)
+    {
         m_values.clear();
         for (auto& column : Table::toColumns(record, false))
             m_values.push_back(std::move(column.second));
@@ -22,7 +26,8 @@ public:
     }
 
 private:
-    static QString statementFor(const sql::TableInfo& table) {
+    static QString statementFor(const sql::TableInfo& table)
+    {
         QStringList names;
         QStringList marks;
         for (const sql::ColumnSpec& column : table.columns) {

@@ -15,7 +15,8 @@ const QString syncSeqKey = QStringLiteral("sync_seq");
 const QString viewer = QStringLiteral("viewer");
 const QString editor = QStringLiteral("editor");
 
-bool isStored(sql::Connection& db, const QString& table, const QString& id) {
+bool isStored(sql::Connection& db, const QString& table, const QString& id)
+{
     return db.selectOne(QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"id\" = ?").arg(table), {id}).has_value();
 }
 
@@ -24,7 +25,8 @@ bool isStored(sql::Connection& db, const QString& table, const QString& id) {
 template <class Record>
 void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key,
                        Record (*reader)(const JsonFields&), const QString& table, const QString& kind,
-                       LocalMidnights& midnights, std::vector<SharedItem>& out) {
+                       LocalMidnights& midnights, std::vector<SharedItem>& out)
+{
     const Json* list = entityList(answer, key, Presence::optional);
     if (!list)
         return;
@@ -37,7 +39,8 @@ void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key,
     }
 }
 
-std::vector<SharedItem> newlyShared(sql::Connection& db, const Json& answer, LocalMidnights& midnights) {
+std::vector<SharedItem> newlyShared(sql::Connection& db, const Json& answer, LocalMidnights& midnights)
+{
     std::vector<SharedItem> items;
     appendNewlyShared(db, answer, "project", readProject, QStringLiteral("projects"),
                       QStringLiteral("project"), midnights, items);
@@ -46,18 +49,21 @@ std::vector<SharedItem> newlyShared(sql::Connection& db, const Json& answer, Loc
     return items;
 }
 
-std::optional<qint64> myUserId(sql::Connection& db) {
+std::optional<qint64> myUserId(sql::Connection& db)
+{
     bool ok = false;
     const qint64 id =
         db::AppDatabase::getValue(db, QStringLiteral("my_user_id")).value_or(QString()).toLongLong(&ok);
     return ok ? std::optional(id) : std::nullopt;
 }
 
-bool truncatesTo(double number, qint64 whole) {
+bool truncatesTo(double number, qint64 whole)
+{
     return std::fabs(number) < 9.2e18 && qint64(number) == whole;
 }
 
-bool holdsUser(const std::optional<QString>& assigneeIds, qint64 userId) {
+bool holdsUser(const std::optional<QString>& assigneeIds, qint64 userId)
+{
     if (!assigneeIds || assigneeIds->isEmpty())
         return false;
     const std::optional<Json> ids = parseJson(*assigneeIds);
@@ -72,7 +78,8 @@ bool holdsUser(const std::optional<QString>& assigneeIds, qint64 userId) {
     return false;
 }
 
-std::vector<db::ProjectTask> newlyAssigned(sql::Connection& db, const std::vector<db::ProjectTask>& pulled) {
+std::vector<db::ProjectTask> newlyAssigned(sql::Connection& db, const std::vector<db::ProjectTask>& pulled)
+{
     std::vector<db::ProjectTask> tasks;
     const std::optional<qint64> me = myUserId(db);
     if (!me)
@@ -89,7 +96,8 @@ std::vector<db::ProjectTask> newlyAssigned(sql::Connection& db, const std::vecto
 
 template <class Record>
 std::vector<Record> readAll(const Json& answer, const char* key, Presence presence,
-                            Record (*reader)(const JsonFields&), LocalMidnights& midnights) {
+                            Record (*reader)(const JsonFields&), LocalMidnights& midnights)
+{
     std::vector<Record> records;
     if (const Json* list = entityList(answer, key, presence)) {
         records.reserve(list->size());
@@ -103,7 +111,8 @@ std::vector<Record> readAll(const Json& answer, const char* key, Presence presen
 // the rows before it.
 template <class Table>
 void storeAll(sql::Connection& db, const Json& answer, const char* key, Presence presence,
-              typename Table::Record (*reader)(const JsonFields&), LocalMidnights& midnights) {
+              typename Table::Record (*reader)(const JsonFields&), LocalMidnights& midnights)
+{
     const Json* list = entityList(answer, key, presence);
     if (!list)
         return;
@@ -112,7 +121,8 @@ void storeAll(sql::Connection& db, const Json& answer, const char* key, Presence
         writer.write(reader(JsonFields((*list)[i], key, i, &midnights)));
 }
 
-const QHash<QString, QString>& tableOfEntity() {
+const QHash<QString, QString>& tableOfEntity()
+{
     static const QHash<QString, QString> tables{
         {QStringLiteral("tasklist"), QStringLiteral("task_lists")},
         {QStringLiteral("tag"), QStringLiteral("tags")},
@@ -130,7 +140,8 @@ const QHash<QString, QString>& tableOfEntity() {
     return tables;
 }
 
-void deleteRows(sql::Connection& db, const std::vector<PulledDeletion>& deletions) {
+void deleteRows(sql::Connection& db, const std::vector<PulledDeletion>& deletions)
+{
     for (const PulledDeletion& deletion : deletions) {
         const auto table = tableOfEntity().constFind(deletion.entity);
         if (table == tableOfEntity().cend())
@@ -146,13 +157,15 @@ void deleteRows(sql::Connection& db, const std::vector<PulledDeletion>& deletion
 
 } // namespace
 
-qint64 readSyncSeq(sql::Connection& db) {
+qint64 readSyncSeq(sql::Connection& db)
+{
     bool ok = false;
     const qint64 seq = db::AppDatabase::getValue(db, syncSeqKey).value_or(QString()).toLongLong(&ok);
     return ok ? seq : 0;
 }
 
-PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since) {
+PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since)
+{
     if (!answer.is_object())
         throw SyncFormatError(QStringLiteral("malformed sync answer: not a JSON object"));
     using enum Presence;
@@ -187,7 +200,8 @@ PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since) {
     });
 }
 
-QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, QObject* context) {
+QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, QObject* context)
+{
     return store.run(readSyncSeq)
         .then(context,
               [&store, &client, context](qint64 since) {

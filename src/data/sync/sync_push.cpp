@@ -9,7 +9,8 @@
 namespace tavrik::sync {
 namespace {
 
-QString textOf(const Json& value) {
+QString textOf(const Json& value)
+{
     if (value.is_string())
         return fromStd(value.get_ref<const std::string&>());
     if (value.is_null())
@@ -18,7 +19,8 @@ QString textOf(const Json& value) {
 }
 
 // Entity and id of a result that is told to the user.
-QString requiredText(const Json& result, const char* key) {
+QString requiredText(const Json& result, const char* key)
+{
     const auto it = result.find(key);
     if (it == result.end() || !it->is_string())
         throw SyncFormatError(
@@ -27,7 +29,8 @@ QString requiredText(const Json& result, const char* key) {
 }
 
 // The title, name or text of the server's version of the entity; the first one present counts.
-QString conflictLabel(const Json& result) {
+QString conflictLabel(const Json& result)
+{
     const auto server = result.find("server");
     if (server == result.end() || server->is_null())
         return {};
@@ -47,7 +50,8 @@ QString conflictLabel(const Json& result) {
 
 } // namespace
 
-QString utcTimestamp(qint64 msecsSinceEpoch) {
+QString utcTimestamp(qint64 msecsSinceEpoch)
+{
     constexpr qint64 msecsPerDay = 86'400'000;
     constexpr qint64 unixEpochJulianDay = 2'440'588;
     const qint64 days = msecsSinceEpoch / msecsPerDay - (msecsSinceEpoch % msecsPerDay < 0 ? 1 : 0);
@@ -62,7 +66,8 @@ QString utcTimestamp(qint64 msecsSinceEpoch) {
 
 // The queue is read column by column: turning each row's time into a local date-time first would
 // cost more than everything else the push does with it.
-PushBatch readPushBatch(sql::Connection& db) {
+PushBatch readPushBatch(sql::Connection& db)
+{
     PushBatch batch;
     QHash<QString, size_t> placeOfKey;
     const std::vector<sql::Row> rows =
@@ -100,7 +105,8 @@ PushBatch readPushBatch(sql::Connection& db) {
     return batch;
 }
 
-void deletePushed(sql::Connection& db, const PushBatch& batch) {
+void deletePushed(sql::Connection& db, const PushBatch& batch)
+{
     const QString deleteRange =
         QStringLiteral("DELETE FROM \"pending_mutations\" WHERE \"seq\" > ? AND \"seq\" <= ?");
     db.transaction([&] {
@@ -114,12 +120,14 @@ void deletePushed(sql::Connection& db, const PushBatch& batch) {
     db.markChanged(QStringLiteral("pending_mutations"));
 }
 
-void checkPushAnswer(const Json& answer) {
+void checkPushAnswer(const Json& answer)
+{
     if (!answer.is_object() || !answer.contains("results") || !answer.at("results").is_array())
         throw SyncFormatError(QStringLiteral("malformed push answer: no \"results\" list"));
 }
 
-std::vector<SyncConflict> conflictsOf(const Json& answer) {
+std::vector<SyncConflict> conflictsOf(const Json& answer)
+{
     checkPushAnswer(answer);
     std::vector<SyncConflict> conflicts;
     for (const Json& result : answer.at("results")) {
@@ -144,7 +152,8 @@ std::vector<SyncConflict> conflictsOf(const Json& answer) {
     return conflicts;
 }
 
-QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoint& client, QObject* context) {
+QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoint& client, QObject* context)
+{
     using Conflicts = std::vector<SyncConflict>;
     return store.run([](sql::Connection& db) { return std::make_shared<const PushBatch>(readPushBatch(db)); })
         .then(context,

@@ -12,20 +12,26 @@ SyncService::SyncService(db::AppDatabase& store, api::ApiClient& client, TimerFa
     , m_store(store)
     , m_ownClient(std::make_unique<ApiSyncEndpoint>(client))
     , m_client(*m_ownClient)
-    , m_timers(timers) {}
+    , m_timers(timers)
+{
+}
 
 SyncService::SyncService(db::AppDatabase& store, SyncEndpoint& client, TimerFactory& timers, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_client(client)
-    , m_timers(timers) {}
+    , m_timers(timers)
+{
+}
 
-SyncService::~SyncService() {
+SyncService::~SyncService()
+{
     if (m_run)
         m_run->finish();
 }
 
-QFuture<void> SyncService::sync() {
+QFuture<void> SyncService::sync()
+{
     if (!m_client.isSignedIn())
         return QtFuture::makeReadyFuture();
     if (m_running) {
@@ -41,14 +47,16 @@ QFuture<void> SyncService::sync() {
     return done;
 }
 
-void SyncService::schedule(std::chrono::milliseconds delay) {
+void SyncService::schedule(std::chrono::milliseconds delay)
+{
     if (!m_debounceTimer)
         m_debounceTimer = m_timers.create();
     m_debounceTimer->stop();
     m_debounceTimer->start(delay, [this] { sync(); });
 }
 
-void SyncService::startPeriodic() {
+void SyncService::startPeriodic()
+{
     if (!m_periodicTimer) {
         m_periodicTimer = m_timers.create();
         m_periodicTimer->setRepeating(true);
@@ -57,14 +65,17 @@ void SyncService::startPeriodic() {
     m_periodicTimer->start(periodicInterval, [this] { sync(); });
 }
 
-void SyncService::dismissConflicts() {
+void SyncService::dismissConflicts()
+{
     m_conflicts.clear();
     emit conflictsChanged();
 }
 
 // Runs the next step on this object's thread once the future is done; a failure of the future or of
 // the step ends the run.
-template <class T, class F> void SyncService::then(QFuture<T> future, F&& next) {
+template <class T, class F>
+void SyncService::then(QFuture<T> future, F&& next)
+{
     future.then(this, [this, next = std::forward<F>(next)](QFuture<T> done) mutable {
         try {
             done.waitForFinished();
@@ -80,18 +91,21 @@ template <class T, class F> void SyncService::then(QFuture<T> future, F&& next) 
     });
 }
 
-void SyncService::push() {
+void SyncService::push()
+{
     then(pushQueue(m_store, m_client, this), [this](const std::vector<SyncConflict>& conflicts) {
         appendConflicts(conflicts);
         pull();
     });
 }
 
-void SyncService::pull() {
+void SyncService::pull()
+{
     then(pullChanges(m_store, m_client, this), [this](const PullOutcome& outcome) { applied(outcome); });
 }
 
-void SyncService::applied(const PullOutcome& outcome) {
+void SyncService::applied(const PullOutcome& outcome)
+{
     // Told only once the answer is stored: an answer that failed to apply comes again next run.
     if (!outcome.newlyAssigned.empty() && onNewlyAssigned)
         onNewlyAssigned(outcome.newlyAssigned);
@@ -103,7 +117,8 @@ void SyncService::applied(const PullOutcome& outcome) {
         succeed();
 }
 
-void SyncService::succeed() {
+void SyncService::succeed()
+{
     m_lastError.reset();
     setState(SyncState::synced);
     if (broadcastRefresh)
@@ -111,7 +126,8 @@ void SyncService::succeed() {
     finish();
 }
 
-void SyncService::fail(const std::exception_ptr& error) {
+void SyncService::fail(const std::exception_ptr& error)
+{
     m_lastError = m_client.describe(error);
     qDebug().noquote() << QStringLiteral("sync: ") + *m_lastError;
     if (m_client.isSignedIn()) {
@@ -124,7 +140,8 @@ void SyncService::fail(const std::exception_ptr& error) {
     finish();
 }
 
-void SyncService::finish() {
+void SyncService::finish()
+{
     m_running = false;
     if (std::exchange(m_followUp, false))
         schedule(followUpDelay);
@@ -132,14 +149,16 @@ void SyncService::finish() {
         run->finish();
 }
 
-void SyncService::setState(SyncState state) {
+void SyncService::setState(SyncState state)
+{
     if (m_state == state)
         return;
     m_state = state;
     emit stateChanged();
 }
 
-void SyncService::appendConflicts(const std::vector<SyncConflict>& conflicts) {
+void SyncService::appendConflicts(const std::vector<SyncConflict>& conflicts)
+{
     if (conflicts.empty())
         return;
     m_conflicts.insert(m_conflicts.end(), conflicts.begin(), conflicts.end());

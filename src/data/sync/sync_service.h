@@ -59,7 +59,8 @@ signals:
     void conflictsChanged();
 
 private:
-    template <class T, class F> void then(QFuture<T> future, F&& next);
+    template <class T, class F>
+    void then(QFuture<T> future, F&& next);
     void push();
     void pull();
     void applied(const PullOutcome& outcome);

@@ -32,7 +32,9 @@ struct SharedItem {
 class SyncFormatError : public std::runtime_error {
 public:
     explicit SyncFormatError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
 } // namespace tavrik::sync

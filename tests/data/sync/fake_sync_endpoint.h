@@ -16,17 +16,20 @@ class FakeSyncEndpoint final : public sync::SyncEndpoint {
 public:
     bool isSignedIn() const override { return signedIn; }
 
-    QFuture<Answer> push(const Json& mutations) override {
+    QFuture<Answer> push(const Json& mutations) override
+    {
         pushed.push_back(mutations);
         return answer([this, mutations] { return answerPush(mutations); });
     }
 
-    QFuture<Answer> pull(qint64 since) override {
+    QFuture<Answer> pull(qint64 since) override
+    {
         pulledSince.push_back(since);
         return answer([this, since] { return answerPull(since); });
     }
 
-    QString describe(const std::exception_ptr& error) const override {
+    QString describe(const std::exception_ptr& error) const override
+    {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
@@ -35,7 +38,8 @@ public:
     }
 
     // Answers the oldest held request.
-    void releaseOne() {
+    void releaseOne()
+    {
         auto next = std::move(held.front());
         held.pop_front();
         next();
@@ -52,7 +56,8 @@ public:
     std::deque<std::function<void()>> held;
 
 private:
-    QFuture<Answer> answer(std::function<Json()> make) {
+    QFuture<Answer> answer(std::function<Json()> make)
+    {
         auto promise = std::make_shared<QPromise<Answer>>();
         promise->start();
         auto settle = [promise, make = std::move(make)] {

@@ -6,7 +6,8 @@
 
 using namespace tavrik::sync;
 
-TEST(IsoInstant, ZonedFormsAgreeWithQt) {
+TEST(IsoInstant, ZonedFormsAgreeWithQt)
+{
     for (const char* text : {"2026-03-01T09:00:00Z", "2026-03-01T09:00:00.000Z", "2024-02-29T23:59:59.999Z",
                              "2026-03-01T09:00:00.5+02:00", "2026-03-01T00:30:00-05:30",
                              "1969-12-31T23:59:59Z", "2026-03-01T09:00:00.123456Z"}) {
@@ -16,7 +17,8 @@ TEST(IsoInstant, ZonedFormsAgreeWithQt) {
     }
 }
 
-TEST(IsoInstant, EverythingElseIsLeftToTheGeneralParser) {
+TEST(IsoInstant, EverythingElseIsLeftToTheGeneralParser)
+{
     for (const char* text :
          {"2026-03-01T09:00:00", "2026-03-01", "2026-13-01T09:00:00Z", "2026-02-30T09:00:00Z",
           "2026-03-01T24:00:00Z", "2026-03-01T09:00Z", "2026-03-01T09:00:00.Z", "2026-03-01T09:00:00+0200",
@@ -24,7 +26,8 @@ TEST(IsoInstant, EverythingElseIsLeftToTheGeneralParser) {
         EXPECT_EQ(parseZonedInstant(text), std::nullopt) << text;
 }
 
-TEST(IsoInstant, CalendarDates) {
+TEST(IsoInstant, CalendarDates)
+{
     const auto date = parseCalendarDate("2024-02-29");
     ASSERT_TRUE(date);
     EXPECT_EQ(date->year, 2024);

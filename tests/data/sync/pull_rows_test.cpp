@@ -12,15 +12,19 @@ using tavrik::sync::SyncFormatError;
 
 namespace {
 
-template <class Record> Record read(Record (*reader)(const JsonFields&), const Json& row) {
+template <class Record>
+Record read(Record (*reader)(const JsonFields&), const Json& row)
+{
     return reader(JsonFields(row, "row", 0));
 }
 
-db::Task readTask(const Json& row) {
+db::Task readTask(const Json& row)
+{
     return read(sync::readTask, row);
 }
 
-Json answerWith(const char* list, Json row) {
+Json answerWith(const char* list, Json row)
+{
     Json answer = test::emptyPullAnswer(1);
     answer[list] = Json::array({std::move(row)});
     return answer;
@@ -28,7 +32,8 @@ Json answerWith(const char* list, Json row) {
 
 } // namespace
 
-TEST(PullRows, TaskDefaultsAndFlags) {
+TEST(PullRows, TaskDefaultsAndFlags)
+{
     Json row = test::serverTask("t1", "l1", "Buy milk");
     row["done"] = 1;
     row["priority"] = 2.7;
@@ -57,7 +62,8 @@ TEST(PullRows, TaskDefaultsAndFlags) {
         << "a calendar date is local midnight";
 }
 
-TEST(PullRows, NoteAttendeesAndDefaults) {
+TEST(PullRows, NoteAttendeesAndDefaults)
+{
     Json row = test::syncedRow("n1");
     row["title"] = "Standup";
     const auto attendeesOf = [&](Json value) {
@@ -75,7 +81,8 @@ TEST(PullRows, NoteAttendeesAndDefaults) {
     EXPECT_EQ(attendeesOf(R"(["Cy"])").attendees, R"(["Cy"])");
 }
 
-TEST(PullRows, OwnerTaskAndAttachmentUrlFallbacks) {
+TEST(PullRows, OwnerTaskAndAttachmentUrlFallbacks)
+{
     Json item = test::syncedRow("s1");
     item["title"] = "step";
     item["project_task"] = "pt1";
@@ -92,7 +99,8 @@ TEST(PullRows, OwnerTaskAndAttachmentUrlFallbacks) {
     EXPECT_EQ(read(sync::readAttachment, attachment).kind, "link");
 }
 
-TEST(PullRows, ProjectTaskJsonTextsAndUpdateAuthor) {
+TEST(PullRows, ProjectTaskJsonTextsAndUpdateAuthor)
+{
     Json task = test::serverProjectTask("pt1", "p1", "Ship");
     task["assignee_ids"] = Json::array({7, 9});
     task["assignees"] = R"(["Ann","Bo"])";
@@ -108,7 +116,8 @@ TEST(PullRows, ProjectTaskJsonTextsAndUpdateAuthor) {
     EXPECT_EQ(read(sync::readProjectUpdate, update).body, "");
 }
 
-TEST(PullRows, SeqIsStoredAsText) {
+TEST(PullRows, SeqIsStoredAsText)
+{
     EXPECT_EQ(sync::seqText(test::emptyPullAnswer(42)), "42");
     Json answer = test::emptyPullAnswer(0);
     answer.erase("seq");
@@ -117,7 +126,8 @@ TEST(PullRows, SeqIsStoredAsText) {
     EXPECT_EQ(sync::seqText(answer), "17");
 }
 
-TEST(PullRows, MalformedAnswersNameWhatIsWrongAndWriteNothing) {
+TEST(PullRows, MalformedAnswersNameWhatIsWrongAndWriteNothing)
+{
     test::TempStore store;
     const auto failureOf = [&](const Json& answer) {
         return store.sync([answer](sql::Connection& c) {

@@ -22,7 +22,8 @@ using Ids = std::set<std::string>;
 // moments. Whatever the moment, every change that was queued is still queued or reached the server.
 class SyncKill : public testing::Test {
 protected:
-    SyncKill() {
+    SyncKill()
+    {
         server.start();
         user = server.createSignedInUser("ann@example.org", "Ann");
         db::AppDatabase store(path());
@@ -41,7 +42,8 @@ protected:
 
     QString path() const { return m_dir.filePath(QStringLiteral("tavrik.db")); }
 
-    void startChild(const QString& writePrefix = {}) {
+    void startChild(const QString& writePrefix = {})
+    {
         m_child = std::make_unique<QProcess>();
         QStringList arguments{path(), QString::fromStdString(server.origin())};
         if (!writePrefix.isEmpty())
@@ -54,7 +56,8 @@ protected:
     }
 
     // SIGKILL: nothing of the child's own shutdown runs.
-    void killChild() {
+    void killChild()
+    {
         m_child->kill();
         ASSERT_TRUE(m_child->waitForFinished());
         m_output.append(m_child->readAllStandardOutput());
@@ -66,7 +69,8 @@ protected:
         m_child.reset();
     }
 
-    bool waitForRequests(const char* method, int count) {
+    bool waitForRequests(const char* method, int count)
+    {
         return test::waitUntil(
             [&] {
                 int seen = 0;
@@ -77,7 +81,8 @@ protected:
             20000);
     }
 
-    Ids queuedIds() {
+    Ids queuedIds()
+    {
         db::AppDatabase store(path());
         const auto [integrity, ids] = test::await(store.run([](sql::Connection& c) {
             Ids queued;
@@ -91,7 +96,8 @@ protected:
         return ids;
     }
 
-    Ids pushedIds() const {
+    Ids pushedIds() const
+    {
         Ids ids;
         for (const Json& change : server.pushedMutations())
             ids.insert(change["id"].get<std::string>());
@@ -99,7 +105,8 @@ protected:
     }
 
     // Every change written is either still queued or on the server.
-    void expectNothingLost() {
+    void expectNothingLost()
+    {
         const Ids queued = queuedIds();
         const Ids pushed = pushedIds();
         std::vector<std::string> lost;
@@ -122,7 +129,8 @@ private:
 
 } // namespace
 
-TEST_F(SyncKill, DuringThePushTheWholeQueueStays) {
+TEST_F(SyncKill, DuringThePushTheWholeQueueStays)
+{
     server.delayResponses(10min, {"/sync/", "POST"});
     startChild();
     ASSERT_TRUE(waitForRequests("POST", 1));
@@ -130,7 +138,8 @@ TEST_F(SyncKill, DuringThePushTheWholeQueueStays) {
     EXPECT_EQ(queuedIds(), written);
 }
 
-TEST_F(SyncKill, DuringThePullThePushedChangesAreOnTheServer) {
+TEST_F(SyncKill, DuringThePullThePushedChangesAreOnTheServer)
+{
     server.delayResponses(10min, {"/sync/", "GET"});
     startChild();
     ASSERT_TRUE(waitForRequests("GET", 1));
@@ -139,7 +148,8 @@ TEST_F(SyncKill, DuringThePullThePushedChangesAreOnTheServer) {
     EXPECT_TRUE(queuedIds().empty());
 }
 
-TEST_F(SyncKill, AtAnyMomentOfRunsAndWritesNothingIsLost) {
+TEST_F(SyncKill, AtAnyMomentOfRunsAndWritesNothingIsLost)
+{
     int round = 0;
     for (const int requests : {3, 8, 14, 21}) {
         SCOPED_TRACE(requests);

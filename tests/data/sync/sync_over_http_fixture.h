@@ -16,7 +16,8 @@
 // store in a temporary folder, and timers (the client's time-outs included) on a virtual clock.
 class SyncOverHttp : public testing::Test {
 protected:
-    SyncOverHttp() {
+    SyncOverHttp()
+    {
         server.start();
         user = server.createSignedInUser("ann@example.org", "Ann");
         secrets.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
@@ -28,7 +29,8 @@ protected:
         tavrik::test::await(client->loadTokens());
         service = std::make_unique<tavrik::sync::SyncService>(store.db(), *client, timers);
     }
-    ~SyncOverHttp() override {
+    ~SyncOverHttp() override
+    {
         service.reset();
         // Closing the client's connections first spares the server waiting out their keep-alive.
         client.reset();
@@ -36,7 +38,8 @@ protected:
         server.stop();
     }
 
-    void queueTask(const QString& id, const QString& title = QStringLiteral("Buy milk")) {
+    void queueTask(const QString& id, const QString& title = QStringLiteral("Buy milk"))
+    {
         const QString data = tavrik::dumpJson(tavrik::Json{{"list", "inbox"}, {"title", title}});
         store.sync([id, data](tavrik::sql::Connection& c) {
             tavrik::test::enqueue(c, tavrik::test::mutation("task", id, "upsert", data));
@@ -44,7 +47,8 @@ protected:
     }
     qint64 queueLength() { return store.sync(tavrik::test::queueLength); }
     void runOnce() { tavrik::test::await(service->sync()); }
-    std::vector<std::string> pushedIds() const {
+    std::vector<std::string> pushedIds() const
+    {
         std::vector<std::string> ids;
         for (const tavrik::Json& change : server.pushedMutations())
             ids.push_back(change["id"].get<std::string>());

@@ -18,9 +18,12 @@ class WriteDuringPush final : public sync::SyncEndpoint {
 public:
     WriteDuringPush(api::ApiClient& client, std::function<void()> write)
         : m_client(client)
-        , m_write(std::move(write)) {}
+        , m_write(std::move(write))
+    {
+    }
     bool isSignedIn() const override { return m_client.isSignedIn(); }
-    QFuture<Answer> push(const Json& mutations) override {
+    QFuture<Answer> push(const Json& mutations) override
+    {
         QFuture<Answer> answer = m_client.push(mutations);
         if (const auto write = std::exchange(m_write, nullptr))
             write();
@@ -36,7 +39,8 @@ private:
 
 } // namespace
 
-TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything) {
+TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
+{
     Json brokenRow = test::emptyPullAnswer(99);
     brokenRow["task"] = Json::array({Json{{"id", "t9"}}});
     const struct {
@@ -107,7 +111,8 @@ TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything) {
     EXPECT_EQ(ids.size(), size_t(sent)) << "every queued change reached the server";
 }
 
-TEST_F(SyncOverHttp, AChangeQueuedWhileThePushIsOnItsWayGoesOutNextRun) {
+TEST_F(SyncOverHttp, AChangeQueuedWhileThePushIsOnItsWayGoesOutNextRun)
+{
     queueTask(QStringLiteral("before"));
     WriteDuringPush endpoint(
         *client, [this] { queueTask(QStringLiteral("during"), QStringLiteral("typed meanwhile")); });
@@ -123,7 +128,8 @@ TEST_F(SyncOverHttp, AChangeQueuedWhileThePushIsOnItsWayGoesOutNextRun) {
     EXPECT_EQ(queueLength(), 0);
 }
 
-TEST_F(SyncOverHttp, ExpiredAccessTokensCostOneRefreshForEveryRequestInFlight) {
+TEST_F(SyncOverHttp, ExpiredAccessTokensCostOneRefreshForEveryRequestInFlight)
+{
     queueTask(QStringLiteral("a"));
     server.expireAccessTokens();
     std::vector<QFuture<Json>> others;
@@ -138,7 +144,8 @@ TEST_F(SyncOverHttp, ExpiredAccessTokensCostOneRefreshForEveryRequestInFlight) {
     EXPECT_EQ(queueLength(), 0);
 }
 
-TEST_F(SyncOverHttp, ARefusedRefreshSignsOutOnceAndKeepsTheQueue) {
+TEST_F(SyncOverHttp, ARefusedRefreshSignsOutOnceAndKeepsTheQueue)
+{
     queueTask(QStringLiteral("a"));
     int lost = 0;
     service->onSessionLost = [&] { ++lost; };
@@ -157,7 +164,8 @@ TEST_F(SyncOverHttp, ARefusedRefreshSignsOutOnceAndKeepsTheQueue) {
     EXPECT_EQ(server.totalRequestCount(), requests) << "signed out, nothing is sent";
 }
 
-TEST_F(SyncOverHttp, PushResultsAndPulledChangesRoundTrip) {
+TEST_F(SyncOverHttp, PushResultsAndPulledChangesRoundTrip)
+{
     const qint64 other = server.createUser("bo@example.org", "Bo");
     store->setValue(QStringLiteral("my_user_id"), QString::number(user.id)).waitForFinished();
     Json newer = test::serverTask("t-newer", "inbox", "Server title");

@@ -12,40 +12,48 @@ namespace {
 
 class SyncPull : public testing::Test {
 protected:
-    sync::PullOutcome apply(const Json& answer, qint64 since = 5) {
+    sync::PullOutcome apply(const Json& answer, qint64 since = 5)
+    {
         return store.sync([answer, since](sql::Connection& c) { return applyPull(c, answer, since); });
     }
-    std::optional<QString> value(const QString& key) {
+    std::optional<QString> value(const QString& key)
+    {
         return store.sync([key](sql::Connection& c) { return db::AppDatabase::getValue(c, key); });
     }
-    qint64 count(const QString& table) {
+    qint64 count(const QString& table)
+    {
         return store.sync([table](sql::Connection& c) {
             return sql::integerOf(
                 c.selectOne(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))->at(0));
         });
     }
-    template <class Table> std::optional<typename Table::Record> row(const QString& id) {
+    template <class Table>
+    std::optional<typename Table::Record> row(const QString& id)
+    {
         return store.sync([id](sql::Connection& c) { return sql::selectById<Table>(c, id); });
     }
 
     test::TempStore store;
 };
 
-Json sharedProject(const char* id, const char* role) {
+Json sharedProject(const char* id, const char* role)
+{
     Json row = test::serverProject(id, "Launch");
     row["shared_role"] = role;
     row["owner_name"] = "Dana";
     return row;
 }
 
-Json assignedTo(Json row, Json ids) {
+Json assignedTo(Json row, Json ids)
+{
     row["assignee_ids"] = std::move(ids);
     return row;
 }
 
 } // namespace
 
-TEST_F(SyncPull, SeqAbsentMeansZeroAndAnEmptyAnswerStoresOnlyTheNewSeq) {
+TEST_F(SyncPull, SeqAbsentMeansZeroAndAnEmptyAnswerStoresOnlyTheNewSeq)
+{
     EXPECT_EQ(store.sync(sync::readSyncSeq), 0);
     store->setValue(QStringLiteral("sync_seq"), QStringLiteral("abc")).waitForFinished();
     EXPECT_EQ(store.sync(sync::readSyncSeq), 0);
@@ -56,7 +64,8 @@ TEST_F(SyncPull, SeqAbsentMeansZeroAndAnEmptyAnswerStoresOnlyTheNewSeq) {
     EXPECT_EQ(count(QStringLiteral("tasks")) + count(QStringLiteral("task_lists")), 0);
 }
 
-TEST_F(SyncPull, RowsAreReplacedWholeAndDeletedRowsStayHidden) {
+TEST_F(SyncPull, RowsAreReplacedWholeAndDeletedRowsStayHidden)
+{
     Json answer = test::emptyPullAnswer(3);
     Json task = test::serverTask("t1", "l1", "First");
     task["description"] = "old";
@@ -76,7 +85,8 @@ TEST_F(SyncPull, RowsAreReplacedWholeAndDeletedRowsStayHidden) {
     EXPECT_TRUE(stored->deletedAt);
 }
 
-TEST_F(SyncPull, DeletionsRemoveRowsAndAProjectTakesItsTasksAlong) {
+TEST_F(SyncPull, DeletionsRemoveRowsAndAProjectTakesItsTasksAlong)
+{
     Json answer = test::emptyPullAnswer(1);
     answer["project"] = Json::array({test::serverProject("p1", "Launch")});
     Json inProject = test::serverTask("t1", "l1", "In project");
@@ -100,7 +110,8 @@ TEST_F(SyncPull, DeletionsRemoveRowsAndAProjectTakesItsTasksAlong) {
     EXPECT_EQ(value(QStringLiteral("sync_seq")), "2");
 }
 
-TEST_F(SyncPull, AMalformedRowWritesNothingAndKeepsTheSeq) {
+TEST_F(SyncPull, AMalformedRowWritesNothingAndKeepsTheSeq)
+{
     store->setValue(QStringLiteral("sync_seq"), QStringLiteral("9")).waitForFinished();
     Json answer = test::emptyPullAnswer(10);
     answer["tasklist"] = Json::array({test::serverTaskList("l1", "Inbox")});
@@ -112,7 +123,8 @@ TEST_F(SyncPull, AMalformedRowWritesNothingAndKeepsTheSeq) {
     EXPECT_EQ(value(QStringLiteral("sync_seq")), "9");
 }
 
-TEST_F(SyncPull, NewlySharedListsAndProjectsAreThoseNotStoredBefore) {
+TEST_F(SyncPull, NewlySharedListsAndProjectsAreThoseNotStoredBefore)
+{
     Json first = test::emptyPullAnswer(1);
     Json known = sharedProject("p-known", "editor");
     known["deleted_at"] = "2026-03-01T10:00:00Z";
@@ -135,7 +147,8 @@ TEST_F(SyncPull, NewlySharedListsAndProjectsAreThoseNotStoredBefore) {
     EXPECT_TRUE(apply(answer, 0).newlyShared.empty()) << "a first pull reports nothing";
 }
 
-TEST_F(SyncPull, NewlyAssignedProjectTasksComparedWithTheStoredAssignees) {
+TEST_F(SyncPull, NewlyAssignedProjectTasksComparedWithTheStoredAssignees)
+{
     store->setValue(QStringLiteral("my_user_id"), QStringLiteral("7")).waitForFinished();
     Json first = test::emptyPullAnswer(1);
     first["projecttask"] = Json::array({assignedTo(test::serverProjectTask("pt-had", "p1", "Had"), {7}),
@@ -166,7 +179,8 @@ TEST_F(SyncPull, NewlyAssignedProjectTasksComparedWithTheStoredAssignees) {
 
 // The pull binds every column, empty ones as NULL; that equals leaving them out only while no
 // nullable column has a default.
-TEST(SyncPullSchema, NoNullableColumnHasADefault) {
+TEST(SyncPullSchema, NoNullableColumnHasADefault)
+{
     for (const sql::TableInfo* table : db::allTables()) {
         for (const sql::ColumnSpec& column : table->columns)
             EXPECT_FALSE(column.nullable && column.definition.contains(QLatin1String(" DEFAULT ")))

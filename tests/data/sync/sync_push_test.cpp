@@ -14,7 +14,8 @@ namespace {
 
 class SyncPush : public testing::Test {
 protected:
-    void queue(std::initializer_list<db::PendingMutationsCompanion> rows) {
+    void queue(std::initializer_list<db::PendingMutationsCompanion> rows)
+    {
         std::vector<db::PendingMutationsCompanion> copy(rows);
         store.sync([copy](sql::Connection& c) {
             for (const auto& row : copy)
@@ -22,7 +23,8 @@ protected:
         });
     }
     sync::PushBatch read() { return store.sync(sync::readPushBatch); }
-    std::vector<qint64> queuedSeqs() {
+    std::vector<qint64> queuedSeqs()
+    {
         return store.sync([](sql::Connection& c) {
             std::vector<qint64> seqs;
             for (const auto& row : sql::select<db::PendingMutationsTable>(c, QStringLiteral("ORDER BY seq")))
@@ -36,11 +38,13 @@ protected:
 
 } // namespace
 
-TEST_F(SyncPush, AnEmptyQueueGivesAnEmptyBatch) {
+TEST_F(SyncPush, AnEmptyQueueGivesAnEmptyBatch)
+{
     EXPECT_TRUE(read().isEmpty());
 }
 
-TEST_F(SyncPush, MergesByEntityAndIdKeepingTheFirstPlaceAndTheLastChange) {
+TEST_F(SyncPush, MergesByEntityAndIdKeepingTheFirstPlaceAndTheLastChange)
+{
     queue({test::mutation("task", "A", "upsert", R"({"title":"old"})", 1'772'000'000),
            test::mutation("tasklist", "L", "upsert", R"({"name":"Inbox"})"),
            test::mutation("task", "A", "upsert", R"({"title":"new"})", 1'772'000'061),
@@ -58,7 +62,8 @@ TEST_F(SyncPush, MergesByEntityAndIdKeepingTheFirstPlaceAndTheLastChange) {
     EXPECT_EQ(batch.lastSeq, 6);
 }
 
-TEST_F(SyncPush, DeletesUpToTheLastReadRowOnly) {
+TEST_F(SyncPush, DeletesUpToTheLastReadRowOnly)
+{
     queue({test::mutation("task", "A", "upsert", "{}"), test::mutation("task", "B", "upsert", "{}")});
     const sync::PushBatch batch = read();
     queue({test::mutation("task", "A", "upsert", R"({"title":"while sending"})")});
@@ -66,7 +71,8 @@ TEST_F(SyncPush, DeletesUpToTheLastReadRowOnly) {
     EXPECT_EQ(queuedSeqs(), std::vector<qint64>{3});
 }
 
-TEST_F(SyncPush, UnreadablePayloadsAreNeitherSentNorDeleted) {
+TEST_F(SyncPush, UnreadablePayloadsAreNeitherSentNorDeleted)
+{
     queue({test::mutation("task", "A", "upsert", "{}"), test::mutation("task", "B", "upsert", "{not json"),
            test::mutation("task", "C", "upsert", "[1]"), test::mutation("task", "D", "upsert", "{}")});
     const sync::PushBatch batch = read();
@@ -76,13 +82,15 @@ TEST_F(SyncPush, UnreadablePayloadsAreNeitherSentNorDeleted) {
     EXPECT_EQ(queuedSeqs(), (std::vector<qint64>{2, 3}));
 }
 
-TEST(SyncPushAnswer, OnlyAnObjectWithAResultsListIsAccepted) {
+TEST(SyncPushAnswer, OnlyAnObjectWithAResultsListIsAccepted)
+{
     for (const char* text : {R"({"results":"ok"})", R"({"ok":true})", R"([])", R"("<html>")", "null"})
         EXPECT_THROW(sync::checkPushAnswer(Json::parse(text)), sync::SyncFormatError) << text;
     EXPECT_NO_THROW(sync::checkPushAnswer(Json::parse(R"({"results":[]})")));
 }
 
-TEST(SyncPushAnswer, RejectedAndConflictResultsBecomeConflictsInOrder) {
+TEST(SyncPushAnswer, RejectedAndConflictResultsBecomeConflictsInOrder)
+{
     const Json answer = Json::parse(R"({"results":[
         {"status":"ok","entity":"task","id":"1"},
         {"status":"rejected","entity":"task","id":"2","error":"list is read-only"},
@@ -96,7 +104,8 @@ TEST(SyncPushAnswer, RejectedAndConflictResultsBecomeConflictsInOrder) {
     EXPECT_EQ(sync::conflictsOf(answer), expected);
 }
 
-TEST(SyncPushAnswer, AConflictWithoutTextIdsOrLabelIsMalformed) {
+TEST(SyncPushAnswer, AConflictWithoutTextIdsOrLabelIsMalformed)
+{
     for (const char* text :
          {R"({"results":[{"status":"rejected","entity":"task","id":3,"error":"x"}]})",
           R"({"results":[{"status":"conflict","id":"3"}]})",
@@ -105,7 +114,8 @@ TEST(SyncPushAnswer, AConflictWithoutTextIdsOrLabelIsMalformed) {
         EXPECT_THROW(sync::conflictsOf(Json::parse(text)), sync::SyncFormatError) << text;
 }
 
-TEST(SyncPushAnswer, TimestampsAreUtcWithMilliseconds) {
+TEST(SyncPushAnswer, TimestampsAreUtcWithMilliseconds)
+{
     const struct {
         QDateTime time;
         const char* expected;

@@ -17,20 +17,23 @@ namespace {
 
 class SyncServiceTest : public testing::Test {
 protected:
-    SyncServiceTest() {
+    SyncServiceTest()
+    {
         QObject::connect(&service, &sync::SyncService::stateChanged,
                          [this] { states.push_back(service.state()); });
         service.broadcastRefresh = [this] { ++broadcasts; };
     }
 
-    void queue(const QString& id, const QString& data = QStringLiteral("{}")) {
+    void queue(const QString& id, const QString& data = QStringLiteral("{}"))
+    {
         store.sync(
             [id, data](sql::Connection& c) { test::enqueue(c, test::mutation("task", id, "upsert", data)); });
     }
     qint64 queueLength() { return store.sync(test::queueLength); }
     void runOnce() { test::await(service.sync()); }
     // Lets the debounce or periodic timers fire, then waits for the run they started.
-    void advance(std::chrono::milliseconds span) {
+    void advance(std::chrono::milliseconds span)
+    {
         timers.advance(span);
         ASSERT_TRUE(test::waitUntil([this] { return !service.isRunning(); }));
     }
@@ -43,13 +46,15 @@ protected:
     int broadcasts = 0;
 };
 
-Json failWith(const char* message) {
+Json failWith(const char* message)
+{
     throw std::runtime_error(message);
 }
 
 } // namespace
 
-TEST_F(SyncServiceTest, WithoutASignInNothingHappens) {
+TEST_F(SyncServiceTest, WithoutASignInNothingHappens)
+{
     server.signedIn = false;
     queue(QStringLiteral("a"));
     const QFuture<void> run = service.sync();
@@ -61,7 +66,8 @@ TEST_F(SyncServiceTest, WithoutASignInNothingHappens) {
     EXPECT_FALSE(service.isRunning());
 }
 
-TEST_F(SyncServiceTest, ARunPushesThenPullsThenReportsSynced) {
+TEST_F(SyncServiceTest, ARunPushesThenPullsThenReportsSynced)
+{
     queue(QStringLiteral("a"), QStringLiteral(R"({"title":"Milk"})"));
     store->setValue(QStringLiteral("sync_seq"), QStringLiteral("12")).waitForFinished();
     bool syncedRan = false;
@@ -85,7 +91,8 @@ TEST_F(SyncServiceTest, ARunPushesThenPullsThenReportsSynced) {
     EXPECT_EQ(server.pulledSince.size(), 2u);
 }
 
-TEST_F(SyncServiceTest, FailuresWhileSignedInEndOfflineAndKeepTheQueue) {
+TEST_F(SyncServiceTest, FailuresWhileSignedInEndOfflineAndKeepTheQueue)
+{
     queue(QStringLiteral("a"));
     service.onSessionLost = [] { FAIL() << "still signed in"; };
     const struct {
@@ -124,7 +131,8 @@ TEST_F(SyncServiceTest, FailuresWhileSignedInEndOfflineAndKeepTheQueue) {
     EXPECT_EQ(service.lastError(), std::nullopt);
 }
 
-TEST_F(SyncServiceTest, AFailedOnSyncedTurnsASuccessfulRunOffline) {
+TEST_F(SyncServiceTest, AFailedOnSyncedTurnsASuccessfulRunOffline)
+{
     service.onSynced = [] {
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error("upload")));
     };
@@ -133,7 +141,8 @@ TEST_F(SyncServiceTest, AFailedOnSyncedTurnsASuccessfulRunOffline) {
     EXPECT_EQ(service.lastError(), "upload");
 }
 
-TEST_F(SyncServiceTest, ALostSignInEndsInErrorAndIsReportedOnce) {
+TEST_F(SyncServiceTest, ALostSignInEndsInErrorAndIsReportedOnce)
+{
     queue(QStringLiteral("a"));
     int lost = 0;
     service.onSessionLost = [&] { ++lost; };
@@ -149,7 +158,8 @@ TEST_F(SyncServiceTest, ALostSignInEndsInErrorAndIsReportedOnce) {
     EXPECT_EQ(queueLength(), 1);
 }
 
-TEST_F(SyncServiceTest, AChangeQueuedDuringThePushStaysForTheNextRun) {
+TEST_F(SyncServiceTest, AChangeQueuedDuringThePushStaysForTheNextRun)
+{
     queue(QStringLiteral("a"));
     server.holdRequests = true;
     const QFuture<void> run = service.sync();
@@ -169,7 +179,8 @@ TEST_F(SyncServiceTest, AChangeQueuedDuringThePushStaysForTheNextRun) {
     EXPECT_EQ(queueLength(), 0);
 }
 
-TEST_F(SyncServiceTest, CallsDuringARunLeadToOneMoreRunHalfASecondAfterIt) {
+TEST_F(SyncServiceTest, CallsDuringARunLeadToOneMoreRunHalfASecondAfterIt)
+{
     server.holdRequests = true;
     const QFuture<void> run = service.sync();
     ASSERT_TRUE(test::waitUntil([&] { return server.held.size() == 1; }));
@@ -188,7 +199,8 @@ TEST_F(SyncServiceTest, CallsDuringARunLeadToOneMoreRunHalfASecondAfterIt) {
     EXPECT_EQ(server.pulledSince.size(), 2u);
 }
 
-TEST_F(SyncServiceTest, ScheduleDebouncesAndTheLaterDelayWins) {
+TEST_F(SyncServiceTest, ScheduleDebouncesAndTheLaterDelayWins)
+{
     service.schedule();
     advance(1500ms);
     service.schedule();
@@ -205,7 +217,8 @@ TEST_F(SyncServiceTest, ScheduleDebouncesAndTheLaterDelayWins) {
     EXPECT_EQ(server.pulledSince.size(), 2u);
 }
 
-TEST_F(SyncServiceTest, PeriodicRunsEveryMinuteWithOneTimer) {
+TEST_F(SyncServiceTest, PeriodicRunsEveryMinuteWithOneTimer)
+{
     service.startPeriodic();
     advance(30s);
     service.startPeriodic();
@@ -216,7 +229,8 @@ TEST_F(SyncServiceTest, PeriodicRunsEveryMinuteWithOneTimer) {
     EXPECT_EQ(server.pulledSince.size(), 2u);
 }
 
-TEST_F(SyncServiceTest, ConflictsGatherAcrossRunsUntilDismissed) {
+TEST_F(SyncServiceTest, ConflictsGatherAcrossRunsUntilDismissed)
+{
     QSignalSpy changes(&service, &sync::SyncService::conflictsChanged);
     server.answerPush = [](const Json& mutations) {
         Json results = Json::array();
@@ -248,7 +262,8 @@ TEST_F(SyncServiceTest, ConflictsGatherAcrossRunsUntilDismissed) {
     EXPECT_EQ(changes.count(), 5);
 }
 
-TEST_F(SyncServiceTest, NewlyAssignedAndSharedAreHandedOverAfterTheAnswerIsStored) {
+TEST_F(SyncServiceTest, NewlyAssignedAndSharedAreHandedOverAfterTheAnswerIsStored)
+{
     store->setValue(QStringLiteral("sync_seq"), QStringLiteral("3")).waitForFinished();
     store->setValue(QStringLiteral("my_user_id"), QStringLiteral("7")).waitForFinished();
     server.answerPull = [](qint64 since) {

@@ -19,12 +19,14 @@ using namespace tavrik;
 
 namespace {
 
-void syncForever(sync::SyncService& service) {
+void syncForever(sync::SyncService& service)
+{
     service.sync().then(
         &service, [&service] { QTimer::singleShot(0, &service, [&service] { syncForever(service); }); });
 }
 
-void writeForever(db::AppDatabase& store, const QString& prefix, int number) {
+void writeForever(db::AppDatabase& store, const QString& prefix, int number)
+{
     const QString id = prefix + QString::number(number);
     store
         .run([id](sql::Connection& c) {
@@ -41,7 +43,8 @@ void writeForever(db::AppDatabase& store, const QString& prefix, int number) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     if (argc != 3 && argc != 4)
         return 2;
