@@ -35,25 +35,6 @@ QFuture<void> finishedFuture()
     return promise.future();
 }
 
-// The sync's view of the server client.
-class ApiSyncEndpoint final : public sync::SyncEndpoint {
-public:
-    explicit ApiSyncEndpoint(std::function<api::ApiClient&()> client)
-        : m_client(std::move(client))
-    {
-    }
-    bool isSignedIn() const override { return m_client().isSignedIn(); }
-    QFuture<Json> push(const Json& mutations) override { return m_client().push(mutations); }
-    QFuture<Json> pull(qint64 since) override { return m_client().pull(since); }
-    QString describe(const std::exception_ptr& error) const override
-    {
-        return api::ApiClient::describe(error);
-    }
-
-private:
-    std::function<api::ApiClient&()> m_client;
-};
-
 // The sign-in screen's view of the server client.
 class ApiLoginAdapter final : public ui::LoginApi {
 public:
@@ -117,7 +98,7 @@ Providers::Providers(ProviderOverrides overrides)
     })
     , syncServiceProvider([this] {
         auto service =
-            std::make_unique<sync::SyncService>(databaseProvider.read(), *m_syncEndpoint, *m_timers);
+            std::make_unique<sync::SyncService>(databaseProvider.read(), apiClientProvider.read(), *m_timers);
         installSyncCallbacks(*service);
         return service;
     })
@@ -177,8 +158,6 @@ Providers::Providers(ProviderOverrides overrides)
     , m_overrides(std::move(overrides))
     , m_timers(m_overrides.timers ? m_overrides.timers : &QtTimerFactory::instance())
     , m_clock(m_overrides.clock ? m_overrides.clock : &SystemClock::instance())
-    , m_syncEndpoint(
-          std::make_unique<ApiSyncEndpoint>([this]() -> api::ApiClient& { return apiClientProvider.read(); }))
     , m_loginApi(
           std::make_unique<ApiLoginAdapter>([this]() -> api::ApiClient& { return apiClientProvider.read(); }))
     , m_writeThenSync([this]() -> repo::Repository& { return repositoryProvider.read(); },

@@ -126,7 +126,6 @@ private:
     ProviderOverrides m_overrides;
     TimerFactory* m_timers;
     const Clock* m_clock;
-    std::unique_ptr<sync::SyncEndpoint> m_syncEndpoint;
     std::unique_ptr<ui::LoginApi> m_loginApi;
     ui::WriteThenSync m_writeThenSync;
     int m_windowId;

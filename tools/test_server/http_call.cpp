@@ -49,7 +49,9 @@ Json Call::body() const
 void Call::json(int status, const Json& value)
 {
     response.status = status;
-    response.set_content(value.dump(), "application/json");
+    // The library compresses plain "application/json" with Brotli at its slowest setting, which costs more
+    // than sending the bytes over loopback; with the charset named it sends them as they are.
+    response.set_content(value.dump(), "application/json; charset=utf-8");
 }
 
 void Call::html(int status, const std::string& page)

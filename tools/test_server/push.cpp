@@ -7,7 +7,7 @@
 #include "test_server/time_format.h"
 #include "test_server/users.h"
 
-#include <regex>
+#include <algorithm>
 
 namespace tavrik::testserver {
 
@@ -16,6 +16,16 @@ namespace {
 struct Rejected {
     std::string reason;
 };
+
+// One to 64 letters, digits and "_.:-". Checked by hand: a push checks thousands of ids, and a regular
+// expression costs more than the rest of the check.
+bool isValidId(const std::string& id)
+{
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '.' || c == ':' || c == '-';
+    });
+}
 
 // The names of a project task's assignees, kept beside their ids so that every member's client can
 // show them.
@@ -69,8 +79,7 @@ Json apply(ServerContext& context, qint64 userId, const Json& mutation, Json res
     const std::string op = stringAt(mutation, "op");
     if (!isPushable(entity))
         throw Rejected{"Unknown entity \"" + entity + "\"."};
-    static const std::regex idPattern("[A-Za-z0-9_.:-]{1,64}");
-    if (!std::regex_match(id, idPattern))
+    if (!isValidId(id))
         throw Rejected{"Invalid id."};
     if (op != "upsert" && op != "delete")
         throw Rejected{"Invalid op \"" + op + "\"."};

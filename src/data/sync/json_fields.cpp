@@ -1,5 +1,6 @@
 #include "data/sync/json_fields.h"
 
+#include "data/sync/iso_instant.h"
 #include "data/sync/sync_types.h"
 
 #include <cmath>
@@ -12,10 +13,20 @@ constexpr double wholeLimit = 9.2e18;
 
 } // namespace
 
-JsonFields::JsonFields(const Json& row, const char* entity, size_t index)
+qint64 LocalMidnights::msecsOf(const CalendarDate& date)
+{
+    const int key = (date.year * 100 + date.month) * 100 + date.day;
+    auto it = m_byDay.constFind(key);
+    if (it == m_byDay.cend())
+        it = m_byDay.insert(key, QDate(date.year, date.month, date.day).startOfDay().toMSecsSinceEpoch());
+    return *it;
+}
+
+JsonFields::JsonFields(const Json& row, const char* entity, size_t index, LocalMidnights* midnights)
     : m_row(row)
     , m_entity(entity)
     , m_index(index)
+    , m_midnights(midnights)
 {
     if (!row.is_object())
         throw SyncFormatError(QStringLiteral("malformed sync answer: %1 #%2 is not an object")
@@ -130,8 +141,16 @@ std::optional<QDateTime> JsonFields::optionalInstant(const char* key) const
         return std::nullopt;
     if (!value->is_string())
         fail(key, "must be a date or time");
-    const QDateTime parsed =
-        QDateTime::fromString(fromStd(value->get_ref<const std::string&>()), Qt::ISODateWithMs);
+    const std::string& text = value->get_ref<const std::string&>();
+    // The server's own forms are read directly, and kept in UTC so that storing them needs no zone data.
+    if (const std::optional<qint64> instant = parseZonedInstant(text))
+        return QDateTime::fromMSecsSinceEpoch(*instant, Qt::UTC);
+    if (const std::optional<CalendarDate> date = parseCalendarDate(text)) {
+        if (m_midnights)
+            return QDateTime::fromMSecsSinceEpoch(m_midnights->msecsOf(*date), Qt::UTC);
+        return QDate(date->year, date->month, date->day).startOfDay();
+    }
+    const QDateTime parsed = QDateTime::fromString(fromStd(text), Qt::ISODateWithMs);
     if (!parsed.isValid())
         fail(key, "is not an ISO-8601 date or time");
     return parsed;

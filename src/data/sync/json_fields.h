@@ -3,18 +3,31 @@
 #include "platform/json.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <optional>
 
 namespace tavrik::sync {
+
+struct CalendarDate;
+
+// Local midnights of the calendar dates of one answer. The conversion consults the system's zone
+// data, and an answer repeats the same few dates thousands of times.
+class LocalMidnights {
+public:
+    qint64 msecsOf(const CalendarDate& date);
+
+private:
+    QHash<int, qint64> m_byDay;
+};
 
 // Reads the values of one row object of a server answer by the pull's rules. A value that breaks
 // its rule throws SyncFormatError naming the entity, the row's place in its list and the key.
 // Null counts as absent everywhere.
 class JsonFields {
 public:
-    // Throws unless the value is an object.
-    JsonFields(const Json& row, const char* entity, size_t index);
+    // Throws unless the value is an object. Rows of one answer may share their midnights.
+    JsonFields(const Json& row, const char* entity, size_t index, LocalMidnights* midnights = nullptr);
 
     // Text, required.
     QString text(const char* key) const;
@@ -48,6 +61,7 @@ private:
     const Json& m_row;
     const char* m_entity;
     size_t m_index;
+    LocalMidnights* m_midnights;
 };
 
 } // namespace tavrik::sync

@@ -5,6 +5,7 @@
 #include <QFuture>
 
 #include <exception>
+#include <memory>
 
 namespace tavrik::sync {
 
@@ -16,10 +17,13 @@ public:
 
     // True while a refresh token is held.
     virtual bool isSignedIn() const = 0;
+    // Answers are shared rather than copied: they can hold thousands of rows.
+    using Answer = std::shared_ptr<const Json>;
+
     // POST "/sync/" with {"mutations": mutations}; the decoded answer.
-    virtual QFuture<Json> push(const Json& mutations) = 0;
+    virtual QFuture<Answer> push(const Json& mutations) = 0;
     // GET "/sync/" with "since"; the decoded answer.
-    virtual QFuture<Json> pull(qint64 since) = 0;
+    virtual QFuture<Answer> pull(qint64 since) = 0;
     virtual QString describe(const std::exception_ptr& error) const = 0;
 };
 

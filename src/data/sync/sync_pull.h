@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/sync/pull_answer.h"
+#include "data/db/app_database.h"
+#include "data/sync/sync_endpoint.h"
 #include "data/sync/sync_types.h"
 
 namespace tavrik::sync {
@@ -11,13 +12,16 @@ struct PullOutcome {
     std::vector<SharedItem> newlyShared;
 };
 
+// The second half of a sync run: asks for everything since the stored "sync_seq" and applies the
+// answer. Continues on the context's thread; fails with the first error, having applied nothing.
+QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, QObject* context);
+
 // The sequence number to ask from: "sync_seq" read as an integer, 0 when absent or not one.
 qint64 readSyncSeq(sql::Connection& db);
 
-// Writes the whole answer and the new "sync_seq" in one transaction. `since` is the number the
-// answer was asked for with; after 0 nothing counts as newly shared or assigned. A malformed
-// answer throws before anything is written.
+// Writes the whole answer and the new "sync_seq" in one transaction, or, when the answer or any of
+// its rows is malformed, throws SyncFormatError and writes nothing. `since` is the number the answer
+// was asked for with; after 0 nothing counts as newly shared or assigned.
 PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since);
-PullOutcome applyPull(sql::Connection& db, const PullAnswer& answer, qint64 since);
 
 } // namespace tavrik::sync

@@ -1,9 +1,10 @@
 #include "data/sync/sync_push.h"
 
-#include "data/db/gen/tables.h"
-
+#include <QDate>
 #include <QDebug>
 #include <QHash>
+
+#include <cstdio>
 
 namespace tavrik::sync {
 namespace {
@@ -49,34 +50,50 @@ QString conflictLabel(const Json& result)
 
 } // namespace
 
-QString utcTimestamp(const QDateTime& time)
+QString utcTimestamp(qint64 msecsSinceEpoch)
 {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    constexpr qint64 msecsPerDay = 86'400'000;
+    constexpr qint64 unixEpochJulianDay = 2'440'588;
+    const qint64 days = msecsSinceEpoch / msecsPerDay - (msecsSinceEpoch % msecsPerDay < 0 ? 1 : 0);
+    const qint64 inDay = msecsSinceEpoch - days * msecsPerDay;
+    const QDate date = QDate::fromJulianDay(unixEpochJulianDay + days);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year(), date.month(),
+                  date.day(), int(inDay / 3'600'000), int(inDay / 60'000 % 60), int(inDay / 1000 % 60),
+                  int(inDay % 1000));
+    return QString::fromLatin1(text);
 }
 
+// The queue is read column by column: turning each row's time into a local date-time first would
+// cost more than everything else the push does with it.
 PushBatch readPushBatch(sql::Connection& db)
 {
     PushBatch batch;
     QHash<QString, size_t> placeOfKey;
-    const std::vector<db::PendingMutation> rows =
-        sql::select<db::PendingMutationsTable>(db, QStringLiteral("ORDER BY \"seq\""));
-    for (const db::PendingMutation& row : rows) {
-        batch.lastSeq = row.seq;
-        std::optional<Json> data = parseJson(row.data);
+    const std::vector<sql::Row> rows =
+        db.select(QStringLiteral("SELECT \"seq\", \"entity\", \"entity_id\", \"op\", \"data\", "
+                                 "\"updated_at\" FROM \"pending_mutations\" "
+                                 "ORDER BY \"seq\""));
+    for (const sql::Row& row : rows) {
+        const qint64 seq = sql::integerOf(row.at(0));
+        const QString entity = sql::textOf(row.at(1));
+        const QString entityId = sql::textOf(row.at(2));
+        batch.lastSeq = seq;
+        std::optional<Json> data = parseJson(sql::textOf(row.at(4)));
         if (!data || !data->is_object()) {
             qDebug().noquote() << QStringLiteral("sync: kept unreadable queued change %1 (%2 %3)")
-                                      .arg(row.seq)
-                                      .arg(row.entity, row.entityId);
-            batch.unreadable.push_back(row.seq);
+                                      .arg(seq)
+                                      .arg(entity, entityId);
+            batch.unreadable.push_back(seq);
             continue;
         }
         Json change = Json::object();
-        change["entity"] = row.entity;
-        change["id"] = row.entityId;
-        change["op"] = row.op;
+        change["entity"] = entity;
+        change["id"] = entityId;
+        change["op"] = sql::textOf(row.at(3));
         change["data"] = std::move(*data);
-        change["updated_at"] = utcTimestamp(row.updatedAt);
-        const QString key = row.entity + QLatin1Char(':') + row.entityId;
+        change["updated_at"] = utcTimestamp(sql::integerOf(row.at(5)) * 1000);
+        const QString key = entity + QLatin1Char(':') + entityId;
         const auto place = placeOfKey.constFind(key);
         if (place == placeOfKey.cend()) {
             placeOfKey.insert(key, batch.mutations.size());
@@ -133,6 +150,28 @@ std::vector<SyncConflict> conflictsOf(const Json& answer)
         }
     }
     return conflicts;
+}
+
+QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoint& client, QObject* context)
+{
+    using Conflicts = std::vector<SyncConflict>;
+    return store.run([](sql::Connection& db) { return std::make_shared<const PushBatch>(readPushBatch(db)); })
+        .then(context,
+              [&store, &client, context](std::shared_ptr<const PushBatch> batch) {
+                  if (batch->isEmpty())
+                      return QtFuture::makeReadyFuture(Conflicts());
+                  return client.push(batch->mutations)
+                      .then(context,
+                            [&store, batch, context](SyncEndpoint::Answer answer) {
+                                // Only an answer the server could have given keeps its promise that the
+                                // changes arrived.
+                                checkPushAnswer(*answer);
+                                return store.run([batch](sql::Connection& db) { deletePushed(db, *batch); })
+                                    .then(context, [answer] { return conflictsOf(*answer); });
+                            })
+                      .unwrap();
+              })
+        .unwrap();
 }
 
 } // namespace tavrik::sync

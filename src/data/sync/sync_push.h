@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/db/app_database.h"
+#include "data/sync/sync_endpoint.h"
 #include "data/sync/sync_types.h"
-#include "platform/json.h"
-#include "platform/sql/connection.h"
 
 namespace tavrik::sync {
 
@@ -16,6 +16,11 @@ struct PushBatch {
 
     bool isEmpty() const { return mutations.empty(); }
 };
+
+// The first half of a sync run: sends the whole queue, merged, in one request, deletes what was sent
+// once the server has taken it, and yields the conflicts that the answer reports. Continues on the
+// context's thread; fails with the first error.
+QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoint& client, QObject* context);
 
 // Reads the whole queue in sequence order and merges it by entity and id.
 PushBatch readPushBatch(sql::Connection& db);
@@ -32,6 +37,6 @@ void checkPushAnswer(const Json& answer);
 std::vector<SyncConflict> conflictsOf(const Json& answer);
 
 // The form "updated_at" travels in: UTC with milliseconds and "Z".
-QString utcTimestamp(const QDateTime& time);
+QString utcTimestamp(qint64 msecsSinceEpoch);
 
 } // namespace tavrik::sync

@@ -6,6 +6,16 @@
 
 namespace tavrik::sync {
 
+SyncService::SyncService(db::AppDatabase& store, api::ApiClient& client, TimerFactory& timers,
+                         QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_ownClient(std::make_unique<ApiSyncEndpoint>(client))
+    , m_client(*m_ownClient)
+    , m_timers(timers)
+{
+}
+
 SyncService::SyncService(db::AppDatabase& store, SyncEndpoint& client, TimerFactory& timers, QObject* parent)
     : QObject(parent)
     , m_store(store)
@@ -83,33 +93,15 @@ void SyncService::then(QFuture<T> future, F&& next)
 
 void SyncService::push()
 {
-    then(m_store.run(readPushBatch), [this](PushBatch read) {
-        if (read.isEmpty()) {
-            pull();
-            return;
-        }
-        auto batch = std::make_shared<const PushBatch>(std::move(read));
-        then(m_client.push(batch->mutations), [this, batch](Json answer) {
-            // Only an answer the server could have given keeps its promise that the changes arrived.
-            checkPushAnswer(answer);
-            then(m_store.run([batch](sql::Connection& db) { deletePushed(db, *batch); }),
-                 [this, answer = std::move(answer)] {
-                     appendConflicts(conflictsOf(answer));
-                     pull();
-                 });
-        });
+    then(pushQueue(m_store, m_client, this), [this](const std::vector<SyncConflict>& conflicts) {
+        appendConflicts(conflicts);
+        pull();
     });
 }
 
 void SyncService::pull()
 {
-    then(m_store.run(readSyncSeq), [this](qint64 since) {
-        then(m_client.pull(since), [this, since](Json received) {
-            auto answer = std::make_shared<const Json>(std::move(received));
-            then(m_store.run([answer, since](sql::Connection& db) { return applyPull(db, *answer, since); }),
-                 [this](const PullOutcome& outcome) { applied(outcome); });
-        });
-    });
+    then(pullChanges(m_store, m_client, this), [this](const PullOutcome& outcome) { applied(outcome); });
 }
 
 void SyncService::applied(const PullOutcome& outcome)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/db/app_database.h"
-#include "data/sync/sync_endpoint.h"
+#include "data/sync/api_sync_endpoint.h"
 #include "data/sync/sync_pull.h"
 #include "data/sync/sync_types.h"
 #include "platform/timers.h"
@@ -23,6 +23,9 @@ public:
     static constexpr std::chrono::milliseconds followUpDelay{500};
     static constexpr std::chrono::milliseconds periodicInterval{60000};
 
+    SyncService(db::AppDatabase& store, api::ApiClient& client,
+                TimerFactory& timers = QtTimerFactory::instance(), QObject* parent = nullptr);
+    // Over another client of the sync endpoints.
     SyncService(db::AppDatabase& store, SyncEndpoint& client,
                 TimerFactory& timers = QtTimerFactory::instance(), QObject* parent = nullptr);
     ~SyncService() override;
@@ -41,8 +44,8 @@ public:
     void startPeriodic();
     void dismissConflicts();
 
-    // Set by the shell before anything runs; each may stay empty.
-    // The sign-in was lost during a run; called without waiting.
+    // The shell sets these before anything runs; each may stay empty.
+    // Called without waiting when a run fails because the sign-in is gone.
     std::function<void()> onSessionLost;
     // Awaited at the end of every successful push and pull; a failure makes the run fail.
     std::function<QFuture<void>()> onSynced;
@@ -68,6 +71,7 @@ private:
     void appendConflicts(const std::vector<SyncConflict>& conflicts);
 
     db::AppDatabase& m_store;
+    std::unique_ptr<SyncEndpoint> m_ownClient;
     SyncEndpoint& m_client;
     TimerFactory& m_timers;
     SyncState m_state = SyncState::idle;

@@ -16,13 +16,13 @@ class FakeSyncEndpoint final : public sync::SyncEndpoint {
 public:
     bool isSignedIn() const override { return signedIn; }
 
-    QFuture<Json> push(const Json& mutations) override
+    QFuture<Answer> push(const Json& mutations) override
     {
         pushed.push_back(mutations);
         return answer([this, mutations] { return answerPush(mutations); });
     }
 
-    QFuture<Json> pull(qint64 since) override
+    QFuture<Answer> pull(qint64 since) override
     {
         pulledSince.push_back(since);
         return answer([this, since] { return answerPull(since); });
@@ -56,13 +56,13 @@ public:
     std::deque<std::function<void()>> held;
 
 private:
-    QFuture<Json> answer(std::function<Json()> make)
+    QFuture<Answer> answer(std::function<Json()> make)
     {
-        auto promise = std::make_shared<QPromise<Json>>();
+        auto promise = std::make_shared<QPromise<Answer>>();
         promise->start();
         auto settle = [promise, make = std::move(make)] {
             try {
-                promise->addResult(make());
+                promise->addResult(std::make_shared<const Json>(make()));
             } catch (...) {
                 promise->setException(std::current_exception());
             }

@@ -176,3 +176,14 @@ TEST_F(SyncPull, NewlyAssignedProjectTasksComparedWithTheStoredAssignees)
     later["projecttask"] = Json::array({assignedTo(test::serverProjectTask("pt-next", "p1", "Next"), {7})});
     EXPECT_TRUE(apply(later).newlyAssigned.empty()) << "no usable user id, nobody is newly assigned";
 }
+
+// The pull binds every column, empty ones as NULL; that equals leaving them out only while no
+// nullable column has a default.
+TEST(SyncPullSchema, NoNullableColumnHasADefault)
+{
+    for (const sql::TableInfo* table : db::allTables()) {
+        for (const sql::ColumnSpec& column : table->columns)
+            EXPECT_FALSE(column.nullable && column.definition.contains(QLatin1String(" DEFAULT ")))
+                << table->name.toStdString() << "." << column.name.toStdString();
+    }
+}

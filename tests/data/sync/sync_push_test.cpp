@@ -116,8 +116,15 @@ TEST(SyncPushAnswer, AConflictWithoutTextIdsOrLabelIsMalformed)
 
 TEST(SyncPushAnswer, TimestampsAreUtcWithMilliseconds)
 {
-    EXPECT_EQ(sync::utcTimestamp(QDateTime(QDate(2026, 3, 2), QTime(9, 5, 7, 40), Qt::UTC)),
-              "2026-03-02T09:05:07.040Z");
-    EXPECT_EQ(sync::utcTimestamp(QDateTime(QDate(2026, 3, 2), QTime(1, 0), QTimeZone(3600))),
-              "2026-03-02T00:00:00.000Z");
+    const struct {
+        QDateTime time;
+        const char* expected;
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 2), QTime(9, 5, 7, 40), Qt::UTC), "2026-03-02T09:05:07.040Z"},
+        {QDateTime(QDate(2026, 3, 2), QTime(1, 0), QTimeZone(3600)), "2026-03-02T00:00:00.000Z"},
+        {QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC), "2024-02-29T23:59:59.999Z"},
+        {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 58, 500), Qt::UTC), "1969-12-31T23:59:58.500Z"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sync::utcTimestamp(c.time.toMSecsSinceEpoch()), c.expected);
 }

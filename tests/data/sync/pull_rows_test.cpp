@@ -1,15 +1,27 @@
 #include "sync_test_data.h"
+#include "temp_store.h"
 
-#include "data/sync/pull_answer.h"
-#include "data/sync/sync_types.h"
+#include "data/sync/pull_rows.h"
+#include "data/sync/sync_pull.h"
 
 #include <gtest/gtest.h>
 
 using namespace tavrik;
-using tavrik::sync::readPullAnswer;
+using tavrik::sync::JsonFields;
 using tavrik::sync::SyncFormatError;
 
 namespace {
+
+template <class Record>
+Record read(Record (*reader)(const JsonFields&), const Json& row)
+{
+    return reader(JsonFields(row, "row", 0));
+}
+
+db::Task readTask(const Json& row)
+{
+    return read(sync::readTask, row);
+}
 
 Json answerWith(const char* list, Json row)
 {
@@ -18,24 +30,9 @@ Json answerWith(const char* list, Json row)
     return answer;
 }
 
-db::Task readTask(Json row)
-{
-    return readPullAnswer(answerWith("task", std::move(row))).tasks.at(0);
-}
-
-QString failureOf(const Json& answer)
-{
-    try {
-        readPullAnswer(answer);
-    } catch (const SyncFormatError& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 } // namespace
 
-TEST(PullAnswer, TaskDefaultsAndFlags)
+TEST(PullRows, TaskDefaultsAndFlags)
 {
     Json row = test::serverTask("t1", "l1", "Buy milk");
     row["done"] = 1;
@@ -65,14 +62,14 @@ TEST(PullAnswer, TaskDefaultsAndFlags)
         << "a calendar date is local midnight";
 }
 
-TEST(PullAnswer, NoteAttendeesAndDefaults)
+TEST(PullRows, NoteAttendeesAndDefaults)
 {
     Json row = test::syncedRow("n1");
     row["title"] = "Standup";
     const auto attendeesOf = [&](Json value) {
         if (!value.is_null())
             row["attendees"] = std::move(value);
-        return readPullAnswer(answerWith("note", row)).notes.at(0);
+        return read(sync::readNote, row);
     };
     const db::Note plain = attendeesOf(Json());
     EXPECT_EQ(plain.attendees, "[]");
@@ -84,7 +81,7 @@ TEST(PullAnswer, NoteAttendeesAndDefaults)
     EXPECT_EQ(attendeesOf(R"(["Cy"])").attendees, R"(["Cy"])");
 }
 
-TEST(PullAnswer, OwnerTaskAndAttachmentUrlFallbacks)
+TEST(PullRows, OwnerTaskAndAttachmentUrlFallbacks)
 {
     Json item = test::syncedRow("s1");
     item["title"] = "step";
@@ -95,19 +92,14 @@ TEST(PullAnswer, OwnerTaskAndAttachmentUrlFallbacks)
     Json attachment = test::syncedRow("a1");
     attachment["url"] = "https://example.org/page";
     attachment["media_url"] = "https://example.org/media.png";
-    Json answer = test::emptyPullAnswer(1);
-    answer["subtask"] = Json::array({item});
-    answer["taskcomment"] = Json::array({comment});
-    answer["attachment"] = Json::array({attachment});
-    const auto pulled = readPullAnswer(answer);
-    EXPECT_EQ(pulled.subTasks.at(0).taskId, "pt1");
-    EXPECT_EQ(pulled.taskComments.at(0).taskId, "t1");
-    EXPECT_EQ(pulled.taskComments.at(0).body, "");
-    EXPECT_EQ(pulled.attachments.at(0).url, "https://example.org/media.png");
-    EXPECT_EQ(pulled.attachments.at(0).kind, "link");
+    EXPECT_EQ(read(sync::readSubTask, item).taskId, "pt1");
+    EXPECT_EQ(read(sync::readTaskComment, comment).taskId, "t1");
+    EXPECT_EQ(read(sync::readTaskComment, comment).body, "");
+    EXPECT_EQ(read(sync::readAttachment, attachment).url, "https://example.org/media.png");
+    EXPECT_EQ(read(sync::readAttachment, attachment).kind, "link");
 }
 
-TEST(PullAnswer, ProjectTaskJsonTextsAndUpdateAuthor)
+TEST(PullRows, ProjectTaskJsonTextsAndUpdateAuthor)
 {
     Json task = test::serverProjectTask("pt1", "p1", "Ship");
     task["assignee_ids"] = Json::array({7, 9});
@@ -116,29 +108,37 @@ TEST(PullAnswer, ProjectTaskJsonTextsAndUpdateAuthor)
     Json update = test::syncedRow("u1");
     update["project"] = "p1";
     update["author_name"] = "";
-    Json answer = test::emptyPullAnswer(1);
-    answer["projecttask"] = Json::array({task});
-    answer["projectupdate"] = Json::array({update});
-    const auto pulled = readPullAnswer(answer);
-    EXPECT_EQ(pulled.projectTasks.at(0).assigneeIds, "[7,9]");
-    EXPECT_EQ(pulled.projectTasks.at(0).assignees, R"(["Ann","Bo"])");
-    EXPECT_EQ(pulled.projectTasks.at(0).doneDate, std::nullopt);
-    EXPECT_EQ(pulled.projectUpdates.at(0).authorName, std::nullopt);
-    EXPECT_EQ(pulled.projectUpdates.at(0).body, "");
+    const db::ProjectTask readBack = read(sync::readProjectTask, task);
+    EXPECT_EQ(readBack.assigneeIds, "[7,9]");
+    EXPECT_EQ(readBack.assignees, R"(["Ann","Bo"])");
+    EXPECT_EQ(readBack.doneDate, std::nullopt);
+    EXPECT_EQ(read(sync::readProjectUpdate, update).authorName, std::nullopt);
+    EXPECT_EQ(read(sync::readProjectUpdate, update).body, "");
 }
 
-TEST(PullAnswer, SeqIsStoredAsText)
+TEST(PullRows, SeqIsStoredAsText)
 {
-    EXPECT_EQ(readPullAnswer(test::emptyPullAnswer(42)).seq, "42");
+    EXPECT_EQ(sync::seqText(test::emptyPullAnswer(42)), "42");
     Json answer = test::emptyPullAnswer(0);
     answer.erase("seq");
-    EXPECT_EQ(readPullAnswer(answer).seq, "null");
+    EXPECT_EQ(sync::seqText(answer), "null");
     answer["seq"] = "17";
-    EXPECT_EQ(readPullAnswer(answer).seq, "17");
+    EXPECT_EQ(sync::seqText(answer), "17");
 }
 
-TEST(PullAnswer, MalformedAnswersNameWhatIsWrong)
+TEST(PullRows, MalformedAnswersNameWhatIsWrongAndWriteNothing)
 {
+    test::TempStore store;
+    const auto failureOf = [&](const Json& answer) {
+        return store.sync([answer](sql::Connection& c) {
+            try {
+                sync::applyPull(c, answer, 1);
+            } catch (const SyncFormatError& error) {
+                return QString::fromUtf8(error.what());
+            }
+            return QString();
+        });
+    };
     Json noStart = test::serverProject("p1", "Launch");
     noStart.erase("start_date");
     Json badPosition = test::serverTask("t1", "l1", "x");
@@ -172,7 +172,11 @@ TEST(PullAnswer, MalformedAnswersNameWhatIsWrong)
         {projectsNotList, R"("project" is not a list)"},
         {Json::array(), "not a JSON object"},
     };
-    for (const auto& c : cases)
-        EXPECT_TRUE(failureOf(c.answer).contains(QString::fromUtf8(c.expected)))
-            << c.expected << " / got: " << failureOf(c.answer).toStdString();
+    for (const auto& c : cases) {
+        const QString failure = failureOf(c.answer);
+        EXPECT_TRUE(failure.contains(QString::fromUtf8(c.expected)))
+            << c.expected << " / got: " << failure.toStdString();
+    }
+    EXPECT_EQ(store.sync([](sql::Connection& c) { return db::AppDatabase::getValue(c, "sync_seq"); }),
+              std::nullopt);
 }

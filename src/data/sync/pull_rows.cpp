@@ -1,6 +1,5 @@
-#include "data/sync/pull_answer.h"
+#include "data/sync/pull_rows.h"
 
-#include "data/sync/json_fields.h"
 #include "data/sync/sync_types.h"
 
 namespace tavrik::sync {
@@ -16,6 +15,14 @@ void readSyncedColumns(const JsonFields& row, Record& record)
     record.updatedAt = row.instant("updated_at");
     record.deletedAt = row.optionalInstant("deleted_at");
 }
+
+// Checklist items and comments belong to a task or, without one, to a project task.
+QString ownerTaskId(const JsonFields& row)
+{
+    return row.find("task") ? row.text("task") : row.text("project_task");
+}
+
+} // namespace
 
 db::TaskList readTaskList(const JsonFields& row)
 {
@@ -118,12 +125,6 @@ db::Task readTask(const JsonFields& row)
     return r;
 }
 
-// Checklist items and comments belong to a task or, without one, to a project task.
-QString ownerTaskId(const JsonFields& row)
-{
-    return row.find("task") ? row.text("task") : row.text("project_task");
-}
-
 db::SubTask readSubTask(const JsonFields& row)
 {
     db::SubTask r;
@@ -219,10 +220,7 @@ PulledDeletion readDeletion(const JsonFields& row)
     return {row.text("entity"), row.text("id")};
 }
 
-enum class Presence { required, optional };
-
-// The list under the key; an optional list that is absent or null reads as empty.
-const Json* listOf(const Json& answer, const char* key, Presence presence)
+const Json* entityList(const Json& answer, const char* key, Presence presence)
 {
     const auto it = answer.find(key);
     if (it == answer.end() || it->is_null()) {
@@ -237,22 +235,6 @@ const Json* listOf(const Json& answer, const char* key, Presence presence)
     return &*it;
 }
 
-template <class Record>
-std::vector<Record> readList(const Json& answer, const char* key, Presence presence,
-                             Record (*reader)(const JsonFields&))
-{
-    std::vector<Record> records;
-    const Json* list = listOf(answer, key, presence);
-    if (!list)
-        return records;
-    records.reserve(list->size());
-    for (size_t i = 0; i < list->size(); ++i)
-        records.push_back(reader(JsonFields((*list)[i], key, i)));
-    return records;
-}
-
-// An integer gives its digits; anything else gives text that does not read back as one, so the next
-// pull starts again from the beginning.
 QString seqText(const Json& answer)
 {
     const auto it = answer.find("seq");
@@ -261,38 +243,6 @@ QString seqText(const Json& answer)
     if (it->is_string())
         return fromStd(it->get_ref<const std::string&>());
     return dumpJson(*it);
-}
-
-} // namespace
-
-qsizetype PullAnswer::rowCount() const
-{
-    return qsizetype(taskLists.size() + tags.size() + notes.size() + projects.size() + tasks.size() +
-                     subTasks.size() + taskComments.size() + projectTasks.size() + projectUpdates.size() +
-                     archiveEntries.size() + mediaItems.size() + attachments.size());
-}
-
-PullAnswer readPullAnswer(const Json& answer)
-{
-    if (!answer.is_object())
-        throw SyncFormatError(QStringLiteral("malformed sync answer: not a JSON object"));
-    using enum Presence;
-    PullAnswer pulled;
-    pulled.taskLists = readList(answer, "tasklist", required, readTaskList);
-    pulled.tags = readList(answer, "tag", required, readTag);
-    pulled.notes = readList(answer, "note", required, readNote);
-    pulled.tasks = readList(answer, "task", required, readTask);
-    pulled.archiveEntries = readList(answer, "archiveentry", required, readArchiveEntry);
-    pulled.deletions = readList(answer, "deleted", required, readDeletion);
-    pulled.projects = readList(answer, "project", optional, readProject);
-    pulled.subTasks = readList(answer, "subtask", optional, readSubTask);
-    pulled.taskComments = readList(answer, "taskcomment", optional, readTaskComment);
-    pulled.projectTasks = readList(answer, "projecttask", optional, readProjectTask);
-    pulled.projectUpdates = readList(answer, "projectupdate", optional, readProjectUpdate);
-    pulled.mediaItems = readList(answer, "media", optional, readMediaItem);
-    pulled.attachments = readList(answer, "attachment", optional, readAttachment);
-    pulled.seq = seqText(answer);
-    return pulled;
 }
 
 } // namespace tavrik::sync

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/api/api_client.h"
+#include "data/sync/sync_endpoint.h"
+
+namespace tavrik::sync {
+
+// The sync's view of the window's server client.
+class ApiSyncEndpoint final : public SyncEndpoint {
+public:
+    explicit ApiSyncEndpoint(api::ApiClient& client)
+        : m_client(client)
+    {
+    }
+
+    bool isSignedIn() const override { return m_client.isSignedIn(); }
+    QFuture<Answer> push(const Json& mutations) override { return shared(m_client.push(mutations)); }
+    QFuture<Answer> pull(qint64 since) override { return shared(m_client.pull(since)); }
+    QString describe(const std::exception_ptr& error) const override
+    {
+        return api::ApiClient::describe(error);
+    }
+
+private:
+    // The client's futures hand each continuation its own copy of the answer; this is the only one.
+    static QFuture<Answer> shared(QFuture<Json> answer)
+    {
+        return answer.then([](Json json) { return std::make_shared<const Json>(std::move(json)); });
+    }
+
+    api::ApiClient& m_client;
+};
+
+} // namespace tavrik::sync

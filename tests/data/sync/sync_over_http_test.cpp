@@ -1,0 +1,205 @@
+#include "sync_over_http_fixture.h"
+
+#include "data/sync/api_sync_endpoint.h"
+#include "data/sync/sync_pull.h"
+
+using namespace tavrik;
+using namespace std::chrono_literals;
+using sync::SyncState;
+using testserver::FaultScope;
+
+namespace {
+
+const FaultScope pushOnce{"/sync/", "POST", 1};
+const FaultScope pullOnce{"/sync/", "GET", 1};
+
+// Forwards to the real client and, as the push leaves, lets the test write to the store.
+class WriteDuringPush final : public sync::SyncEndpoint {
+public:
+    WriteDuringPush(api::ApiClient& client, std::function<void()> write)
+        : m_client(client)
+        , m_write(std::move(write))
+    {
+    }
+    bool isSignedIn() const override { return m_client.isSignedIn(); }
+    QFuture<Answer> push(const Json& mutations) override
+    {
+        QFuture<Answer> answer = m_client.push(mutations);
+        if (const auto write = std::exchange(m_write, nullptr))
+            write();
+        return answer;
+    }
+    QFuture<Answer> pull(qint64 since) override { return m_client.pull(since); }
+    QString describe(const std::exception_ptr& error) const override { return m_client.describe(error); }
+
+private:
+    sync::ApiSyncEndpoint m_client;
+    std::function<void()> m_write;
+};
+
+} // namespace
+
+TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
+{
+    Json brokenRow = test::emptyPullAnswer(99);
+    brokenRow["task"] = Json::array({Json{{"id", "t9"}}});
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        bool timesOut;
+        const char* error;
+    } cases[] = {
+        {"server error",
+         [&] {
+             server.respondWith(500, {{"detail", "Database unavailable"}}, pushOnce);
+         },
+         false, "Database unavailable"},
+        // Every time: the network layer sends a request again once when a kept-alive connection drops.
+        {"dropped connection",
+         [&] {
+             server.dropConnections({"/sync/", "POST"});
+         },
+         false, ""},
+        {"captive portal page", [&] { server.respondWithHtml(pushOnce); }, false, ""},
+        {"answer of another shape",
+         [&] {
+             server.respondWith(200, {{"accepted", true}}, pushOnce);
+         },
+         false, "results"},
+        {"time-out", [&] { server.delayResponses(10min, pushOnce); }, true, ""},
+        {"pull of another shape", [&] { server.respondWith(200, brokenRow, pullOnce); }, false,
+         "\"created_at\""},
+    };
+    int sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        queueTask(QStringLiteral("task-%1").arg(++sent));
+        const qint64 queued = queueLength();
+        const qint64 seq = store.sync(sync::readSyncSeq);
+        const size_t pushedBefore = server.pushedMutations().size();
+        const int requestsBefore = server.requestCount("/sync/");
+        c.fault();
+
+        const QFuture<void> run = service->sync();
+        if (c.timesOut) {
+            ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > requestsBefore; }));
+            timers.advance(31s);
+        }
+        test::await(run);
+        EXPECT_EQ(service->state(), SyncState::offline);
+        ASSERT_TRUE(service->lastError());
+        EXPECT_FALSE(service->lastError()->isEmpty());
+        EXPECT_TRUE(service->lastError()->contains(QLatin1String(c.error)))
+            << service->lastError()->toStdString();
+        EXPECT_EQ(store.sync(sync::readSyncSeq), seq) << "nothing of a failed pull is applied";
+        if (QLatin1String(c.name).startsWith(QLatin1String("pull"))) {
+            EXPECT_EQ(queueLength(), 0) << "the push before it went through";
+        } else {
+            EXPECT_EQ(queueLength(), queued);
+            EXPECT_EQ(server.pushedMutations().size(), pushedBefore);
+        }
+        server.clearFaults();
+    }
+
+    runOnce();
+    EXPECT_EQ(service->state(), SyncState::synced);
+    EXPECT_EQ(service->lastError(), std::nullopt);
+    EXPECT_EQ(queueLength(), 0);
+    std::vector<std::string> ids = pushedIds();
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(ids.size(), size_t(sent)) << "every queued change reached the server";
+}
+
+TEST_F(SyncOverHttp, AChangeQueuedWhileThePushIsOnItsWayGoesOutNextRun)
+{
+    queueTask(QStringLiteral("before"));
+    WriteDuringPush endpoint(
+        *client, [this] { queueTask(QStringLiteral("during"), QStringLiteral("typed meanwhile")); });
+    sync::SyncService window(store.db(), endpoint, timers);
+    test::await(window.sync());
+    EXPECT_EQ(window.state(), SyncState::synced);
+    EXPECT_EQ(pushedIds(), std::vector<std::string>{"before"});
+    EXPECT_EQ(queueLength(), 1);
+
+    runOnce();
+    EXPECT_EQ(pushedIds(), (std::vector<std::string>{"before", "during"}));
+    EXPECT_EQ(server.row("task", "during").value()["title"], "typed meanwhile");
+    EXPECT_EQ(queueLength(), 0);
+}
+
+TEST_F(SyncOverHttp, ExpiredAccessTokensCostOneRefreshForEveryRequestInFlight)
+{
+    queueTask(QStringLiteral("a"));
+    server.expireAccessTokens();
+    std::vector<QFuture<Json>> others;
+    const QFuture<void> run = service->sync();
+    for (int i = 0; i < 3; ++i)
+        others.push_back(client->me());
+    test::await(run);
+    for (auto& other : others)
+        EXPECT_EQ(test::await(other)["email"], "ann@example.org");
+    EXPECT_EQ(service->state(), SyncState::synced);
+    EXPECT_EQ(server.refreshCount(), 1);
+    EXPECT_EQ(queueLength(), 0);
+}
+
+TEST_F(SyncOverHttp, ARefusedRefreshSignsOutOnceAndKeepsTheQueue)
+{
+    queueTask(QStringLiteral("a"));
+    int lost = 0;
+    service->onSessionLost = [&] { ++lost; };
+    server.expireAccessTokens();
+    server.refuseRefresh();
+    runOnce();
+    EXPECT_EQ(service->state(), SyncState::error);
+    EXPECT_TRUE(service->lastError());
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(client->isSignedIn());
+    EXPECT_EQ(queueLength(), 1);
+
+    const int requests = server.totalRequestCount();
+    runOnce();
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(server.totalRequestCount(), requests) << "signed out, nothing is sent";
+}
+
+TEST_F(SyncOverHttp, PushResultsAndPulledChangesRoundTrip)
+{
+    const qint64 other = server.createUser("bo@example.org", "Bo");
+    store->setValue(QStringLiteral("my_user_id"), QString::number(user.id)).waitForFinished();
+    Json newer = test::serverTask("t-newer", "inbox", "Server title");
+    newer["updated_at"] = "2030-01-01T00:00:00.000Z";
+    server.seedRow(user.id, "task", newer);
+    server.seedRow(user.id, "task", test::serverTask("t-gone", "inbox", "Deleted elsewhere"));
+    runOnce();
+    EXPECT_TRUE(service->conflicts().empty());
+    ASSERT_TRUE(store.sync([](sql::Connection& c) { return sql::selectById<db::TasksTable>(c, "t-gone"); }));
+
+    std::vector<sync::SharedItem> shared;
+    std::vector<db::ProjectTask> assigned;
+    service->onNewlyShared = [&](const std::vector<sync::SharedItem>& items) { shared = items; };
+    service->onNewlyAssigned = [&](const std::vector<db::ProjectTask>& tasks) { assigned = tasks; };
+    server.seedRow(other, "tasklist", test::serverTaskList("l-bo", "Groceries"));
+    server.shareWith("list", "l-bo", user.id, "editor");
+    server.seedRow(other, "project", test::serverProject("p-bo", "Launch"));
+    server.shareWith("project", "p-bo", user.id, "viewer");
+    Json review = test::serverProjectTask("pt-review", "p-bo", "Review copy");
+    review["assignee_ids"] = Json::array({user.id});
+    server.seedRow(other, "projecttask", review);
+    server.seedDeletion("task", "t-gone");
+    queueTask(QStringLiteral("t-newer"), QStringLiteral("Stale edit"));
+    queueTask(QStringLiteral("bad id!"));
+    runOnce();
+
+    EXPECT_EQ(service->state(), SyncState::synced);
+    const std::vector<sync::SyncConflict> conflicts{{"Server title", false}, {"Rejected: Invalid id.", true}};
+    EXPECT_EQ(service->conflicts(), conflicts);
+    EXPECT_FALSE(store.sync([](sql::Connection& c) { return sql::selectById<db::TasksTable>(c, "t-gone"); }));
+    const std::vector<sync::SharedItem> expectedShared{{"project", "p-bo", "Launch", "Bo"},
+                                                       {"list", "l-bo", "Groceries", "Bo"}};
+    EXPECT_EQ(shared, expectedShared);
+    ASSERT_EQ(assigned.size(), 1u);
+    EXPECT_EQ(assigned[0].title, "Review copy");
+    EXPECT_EQ(store.sync(sync::readSyncSeq), server.currentSeq());
+}
