@@ -47,6 +47,9 @@ bool isSupportedLocale(const QString& locale)
 
 QStringList deviceLanguages()
 {
+    // The POSIX locale of a bare system names no language; Qt treats it as American English.
+    if (QLocale::system().language() == QLocale::C)
+        return {QStringLiteral("en-US")};
     return QLocale::system().uiLanguages();
 }
 
