@@ -1,0 +1,341 @@
+#include "data/media/pending_uploads.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPromise>
+
+namespace tavrik::media {
+namespace {
+
+constexpr qsizetype noteTitleLimit = 60;
+constexpr qsizetype noteTitleCut = 57;
+
+QString textOr(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
+}
+
+QString mediaIdOf(const Json& media)
+{
+    const QString id = textOr(media, "id");
+    if (id.isEmpty())
+        throw api::ApiFormatError();
+    return id;
+}
+
+// Windows of one process open the same file under different spellings of its path.
+QString gateKey(sql::Connection& db)
+{
+    const auto row =
+        db.selectOne(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"));
+    const QString file = row ? sql::textOf(row->at(0)) : QString();
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    return canonical.isEmpty() ? file : canonical;
+}
+
+void removeHandled(std::vector<PendingUpload>& stored, const std::vector<PendingUpload>& handled)
+{
+    for (const PendingUpload& done : handled) {
+        const auto it = std::find_if(stored.begin(), stored.end(),
+                                     [&](const PendingUpload& entry) { return entry.sameRecording(done); });
+        if (it != stored.end())
+            stored.erase(it);
+    }
+}
+
+} // namespace
+
+// One flush, from waiting for its turn to its final write.
+struct PendingUploads::Run {
+    QPromise<int> promise;
+    FlushGate::Turn turn;
+    std::vector<PendingUpload> entries;
+    size_t index = 0;
+    int count = 0;
+    // Uploaded or dropped; these leave the stored queue at the end.
+    std::vector<PendingUpload> handled;
+
+    PendingUpload& current() { return entries[index]; }
+    void succeed(int result)
+    {
+        promise.addResult(result);
+        promise.finish();
+        turn.reset();
+    }
+    void fail(const std::exception_ptr& error)
+    {
+        promise.setException(error);
+        promise.finish();
+        turn.reset();
+    }
+};
+
+PendingUploads::PendingUploads(db::AppDatabase& store, api::ApiClient& client, repo::Repository& repository,
+                               QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_client(client)
+    , m_repository(repository)
+{
+}
+
+QFuture<void> PendingUploads::add(const QString& path, std::optional<qint64> durationMs,
+                                  const QString& taskId)
+{
+    // Read and write in one transaction, so that a flush or another window writing the queue in between
+    // cannot lose this entry or have its own change undone.
+    return m_store.run([entry = PendingUpload::recording(path, durationMs, taskId)](sql::Connection& db) {
+        db.transaction([&] {
+            std::vector<PendingUpload> entries = read(db);
+            entries.push_back(entry);
+            write(db, entries);
+        });
+    });
+}
+
+QFuture<int> PendingUploads::flush()
+{
+    auto run = std::make_shared<Run>();
+    run->promise.start();
+    QFuture<int> result = run->promise.future();
+    then(
+        m_store.run([](sql::Connection& db) { return gateKey(db); }),
+        [this, run](const QString& key) {
+            FlushGate::forKey(key)->enter(this, [this, run](FlushGate::Turn turn) {
+                run->turn = std::move(turn);
+                start(run);
+            });
+        },
+        [run](const std::exception_ptr& error) { run->fail(error); });
+    return result;
+}
+
+QString PendingUploads::noteTitleFrom(const QString& transcript)
+{
+    if (transcript.size() <= noteTitleLimit) {
+        QString line = transcript.section(QLatin1Char('\n'), 0, 0);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        return line;
+    }
+    QString title = transcript.left(noteTitleCut);
+    // Half of a character outside the basic plane would show as a broken glyph.
+    if (title.back().isHighSurrogate())
+        title.chop(1);
+    return title + QChar(0x2026);
+}
+
+std::vector<PendingUpload> PendingUploads::read(sql::Connection& db)
+{
+    return parsePendingUploads(db::AppDatabase::getValue(db, QString::fromLatin1(storageKey)));
+}
+
+void PendingUploads::write(sql::Connection& db, const std::vector<PendingUpload>& entries)
+{
+    db::AppDatabase::setValue(db, QString::fromLatin1(storageKey), pendingUploadsText(entries));
+}
+
+// Runs the next step on this object's thread once the future is done; a failure of the future or of the
+// step goes to `failed`. Nothing runs once this object is gone.
+template <class T, class Next, class Failed>
+void PendingUploads::then(QFuture<T> future, Next next, Failed failed)
+{
+    future.then(QtFuture::Launch::Sync, [guard = QPointer<PendingUploads>(this), next = std::move(next),
+                                         failed = std::move(failed)](QFuture<T> done) mutable {
+        if (!guard)
+            return;
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [done, next = std::move(next), failed = std::move(failed)]() mutable {
+                try {
+                    done.waitForFinished();
+                    if (done.isCanceled())
+                        throw std::runtime_error("the operation was interrupted");
+                    if constexpr (std::is_void_v<T>)
+                        next();
+                    else
+                        next(done.result());
+                } catch (...) {
+                    failed(std::current_exception());
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+template <class T, class Next>
+void PendingUploads::step(const std::shared_ptr<Run>& run, QFuture<T> future, Next next)
+{
+    then(std::move(future), std::move(next),
+         [this, run](const std::exception_ptr& error) { entryFailed(run, error); });
+}
+
+void PendingUploads::start(const std::shared_ptr<Run>& run)
+{
+    then(
+        m_store.run([](sql::Connection& db) { return read(db); }),
+        [this, run](std::vector<PendingUpload> entries) {
+            if (entries.empty()) {
+                run->succeed(0);
+                return;
+            }
+            run->entries = std::move(entries);
+            next(run);
+        },
+        [run](const std::exception_ptr& error) { run->fail(error); });
+}
+
+void PendingUploads::next(const std::shared_ptr<Run>& run)
+{
+    while (run->index < run->entries.size() && !QFileInfo(run->current().path).isFile()) {
+        run->handled.push_back(run->current());
+        ++run->index;
+    }
+    if (run->index == run->entries.size()) {
+        finish(run);
+        return;
+    }
+    const std::optional<QString> media = run->current().media;
+    if (!media) {
+        upload(run);
+        return;
+    }
+    // An earlier flush uploaded this file but failed afterwards: finish from the local copy of the
+    // media item when it got that far, else send the file again under the same id.
+    step(run, m_store.run([id = *media](sql::Connection& db) {
+        return sql::selectById<db::MediaItemsTable>(db, id);
+    }),
+         [this, run](const std::optional<db::MediaItem>& item) {
+             if (item && !item->deletedAt)
+                 deliver(run, item->id, item->transcript.trimmed());
+             else
+                 upload(run);
+         });
+}
+
+void PendingUploads::upload(const std::shared_ptr<Run>& run)
+{
+    const PendingUpload& entry = run->current();
+    QFuture<Json> sent;
+    try {
+        sent = m_client.uploadMedia(entry.path, QStringLiteral("audio"), entry.media, entry.durationMs);
+    } catch (...) {
+        entryFailed(run, std::current_exception());
+        return;
+    }
+    step(run, std::move(sent), [this, run](const Json& media) {
+        run->current().rememberMedia(mediaIdOf(media));
+        // Noted in the stored queue before anything else can fail, so that a retry does not upload
+        // the recording a second time.
+        step(run, m_store.run([uploaded = run->current()](sql::Connection& db) {
+            db.transaction([&] {
+                std::vector<PendingUpload> stored = read(db);
+                for (PendingUpload& entry : stored) {
+                    if (entry.sameRecording(uploaded)) {
+                        entry.rememberMedia(*uploaded.media);
+                        write(db, stored);
+                        return;
+                    }
+                }
+            });
+        }),
+             [this, run, media] { store(run, media); });
+    });
+}
+
+void PendingUploads::store(const std::shared_ptr<Run>& run, const Json& media)
+{
+    step(run, m_repository.upsertMedia(media), [this, run, media](const db::MediaItem& item) {
+        deliver(run, item.id, textOr(media, "transcript").trimmed());
+    });
+}
+
+void PendingUploads::deliver(const std::shared_ptr<Run>& run, const QString& mediaId,
+                             const QString& transcript)
+{
+    if (run->current().task)
+        deliverToTask(run, mediaId, transcript);
+    else if (run->current().note)
+        deliverToNote(run, mediaId, transcript);
+    else
+        uploaded(run);
+}
+
+void PendingUploads::deliverToTask(const std::shared_ptr<Run>& run, const QString& mediaId,
+                                   const QString& transcript)
+{
+    step(run, m_repository.getTask(*run->current().task),
+         [this, run, mediaId, transcript](const std::optional<db::Task>& task) {
+             if (!task || task->deletedAt) {
+                 uploaded(run);
+                 return;
+             }
+             const bool heard = !transcript.isEmpty();
+             const db::Task filled = task->copyWith({
+                 .title = heard && task->title == QLatin1String(placeholderTitle) ? transcript : task->title,
+                 .transcript = heard ? transcript : task->transcript,
+                 .mediaId = std::optional<QString>(mediaId),
+             });
+             step(run, m_repository.updateTask(filled), [this, run] { uploaded(run); });
+         });
+}
+
+void PendingUploads::deliverToNote(const std::shared_ptr<Run>& run, const QString& mediaId,
+                                   const QString& transcript)
+{
+    step(run, m_store.run([id = *run->current().note](sql::Connection& db) {
+        return sql::selectById<db::NotesTable>(db, id);
+    }),
+         [this, run, mediaId, transcript](const std::optional<db::Note>& note) {
+             if (!note || note->deletedAt) {
+                 uploaded(run);
+                 return;
+             }
+             const bool retitle = !transcript.isEmpty() && note->title == QLatin1String(placeholderTitle);
+             const db::Note filled = note->copyWith({
+                 .title = retitle ? noteTitleFrom(transcript) : note->title,
+                 .body = note->body.isEmpty() ? transcript : note->body,
+                 .mediaId = std::optional<QString>(mediaId),
+             });
+             step(run, m_repository.updateNote(filled), [this, run] { uploaded(run); });
+         });
+}
+
+void PendingUploads::uploaded(const std::shared_ptr<Run>& run)
+{
+    // The recording is safe on the server; a file that cannot be removed only costs disk space.
+    QFile::remove(run->current().path);
+    ++run->count;
+    run->handled.push_back(run->current());
+    ++run->index;
+    next(run);
+}
+
+void PendingUploads::entryFailed(const std::shared_ptr<Run>& run, const std::exception_ptr& error)
+{
+    qDebug().noquote() << QString::fromLatin1(failurePrefix) + api::ApiClient::describe(error);
+    finish(run);
+}
+
+void PendingUploads::finish(const std::shared_ptr<Run>& run)
+{
+    if (run->handled.empty()) {
+        run->succeed(run->count);
+        return;
+    }
+    // Only the entries this flush handled leave the queue; what was added meanwhile stays.
+    then(
+        m_store.run([handled = run->handled](sql::Connection& db) {
+            db.transaction([&] {
+                std::vector<PendingUpload> stored = read(db);
+                removeHandled(stored, handled);
+                write(db, stored);
+            });
+        }),
+        [run] { run->succeed(run->count); }, [run](const std::exception_ptr& error) { run->fail(error); });
+}
+
+} // namespace tavrik::media
