@@ -102,6 +102,10 @@ Providers::Providers(ProviderOverrides overrides)
         installSyncCallbacks(*service);
         return service;
     })
+    , pendingUploadsProvider([this] {
+        return std::make_unique<media::PendingUploads>(databaseProvider.read(), apiClientProvider.read(),
+                                                       repositoryProvider.read());
+    })
     , appLifecycleProvider(
           [this] {
               auto lifecycle = std::make_unique<ui::AppLifecycle>(lifecycleServices());
@@ -224,6 +228,13 @@ void Providers::installSyncCallbacks(sync::SyncService& service)
                                                 items[i].kind + u':' + items[i].id);
     };
     service.broadcastRefresh = [this] { broadcastRefresh(); };
+    // Recordings made offline go up after every successful sync; their tasks then need one more.
+    service.onSynced = [this, &service] {
+        return pendingUploadsProvider.read().flush().then(&service, [&service](int uploaded) {
+            if (uploaded > 0)
+                service.schedule(sync::SyncService::followUpDelay);
+        });
+    };
 }
 
 void Providers::onSessionLost()

@@ -7,6 +7,7 @@
 #include "data/domain/reminders.h"
 #include "data/domain/settings.h"
 #include "data/domain/settings_actions.h"
+#include "data/media/pending_uploads.h"
 #include "data/repository/repository.h"
 #include "data/sync/sync_service.h"
 #include "features/auth/login_controller.h"
@@ -56,6 +57,7 @@ public:
     Service<repo::Repository> repositoryProvider;
     Service<domain::Reminders> remindersProvider;
     Service<sync::SyncService> syncServiceProvider;
+    Service<media::PendingUploads> pendingUploadsProvider;
     Service<ui::AppLifecycle> appLifecycleProvider;
     // The interface language and the catalogue the screens take their texts from.
     Service<ui::Localization> localizationProvider;

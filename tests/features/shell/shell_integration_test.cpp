@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -224,5 +225,26 @@ TEST_F(ShellTest, QuickCaptureAddsTodaysTaskOnlyWithAMainList)
     EXPECT_EQ(timers.activeCount(), 0) << "no sync scheduled without a main list";
 }
 
+TEST_F(ShellTest, RecordingsQueuedOfflineGoUpAfterASyncAndAnotherSyncFollows)
+{
+    storeSignIn();
+    start();
+    auto& service = providers->syncServiceProvider.read();
+    ASSERT_TRUE(test::waitUntil([&] { return service.state() == sync::SyncState::synced; }));
+    const QString recording = dir.filePath(QStringLiteral("memo.m4a"));
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("recorded sound");
+    file.close();
+    test::await(providers->pendingUploadsProvider.read().add(recording, 1200, QStringLiteral("gone-task")));
+
+    test::await(service.sync());
+    const int syncsBefore = server.requestCount("/sync/");
+    EXPECT_EQ(server.requestCount("/media/"), 1);
+    EXPECT_FALSE(QFile::exists(recording));
+    timers.advance(sync::SyncService::followUpDelay);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > syncsBefore; }))
+        << "the follow-up run";
+}
 } // namespace
 } // namespace tavrik::ui
