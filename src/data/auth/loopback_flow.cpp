@@ -53,18 +53,19 @@ QFuture<std::optional<Json>> LoopbackFlow::start(const Request& request)
                   request.offline ? QStringLiteral("consent") : QStringLiteral("select_account")});
     url.setQuery(http::encodeQuery(query), QUrl::StrictMode);
 
-    if (!m_openBrowser || !m_openBrowser(url)) {
-        m_listener->close();
-        throw SignInError("Could not open the browser");
-    }
-
+    // Ready before the browser opens: an opener may run the event loop, and the redirect with it.
     m_wait = m_timers.create();
     const auto restartWait = [this] { m_wait->start(redirectWait, [this] { finish(std::nullopt); }); };
     m_listener->setOnRequest(restartWait);
     m_listener->setOnRedirect([this](std::optional<QString> code) { redirected(std::move(code)); });
+    m_promise.start();
     restartWait();
 
-    m_promise.start();
+    if (!m_openBrowser || !m_openBrowser(url)) {
+        m_wait->stop();
+        m_listener->close();
+        throw SignInError("Could not open the browser");
+    }
     return m_promise.future();
 }
 
