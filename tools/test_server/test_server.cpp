@@ -91,6 +91,11 @@ int TestServer::start(int port)
     });
     m_faults.resume();
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    // A stop() that comes before the accept loop runs is lost, and the join in stop() would then wait
+    // forever; a server started and stopped without a single request hits exactly that.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_server->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     return bound;
 }
 
