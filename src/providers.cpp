@@ -8,6 +8,7 @@
 #include "platform/notify/dbus_notification_service.h"
 
 #include <QDebug>
+#include <QDesktopServices>
 #include <QGuiApplication>
 
 namespace tavrik {
@@ -16,23 +17,17 @@ namespace {
 
 constexpr int maxNotificationsPerPull = 5;
 
-template <class T>
-QFuture<T> failedFuture(const std::exception_ptr& error)
-{
-    QPromise<T> promise;
-    QFuture<T> future = promise.future();
-    promise.start();
-    promise.setException(error);
-    promise.finish();
-    return future;
-}
-
 QFuture<void> finishedFuture()
 {
     QPromise<void> promise;
     promise.start();
     promise.finish();
     return promise.future();
+}
+
+bool openInDesktopBrowser(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 // The sign-in screen's view of the server client.
@@ -66,13 +61,6 @@ public:
 private:
     std::function<api::ApiClient&()> m_client;
 };
-
-// Until the browser sign-in exists in this build, the button reports so instead of doing nothing.
-QFuture<std::optional<QString>> googleSignInUnavailable()
-{
-    return failedFuture<std::optional<QString>>(
-        std::make_exception_ptr(std::runtime_error("Google sign-in is not set up in this build.")));
-}
 
 } // namespace
 
@@ -164,6 +152,9 @@ Providers::Providers(ProviderOverrides overrides)
     , m_clock(m_overrides.clock ? m_overrides.clock : &SystemClock::instance())
     , m_loginApi(
           std::make_unique<ApiLoginAdapter>([this]() -> api::ApiClient& { return apiClientProvider.read(); }))
+    , m_googleAuth({.openBrowser = m_overrides.openBrowser ? m_overrides.openBrowser : openInDesktopBrowser,
+                    .settings = m_overrides.oauthSettings.value_or(auth::OAuthSettings::fromBuild()),
+                    .timers = m_timers})
     , m_writeThenSync([this]() -> repo::Repository& { return repositoryProvider.read(); },
                       [this] { syncServiceProvider.read().schedule(); }, [this] { broadcastRefresh(); }, this)
     , m_windowId(ui::WindowBus::instance().registerWindow(
@@ -307,7 +298,8 @@ ui::LoginController::Services Providers::loginServices()
 {
     ui::LoginController::Services services;
     services.api = m_loginApi.get();
-    services.googleSignIn = m_overrides.googleSignIn ? m_overrides.googleSignIn : googleSignInUnavailable;
+    services.googleSignIn =
+        m_overrides.googleSignIn ? m_overrides.googleSignIn : [this] { return m_googleAuth.signIn(); };
     services.clearStore = [this] { return databaseProvider.read().clearAll(); };
     services.signedIn = [this] { loggedInProvider.set(true); };
     services.timers = m_timers;

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/providers/provider.h"
 #include "data/api/api_client.h"
+#include "data/auth/google_auth.h"
 #include "data/db/app_database.h"
 #include "data/domain/reminders.h"
 #include "data/domain/settings.h"
@@ -26,6 +27,10 @@ struct ProviderOverrides {
     std::function<std::unique_ptr<api::ApiClient>()> makeApiClient;
     notify::NotificationService* notifications = nullptr;
     ui::GoogleSignIn googleSignIn;
+    // The browser sign-in's opener and identity provider; the desktop's browser and the build's
+    // settings when not given.
+    auth::GoogleAuth::BrowserOpener openBrowser;
+    std::optional<auth::OAuthSettings> oauthSettings;
     // The once-a-day rollover of unfinished tasks, run by the start hook when due.
     std::function<QFuture<void>()> runRolloverIfDue;
     std::function<QStringList()> preferredLanguages;
@@ -129,6 +134,7 @@ private:
     TimerFactory* m_timers;
     const Clock* m_clock;
     std::unique_ptr<ui::LoginApi> m_loginApi;
+    auth::GoogleAuth m_googleAuth;
     ui::WriteThenSync m_writeThenSync;
     int m_windowId;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async.h"
+#include "fake_browser.h"
 #include "fake_clock.h"
 #include "fake_notification_service.h"
 #include "fake_timers.h"
@@ -31,6 +32,9 @@ public:
         };
         overrides.notifications = &notifications;
         overrides.timers = &timers;
+        const QString origin = QString::fromStdString(server.origin());
+        overrides.oauthSettings = auth::OAuthSettings{.authorizationHost = origin, .tokenHost = origin};
+        overrides.openBrowser = browser.opener();
         overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
         providers = std::make_unique<Providers>(overrides);
     }
@@ -54,6 +58,7 @@ public:
     FakeClock clock;
     FakeNotificationService notifications{clock};
     FakeTimerFactory timers;
+    FakeBrowser browser;
     std::unique_ptr<Providers> providers;
 };
 

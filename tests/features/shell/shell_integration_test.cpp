@@ -246,5 +246,20 @@ TEST_F(ShellTest, RecordingsQueuedOfflineGoUpAfterASyncAndAnotherSyncFollows)
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > syncsBefore; }))
         << "the follow-up run";
 }
+
+TEST_F(ShellTest, ContinueWithGoogleSignsInThroughTheBrowser)
+{
+    server.setGoogleAccount("gil@example.org", "Gil");
+    start();
+    auto* screen = qobject_cast<LoginScreen*>(router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    screen->controller().google();
+    ASSERT_TRUE(test::waitUntil([&] { return providers->loggedInProvider.value(); }))
+        << screen->controller().error().toStdString();
+    EXPECT_EQ(router().currentPath(), u"/");
+    ASSERT_EQ(browser.listenerPages.size(), 1u);
+    EXPECT_TRUE(browser.listenerPages[0].body.contains("Signed in"));
+    EXPECT_TRUE(providers->apiClientProvider.read().isSignedIn());
+}
 } // namespace
 } // namespace tavrik::ui
