@@ -2,13 +2,11 @@
 
 #include "async.h"
 #include "fake_timers.h"
-#include "memory_secure_store.h"
+#include "server_session.h"
 #include "temp_store.h"
 
-#include "data/api/api_client.h"
 #include "data/media/pending_uploads.h"
 #include "data/repository/repository.h"
-#include "test_server/test_server.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,27 +20,11 @@ protected:
 
     PendingUploadsOverHttp()
     {
-        server.start();
-        user = server.createSignedInUser("ann@example.org", "Ann");
-        secrets.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
-        secrets.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
-        client = std::make_unique<tavrik::api::ApiClient>(
-            tavrik::api::ApiClient::Options{.serverUrl = QString::fromStdString(server.origin()),
-                                            .secureStore = &secrets,
-                                            .timers = &timers});
-        tavrik::test::await(client->loadTokens());
         repository = std::make_unique<tavrik::repo::Repository>(store.db());
         uploads = std::make_unique<PendingUploads>(store.db(), *client, *repository);
         inboxId = tavrik::test::await(repository->createList(QStringLiteral("Inbox"))).id;
     }
-    ~PendingUploadsOverHttp() override
-    {
-        uploads.reset();
-        // Closing the client's connections first spares the server waiting out their keep-alive.
-        client.reset();
-        tavrik::test::drainEvents();
-        server.stop();
-    }
+    ~PendingUploadsOverHttp() override { uploads.reset(); }
 
     QString recording(const QString& name)
     {
@@ -80,13 +62,12 @@ protected:
     int flush() { return tavrik::test::await(uploads->flush()); }
     int uploadRequests() const { return server.requestCount("/media/"); }
 
-    tavrik::testserver::TestServer server;
-    tavrik::testserver::SignedInUser user;
-    tavrik::test::MemorySecureStore secrets;
     tavrik::test::FakeTimerFactory timers;
+    tavrik::test::ServerSession session{&timers};
+    tavrik::testserver::TestServer& server = session.server;
+    std::unique_ptr<tavrik::api::ApiClient>& client = session.client;
     tavrik::test::TempStore store;
     QTemporaryDir recordings;
-    std::unique_ptr<tavrik::api::ApiClient> client;
     std::unique_ptr<tavrik::repo::Repository> repository;
     std::unique_ptr<PendingUploads> uploads;
     QString inboxId;

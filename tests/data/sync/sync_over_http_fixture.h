@@ -2,13 +2,11 @@
 
 #include "async.h"
 #include "fake_timers.h"
-#include "memory_secure_store.h"
+#include "server_session.h"
 #include "sync_test_data.h"
 #include "temp_store.h"
 
-#include "data/api/api_client.h"
 #include "data/sync/sync_service.h"
-#include "test_server/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +14,8 @@
 // store in a temporary folder, and timers (the client's time-outs included) on a virtual clock.
 class SyncOverHttp : public testing::Test {
 protected:
-    SyncOverHttp()
-    {
-        server.start();
-        user = server.createSignedInUser("ann@example.org", "Ann");
-        secrets.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
-        secrets.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
-        client = std::make_unique<tavrik::api::ApiClient>(
-            tavrik::api::ApiClient::Options{.serverUrl = QString::fromStdString(server.origin()),
-                                            .secureStore = &secrets,
-                                            .timers = &timers});
-        tavrik::test::await(client->loadTokens());
-        service = std::make_unique<tavrik::sync::SyncService>(store.db(), *client, timers);
-    }
-    ~SyncOverHttp() override
-    {
-        service.reset();
-        // Closing the client's connections first spares the server waiting out their keep-alive.
-        client.reset();
-        tavrik::test::drainEvents();
-        server.stop();
-    }
+    SyncOverHttp() { service = std::make_unique<tavrik::sync::SyncService>(store.db(), *client, timers); }
+    ~SyncOverHttp() override { service.reset(); }
 
     void queueTask(const QString& id, const QString& title = QStringLiteral("Buy milk"))
     {
@@ -55,11 +34,11 @@ protected:
         return ids;
     }
 
-    tavrik::testserver::TestServer server;
-    tavrik::testserver::SignedInUser user;
-    tavrik::test::MemorySecureStore secrets;
     tavrik::test::FakeTimerFactory timers;
+    tavrik::test::ServerSession session{&timers};
+    tavrik::testserver::TestServer& server = session.server;
+    const tavrik::testserver::SignedInUser& user = session.user;
+    std::unique_ptr<tavrik::api::ApiClient>& client = session.client;
     tavrik::test::TempStore store;
-    std::unique_ptr<tavrik::api::ApiClient> client;
     std::unique_ptr<tavrik::sync::SyncService> service;
 };
