@@ -6,6 +6,9 @@
 #include "features/shell/app_start.h"
 #include "features/shell/first_frame_reporter.h"
 #include "features/shell/tavrik_app.h"
+#include "platform/autostart/xdg_autostart.h"
+#include "platform/hotkey/x11_global_hotkeys.h"
+#include "windows/system_tray_icon.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -22,12 +25,22 @@ int main(int argc, char** argv)
 
     tavrik::Providers providers;
     tavrik::ui::PortalBrightness brightness;
+    tavrik::windows::SystemTrayIcon tray;
+    tavrik::hotkey::X11GlobalHotkeys hotkeys;
+    tavrik::autostart::XdgAutostart launchAtStartup;
+    tavrik::windows::DesktopPlatform desktop{
+        .tray = &tray,
+        .hotkeys = &hotkeys,
+        .launchAtStartup = &launchAtStartup,
+        .installMessageHandler =
+            [&providers](auto handler) { return providers.setWindowMessageHandler(std::move(handler)); },
+    };
     std::unique_ptr<tavrik::ui::TavrikApp> root;
     const bool reportFirstFrame =
         qEnvironmentVariableIsSet(tavrik::ui::FirstFrameReporter::environmentVariable);
 
     const auto runRootView = [&](bool autostart) {
-        root = std::make_unique<tavrik::ui::TavrikApp>(providers, autostart, brightness);
+        root = std::make_unique<tavrik::ui::TavrikApp>(providers, autostart, brightness, &desktop);
         if (reportFirstFrame)
             new tavrik::ui::FirstFrameReporter(root.get());
         root->show();

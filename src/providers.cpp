@@ -158,7 +158,7 @@ Providers::Providers(ProviderOverrides overrides)
     , m_writeThenSync([this]() -> repo::Repository& { return repositoryProvider.read(); },
                       [this] { syncServiceProvider.read().schedule(); }, [this] { broadcastRefresh(); }, this)
     , m_windowId(ui::WindowBus::instance().registerWindow(
-          [this](const QString& message, const QVariant&) { onWindowMessage(message); }))
+          [this](const QString& message, const QVariant& argument) { onWindowMessage(message, argument); }))
 {
     connect(&settings, &domain::Settings::activeSpaceChanged, this, [this] {
         mainListProvider.rebuild();
@@ -193,7 +193,19 @@ void Providers::closeAllStickies()
     ui::WindowBus::instance().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::sessionLost));
 }
 
-void Providers::onWindowMessage(const QString& message)
+void Providers::requestShowMain(const std::optional<QString>& route)
+{
+    ui::WindowBus::instance().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::showMain),
+                                        route ? QVariant(*route) : QVariant());
+}
+
+int Providers::setWindowMessageHandler(std::function<void(const QString&, const QVariant&)> handler)
+{
+    m_windowMessageHandler = std::move(handler);
+    return m_windowId;
+}
+
+void Providers::onWindowMessage(const QString& message, const QVariant& argument)
 {
     // Another window wrote to the file: every live query here reads again, and the change goes to the
     // server soon.
@@ -201,6 +213,8 @@ void Providers::onWindowMessage(const QString& message)
         databaseProvider.read().notifyChanged();
         syncServiceProvider.read().schedule();
     }
+    if (m_windowMessageHandler)
+        m_windowMessageHandler(message, argument);
 }
 
 void Providers::installSyncCallbacks(sync::SyncService& service)
@@ -272,9 +286,10 @@ QFuture<void> Providers::quickCapture(const QString& text)
                   repo::NewTask options;
                   const QDateTime now = m_clock->now();
                   options.scheduledDate = QDateTime(now.date(), QTime(0, 0));
-                  return repositoryProvider.read()
-                      .createTask(mainList->id, text, options)
-                      .then(this, [this](const db::Task&) { syncServiceProvider.read().schedule(); });
+                  return write([id = mainList->id, text, options](repo::Repository& repository) {
+                             return repository.createTask(id, text, options);
+                         })
+                      .then([](const db::Task&) {});
               })
         .unwrap();
 }
@@ -291,6 +306,10 @@ domain::SettingsRef Providers::settingsRef()
     ref.allTasks = [this] { return repositoryProvider.read().allTasks(); };
     ref.updateProfile = [this](const Json& changes) { return apiClientProvider.read().updateMe(changes); };
     ref.windows.broadcastRefresh = [this] { broadcastRefresh(); };
+    ref.windows.refreshTray = [this] {
+        if (windows::DesktopIntegration* desktop = desktopProvider.value())
+            desktop->refreshTray();
+    };
     return ref;
 }
 

@@ -16,6 +16,7 @@
 #include "features/shell/router_provider.h"
 #include "features/shell/write_then_sync.h"
 #include "platform/notify/notification_service.h"
+#include "windows/desktop_integration.h"
 
 #include <QObject>
 
@@ -74,6 +75,9 @@ public:
     ui::StateProvider<bool> loggedInProvider{false};
     ui::StateProvider<QString> listsSearchProvider;
     ui::RouterProvider routerProvider;
+    // The main window's tray, hotkey and window messages; empty until its first frame, and in sticky
+    // windows.
+    ui::StateProvider<windows::DesktopIntegration*> desktopProvider{nullptr};
 
     // Live queries; those marked by space follow the active space.
     Stream<std::optional<db::TaskList>> mainListProvider; // by space
@@ -113,6 +117,12 @@ public:
     int windowId() const { return m_windowId; }
     void broadcastRefresh();
     void closeAllStickies();
+    // Asks the main window to show itself, and to open the route when one is given.
+    void requestShowMain(const std::optional<QString>& route = {});
+    // Also receives every message after this container's own handling; an empty handler removes it.
+    // Returns the window's id.
+    int
+    setWindowMessageHandler(std::function<void(const QString& message, const QVariant& argument)> handler);
 
     // What the settings setters reach.
     domain::SettingsRef settingsRef();
@@ -126,7 +136,7 @@ public:
 
 private:
     void installSyncCallbacks(sync::SyncService& service);
-    void onWindowMessage(const QString& message);
+    void onWindowMessage(const QString& message, const QVariant& argument);
     void onSessionLost();
     ui::AppLifecycle::Services lifecycleServices();
 
@@ -136,6 +146,7 @@ private:
     std::unique_ptr<ui::LoginApi> m_loginApi;
     auth::GoogleAuth m_googleAuth;
     ui::WriteThenSync m_writeThenSync;
+    std::function<void(const QString&, const QVariant&)> m_windowMessageHandler;
     int m_windowId;
 };
 

@@ -1,13 +1,23 @@
 #include "features/shell/tavrik_app.h"
 
 #include "core/theme/themed_app.h"
+#include "features/shell/quick_add_prompt.h"
 #include "providers.h"
+#include "windows/desktop_integration.h"
 
+#include <QEvent>
 #include <QStackedLayout>
 
 namespace tavrik::ui {
 
-TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& brightness, QWidget* parent)
+namespace {
+
+constexpr std::chrono::milliseconds focusSyncDelay{300};
+
+} // namespace
+
+TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& brightness,
+                     const windows::DesktopPlatform* desktopPlatform, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_autostart(autostart)
@@ -31,9 +41,50 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
     connect(&localization, &Localization::changed, this, &TavrikApp::retitle);
     retitle();
     showCurrentRouter();
+
+    if (desktopPlatform) {
+        Providers* p = &providers;
+        m_desktop = std::make_unique<windows::DesktopIntegration>(
+            *this,
+            windows::DesktopIntegration::Options{
+                .onFocus = [p] { p->syncServiceProvider.read().schedule(focusSyncDelay); },
+                .autostart = autostart,
+                .isLoggedIn = [p] { return p->loggedInProvider.value(); },
+                .database = &providers.databaseProvider.read(),
+                .quickAdd = [p] { return quickAdd(*p); },
+                .onShow = {},
+                .navigate = [p](const QString& route) { p->routerProvider.read().push(route); },
+                .syncNow = [p] { p->syncServiceProvider.read().schedule(); },
+            },
+            *desktopPlatform);
+    }
 }
 
-TavrikApp::~TavrikApp() = default;
+TavrikApp::~TavrikApp()
+{
+    if (m_desktop && m_providers.desktopProvider.value() == m_desktop.get())
+        m_providers.desktopProvider.set(nullptr);
+}
+
+bool TavrikApp::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A top-level window paints its children and flushes them to the screen inside an update request.
+    const bool painted = event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint;
+    if (painted && m_desktop && !m_firstFramePainted) {
+        m_firstFramePainted = true;
+        // Once the frame is on the screen, not inside its paint.
+        QMetaObject::invokeMethod(this, &TavrikApp::startDesktop, Qt::QueuedConnection);
+    }
+    return handled;
+}
+
+void TavrikApp::startDesktop()
+{
+    m_providers.desktopProvider.set(m_desktop.get());
+    // Not waited for: each of its steps reports its own failures.
+    m_desktop->init();
+}
 
 void TavrikApp::showCurrentRouter()
 {

@@ -10,6 +10,11 @@ namespace tavrik {
 class Providers;
 }
 
+namespace tavrik::windows {
+class DesktopIntegration;
+struct DesktopPlatform;
+} // namespace tavrik::windows
+
 namespace tavrik::ui {
 
 class PlatformBrightness;
@@ -17,18 +22,23 @@ class ThemedApp;
 
 // The main window's root view: the themed frame around the routed pages. It runs the start hook when
 // the window starts signed in and at every sign-in, and follows each new router after a change of the
-// sign-in flag.
+// sign-in flag. Given a desktop platform, it builds the desktop integration, publishes it after the
+// first frame and then starts it.
 class TavrikApp final : public QWidget {
     Q_OBJECT
 public:
     TavrikApp(Providers& providers, bool autostart, PlatformBrightness& brightness,
-              QWidget* parent = nullptr);
+              const windows::DesktopPlatform* desktopPlatform = nullptr, QWidget* parent = nullptr);
     ~TavrikApp() override;
 
     bool autostart() const { return m_autostart; }
     ThemedApp& themedApp() { return *m_themedApp; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void startDesktop();
     void showCurrentRouter();
     void retitle();
 
@@ -36,6 +46,8 @@ private:
     bool m_autostart;
     ThemedApp* m_themedApp;
     QStackedLayout* m_pages;
+    std::unique_ptr<windows::DesktopIntegration> m_desktop;
+    bool m_firstFramePainted = false;
 };
 
 } // namespace tavrik::ui

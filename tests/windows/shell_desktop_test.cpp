@@ -1,0 +1,219 @@
+#include "../features/shell/shell_fixture.h"
+#include "desktop_fakes.h"
+
+#include "core/routing/router.h"
+#include "core/theme/platform_brightness.h"
+#include "core/window_bus.h"
+#include "features/shell/app_start.h"
+#include "features/shell/quick_add_prompt.h"
+#include "features/shell/tavrik_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace tavrik::ui {
+namespace {
+
+class StillBrightness final : public PlatformBrightness {
+public:
+    Brightness brightness() const override { return Brightness::light; }
+};
+
+class ShellDesktopTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    ~ShellDesktopTest() override
+    {
+        root.reset();
+        if (otherWindow != 0)
+            WindowBus::instance().unregisterWindow(otherWindow);
+    }
+
+    void start(const windows::DesktopPlatform* platform = nullptr)
+    {
+        test::await(startMainWindow(startStepsOf(*providers,
+                                                 [this, platform](bool autostart) {
+                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
+                                                                                        brightness, platform);
+                                                 }),
+                                    {}));
+    }
+
+    // Another window on the bus, counting the messages it receives.
+    void listenAsOtherWindow()
+    {
+        otherWindow = WindowBus::instance().registerWindow(
+            [this](const QString& message, const QVariant&) { otherWindowMessages << message; });
+    }
+
+    db::TaskList makeMainList()
+    {
+        auto& repository = providers->repositoryProvider.read();
+        const db::TaskList list = test::await(repository.createList(QStringLiteral("Today")));
+        db::TaskList main = list;
+        main.isMain = true;
+        test::await(repository.updateList(main));
+        return main;
+    }
+
+    QuickAddPrompt* openPrompt(QFuture<void>& capture)
+    {
+        capture = quickAdd(*providers);
+        return root->findChild<QuickAddPrompt*>(QStringLiteral("quickAddPrompt"));
+    }
+
+    StillBrightness brightness;
+    std::unique_ptr<TavrikApp> root;
+    int otherWindow = 0;
+    QStringList otherWindowMessages;
+};
+
+TEST_F(ShellDesktopTest, QuickAddPromptSpeaksTheInterfaceLanguage)
+{
+    struct Case {
+        QString language;
+        QString title;
+        QString hint;
+        QString button;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("en"), QStringLiteral("New task for today"), QStringLiteral("Task…"),
+         QStringLiteral("Add")},
+        {QStringLiteral("ar"), QStringLiteral("مهمة جديدة لليوم"), QStringLiteral("المهمة…"),
+         QStringLiteral("إضافة")},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        providers->settings.setLocale(c.language);
+        QFuture<void> capture;
+        QuickAddPrompt* prompt = openPrompt(capture);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_TRUE(prompt->isVisible());
+        EXPECT_EQ(prompt->windowTitle(), c.title);
+        EXPECT_EQ(prompt->field()->placeholderText(), c.hint);
+        EXPECT_EQ(prompt->addButton()->text(), c.button);
+        prompt->reject();
+        test::await(capture);
+        test::drainEvents();
+    }
+}
+
+TEST_F(ShellDesktopTest, QuickAddWritesTodaysTaskThroughTheWritePath)
+{
+    start();
+    const db::TaskList main = makeMainList();
+    listenAsOtherWindow();
+    QFuture<void> capture;
+    QuickAddPrompt* prompt = openPrompt(capture);
+    ASSERT_NE(prompt, nullptr);
+    prompt->field()->setText(QStringLiteral("  Call the bank "));
+    prompt->addButton()->click();
+    test::await(capture);
+    test::drainEvents();
+
+    const auto tasks = test::await(providers->repositoryProvider.read().allTasks());
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].title, u"Call the bank");
+    EXPECT_EQ(tasks[0].listId, main.id);
+    ASSERT_TRUE(tasks[0].scheduledDate.has_value());
+    EXPECT_EQ(tasks[0].scheduledDate->date(), QDate::currentDate());
+    EXPECT_EQ(otherWindowMessages, QStringList{QStringLiteral("refresh")});
+    EXPECT_GT(timers.activeCount(), 0) << "a sync is scheduled";
+}
+
+TEST_F(ShellDesktopTest, QuickAddWithoutTextOrMainListAddsNothing)
+{
+    start();
+    listenAsOtherWindow();
+    const auto answer = [&](const QString& text) {
+        QFuture<void> capture;
+        QuickAddPrompt* prompt = openPrompt(capture);
+        ASSERT_NE(prompt, nullptr);
+        if (text.isNull()) {
+            prompt->reject();
+        } else {
+            prompt->field()->setText(text);
+            prompt->addButton()->click();
+        }
+        test::await(capture);
+        test::drainEvents();
+    };
+    answer(QStringLiteral("No main list yet"));
+    makeMainList();
+    answer(QString());
+    answer(QStringLiteral("   "));
+    EXPECT_TRUE(test::await(providers->repositoryProvider.read().allTasks()).empty());
+    EXPECT_TRUE(otherWindowMessages.isEmpty());
+}
+
+TEST_F(ShellDesktopTest, RefreshesWithinTwoSecondsGiveOneSyncAndRerunTheLiveQueries)
+{
+    storeSignIn();
+    start();
+    auto& service = providers->syncServiceProvider.read();
+    ASSERT_TRUE(test::waitUntil([&] { return service.state() == sync::SyncState::synced; }));
+    auto& lists = providers->allListsProvider;
+    ASSERT_TRUE(test::waitUntil([&] { return lists.value().hasData(); }));
+    QSignalSpy listsChanged(&lists, &ProviderNotifier::changed);
+    listenAsOtherWindow();
+    const int before = server.requestCount("/sync/");
+
+    for (int i = 0; i < 3; ++i) {
+        WindowBus::instance().broadcast(otherWindow, QStringLiteral("refresh"));
+        test::drainEvents();
+        timers.advance(std::chrono::milliseconds(900));
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return listsChanged.count() >= 1; })) << "the live queries ran again";
+    test::drainEvents();
+    EXPECT_EQ(server.requestCount("/sync/"), before);
+    timers.advance(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") == before + 1; }));
+    timers.advance(std::chrono::seconds(5));
+    test::drainEvents();
+    EXPECT_EQ(server.requestCount("/sync/"), before + 1);
+}
+
+TEST_F(ShellDesktopTest, RootViewPublishesTheIntegrationAfterTheFirstFrameAndLanguageChangesReachTheTray)
+{
+    test::FakeTray tray;
+    test::FakeHotkeys hotkeys;
+    test::FakeLaunchAtStartup launchAtStartup;
+    const windows::DesktopPlatform platform{
+        .tray = &tray,
+        .hotkeys = &hotkeys,
+        .launchAtStartup = &launchAtStartup,
+        .installMessageHandler = [this](auto handler) { return providers->setWindowMessageHandler(handler); },
+        .appName = QStringLiteral("Tavrik"),
+        .executablePath = QStringLiteral("/opt/tavrik/tavrik"),
+        .systemLanguages = [] { return QStringList{QStringLiteral("en")}; },
+        .quitApplication = [] {},
+    };
+    start(&platform);
+    EXPECT_EQ(providers->desktopProvider.value(), nullptr);
+    root->show();
+    ASSERT_TRUE(test::waitUntil([&] { return !tray.menu.empty(); }));
+    windows::DesktopIntegration* desktop = providers->desktopProvider.value();
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_EQ(desktop->ownWindowId(), providers->windowId());
+    EXPECT_EQ(tray.labels().first(), u"Open Tavrik");
+
+    test::await(domain::setLocale(providers->settingsRef(), QStringLiteral("ar")));
+    ASSERT_TRUE(test::waitUntil([&] { return tray.labels().first() == u"فتح Tavrik"; }));
+
+    root->hide();
+    listenAsOtherWindow();
+    providers->requestShowMain();
+    WindowBus::instance().broadcast(otherWindow, QStringLiteral("show_main"), QStringLiteral("/settings"));
+    ASSERT_TRUE(test::waitUntil([&] { return root->isVisible(); }));
+    EXPECT_TRUE(otherWindowMessages.contains(QStringLiteral("show_main")));
+
+    root.reset();
+    EXPECT_EQ(providers->desktopProvider.value(), nullptr);
+}
+
+} // namespace
+} // namespace tavrik::ui
