@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
 
 #include <stdexcept>
 
@@ -64,6 +65,8 @@ QFuture<void> DesktopIntegration::init()
     if (m_window)
         m_window->installEventFilter(this);
     m_preventClose = true;
+    // The application lives in the tray: closing a dialog while the window is hidden must not end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     return loadLocale()
         .then(this,
               [this] {

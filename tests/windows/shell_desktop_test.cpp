@@ -110,6 +110,10 @@ TEST_F(ShellDesktopTest, QuickAddWritesTodaysTaskThroughTheWritePath)
     QFuture<void> capture;
     QuickAddPrompt* prompt = openPrompt(capture);
     ASSERT_NE(prompt, nullptr);
+    QFuture<void> again;
+    EXPECT_EQ(openPrompt(again), prompt);
+    EXPECT_TRUE(again.isFinished()) << "a second capture brings the open prompt forward";
+    EXPECT_EQ(root->findChildren<QuickAddPrompt*>().size(), 1);
     prompt->field()->setText(QStringLiteral("  Call the bank "));
     prompt->addButton()->click();
     test::await(capture);

@@ -43,6 +43,12 @@ QFuture<void> quickAdd(Providers& providers)
     QWidget* page = providers.routerProvider.read().currentPage();
     if (!page)
         return QtFuture::makeReadyFuture();
+    // A second press of the hotkey while the prompt is open brings that prompt forward.
+    if (auto* open = page->window()->findChild<QuickAddPrompt*>(); open && open->isVisible()) {
+        open->raise();
+        open->activateWindow();
+        return QtFuture::makeReadyFuture();
+    }
     const Localization& localization = providers.localizationProvider.read();
     auto* prompt = new QuickAddPrompt(localization.l10n(), localization.direction(), page->window());
     prompt->setAttribute(Qt::WA_DeleteOnClose);
