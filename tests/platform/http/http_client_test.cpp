@@ -224,6 +224,11 @@ TEST_F(HttpClientTest, ASlowAnswerTimesOutUnlessTheRequestAllowsMore)
     HttpRequest patient = getOf(QStringLiteral("/slow"));
     patient.timeouts.receive = 5s;
     EXPECT_EQ(test::await(shortClient.send(patient)).body, "late");
+
+    // On a kept-alive connection there is no connecting phase, and the stall is still the answer's.
+    const auto again = test::errorOf<HttpError>(shortClient.send(getOf(QStringLiteral("/slow"))));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->kind(), HttpError::Kind::ReceiveTimeout);
 }
 
 TEST_F(HttpClientTest, AServerThatNeverCompletesTheHandshakeHitsTheConnectTimeout)
