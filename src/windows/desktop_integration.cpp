@@ -87,8 +87,9 @@ QFuture<void> DesktopIntegration::finishStart()
     return restored
         .then(this,
               [this] {
-                  // Started at login by a signed-in user: today's sticky note instead of the window.
-                  if (!m_options.autostart || !m_options.isLoggedIn())
+                  // Started at login by a signed-in user: today's sticky note instead of the window. Without
+                  // sticky windows the hidden window would leave nothing on the screen to come back by.
+                  if (!m_options.autostart || !m_options.isLoggedIn() || !m_platform.stickies)
                       return done();
                   if (m_window)
                       m_window->hide();
@@ -157,6 +158,9 @@ void DesktopIntegration::setUpTray()
         });
     } catch (const std::exception& error) {
         logFailure(trayDebugPrefix, error);
+        // Hiding into a tray that is not there would leave a running application nobody can reach.
+        m_preventClose = false;
+        QGuiApplication::setQuitOnLastWindowClosed(true);
     }
 }
 

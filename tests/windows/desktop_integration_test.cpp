@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWidget>
@@ -154,6 +156,8 @@ TEST_F(DesktopIntegrationTest, EachSetUpBlockFailsOnItsOwnWithOneLine)
               QStringList{QStringLiteral("tray: no system tray available")});
     EXPECT_FALSE(desktop->startupEnabled());
     EXPECT_EQ(stickies.calls, QStringList{QStringLiteral("restore")}) << "later steps still run";
+    EXPECT_FALSE(desktop->closePrevented()) << "no tray to hide into";
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
 }
 
 TEST_F(DesktopIntegrationTest, StartReopensStickiesAndAutostartHidesTheWindowOnlyWhenSignedIn)
@@ -327,7 +331,7 @@ TEST_F(DesktopIntegrationTest, NoStoredLanguageFollowsTheSystemOrEnglish)
     EXPECT_EQ(tray.labels().first(), u"فتح Tavrik");
 }
 
-TEST_F(DesktopIntegrationTest, WithoutStickyWindowsTheirCallsDoNothing)
+TEST_F(DesktopIntegrationTest, WithoutStickyWindowsTheirCallsDoNothingAndAutostartKeepsTheWindow)
 {
     auto withoutStickies = platform();
     withoutStickies.stickies = nullptr;
@@ -339,7 +343,7 @@ TEST_F(DesktopIntegrationTest, WithoutStickyWindowsTheirCallsDoNothing)
         withoutStickies);
     window.show();
     test::await(desktop->init());
-    EXPECT_FALSE(window.isVisible()) << "autostart still hides the window";
+    EXPECT_TRUE(window.isVisible()) << "no sticky note to show instead, so the window stays";
     tray.click(QStringLiteral("main"));
     test::await(desktop->openSticky(QStringLiteral("main")));
 }
