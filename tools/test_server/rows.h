@@ -48,6 +48,8 @@ public:
     std::optional<qint64> ownerOf(const std::string& container);
     // "owner", "editor" or "viewer"; nothing when the user may not see the container.
     std::optional<std::string> roleIn(qint64 userId, const std::string& container);
+    // The role that an accepted share gives the user, leaving ownership aside.
+    std::optional<std::string> sharedRoleIn(qint64 userId, const std::string& container);
     std::optional<std::string> accessTo(qint64 userId, const StoredRow& row);
 
     // Everything the user may see that changed after `since`, as GET "/sync/" answers it.
@@ -64,6 +66,7 @@ public:
 
 private:
     StoredRow rowFrom(const sql::Row& row);
+    std::optional<std::string> storedContainerOf(const std::string& entity, const std::string& id);
 
     ServerContext& m_context;
 };
