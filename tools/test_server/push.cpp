@@ -3,6 +3,7 @@
 #include "test_server/activity.h"
 #include "test_server/entity_rules.h"
 #include "test_server/json_access.h"
+#include "test_server/server_schema.h"
 #include "test_server/time_format.h"
 #include "test_server/users.h"
 
@@ -37,7 +38,13 @@ PushApplier::PushApplier(ServerContext& context, qint64 userId)
     : m_context(context)
     , m_userId(userId)
     , m_rows(context)
+    , m_seq(currentSeq(context.sql()))
 {
+}
+
+void PushApplier::finish()
+{
+    setCurrentSeq(m_context.sql(), m_seq);
 }
 
 Json PushApplier::apply(const Json& mutation)
@@ -204,7 +211,8 @@ const std::string& PushApplier::nameOfUser(qint64 id)
 
 void PushApplier::save(StoredRow& stored)
 {
-    m_rows.save(stored);
+    stored.seq = ++m_seq;
+    m_rows.write(stored);
     // A saved list or project may be new, and so have just become the owner's container.
     if (isContainerEntity(stored.entity))
         m_owners.erase(containerName(stored.entity == "tasklist" ? "list" : "project", stored.id));

@@ -64,6 +64,11 @@ std::optional<StoredRow> RowStore::find(const std::string& entity, const std::st
 void RowStore::save(StoredRow& row)
 {
     row.seq = nextSeq(m_context.sql());
+    write(row);
+}
+
+void RowStore::write(const StoredRow& row)
+{
     m_context.sql().execute(QStringLiteral("INSERT OR REPLACE INTO synced_rows (entity, id, owner_id, "
                                            "container, data, updated_ms, deleted, seq) "
                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),

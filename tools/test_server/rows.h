@@ -39,6 +39,8 @@ public:
     std::optional<StoredRow> find(const std::string& entity, const std::string& id);
     // Stores the row under the next sequence number, so every reader with access pulls it again.
     void save(StoredRow& row);
+    // Stores the row under the sequence number it already carries.
+    void write(const StoredRow& row);
     // Sets the change time, and the creation time of a new row.
     void stamp(StoredRow& row, qint64 updatedMs);
 

@@ -91,6 +91,11 @@ qint64 currentSeq(sql::Connection& db)
     return metaValue(db, QStringLiteral("seq")).value_or(QStringLiteral("0")).toLongLong();
 }
 
+void setCurrentSeq(sql::Connection& db, qint64 seq)
+{
+    setMetaValue(db, QStringLiteral("seq"), QString::number(seq));
+}
+
 std::string signingKey(sql::Connection& db)
 {
     if (auto key = metaValue(db, QStringLiteral("signing_key")))

@@ -25,6 +25,7 @@ void push(Call& call)
             ++pushed.handled;
             results.push_back(applier.apply(mutation));
         }
+        applier.finish();
     });
     Json answer = Json::object();
     answer["results"] = std::move(results);
