@@ -64,6 +64,11 @@ std::optional<StoredRow> RowStore::find(const std::string& entity, const std::st
 void RowStore::save(StoredRow& row)
 {
     row.seq = nextSeq(m_context.sql());
+    write(row);
+}
+
+void RowStore::write(const StoredRow& row)
+{
     m_context.sql().execute(QStringLiteral("INSERT OR REPLACE INTO synced_rows (entity, id, owner_id, "
                                            "container, data, updated_ms, deleted, seq) "
                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -93,15 +98,25 @@ std::string RowStore::containerOf(const std::string& entity, const std::string& 
         const std::string project = stringAt(row, "project");
         return project.empty() ? std::string() : containerName("project", project);
     }
-    std::optional<StoredRow> parent;
+    std::optional<std::string> parent;
     if (entity == "subtask" || entity == "taskcomment") {
-        parent = hasString(row, "task") ? find("task", stringAt(row, "task"))
-                                        : find("projecttask", stringAt(row, "project_task"));
+        parent = hasString(row, "task") ? storedContainerOf("task", stringAt(row, "task"))
+                                        : storedContainerOf("projecttask", stringAt(row, "project_task"));
     } else if (entity == "attachment") {
-        parent = hasString(row, "task") ? find("task", stringAt(row, "task"))
-                                        : find("note", stringAt(row, "note"));
+        parent = hasString(row, "task") ? storedContainerOf("task", stringAt(row, "task"))
+                                        : storedContainerOf("note", stringAt(row, "note"));
     }
-    return parent ? parent->container : std::string();
+    return parent.value_or(std::string());
+}
+
+std::optional<std::string> RowStore::storedContainerOf(const std::string& entity, const std::string& id)
+{
+    const auto row = m_context.sql().selectOne(
+        QStringLiteral("SELECT container FROM synced_rows WHERE entity = ? AND id = ?"),
+        {textValue(entity), textValue(id)});
+    if (!row)
+        return std::nullopt;
+    return textOf(row->at(0));
 }
 
 std::optional<StoredRow> RowStore::findContainer(const std::string& container)
@@ -114,10 +129,16 @@ std::optional<StoredRow> RowStore::findContainer(const std::string& container)
 
 std::optional<qint64> RowStore::ownerOf(const std::string& container)
 {
-    const auto row = findContainer(container);
+    // Only the owner column: parsing the list's or project's data would cost more than the lookup.
+    const ContainerName name = splitContainer(container);
+    if (name.kind != "list" && name.kind != "project")
+        return std::nullopt;
+    const auto row = m_context.sql().selectOne(
+        QStringLiteral("SELECT owner_id FROM synced_rows WHERE entity = ? AND id = ?"),
+        {textValue(name.kind == "list" ? "tasklist" : "project"), textValue(name.id)});
     if (!row)
         return std::nullopt;
-    return row->ownerId;
+    return sql::integerOf(row->at(0));
 }
 
 std::optional<std::string> RowStore::roleIn(qint64 userId, const std::string& container)
@@ -126,6 +147,11 @@ std::optional<std::string> RowStore::roleIn(qint64 userId, const std::string& co
         return std::nullopt;
     if (ownerOf(container) == userId)
         return "owner";
+    return sharedRoleIn(userId, container);
+}
+
+std::optional<std::string> RowStore::sharedRoleIn(qint64 userId, const std::string& container)
+{
     const auto share = m_context.sql().selectOne(
         QStringLiteral("SELECT role FROM shares WHERE user_id = ? AND container = ? AND status = 'accepted'"),
         {userId, textValue(container)});

@@ -39,6 +39,8 @@ public:
     std::optional<StoredRow> find(const std::string& entity, const std::string& id);
     // Stores the row under the next sequence number, so every reader with access pulls it again.
     void save(StoredRow& row);
+    // Stores the row under the sequence number it already carries.
+    void write(const StoredRow& row);
     // Sets the change time, and the creation time of a new row.
     void stamp(StoredRow& row, qint64 updatedMs);
 
@@ -48,6 +50,8 @@ public:
     std::optional<qint64> ownerOf(const std::string& container);
     // "owner", "editor" or "viewer"; nothing when the user may not see the container.
     std::optional<std::string> roleIn(qint64 userId, const std::string& container);
+    // The role that an accepted share gives the user, leaving ownership aside.
+    std::optional<std::string> sharedRoleIn(qint64 userId, const std::string& container);
     std::optional<std::string> accessTo(qint64 userId, const StoredRow& row);
 
     // Everything the user may see that changed after `since`, as GET "/sync/" answers it.
@@ -64,6 +68,7 @@ public:
 
 private:
     StoredRow rowFrom(const sql::Row& row);
+    std::optional<std::string> storedContainerOf(const std::string& entity, const std::string& id);
 
     ServerContext& m_context;
 };

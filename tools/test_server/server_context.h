@@ -32,6 +32,13 @@ struct GoogleAccount {
     std::string name = "Google User";
 };
 
+// A push's body as it arrived, and how many of its changes were taken in: keeping the text costs a
+// push far less than a copy of every change.
+struct PushedBody {
+    std::string text;
+    size_t handled = 0;
+};
+
 struct ServerSettings {
     std::string oauthClientId;
     std::string oauthClientSecret;
@@ -57,7 +64,7 @@ struct ServerContext {
     std::deque<Transcription> nextTranscriptions;
     std::function<void(const EmailSignIn&)> signInObserver;
     std::optional<EmailSignIn> lastSignIn;
-    std::vector<Json> pushedMutations;
+    std::vector<PushedBody> pushedBodies;
 
     qint64 nowMs() const;
     sql::Connection& sql() { return *db; }

@@ -79,14 +79,21 @@ void createSchema(sql::Connection& db)
 
 qint64 nextSeq(sql::Connection& db)
 {
-    const qint64 seq = currentSeq(db) + 1;
-    setMetaValue(db, QStringLiteral("seq"), QString::number(seq));
-    return seq;
+    // One statement: every saved row takes a number, so a read and a write per row add up in a push.
+    const auto row = db.selectOne(
+        QStringLiteral("INSERT INTO meta (key, value) VALUES ('seq', '1') ON CONFLICT (key) DO UPDATE SET "
+                       "value = CAST(CAST(value AS INTEGER) + 1 AS TEXT) RETURNING value"));
+    return sql::textOf(row->at(0)).toLongLong();
 }
 
 qint64 currentSeq(sql::Connection& db)
 {
     return metaValue(db, QStringLiteral("seq")).value_or(QStringLiteral("0")).toLongLong();
+}
+
+void setCurrentSeq(sql::Connection& db, qint64 seq)
+{
+    setMetaValue(db, QStringLiteral("seq"), QString::number(seq));
 }
 
 std::string signingKey(sql::Connection& db)

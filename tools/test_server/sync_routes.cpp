@@ -12,17 +12,25 @@ namespace {
 void push(Call& call)
 {
     const Json body = call.body();
-    if (!body.contains("mutations") || !body["mutations"].is_array())
+    const auto mutations = body.find("mutations");
+    if (mutations == body.end() || !mutations->is_array())
         throw fieldError("mutations", "Expected a list of items.");
     ServerContext& context = call.context;
+    PushedBody& pushed = context.pushedBodies.emplace_back(PushedBody{call.request.body});
     Json results = Json::array();
+    results.get_ref<Json::array_t&>().reserve(mutations->size());
     context.sql().transaction([&] {
-        for (const Json& mutation : body["mutations"]) {
-            context.pushedMutations.push_back(mutation);
-            results.push_back(applyMutation(context, call.user(), mutation));
+        PushApplier applier(context, call.user());
+        for (const Json& mutation : *mutations) {
+            ++pushed.handled;
+            results.push_back(applier.apply(mutation));
         }
+        applier.finish();
     });
-    call.json(200, {{"results", results}, {"seq", currentSeq(context.sql())}});
+    Json answer = Json::object();
+    answer["results"] = std::move(results);
+    answer["seq"] = currentSeq(context.sql());
+    call.json(200, answer);
 }
 
 void pull(Call& call)

@@ -300,7 +300,16 @@ bool TestServer::isDeleted(const std::string& entity, const std::string& id) con
 
 std::vector<Json> TestServer::pushedMutations() const
 {
-    return locked([](ServerContext& context) { return context.pushedMutations; });
+    return locked([](ServerContext& context) {
+        std::vector<Json> mutations;
+        for (const PushedBody& body : context.pushedBodies) {
+            Json parsed = Json::parse(body.text);
+            Json& changes = parsed["mutations"];
+            for (size_t i = 0; i < body.handled; ++i)
+                mutations.push_back(std::move(changes[i]));
+        }
+        return mutations;
+    });
 }
 
 qint64 TestServer::currentSeq() const
