@@ -1,13 +1,11 @@
 // Push and pull of 10,000 rows over loopback against the local test server, with the real client.
 // Both report rows per second (items_per_second).
 #include "async.h"
-#include "memory_secure_store.h"
+#include "server_session.h"
 
-#include "data/api/api_client.h"
 #include "data/sync/api_sync_endpoint.h"
 #include "data/sync/sync_pull.h"
 #include "data/sync/sync_push.h"
-#include "test_server/test_server.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -98,24 +96,11 @@ Json payloadOf(const std::string& entity, int n)
 // One signed-in window over a fresh store, and the server it talks to.
 class Window {
 public:
-    Window()
-    {
-        server.start();
-        user = server.createSignedInUser("ann@example.org", "Ann");
-        secrets.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
-        secrets.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
-        client = std::make_unique<api::ApiClient>(api::ApiClient::Options{
-            .serverUrl = QString::fromStdString(server.origin()), .secureStore = &secrets});
-        wait(client->loadTokens());
-        endpoint = std::make_unique<sync::ApiSyncEndpoint>(*client);
-    }
+    Window() { endpoint = std::make_unique<sync::ApiSyncEndpoint>(*session.client); }
     ~Window()
     {
         closeStore();
         endpoint.reset();
-        client.reset();
-        test::drainEvents();
-        server.stop();
     }
 
     db::AppDatabase& freshStore()
@@ -126,10 +111,9 @@ public:
         return *m_store;
     }
 
-    testserver::TestServer server;
-    testserver::SignedInUser user;
-    test::MemorySecureStore secrets;
-    std::unique_ptr<api::ApiClient> client;
+    test::ServerSession session;
+    testserver::TestServer& server = session.server;
+    const testserver::SignedInUser& user = session.user;
     std::unique_ptr<sync::ApiSyncEndpoint> endpoint;
 
 private:
