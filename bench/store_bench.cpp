@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -406,12 +405,3 @@ BENCHMARK(BM_SelectAndMap10000Tasks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAndMap10000Tasks_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkInsert100000_Raw)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkInsert100000_Layer)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include "data/sync/sync_pull.h"
 #include "data/sync/sync_push.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
@@ -230,12 +229,3 @@ BENCHMARK(BM_PushTenThousandQueuedChanges)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_PullAndApplyTenThousandRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
