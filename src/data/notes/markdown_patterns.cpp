@@ -4,8 +4,8 @@ namespace tavrik::notes::patterns {
 
 namespace {
 
-// ECMAScript's \s and its complement inside a class, written out because PCRE2's \s differs
-// (ASCII only, or without U+FEFF in Unicode mode).
+// ECMAScript's \s as bare class members, so negated classes can use them too; written out because PCRE2's \s
+// differs (ASCII only, or without U+FEFF in Unicode mode).
 #define TAVRIK_WS                                                                                            \
     "\\t\\n\\x{0B}\\f\\r "                                                                                   \
     "\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"

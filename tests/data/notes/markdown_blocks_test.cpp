@@ -36,6 +36,8 @@ TEST(MarkdownBlock, ValueSemanticsAndTextForm)
 {
     const MarkdownBlock block{0, 3, QStringLiteral("a\nb")};
     EXPECT_EQ(block.toString(), QStringLiteral("MarkdownBlock(0-3: a\\nb)"));
+    EXPECT_EQ((MarkdownBlock{2, 6, QStringLiteral("%1%2")}).toString(),
+              QStringLiteral("MarkdownBlock(2-6: %1%2)"));
     EXPECT_EQ(block, (MarkdownBlock{0, 3, QStringLiteral("a\nb")}));
     EXPECT_NE(block, (MarkdownBlock{0, 3, QStringLiteral("a\nc")}));
     EXPECT_NE(block, (MarkdownBlock{1, 3, QStringLiteral("a\nb")}));

@@ -26,6 +26,7 @@ TEST(AutoLinkMarkdown, CasesTable)
         {"[http://a.b](http://a.b)", "[http://a.b](http://a.b)"},
         {"<http://a.b> <mailto:me@x.y>", "<http://a.b> <mailto:me@x.y>"},
         {"a http://x.y\nb www.z.w", "a [http://x.y](http://x.y)\nb [www.z.w](https://www.z.w)"},
+        {"`x`http://a.b", "`x`[http://a.b](http://a.b)"},
         {"http://a.b<c>", "[http://a.b](http://a.b)<c>"},
         {"\xF0\x9F\x98\x80 http://a.b/\xC3\xA9",
          "\xF0\x9F\x98\x80 [http://a.b/\xC3\xA9](http://a.b/\xC3\xA9)"},
@@ -41,6 +42,9 @@ TEST(LinkUri, TargetsToUris)
     EXPECT_FALSE(linkUri(QStringLiteral("   ")));
     EXPECT_FALSE(linkUri(QStringLiteral("http://a b")));
     EXPECT_FALSE(linkUri(QStringLiteral("http://a.b:99999999999")));
+    EXPECT_FALSE(linkUri(QStringLiteral("http://a.b/%zz")));
+    EXPECT_EQ(linkUri(QString::fromUtf8("http://a.b/\xC3\xA9"))->toString(QUrl::FullyEncoded),
+              QStringLiteral("http://a.b/%C3%A9"));
 
     const auto www = linkUri(QStringLiteral("  www.a.b/x  "));
     ASSERT_TRUE(www);
