@@ -29,7 +29,7 @@ QByteArray read(const QString& path, qint64 start, qint64 count)
     if (!file.seek(start))
         throw std::runtime_error("cannot seek in the audio file");
     QByteArray bytes = file.read(count);
-    if (bytes.isNull() && file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError)
         throw std::runtime_error("cannot read the audio file");
     return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include "data/audio/header_bytes.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tavrik::audio::containers {
