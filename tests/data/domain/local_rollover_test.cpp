@@ -125,7 +125,7 @@ TEST_F(LocalRolloverTest, ArchivesDoneTasksOfPastDaysWithoutQueueing)
     done.done = true;
     done.doneAt = seconds(daysAgo(1).addSecs(3600));
     put<db::TasksTable>(done);
-    db::Task doneReference = newTask(mainList, QStringLiteral("Review spec"), daysAgo(2));
+    db::Task doneReference = newTask(mainList, QStringLiteral("Review draft"), daysAgo(2));
     doneReference.done = true;
     doneReference.refProjectTaskId = newUuidV4();
     doneReference.refProjectId = projectId;
