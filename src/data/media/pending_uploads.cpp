@@ -1,9 +1,10 @@
 #include "data/media/pending_uploads.h"
 
+#include "platform/continue_on.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QPromise>
 
 namespace tavrik::media {
@@ -101,8 +102,8 @@ QFuture<int> PendingUploads::flush()
     auto run = std::make_shared<Run>();
     run->promise.start();
     QFuture<int> result = run->promise.future();
-    then(
-        m_store.run([](sql::Connection& db) { return gateKey(db); }),
+    continueOn(
+        this, m_store.run([](sql::Connection& db) { return gateKey(db); }),
         [this, run](const QString& key) {
             FlushGate::forKey(key)->enter(this, [this, run](FlushGate::Turn turn) {
                 run->turn = std::move(turn);
@@ -138,45 +139,17 @@ void PendingUploads::write(sql::Connection& db, const std::vector<PendingUpload>
     db::AppDatabase::setValue(db, QString::fromLatin1(storageKey), pendingUploadsText(entries));
 }
 
-// Runs the next step on this object's thread once the future is done; a failure of the future or of the
-// step goes to `failed`. Nothing runs once this object is gone.
-template <class T, class Next, class Failed>
-void PendingUploads::then(QFuture<T> future, Next next, Failed failed)
-{
-    future.then(QtFuture::Launch::Sync, [guard = QPointer<PendingUploads>(this), next = std::move(next),
-                                         failed = std::move(failed)](QFuture<T> done) mutable {
-        if (!guard)
-            return;
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [done, next = std::move(next), failed = std::move(failed)]() mutable {
-                try {
-                    done.waitForFinished();
-                    if (done.isCanceled())
-                        throw std::runtime_error("the operation was interrupted");
-                    if constexpr (std::is_void_v<T>)
-                        next();
-                    else
-                        next(done.result());
-                } catch (...) {
-                    failed(std::current_exception());
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
 template <class T, class Next>
 void PendingUploads::step(const std::shared_ptr<Run>& run, QFuture<T> future, Next next)
 {
-    then(std::move(future), std::move(next),
-         [this, run](const std::exception_ptr& error) { entryFailed(run, error); });
+    continueOn(this, std::move(future), std::move(next),
+               [this, run](const std::exception_ptr& error) { entryFailed(run, error); });
 }
 
 void PendingUploads::start(const std::shared_ptr<Run>& run)
 {
-    then(
-        m_store.run([](sql::Connection& db) { return read(db); }),
+    continueOn(
+        this, m_store.run([](sql::Connection& db) { return read(db); }),
         [this, run](std::vector<PendingUpload> entries) {
             if (entries.empty()) {
                 run->succeed(0);
@@ -327,8 +300,8 @@ void PendingUploads::finish(const std::shared_ptr<Run>& run)
         return;
     }
     // Only the entries this flush handled leave the queue; what was added meanwhile stays.
-    then(
-        m_store.run([handled = run->handled](sql::Connection& db) {
+    continueOn(
+        this, m_store.run([handled = run->handled](sql::Connection& db) {
             db.transaction([&] {
                 std::vector<PendingUpload> stored = read(db);
                 removeHandled(stored, handled);

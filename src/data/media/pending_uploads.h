@@ -42,8 +42,6 @@ private:
     static std::vector<PendingUpload> read(sql::Connection& db);
     static void write(sql::Connection& db, const std::vector<PendingUpload>& entries);
 
-    template <class T, class Next, class Failed>
-    void then(QFuture<T> future, Next next, Failed failed);
     template <class T, class Next>
     void step(const std::shared_ptr<Run>& run, QFuture<T> future, Next next);
 

@@ -1,6 +1,7 @@
 #include "data/sync/sync_service.h"
 
 #include "data/sync/sync_push.h"
+#include "platform/continue_on.h"
 
 #include <QDebug>
 
@@ -71,24 +72,12 @@ void SyncService::dismissConflicts()
     emit conflictsChanged();
 }
 
-// Runs the next step on this object's thread once the future is done; a failure of the future or of
-// the step ends the run.
+// Runs the next step on this object's thread; a failure of the future or of the step ends the run.
 template <class T, class F>
 void SyncService::then(QFuture<T> future, F&& next)
 {
-    future.then(this, [this, next = std::forward<F>(next)](QFuture<T> done) mutable {
-        try {
-            done.waitForFinished();
-            if (done.isCanceled())
-                throw std::runtime_error("the operation was interrupted");
-            if constexpr (std::is_void_v<T>)
-                next();
-            else
-                next(done.result());
-        } catch (...) {
-            fail(std::current_exception());
-        }
-    });
+    continueOn(this, std::move(future), std::forward<F>(next),
+               [this](const std::exception_ptr& error) { fail(error); });
 }
 
 void SyncService::push()
