@@ -1,5 +1,6 @@
 #include "providers.h"
 
+#include "core/links/open_link.h"
 #include "core/routing/router.h"
 #include "core/window_bus.h"
 #include "data/domain/settings_actions.h"
@@ -8,7 +9,6 @@
 #include "platform/notify/dbus_notification_service.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QGuiApplication>
 
 namespace tavrik {
@@ -23,11 +23,6 @@ QFuture<void> finishedFuture()
     promise.start();
     promise.finish();
     return promise.future();
-}
-
-bool openInDesktopBrowser(const QUrl& url)
-{
-    return QDesktopServices::openUrl(url);
 }
 
 // The sign-in screen's view of the server client.
@@ -152,7 +147,7 @@ Providers::Providers(ProviderOverrides overrides)
     , m_clock(m_overrides.clock ? m_overrides.clock : &SystemClock::instance())
     , m_loginApi(
           std::make_unique<ApiLoginAdapter>([this]() -> api::ApiClient& { return apiClientProvider.read(); }))
-    , m_googleAuth({.openBrowser = m_overrides.openBrowser ? m_overrides.openBrowser : openInDesktopBrowser,
+    , m_googleAuth({.openBrowser = m_overrides.openBrowser ? m_overrides.openBrowser : ui::openLink,
                     .settings = m_overrides.oauthSettings.value_or(auth::OAuthSettings::fromBuild()),
                     .timers = m_timers})
     , m_writeThenSync([this]() -> repo::Repository& { return repositoryProvider.read(); },
