@@ -20,7 +20,7 @@ Duration scaledMicroseconds(std::uint64_t value, std::uint64_t divisor)
     return std::chrono::microseconds(static_cast<std::int64_t>(micros));
 }
 
-Duration movieHeader(QByteArrayView bytes, qsizetype c)
+Duration movieHeader(const ByteSource& bytes, qsizetype c)
 {
     const int version = bytes::byteAt(bytes, c + 8);
     std::uint64_t timescale = 0;
@@ -38,7 +38,7 @@ Duration movieHeader(QByteArrayView bytes, qsizetype c)
     return scaledMicroseconds(duration, timescale);
 }
 
-Duration movieChildren(QByteArrayView bytes, qsizetype c, qsizetype end)
+Duration movieChildren(const ByteSource& bytes, qsizetype c, qsizetype end)
 {
     while (c + 8 <= end) {
         const std::uint64_t size = bytes::bigEndian(bytes, c, 4);
@@ -53,18 +53,21 @@ Duration movieChildren(QByteArrayView bytes, qsizetype c, qsizetype end)
 
 } // namespace
 
-QString ascii(QByteArrayView bytes, qsizetype at)
+QString ascii(const ByteSource& bytes, qsizetype at)
 {
     if (at < 0 || at > bytes.size() - 4)
         return {};
-    return QString::fromLatin1(bytes.sliced(at, 4));
+    QString text(4, QChar());
+    for (int i = 0; i < 4; ++i)
+        text[i] = QChar(bytes[at + i]);
+    return text;
 }
 
-std::optional<Vint> readVint(QByteArrayView bytes, qsizetype at, bool mask)
+std::optional<Vint> readVint(const ByteSource& bytes, qsizetype at, bool mask)
 {
     if (at < 0 || at >= bytes.size())
         return std::nullopt;
-    const std::uint8_t first = static_cast<std::uint8_t>(bytes[at]);
+    const std::uint8_t first = bytes[at];
     if (first == 0)
         return std::nullopt;
     int length = 1;
@@ -77,11 +80,11 @@ std::optional<Vint> readVint(QByteArrayView bytes, qsizetype at, bool mask)
         return std::nullopt;
     std::uint64_t value = mask ? (first & (marker - 1)) : first;
     for (int i = 1; i < length; ++i)
-        value = value * 256 + static_cast<std::uint8_t>(bytes[at + i]);
+        value = value * 256 + bytes[at + i];
     return Vint{value, length};
 }
 
-Duration mp4(QByteArrayView bytes)
+Duration mp4(const ByteSource& bytes)
 {
     const qsizetype n = bytes.size();
     qsizetype p = 0;
@@ -108,11 +111,10 @@ Duration mp4(QByteArrayView bytes)
     return std::nullopt;
 }
 
-Duration ogg(QByteArrayView tail)
+Duration ogg(const ByteSource& tail)
 {
-    static constexpr QByteArrayView capture("OggS");
     for (qsizetype at = tail.size() - 27; at >= 0; --at) {
-        if (tail.sliced(at, 4) != capture)
+        if (tail[at] != 'O' || tail[at + 1] != 'g' || tail[at + 2] != 'g' || tail[at + 3] != 'S')
             continue;
         const auto granule = static_cast<std::int64_t>(bytes::littleEndian(tail, at + 6, 8));
         if (granule <= 0)

@@ -31,7 +31,7 @@ struct Element {
     qsizetype data = 0;
 };
 
-std::optional<Element> readElement(QByteArrayView bytes, qsizetype at)
+std::optional<Element> readElement(const ByteSource& bytes, qsizetype at)
 {
     const auto id = readVint(bytes, at, false);
     if (!id)
@@ -57,7 +57,7 @@ Duration roundedMicroseconds(double micros)
     return std::chrono::microseconds(static_cast<std::int64_t>(rounded));
 }
 
-std::optional<double> readFloat(QByteArrayView bytes, qsizetype at, std::uint64_t size)
+std::optional<double> readFloat(const ByteSource& bytes, qsizetype at, std::uint64_t size)
 {
     if (size == 4) {
         const auto bits = static_cast<std::uint32_t>(bytes::bigEndian(bytes, at, 4));
@@ -74,7 +74,7 @@ std::optional<double> readFloat(QByteArrayView bytes, qsizetype at, std::uint64_
     return std::nullopt;
 }
 
-Duration infoDuration(QByteArrayView bytes, qsizetype infoStart, const Element& info)
+Duration infoDuration(const ByteSource& bytes, qsizetype infoStart, const Element& info)
 {
     const qsizetype n = bytes.size();
     const qsizetype end = std::min(dataEnd(info), n);
@@ -97,7 +97,7 @@ Duration infoDuration(QByteArrayView bytes, qsizetype infoStart, const Element& 
 }
 
 // The time of a block whose track number starts at `at`, when the block is readable.
-std::optional<std::int64_t> blockTime(QByteArrayView bytes, qsizetype at, std::uint64_t clusterTime)
+std::optional<std::int64_t> blockTime(const ByteSource& bytes, qsizetype at, std::uint64_t clusterTime)
 {
     const auto track = readVint(bytes, at);
     if (!track || at + track->length + 2 > bytes.size())
@@ -110,7 +110,7 @@ std::optional<std::int64_t> blockTime(QByteArrayView bytes, qsizetype at, std::u
 
 } // namespace
 
-Duration webm(QByteArrayView bytes)
+Duration webm(const ByteSource& bytes)
 {
     const qsizetype n = bytes.size();
     const auto header = readElement(bytes, 0);
@@ -134,7 +134,7 @@ Duration webm(QByteArrayView bytes)
     return std::nullopt;
 }
 
-Duration webmClusters(QByteArrayView bytes, qsizetype start, std::uint64_t timecodeScale)
+Duration webmClusters(const ByteSource& bytes, qsizetype start, std::uint64_t timecodeScale)
 {
     const qsizetype n = bytes.size();
     std::uint64_t clusterTime = 0;
