@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDebug>
 #include <QVariantMap>
 
@@ -32,6 +33,15 @@ QDBusMessage methodCall(const QString& method)
 QString bodyText(const QString& body, const QStringList& capabilities)
 {
     return capabilities.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
+}
+
+// The errors of a call that no server answered, as opposed to one that a server refused.
+bool isNoServer(const QDBusError& error)
+{
+    static const QList<QDBusError::ErrorType> types{QDBusError::ServiceUnknown, QDBusError::NoReply,
+                                                    QDBusError::Timeout,        QDBusError::TimedOut,
+                                                    QDBusError::NoServer,       QDBusError::Disconnected};
+    return types.contains(error.type());
 }
 
 bool hasAction(const Notification& notification, const QString& id)
@@ -71,6 +81,12 @@ bool DBusNotificationService::connectSignals()
                       SLOT(onNotificationReplied(uint, QString))) &&
         m_bus.connect(serviceName, objectPath, interfaceName, QStringLiteral("NotificationClosed"), this,
                       SLOT(onNotificationClosed(uint, uint)));
+    if (connected) {
+        auto* watcher =
+            new QDBusServiceWatcher(serviceName, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                &DBusNotificationService::onOwnerChanged);
+    }
     return connected;
 }
 
@@ -87,28 +103,83 @@ QFuture<void> DBusNotificationService::initialize(const NotificationSetup& setup
 
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
+    readCapabilities(promise);
+    return promise->future();
+}
+
+void DBusNotificationService::readCapabilities(std::shared_ptr<QPromise<void>> done)
+{
+    m_readingCapabilities = true;
+    const quint64 epoch = m_ownerEpoch;
     auto* watcher =
         new QDBusPendingCallWatcher(m_bus.asyncCall(methodCall(QStringLiteral("GetCapabilities"))), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, promise, watcher] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done, watcher, epoch] {
         watcher->deleteLater();
+        if (done)
+            done->finish();
+        // The name changed owner meanwhile: the reading for the new one decides.
+        if (epoch != m_ownerEpoch)
+            return;
+        m_readingCapabilities = false;
         const QDBusPendingReply<QStringList> reply = *watcher;
-        // A server that is not running yet may still be started by the bus when the first notification
-        // goes out; until then nothing beyond plain notifications is assumed.
-        if (reply.isError())
+        if (reply.isError() && isNoServer(reply.error())) {
+            // Asked again before the next notification; a server that starts later takes the name, and
+            // is asked at once.
             qDebug().noquote() << QStringLiteral("notifications: no server capabilities: ") +
                                       reply.error().message();
-        else
-            m_capabilities = reply.value();
-        promise->finish();
+            std::vector<Outgoing> waiting;
+            waiting.swap(m_waiting);
+            for (Outgoing& outgoing : waiting)
+                notifyFailed(std::move(outgoing), reply.error(), epoch);
+            return;
+        }
+        // A server that cannot tell gets plain notifications.
+        m_capabilities = reply.isError() ? QStringList() : reply.value();
+        m_capabilitiesRead = true;
+        sendWaiting();
     });
-    return promise->future();
+}
+
+void DBusNotificationService::sendWhenReady()
+{
+    if (m_readingCapabilities)
+        return;
+    if (m_capabilitiesRead)
+        sendWaiting();
+    else
+        readCapabilities();
+}
+
+void DBusNotificationService::onOwnerChanged(const QString& service, const QString& oldOwner,
+                                             const QString& newOwner)
+{
+    Q_UNUSED(service);
+    Q_UNUSED(oldOwner);
+    ++m_ownerEpoch;
+    m_shown.clear();
+    m_inFlight.clear();
+    m_capabilities.clear();
+    m_capabilitiesRead = false;
+    m_readingCapabilities = false;
+    if (newOwner.isEmpty()) {
+        // Nothing is asked of an empty name unless something waits, since asking may start a server.
+        if (!m_waiting.empty())
+            readCapabilities();
+        return;
+    }
+    readCapabilities();
+    std::vector<Notification> undelivered;
+    undelivered.swap(m_undelivered);
+    for (const Notification& notification : undelivered)
+        sendDue(notification);
 }
 
 QFuture<void> DBusNotificationService::show(const Notification& notification)
 {
     m_scheduled.erase(notification.id);
+    std::erase_if(m_undelivered, [&](const Notification& kept) { return kept.id == notification.id; });
     armTimer();
-    return send(notification);
+    return send(notification, false);
 }
 
 QFuture<void> DBusNotificationService::schedule(const Notification& notification, const QDateTime& at)
@@ -117,6 +188,7 @@ QFuture<void> DBusNotificationService::schedule(const Notification& notification
         return failedNotificationFuture(
             QStringLiteral("the time %1 lies in the past").arg(at.toString(Qt::ISODate)));
     m_scheduled[notification.id] = {notification, at};
+    std::erase_if(m_undelivered, [&](const Notification& kept) { return kept.id == notification.id; });
     armTimer();
     return QtFuture::makeReadyFuture();
 }
@@ -124,6 +196,13 @@ QFuture<void> DBusNotificationService::schedule(const Notification& notification
 QFuture<void> DBusNotificationService::cancel(int id)
 {
     m_scheduled.erase(id);
+    std::erase_if(m_undelivered, [&](const Notification& kept) { return kept.id == id; });
+    std::erase_if(m_waiting, [&](const Outgoing& waiting) {
+        if (waiting.notification.id != id)
+            return false;
+        waiting.promise->finish();
+        return true;
+    });
     armTimer();
     if (auto inFlight = m_inFlight.find(id); inFlight != m_inFlight.end())
         inFlight->second = ++m_generation;
@@ -142,8 +221,26 @@ QFuture<QList<Notification>> DBusNotificationService::pendingNotifications()
     return QtFuture::makeReadyFuture(pending);
 }
 
-QFuture<void> DBusNotificationService::send(const Notification& notification)
+QFuture<void> DBusNotificationService::send(const Notification& notification, bool due)
 {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_waiting.push_back({notification, promise, due});
+    sendWhenReady();
+    return promise->future();
+}
+
+void DBusNotificationService::sendWaiting()
+{
+    std::vector<Outgoing> waiting;
+    waiting.swap(m_waiting);
+    for (Outgoing& outgoing : waiting)
+        notify(std::move(outgoing));
+}
+
+void DBusNotificationService::notify(Outgoing outgoing)
+{
+    const Notification& notification = outgoing.notification;
     QStringList actions{defaultActionKey, QString()};
     QVariantMap hints;
     if (!m_setup.appUserModelId.isEmpty())
@@ -164,33 +261,49 @@ QFuture<void> DBusNotificationService::send(const Notification& notification)
             << bodyText(notification.body, m_capabilities) << actions << hints << -1;
 
     const quint64 generation = ++m_generation;
+    const quint64 epoch = m_ownerEpoch;
     m_inFlight[notification.id] = generation;
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, promise, watcher, notification, generation, replacesId] {
+            [this, outgoing = std::move(outgoing), watcher, generation, epoch, replacesId]() mutable {
                 watcher->deleteLater();
                 const QDBusPendingReply<uint> reply = *watcher;
-                const auto inFlight = m_inFlight.find(notification.id);
+                const int id = outgoing.notification.id;
+                const auto inFlight = m_inFlight.find(id);
                 const bool latest = inFlight != m_inFlight.end() && inFlight->second == generation;
                 if (latest)
                     m_inFlight.erase(inFlight);
                 if (reply.isError()) {
-                    promise->setException(std::make_exception_ptr(
-                        NotificationError(QStringLiteral("%1: %2")
-                                              .arg(reply.error().name(), reply.error().message())
-                                              .toStdString())));
+                    notifyFailed(std::move(outgoing), reply.error(), epoch);
+                    return;
+                }
+                if (epoch != m_ownerEpoch) {
+                    // Shown by a server that has since gone: its id means nothing to the next one.
                 } else if (latest) {
-                    m_shown[notification.id] = {reply.value(), notification};
+                    m_shown[id] = {reply.value(), outgoing.notification};
                 } else if (reply.value() != replacesId) {
                     // Cancelled or shown again while the server was answering. A bubble that replaced the
                     // old one is updated or closed by the later call itself.
                     closeOnServer(reply.value());
                 }
-                promise->finish();
+                outgoing.promise->finish();
             });
-    return promise->future();
+}
+
+void DBusNotificationService::notifyFailed(Outgoing outgoing, const QDBusError& error, quint64 ownerEpoch)
+{
+    if (outgoing.due && isNoServer(error)) {
+        if (ownerEpoch != m_ownerEpoch) {
+            // Another server took the name while this one failed to answer: it gets the notification.
+            m_waiting.push_back(std::move(outgoing));
+            sendWhenReady();
+            return;
+        }
+        m_undelivered.push_back(outgoing.notification);
+    }
+    outgoing.promise->setException(std::make_exception_ptr(
+        NotificationError(QStringLiteral("%1: %2").arg(error.name(), error.message()).toStdString())));
+    outgoing.promise->finish();
 }
 
 void DBusNotificationService::closeOnServer(uint serverId)
@@ -227,16 +340,20 @@ void DBusNotificationService::showDue()
         }
     }
     armTimer();
-    for (const Notification& notification : due) {
-        send(notification).then(this, [](QFuture<void> sent) {
-            try {
-                sent.waitForFinished();
-            } catch (const std::exception& error) {
-                qDebug().noquote() << QStringLiteral("notification show failed: ") +
-                                          QString::fromUtf8(error.what());
-            }
-        });
-    }
+    for (const Notification& notification : due)
+        sendDue(notification);
+}
+
+void DBusNotificationService::sendDue(const Notification& notification)
+{
+    send(notification, true).then(this, [](QFuture<void> sent) {
+        try {
+            sent.waitForFinished();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << QStringLiteral("notification show failed: ") +
+                                      QString::fromUtf8(error.what());
+        }
+    });
 }
 
 const DBusNotificationService::Shown* DBusNotificationService::shownWithServerId(uint serverId) const

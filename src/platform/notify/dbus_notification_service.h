@@ -5,17 +5,25 @@
 #include "platform/timers.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QObject>
+#include <QPromise>
 #include <QStringList>
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace tavrik::notify {
 
 // Notifications through the desktop's notification server (org.freedesktop.Notifications on the
 // session bus). The server shows only what is due now, so scheduled notifications wait on our own timer
 // while the application runs; the application arms them again at every start.
+//
+// The server may start after the application, stop, or be replaced by another. Whenever the name
+// changes owner, its capabilities are read again before anything more is sent, and the ids of the
+// bubbles shown so far are forgotten: the next server hands the same numbers to other programs. A
+// scheduled notification that falls due while no server answers is shown when one appears.
 class DBusNotificationService final : public QObject, public NotificationService {
     Q_OBJECT
 public:
@@ -36,6 +44,7 @@ private slots:
     void onActionInvoked(uint serverId, const QString& actionKey);
     void onNotificationReplied(uint serverId, const QString& text);
     void onNotificationClosed(uint serverId, uint reason);
+    void onOwnerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
 
 private:
     struct Scheduled {
@@ -46,9 +55,22 @@ private:
         uint serverId = 0;
         Notification notification;
     };
+    // A notification on its way to the server. One that fell due is kept for the next server when
+    // none answers.
+    struct Outgoing {
+        Notification notification;
+        std::shared_ptr<QPromise<void>> promise;
+        bool due = false;
+    };
 
     bool connectSignals();
-    QFuture<void> send(const Notification& notification);
+    void readCapabilities(std::shared_ptr<QPromise<void>> done = {});
+    QFuture<void> send(const Notification& notification, bool due);
+    void sendWhenReady();
+    void sendWaiting();
+    void sendDue(const Notification& notification);
+    void notify(Outgoing outgoing);
+    void notifyFailed(Outgoing outgoing, const QDBusError& error, quint64 ownerEpoch);
     void closeOnServer(uint serverId);
     void armTimer();
     void showDue();
@@ -61,6 +83,15 @@ private:
     NotificationSetup m_setup;
     ResponseHandler m_onResponse;
     QStringList m_capabilities;
+    // While the capabilities of a new server are read, notifications wait, so that none goes out
+    // with the markup rules of the server before.
+    bool m_readingCapabilities = false;
+    // Whether m_capabilities are those of the name's current owner.
+    bool m_capabilitiesRead = false;
+    std::vector<Outgoing> m_waiting;
+    std::vector<Notification> m_undelivered;
+    // Counts the owners of the server's name; an answer from an earlier one is not ours to keep.
+    quint64 m_ownerEpoch = 0;
     bool m_signalsConnected = false;
     std::map<int, Scheduled> m_scheduled;
     std::map<int, Shown> m_shown;

@@ -3,6 +3,7 @@
 #include "notification_server.h"
 
 #include "async.h"
+#include "debug_log.h"
 #include "fake_clock.h"
 #include "fake_timers.h"
 
@@ -36,10 +37,19 @@ protected:
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
     }
 
+    // Starts the stand-in, or restarts it when one runs: the name changes owner either way.
     void startServer(QStringList capabilities = allCapabilities)
     {
+        server.reset();
         server = std::make_unique<test::NotificationServer>(std::move(capabilities));
         ASSERT_TRUE(server->start());
+    }
+
+    // Once the service has asked the new owner of the name for its capabilities, it has seen the change.
+    void startServerAndWaitUntilSeen(QStringList capabilities = allCapabilities)
+    {
+        startServer(std::move(capabilities));
+        ASSERT_TRUE(test::waitUntil([&] { return server->capabilityCalls > 0; }));
     }
 
     void initialise()
@@ -240,6 +250,78 @@ TEST_F(DBusNotificationServiceTest, ScheduledNotificationsWaitForTheirTime)
     EXPECT_EQ(timers.activeCount(), 0);
     test::drainEvents();
     EXPECT_EQ(server->notifyCalls.size(), 2u);
+}
+
+TEST_F(DBusNotificationServiceTest, CapabilitiesAreReadAgainWhenTheServerChanges)
+{
+    const QString userText = QStringLiteral("<b>Ship</b> & tell");
+    Notification notification = reminder(3, QStringLiteral("n3"));
+    notification.body = userText;
+
+    // The server starts after the application, and renders markup.
+    initialise();
+    startServerAndWaitUntilSeen();
+    showAndGetServerId(notification);
+    EXPECT_EQ(server->notifyCalls.back().body, userText.toHtmlEscaped());
+
+    // Replaced by one that shows the body as it comes.
+    startServerAndWaitUntilSeen({QStringLiteral("actions"), QStringLiteral("body")});
+    showAndGetServerId(notification);
+    EXPECT_EQ(server->notifyCalls.back().body, userText);
+    EXPECT_EQ(server->notifyCalls.back().actions, (QStringList{"default", "", "snooze10", "Snooze 10 min"}));
+}
+
+TEST_F(DBusNotificationServiceTest, IdsOfAServerThatRestartedAreForgotten)
+{
+    startServer();
+    initialise();
+    const uint before = showAndGetServerId(reminder(7, QStringLiteral("mine")));
+
+    // The restarted server numbers from 1 again; its first bubble belongs to another program.
+    startServerAndWaitUntilSeen();
+    const uint others = server->Notify(QStringLiteral("Other"), 0, QString(), QStringLiteral("theirs"),
+                                       QString(), {}, {}, -1);
+    ASSERT_EQ(others, before);
+
+    // An answer to the other program's bubble is not ours, and cancel and show leave it alone.
+    server->invokeAction(others, QStringLiteral("default"));
+    test::await(service.cancel(7));
+    showAndGetServerId(reminder(7, QStringLiteral("mine")));
+    EXPECT_TRUE(server->closeCalls.empty());
+    EXPECT_EQ(server->notifyCalls.back().replacesId, 0u);
+    EXPECT_NE(server->notifyCalls.back().id, others);
+
+    // The answer to the new bubble arrives after the one above, which was dropped.
+    server->invokeAction(server->notifyCalls.back().id, QStringLiteral("default"));
+    ASSERT_TRUE(waitForResponses(1));
+    test::drainEvents();
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].payload, QStringLiteral("mine"));
+}
+
+TEST_F(DBusNotificationServiceTest, ReminderDueWhileNoServerAnswersIsShownWhenOneStarts)
+{
+    test::DebugLog log;
+    initialise();
+    test::await(service.schedule(reminder(1, QStringLiteral("kept")), clock.now().addSecs(60)));
+    test::await(service.schedule(reminder(2, QStringLiteral("cancelled")), clock.now().addSecs(60)));
+    clock.advanceSecs(60);
+    timers.advance(1min);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return log.linesStartingWith(QStringLiteral("notification show failed: ")).size() == 2; }));
+    test::await(service.cancel(2));
+    EXPECT_TRUE(test::await(service.pendingNotifications()).isEmpty());
+
+    startServer();
+    ASSERT_TRUE(test::waitUntil([&] { return !server->notifyCalls.empty(); }));
+    test::drainEvents();
+    ASSERT_EQ(server->notifyCalls.size(), 1u);
+    EXPECT_EQ(server->notifyCalls[0].summary, QStringLiteral("Call Sam"));
+
+    // Shown once: another restart does not show it again.
+    startServerAndWaitUntilSeen();
+    showAndGetServerId(reminder(3, QStringLiteral("later")));
+    EXPECT_EQ(server->notifyCalls.size(), 1u);
 }
 
 TEST_F(DBusNotificationServiceTest, WithoutAServerShowingFailsWithTheBusError)

@@ -30,6 +30,7 @@ bool NotificationServer::start()
 
 QStringList NotificationServer::GetCapabilities()
 {
+    ++capabilityCalls;
     return m_capabilities;
 }
 

@@ -11,6 +11,8 @@ namespace tavrik::test {
 
 // A stand-in for the desktop's notification server: owns org.freedesktop.Notifications on its own
 // connection to the session bus, records every call and sends the signals a user's answers would.
+// Destroying it releases the name, as a server that quits does; one made afterwards numbers its
+// notifications from 1 again, as a restarted server does. Only one may live at a time.
 class NotificationServer : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -37,6 +39,7 @@ public:
 
     std::vector<NotifyCall> notifyCalls;
     std::vector<uint> closeCalls;
+    int capabilityCalls = 0;
 
 public slots:
     QStringList GetCapabilities();
