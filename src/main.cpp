@@ -1,5 +1,6 @@
 #include "providers.h"
 
+#include "build_settings.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/platform_brightness.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tavrik"));
     QApplication::setApplicationName(QStringLiteral("Tavrik"));
+    QApplication::setDesktopFileName(QString::fromUtf8(tavrik::build::notifyAppId));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));
 
