@@ -55,13 +55,12 @@ public:
                         const QString& op, const Json& payload, const QDateTime& at);
     static void enqueueDelete(sql::Connection& db, const QString& entity, const QString& entityId,
                               const QDateTime& at);
-    // Replaces the stored row with the same id; fails when there is none, so that no change of a row
-    // that a sync has removed is ever queued.
+    // Replaces the stored row with the same id; writes nothing when there is none. The caller still
+    // queues its change, so an edit or a restore made after a sync removed the row reaches the server.
     template <class T>
     static void replaceRow(sql::Connection& db, const typename T::Record& row)
     {
-        if (!sql::replace<T>(db, row))
-            throw RepositoryError(QStringLiteral("%1 %2 is no longer stored").arg(T::info().name, row.id));
+        sql::replace<T>(db, row);
     }
     // Hands out the next value of the "ord" counter (101 first).
     static qint64 nextOrd(sql::Connection& db);
