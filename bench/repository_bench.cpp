@@ -1,9 +1,9 @@
-// createTask against a store of 10,000 tasks: latency per call, and the rate of 10,000 calls beside a
-// bare sqlite3 insert of a task row and its mutation on the same kind of file. Argument 0 puts the
-// files in the temporary folder (every commit waits for the disk), 1 in /dev/shm (memory), which
-// shows the cost of the code without the disk's flush. A second argument of 1 adds an index on the
-// tasks' list and position, which the stored schema does not have, to show what the next position's
-// scan of the list costs.
+// createTask against a list of 10,000 or 100,000 tasks: latency per call, and the rate of 10,000 calls
+// beside a bare sqlite3 insert of a task row and its mutation on the same kind of file. Argument 0
+// puts the files in the temporary folder (every commit waits for the disk), 1 in /dev/shm (memory),
+// which shows the cost of the code without the disk's flush. A second argument of 1 adds an index on
+// the tasks' list and position, which the stored schema does not have, to compare with a next
+// position that needs no scan of the list. The third argument is the number of tasks in the list.
 #include "data/repository/repository.h"
 #include "platform/uuid.h"
 
@@ -54,24 +54,24 @@ QString folderFor(const benchmark::State& state)
     return base + QStringLiteral("/tavrik-bench-XXXXXX");
 }
 
-// A store holding one list with 10,000 tasks.
+// A store holding one list with the given number of tasks.
 struct SeededStore {
     QTemporaryDir dir;
     std::unique_ptr<db::AppDatabase> store = std::make_unique<db::AppDatabase>(dir.filePath("tavrik.db"));
     repo::Repository repository{*store};
     db::TaskList list = makeList(QDateTime::currentDateTime());
 
-    SeededStore(const QString& folder, bool indexed)
+    SeededStore(const QString& folder, bool indexed, qint64 tasks)
         : dir(folder)
     {
         store
-            ->run([list = list, indexed](sql::Connection& c) {
+            ->run([list = list, indexed, tasks](sql::Connection& c) {
                 c.transaction([&] {
                     if (indexed)
                         c.exec(QStringLiteral("CREATE INDEX bench_tasks_list ON tasks (list_id, position)"));
                     sql::insert<db::TaskListsTable>(c, list);
                     const QDateTime now = QDateTime::currentDateTime();
-                    for (int i = 0; i < seededTasks; ++i)
+                    for (int i = 0; i < tasks; ++i)
                         sql::insert<db::TasksTable>(c, makeTask(list.id, i, now));
                 });
             })
@@ -82,7 +82,7 @@ struct SeededStore {
 
 void BM_CreateTaskLatency(benchmark::State& state)
 {
-    SeededStore seeded(folderFor(state), state.range(1) == 1);
+    SeededStore seeded(folderFor(state), state.range(1) == 1, state.range(2));
     std::vector<double> micros;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -97,15 +97,18 @@ void BM_CreateTaskLatency(benchmark::State& state)
     state.counters["p99_us"] = at(0.99);
 }
 BENCHMARK(BM_CreateTaskLatency)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->Args({0, 0, 10'000})
+    ->Args({0, 0, 100'000})
+    ->Args({1, 0, 10'000})
+    ->Args({1, 0, 100'000})
+    ->Args({1, 1, 10'000})
+    ->Args({1, 1, 100'000})
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_CreateTaskCalls(benchmark::State& state)
 {
-    SeededStore seeded(folderFor(state), state.range(1) == 1);
+    SeededStore seeded(folderFor(state), state.range(1) == 1, state.range(2));
     for (auto _ : state) {
         const auto start = Clock::now();
         for (int i = 0; i < timedCalls; ++i)
@@ -115,9 +118,10 @@ void BM_CreateTaskCalls(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CreateTaskCalls)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->Args({0, 0, 10'000})
+    ->Args({1, 0, 10'000})
+    ->Args({1, 0, 100'000})
+    ->Args({1, 1, 10'000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

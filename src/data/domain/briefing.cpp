@@ -36,10 +36,7 @@ QStringList staleProjectNames(sql::Connection& db, const QString& space, const Q
 {
     const QDate yesterday = today.date().addDays(-1);
     const auto projects = sql::select<db::ProjectsTable>(
-        db,
-        QStringLiteral("WHERE deleted_at IS NULL AND status = 'ongoing' AND space = ? "
-                       "ORDER BY pinned DESC, position, created_at"),
-        {space});
+        db, QStringLiteral("WHERE deleted_at IS NULL AND status = 'ongoing' AND space = ?"), {space});
     const auto updates = sql::select<db::ProjectUpdatesTable>(
         db, QStringLiteral("WHERE deleted_at IS NULL AND created_at >= ?"),
         {sql::toValue(yesterday.startOfDay())});

@@ -83,7 +83,7 @@ QFuture<void> ListOperations::mergeLists(const db::TaskList& from, const db::Tas
         const auto tasks = sql::select<db::TasksTable>(
             db, QStringLiteral("WHERE list_id = ? AND deleted_at IS NULL ORDER BY position, created_at"),
             {from.id});
-        qint64 position = RepositoryContext::nextTaskPosition(db, into.id);
+        qint64 position = context.nextTaskPosition(db, into.id);
         const QDateTime now = context.now();
         for (const db::Task& task : tasks) {
             const db::Task row = task.copyWith(

@@ -17,12 +17,24 @@ QString textOrEmpty(const std::optional<QString>& value)
     return value.value_or(QString());
 }
 
+RepositoryError notAList(const db::Task& task)
+{
+    return RepositoryError(QStringLiteral("task %1: its tag ids are not a JSON list").arg(task.id));
+}
+
+Json parsedTagIds(const db::Task& task)
+{
+    std::optional<Json> tags = parseJson(task.tagIds);
+    if (!tags)
+        throw notAList(task);
+    return std::move(*tags);
+}
+
+// Other JSON than a list names no tag: the task goes out with none rather than not at all.
 Json tagIdsJson(const db::Task& task)
 {
-    const std::optional<Json> tags = parseJson(task.tagIds);
-    if (!tags || !tags->is_array())
-        throw RepositoryError(QStringLiteral("task %1: its tag ids are not a JSON list").arg(task.id));
-    return *tags;
+    Json tags = parsedTagIds(task);
+    return tags.is_array() ? tags : Json::array();
 }
 
 } // namespace
@@ -113,8 +125,11 @@ Json tagData(const db::Tag& tag)
 
 QStringList decodeTagIds(const db::Task& task)
 {
+    const Json tags = parsedTagIds(task);
+    if (!tags.is_array())
+        throw notAList(task);
     QStringList ids;
-    for (const Json& element : tagIdsJson(task)) {
+    for (const Json& element : tags) {
         if (!element.is_string())
             throw RepositoryError(QStringLiteral("task %1: a tag id is not a text").arg(task.id));
         ids << fromStd(element.get<std::string>());

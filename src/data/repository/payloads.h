@@ -6,7 +6,7 @@
 // The JSON payloads of queued changes, keys in the order the server expects.
 namespace tavrik::repo {
 
-// Fails when the task's tag ids are not a JSON list.
+// Fails when the task's tag ids are not JSON; other JSON than a list is sent as no tags.
 Json taskData(const db::Task& task);
 Json listData(const db::TaskList& list);
 Json projectTaskData(const db::ProjectTask& projectTask);

@@ -132,7 +132,7 @@ QFuture<void> ProjectTaskOperations::moveProjectTaskToList(const db::ProjectTask
         const QDateTime now = context.now();
         // The row left behind when this task once moved from a list into the project.
         const std::optional<db::Task> old = RepositoryCore::getTask(db, projectTask.id);
-        const qint64 position = RepositoryContext::nextTaskPosition(db, list.id);
+        const qint64 position = context.nextTaskPosition(db, list.id);
         QString color = list.color;
         if (list.isMain)
             color = old ? old->color : fallbackMainListColor;

@@ -70,11 +70,7 @@ qint64 RepositoryContext::nextOrd(sql::Connection& db)
 qint64 RepositoryContext::nextTaskPosition(sql::Connection& db, const QString& listId)
 {
     const qint64 counter = nextOrd(db);
-    const auto row = db.selectOne(
-        QStringLiteral(
-            "SELECT COALESCE(MAX(position), 0) FROM tasks WHERE list_id = ? AND deleted_at IS NULL"),
-        {listId});
-    const qint64 largest = row ? sql::integerOf(row->at(0)) : 0;
+    const qint64 largest = m_positions.largest(db, listId);
     return largest >= counter ? largest + 1 : counter;
 }
 

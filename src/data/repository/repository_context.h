@@ -2,6 +2,7 @@
 
 #include "data/db/app_database.h"
 #include "data/repository/repository_support.h"
+#include "data/repository/task_positions.h"
 #include "platform/clock.h"
 
 #include <mutex>
@@ -55,18 +56,19 @@ public:
                         const QString& op, const Json& payload, const QDateTime& at);
     static void enqueueDelete(sql::Connection& db, const QString& entity, const QString& entityId,
                               const QDateTime& at);
-    // Replaces the stored row with the same id; fails when there is none, so that no change of a row
-    // that a sync has removed is ever queued.
+    // Replaces the stored row with the same id; writes nothing when there is none. The caller still
+    // queues its change, so an edit or a restore made after a sync removed the row reaches the server.
     template <class T>
     static void replaceRow(sql::Connection& db, const typename T::Record& row)
     {
-        if (!sql::replace<T>(db, row))
-            throw RepositoryError(QStringLiteral("%1 %2 is no longer stored").arg(T::info().name, row.id));
+        sql::replace<T>(db, row);
     }
     // Hands out the next value of the "ord" counter (101 first).
     static qint64 nextOrd(sql::Connection& db);
     // A position after every live task of the list that also advances the counter.
-    static qint64 nextTaskPosition(sql::Connection& db, const QString& listId);
+    qint64 nextTaskPosition(sql::Connection& db, const QString& listId);
+    // Tells the next nextTaskPosition of the list about a task just stored at its end; see TaskPositions.
+    void placedLast(sql::Connection& db, const db::Task& task) { m_positions.placedLast(db, task); }
     // Bumps the list's updated time and queues it; nothing is queued when there is no such list.
     void touchList(sql::Connection& db, const QString& listId) const;
     // Bumps the project's updated time only; nothing is queued.
@@ -79,6 +81,7 @@ private:
     const Clock& m_clock;
     mutable std::mutex m_spaceMutex;
     std::optional<QString> m_activeSpace;
+    TaskPositions m_positions;
 };
 
 } // namespace tavrik::repo

@@ -41,7 +41,7 @@ db::Task TaskOperations::createTask(RepositoryContext& context, sql::Connection&
                                     const QString& title, const NewTask& options)
 {
     const QDateTime now = context.now();
-    const qint64 position = RepositoryContext::nextTaskPosition(db, listId);
+    const qint64 position = context.nextTaskPosition(db, listId);
     const auto list = sql::selectById<db::TaskListsTable>(db, listId);
     const QString color = list && !list->isMain ? list->color : itemColor(position);
     const db::Task task{.id = newUuidV4(),
@@ -63,6 +63,7 @@ db::Task TaskOperations::createTask(RepositoryContext& context, sql::Connection&
     sql::insert<db::TasksTable>(db, task);
     queueTask(db, task, now);
     context.touchList(db, listId);
+    context.placedLast(db, task);
     return task;
 }
 

@@ -81,7 +81,7 @@ db::Task TodayReferences::insertTodayRef(RepositoryContext& context, sql::Connec
                                          const db::TaskList& mainList, const TodayRef& ref)
 {
     const QDateTime now = context.now();
-    const qint64 position = RepositoryContext::nextTaskPosition(db, mainList.id);
+    const qint64 position = context.nextTaskPosition(db, mainList.id);
     const db::Task task{.id = newUuidV4(),
                         .createdAt = now,
                         .updatedAt = now,

@@ -112,6 +112,15 @@ TEST_P(StaleProjectsTest, AreTheOngoingProjectsOfTheSpaceWithoutAnUpdateYesterda
               QStringList({"Today only", "Deleted update", "Two days ago", "Silent"}));
 }
 
+TEST_F(BriefingTest, StaleProjectsComeInTheOrderTheStoreHoldsThem)
+{
+    nextPosition = 2;
+    putProject(QStringLiteral("Stored first"));
+    nextPosition = 1;
+    putProject(QStringLiteral("Stored second"));
+    EXPECT_EQ(compute().staleProjectNames, QStringList({"Stored first", "Stored second"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(AroundClockChanges, StaleProjectsTest,
                          testing::Values(QDate(2026, 3, 2), QDate(2026, 3, 29), QDate(2026, 3, 30),
                                          QDate(2026, 10, 25), QDate(2026, 10, 26)),

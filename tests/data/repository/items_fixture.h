@@ -1,28 +1,19 @@
 #pragma once
 
-#include "async.h"
 #include "fake_clock.h"
-#include "temp_store.h"
+#include "store_test.h"
 
 #include "data/repository/repository.h"
 #include "platform/uuid.h"
 
 #include <QSignalSpy>
 
-#include <gtest/gtest.h>
-
 namespace tavrik::test {
 
 // A repository over a fresh store, a clock that stands still until a test moves it, and rows put in
 // place the way a pull would store them: written directly, never queued.
-class ItemsTest : public ::testing::Test {
+class ItemsTest : public StoreTest {
 protected:
-    template <class T>
-    static T wait(QFuture<T> future)
-    {
-        return await(std::move(future));
-    }
-
     // The first result of a live query.
     template <class T>
     static T first(const std::unique_ptr<sql::LiveQuery<T>>& live)
@@ -43,48 +34,11 @@ protected:
         return ids;
     }
 
-    std::vector<db::PendingMutation> mutations()
-    {
-        return store.sync([](sql::Connection& c) {
-            return sql::select<db::PendingMutationsTable>(c, QStringLiteral("ORDER BY seq"));
-        });
-    }
-    // Each queued change as "entity op", in queue order.
-    QStringList queueSummary()
-    {
-        QStringList summary;
-        for (const db::PendingMutation& m : mutations())
-            summary << m.entity + QLatin1Char(' ') + m.op;
-        return summary;
-    }
     db::PendingMutation onlyMutation()
     {
-        const auto all = mutations();
-        EXPECT_EQ(all.size(), 1u);
-        return all.empty() ? db::PendingMutation{} : all.front();
-    }
-    void clearMutations()
-    {
-        store.sync([](sql::Connection& c) { c.execute(QStringLiteral("DELETE FROM pending_mutations")); });
-    }
-
-    std::optional<QString> value(const QString& key) { return wait(store->getValue(key)); }
-    void setValue(const QString& key, const QString& v) { wait(store->setValue(key, v)); }
-
-    template <class Table>
-    void put(const typename Table::Record& record)
-    {
-        store.sync([record](sql::Connection& c) { sql::insert<Table>(c, record); });
-    }
-    template <class Table>
-    std::optional<typename Table::Record> stored(const QString& id)
-    {
-        return store.sync([id](sql::Connection& c) { return sql::selectById<Table>(c, id); });
-    }
-    template <class Table>
-    std::vector<typename Table::Record> all(const QString& clause = {})
-    {
-        return store.sync([clause](sql::Connection& c) { return sql::select<Table>(c, clause); });
+        const auto queued = mutations();
+        EXPECT_EQ(queued.size(), 1u);
+        return queued.empty() ? db::PendingMutation{} : queued.front();
     }
 
     db::TaskList putList(const QString& name, bool isMain = false,
@@ -132,16 +86,10 @@ protected:
         return projectTask;
     }
 
-    // Store times are whole seconds.
-    static QDateTime seconds(const QDateTime& t)
-    {
-        return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
-    }
     static QDateTime dateOf(const QDateTime& t) { return t.date().startOfDay(); }
     QDateTime today() const { return dateOf(clock.now()); }
     QDateTime past() const { return seconds(clock.now().addDays(-10)); }
 
-    TempStore store;
     FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0, 250))};
     repo::Repository repository{store.db(), clock};
 };

@@ -74,6 +74,19 @@ TEST_F(MediaOperationsTest, DeletingAnAttachmentKeepsTheRowAndQueuesAnEmptyObjec
     EXPECT_EQ(m.data, QStringLiteral("{}"));
 }
 
+TEST_F(MediaOperationsTest, DeletingAnAttachmentThatIsNoLongerStoredStillQueuesTheDelete)
+{
+    const db::Attachment a =
+        wait(repository.createAttachment(QStringLiteral("link"), std::nullopt, QStringLiteral("t1"),
+                                         QStringLiteral("x"), QStringLiteral("https://example.org")));
+    store.sync([&](sql::Connection& c) { c.execute("DELETE FROM attachments WHERE id = ?", {a.id}); });
+    clearMutations();
+    wait(repository.deleteAttachment(a));
+
+    EXPECT_FALSE(stored<db::AttachmentsTable>(a.id));
+    EXPECT_EQ(queueSummary(), QStringList({"attachment delete"}));
+}
+
 TEST_F(MediaOperationsTest, MediaFromTheServerIsMergedByIdAndNeverQueued)
 {
     wait(repository.upsertMedia(

@@ -143,7 +143,7 @@ TEST_F(NoteOperationsTest, DeleteQueuesAnEmptyObjectAndRestoreQueuesTheOrdinaryP
     EXPECT_FALSE(restored.contains(QStringLiteral("deleted_at")));
 }
 
-TEST_F(NoteOperationsTest, ChangingANoteThatIsNoLongerStoredFailsAndQueuesNothing)
+TEST_F(NoteOperationsTest, ChangingANoteThatIsNoLongerStoredStillQueuesTheChange)
 {
     const db::Note gone{.id = QStringLiteral("gone"),
                         .createdAt = clock.now(),
@@ -153,10 +153,12 @@ TEST_F(NoteOperationsTest, ChangingANoteThatIsNoLongerStoredFailsAndQueuesNothin
                         .space = QStringLiteral("work"),
                         .kind = QStringLiteral("note"),
                         .attendees = QStringLiteral("[]")};
-    EXPECT_THROW(wait(repository.updateNote(gone)), repo::RepositoryError);
-    EXPECT_THROW(wait(repository.deleteNote(gone)), repo::RepositoryError);
-    EXPECT_THROW(wait(repository.restoreNote(gone)), repo::RepositoryError);
-    EXPECT_TRUE(mutations().empty());
+    wait(repository.updateNote(gone));
+    wait(repository.deleteNote(gone));
+    wait(repository.restoreNote(gone));
+    EXPECT_EQ(queueSummary(), QStringList({"note upsert", "note delete", "note upsert"}));
+    for (const db::PendingMutation& m : mutations())
+        EXPECT_EQ(m.entityId, gone.id);
     EXPECT_FALSE(stored<db::NotesTable>(gone.id));
 }
 

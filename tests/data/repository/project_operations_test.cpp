@@ -29,7 +29,8 @@ TEST_F(ProjectOperationsTest, ANewProjectIsQueuedWithItsPayloadAndGetsTodaysUpda
 
     EXPECT_EQ(created.position, 1);
     EXPECT_EQ(created.color, QStringLiteral("#e39a17"));
-    EXPECT_EQ(created.deadline, QDateTime(QDate(2026, 4, 30), QTime(0, 0)));
+    EXPECT_EQ(created.deadline, QDateTime(QDate(2026, 4, 30), QTime(17, 0)));
+    EXPECT_EQ(project(created.id).deadline, created.deadline);
     const db::PendingMutation m = onlyMutation();
     EXPECT_EQ(m.entity, QStringLiteral("project"));
     EXPECT_EQ(m.data, QStringLiteral(R"({"name":"Launch","description":"Ship it","start_date":"2026-03-02",)"
@@ -151,7 +152,9 @@ TEST_F(ProjectOperationsTest, DeletingAProjectRetiresAllItsItemsAndLeavesItsTask
     EXPECT_EQ(m.data, QStringLiteral("{}"));
 }
 
-TEST_F(ProjectOperationsTest, ChangingAProjectThatIsNoLongerStoredFailsAndQueuesNothing)
+// A sync may remove a row while a screen still shows it: the change is not stored, but it is queued,
+// so the server still hears of it.
+TEST_F(ProjectOperationsTest, ChangingAProjectThatIsNoLongerStoredStillQueuesTheChange)
 {
     putList(QStringLiteral("Today"), true);
     const db::Project ghost{.id = fixedProjectId,
@@ -162,10 +165,18 @@ TEST_F(ProjectOperationsTest, ChangingAProjectThatIsNoLongerStoredFailsAndQueues
                             .status = QStringLiteral("ongoing"),
                             .color = QStringLiteral("#3563e9"),
                             .space = QStringLiteral("work")};
-    EXPECT_THROW(wait(repository.updateProject(ghost)), repo::RepositoryError);
-    EXPECT_THROW(wait(repository.deleteProject(ghost)), repo::RepositoryError);
-    EXPECT_TRUE(mutations().empty());
-    EXPECT_TRUE(itemsOf(ghost.id).empty());
+    wait(repository.updateProject(ghost));
+    EXPECT_FALSE(stored<db::ProjectsTable>(ghost.id));
+    EXPECT_EQ(queueSummary(), QStringList({"project upsert"}));
+    EXPECT_EQ(mutations()[0].entityId, ghost.id);
+    ASSERT_EQ(itemsOf(ghost.id).size(), 1u);
+    EXPECT_FALSE(itemsOf(ghost.id)[0].deletedAt);
+
+    clearMutations();
+    wait(repository.deleteProject(ghost));
+    EXPECT_FALSE(stored<db::ProjectsTable>(ghost.id));
+    EXPECT_EQ(queueSummary(), QStringList({"project delete"}));
+    EXPECT_TRUE(itemsOf(ghost.id)[0].deletedAt);
 }
 
 TEST_F(ProjectOperationsTest, ReorderingWritesOnlyChangedOwnProjects)

@@ -25,7 +25,7 @@ TEST_F(CoreTest, NextTaskPositionGoesPastTheCounterAndEveryLiveTask)
     const db::TaskList list = putList("Errands");
     const auto position = [&] {
         return store.sync(
-            [&](sql::Connection& c) { return RepositoryContext::nextTaskPosition(c, list.id); });
+            [&](sql::Connection& c) { return repository.context()->nextTaskPosition(c, list.id); });
     };
 
     setValue("ord", "250");

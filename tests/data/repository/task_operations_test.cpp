@@ -327,13 +327,32 @@ TEST_F(TaskTest, AFailedPayloadLeavesTheRowAndQueueUntouched)
     EXPECT_TRUE(mutations().empty());
 }
 
-TEST_F(TaskTest, ChangesOfATaskThatIsNoLongerStoredAreRefused)
+TEST_F(TaskTest, TagIdsThatAreJsonButNoListAreSentAsNoTags)
+{
+    for (const char* tagIds : {"{}", R"({"t-1":true})", "7", "null"}) {
+        SCOPED_TRACE(tagIds);
+        const db::Task odd = putTask("odd", {.tagIds = QString(tagIds)});
+        clearMutations();
+        wait(repository.toggleTask(odd));
+        EXPECT_TRUE(task(odd.id).done);
+        EXPECT_EQ(task(odd.id).tagIds, tagIds);
+        const auto queued = mutations();
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_TRUE(queued[0].data.contains(R"("tags":[],)"));
+    }
+}
+
+TEST_F(TaskTest, ChangesOfATaskThatIsNoLongerStoredAreStillQueued)
 {
     const db::Task ghost = putTask("ghost");
     store.sync([&](sql::Connection& c) { c.execute("DELETE FROM tasks WHERE id = ?", {ghost.id}); });
-    EXPECT_THROW(wait(repository.toggleTask(ghost)), repo::RepositoryError);
+    wait(repository.toggleTask(ghost));
+    wait(repository.restoreTask(ghost));
     EXPECT_FALSE(stored<db::TasksTable>(ghost.id));
-    EXPECT_TRUE(mutations().empty());
+    const auto queued = mutations();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_TRUE(queued[0].data.contains(R"("done":true)"));
+    EXPECT_TRUE(queued[1].data.endsWith(R"("deleted_at":null})"));
 }
 
 TEST(TagIdsOf, DecodesTheListAndRefusesAnythingElse)
