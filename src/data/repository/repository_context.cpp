@@ -69,8 +69,9 @@ qint64 RepositoryContext::nextOrd(sql::Connection& db)
 
 qint64 RepositoryContext::nextTaskPosition(sql::Connection& db, const QString& listId)
 {
-    const qint64 counter = nextOrd(db);
+    // Before the counter's own write, which would look like a change of the file to what is kept.
     const qint64 largest = m_positions.largest(db, listId);
+    const qint64 counter = nextOrd(db);
     return largest >= counter ? largest + 1 : counter;
 }
 
