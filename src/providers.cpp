@@ -89,6 +89,9 @@ Providers::Providers(ProviderOverrides overrides)
         return std::make_unique<media::PendingUploads>(databaseProvider.read(), apiClientProvider.read(),
                                                        repositoryProvider.read());
     })
+    , rolloverProvider([this] {
+        return std::make_unique<domain::LocalRollover>(databaseProvider.read(), repositoryProvider.read());
+    })
     , appLifecycleProvider(
           [this] {
               auto lifecycle = std::make_unique<ui::AppLifecycle>(lifecycleServices());
@@ -174,6 +177,7 @@ Providers::~Providers()
     appLifecycleProvider.dispose();
     syncServiceProvider.dispose();
     remindersProvider.dispose();
+    rolloverProvider.dispose();
     repositoryProvider.dispose();
     databaseProvider.dispose();
 }
@@ -253,12 +257,13 @@ void Providers::onSessionLost()
 ui::AppLifecycle::Services Providers::lifecycleServices()
 {
     ui::AppLifecycle::Services services;
-    services.runRolloverIfDue = m_overrides.runRolloverIfDue;
+    services.runRolloverIfDue = [this] { return rolloverProvider.read().runIfDue().then([](bool) {}); };
     services.sync = [this] { return syncServiceProvider.read().sync(); };
     services.startPeriodicSync = [this] { syncServiceProvider.read().startPeriodic(); };
     services.reminders = [this]() -> domain::Reminders& { return remindersProvider.read(); };
     services.workSchedule = [this] { return settings.workSchedule(); };
     services.allTasks = [this] { return repositoryProvider.read().allTasks(); };
+    services.notesWithReminders = [this] { return repositoryProvider.read().notesWithReminders(); };
     services.navigate = [this](const ui::TapTarget& target) {
         ui::Router& router = routerProvider.read();
         if (target.kind == ui::TapTarget::Kind::go)

@@ -5,6 +5,7 @@
 #include "data/api/api_client.h"
 #include "data/auth/google_auth.h"
 #include "data/db/app_database.h"
+#include "data/domain/local_rollover.h"
 #include "data/domain/reminders.h"
 #include "data/domain/settings.h"
 #include "data/domain/settings_actions.h"
@@ -32,8 +33,6 @@ struct ProviderOverrides {
     // settings when not given.
     auth::GoogleAuth::BrowserOpener openBrowser;
     std::optional<auth::OAuthSettings> oauthSettings;
-    // The once-a-day rollover of unfinished tasks, run by the start hook when due.
-    std::function<QFuture<void>()> runRolloverIfDue;
     std::function<QStringList()> preferredLanguages;
     TimerFactory* timers = nullptr;
     const Clock* clock = nullptr;
@@ -64,6 +63,7 @@ public:
     Service<domain::Reminders> remindersProvider;
     Service<sync::SyncService> syncServiceProvider;
     Service<media::PendingUploads> pendingUploadsProvider;
+    Service<domain::LocalRollover> rolloverProvider;
     Service<ui::AppLifecycle> appLifecycleProvider;
     // The interface language and the catalogue the screens take their texts from.
     Service<ui::Localization> localizationProvider;

@@ -126,21 +126,54 @@ QFuture<void> Reminders::syncTaskReminders(const std::vector<db::Task>& tasks, c
     return init()
         .then(this,
               [this, tasks, workDays] {
-                  return m_service.pendingNotifications().then(
-                      this, [this, tasks, workDays](QFuture<QList<notify::Notification>> pending) {
-                          try {
-                              for (const notify::Notification& notification : pending.result()) {
-                                  if (notification.payload.startsWith(taskPayloadPrefix))
-                                      cancelLogged(notification.id);
-                              }
-                          } catch (const std::exception& error) {
-                              logError(QStringLiteral("pending notifications lookup failed: "),
-                                       QString::fromUtf8(error.what()));
-                          }
-                          armTaskReminders(tasks, workDays);
-                      });
+                  return cancelPending([](const notify::Notification& notification) {
+                             return notification.payload.startsWith(taskPayloadPrefix);
+                         })
+                      .then(this, [this, tasks, workDays] { armTaskReminders(tasks, workDays); });
               })
         .unwrap();
+}
+
+QFuture<void> Reminders::syncNoteReminders(const std::vector<db::Note>& notes)
+{
+    return init()
+        .then(this,
+              [this, notes] {
+                  // A note reminder's id is the hash of its payload; a snoozed copy's is not.
+                  return cancelPending([](const notify::Notification& notification) {
+                             return notification.id == noteReminderId(notification.payload);
+                         })
+                      .then(this, [this, notes] { armNoteReminders(notes); });
+              })
+        .unwrap();
+}
+
+QFuture<void> Reminders::cancelPending(std::function<bool(const notify::Notification&)> picks)
+{
+    return m_service.pendingNotifications().then(
+        this, [this, picks](QFuture<QList<notify::Notification>> pending) {
+            try {
+                for (const notify::Notification& notification : pending.result()) {
+                    if (picks(notification))
+                        cancelLogged(notification.id);
+                }
+            } catch (const std::exception& error) {
+                logError(QStringLiteral("pending notifications lookup failed: "),
+                         QString::fromUtf8(error.what()));
+            }
+        });
+}
+
+void Reminders::armNoteReminders(const std::vector<db::Note>& notes)
+{
+    const QDateTime now = m_clock.now();
+    const auto m = messages();
+    for (const db::Note& note : notes) {
+        if (note.deletedAt || !note.reminderAt || *note.reminderAt <= now)
+            continue;
+        scheduleLogged({noteReminderId(note.id), note.title, m->reminderNoteBody(), note.id},
+                       *note.reminderAt, QStringLiteral("reminder schedule failed: "));
+    }
 }
 
 void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays)

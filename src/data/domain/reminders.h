@@ -19,7 +19,7 @@ namespace tavrik::domain {
 
 // The application's notifications: task and note reminders, the work day and its review, shares and
 // assignments, and the user's answers to them. It keeps nothing itself: what must fire is armed again
-// from the tasks and the work schedule at every start and after the edits that change them.
+// from the tasks, the notes and the work schedule at every start and after the edits that change them.
 class Reminders : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +45,9 @@ public:
     QFuture<void> cancel(const QString& key);
     // Replaces every pending task reminder with those of the given live tasks.
     QFuture<void> syncTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays);
+    // Replaces every pending note reminder with those of the given live notes whose reminder lies ahead;
+    // snoozed copies stay.
+    QFuture<void> syncNoteReminders(const std::vector<db::Note>& notes);
     QFuture<void> scheduleWorkday(const WorkSchedule& schedule, BriefingLines briefing = {});
     // Quick capture is the tray entry and the global hotkey here; the flag changes nothing.
     void setQuickCapture(bool enabled);
@@ -58,6 +61,10 @@ private:
     void snoozeWith(const notify::NotificationResponse& response, int delaySeconds,
                     const AppLocalizations& messages);
     void armTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays);
+    void armNoteReminders(const std::vector<db::Note>& notes);
+    // Cancels the pending notifications that the predicate picks; a failed lookup is logged and cancels
+    // nothing.
+    QFuture<void> cancelPending(std::function<bool(const notify::Notification&)> picks);
     void weekly(const std::set<int>& days, const TimeOfDay& time, int base, const QString& title,
                 const QString& body, const QString& payload);
     // Hands the notification over and writes one debug line, prefix and error, if that fails.

@@ -179,4 +179,12 @@ NoteOperations::watchArchivedNotes(const QString& space)
         space);
 }
 
+QFuture<NoteOperations::Notes> NoteOperations::notesWithReminders()
+{
+    return m_context->read([](RepositoryContext&, sql::Connection& db) {
+        return sql::select<db::NotesTable>(
+            db, QStringLiteral("WHERE deleted_at IS NULL AND reminder_at IS NOT NULL"));
+    });
+}
+
 } // namespace tavrik::repo

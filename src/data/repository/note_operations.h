@@ -43,6 +43,8 @@ public:
     std::unique_ptr<sql::LiveQuery<Notes>> watchProjectMeetings(const QString& projectId);
     std::unique_ptr<sql::LiveQuery<Notes>> watchProjectNotes(const QString& projectId);
     std::unique_ptr<sql::LiveQuery<Notes>> watchArchivedNotes(const QString& space);
+    // Every live note and meeting whose reminder is set, of every space, archived included.
+    QFuture<Notes> notesWithReminders();
 
 private:
     static Json noteData(const db::Note& note);

@@ -101,6 +101,12 @@ void AppLifecycle::afterSync()
     });
     reminders.scheduleWorkday(schedule);
     reminders.setQuickCapture(schedule.quickCapture);
+    armTaskReminders();
+    armNoteReminders();
+}
+
+void AppLifecycle::armTaskReminders()
+{
     if (!m_services.allTasks)
         return;
     m_services.allTasks()
@@ -110,6 +116,20 @@ void AppLifecycle::afterSync()
                       m_services.workSchedule ? m_services.workSchedule() : domain::WorkSchedule{};
                   m_services.reminders().syncTaskReminders(tasks, current.days);
               })
+        .onFailed(this, [](const std::exception& error) {
+            qDebug().noquote() << "reminder schedule failed:" << error.what();
+        });
+}
+
+// The notification service keeps nothing across a restart, so the notes' reminders are armed again
+// like the tasks'.
+void AppLifecycle::armNoteReminders()
+{
+    if (!m_services.notesWithReminders)
+        return;
+    m_services.notesWithReminders()
+        .then(this,
+              [this](const std::vector<db::Note>& notes) { m_services.reminders().syncNoteReminders(notes); })
         .onFailed(this, [](const std::exception& error) {
             qDebug().noquote() << "reminder schedule failed:" << error.what();
         });

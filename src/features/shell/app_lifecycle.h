@@ -39,6 +39,7 @@ public:
         std::function<domain::Reminders&()> reminders;
         std::function<domain::WorkSchedule()> workSchedule;
         std::function<QFuture<std::vector<db::Task>>()> allTasks;
+        std::function<QFuture<std::vector<db::Note>>()> notesWithReminders;
         // Navigation of a tapped notification.
         std::function<void(const TapTarget& target)> navigate;
         // The main list of the active space, a new task in it dated today, a debounced sync.
@@ -54,6 +55,8 @@ public:
 
 private:
     void afterSync();
+    void armTaskReminders();
+    void armNoteReminders();
 
     Services m_services;
     bool m_wasActive = false;

@@ -205,6 +205,40 @@ TEST_F(RemindersTest, RearmingReplacesPendingTaskRemindersOnly)
     EXPECT_EQ(scheduledIds(), (std::set<int>{12, 900001}));
 }
 
+TEST_F(RemindersTest, NotesAreArmedAgainFromTheirStoredReminders)
+{
+    const auto note = [](const QString& id, std::optional<QDateTime> at) {
+        db::Note row;
+        row.id = id;
+        row.title = QStringLiteral("Note ") + id;
+        row.reminderAt = at;
+        return row;
+    };
+    db::Note deleted = note(QStringLiteral("deleted"), local(3, 2, 15));
+    deleted.deletedAt = local(3, 1, 8);
+    // Left from before: a reminder since cleared on another device, and a snoozed copy of one.
+    const QString cleared = QStringLiteral("cleared");
+    service.scheduled[noteReminderId(cleared)] = {
+        {noteReminderId(cleared), QStringLiteral("Old"), {}, cleared, {}}, local(3, 3, 9)};
+    const int snoozed = snoozedReminderId(noteReminderId(cleared));
+    service.scheduled[snoozed] = {{snoozed, QStringLiteral("Reminder"), {}, cleared, {}},
+                                  local(3, 2, 10, 10)};
+    service.scheduled[11] = {{11, QStringLiteral("Task"), {}, QStringLiteral("task:t"), {}}, local(3, 3, 9)};
+
+    test::await(reminders.syncNoteReminders({note(QStringLiteral("ahead"), local(3, 2, 15)),
+                                             note(QStringLiteral("now"), clock.now()),
+                                             note(QStringLiteral("past"), local(3, 1, 15)),
+                                             note(QStringLiteral("none"), std::nullopt), deleted}));
+
+    EXPECT_EQ(service.cancelled, std::vector<int>{noteReminderId(cleared)});
+    EXPECT_EQ(scheduledIds(), (std::set<int>{11, snoozed, noteReminderId(QStringLiteral("ahead"))}));
+    const auto& entry = scheduled(noteReminderId(QStringLiteral("ahead")));
+    EXPECT_EQ(entry.notification.title, QStringLiteral("Note ahead"));
+    EXPECT_EQ(entry.notification.body, QStringLiteral("Reminder"));
+    EXPECT_EQ(entry.notification.payload, QStringLiteral("ahead"));
+    EXPECT_EQ(entry.at, local(3, 2, 15));
+}
+
 TEST_F(RemindersTest, FailuresOfLookupAndOfSingleRemindersAreLoggedAndTheRestGoesOn)
 {
     test::DebugLog log;

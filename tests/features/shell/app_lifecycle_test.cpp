@@ -1,5 +1,7 @@
 #include "features/shell/app_lifecycle.h"
 
+#include "data/domain/reminder_ids.h"
+
 #include "async.h"
 #include "fake_clock.h"
 #include "fake_notification_service.h"
@@ -65,6 +67,14 @@ protected:
             promise.finish();
             return promise.future();
         };
+        s.notesWithReminders = [this] {
+            steps.push_back(QStringLiteral("notes"));
+            QPromise<std::vector<db::Note>> promise;
+            promise.start();
+            promise.addResult(std::vector<db::Note>{noteWithReminder});
+            promise.finish();
+            return promise.future();
+        };
         s.navigate = [this](const TapTarget& target) { navigated.push_back(target); };
         s.quickCapture = [this](const QString& text) {
             captured.push_back(text);
@@ -88,6 +98,9 @@ protected:
     std::vector<TapTarget> navigated;
     std::vector<QString> captured;
     bool rolloverFails = false;
+    db::Note noteWithReminder{.id = QStringLiteral("n-1"),
+                              .title = QStringLiteral("Call Sam"),
+                              .reminderAt = clock.now().addSecs(3600)};
 };
 
 TEST_F(AppLifecycleTest, OnStartRunsRolloverSyncPeriodicReloadThenReminders)
@@ -97,7 +110,7 @@ TEST_F(AppLifecycleTest, OnStartRunsRolloverSyncPeriodicReloadThenReminders)
     test::drainEvents();
     EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("rollover"), QStringLiteral("sync"),
                                            QStringLiteral("periodic"), QStringLiteral("reload"),
-                                           QStringLiteral("tasks")}));
+                                           QStringLiteral("tasks"), QStringLiteral("notes")}));
 }
 
 TEST_F(AppLifecycleTest, FailedRolloverEndsTheStartBeforeTheSync)
@@ -123,6 +136,22 @@ TEST_F(AppLifecycleTest, OnlyBecomingActiveAgainIsAResume)
     ASSERT_GE(steps.size(), 2u);
     EXPECT_EQ(steps[0], u"rollover");
     EXPECT_EQ(steps[1], u"sync");
+}
+
+TEST_F(AppLifecycleTest, StartAndResumeArmTheNoteRemindersAgain)
+{
+    const int id = domain::noteReminderId(noteWithReminder.id);
+    AppLifecycle lifecycle(services());
+    test::await(lifecycle.onStart());
+    ASSERT_TRUE(test::waitUntil([&] { return notifications.scheduled.contains(id); }));
+    EXPECT_EQ(notifications.scheduled.at(id).notification.payload, noteWithReminder.id);
+
+    // A notification service that lost its pending reminders, as after a restart.
+    notifications.scheduled.clear();
+    lifecycle.didChangeAppLifecycleState(Qt::ApplicationActive);
+    lifecycle.didChangeAppLifecycleState(Qt::ApplicationInactive);
+    lifecycle.didChangeAppLifecycleState(Qt::ApplicationActive);
+    ASSERT_TRUE(test::waitUntil([&] { return notifications.scheduled.contains(id); }));
 }
 
 TEST_F(AppLifecycleTest, HandlersRouteTapsAndQuickCaptures)

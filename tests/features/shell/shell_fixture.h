@@ -13,11 +13,16 @@
 
 namespace tavrik::test {
 
+struct ShellOptions {
+    // The container reads the fixture's clock instead of the system's.
+    bool virtualClock = false;
+};
+
 // One window's container over a fresh store, secure storage in memory, virtual timers and a real
 // local server on a loopback port of its own.
 class ShellFixture {
 public:
-    ShellFixture()
+    explicit ShellFixture(ShellOptions options = {})
     {
         server.start();
         ProviderOverrides overrides;
@@ -32,6 +37,8 @@ public:
         };
         overrides.notifications = &notifications;
         overrides.timers = &timers;
+        if (options.virtualClock)
+            overrides.clock = &clock;
         const QString origin = QString::fromStdString(server.origin());
         overrides.oauthSettings = auth::OAuthSettings{.authorizationHost = origin, .tokenHost = origin};
         overrides.openBrowser = browser.opener();

@@ -1,0 +1,204 @@
+#include "shell_fixture.h"
+
+#include "core/theme/platform_brightness.h"
+#include "data/domain/reminder_ids.h"
+#include "data/media/pending_upload.h"
+#include "data/media/pending_uploads.h"
+#include "features/shell/app_start.h"
+#include "features/shell/tavrik_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace tavrik::ui {
+namespace {
+
+class StillBrightness final : public PlatformBrightness {
+public:
+    Brightness brightness() const override { return Brightness::light; }
+};
+
+// What an earlier run of the application left in the file, written over a connection of its own.
+struct EarlierRun {
+    db::AppDatabase& store;
+    repo::Repository& repository;
+    db::TaskList mainList;
+    db::TaskList errands;
+};
+
+// One thing that start-up runs: what the earlier run leaves for it, and whether it has run since.
+struct StartCheck {
+    const char* name;
+    std::function<void(EarlierRun& run)> arrange;
+    std::function<bool()> ran;
+};
+
+// The main window started as main starts it: the real container with only the platform replaced
+// (notifications, secure storage, clock, timers, server, file), over the store that yesterday's run
+// left.
+class AppStartTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    AppStartTest()
+        : ShellFixture({.virtualClock = true})
+    {
+    }
+    ~AppStartTest() override { root.reset(); }
+
+    // What start-up runs when signed in, one entry per service; a service added to the start hook
+    // adds its entry here.
+    std::vector<StartCheck> startChecks()
+    {
+        return {
+            {"the day rollover carries yesterday's open task to today",
+             [this](EarlierRun& run) {
+                 carriedId =
+                     test::await(run.repository.createTask(run.mainList.id, QStringLiteral("Call the bank"),
+                                                           {.scheduledDate = day(-1)}))
+                         .id;
+             },
+             [this] {
+                 const db::Task carried = task(carriedId);
+                 return carried.scheduledDate == day(0) && carried.carriedSince == day(-1);
+             }},
+            {"one sync sends what the rollover changed",
+             {},
+             [this] {
+                 const auto row = server.row("task", carriedId.toStdString());
+                 return row && row->value("scheduled_date", "") == repo::isoDate(day(0)).toStdString() &&
+                        requests("POST", "/sync/") == 1 && requests("GET", "/sync/") == 1;
+             }},
+            {"task reminders are armed",
+             [this](EarlierRun& run) {
+                 db::Task reminded =
+                     test::await(run.repository.createTask(run.errands.id, QStringLiteral("Pay rent")));
+                 reminded.reminderAt = day(0).addSecs(18 * 3600);
+                 test::await(run.repository.updateTask(reminded));
+                 remindedTaskId = reminded.id;
+             },
+             [this] { return notifications.scheduled.contains(domain::taskReminderId(remindedTaskId)); }},
+            {"note reminders are armed",
+             [this](EarlierRun& run) {
+                 db::Note note = test::await(run.repository.createNote(QStringLiteral("Dentist")));
+                 note.reminderAt = day(0).addSecs(17 * 3600);
+                 test::await(run.repository.updateNote(note));
+                 remindedNoteId = note.id;
+             },
+             [this] {
+                 const auto found = notifications.scheduled.find(domain::noteReminderId(remindedNoteId));
+                 return found != notifications.scheduled.end() &&
+                        found->second.notification.payload == remindedNoteId;
+             }},
+            {"the work day and its review are armed",
+             [](EarlierRun& run) {
+                 test::await(run.store.setValue(QStringLiteral("work_schedule"),
+                                                QStringLiteral("1|9:0|1,2,3,4,5,6,7|18:0|1|0")));
+             },
+             [this] {
+                 const int weekday = day(0).date().dayOfWeek();
+                 return notifications.scheduled.contains(domain::workdayReminderId(weekday)) &&
+                        notifications.scheduled.contains(domain::reviewReminderId(weekday));
+             }},
+            {"recordings waiting for upload go up after the sync",
+             [this](EarlierRun& run) {
+                 const QString path = recordings.filePath(QStringLiteral("voice_1.m4a"));
+                 QFile file(path);
+                 EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                 file.write("RIFF voice bytes");
+                 voiceTaskId = test::await(run.repository.createTask(
+                                               run.errands.id,
+                                               QString::fromLatin1(media::PendingUploads::placeholderTitle),
+                                               {.type = QStringLiteral("voice")}))
+                                   .id;
+                 test::await(run.store.setValue(
+                     QString::fromLatin1(media::PendingUploads::storageKey),
+                     media::pendingUploadsText({media::PendingUpload::recording(path, 1000, voiceTaskId)})));
+                 server.queueTranscription("done", "Water the plants");
+             },
+             [this] {
+                 const db::Task voice = task(voiceTaskId);
+                 const auto queue = test::await(providers->databaseProvider.read().getValue(
+                     QString::fromLatin1(media::PendingUploads::storageKey)));
+                 return voice.mediaId && voice.title == u"Water the plants" &&
+                        media::parsePendingUploads(queue).empty();
+             }},
+        };
+    }
+
+    // Today at midnight, or that many days from it.
+    QDateTime day(int offset) const { return QDateTime(today.addDays(offset), QTime(0, 0)); }
+
+    void leaveEarlierRun(const std::vector<StartCheck>& checks)
+    {
+        clock.set(day(-1).addSecs(20 * 3600));
+        {
+            db::AppDatabase store(dir.filePath(QStringLiteral("tavrik.db")));
+            repo::Repository repository(store, clock);
+            EarlierRun run{store, repository, test::await(repository.createList(QStringLiteral("Today"))),
+                           test::await(repository.createList(QStringLiteral("Errands")))};
+            run.mainList.isMain = true;
+            test::await(repository.updateList(run.mainList));
+            test::await(store.setValue(QStringLiteral("last_rollover_date"), repo::isoDate(day(-1))));
+            for (const StartCheck& check : checks) {
+                if (check.arrange)
+                    check.arrange(run);
+            }
+            test::await(store.close());
+        }
+        clock.set(day(0).addSecs(8 * 3600));
+    }
+
+    void start()
+    {
+        test::await(startMainWindow(startStepsOf(*providers,
+                                                 [this](bool autostart) {
+                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
+                                                                                        brightness);
+                                                 }),
+                                    {}));
+    }
+
+    db::Task task(const QString& id)
+    {
+        return *test::await(providers->repositoryProvider.read().getTask(id));
+    }
+    int requests(const std::string& method, const std::string& route) const
+    {
+        const auto all = server.requests();
+        return int(std::count_if(all.begin(), all.end(), [&](const auto& request) {
+            return request.method == method && request.route == route;
+        }));
+    }
+
+    const QDate today = clock.now().date();
+    StillBrightness brightness;
+    std::unique_ptr<TavrikApp> root;
+    QTemporaryDir recordings;
+    QString carriedId;
+    QString remindedTaskId;
+    QString remindedNoteId;
+    QString voiceTaskId;
+};
+
+TEST_F(AppStartTest, SignedInStartRunsEachOfItsServices)
+{
+    const std::vector<StartCheck> checks = startChecks();
+    storeSignIn();
+    leaveEarlierRun(checks);
+    start();
+    for (const StartCheck& check : checks)
+        EXPECT_TRUE(test::waitUntil(check.ran)) << check.name;
+}
+
+TEST_F(AppStartTest, SignedOutStartRunsNoneOfThem)
+{
+    const std::vector<StartCheck> checks = startChecks();
+    leaveEarlierRun(checks);
+    start();
+    test::drainEvents();
+    for (const StartCheck& check : checks)
+        EXPECT_FALSE(check.ran()) << check.name;
+}
+
+} // namespace
+} // namespace tavrik::ui
