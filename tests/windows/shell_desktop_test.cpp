@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace tavrik::ui {
 namespace {
@@ -78,12 +80,13 @@ TEST_F(ShellDesktopTest, QuickAddPromptSpeaksTheInterfaceLanguage)
         QString title;
         QString hint;
         QString button;
+        QString cancel;
     };
     const std::vector<Case> cases{
         {QStringLiteral("en"), QStringLiteral("New task for today"), QStringLiteral("Task…"),
-         QStringLiteral("Add")},
+         QStringLiteral("Add"), QStringLiteral("Cancel")},
         {QStringLiteral("ar"), QStringLiteral("مهمة جديدة لليوم"), QStringLiteral("المهمة…"),
-         QStringLiteral("إضافة")},
+         QStringLiteral("إضافة"), QStringLiteral("إلغاء")},
     };
     start();
     for (const Case& c : cases) {
@@ -93,10 +96,17 @@ TEST_F(ShellDesktopTest, QuickAddPromptSpeaksTheInterfaceLanguage)
         QuickAddPrompt* prompt = openPrompt(capture);
         ASSERT_NE(prompt, nullptr);
         EXPECT_TRUE(prompt->isVisible());
-        EXPECT_EQ(prompt->windowTitle(), c.title);
+        auto* heading = prompt->findChild<QLabel*>(QStringLiteral("quickAddHeading"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text(), c.title);
+        EXPECT_NE(prompt->windowTitle(), c.title) << "the title is not repeated";
         EXPECT_EQ(prompt->field()->placeholderText(), c.hint);
         EXPECT_EQ(prompt->addButton()->text(), c.button);
-        prompt->reject();
+        EXPECT_EQ(prompt->cancelButton()->text(), c.cancel);
+        EXPECT_EQ(prompt->addButton()->objectName(), u"filledButton");
+        const Qt::WindowFlags flags = prompt->windowFlags();
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
         test::await(capture);
         test::drainEvents();
     }
@@ -127,6 +137,24 @@ TEST_F(ShellDesktopTest, QuickAddWritesTodaysTaskThroughTheWritePath)
     EXPECT_EQ(tasks[0].scheduledDate->date(), QDate::currentDate());
     EXPECT_EQ(otherWindowMessages, QStringList{QStringLiteral("refresh")});
     EXPECT_GT(timers.activeCount(), 0) << "a sync is scheduled";
+
+    auto* notice = root->findChild<QuickAddNotice*>();
+    ASSERT_NE(notice, nullptr) << "the user sees that the task was added";
+    EXPECT_EQ(notice->text(), u"Task added to today");
+    EXPECT_FALSE(notice->isHidden());
+    timers.advance(QuickAddNotice::duration);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(root->findChild<QuickAddNotice*>(), nullptr);
+
+    providers->settings.setLocale(QStringLiteral("ar"));
+    prompt = openPrompt(capture);
+    ASSERT_NE(prompt, nullptr);
+    prompt->field()->setText(QStringLiteral("اتصل بالبنك"));
+    QTest::keyClick(prompt->field(), Qt::Key_Return);
+    test::await(capture);
+    test::drainEvents();
+    ASSERT_NE(root->findChild<QuickAddNotice*>(), nullptr);
+    EXPECT_EQ(root->findChild<QuickAddNotice*>()->text(), u"أُضيفت المهمة إلى اليوم");
 }
 
 TEST_F(ShellDesktopTest, QuickAddWithoutTextOrMainListAddsNothing)
@@ -152,6 +180,7 @@ TEST_F(ShellDesktopTest, QuickAddWithoutTextOrMainListAddsNothing)
     answer(QStringLiteral("   "));
     EXPECT_TRUE(test::await(providers->repositoryProvider.read().allTasks()).empty());
     EXPECT_TRUE(otherWindowMessages.isEmpty());
+    EXPECT_EQ(root->findChild<QuickAddNotice*>(), nullptr) << "nothing added, nothing confirmed";
 }
 
 TEST_F(ShellDesktopTest, RefreshesWithinTwoSecondsGiveOneSyncAndRerunTheLiveQueries)
