@@ -4,6 +4,7 @@
 #include "core/routing/router.h"
 #include "core/theme/platform_brightness.h"
 #include "core/window_bus.h"
+#include "features/auth/login_screen.h"
 #include "features/shell/app_start.h"
 #include "features/shell/quick_add_prompt.h"
 #include "features/shell/tavrik_app.h"
@@ -181,6 +182,38 @@ TEST_F(ShellDesktopTest, QuickAddWithoutTextOrMainListAddsNothing)
     EXPECT_TRUE(test::await(providers->repositoryProvider.read().allTasks()).empty());
     EXPECT_TRUE(otherWindowMessages.isEmpty());
     EXPECT_EQ(root->findChild<QuickAddNotice*>(), nullptr) << "nothing added, nothing confirmed";
+}
+
+TEST_F(ShellDesktopTest, SignInScreenTellsOnlyALostSessionApart)
+{
+    const auto loginScreen = [this] {
+        LoginScreen* shown = nullptr;
+        test::waitUntil([&] {
+            for (auto* screen : root->findChildren<LoginScreen*>()) {
+                if (!screen->isHidden())
+                    shown = screen;
+            }
+            return shown != nullptr;
+        });
+        return shown;
+    };
+    start();
+    root->show();
+    ASSERT_NE(loginScreen(), nullptr);
+    EXPECT_FALSE(loginScreen()->controller().isSessionLost()) << "a start signed out says nothing";
+    root.reset();
+
+    storeSignIn();
+    start();
+    root->show();
+    auto& service = providers->syncServiceProvider.read();
+    ASSERT_TRUE(test::waitUntil([&] { return service.state() == sync::SyncState::synced; }));
+    server.expireAccessTokens();
+    server.refuseRefresh(401);
+    test::await(service.sync());
+    ASSERT_TRUE(test::waitUntil([&] { return !providers->loggedInProvider.value(); }));
+    ASSERT_NE(loginScreen(), nullptr);
+    EXPECT_TRUE(loginScreen()->controller().isSessionLost());
 }
 
 TEST_F(ShellDesktopTest, RefreshesWithinTwoSecondsGiveOneSyncAndRerunTheLiveQueries)
