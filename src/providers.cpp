@@ -17,14 +17,6 @@ namespace {
 
 constexpr int maxNotificationsPerPull = 5;
 
-QFuture<void> finishedFuture()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
 // The sign-in screen's view of the server client.
 class ApiLoginAdapter final : public ui::LoginApi {
 public:
@@ -150,7 +142,7 @@ Providers::Providers(ProviderOverrides overrides)
     , m_clock(m_overrides.clock ? m_overrides.clock : &SystemClock::instance())
     , m_loginApi(
           std::make_unique<ApiLoginAdapter>([this]() -> api::ApiClient& { return apiClientProvider.read(); }))
-    , m_googleAuth({.openBrowser = m_overrides.openBrowser ? m_overrides.openBrowser : ui::openLink,
+    , m_googleAuth({.openBrowser = [this](const QUrl& address) { return openSignInPage(address); },
                     .settings = m_overrides.oauthSettings.value_or(auth::OAuthSettings::fromBuild()),
                     .timers = m_timers})
     , m_writeThenSync([this]() -> repo::Repository& { return repositoryProvider.read(); },
@@ -241,8 +233,21 @@ void Providers::installSyncCallbacks(sync::SyncService& service)
     };
 }
 
+bool Providers::openSignInPage(const QUrl& address)
+{
+    const auto& open = m_overrides.openBrowser ? m_overrides.openBrowser : ui::openLink;
+    if (open(address))
+        return true;
+    if (!m_unopenedBrowser)
+        return false;
+    // The sign-in screen shows the address to open by hand, and the flow keeps waiting for it.
+    m_unopenedBrowser(address);
+    return true;
+}
+
 void Providers::onSessionLost()
 {
+    m_sessionLost = true;
     closeAllStickies();
     databaseProvider.read()
         .clearAll()
@@ -271,25 +276,25 @@ ui::AppLifecycle::Services Providers::lifecycleServices()
         else if (target.kind == ui::TapTarget::Kind::push)
             router.push(target.location);
     };
-    services.quickCapture = [this](const QString& text) { return quickCapture(text); };
+    services.quickCapture = [this](const QString& text) { return quickCapture(text).then([](bool) {}); };
     return services;
 }
 
-QFuture<void> Providers::quickCapture(const QString& text)
+QFuture<bool> Providers::quickCapture(const QString& text)
 {
     repo::Repository& repository = repositoryProvider.read();
     return repository.mainList()
         .then(this,
               [this, text](const std::optional<db::TaskList>& mainList) {
                   if (!mainList)
-                      return finishedFuture();
+                      return QtFuture::makeReadyFuture(false);
                   repo::NewTask options;
                   const QDateTime now = m_clock->now();
                   options.scheduledDate = QDateTime(now.date(), QTime(0, 0));
                   return write([id = mainList->id, text, options](repo::Repository& repository) {
                              return repository.createTask(id, text, options);
                          })
-                      .then([](const db::Task&) {});
+                      .then([](const db::Task&) { return true; });
               })
         .unwrap();
 }
@@ -318,9 +323,20 @@ ui::LoginController::Services Providers::loginServices()
     ui::LoginController::Services services;
     services.api = m_loginApi.get();
     services.googleSignIn =
-        m_overrides.googleSignIn ? m_overrides.googleSignIn : [this] { return m_googleAuth.signIn(); };
+        m_overrides.googleSignIn ? m_overrides.googleSignIn : [this](const ui::UnopenedBrowser& unopened) {
+            // The browser is asked within signIn, so the handler is only
+            // needed during the call.
+            m_unopenedBrowser = unopened;
+            auto signedIn = m_googleAuth.signIn();
+            m_unopenedBrowser = {};
+            return signedIn;
+        };
     services.clearStore = [this] { return databaseProvider.read().clearAll(); };
-    services.signedIn = [this] { loggedInProvider.set(true); };
+    services.signedIn = [this] {
+        m_sessionLost = false;
+        loggedInProvider.set(true);
+    };
+    services.sessionLost = m_sessionLost;
     services.timers = m_timers;
     services.clock = m_clock;
     return services;

@@ -129,7 +129,8 @@ public:
     // The sign-in screen's services: the server client, the browser sign-in, the store and the flag.
     ui::LoginController::Services loginServices();
     // A task for today in the active space's main list from a quick capture; nothing without one.
-    QFuture<void> quickCapture(const QString& text);
+    // True when the task was written.
+    QFuture<bool> quickCapture(const QString& text);
 
     TimerFactory& timers() const { return *m_timers; }
     const Clock& clock() const { return *m_clock; }
@@ -138,6 +139,7 @@ private:
     void installSyncCallbacks(sync::SyncService& service);
     void onWindowMessage(const QString& message, const QVariant& argument);
     void onSessionLost();
+    bool openSignInPage(const QUrl& address);
     ui::AppLifecycle::Services lifecycleServices();
 
     ProviderOverrides m_overrides;
@@ -145,6 +147,9 @@ private:
     const Clock* m_clock;
     std::unique_ptr<ui::LoginApi> m_loginApi;
     auth::GoogleAuth m_googleAuth;
+    ui::UnopenedBrowser m_unopenedBrowser;
+    // The last sign-out came from the sync, not from the user; cleared by the next sign-in.
+    bool m_sessionLost = false;
     ui::WriteThenSync m_writeThenSync;
     std::function<void(const QString&, const QVariant&)> m_windowMessageHandler;
     int m_windowId;

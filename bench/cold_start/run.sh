@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cold start to the first shown frame, as a whole process under Xvfb: the application signed in over a
-# store of 10,000 tasks, beside a bare Qt Widgets window started the same way in the same run. Prints
-# the median of several runs of each and the application's resident memory after start.
+# store of 10,000 tasks (after one signed-out start that creates the store), beside a bare Qt Widgets
+# window started the same way in the same run. Prints the median of several runs of each and the
+# application's resident memory after start.
 #
 #   bench/cold_start/run.sh [runs]        (default 9 runs; the build in build/ is used, or made)
 set -euo pipefail
@@ -35,24 +36,30 @@ for _ in $(seq 50); do
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
     sleep 0.1
 done
-for key in access refresh; do
-    printf 'bench-%s-token' "$key" | secret-tool store --label="Tavrik $key" user "$key" server Tavrik type plaintext
-done
-
 app="$build_dir/src/tavrik"
 bare="$work/bare_window"
 g++ -O2 -std=c++20 -fPIC "$repo_root/bench/cold_start/bare_window.cpp" -o "$bare" \
     $(pkg-config --cflags --libs Qt6Widgets)
 
+# A start that never reports its first frame is ended rather than waited for.
+report_first_frame() {
+    TAVRIK_REPORT_FIRST_FRAME=1 timeout 60 "$@" 2>/dev/null
+}
+
 first_frame_ms() {
     local start end
     start=$(date +%s%N)
-    end=$(TAVRIK_REPORT_FIRST_FRAME=1 "$@" 2>/dev/null | awk '/^first-frame-epoch-ns/ {print $2}')
+    end=$(report_first_frame "$@" | awk '/^first-frame-epoch-ns/ {print $2}')
+    [ -n "$end" ] || { echo "no first frame from $*" >&2; exit 1; }
     echo $(((end - start) / 1000000))
 }
 
-# The first start creates the store; then 10,000 tasks in a main list of the work space.
-TAVRIK_REPORT_FIRST_FRAME=1 "$app" >/dev/null 2>&1
+# The first start, signed out at the sign-in screen, creates the store; then a stored sign-in and
+# 10,000 tasks in a main list of the work space.
+report_first_frame "$app" | grep -q '^first-frame-epoch-ns' || { echo "no first frame signed out" >&2; exit 1; }
+for key in access refresh; do
+    printf 'bench-%s-token' "$key" | secret-tool store --label="Tavrik $key" user "$key" server Tavrik type plaintext
+done
 store="$XDG_DATA_HOME/Tavrik/Tavrik/tavrik.db"
 [ -f "$store" ] || { echo "no store at $store" >&2; exit 1; }
 sqlite3 "$store" <<'SQL'
@@ -69,7 +76,7 @@ for _ in $(seq "$runs"); do
     bare_times+=("$(first_frame_ms "$bare")")
     app_times+=("$(first_frame_ms "$app")")
 done
-rss=$(TAVRIK_REPORT_FIRST_FRAME=1 "$app" 2>/dev/null | awk '/^VmRSS/ {print $2, $3}')
+rss=$(report_first_frame "$app" | awk '/^VmRSS/ {print $2, $3}')
 tasks=$(sqlite3 "$store" "SELECT count(*) FROM tasks")
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }

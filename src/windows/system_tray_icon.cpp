@@ -53,7 +53,11 @@ void SystemTrayIcon::setContextMenu(const std::vector<TrayMenuItem>& items)
             action->setCheckable(true);
             action->setChecked(item.checked);
         }
-        connect(action, &QAction::triggered, this, [this, key = item.key] {
+        connect(action, &QAction::triggered, this, [this, action, key = item.key, checked = item.checked] {
+            // The menu toggles a check box by itself; the tick shows only what the handler makes true,
+            // by building the menu again, so a change that failed leaves it as it was.
+            if (action->isCheckable())
+                action->setChecked(checked);
             // A copy: the handler may replace the listener ("quit" does).
             if (const auto handler = m_listener.onItemClicked)
                 handler(key);

@@ -25,6 +25,8 @@ public:
     void setListener(Listener listener) override;
     void destroy() override;
 
+    QMenu* contextMenu() const { return m_menu.get(); }
+
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
 

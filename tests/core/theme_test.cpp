@@ -1,12 +1,15 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/theme_cross_fade.h"
 #include "core/theme/themed_app.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QVariantAnimation>
 
 namespace tavrik::ui {
 namespace {
@@ -137,6 +140,32 @@ TEST_F(ThemeTest, FontsLoadOnlyWhenTheirDigestMatches)
     const std::vector<FontFile> missing{
         {dir.filePath(QStringLiteral("absent.woff2")), bundled.front().sha256}};
     EXPECT_TRUE(loadVerifiedFonts(missing).isEmpty());
+}
+
+TEST_F(ThemeTest, FocusedFieldsDrawNoOutline)
+{
+    for (const AppTheme& theme : {buildTheme({}), buildDarkTheme({})})
+        EXPECT_FALSE(theme.styleSheet.contains(u":focus"));
+}
+
+TEST_F(ThemeTest, ANewThemeFadesOverTheShownWindowsLinearlyIn200Milliseconds)
+{
+    QWidget shown;
+    shown.resize(200, 100);
+    shown.show();
+    QWidget hidden;
+    ThemedApp::applyToApplication(buildTheme({}));
+    ThemedApp::applyToApplication(buildDarkTheme({}));
+    auto* fade = shown.findChild<ThemeCrossFade*>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->geometry(), shown.rect());
+    EXPECT_EQ(fade->animation().duration(), 200);
+    EXPECT_EQ(fade->animation().easingCurve().type(), QEasingCurve::Linear);
+    EXPECT_EQ(fade->animation().endValue().toDouble(), 0.0);
+    EXPECT_EQ(shown.findChildren<ThemeCrossFade*>().size(), 1) << "a newer fade replaces the running one";
+    EXPECT_EQ(hidden.findChild<ThemeCrossFade*>(), nullptr);
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QPalette());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/routing/router.h"
 #include "core/theme/platform_brightness.h"
 #include "core/window_bus.h"
+#include "features/auth/login_screen.h"
 #include "features/shell/app_start.h"
 #include "features/shell/quick_add_prompt.h"
 #include "features/shell/tavrik_app.h"
@@ -11,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace tavrik::ui {
 namespace {
@@ -78,12 +81,13 @@ TEST_F(ShellDesktopTest, QuickAddPromptSpeaksTheInterfaceLanguage)
         QString title;
         QString hint;
         QString button;
+        QString cancel;
     };
     const std::vector<Case> cases{
         {QStringLiteral("en"), QStringLiteral("New task for today"), QStringLiteral("Task…"),
-         QStringLiteral("Add")},
+         QStringLiteral("Add"), QStringLiteral("Cancel")},
         {QStringLiteral("ar"), QStringLiteral("مهمة جديدة لليوم"), QStringLiteral("المهمة…"),
-         QStringLiteral("إضافة")},
+         QStringLiteral("إضافة"), QStringLiteral("إلغاء")},
     };
     start();
     for (const Case& c : cases) {
@@ -93,10 +97,17 @@ TEST_F(ShellDesktopTest, QuickAddPromptSpeaksTheInterfaceLanguage)
         QuickAddPrompt* prompt = openPrompt(capture);
         ASSERT_NE(prompt, nullptr);
         EXPECT_TRUE(prompt->isVisible());
-        EXPECT_EQ(prompt->windowTitle(), c.title);
+        auto* heading = prompt->findChild<QLabel*>(QStringLiteral("quickAddHeading"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->text(), c.title);
+        EXPECT_NE(prompt->windowTitle(), c.title) << "the title is not repeated";
         EXPECT_EQ(prompt->field()->placeholderText(), c.hint);
         EXPECT_EQ(prompt->addButton()->text(), c.button);
-        prompt->reject();
+        EXPECT_EQ(prompt->cancelButton()->text(), c.cancel);
+        EXPECT_EQ(prompt->addButton()->objectName(), u"filledButton");
+        const Qt::WindowFlags flags = prompt->windowFlags();
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
         test::await(capture);
         test::drainEvents();
     }
@@ -127,6 +138,24 @@ TEST_F(ShellDesktopTest, QuickAddWritesTodaysTaskThroughTheWritePath)
     EXPECT_EQ(tasks[0].scheduledDate->date(), QDate::currentDate());
     EXPECT_EQ(otherWindowMessages, QStringList{QStringLiteral("refresh")});
     EXPECT_GT(timers.activeCount(), 0) << "a sync is scheduled";
+
+    auto* notice = root->findChild<QuickAddNotice*>();
+    ASSERT_NE(notice, nullptr) << "the user sees that the task was added";
+    EXPECT_EQ(notice->text(), u"Task added to today");
+    EXPECT_FALSE(notice->isHidden());
+    timers.advance(QuickAddNotice::duration);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(root->findChild<QuickAddNotice*>(), nullptr);
+
+    providers->settings.setLocale(QStringLiteral("ar"));
+    prompt = openPrompt(capture);
+    ASSERT_NE(prompt, nullptr);
+    prompt->field()->setText(QStringLiteral("اتصل بالبنك"));
+    QTest::keyClick(prompt->field(), Qt::Key_Return);
+    test::await(capture);
+    test::drainEvents();
+    ASSERT_NE(root->findChild<QuickAddNotice*>(), nullptr);
+    EXPECT_EQ(root->findChild<QuickAddNotice*>()->text(), u"أُضيفت المهمة إلى اليوم");
 }
 
 TEST_F(ShellDesktopTest, QuickAddWithoutTextOrMainListAddsNothing)
@@ -152,6 +181,39 @@ TEST_F(ShellDesktopTest, QuickAddWithoutTextOrMainListAddsNothing)
     answer(QStringLiteral("   "));
     EXPECT_TRUE(test::await(providers->repositoryProvider.read().allTasks()).empty());
     EXPECT_TRUE(otherWindowMessages.isEmpty());
+    EXPECT_EQ(root->findChild<QuickAddNotice*>(), nullptr) << "nothing added, nothing confirmed";
+}
+
+TEST_F(ShellDesktopTest, SignInScreenTellsOnlyALostSessionApart)
+{
+    const auto loginScreen = [this] {
+        LoginScreen* shown = nullptr;
+        test::waitUntil([&] {
+            for (auto* screen : root->findChildren<LoginScreen*>()) {
+                if (!screen->isHidden())
+                    shown = screen;
+            }
+            return shown != nullptr;
+        });
+        return shown;
+    };
+    start();
+    root->show();
+    ASSERT_NE(loginScreen(), nullptr);
+    EXPECT_FALSE(loginScreen()->controller().isSessionLost()) << "a start signed out says nothing";
+    root.reset();
+
+    storeSignIn();
+    start();
+    root->show();
+    auto& service = providers->syncServiceProvider.read();
+    ASSERT_TRUE(test::waitUntil([&] { return service.state() == sync::SyncState::synced; }));
+    server.expireAccessTokens();
+    server.refuseRefresh(401);
+    test::await(service.sync());
+    ASSERT_TRUE(test::waitUntil([&] { return !providers->loggedInProvider.value(); }));
+    ASSERT_NE(loginScreen(), nullptr);
+    EXPECT_TRUE(loginScreen()->controller().isSessionLost());
 }
 
 TEST_F(ShellDesktopTest, RefreshesWithinTwoSecondsGiveOneSyncAndRerunTheLiveQueries)

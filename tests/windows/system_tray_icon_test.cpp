@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QIcon>
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace tavrik::windows {
@@ -29,6 +31,34 @@ TEST(SystemTrayIcon, TheTrayImageIsBuiltIn)
     const QIcon icon(QStringLiteral(":/assets/tray.svg"));
     ASSERT_FALSE(icon.isNull());
     EXPECT_FALSE(icon.pixmap(32, 32).isNull());
+}
+
+TEST(SystemTrayIcon, ACheckBoxItemShowsOnlyTheTickTheMenuWasBuiltWith)
+{
+    SystemTrayIcon tray;
+    bool enabled = false;
+    const auto build = [&] {
+        tray.setContextMenu({{.kind = TrayMenuItem::Kind::checkBox,
+                              .key = QStringLiteral("startup"),
+                              .label = QStringLiteral("Launch at startup"),
+                              .checked = enabled}});
+    };
+    bool changeWorks = false;
+    tray.setListener({.onItemClicked = [&](const QString&) {
+        if (!changeWorks)
+            return;
+        enabled = !enabled;
+        build();
+    }});
+    build();
+    const auto startupAction = [&] { return tray.contextMenu()->actions().constFirst(); };
+
+    startupAction()->trigger();
+    EXPECT_FALSE(startupAction()->isChecked()) << "the change failed: no tick";
+
+    changeWorks = true;
+    startupAction()->trigger();
+    EXPECT_TRUE(startupAction()->isChecked());
 }
 
 } // namespace

@@ -65,7 +65,6 @@ QString styleSheetOf(const AppPalette& c)
                  "QWidget { color: %1; }\n"
                  "QLineEdit, QPlainTextEdit, QTextEdit { background: %2; border: none; border-radius: 10px;"
                  " padding: 10px 12px; selection-background-color: %3; }\n"
-                 "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %3; }\n"
                  "QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %5; }\n"
                  "QFrame#card { background: %4; border: 1px solid %5; border-radius: 16px; }\n"
                  "QWidget#titleBar { background: %6; }\n"

@@ -1,6 +1,8 @@
 #include "core/theme/themed_app.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
+#include "core/theme/theme_cross_fade.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -52,6 +54,7 @@ void ThemedApp::rebuild()
     if (m_applyTheme)
         m_applyTheme(m_theme);
     emit themeChanged();
+    emit ThemeChanges::instance().changed();
 }
 
 void ThemedApp::applyToApplication(const AppTheme& theme)
@@ -61,6 +64,11 @@ void ThemedApp::applyToApplication(const AppTheme& theme)
         return;
     if (QApplication::style()->name().compare(u"fusion", Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
+            ThemeCrossFade::start(*window);
+    }
     QApplication::setPalette(theme.palette);
     app->setStyleSheet(theme.styleSheet);
 }

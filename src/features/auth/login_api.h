@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <QUrl>
 
 #include <exception>
 #include <functional>
@@ -29,7 +30,11 @@ public:
     virtual QString describe(const std::exception_ptr& error) const = 0;
 };
 
+// Called with the sign-in address when the desktop could not open a browser; the sign-in then goes on
+// waiting for the user to open that address by hand.
+using UnopenedBrowser = std::function<void(const QUrl& address)>;
+
 // The browser sign-in with Google: the ID token, or none when the user cancelled or never came back.
-using GoogleSignIn = std::function<QFuture<std::optional<QString>>()>;
+using GoogleSignIn = std::function<QFuture<std::optional<QString>>(const UnopenedBrowser& unopened)>;
 
 } // namespace tavrik::ui

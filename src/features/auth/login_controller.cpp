@@ -1,5 +1,6 @@
 #include "features/auth/login_controller.h"
 
+#include <QPointer>
 #include <QTimeZone>
 
 namespace tavrik::ui {
@@ -7,6 +8,7 @@ namespace tavrik::ui {
 LoginController::LoginController(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_sessionLost(m_services.sessionLost)
 {
     if (!m_services.timers)
         m_services.timers = &QtTimerFactory::instance();
@@ -43,6 +45,15 @@ void LoginController::setBusy(bool busy)
     emit changed();
 }
 
+void LoginController::startAction()
+{
+    m_busy = true;
+    m_error.clear();
+    m_expired = false;
+    m_sessionLost = false;
+    emit changed();
+}
+
 void LoginController::setError(const QString& error)
 {
     m_error = error;
@@ -65,10 +76,7 @@ void LoginController::send()
     const QString email = m_email.trimmed();
     if (email.isEmpty() || m_busy)
         return;
-    m_busy = true;
-    m_error.clear();
-    m_expired = false;
-    emit changed();
+    startAction();
     QFuture<Json> started;
     try {
         started = m_services.api->startEmailLogin(email, timezoneName(), offsetMinutes());
@@ -155,10 +163,7 @@ void LoginController::verify()
     const QString code = m_code.trimmed();
     if (code.size() != 6 || m_busy)
         return;
-    m_busy = true;
-    m_error.clear();
-    m_expired = false;
-    emit changed();
+    startAction();
     QFuture<void> verified;
     try {
         verified = m_services.api->verifyEmailCode(m_email.trimmed(), code);
@@ -177,17 +182,22 @@ void LoginController::google()
 {
     if (m_busy)
         return;
-    m_busy = true;
-    m_error.clear();
-    m_expired = false;
-    emit changed();
+    startAction();
     const auto fail = [this] {
         m_busy = false;
+        m_unopenedAddress.clear();
         setError(m_services.api->describe(std::current_exception()));
+    };
+    const QPointer<LoginController> self(this);
+    const UnopenedBrowser unopened = [self](const QUrl& address) {
+        if (!self)
+            return;
+        self->m_unopenedAddress = address.toString(QUrl::FullyEncoded);
+        emit self->changed();
     };
     QFuture<std::optional<QString>> browser;
     try {
-        browser = m_services.googleSignIn();
+        browser = m_services.googleSignIn(unopened);
     } catch (...) {
         fail();
         return;
@@ -195,6 +205,7 @@ void LoginController::google()
     browser
         .then(this,
               [this, fail](const std::optional<QString>& idToken) {
+                  m_unopenedAddress.clear();
                   if (!idToken) {
                       setBusy(false);
                       return;

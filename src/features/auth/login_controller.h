@@ -24,6 +24,8 @@ public:
         // Empties the local store; the sign-in then counts once it has completed.
         std::function<QFuture<void>()> clearStore;
         std::function<void()> signedIn;
+        // The sync signed the user out because the server refused the sign-in; the screen says so.
+        bool sessionLost = false;
         TimerFactory* timers = nullptr;
         const Clock* clock = nullptr;
     };
@@ -41,6 +43,10 @@ public:
     const QString& error() const { return m_error; }
     // The e-mail sign-in ran out of time; the screen tells the user to ask for a new e-mail.
     bool isExpired() const { return m_expired; }
+    // Shown until the user starts signing in again.
+    bool isSessionLost() const { return m_sessionLost; }
+    // The Google sign-in address while the desktop could not open a browser: the user opens it by hand.
+    const QString& unopenedAddress() const { return m_unopenedAddress; }
     // Which explanation the screen shows; in the "sent" step it names this address.
     QString trimmedEmail() const { return m_email.trimmed(); }
 
@@ -57,6 +63,7 @@ signals:
 
 private:
     void setBusy(bool busy);
+    void startAction();
     void setError(const QString& error);
     void startPolling();
     void stopPolling();
@@ -75,6 +82,8 @@ private:
     bool m_busy = false;
     QString m_error;
     bool m_expired = false;
+    bool m_sessionLost = false;
+    QString m_unopenedAddress;
 };
 
 } // namespace tavrik::ui

@@ -2,10 +2,15 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
+#include "features/auth/code_field.h"
 #include "features/auth/progress_circle.h"
 #include "features/shell/app_version_label.h"
 
+#include <QClipboard>
+#include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -56,6 +61,7 @@ LoginScreen::LoginScreen(LoginController::Services services, Localization& local
     build();
     connect(m_controller, &LoginController::changed, this, &LoginScreen::refresh);
     connect(&localization, &Localization::changed, this, &LoginScreen::refresh);
+    connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &LoginScreen::refresh);
     refresh();
 }
 
@@ -73,9 +79,17 @@ void LoginScreen::build()
     scroll->setWidget(page);
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(outerSpace, outerSpace, outerSpace, outerSpace);
+    pageLayout->setSpacing(0);
     auto* column = new QWidget(page);
+    m_column = column;
+    column->setObjectName(QStringLiteral("loginColumn"));
+    // The full column width at every step, whatever the texts of the step need; narrower only when the
+    // window is.
     column->setMaximumWidth(columnWidth);
-    pageLayout->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    pageLayout->addStretch(1);
+    pageLayout->addWidget(column, 1000, Qt::AlignVCenter);
+    pageLayout->addStretch(1);
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +105,13 @@ void LoginScreen::build()
     m_title->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_title);
 
+    m_sessionLost = new QLabel(column);
+    m_sessionLost->setObjectName(QStringLiteral("sessionLostNotice"));
+    m_sessionLost->setTextFormat(Qt::PlainText);
+    m_sessionLost->setWordWrap(true);
+    m_sessionLost->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_sessionLost);
+
     m_explanation = new QLabel(column);
     m_explanation->setTextFormat(Qt::PlainText);
     m_explanation->setWordWrap(true);
@@ -105,15 +126,8 @@ void LoginScreen::build()
     connect(m_emailField, &QLineEdit::textEdited, m_controller, &LoginController::setEmail);
     connect(m_emailField, &QLineEdit::returnPressed, m_controller, &LoginController::send);
 
-    m_codeField = new QLineEdit(column);
+    m_codeField = new CodeField(column);
     m_codeField->setLayoutDirection(Qt::LeftToRight);
-    m_codeField->setMaxLength(6);
-    m_codeField->setAlignment(Qt::AlignCenter);
-    m_codeField->setInputMethodHints(Qt::ImhDigitsOnly);
-    QFont codeFont = m_codeField->font();
-    codeFont.setPixelSize(22);
-    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
-    m_codeField->setFont(codeFont);
     m_codeField->setObjectName(QStringLiteral("codeField"));
     layout->addWidget(m_codeField);
     connect(m_codeField, &QLineEdit::textEdited, m_controller, &LoginController::setCode);
@@ -124,6 +138,27 @@ void LoginScreen::build()
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(errorRed.name()));
     layout->addWidget(m_error);
+
+    m_unopened = new QWidget(column);
+    auto* unopenedLayout = new QVBoxLayout(m_unopened);
+    unopenedLayout->setContentsMargins(0, 0, 0, 0);
+    unopenedLayout->setSpacing(6);
+    m_unopenedText = new QLabel(m_unopened);
+    m_unopenedText->setTextFormat(Qt::PlainText);
+    m_unopenedText->setWordWrap(true);
+    unopenedLayout->addWidget(m_unopenedText);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->setSpacing(8);
+    m_address = new QLineEdit(m_unopened);
+    m_address->setObjectName(QStringLiteral("signInAddress"));
+    m_address->setReadOnly(true);
+    m_address->setLayoutDirection(Qt::LeftToRight);
+    addressRow->addWidget(m_address, 1);
+    m_copyButton = makeButton("textButton", m_unopened);
+    addressRow->addWidget(m_copyButton);
+    unopenedLayout->addLayout(addressRow);
+    layout->addWidget(m_unopened);
+    connect(m_copyButton, &QPushButton::clicked, this, &LoginScreen::copyAddress);
 
     m_sendButton = makeButton("filledButton", column);
     layout->addWidget(m_sendButton);
@@ -139,8 +174,23 @@ void LoginScreen::build()
     orLayout->addWidget(makeLine(m_orRow), 1);
     layout->addWidget(m_orRow);
 
+    // Icon and label laid out together, so the icon stays beside the label in both directions.
     m_googleButton = makeButton("outlinedButton", column);
-    m_googleButton->setIcon(QIcon(QStringLiteral(":/assets/google_g.svg")));
+    auto* googleLayout = new QHBoxLayout(m_googleButton);
+    googleLayout->setContentsMargins(16, 0, 16, 0);
+    googleLayout->setSpacing(8);
+    auto* googleIcon = new QLabel(m_googleButton);
+    googleIcon->setPixmap(QIcon(QStringLiteral(":/assets/google_g.svg")).pixmap(18, 18));
+    googleIcon->setFixedSize(18, 18);
+    m_googleLabel = new QLabel(m_googleButton);
+    m_googleLabel->setObjectName(QStringLiteral("googleLabel"));
+    m_googleLabel->setTextFormat(Qt::PlainText);
+    for (QLabel* part : {googleIcon, m_googleLabel})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    googleLayout->addStretch();
+    googleLayout->addWidget(googleIcon);
+    googleLayout->addWidget(m_googleLabel);
+    googleLayout->addStretch();
     layout->addWidget(m_googleButton);
     connect(m_googleButton, &QPushButton::clicked, m_controller, &LoginController::google);
 
@@ -172,6 +222,28 @@ void LoginScreen::build()
     layout->addWidget(m_version);
 }
 
+void LoginScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_controller->step() == LoginController::Step::enter && !m_emailField->hasFocus())
+        m_emailField->setFocus();
+}
+
+void LoginScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The alignments set here follow the interface's direction.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        refresh();
+}
+
+void LoginScreen::copyAddress()
+{
+    QGuiApplication::clipboard()->setText(m_address->text());
+    m_addressCopied = true;
+    refresh();
+}
+
 void LoginScreen::refresh()
 {
     const AppLocalizations& l10n = m_localization.l10n();
@@ -185,20 +257,44 @@ void LoginScreen::refresh()
     m_explanation->setText(entering ? l10n.loginIntro() : l10n.loginLinkSent(state.trimmedEmail()));
     m_explanation->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(secondary));
 
+    m_sessionLost->setText(l10n.loginSessionLost());
+    m_sessionLost->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 10px 12px;")
+            .arg(AppColors::accent100().name(), AppColors::accent700().name()));
+    m_sessionLost->setVisible(state.isSessionLost());
+
     const bool showCode = !entering;
     const bool codeAppears = showCode && m_codeField->isHidden();
+    const bool emailAppears = entering && m_emailField->isHidden();
     m_emailField->setVisible(entering);
     m_emailField->setPlaceholderText(l10n.loginEmailHint());
     setTextKeepingCursor(m_emailField, state.email());
     m_codeField->setVisible(showCode);
-    m_codeField->setPlaceholderText(l10n.loginCodeHint());
+    m_codeField->setHint(l10n.loginCodeHint());
     setTextKeepingCursor(m_codeField, state.code());
     if (codeAppears)
         m_codeField->setFocus();
+    if (emailAppears)
+        m_emailField->setFocus();
 
+    // Server texts are often English; they still start at the column's leading edge.
+    const Qt::Alignment leading =
+        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     const QString error = state.isExpired() ? l10n.loginExpired() : state.error();
     m_error->setText(error);
+    m_error->setAlignment(leading);
     m_error->setVisible(!error.isEmpty());
+
+    const bool unopened = !state.unopenedAddress().isEmpty();
+    if (m_address->text() != state.unopenedAddress()) {
+        m_address->setText(state.unopenedAddress());
+        m_address->setCursorPosition(0);
+        m_addressCopied = false;
+    }
+    m_copyButton->setText(m_addressCopied ? l10n.copied() : l10n.copy());
+    m_unopenedText->setText(l10n.loginBrowserUnopened());
+    m_unopenedText->setAlignment(leading);
+    m_unopened->setVisible(unopened);
 
     m_sendButton->setText(l10n.loginSendLink());
     m_sendButton->setVisible(entering);
@@ -206,7 +302,11 @@ void LoginScreen::refresh()
     m_orLabel->setText(l10n.loginOr());
     m_orLabel->setStyleSheet(QStringLiteral("color: %1;").arg(secondary));
     m_orRow->setVisible(entering);
-    m_googleButton->setText(l10n.loginWithGoogle());
+    m_googleLabel->setText(l10n.loginWithGoogle());
+    m_googleLabel->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600;")
+            .arg((busy ? AppColors::neutral400() : AppColors::current().accent).name()));
+    m_googleButton->setAccessibleName(l10n.loginWithGoogle());
     m_googleButton->setVisible(entering);
     m_googleButton->setEnabled(!busy);
 

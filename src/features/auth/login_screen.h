@@ -11,6 +11,7 @@ class QPushButton;
 namespace tavrik::ui {
 
 class Localization;
+class CodeField;
 class ProgressCircle;
 
 // The page at "/login": sign-in by e-mail link, six-digit code, or Google.
@@ -21,21 +22,34 @@ public:
 
     LoginController& controller() { return *m_controller; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void build();
     void refresh();
+    void copyAddress();
 
     Localization& m_localization;
     LoginController* m_controller;
+    QWidget* m_column = nullptr;
     QLabel* m_title = nullptr;
+    QLabel* m_sessionLost = nullptr;
     QLabel* m_explanation = nullptr;
     QLineEdit* m_emailField = nullptr;
-    QLineEdit* m_codeField = nullptr;
+    CodeField* m_codeField = nullptr;
     QLabel* m_error = nullptr;
+    QWidget* m_unopened = nullptr;
+    QLabel* m_unopenedText = nullptr;
+    QLineEdit* m_address = nullptr;
+    QPushButton* m_copyButton = nullptr;
+    bool m_addressCopied = false;
     QPushButton* m_sendButton = nullptr;
     QWidget* m_orRow = nullptr;
     QLabel* m_orLabel = nullptr;
     QPushButton* m_googleButton = nullptr;
+    QLabel* m_googleLabel = nullptr;
     QPushButton* m_codeButton = nullptr;
     QWidget* m_waitingRow = nullptr;
     QLabel* m_waitingLabel = nullptr;

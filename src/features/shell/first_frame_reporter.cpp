@@ -25,27 +25,36 @@ QByteArray residentMemoryLine()
     return {};
 }
 
+void printAndExit()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    std::printf("first-frame-epoch-ns %lld\n%s\n", static_cast<long long>(nanoseconds),
+                residentMemoryLine().constData());
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
-FirstFrameReporter::FirstFrameReporter(QObject* watched)
+FirstFrameReporter::FirstFrameReporter(QWidget* watched, std::function<void()> report)
     : QObject(watched)
+    , m_window(watched)
+    , m_report(report ? std::move(report) : printAndExit)
 {
-    watched->installEventFilter(this);
+    // Any widget of the window may be the one that paints: a page that covers the whole window (the
+    // sign-in screen) leaves the window itself nothing to paint.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool FirstFrameReporter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && !m_reported) {
+    if (event->type() == QEvent::Paint && !m_reported && watched->isWidgetType() && m_window &&
+        static_cast<QWidget*>(watched)->window() == m_window) {
         m_reported = true;
+        QCoreApplication::instance()->removeEventFilter(this);
         // The frame reaches the screen when the paint has returned.
-        QTimer::singleShot(0, this, [] {
-            const auto now = std::chrono::system_clock::now().time_since_epoch();
-            const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-            std::printf("first-frame-epoch-ns %lld\n%s\n", static_cast<long long>(nanoseconds),
-                        residentMemoryLine().constData());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
+        QTimer::singleShot(0, this, [this] { m_report(); });
     }
     return QObject::eventFilter(watched, event);
 }

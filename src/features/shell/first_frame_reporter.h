@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
 
 namespace tavrik::ui {
 
@@ -11,12 +15,15 @@ class FirstFrameReporter final : public QObject {
 public:
     static constexpr const char* environmentVariable = "TAVRIK_REPORT_FIRST_FRAME";
 
-    explicit FirstFrameReporter(QObject* watched);
+    // report runs once, after the first frame; by default it prints and ends the application.
+    explicit FirstFrameReporter(QWidget* watched, std::function<void()> report = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPointer<QWidget> m_window;
+    std::function<void()> m_report;
     bool m_reported = false;
 };
 

@@ -2,6 +2,10 @@
 
 #include <QDialog>
 #include <QFuture>
+#include <QLabel>
+
+#include <chrono>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -9,12 +13,14 @@ class QPushButton;
 namespace tavrik {
 class AppLocalizations;
 class Providers;
+class Timer;
+class TimerFactory;
 } // namespace tavrik
 
 namespace tavrik::ui {
 
 // The one-line prompt of the quick capture. answered carries the text on "Add" or Enter, and the
-// empty text when the prompt is dismissed.
+// empty text when the prompt is cancelled or closed.
 class QuickAddPrompt final : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +28,7 @@ public:
 
     QLineEdit* field() const { return m_field; }
     QPushButton* addButton() const { return m_add; }
+    QPushButton* cancelButton() const { return m_cancel; }
 
 signals:
     void answered(const QString& text);
@@ -29,12 +36,32 @@ signals:
 private:
     QLineEdit* m_field;
     QPushButton* m_add;
+    QPushButton* m_cancel;
+};
+
+// The short confirmation at the bottom of the window after a quick capture; it goes by itself, and a
+// newer one replaces it.
+class QuickAddNotice final : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds duration{3000};
+
+    QuickAddNotice(const QString& text, TimerFactory& timers, QWidget* window);
+    ~QuickAddNotice() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    std::unique_ptr<Timer> m_timer;
 };
 
 // The quick capture of the tray and the hotkey: over the router's current page, asks for a task and
-// adds it for today to the active space's main list through the write path. Nothing happens without a
-// page, with an empty answer or without a main list. Finishes when the prompt is answered and the task
-// written.
+// adds it for today to the active space's main list through the write path, then confirms it. Nothing
+// happens without a page, with an empty answer or without a main list. Finishes when the prompt is
+// answered and the task written.
 QFuture<void> quickAdd(Providers& providers);
 
 } // namespace tavrik::ui

@@ -2,42 +2,68 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
 #include "core/theme/tinted_icon.h"
 #include "data/sync/sync_service.h"
+#include "features/auth/progress_circle.h"
 #include "features/sync/sync_banner_content.h"
+#include "platform/timers.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVariantAnimation>
 
 namespace tavrik::ui {
 
-SyncBanner::SyncBanner(sync::SyncService& service, Localization& localization, QWidget* parent)
+namespace {
+
+constexpr int iconSize = 16;
+
+} // namespace
+
+SyncBanner::SyncBanner(sync::SyncService& service, Localization& localization, QWidget* parent,
+                       TimerFactory* timers)
     : QWidget(parent)
     , m_service(service)
     , m_localization(localization)
     , m_icon(new QLabel(this))
+    , m_progress(new ProgressCircle(iconSize, this))
     , m_text(new QLabel(this))
     , m_button(new QPushButton(this))
+    , m_fade(new QVariantAnimation(this))
+    , m_retryTimer((timers ? *timers : QtTimerFactory::instance()).create())
 {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 6, 8, 6);
     layout->setSpacing(8);
-    m_icon->setFixedSize(16, 16);
+    mirrorMargins();
+    m_icon->setFixedSize(iconSize, iconSize);
+    m_progress->hide();
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_button->setObjectName(QStringLiteral("textButton"));
     m_button->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_icon, 0, Qt::AlignVCenter);
+    layout->addWidget(m_progress, 0, Qt::AlignVCenter);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_button, 0, Qt::AlignVCenter);
+    m_fade->setDuration(static_cast<int>(fadeDuration.count()));
+    m_fade->setEasingCurve(QEasingCurve::Linear);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_background = value.value<QColor>();
+        update();
+    });
     connect(m_button, &QPushButton::clicked, this, &SyncBanner::act);
     connect(&service, &sync::SyncService::stateChanged, this, &SyncBanner::refresh);
     connect(&service, &sync::SyncService::conflictsChanged, this, &SyncBanner::refresh);
     connect(&localization, &Localization::changed, this, &SyncBanner::refresh);
+    connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &SyncBanner::refresh);
     refresh();
 }
+
+SyncBanner::~SyncBanner() = default;
 
 QString SyncBanner::text() const
 {
@@ -51,19 +77,52 @@ QString SyncBanner::buttonText() const
 
 void SyncBanner::refresh()
 {
-    const auto content = syncBannerContent(m_service.state(), m_service.conflicts(), m_service.lastError(),
-                                           m_localization.l10n(), AppColors::neutral500());
-    setVisible(content.has_value());
-    if (!content)
+    const AppLocalizations& l10n = m_localization.l10n();
+    auto content = syncBannerContent(m_service.state(), m_service.conflicts(), m_service.lastError(), l10n,
+                                     AppColors::neutral500());
+    const bool conflicts = content && content->kind == SyncBannerContent::Kind::conflicts;
+    const bool showRetry = m_retrying && !conflicts;
+    const bool wasHidden = isHidden();
+    setVisible(content.has_value() || showRetry);
+    if (!content && !showRetry)
         return;
+    if (showRetry) {
+        m_dismiss = false;
+        m_icon->hide();
+        m_progress->show();
+        m_text->setText(l10n.syncLabelSyncing());
+        m_button->setText(l10n.retry());
+        m_button->setEnabled(false);
+        setBackground(AppColors::neutral500(), !wasHidden);
+        return;
+    }
     m_dismiss = content->action == SyncBannerContent::Action::dismissConflicts;
-    m_icon->setPixmap(tintedIcon(content->iconPath, content->color, 16, devicePixelRatioF()));
+    m_progress->hide();
+    m_icon->show();
+    m_icon->setPixmap(tintedIcon(content->iconPath, content->color, iconSize, devicePixelRatioF()));
     m_text->setText(content->text);
     m_text->setStyleSheet(QStringLiteral("font-size: 12px;"));
     m_button->setText(content->buttonText);
-    m_background = content->color;
-    m_background.setAlphaF(AppColors::isDark() ? 0.25 : 0.12);
-    update();
+    m_button->setEnabled(true);
+    setBackground(content->color, !wasHidden);
+}
+
+void SyncBanner::setBackground(const QColor& color, bool fade)
+{
+    QColor target = color;
+    target.setAlphaF(AppColors::isDark() ? 0.25 : 0.12);
+    if (target == m_target)
+        return;
+    m_target = target;
+    m_fade->stop();
+    if (!fade || !m_background.isValid()) {
+        m_background = target;
+        update();
+        return;
+    }
+    m_fade->setStartValue(m_background);
+    m_fade->setEndValue(target);
+    m_fade->start();
 }
 
 void SyncBanner::act()
@@ -71,7 +130,47 @@ void SyncBanner::act()
     if (m_dismiss)
         m_service.dismissConflicts();
     else
-        m_service.sync();
+        retry();
+}
+
+void SyncBanner::retry()
+{
+    if (m_retrying)
+        return;
+    m_retrying = true;
+    m_retryRunning = true;
+    m_retryShownLongEnough = false;
+    m_retryTimer->start(retryShownAtLeast, [this] {
+        m_retryShownLongEnough = true;
+        endRetry();
+    });
+    refresh();
+    m_service.sync().then(this, [this] {
+        m_retryRunning = false;
+        endRetry();
+    });
+}
+
+void SyncBanner::endRetry()
+{
+    if (m_retryRunning || !m_retryShownLongEnough)
+        return;
+    m_retrying = false;
+    refresh();
+}
+
+void SyncBanner::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        mirrorMargins();
+}
+
+void SyncBanner::mirrorMargins()
+{
+    // Layouts keep their left and right margins as given; the icon's side is the start side.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    layout()->setContentsMargins(rightToLeft ? 8 : 12, 6, rightToLeft ? 12 : 8, 6);
 }
 
 void SyncBanner::paintEvent(QPaintEvent*)

@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+
+#include <chrono>
+#include <memory>
 
 class QLabel;
 class QPushButton;
+class QVariantAnimation;
+
+namespace tavrik {
+class Timer;
+class TimerFactory;
+} // namespace tavrik
 
 namespace tavrik::sync {
 class SyncService;
@@ -12,31 +22,53 @@ class SyncService;
 namespace tavrik::ui {
 
 class Localization;
+class ProgressCircle;
 
 // The strip above a screen's content that reports push conflicts ("OK"), the offline state or a sync
-// error ("Retry"); it takes no room otherwise.
+// error ("Retry"); it takes no room otherwise. After "Retry" it shows the sync running until the run
+// is over, and at least long enough to be seen, before it shows how the run ended.
 class SyncBanner final : public QWidget {
     Q_OBJECT
 public:
-    SyncBanner(sync::SyncService& service, Localization& localization, QWidget* parent = nullptr);
+    static constexpr std::chrono::milliseconds retryShownAtLeast{800};
+    static constexpr std::chrono::milliseconds fadeDuration{200};
+
+    SyncBanner(sync::SyncService& service, Localization& localization, QWidget* parent = nullptr,
+               TimerFactory* timers = nullptr);
+    ~SyncBanner() override;
 
     QString text() const;
     QString buttonText() const;
+    bool isRetrying() const { return m_retrying; }
+    // The colour the background shows, or fades to.
+    QColor background() const { return m_target; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();
     void act();
+    void retry();
+    void endRetry();
+    void setBackground(const QColor& color, bool fade);
+    void mirrorMargins();
 
     sync::SyncService& m_service;
     Localization& m_localization;
     QLabel* m_icon;
+    ProgressCircle* m_progress;
     QLabel* m_text;
     QPushButton* m_button;
+    QVariantAnimation* m_fade;
+    std::unique_ptr<Timer> m_retryTimer;
     QColor m_background;
+    QColor m_target;
     bool m_dismiss = false;
+    bool m_retrying = false;
+    bool m_retryRunning = false;
+    bool m_retryShownLongEnough = false;
 };
 
 } // namespace tavrik::ui

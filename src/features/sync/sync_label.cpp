@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
 #include "data/sync/sync_service.h"
 #include "features/sync/sync_banner_content.h"
 
@@ -18,6 +19,7 @@ SyncLabel::SyncLabel(sync::SyncService& service, Localization& localization, QWi
     setCursor(Qt::PointingHandCursor);
     connect(&service, &sync::SyncService::stateChanged, this, &SyncLabel::refresh);
     connect(&localization, &Localization::changed, this, &SyncLabel::refresh);
+    connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &SyncLabel::refresh);
     refresh();
 }
 

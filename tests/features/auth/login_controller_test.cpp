@@ -25,7 +25,8 @@ protected:
     {
         LoginController::Services services;
         services.api = &api;
-        services.googleSignIn = [this] {
+        services.googleSignIn = [this](const UnopenedBrowser& unopenedBrowser) {
+            unopened = unopenedBrowser;
             googleAsked = std::make_shared<QPromise<std::optional<QString>>>();
             googleAsked->start();
             return googleAsked->future();
@@ -43,6 +44,17 @@ protected:
         controller = std::make_unique<LoginController>(services);
     }
 
+    void startAgain(bool sessionLost)
+    {
+        LoginController::Services services;
+        services.api = &api;
+        services.googleSignIn = [](const UnopenedBrowser&) { return QFuture<std::optional<QString>>(); };
+        services.sessionLost = sessionLost;
+        services.timers = &timers;
+        services.clock = &clock;
+        controller = std::make_unique<LoginController>(services);
+    }
+
     void sendTo(const QString& email, const Json& answer)
     {
         controller->setEmail(email);
@@ -55,6 +67,7 @@ protected:
     test::FakeTimerFactory timers;
     test::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone(3 * 3600))};
     std::shared_ptr<QPromise<std::optional<QString>>> googleAsked;
+    UnopenedBrowser unopened;
     std::vector<QString> steps;
     std::unique_ptr<LoginController> controller;
 };
@@ -216,6 +229,32 @@ TEST_F(LoginControllerTest, BrowserFailureIsShown)
     test::drainEvents();
     EXPECT_EQ(controller->error(), u"Could not open the browser");
     EXPECT_FALSE(controller->isBusy());
+}
+
+TEST_F(LoginControllerTest, UnopenedBrowserOffersTheAddressWhileTheSignInWaits)
+{
+    controller->google();
+    ASSERT_TRUE(unopened);
+    unopened(QUrl(QStringLiteral("http://127.0.0.1:9/o/oauth2/v2/auth?client_id=c&state=s")));
+    EXPECT_EQ(controller->unopenedAddress(), u"http://127.0.0.1:9/o/oauth2/v2/auth?client_id=c&state=s");
+    EXPECT_TRUE(controller->isBusy()) << "the sign-in goes on once the user opens the address";
+    EXPECT_TRUE(controller->error().isEmpty());
+    googleAsked->addResult(std::optional<QString>(QStringLiteral("id-token")));
+    googleAsked->finish();
+    test::drainEvents();
+    EXPECT_TRUE(controller->unopenedAddress().isEmpty());
+    EXPECT_EQ(api.googleTokens, std::vector<QString>{QStringLiteral("id-token")});
+}
+
+TEST_F(LoginControllerTest, LostSessionIsToldUntilTheUserSignsInAgain)
+{
+    startAgain(false);
+    EXPECT_FALSE(controller->isSessionLost()) << "a sign-out of the user's own says nothing";
+    startAgain(true);
+    EXPECT_TRUE(controller->isSessionLost());
+    controller->setEmail(QStringLiteral("ana@example.org"));
+    controller->send();
+    EXPECT_FALSE(controller->isSessionLost());
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include "fake_login_api.h"
 #include "async.h"
 #include "core/l10n/localization.h"
+#include "features/auth/code_field.h"
 #include "fake_timers.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,11 +20,20 @@ namespace {
 
 class LoginScreenTest : public ::testing::Test {
 protected:
-    LoginScreenTest()
+    LoginScreenTest() { open(false); }
+
+    void open(bool sessionLost)
     {
+        screen.reset();
         LoginController::Services services;
         services.api = &api;
-        services.googleSignIn = [] { return QFuture<std::optional<QString>>(); };
+        services.googleSignIn = [this](const UnopenedBrowser& unopenedBrowser) {
+            unopened = unopenedBrowser;
+            google = std::make_shared<QPromise<std::optional<QString>>>();
+            google->start();
+            return google->future();
+        };
+        services.sessionLost = sessionLost;
         services.clearStore = [] {
             QPromise<void> promise;
             promise.start();
@@ -33,6 +45,7 @@ protected:
         screen = std::make_unique<LoginScreen>(services, localization);
         screen->resize(480, 720);
         screen->show();
+        test::drainEvents();
     }
     ~LoginScreenTest() override { settings.setLocale(QString()); }
 
@@ -55,13 +68,15 @@ protected:
     QPushButton* button(const QString& text)
     {
         for (auto* candidate : screen->findChildren<QPushButton*>()) {
-            if (candidate->isVisible() && candidate->text() == text)
+            if (candidate->isVisible() && (candidate->text() == text || candidate->accessibleName() == text))
                 return candidate;
         }
         return nullptr;
     }
 
     test::FakeLoginApi api;
+    UnopenedBrowser unopened;
+    std::shared_ptr<QPromise<std::optional<QString>>> google;
     test::FakeTimerFactory timers;
     domain::Settings settings;
     Localization localization{settings, [] { return QStringList{QStringLiteral("en")}; }};
@@ -123,6 +138,100 @@ TEST_F(LoginScreenTest, WrongCodeShowsTheServersWordsInRed)
     QTest::mouseClick(button(QStringLiteral("Use a different address")), Qt::LeftButton);
     EXPECT_EQ(field()->text(), u"ana@example.org");
     EXPECT_FALSE(showsText(QStringLiteral("Invalid or expired code.")));
+}
+
+TEST_F(LoginScreenTest, LostSessionIsExplainedOnlyWhenTheSyncSignedTheUserOut)
+{
+    const QString english =
+        QStringLiteral("You were signed out because your session ended. Please sign in again.");
+    EXPECT_FALSE(showsText(english));
+    open(true);
+    EXPECT_TRUE(showsText(english));
+    settings.setLocale(QStringLiteral("ar"));
+    EXPECT_TRUE(showsText(QStringLiteral("تم تسجيل خروجك لأن جلستك انتهت. يُرجى تسجيل الدخول مرة أخرى.")));
+}
+
+TEST_F(LoginScreenTest, FieldsTakeTheFocusAndTheColumnKeepsItsWidth)
+{
+    auto* column = screen->findChild<QWidget*>(QStringLiteral("loginColumn"));
+    ASSERT_NE(column, nullptr);
+    QLineEdit* email = field();
+    EXPECT_EQ(screen->focusWidget(), email) << "the e-mail field is ready for typing";
+    EXPECT_EQ(column->width(), 360);
+
+    QTest::keyClicks(email, QStringLiteral("ana@example.org"));
+    QTest::keyClick(email, Qt::Key_Return);
+    test::FakeLoginApi::settle(api.startAnswers,
+                               std::optional<Json>(Json{{"email", "ana@example.org"}, {"session", "s1"}}));
+    test::drainEvents();
+    auto* code = static_cast<CodeField*>(field("codeField"));
+    EXPECT_EQ(screen->focusWidget(), code);
+    EXPECT_EQ(column->width(), 360);
+    EXPECT_EQ(code->hint(), u"6-digit code");
+    // The hint is drawn while the empty field has the focus.
+    const QImage withHint = code->grab().toImage();
+    code->setHint(QString());
+    EXPECT_NE(code->grab().toImage(), withHint);
+
+    QTest::mouseClick(button(QStringLiteral("Use a different address")), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(screen->focusWidget(), field());
+    EXPECT_EQ(column->width(), 360);
+}
+
+TEST_F(LoginScreenTest, ArabicKeepsTheGoogleIconBesideItsLabelAndErrorsAtTheLeadingEdge)
+{
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(language.toStdString());
+        settings.setLocale(language);
+        screen->setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        test::drainEvents();
+        auto* label = screen->findChild<QLabel*>(QStringLiteral("googleLabel"));
+        ASSERT_NE(label, nullptr);
+        QLabel* icon = nullptr;
+        for (auto* child : label->parentWidget()->findChildren<QLabel*>()) {
+            if (child != label)
+                icon = child;
+        }
+        ASSERT_NE(icon, nullptr);
+        const QRect text = label->geometry();
+        const QRect image = icon->geometry();
+        const int gap = language == u"ar" ? image.left() - text.right() - 1 : text.left() - image.right() - 1;
+        EXPECT_EQ(gap, 8) << "the icon sits on the reading side of the label, 8 pixels from it";
+    }
+
+    QTest::keyClicks(field(), QStringLiteral("ana@example.org"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    test::FakeLoginApi::settle<Json>(api.startAnswers, std::nullopt, "Enter a valid email address.");
+    test::drainEvents();
+    for (auto* label : screen->findChildren<QLabel*>()) {
+        if (label->text() == u"Enter a valid email address.") {
+            EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight | Qt::AlignAbsolute);
+        }
+    }
+}
+
+TEST_F(LoginScreenTest, UnopenedBrowserOffersTheAddressToCopy)
+{
+    QTest::mouseClick(button(QStringLiteral("Continue with Google")), Qt::LeftButton);
+    ASSERT_TRUE(unopened);
+    const QString address = QStringLiteral("http://127.0.0.1:9/o/oauth2/v2/auth?client_id=c&state=s");
+    unopened(QUrl(address));
+    test::drainEvents();
+    EXPECT_TRUE(showsText(
+        QStringLiteral("Could not open the browser. Open this address in your browser to continue:")));
+    QLineEdit* shown = field("signInAddress");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), address);
+    EXPECT_TRUE(shown->isReadOnly());
+    QTest::mouseClick(button(QStringLiteral("Copy")), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), address);
+    EXPECT_NE(button(QStringLiteral("Copied")), nullptr);
+
+    google->addResult(std::nullopt);
+    google->finish();
+    test::drainEvents();
+    EXPECT_EQ(field("signInAddress"), nullptr) << "gone once the sign-in ends";
 }
 
 } // namespace

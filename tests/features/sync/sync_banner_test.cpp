@@ -5,14 +5,17 @@
 #include "../../data/sync/fake_sync_endpoint.h"
 #include "async.h"
 #include "core/l10n/localization.h"
+#include "core/theme/themed_app.h"
 #include "data/sync/sync_service.h"
 #include "fake_timers.h"
 #include "temp_store.h"
 
 #include <gtest/gtest.h>
 
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace tavrik::ui {
 namespace {
@@ -113,7 +116,7 @@ protected:
 
 TEST_F(SyncViewsTest, BannerAppearsOfflineAndRetriesInTheChosenLanguage)
 {
-    SyncBanner banner(service, localization);
+    SyncBanner banner(service, localization, nullptr, &timers);
     SyncLabel label(service, localization);
     EXPECT_TRUE(banner.isHidden());
     EXPECT_EQ(label.text(), u"Synced");
@@ -132,9 +135,75 @@ TEST_F(SyncViewsTest, BannerAppearsOfflineAndRetriesInTheChosenLanguage)
     endpoint.answerPull = [](qint64 since) { return test::emptyPullAnswer(since + 1); };
     QTest::mouseClick(banner.findChild<QPushButton*>(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return service.state() == SyncState::synced; }));
-    EXPECT_TRUE(banner.isHidden());
     EXPECT_EQ(label.text(), u"متزامن");
+    timers.advance(SyncBanner::retryShownAtLeast);
+    test::drainEvents();
+    EXPECT_TRUE(banner.isHidden());
     settings.setLocale(QString());
+}
+
+TEST_F(SyncViewsTest, RetryWhileOfflineShowsTheAttemptThenOfflineAgain)
+{
+    SyncBanner banner(service, localization, nullptr, &timers);
+    endpoint.answerPull = [](qint64) -> Json { throw std::runtime_error("connection refused"); };
+    test::await(service.sync());
+    auto* retry = banner.findChild<QPushButton*>();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(banner.text(), u"Syncing…");
+    EXPECT_FALSE(retry->isEnabled()) << "one retry at a time";
+    ASSERT_TRUE(test::waitUntil([&] { return !service.isRunning(); }));
+    test::drainEvents();
+    EXPECT_EQ(service.state(), SyncState::offline);
+    EXPECT_EQ(banner.text(), u"Syncing…") << "a quick failure still shows that it tried";
+    timers.advance(SyncBanner::retryShownAtLeast);
+    test::drainEvents();
+    EXPECT_TRUE(banner.text().startsWith(u"Offline"));
+    EXPECT_TRUE(retry->isEnabled());
+}
+
+TEST_F(SyncViewsTest, BannerMarginsMirrorInArabic)
+{
+    SyncBanner banner(service, localization, nullptr, &timers);
+    endpoint.answerPull = [](qint64) -> Json { throw std::runtime_error("connection refused"); };
+    test::await(service.sync());
+    banner.resize(600, 40);
+    const auto iconMargin = [&] {
+        test::drainEvents();
+        const QRect icon = banner.layout()->itemAt(0)->geometry();
+        return banner.isRightToLeft() ? banner.width() - icon.right() - 1 : icon.left();
+    };
+    const int leftToRight = iconMargin();
+    banner.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(iconMargin(), leftToRight) << "the icon keeps its distance from the start edge";
+}
+
+TEST_F(SyncViewsTest, BannerAndLabelRecolourWithTheTheme)
+{
+    class LightDesktop final : public PlatformBrightness {
+    public:
+        Brightness brightness() const override { return Brightness::light; }
+    } desktop;
+    ThemedApp frame(settings, desktop, [](const AppTheme&) {});
+    SyncBanner banner(service, localization, nullptr, &timers);
+    SyncLabel label(service, localization);
+    endpoint.answerPull = [](qint64) -> Json { throw std::runtime_error("connection refused"); };
+    test::await(service.sync());
+    const QColor lightGrey("#7B8194"), darkGrey("#9AA1B4");
+    QColor expected = lightGrey;
+    expected.setAlphaF(0.12);
+    EXPECT_EQ(banner.background(), expected);
+    EXPECT_TRUE(label.styleSheet().contains(u"#a0a6b8"));
+
+    settings.setThemeMode(domain::ThemeMode::dark);
+    expected = darkGrey;
+    expected.setAlphaF(0.25);
+    EXPECT_EQ(banner.background(), expected);
+    auto* fade = banner.findChild<QVariantAnimation*>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 200);
+    EXPECT_EQ(fade->endValue().value<QColor>(), expected) << "the background fades to the new colour";
+    EXPECT_TRUE(label.styleSheet().contains(u"#6b7286"));
+    settings.setThemeMode(domain::ThemeMode::light);
 }
 
 } // namespace
