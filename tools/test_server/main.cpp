@@ -1,5 +1,6 @@
 // Runs the test server beside the application, so that a person can sign in: the e-mail sign-in
 // code and link appear here instead of in a mailbox.
+#include "test_server/data_location.h"
 #include "test_server/test_server.h"
 
 #include <QCoreApplication>
@@ -37,17 +38,22 @@ int main(int argc, char** argv)
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (default 8765)."),
                                         QStringLiteral("port"), QStringLiteral("8765"));
-    const QCommandLineOption dbOption(QStringLiteral("db"),
-                                      QStringLiteral("SQLite file for the server's data "
-                                                     "(default: in memory)."),
-                                      QStringLiteral("file"), QStringLiteral(":memory:"));
+    const QString defaultDatabase = tavrik::testserver::defaultDatabasePath();
+    const QCommandLineOption dbOption(
+        QStringLiteral("db"),
+        QStringLiteral("SQLite file for the server's data, kept between runs (default: %1); "
+                       "\":memory:\" keeps nothing.")
+            .arg(defaultDatabase),
+        QStringLiteral("file"), defaultDatabase);
+    const QCommandLineOption freshOption(QStringLiteral("fresh"),
+                                         QStringLiteral("Delete the data file first: no accounts, no data."));
     const QCommandLineOption clientIdOption(
         QStringLiteral("oauth-client-id"),
         QStringLiteral("OAuth client id that the sign-in with Google accepts. "
                        "The client secret is read from "
                        "TAVRIK_OAUTH_CLIENT_SECRET."),
         QStringLiteral("id"));
-    parser.addOptions({portOption, dbOption, clientIdOption});
+    parser.addOptions({portOption, dbOption, freshOption, clientIdOption});
     parser.process(app);
 
     bool portValid = false;
@@ -57,8 +63,23 @@ int main(int argc, char** argv)
                   << std::endl;
         return EXIT_FAILURE;
     }
+    const QString database = parser.value(dbOption);
+    if (database.isEmpty()) {
+        std::cerr << "tavrik-test-server: no data folder is known (HOME is not set); give --db" << std::endl;
+        return EXIT_FAILURE;
+    }
+    const bool inMemory = database == QLatin1String(":memory:");
+    if (!inMemory && parser.isSet(freshOption) && !tavrik::testserver::removeDatabase(database)) {
+        std::cerr << "tavrik-test-server: cannot delete " << database.toStdString() << std::endl;
+        return EXIT_FAILURE;
+    }
+    if (!inMemory && !tavrik::testserver::prepareDatabaseFolder(database)) {
+        std::cerr << "tavrik-test-server: cannot create the folder of " << database.toStdString()
+                  << std::endl;
+        return EXIT_FAILURE;
+    }
     try {
-        tavrik::testserver::TestServer server(parser.value(dbOption).toStdString());
+        tavrik::testserver::TestServer server(database.toStdString());
         const char* secret = std::getenv("TAVRIK_OAUTH_CLIENT_SECRET");
         server.setOAuthClient(parser.value(clientIdOption).toStdString(), secret ? secret : "");
         server.setEmailSignInObserver([](const tavrik::testserver::EmailSignIn& mail) {
@@ -66,7 +87,10 @@ int main(int argc, char** argv)
                       << "  or open: " << mail.link << std::endl;
         });
         server.start(port);
-        std::cout << "Tavrik test server on " << server.apiBase() << " (Ctrl+C stops it)" << std::endl;
+        std::cout << "Tavrik test server on " << server.apiBase() << " (Ctrl+C stops it)\n"
+                  << "  data: "
+                  << (inMemory ? std::string("in memory, gone when it stops") : database.toStdString())
+                  << std::endl;
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();

@@ -1,3 +1,4 @@
+#include "test_server/mutation_list.h"
 #include "test_server/push.h"
 #include "test_server/routes.h"
 #include "test_server/rows.h"
@@ -11,26 +12,24 @@ namespace {
 
 void push(Call& call)
 {
-    const Json body = call.body();
-    const auto mutations = body.find("mutations");
-    if (mutations == body.end() || !mutations->is_array())
-        throw fieldError("mutations", "Expected a list of items.");
+    const MutationList mutations(call.request.body);
     ServerContext& context = call.context;
     PushedBody& pushed = context.pushedBodies.emplace_back(PushedBody{call.request.body});
-    Json results = Json::array();
-    results.get_ref<Json::array_t&>().reserve(mutations->size());
+    // Each result is written out as soon as it is made: the answer is the same text as the whole answer
+    // built as one JSON value and written at the end, without holding thousands of values.
+    std::string answer = R"({"results":[)";
     context.sql().transaction([&] {
         PushApplier applier(context, call.user());
-        for (const Json& mutation : *mutations) {
-            ++pushed.handled;
-            results.push_back(applier.apply(mutation));
-        }
+        mutations.forEach([&](const Json& mutation) {
+            if (pushed.handled++ > 0)
+                answer += ',';
+            answer += applier.apply(mutation).dump();
+        });
         applier.finish();
     });
-    Json answer = Json::object();
-    answer["results"] = std::move(results);
-    answer["seq"] = currentSeq(context.sql());
-    call.json(200, answer);
+    answer += R"(],"seq":)" + std::to_string(currentSeq(context.sql())) + '}';
+    call.response.status = 200;
+    call.response.set_content(answer, "application/json; charset=utf-8");
 }
 
 void pull(Call& call)

@@ -19,6 +19,7 @@ using http::HttpResponse;
 const QByteArray authorizationHeader = QByteArrayLiteral("Authorization");
 const QString tokenPathMark = QStringLiteral("auth/token");
 const QString retriedFlag = QStringLiteral("retried");
+const QString sessionKey = QStringLiteral("session");
 
 QUrl baseUrlOf(const QString& serverUrl)
 {
@@ -112,6 +113,7 @@ QFuture<void> ApiClient::loadTokens()
         m_access = nonEmpty(pair.access);
         m_refresh = nonEmpty(pair.refresh);
         ++m_generation;
+        ++m_session;
     });
 }
 
@@ -129,6 +131,12 @@ QFuture<void> ApiClient::saveTokens(const QString& access, const QString& refres
     return m_tokenStore.write(access, refresh);
 }
 
+QFuture<void> ApiClient::startSession(const QString& access, const QString& refresh)
+{
+    ++m_session;
+    return saveTokens(access, refresh);
+}
+
 void ApiClient::adopt(const TokenPair& stored)
 {
     m_access = nonEmpty(stored.access);
@@ -141,6 +149,7 @@ void ApiClient::forgetInMemory()
     m_access.reset();
     m_refresh.reset();
     ++m_generation;
+    ++m_session;
 }
 
 QFuture<QByteArray> ApiClient::download(const QString& url, std::function<void(qint64, qint64)> onProgress)
@@ -189,6 +198,7 @@ bool ApiClient::isOwnOrigin(const HttpRequest& request) const
 
 void ApiClient::authorize(HttpRequest& request) const
 {
+    request.extra.insert(sessionKey, m_session);
     // The bearer token never leaves the API's own origin, whoever built the request.
     if (!isOwnOrigin(request)) {
         request.removeHeader(authorizationHeader);
@@ -200,15 +210,16 @@ void ApiClient::authorize(HttpRequest& request) const
 
 QFuture<HttpResponse> ApiClient::recover(const HttpError& error, const HttpRequest& request)
 {
+    const quint64 session = request.extra.value(sessionKey).toULongLong();
     const bool eligible = error.kind() == HttpError::Kind::Status && error.status() == 401 && m_refresh &&
-                          !request.path.contains(tokenPathMark) &&
+                          session == m_session && !request.path.contains(tokenPathMark) &&
                           !request.extra.value(retriedFlag).toBool() && isOwnOrigin(request);
     if (!eligible)
         return http::failedFuture<HttpResponse>(error);
     return ensureFreshToken(bearerTokenOf(request))
         .then(this,
-              [this, error, request](bool refreshed) -> QFuture<HttpResponse> {
-                  if (!refreshed || !m_access)
+              [this, error, request, session](bool refreshed) -> QFuture<HttpResponse> {
+                  if (!refreshed || !m_access || session != m_session)
                       return http::failedFuture<HttpResponse>(error);
                   HttpRequest again = request;
                   again.extra.insert(retriedFlag, true);

@@ -148,6 +148,8 @@ private:
     QFuture<bool> finishSignIn(http::HttpRequest request);
 
     QFuture<void> saveTokens(const QString& access, const QString& refresh);
+    // Saves the pair of a new sign-in; requests sent before it belong to a session that is over.
+    QFuture<void> startSession(const QString& access, const QString& refresh);
     QFuture<bool> refreshTokens();
     QFuture<bool> ensureFreshToken(const QString& failedToken);
     QFuture<bool> refreshWith(const QString& refreshToken, quint64 generation);
@@ -170,6 +172,9 @@ private:
     // Counts replacements of the pair, so a refresh that finishes after a sign-out or a new sign-in
     // does not bring back the pair it started with.
     quint64 m_generation = 0;
+    // Counts sessions (tokens loaded, a sign-in, a sign-out; not a refresh), so a 401 that arrives after
+    // its request's session ended is never repeated with another session's token.
+    quint64 m_session = 0;
     // Requests waiting for the one refresh in flight.
     std::vector<std::shared_ptr<QPromise<bool>>> m_refreshWaiters;
 };

@@ -78,7 +78,7 @@ QFuture<bool> ApiClient::finishSignIn(HttpRequest request)
                   const QString access = requireToken(answer, "access");
                   const QString refresh = requireToken(answer, "refresh");
                   const bool created = isTrue(answer, "created");
-                  return saveTokens(access, refresh).then([created] { return created; });
+                  return startSession(access, refresh).then([created] { return created; });
               })
         .unwrap();
 }
@@ -113,7 +113,7 @@ QFuture<QString> ApiClient::emailLoginStatus(const QString& session)
                       return QtFuture::makeReadyFuture(status);
                   const QString access = requireToken(answer, "access");
                   const QString refresh = requireToken(answer, "refresh");
-                  return saveTokens(access, refresh).then([status] { return status; });
+                  return startSession(access, refresh).then([status] { return status; });
               })
         .unwrap();
 }

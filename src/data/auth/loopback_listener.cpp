@@ -101,6 +101,11 @@ void LoopbackListener::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
+        if (m_pending.size() >= maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto pending = std::make_shared<Pending>();
         pending->deadline = m_timers.create();
         // A peer that never finishes its request must not hold a connection open.

@@ -25,6 +25,9 @@ class LoopbackListener final : public QObject {
 public:
     static constexpr qsizetype maxRequestBytes = 16 * 1024;
     static constexpr std::chrono::milliseconds readDeadline{10'000};
+    // Connections read at once; further ones are closed at once, so a local flood cannot use up the
+    // process's sockets. A browser opens one or two.
+    static constexpr qsizetype maxConnections = 8;
 
     LoopbackListener(QString expectedState, TimerFactory& timers, QObject* parent = nullptr);
     ~LoopbackListener() override;

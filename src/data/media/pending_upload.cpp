@@ -51,17 +51,26 @@ void PendingUpload::rememberMedia(const QString& mediaId)
     stored["media"] = toStd(mediaId);
 }
 
+void PendingUpload::forgetMedia()
+{
+    media.reset();
+    stored.erase("media");
+}
+
 std::vector<PendingUpload> parsePendingUploads(const std::optional<QString>& text)
 {
     if (!text || text->isEmpty())
         return {};
     const std::optional<Json> parsed = parseJson(*text);
     if (!parsed || !parsed->is_array())
-        throw PendingUploadsError("the stored pending uploads are not a JSON array");
+        throw PendingUploadsError(
+            "Voice recordings waiting for upload cannot be read: their stored list is not a JSON array");
     std::vector<PendingUpload> entries;
     for (const Json& item : *parsed) {
         if (!item.is_object())
-            throw PendingUploadsError("the stored pending uploads hold an entry that is not an object");
+            throw PendingUploadsError(
+                "Voice recordings waiting for upload cannot be read: their stored list holds "
+                "an entry that is not an object");
         entries.push_back(PendingUpload::fromJson(item));
     }
     return entries;

@@ -34,6 +34,7 @@ struct PendingUpload {
     // Whether both stand for the same queued recording, whatever a flush has noted on either since.
     bool sameRecording(const PendingUpload& other) const;
     void rememberMedia(const QString& mediaId);
+    void forgetMedia();
 };
 
 // The queue from its stored text; absent or empty text is an empty queue. Throws PendingUploadsError

@@ -1,6 +1,7 @@
 #include "data/media/pending_uploads.h"
 
 #include "platform/continue_on.h"
+#include "platform/http/http_error.h"
 
 #include <QDebug>
 #include <QFile>
@@ -35,6 +36,20 @@ QString gateKey(sql::Connection& db)
     const QString file = row ? sql::textOf(row->at(0)) : QString();
     const QString canonical = QFileInfo(file).canonicalFilePath();
     return canonical.isEmpty() ? file : canonical;
+}
+
+// A refusal of the request itself, as opposed to the server being unreachable, busy or the session gone.
+bool refusesTheId(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& failure) {
+        const int status = failure.status();
+        return failure.kind() == http::HttpError::Kind::Status && status >= 400 && status < 500 &&
+               status != 401 && status != 408 && status != 429;
+    } catch (...) {
+        return false;
+    }
 }
 
 void removeHandled(std::vector<PendingUpload>& stored, const std::vector<PendingUpload>& handled)
@@ -199,23 +214,44 @@ void PendingUploads::upload(const std::shared_ptr<Run>& run)
         entryFailed(run, std::current_exception());
         return;
     }
-    step(run, std::move(sent), [this, run](const Json& media) {
-        run->current().rememberMedia(mediaIdOf(media));
-        // Noted in the stored queue before anything else can fail, so that a retry does not upload
-        // the recording a second time.
-        step(run, m_store.run([uploaded = run->current()](sql::Connection& db) {
-            db.transaction([&] {
-                std::vector<PendingUpload> stored = read(db);
-                for (PendingUpload& entry : stored) {
-                    if (entry.sameRecording(uploaded)) {
-                        entry.rememberMedia(*uploaded.media);
-                        write(db, stored);
-                        return;
-                    }
+    continueOn(
+        this, std::move(sent),
+        [this, run](const Json& media) {
+            run->current().rememberMedia(mediaIdOf(media));
+            // Noted in the stored queue before anything else can fail, so that a retry does not upload
+            // the recording a second time.
+            step(run, noteMedia(run->current()), [this, run, media] { store(run, media); });
+        },
+        [this, run](const std::exception_ptr& error) {
+            // The id from an earlier attempt is no longer the recording's to use (taken, or invalid now):
+            // a fresh upload, else this entry would hold up the queue for good.
+            if (!run->current().media || !refusesTheId(error)) {
+                entryFailed(run, error);
+                return;
+            }
+            qDebug().noquote() << "pending upload: the server refused media id" << *run->current().media
+                               << "- uploading anew";
+            run->current().forgetMedia();
+            step(run, noteMedia(run->current()), [this, run] { upload(run); });
+        });
+}
+
+QFuture<void> PendingUploads::noteMedia(const PendingUpload& changed)
+{
+    return m_store.run([changed](sql::Connection& db) {
+        db.transaction([&] {
+            std::vector<PendingUpload> stored = read(db);
+            for (PendingUpload& entry : stored) {
+                if (entry.sameRecording(changed)) {
+                    if (changed.media)
+                        entry.rememberMedia(*changed.media);
+                    else
+                        entry.forgetMedia();
+                    write(db, stored);
+                    return;
                 }
-            });
-        }),
-             [this, run, media] { store(run, media); });
+            }
+        });
     });
 }
 

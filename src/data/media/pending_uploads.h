@@ -48,6 +48,8 @@ private:
     void start(const std::shared_ptr<Run>& run);
     void next(const std::shared_ptr<Run>& run);
     void upload(const std::shared_ptr<Run>& run);
+    // Writes the entry's media id, or its absence, into the stored queue.
+    QFuture<void> noteMedia(const PendingUpload& changed);
     void store(const std::shared_ptr<Run>& run, const Json& media);
     void deliver(const std::shared_ptr<Run>& run, const QString& mediaId, const QString& transcript);
     void deliverToTask(const std::shared_ptr<Run>& run, const QString& mediaId, const QString& transcript);

@@ -1,11 +1,27 @@
 #include "data/sync/sync_service.h"
 
+#include "data/media/pending_upload.h"
 #include "data/sync/sync_push.h"
 #include "platform/continue_on.h"
 
 #include <QDebug>
 
 namespace tavrik::sync {
+namespace {
+
+// A failure that concerns only what this computer holds: the server was reached and the run counts.
+bool isLocalOnly(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const media::PendingUploadsError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
 
 SyncService::SyncService(db::AppDatabase& store, api::ApiClient& client, TimerFactory& timers,
                          QObject* parent)
@@ -100,15 +116,27 @@ void SyncService::applied(const PullOutcome& outcome)
         onNewlyAssigned(outcome.newlyAssigned);
     if (!outcome.newlyShared.empty() && onNewlyShared)
         onNewlyShared(outcome.newlyShared);
-    if (onSynced)
-        then(onSynced(), [this] { succeed(); });
-    else
+    if (!onSynced) {
         succeed();
+        return;
+    }
+    continueOn(
+        this, onSynced(), [this] { succeed(); },
+        [this](const std::exception_ptr& error) {
+            if (!isLocalOnly(error)) {
+                fail(error);
+                return;
+            }
+            // Reported, yet the push and pull went through: the server must not look unreachable.
+            const QString problem = m_client.describe(error);
+            qDebug().noquote() << QStringLiteral("sync: ") + problem;
+            succeed(problem);
+        });
 }
 
-void SyncService::succeed()
+void SyncService::succeed(std::optional<QString> problem)
 {
-    m_lastError.reset();
+    m_lastError = std::move(problem);
     setState(SyncState::synced);
     if (broadcastRefresh)
         broadcastRefresh();

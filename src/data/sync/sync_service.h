@@ -33,7 +33,8 @@ public:
     SyncState state() const { return m_state; }
     // Push results to show the user, gathered across runs until dismissed.
     const std::vector<SyncConflict>& conflicts() const { return m_conflicts; }
-    // The text of the last failure; cleared by a successful run.
+    // The text of the last failure; cleared by a successful run, unless a local problem (an unreadable
+    // upload queue) came up in its after-sync step.
     const std::optional<QString>& lastError() const { return m_lastError; }
     bool isRunning() const { return m_running; }
 
@@ -64,7 +65,8 @@ private:
     void push();
     void pull();
     void applied(const PullOutcome& outcome);
-    void succeed();
+    // A problem that did not stop the run stays as the last error.
+    void succeed(std::optional<QString> problem = std::nullopt);
     void fail(const std::exception_ptr& error);
     void finish();
     void setState(SyncState state);

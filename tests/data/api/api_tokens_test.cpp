@@ -255,4 +255,48 @@ TEST_F(ApiTokensTest, NoRefreshWithoutARefreshToken)
     EXPECT_EQ(auth.refreshCount(), 0);
 }
 
+// A call whose 401 arrives only after the user signed out and signed in again as someone else.
+class EndedSessionTest : public ApiTokensTest {
+protected:
+    EndedSessionTest()
+    {
+        server.on("GET", "/api/v1/people/", [this](const auto&, auto& response) {
+            server.waitForRelease();
+            test::LocalHttpServer::reply(response, 401, {{"detail", "Token expired"}});
+        });
+        server.on("POST", "/api/v1/auth/email/verify/", [](const auto&, auto& response) {
+            test::LocalHttpServer::reply(response, 200, {{"access", "theirs"}, {"refresh", "their-refresh"}});
+        });
+    }
+
+    void expectFailedWithoutRepeat()
+    {
+        QFuture<std::vector<Json>> call = client().people();
+        ASSERT_TRUE(test::waitUntil([&] { return server.countOf("/api/v1/people/") == 1; }));
+        test::await(client().logout());
+        test::await(client().verifyEmailCode(QStringLiteral("b@example.com"), QStringLiteral("123456")));
+        server.release();
+
+        const auto error = test::errorOf<HttpError>(call);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->status(), 401);
+        EXPECT_EQ(server.countOf("/api/v1/people/"), 1);
+        EXPECT_EQ(auth.refreshCount(), 0);
+        EXPECT_TRUE(client().isSignedIn());
+        EXPECT_EQ(stored("refresh"), QStringLiteral("their-refresh"));
+    }
+};
+
+TEST_F(EndedSessionTest, ARequestOfTheEarlierUserFails)
+{
+    signInExpired();
+    expectFailedWithoutRepeat();
+}
+
+TEST_F(EndedSessionTest, ARequestSentWhileSignedOutFails)
+{
+    client();
+    expectFailedWithoutRepeat();
+}
+
 } // namespace

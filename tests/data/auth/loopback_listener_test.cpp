@@ -160,4 +160,28 @@ TEST_F(LoopbackListenerTest, CloseFreesThePortAndDropsOpenConnections)
     EXPECT_TRUE(test::waitUntil([&] { return probe.error() == QAbstractSocket::ConnectionRefusedError; }));
 }
 
+TEST_F(LoopbackListenerTest, AFloodOfConnectionsIsCappedAndTheRedirectStillGetsThrough)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (qsizetype i = 0; i < LoopbackListener::maxConnections; ++i) {
+        idle.push_back(connectToListener());
+        idle.back()->write("GET /?state=s1");
+        test::drainEvents();
+    }
+    QTcpSocket extra;
+    extra.connectToHost(QStringLiteral("127.0.0.1"), listener.port());
+    EXPECT_TRUE(test::waitUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState; }));
+    for (const auto& socket : idle)
+        EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+
+    // One of them goes away; the browser's redirect then gets the freed place while seven stay open.
+    idle.pop_back();
+    test::drainEvents();
+    const QByteArray answer = exchange(get("/?state=s1&code=c"));
+    EXPECT_TRUE(answer.contains("<h2>Signed in</h2>"));
+    ASSERT_EQ(redirects.size(), 1u);
+    EXPECT_EQ(redirects[0], QStringLiteral("c"));
+    EXPECT_EQ(requests, 1);
+}
+
 } // namespace

@@ -247,6 +247,53 @@ TEST_F(PendingUploadsOverHttp, UploadLostBeforeItWasStoredIsSentAgainUnderTheSam
     EXPECT_TRUE(server.row("media", "m-lost"));
 }
 
+TEST_F(PendingUploadsOverHttp, AnIdTheServerRefusesIsDroppedAndTheRecordingUploadedAnew)
+{
+    // The id noted by an earlier partial upload now belongs to someone else on the server.
+    server.seedRow(server.createUser("bob@example.org"), "media",
+                   {{"id", "m-taken"},
+                    {"kind", "audio"},
+                    {"created_at", "2026-01-05T10:00:00.000Z"},
+                    {"updated_at", "2026-01-05T10:00:00.000Z"}});
+    const auto target = voiceTask();
+    const auto next = voiceTask();
+    const QString file = recording(QStringLiteral("refused.m4a"));
+    storeQueue(Json::array({{{"path", file.toStdString()},
+                             {"duration_ms", 1000},
+                             {"task", target.id.toStdString()},
+                             {"media", "m-taken"}}}));
+    await(uploads->add(recording(QStringLiteral("next.m4a")), 500, next.id));
+
+    EXPECT_EQ(flush(), 2);
+    EXPECT_EQ(uploadRequests(), 3);
+    const auto mediaId = task(target.id).mediaId;
+    ASSERT_TRUE(mediaId);
+    EXPECT_NE(*mediaId, QStringLiteral("m-taken"));
+    EXPECT_TRUE(server.row("media", mediaId->toStdString()));
+    EXPECT_TRUE(task(next.id).mediaId);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(queue(), Json::array());
+}
+
+TEST_F(PendingUploadsOverHttp, ABusyServerDoesNotCostTheNotedId)
+{
+    const auto target = voiceTask();
+    storeQueue(Json::array({{{"path", recording(QStringLiteral("r.m4a")).toStdString()},
+                             {"duration_ms", nullptr},
+                             {"task", target.id.toStdString()},
+                             {"media", "m-lost"}}}));
+
+    for (const int status : {503, 429}) {
+        server.respondWith(status, {{"detail", "Try later"}}, {.pathPrefix = "/media/", .times = 1});
+        EXPECT_EQ(flush(), 0) << status;
+    }
+    EXPECT_EQ(queue()[0].value("media", ""), "m-lost");
+
+    EXPECT_EQ(flush(), 1);
+    EXPECT_EQ(uploadRequests(), 3);
+    EXPECT_EQ(task(target.id).mediaId, QStringLiteral("m-lost"));
+}
+
 TEST_F(PendingUploadsOverHttp, UnreadableStoredQueueFailsAndIsLeftAlone)
 {
     for (const QString& stored : {QStringLiteral("not json"), QStringLiteral(R"({"path":"a"})"),

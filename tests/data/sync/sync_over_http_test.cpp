@@ -1,5 +1,7 @@
 #include "sync_over_http_fixture.h"
 
+#include "data/media/pending_uploads.h"
+#include "data/repository/repository.h"
 #include "data/sync/api_sync_endpoint.h"
 #include "data/sync/sync_pull.h"
 
@@ -202,4 +204,39 @@ TEST_F(SyncOverHttp, PushResultsAndPulledChangesRoundTrip)
     ASSERT_EQ(assigned.size(), 1u);
     EXPECT_EQ(assigned[0].title, "Review copy");
     EXPECT_EQ(store.sync(sync::readSyncSeq), server.currentSeq());
+}
+
+TEST_F(SyncOverHttp, AnUnreadableUploadQueueIsItsOwnErrorAndTheRunStillCounts)
+{
+    repo::Repository repository(store.db());
+    media::PendingUploads uploads(store.db(), *client, repository);
+    service->onSynced = [&] { return uploads.flush().then([](int) {}); };
+    int broadcasts = 0;
+    service->broadcastRefresh = [&] { ++broadcasts; };
+    const QString unreadable = QStringLiteral(R"({"path":"/tmp/voice_1.m4a"})");
+    store->setValue(QString::fromLatin1(media::PendingUploads::storageKey), unreadable).waitForFinished();
+    server.seedRow(user.id, "task", test::serverTask("t-server", "inbox", "From the server"));
+    queueTask(QStringLiteral("t-local"));
+
+    runOnce();
+    EXPECT_EQ(service->state(), SyncState::synced);
+    ASSERT_TRUE(service->lastError());
+    EXPECT_TRUE(service->lastError()->startsWith(QLatin1String("Voice recordings waiting for upload")))
+        << service->lastError()->toStdString();
+    EXPECT_EQ(broadcasts, 1);
+    EXPECT_EQ(pushedIds(), std::vector<std::string>{"t-local"});
+    EXPECT_EQ(queueLength(), 0);
+    EXPECT_EQ(store.sync(sync::readSyncSeq), server.currentSeq());
+    EXPECT_TRUE(
+        store.sync([](sql::Connection& c) { return sql::selectById<db::TasksTable>(c, "t-server"); }));
+    EXPECT_EQ(test::await(store->getValue(QString::fromLatin1(media::PendingUploads::storageKey))),
+              unreadable);
+    EXPECT_EQ(server.requestCount("/media/"), 0);
+
+    // Other failures after the pull still count as the server being out of reach.
+    service->onSynced = [] {
+        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error("disk full")));
+    };
+    runOnce();
+    EXPECT_EQ(service->state(), SyncState::offline);
 }

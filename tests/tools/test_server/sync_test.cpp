@@ -62,6 +62,44 @@ TEST_F(SyncTest, PushedRowsComeBackInThePullWithTheirSequenceNumbers)
     EXPECT_EQ(server.pushedMutations().size(), 4u);
 }
 
+TEST_F(SyncTest, PushBodiesAreReadAsOneJsonObject)
+{
+    const Json listOfItems = {{"mutations", Json::array({"Expected a list of items."})}};
+    const struct {
+        std::string body;
+        int status;
+        Json answer;
+    } cases[] = {
+        {"not json", 400, {{"detail", "JSON parse error."}}},
+        {R"({"mutations": [)", 400, {{"detail", "JSON parse error."}}},
+        {"[]", 400, {{"detail", "Expected a JSON object."}}},
+        {"{}", 400, listOfItems},
+        {R"({"mutations": {"a": [1]}})", 400, listOfItems},
+        {R"({"mutations": [], "mutations": 3})", 400, listOfItems},
+        {R"( { "other" : "]\"[" , "mut\u0061tions" : [ ] } )", 200, {{"results", Json::array()}}},
+    };
+    for (const auto& c : cases) {
+        const auto result =
+            client->Post("/api/v1/sync/", bearer(ann.tokens.access), c.body, "application/json");
+        ASSERT_TRUE(result) << c.body;
+        EXPECT_EQ(result->status, c.status) << c.body;
+        Json answer = json(result);
+        answer.erase("seq");
+        EXPECT_EQ(answer, c.answer) << c.body;
+    }
+
+    const std::string twoChanges = R"({"mutations": 3, "mutations": [)" +
+                                   change("tag", "t-1", {{"name", "Home"}}).dump() + ",\n " +
+                                   change("tag", "bad id!", {{"name", "Work"}}).dump() + "]}";
+    const Json answer =
+        json(client->Post("/api/v1/sync/", bearer(ann.tokens.access), twoChanges, "application/json"));
+    ASSERT_EQ(answer["results"].size(), 2u);
+    EXPECT_EQ(answer["results"][0]["status"], "ok");
+    EXPECT_EQ(answer["results"][1],
+              Json({{"entity", "tag"}, {"id", "bad id!"}, {"status", "rejected"}, {"error", "Invalid id."}}));
+    EXPECT_EQ(answer["seq"], answer["results"][0]["seq"]);
+}
+
 TEST_F(SyncTest, AnOlderChangeIsAConflictCarryingTheServersVersion)
 {
     push(Json::array({change("task", "task-1", task("Newer"), "2024-05-01T12:00:00.000Z")}), ann);
