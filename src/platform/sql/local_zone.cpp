@@ -10,7 +10,7 @@ namespace {
 constexpr qint64 msecsPerDay = 86'400'000;
 constexpr qint64 julianDayOfEpoch = 2'440'588;
 // Past this many, a cache starts again rather than grow without end.
-constexpr qsizetype maxEntries = 1 << 15;
+constexpr qsizetype maxEntries = 1 << 17;
 constexpr auto fileCheckInterval = std::chrono::seconds(1);
 constexpr const char* zoneFile = "/etc/localtime";
 
