@@ -1,10 +1,13 @@
 // The local store against raw SQLite: a write with its queued change, a live query's latency over a
-// large list, and bulk inserts. Arguments of the write benchmarks: 1 = durable (as the application
-// runs), 0 = synchronous=OFF, which leaves only the CPU cost and so shows the layer's own overhead.
+// large list, and bulk inserts (run with TZ set and unset: without it, every local time Qt converts
+// costs the C library a look at the zone file). Arguments of the write benchmarks: 1 = durable (as the
+// application runs), 0 = synchronous=OFF, which leaves only the CPU cost and so shows the layer's own
+// overhead.
 #include "async.h"
 
 #include "data/db/app_database.h"
 #include "data/db/gen/tables.h"
+#include "platform/sql/rows_live_query.h"
 
 #include <benchmark/benchmark.h>
 
@@ -200,45 +203,47 @@ void BM_TaskAndMutation_Raw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// From the commit of a one-row change to the live query's new result over a list of 10,000 tasks.
-void BM_LiveQueryOver10000Tasks(benchmark::State& state)
+// From the commit of a one-row change to the live query's new result over a list of tasks. Arguments:
+// the number of tasks, and 1 for the live query that follows the changed rows, 0 for one that reads its
+// whole result again.
+void BM_LiveQuery(benchmark::State& state)
 {
+    const qint64 size = state.range(0);
+    const bool followRows = state.range(1) != 0;
     QTemporaryDir dir;
     db::AppDatabase store(dir.filePath(QStringLiteral("tavrik.db")));
-    test::await(store.run([](sql::Connection& db) {
+    test::await(store.run([size](sql::Connection& db) {
         db.transaction([&] {
-            for (qint64 n = 0; n < 10'000; ++n)
+            for (qint64 n = 0; n < size; ++n)
                 sql::insert<db::TasksTable>(db, makeTask(n));
         });
     }));
-    // How long the query itself took in its latest run, to tell it from the hand-overs around it.
-    auto queryTime = std::make_shared<std::atomic<double>>();
+    const QString where = QStringLiteral("list_id = ? AND deleted_at IS NULL");
     auto live =
-        store.watch<std::vector<db::Task>>({QStringLiteral("tasks")}, [queryTime](sql::Connection& db) {
-            const auto started = Clock::now();
-            auto tasks = sql::select<db::TasksTable>(
-                db, QStringLiteral("WHERE list_id = ? AND deleted_at IS NULL ORDER BY position"), {listId});
-            queryTime->store(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-            return tasks;
-        });
+        followRows
+            ? sql::watchRows<db::TasksTable>(
+                  store, {.where = where, .args = {listId}, .orderBy = {{QStringLiteral("position")}}})
+            : store.watch<std::vector<db::Task>>({QStringLiteral("tasks")}, [where](sql::Connection& db) {
+                  return sql::select<db::TasksTable>(
+                      db, QStringLiteral("WHERE %1 ORDER BY position").arg(where), {listId});
+              });
     int emitted = 0;
     Clock::time_point received;
     QObject::connect(live.get(), &sql::LiveQueryBase::changed, [&] {
         received = Clock::now();
         ++emitted;
     });
-    test::waitUntil([&] { return emitted == 1; });
+    test::waitUntil([&] { return emitted == 1; }, 120'000);
 
     std::vector<double> latencies;
-    std::vector<double> queryTimes;
     qint64 n = 0;
     for (auto _ : state) {
         const int before = emitted;
         auto committed = std::make_shared<std::atomic<Clock::rep>>();
-        store.run([i = n++, committed](sql::Connection& db) {
+        store.run([i = n++, size, committed](sql::Connection& db) {
             db.transaction([&] {
                 const db::Task changed =
-                    makeTask(i % 10'000).copyWith({.title = QStringLiteral("Renamed %1").arg(i)});
+                    makeTask(i * 7919 % size).copyWith({.title = QStringLiteral("Renamed %1").arg(i)});
                 sql::replace<db::TasksTable>(db, changed);
             });
             committed->store(Clock::now().time_since_epoch().count());
@@ -248,16 +253,13 @@ void BM_LiveQueryOver10000Tasks(benchmark::State& state)
             received - Clock::time_point(Clock::duration(committed->load()));
         state.SetIterationTime(latency.count());
         latencies.push_back(latency.count() * 1000);
-        queryTimes.push_back(queryTime->load());
-        if (live->value()->size() != 10'000)
+        if (qint64(live->value()->size()) != size)
             state.SkipWithError("the live query lost rows");
     }
     std::sort(latencies.begin(), latencies.end());
-    std::sort(queryTimes.begin(), queryTimes.end());
     if (!latencies.empty()) {
         state.counters["p50_ms"] = latencies[latencies.size() / 2];
         state.counters["p90_ms"] = latencies[latencies.size() * 9 / 10];
-        state.counters["query_p50_ms"] = queryTimes[queryTimes.size() / 2];
     }
     store.close().waitForFinished();
 }
@@ -400,7 +402,14 @@ void BM_BulkInsert100000_Raw(benchmark::State& state)
 BENCHMARK(BM_TaskAndMutation_Raw)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TaskAndMutation_Layer)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TaskAndMutation_LayerOnWorker)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LiveQueryOver10000Tasks)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveQuery)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Args({10'000, 0})
+    ->Args({10'000, 1})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAndMap10000Tasks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAndMap10000Tasks_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkInsert100000_Raw)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "data/db/app_database.h"
 
 #include "data/db/schema_upgrade.h"
+#include "data/db/store_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,9 +24,8 @@ std::unique_ptr<sql::Connection> openStore(const QString& path, std::chrono::mil
     // An empty path would give SQLite's private temporary database: data the user would lose.
     if (path.isEmpty())
         throw sql::Error(QStringLiteral("no application data folder for the store"));
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw sql::Error(QStringLiteral("cannot create the folder %1 for the store").arg(folder));
+    preparePrivateFolder(QFileInfo(path).absolutePath());
+    preparePrivateFiles(path);
     auto connection = sql::Connection::open(path, busyTimeout);
     try {
         // Room for a large list's rows and its sort in memory, so a live query over it neither re-reads

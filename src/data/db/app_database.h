@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
-#include "platform/sql/database.h"
+#include "platform/sql/rows_live_query.h"
 
 #include <chrono>
 

@@ -172,9 +172,9 @@ void openSchema(sql::Connection& db)
             setUserVersion(db, schemaVersion);
         });
     }
-    const auto mode = db.selectOne(QStringLiteral("PRAGMA journal_mode=WAL"));
-    if (!mode || sql::textOf(mode->at(0)).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        throw sql::Error(QStringLiteral("the store cannot use a write-ahead journal"));
+    // A file system without shared memory keeps its rollback journal; the store works on in that mode,
+    // with SQLite's locking still keeping the windows apart.
+    db.selectOne(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 } // namespace tavrik::db

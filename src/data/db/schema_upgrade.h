@@ -7,7 +7,7 @@ namespace tavrik::db {
 inline constexpr int schemaVersion = 24;
 
 // Brings the file to the current schema: creates every table in a new file, upgrades an older one.
-// Issues "PRAGMA journal_mode=WAL" on every open and fails when the journal cannot be switched.
+// Issues "PRAGMA journal_mode=WAL" on every open; a file that cannot switch keeps its journal mode.
 void openSchema(sql::Connection& db);
 
 } // namespace tavrik::db

@@ -90,20 +90,16 @@ QFuture<void> ChecklistOperations::deleteSubTask(const db::SubTask& subTask)
 std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>>
 ChecklistOperations::watchSubTasks(const QString& parentId)
 {
-    return m_context->watch<std::vector<db::SubTask>>(
-        {subTasksTable}, [parentId](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::SubTasksTable>(
-                db, QStringLiteral("WHERE task_id = ? AND deleted_at IS NULL ORDER BY position, created_at"),
-                {parentId});
-        });
+    return sql::watchRows<db::SubTasksTable>(
+        m_context->store(), {.where = QStringLiteral("task_id = ? AND deleted_at IS NULL"),
+                             .args = {parentId},
+                             .orderBy = {{QStringLiteral("position")}, {QStringLiteral("created_at")}}});
 }
 
 std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> ChecklistOperations::watchAllSubTasks()
 {
-    return m_context->watch<std::vector<db::SubTask>>(
-        {subTasksTable}, [](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::SubTasksTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
-        });
+    return sql::watchRows<db::SubTasksTable>(m_context->store(),
+                                             {.where = QStringLiteral("deleted_at IS NULL")});
 }
 
 QFuture<db::TaskComment> ChecklistOperations::addComment(const QString& parentId, const QString& body,
@@ -137,13 +133,12 @@ QFuture<void> ChecklistOperations::deleteComment(const db::TaskComment& comment)
 std::unique_ptr<sql::LiveQuery<std::vector<db::TaskComment>>>
 ChecklistOperations::watchComments(const QString& parentId)
 {
-    // Times are whole seconds; the row order keeps comments of the same second in the order written.
-    return m_context->watch<std::vector<db::TaskComment>>(
-        {commentsTable}, [parentId](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::TaskCommentsTable>(
-                db, QStringLiteral("WHERE task_id = ? AND deleted_at IS NULL ORDER BY created_at, rowid"),
-                {parentId});
-        });
+    // Times are whole seconds; the row order that ends every such query keeps comments of the same
+    // second in the order written.
+    return sql::watchRows<db::TaskCommentsTable>(
+        m_context->store(), {.where = QStringLiteral("task_id = ? AND deleted_at IS NULL"),
+                             .args = {parentId},
+                             .orderBy = {{QStringLiteral("created_at")}}});
 }
 
 } // namespace tavrik::repo

@@ -128,47 +128,37 @@ std::unique_ptr<sql::LiveQuery<std::optional<db::TaskList>>> ListOperations::wat
 
 ListsQuery ListOperations::watchAllLists()
 {
-    return m_context->watch<std::vector<db::TaskList>>(
-        {listsTable}, [](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::TaskListsTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
-        });
+    return sql::watchRows<db::TaskListsTable>(m_context->store(),
+                                              {.where = QStringLiteral("deleted_at IS NULL")});
 }
 
 ListsQuery ListOperations::watchOtherLists(const QString& space)
 {
-    return m_context->watch<std::vector<db::TaskList>>(
-        {listsTable}, [space](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::TaskListsTable>(
-                db,
-                QStringLiteral("WHERE space = ? AND is_main = 0 AND archived = 0 "
-                               "AND deleted_at IS NULL ORDER BY updated_at DESC"),
-                {space});
-        });
+    return sql::watchRows<db::TaskListsTable>(
+        m_context->store(),
+        {.where = QStringLiteral("space = ? AND is_main = 0 AND archived = 0 AND deleted_at IS NULL"),
+         .args = {space},
+         .orderBy = {{QStringLiteral("updated_at"), true}}});
 }
 
 ListsQuery ListOperations::watchArchivedLists(const QString& space)
 {
-    return m_context->watch<std::vector<db::TaskList>>(
-        {listsTable}, [space](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::TaskListsTable>(
-                db,
-                QStringLiteral("WHERE space = ? AND is_main = 0 AND archived = 1 "
-                               "AND deleted_at IS NULL ORDER BY updated_at DESC"),
-                {space});
-        });
+    return sql::watchRows<db::TaskListsTable>(
+        m_context->store(),
+        {.where = QStringLiteral("space = ? AND is_main = 0 AND archived = 1 AND deleted_at IS NULL"),
+         .args = {space},
+         .orderBy = {{QStringLiteral("updated_at"), true}}});
 }
 
 ListsQuery ListOperations::watchProjectLists(const QString& projectId)
 {
     // SQLite sorts NULL below every value, so a descending order puts set, then false, then empty.
-    return m_context->watch<std::vector<db::TaskList>>(
-        {listsTable}, [projectId](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::TaskListsTable>(
-                db,
-                QStringLiteral("WHERE project_id = ? AND deleted_at IS NULL "
-                               "ORDER BY project_main DESC, position, created_at"),
-                {projectId});
-        });
+    return sql::watchRows<db::TaskListsTable>(
+        m_context->store(), {.where = QStringLiteral("project_id = ? AND deleted_at IS NULL"),
+                             .args = {projectId},
+                             .orderBy = {{QStringLiteral("project_main"), true},
+                                         {QStringLiteral("position")},
+                                         {QStringLiteral("created_at")}}});
 }
 
 } // namespace tavrik::repo

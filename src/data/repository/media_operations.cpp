@@ -136,13 +136,12 @@ MediaOperations::watchAttachments(const std::optional<QString>& noteId, const st
         throw std::invalid_argument("watchAttachments needs a task id or a note id");
     const bool ofTask = given(taskId);
     const QString ownerId = ofTask ? *taskId : *noteId;
-    const QString clause =
-        QStringLiteral("WHERE deleted_at IS NULL AND %1 = ? ORDER BY position ASC, created_at ASC")
-            .arg(ofTask ? QStringLiteral("task_id") : QStringLiteral("note_id"));
-    return m_context->watch<Attachments>({db::AttachmentsTable::info().name},
-                                         [clause, ownerId](RepositoryContext&, sql::Connection& db) {
-                                             return sql::select<db::AttachmentsTable>(db, clause, {ownerId});
-                                         });
+    return sql::watchRows<db::AttachmentsTable>(
+        m_context->store(),
+        {.where = QStringLiteral("deleted_at IS NULL AND %1 = ?")
+                      .arg(ofTask ? QStringLiteral("task_id") : QStringLiteral("note_id")),
+         .args = {ownerId},
+         .orderBy = {{QStringLiteral("position")}, {QStringLiteral("created_at")}}});
 }
 
 db::MediaItem MediaOperations::mediaFromServer(const Json& object)
@@ -184,13 +183,10 @@ std::unique_ptr<sql::LiveQuery<std::optional<db::MediaItem>>> MediaOperations::w
 std::unique_ptr<sql::LiveQuery<std::vector<db::ArchiveEntry>>>
 MediaOperations::watchArchive(const QString& space)
 {
-    return m_context->watch<std::vector<db::ArchiveEntry>>(
-        {db::ArchiveEntriesTable::info().name}, [space](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::ArchiveEntriesTable>(
-                db,
-                QStringLiteral("WHERE deleted_at IS NULL AND space = ? ORDER BY date DESC, created_at ASC"),
-                {space});
-        });
+    return sql::watchRows<db::ArchiveEntriesTable>(
+        m_context->store(), {.where = QStringLiteral("deleted_at IS NULL AND space = ?"),
+                             .args = {space},
+                             .orderBy = {{QStringLiteral("date"), true}, {QStringLiteral("created_at")}}});
 }
 
 } // namespace tavrik::repo

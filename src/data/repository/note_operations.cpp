@@ -124,59 +124,55 @@ std::unique_ptr<sql::LiveQuery<std::optional<db::Note>>> NoteOperations::watchNo
         [id](RepositoryContext&, sql::Connection& db) { return sql::selectById<db::NotesTable>(db, id); });
 }
 
-std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchWhere(const QString& clause,
-                                                                                  const QString& argument)
+std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
+NoteOperations::watchWhere(const QString& where, const QString& argument, std::vector<sql::OrderBy> orderBy)
 {
-    return m_context->watch<Notes>({db::NotesTable::info().name},
-                                   [clause, argument](RepositoryContext&, sql::Connection& db) {
-                                       return sql::select<db::NotesTable>(db, clause, {argument});
-                                   });
+    return sql::watchRows<db::NotesTable>(
+        m_context->store(), {.where = where, .args = {argument}, .orderBy = std::move(orderBy)});
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchNotes(const QString& space)
 {
-    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND archived = 0 AND space = ? AND project_id "
-                                     "IS NULL AND kind <> 'meeting' ORDER BY pinned DESC, updated_at DESC"),
-                      space);
+    return watchWhere(
+        QStringLiteral("deleted_at IS NULL AND archived = 0 AND space = ? AND project_id IS NULL "
+                       "AND kind <> 'meeting'"),
+        space, {{QStringLiteral("pinned"), true}, {QStringLiteral("updated_at"), true}});
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>> NoteOperations::watchMeetings(const QString& space)
 {
-    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND space = ? AND kind = 'meeting' "
-                                     "ORDER BY pinned DESC, meeting_at DESC, updated_at DESC"),
-                      space);
+    return watchWhere(QStringLiteral("deleted_at IS NULL AND space = ? AND kind = 'meeting'"), space,
+                      {{QStringLiteral("pinned"), true},
+                       {QStringLiteral("meeting_at"), true},
+                       {QStringLiteral("updated_at"), true}});
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
 NoteOperations::watchAllSpaceNotes(const QString& space)
 {
-    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND archived = 0 AND space = ? "
-                                     "ORDER BY pinned DESC, updated_at DESC"),
-                      space);
+    return watchWhere(QStringLiteral("deleted_at IS NULL AND archived = 0 AND space = ?"), space,
+                      {{QStringLiteral("pinned"), true}, {QStringLiteral("updated_at"), true}});
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
 NoteOperations::watchProjectMeetings(const QString& projectId)
 {
-    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND project_id = ? AND kind = 'meeting' "
-                                     "ORDER BY meeting_at DESC, updated_at DESC"),
-                      projectId);
+    return watchWhere(QStringLiteral("deleted_at IS NULL AND project_id = ? AND kind = 'meeting'"), projectId,
+                      {{QStringLiteral("meeting_at"), true}, {QStringLiteral("updated_at"), true}});
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
 NoteOperations::watchProjectNotes(const QString& projectId)
 {
-    return watchWhere(QStringLiteral("WHERE deleted_at IS NULL AND project_id = ? AND kind <> 'meeting' "
-                                     "ORDER BY pinned DESC, updated_at DESC"),
-                      projectId);
+    return watchWhere(QStringLiteral("deleted_at IS NULL AND project_id = ? AND kind <> 'meeting'"),
+                      projectId, {{QStringLiteral("pinned"), true}, {QStringLiteral("updated_at"), true}});
 }
 
 std::unique_ptr<sql::LiveQuery<NoteOperations::Notes>>
 NoteOperations::watchArchivedNotes(const QString& space)
 {
-    return watchWhere(
-        QStringLiteral("WHERE deleted_at IS NULL AND archived = 1 AND space = ? ORDER BY updated_at DESC"),
-        space);
+    return watchWhere(QStringLiteral("deleted_at IS NULL AND archived = 1 AND space = ?"), space,
+                      {{QStringLiteral("updated_at"), true}});
 }
 
 QFuture<NoteOperations::Notes> NoteOperations::notesWithReminders()

@@ -48,7 +48,8 @@ public:
 
 private:
     static Json noteData(const db::Note& note);
-    std::unique_ptr<sql::LiveQuery<Notes>> watchWhere(const QString& clause, const QString& argument);
+    std::unique_ptr<sql::LiveQuery<Notes>> watchWhere(const QString& where, const QString& argument,
+                                                      std::vector<sql::OrderBy> orderBy);
 
     std::shared_ptr<RepositoryContext> m_context;
 };

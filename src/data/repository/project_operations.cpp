@@ -162,14 +162,12 @@ std::unique_ptr<sql::LiveQuery<std::optional<db::Project>>> ProjectOperations::w
 std::unique_ptr<sql::LiveQuery<ProjectOperations::Projects>>
 ProjectOperations::watchProjects(const QString& space)
 {
-    return m_context->watch<Projects>(
-        {db::ProjectsTable::info().name}, [space](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::ProjectsTable>(
-                db,
-                QStringLiteral("WHERE deleted_at IS NULL AND space = ? "
-                               "ORDER BY pinned DESC, position ASC, created_at ASC"),
-                {space});
-        });
+    return sql::watchRows<db::ProjectsTable>(m_context->store(),
+                                             {.where = QStringLiteral("deleted_at IS NULL AND space = ?"),
+                                              .args = {space},
+                                              .orderBy = {{QStringLiteral("pinned"), true},
+                                                          {QStringLiteral("position")},
+                                                          {QStringLiteral("created_at")}}});
 }
 
 } // namespace tavrik::repo

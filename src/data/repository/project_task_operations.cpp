@@ -171,24 +171,18 @@ QFuture<void> ProjectTaskOperations::moveProjectTaskToList(const db::ProjectTask
 std::unique_ptr<sql::LiveQuery<ProjectTaskOperations::ProjectTasks>>
 ProjectTaskOperations::watchProjectTasks(const QString& projectId)
 {
-    return m_context->watch<ProjectTasks>(
-        {db::ProjectTasksTable::info().name}, [projectId](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::ProjectTasksTable>(
-                db,
-                QStringLiteral(
-                    "WHERE deleted_at IS NULL AND project_id = ? ORDER BY position ASC, created_at ASC"),
-                {projectId});
-        });
+    return sql::watchRows<db::ProjectTasksTable>(
+        m_context->store(), {.where = QStringLiteral("deleted_at IS NULL AND project_id = ?"),
+                             .args = {projectId},
+                             .orderBy = {{QStringLiteral("position")}, {QStringLiteral("created_at")}}});
 }
 
 std::unique_ptr<sql::LiveQuery<ProjectTaskOperations::ProjectTasks>>
 ProjectTaskOperations::watchAllProjectTasks()
 {
-    return m_context->watch<ProjectTasks>(
-        {db::ProjectTasksTable::info().name}, [](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::ProjectTasksTable>(
-                db, QStringLiteral("WHERE deleted_at IS NULL ORDER BY position ASC, created_at ASC"));
-        });
+    return sql::watchRows<db::ProjectTasksTable>(
+        m_context->store(), {.where = QStringLiteral("deleted_at IS NULL"),
+                             .orderBy = {{QStringLiteral("position")}, {QStringLiteral("created_at")}}});
 }
 
 QFuture<db::ProjectUpdate> ProjectTaskOperations::postProjectUpdate(const db::Project& project,
@@ -234,12 +228,10 @@ QFuture<db::ProjectUpdate> ProjectTaskOperations::postProjectUpdate(const db::Pr
 std::unique_ptr<sql::LiveQuery<std::vector<db::ProjectUpdate>>>
 ProjectTaskOperations::watchProjectUpdates(const QString& projectId)
 {
-    return m_context->watch<std::vector<db::ProjectUpdate>>(
-        {db::ProjectUpdatesTable::info().name}, [projectId](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::ProjectUpdatesTable>(
-                db, QStringLiteral("WHERE deleted_at IS NULL AND project_id = ? ORDER BY created_at DESC"),
-                {projectId});
-        });
+    return sql::watchRows<db::ProjectUpdatesTable>(
+        m_context->store(), {.where = QStringLiteral("deleted_at IS NULL AND project_id = ?"),
+                             .args = {projectId},
+                             .orderBy = {{QStringLiteral("created_at"), true}}});
 }
 
 std::optional<db::Task> ProjectTaskOperations::ensureProjectItem(RepositoryContext& context,

@@ -63,10 +63,7 @@ QFuture<void> TagOperations::deleteTag(const db::Tag& tag)
 
 std::unique_ptr<sql::LiveQuery<std::vector<db::Tag>>> TagOperations::watchTags()
 {
-    return m_context->watch<std::vector<db::Tag>>(
-        {QStringLiteral("tags")}, [](RepositoryContext&, sql::Connection& db) {
-            return sql::select<db::TagsTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
-        });
+    return sql::watchRows<db::TagsTable>(m_context->store(), {.where = QStringLiteral("deleted_at IS NULL")});
 }
 
 } // namespace tavrik::repo

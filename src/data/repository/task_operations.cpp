@@ -264,9 +264,8 @@ std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchTask
 
 std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchAllTasks()
 {
-    return m_context->watch<std::vector<db::Task>>({tasksTable}, [](RepositoryContext&, sql::Connection& db) {
-        return sql::select<db::TasksTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
-    });
+    return sql::watchRows<db::TasksTable>(m_context->store(),
+                                          {.where = QStringLiteral("deleted_at IS NULL")});
 }
 
 QStringList TaskOperations::tagIdsOf(const db::Task& task)

@@ -4,11 +4,12 @@
 
 namespace tavrik::sql {
 
-std::unique_ptr<Connection> Connection::open(const QString& path, std::chrono::milliseconds busyTimeout)
+std::unique_ptr<Connection> Connection::open(const QString& path, std::chrono::milliseconds busyTimeout,
+                                             const char* vfs)
 {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
@@ -88,14 +89,20 @@ qint64 Connection::lastInsertRowId() const
 
 void Connection::markChanged(const QString& table)
 {
-    m_pendingChanges.insert(table);
+    m_pendingChanges.markTable(table);
     publishChanges();
 }
 
 void Connection::markChanged(const QStringList& tables)
 {
     for (const QString& table : tables)
-        m_pendingChanges.insert(table);
+        m_pendingChanges.markTable(table);
+    publishChanges();
+}
+
+void Connection::markRowChanged(const QString& table, const QString& key)
+{
+    m_pendingChanges.markRow(table, key);
     publishChanges();
 }
 
@@ -149,7 +156,7 @@ void Connection::publishChanges()
 {
     if (m_depth > 0 || m_holds > 0 || m_pendingChanges.isEmpty())
         return;
-    const QSet<QString> changed = std::exchange(m_pendingChanges, {});
+    const Changes changed = std::exchange(m_pendingChanges, {});
     if (m_listener)
         m_listener(changed);
 }

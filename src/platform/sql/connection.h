@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sql/changes.h"
 #include "platform/sql/statement.h"
 
 #include <QSet>
@@ -16,11 +17,13 @@ namespace tavrik::sql {
 // One open SQLite connection. Used only on its worker thread.
 class Connection {
 public:
-    using ChangeListener = std::function<void(const QSet<QString>& tables)>;
+    using ChangeListener = std::function<void(const Changes& changes)>;
 
-    // Several windows share one file, so a busy database waits instead of failing at once.
+    // Several windows share one file, so a busy database waits instead of failing at once. No VFS name
+    // means SQLite's default one.
     static std::unique_ptr<Connection> open(const QString& path,
-                                            std::chrono::milliseconds busyTimeout = std::chrono::seconds(10));
+                                            std::chrono::milliseconds busyTimeout = std::chrono::seconds(10),
+                                            const char* vfs = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -77,9 +80,11 @@ public:
     }
     bool inTransaction() const { return m_depth > 0; }
 
-    // Our write helpers record what they touched; listeners hear of it once the change is committed.
+    // Our write helpers record what they touched; listeners hear of it once the change is committed. A
+    // table marked without keys counts as changed in every row.
     void markChanged(const QString& table);
     void markChanged(const QStringList& tables);
+    void markRowChanged(const QString& table, const QString& key);
     void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
     // While held, committed changes are gathered and told to the listener once, when the last hold ends:
     // the worker holds them for the length of one job, so a job's writes re-run a live query once.
@@ -100,8 +105,8 @@ private:
     std::map<QString, std::unique_ptr<Statement>> m_statements;
     int m_depth = 0;
     int m_holds = 0;
-    QSet<QString> m_pendingChanges;
-    std::vector<QSet<QString>> m_changesAtBegin;
+    Changes m_pendingChanges;
+    std::vector<Changes> m_changesAtBegin;
     ChangeListener m_listener;
 };
 

@@ -23,12 +23,12 @@ Worker::Opener Database::withChangeListener(Worker::Opener opener)
         std::unique_ptr<Connection> connection = opener();
         // Commits happen on the worker thread; live queries belong to this object's thread.
         QPointer<Database> self(this);
-        connection->setChangeListener([self](const QSet<QString>& tables) {
+        connection->setChangeListener([self](const Changes& changes) {
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, tables] {
+                [self, changes] {
                     if (self)
-                        self->markChanged(tables);
+                        self->markChanged(changes);
                 },
                 Qt::QueuedConnection);
         });
@@ -38,11 +38,21 @@ Worker::Opener Database::withChangeListener(Worker::Opener opener)
 
 void Database::markChanged(const QSet<QString>& tables)
 {
+    Changes changes;
+    for (const QString& table : tables)
+        changes.markTable(table);
+    markChanged(changes);
+}
+
+void Database::markChanged(const Changes& changes)
+{
+    if (changes.isEmpty())
+        return;
     for (LiveQueryBase* live : std::as_const(m_liveQueries)) {
-        if (live->tables().intersects(tables))
-            live->invalidate();
+        if (changes.touches(live->tables()))
+            live->invalidate(changes);
     }
-    emit tablesChanged(tables);
+    emit tablesChanged(changes.tables());
 }
 
 LiveQueryBase::LiveQueryBase(Database* database, QSet<QString> tables)
@@ -59,6 +69,25 @@ LiveQueryBase::~LiveQueryBase()
 }
 
 void LiveQueryBase::invalidate()
+{
+    m_wholeRun = true;
+    m_changes.clear();
+    schedule();
+}
+
+void LiveQueryBase::invalidate(const Changes& changes)
+{
+    if (!m_wholeRun)
+        m_changes.merge(changes);
+    schedule();
+}
+
+Changes LiveQueryBase::takeChanges()
+{
+    return std::exchange(m_changes, {});
+}
+
+void LiveQueryBase::schedule()
 {
     if (m_scheduled)
         return;
@@ -83,7 +112,7 @@ void LiveQueryBase::runFinished()
 {
     m_running = false;
     if (std::exchange(m_dirty, false))
-        invalidate();
+        schedule();
 }
 
 } // namespace tavrik::sql

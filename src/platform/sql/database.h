@@ -28,6 +28,7 @@ public:
 
     // Marks tables changed without writing anything, so the live queries reading them run again.
     void markChanged(const QSet<QString>& tables);
+    void markChanged(const Changes& changes);
 
     QFuture<void> close() { return m_worker.close(); }
 
@@ -45,6 +46,8 @@ private:
 template <class T>
 void LiveQuery<T>::start()
 {
+    takeChanges();
+    takeWholeRun();
     // The result travels behind a pointer: the continuation receives a copy of what the future holds,
     // and a copy of a large result is what a live query must not pay for.
     database()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sql/changes.h"
 #include "platform/sql/worker.h"
 
 #include <QObject>
@@ -16,8 +17,11 @@ class LiveQueryBase : public QObject {
 public:
     ~LiveQueryBase() override;
     const QSet<QString>& tables() const { return m_tables; }
-    // Asks for a fresh result at the next turn of the event loop.
+    // Asks for a fresh result, read whole, at the next turn of the event loop.
     void invalidate();
+    // The same after writes that changed what is given; a query that can follow the changed rows alone
+    // does so.
+    void invalidate(const Changes& changes);
 
 signals:
     // A new result is available.
@@ -30,9 +34,15 @@ protected:
     virtual void start() = 0;
     // Called by the subclass when a run has ended.
     void runFinished();
+    // What changed since the last run began, and whether it must be read whole; both are cleared.
+    Changes takeChanges();
+    bool takeWholeRun() { return std::exchange(m_wholeRun, false); }
+    // The next run, whenever it comes, reads the whole result.
+    void markWholeRun() { m_wholeRun = true; }
 
 private:
     friend class Database;
+    void schedule();
     void runNow();
 
     Database* m_database;
@@ -40,10 +50,12 @@ private:
     bool m_scheduled = false;
     bool m_running = false;
     bool m_dirty = false;
+    bool m_wholeRun = true;
+    Changes m_changes;
 };
 
 template <class T>
-class LiveQuery final : public LiveQueryBase {
+class LiveQuery : public LiveQueryBase {
 public:
     using Query = std::function<T(Connection&)>;
 
@@ -55,7 +67,8 @@ public:
 
     const std::optional<T>& value() const { return m_value; }
 
-private:
+protected:
+    // Runs the whole query and takes its result.
     void start() override;
 
     Query m_query;

@@ -97,7 +97,9 @@ const QString& statementFor(const TableInfo& table, Shape shape, quint64 mask, c
     }
     QString sql;
     if (shape == Shape::Update) {
-        sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3").arg(table.name, sets.join(", "), where);
+        // The keys of the rows it changed come back with it, so live queries can follow them one by one.
+        sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3 RETURNING \"%4\"")
+                  .arg(table.name, sets.join(", "), where, table.primaryKey);
     } else {
         sql = shape == Shape::InsertOrReplace ? QStringLiteral("INSERT OR REPLACE INTO ")
                                               : QStringLiteral("INSERT INTO ");
@@ -108,6 +110,15 @@ const QString& statementFor(const TableInfo& table, Shape shape, quint64 mask, c
                        .arg(table.primaryKey, sets.join(", "));
     }
     return cache.emplace(key, std::move(sql)).first->second;
+}
+
+const Value* keyOf(const TableInfo& table, const Placed& placed)
+{
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (table.columns[i].name == table.primaryKey)
+            return placed.values[i];
+    }
+    return nullptr;
 }
 
 std::vector<Value> valuesOf(const Placed& placed, size_t reserve)
@@ -144,6 +155,19 @@ qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& co
     return detail::updateColumns(db, table, columns, where, args, text);
 }
 
+qint64 deleteRows(Connection& db, const TableInfo& table, const QString& where,
+                  const std::vector<Value>& args)
+{
+    const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE %2 RETURNING \"%3\"")
+                            .arg(table.name, where, table.primaryKey);
+    qint64 deleted = 0;
+    db.query(sql, args, [&](const Statement& row) {
+        ++deleted;
+        db.markRowChanged(table.name, row.text(0));
+    });
+    return deleted;
+}
+
 namespace detail {
 
 void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
@@ -168,7 +192,13 @@ void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& colu
             args.push_back(args[i]);
     }
     db.execute(statementFor(table, shape, placed.mask), args);
-    db.markChanged(table.name);
+    const Value* key = keyOf(table, placed);
+    if (key)
+        db.markRowChanged(table.name, textOf(*key));
+    else if (shape == Shape::Insert)
+        db.markRowChanged(table.name, QString::number(db.lastInsertRowId()));
+    else
+        db.markChanged(table.name);
 }
 
 qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
@@ -181,8 +211,15 @@ qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& co
         return 0;
     std::vector<Value> values = valuesOf(placed, columns.size() + args.size());
     values.insert(values.end(), args.begin(), args.end());
-    const qint64 changed = db.execute(statementFor(table, Shape::Update, placed.mask, where), values);
-    if (changed > 0)
+    // A row whose key itself changes leaves its old key behind, which no row can be followed by.
+    const bool keyChanges = keyOf(table, placed) != nullptr;
+    qint64 changed = 0;
+    db.query(statementFor(table, Shape::Update, placed.mask, where), values, [&](const Statement& row) {
+        ++changed;
+        if (!keyChanges)
+            db.markRowChanged(table.name, row.text(0));
+    });
+    if (changed > 0 && keyChanges)
         db.markChanged(table.name);
     return changed;
 }

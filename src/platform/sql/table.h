@@ -42,6 +42,10 @@ void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& colu
 qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
                      const std::vector<Value>& args, const QString& recordText);
 
+// Deletes the rows that the condition matches and returns how many; live queries learn which.
+qint64 deleteRows(Connection& db, const TableInfo& table, const QString& where,
+                  const std::vector<Value>& args);
+
 namespace detail {
 // The same, with the record's text built only when the check fails: most writes never need it.
 using RecordText = std::function<QString()>;
@@ -92,6 +96,13 @@ bool replace(Connection& db, const typename T::Record& record)
     }
     static const QString byKey = QStringLiteral("\"%1\" = ?").arg(table.primaryKey);
     return detail::updateColumns(db, table, set, byKey, {key}, {}) > 0;
+}
+
+template <class T>
+bool deleteById(Connection& db, const QString& key)
+{
+    static const QString byKey = QStringLiteral("\"%1\" = ?").arg(T::info().primaryKey);
+    return deleteRows(db, T::info(), byKey, {key}) > 0;
 }
 
 template <class T>

@@ -1,6 +1,6 @@
 #include "platform/sql/value.h"
 
-#include <chrono>
+#include "platform/sql/local_zone.h"
 
 namespace tavrik::sql {
 
@@ -44,7 +44,7 @@ Value toValue(const QDateTime& v)
 {
     if (!v.isValid())
         return {};
-    return qint64(v.toMSecsSinceEpoch() / 1000);
+    return qint64(LocalZone::current().msecsSinceEpoch(v) / 1000);
 }
 
 QString textOf(const Value& v)
@@ -74,34 +74,6 @@ bool booleanOf(const Value& v)
     return integerOf(v) != 0;
 }
 
-namespace {
-
-// Making a local date-time costs Qt a time-zone lookup (a check of the zone file when TZ is unset), and a
-// live query reads the same instants again on every run, so each worker keeps the ones it made lately.
-// They are dropped every minute, so a change of the system's zone shows within one.
-class LocalTimes {
-public:
-    QDateTime at(qint64 secs)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_since > std::chrono::minutes(1) || m_times.size() >= maxEntries) {
-            m_times.clear();
-            m_since = now;
-        }
-        auto it = m_times.constFind(secs);
-        if (it == m_times.cend())
-            it = m_times.insert(secs, QDateTime::fromSecsSinceEpoch(secs));
-        return *it;
-    }
-
-private:
-    static constexpr qsizetype maxEntries = 1 << 15;
-    QHash<qint64, QDateTime> m_times;
-    std::chrono::steady_clock::time_point m_since = std::chrono::steady_clock::now();
-};
-
-} // namespace
-
 QDateTime dateTimeOf(const Value& v)
 {
     return localDateTime(integerOf(v));
@@ -109,8 +81,7 @@ QDateTime dateTimeOf(const Value& v)
 
 QDateTime localDateTime(qint64 secsSinceEpoch)
 {
-    thread_local LocalTimes localTimes;
-    return localTimes.at(secsSinceEpoch);
+    return LocalZone::current().localDateTime(secsSinceEpoch);
 }
 
 } // namespace tavrik::sql

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+namespace tavrik::sql {
+
+// What a set of writes changed: per table, the keys of the changed rows, or every row when the writer
+// could not say which.
+class Changes {
+public:
+    // More keys than this in one table are no longer worth following one by one.
+    static constexpr qsizetype maxKeys = 4096;
+
+    void markTable(const QString& table);
+    void markRow(const QString& table, const QString& key);
+    void merge(const Changes& other);
+    void clear() { m_tables.clear(); }
+
+    bool isEmpty() const { return m_tables.isEmpty(); }
+    bool touches(const QSet<QString>& tables) const;
+    QSet<QString> tables() const;
+    // Whether every row of the table counts as changed (false for a table not touched at all).
+    bool allRows(const QString& table) const;
+    // The changed keys of a table whose changes are known row by row.
+    QSet<QString> keys(const QString& table) const;
+
+private:
+    struct TableRows {
+        bool all = false;
+        QSet<QString> keys;
+    };
+    QHash<QString, TableRows> m_tables;
+};
+
+} // namespace tavrik::sql

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/sql/table.h"
+
+namespace tavrik::sql {
+
+struct OrderBy {
+    QString column;
+    bool descending = false;
+};
+
+// The rows of one table that match a condition, in an order: the shape of live query that can follow a
+// write row by row instead of reading its whole result again.
+struct RowsQuery {
+    // Over the table's own columns only, with ? for every value; empty for every row.
+    QString where;
+    std::vector<Value> args;
+    std::vector<OrderBy> orderBy;
+};
+
+// Where a row stands in a query's order: the values of its order columns, then its rowid, so that no two
+// rows tie and a row read alone finds the same place as in the whole result.
+class RowOrder {
+public:
+    RowOrder(const TableInfo& table, const RowsQuery& query);
+
+    // Every row of the result, in order; the rowid comes first.
+    const QString& wholeSql() const { return m_wholeSql; }
+    // One row by its key, when it matches; takes the key followed by the query's values.
+    const QString& rowSql() const { return m_rowSql; }
+    // How many values a row's place has.
+    size_t width() const { return m_columns.size() + 1; }
+    // Appends the place of a row read by either statement.
+    void appendPlace(const Row& row, std::vector<Value>& places) const;
+    QString keyOf(const Row& row) const { return row.text(row.indexOf(m_key)); }
+    // Below zero when a stands before b, as SQLite sorts them (NULL, numbers, then text by code point).
+    int compare(const Value* a, const Value* b) const;
+
+private:
+    QString m_key;
+    std::vector<QString> m_columns;
+    std::vector<bool> m_descending;
+    QString m_wholeSql;
+    QString m_rowSql;
+};
+
+} // namespace tavrik::sql

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "platform/sql/database.h"
+#include "platform/sql/row_order.h"
+
+namespace tavrik::sql {
+
+// A live query over the rows of one table (see RowsQuery). After writes whose rows the store knows, only
+// those rows are read again, by key, and put in their place in the result; the cost grows with the rows
+// changed, not with the result. Writes it cannot attribute to rows read the whole result again.
+template <class Table>
+class RowsLiveQuery final : public LiveQuery<std::vector<typename Table::Record>> {
+public:
+    using Record = typename Table::Record;
+
+    RowsLiveQuery(Database* database, RowsQuery query)
+        : LiveQuery<std::vector<Record>>(database, {Table::info().name}, {})
+        , m_query(std::move(query))
+        , m_order(Table::info(), m_query)
+    {
+    }
+
+private:
+    // Rows as read, with their keys and their places in the order (RowOrder::width() values each).
+    struct Rows {
+        std::vector<Record> records;
+        std::vector<QString> keys;
+        std::vector<Value> places;
+    };
+
+    void start() override
+    {
+        const QString& table = Table::info().name;
+        const Changes changes = this->takeChanges();
+        bool whole = this->takeWholeRun() || !this->m_value || changes.allRows(table);
+        QSet<QString> keys;
+        if (!whole) {
+            keys = changes.keys(table);
+            // Past this, reading the rows one by one and moving them costs more than one whole read.
+            const qsizetype size = qsizetype(this->m_value->size());
+            whole = keys.size() > 1024 || keys.size() * 8 > size + 64;
+        }
+        if (whole)
+            startWhole();
+        else
+            startPatch(std::move(keys));
+    }
+
+    static void collect(const RowOrder& order, std::vector<Row> rows, Rows& into)
+    {
+        into.keys.reserve(rows.size());
+        into.places.reserve(rows.size() * order.width());
+        for (const Row& row : rows) {
+            into.keys.push_back(order.keyOf(row));
+            order.appendPlace(row, into.places);
+        }
+        into.records = Table::mapAll(rows);
+    }
+
+    void startWhole()
+    {
+        this->database()
+            ->run([query = m_query, order = m_order](Connection& db) {
+                auto rows = std::make_shared<Rows>();
+                collect(order, db.select(order.wholeSql(), query.args), *rows);
+                return rows;
+            })
+            .then(this,
+                  [this](std::shared_ptr<Rows> rows) {
+                      if (this->m_value)
+                          std::swap(*this->m_value, rows->records);
+                      else
+                          this->m_value = std::move(rows->records);
+                      std::swap(m_keys, rows->keys);
+                      std::swap(m_places, rows->places);
+                      finished();
+                      // The previous result goes to the worker to be freed, off the interface thread.
+                      if (Database* store = this->database())
+                          store->run([stale = std::move(rows)](Connection&) {});
+                  })
+            .onFailed(this, [this](const std::exception& error) { failedWith(error); });
+    }
+
+    void startPatch(QSet<QString> keys)
+    {
+        this->database()
+            ->run([query = m_query, order = m_order, keys](Connection& db) {
+                std::vector<Row> rows;
+                std::vector<Value> args;
+                for (const QString& key : keys) {
+                    args.assign(1, key);
+                    args.insert(args.end(), query.args.begin(), query.args.end());
+                    if (auto row = db.selectOne(order.rowSql(), args))
+                        rows.push_back(std::move(*row));
+                }
+                auto fresh = std::make_shared<Rows>();
+                collect(order, std::move(rows), *fresh);
+                return fresh;
+            })
+            .then(this,
+                  [this, keys](std::shared_ptr<Rows> fresh) {
+                      patch(keys, *fresh);
+                      finished();
+                  })
+            .onFailed(this, [this](const std::exception& error) { failedWith(error); });
+    }
+
+    // Takes out every changed row, then puts each one that still matches in its place. A row whose
+    // place did not change is replaced where it stands, so a rename moves nothing.
+    void patch(const QSet<QString>& changed, Rows& fresh)
+    {
+        std::vector<Record>& records = *this->m_value;
+        const size_t width = m_order.width();
+        std::vector<bool> placed(fresh.keys.size(), false);
+        // Comparing a few keys directly is cheaper than hashing every key of a large result.
+        const std::vector<QString> few = changed.size() <= 4
+                                             ? std::vector<QString>(changed.begin(), changed.end())
+                                             : std::vector<QString>();
+        const auto isChanged = [&](const QString& key) {
+            if (changed.size() > 4)
+                return changed.contains(key);
+            return std::find(few.begin(), few.end(), key) != few.end();
+        };
+        size_t kept = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (isChanged(m_keys[i])) {
+                const auto at = std::find(fresh.keys.begin(), fresh.keys.end(), m_keys[i]);
+                const size_t j = size_t(at - fresh.keys.begin());
+                if (at == fresh.keys.end() ||
+                    m_order.compare(&fresh.places[j * width], &m_places[i * width]) != 0)
+                    continue;
+                records[i] = std::move(fresh.records[j]);
+                placed[j] = true;
+            }
+            if (kept != i) {
+                records[kept] = std::move(records[i]);
+                m_keys[kept] = std::move(m_keys[i]);
+                std::move(m_places.begin() + qsizetype(i * width),
+                          m_places.begin() + qsizetype((i + 1) * width),
+                          m_places.begin() + qsizetype(kept * width));
+            }
+            ++kept;
+        }
+        records.erase(records.begin() + qsizetype(kept), records.end());
+        m_keys.erase(m_keys.begin() + qsizetype(kept), m_keys.end());
+        m_places.erase(m_places.begin() + qsizetype(kept * width), m_places.end());
+
+        for (size_t j = 0; j < fresh.keys.size(); ++j) {
+            if (placed[j])
+                continue;
+            const Value* place = &fresh.places[j * width];
+            size_t low = 0;
+            size_t high = records.size();
+            while (low < high) {
+                const size_t mid = (low + high) / 2;
+                if (m_order.compare(&m_places[mid * width], place) < 0)
+                    low = mid + 1;
+                else
+                    high = mid;
+            }
+            records.insert(records.begin() + qsizetype(low), std::move(fresh.records[j]));
+            m_keys.insert(m_keys.begin() + qsizetype(low), std::move(fresh.keys[j]));
+            m_places.insert(m_places.begin() + qsizetype(low * width), place, place + width);
+        }
+    }
+
+    void finished()
+    {
+        this->runFinished();
+        emit this->changed();
+    }
+
+    void failedWith(const std::exception& error)
+    {
+        // What the result holds may now be out of step with the table: read it whole next time.
+        this->markWholeRun();
+        this->runFinished();
+        emit this->failed(QString::fromUtf8(error.what()));
+    }
+
+    RowsQuery m_query;
+    RowOrder m_order;
+    std::vector<QString> m_keys;
+    std::vector<Value> m_places;
+};
+
+// Watches the rows of one table that match the query, in its order.
+template <class Table>
+std::unique_ptr<LiveQuery<std::vector<typename Table::Record>>> watchRows(Database& database, RowsQuery query)
+{
+    auto live = std::make_unique<RowsLiveQuery<Table>>(&database, std::move(query));
+    live->invalidate();
+    return live;
+}
+
+} // namespace tavrik::sql

@@ -1,0 +1,245 @@
+#include "async.h"
+#include "temp_store.h"
+
+#include "data/db/gen/tables.h"
+#include "platform/sql/rows_live_query.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tavrik;
+
+namespace {
+
+const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+
+db::Task task(const QString& id, const QString& list, qint64 position,
+              const QString& title = QStringLiteral("x"))
+{
+    return db::Task{.id = id,
+                    .createdAt = t0,
+                    .updatedAt = t0,
+                    .listId = list,
+                    .title = title,
+                    .position = position,
+                    .color = QStringLiteral("#000000")};
+}
+
+struct Watched {
+    sql::RowsQuery query;
+    std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> live;
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+// What the query gives when it is run whole, as the live query's result must always read.
+std::vector<db::Task> wholeResult(test::TempStore& store, const sql::RowsQuery& query)
+{
+    const sql::RowOrder order(db::TasksTable::info(), query);
+    return store.sync(
+        [&](sql::Connection& db) { return db::TasksTable::mapAll(db.select(order.wholeSql(), query.args)); });
+}
+
+class RowsLiveQueryTest : public testing::Test {
+protected:
+    Watched& watch(sql::RowsQuery query)
+    {
+        Watched& w = m_watched.emplace_back();
+        w.query = std::move(query);
+        w.live = sql::watchRows<db::TasksTable>(m_store.db(), w.query);
+        w.spy = std::make_unique<QSignalSpy>(w.live.get(), &sql::LiveQueryBase::changed);
+        EXPECT_TRUE(test::waitUntil([&] { return w.spy->count() == 1; }));
+        return w;
+    }
+    // Runs a job, then lets every live query that it touched read and emit: the change notice, the run
+    // and its result each take a turn of the event loop and a job on the worker.
+    template <class F>
+    void write(F&& job)
+    {
+        try {
+            m_store.sync(std::forward<F>(job));
+        } catch (const std::runtime_error&) {
+            // A rolled-back write tells nobody.
+        }
+        settle();
+    }
+    void settle()
+    {
+        for (int round = 0; round < 4; ++round) {
+            test::await(m_store->run([](sql::Connection&) {}));
+            test::drainEvents();
+        }
+    }
+    void expectEveryResultWhole(const QString& after)
+    {
+        for (const Watched& w : m_watched)
+            ASSERT_EQ(*w.live->value(), wholeResult(m_store, w.query))
+                << "where " << w.query.where.toStdString() << " after " << after.toStdString();
+    }
+
+    test::TempStore m_store;
+    std::deque<Watched> m_watched;
+};
+
+} // namespace
+
+// Random writes of every kind; after each, every live query reads exactly what the whole query reads.
+TEST_F(RowsLiveQueryTest, FollowsEveryKindOfWriteAsAWholeRunWould)
+{
+    watch({.where = QStringLiteral("list_id = ? AND deleted_at IS NULL"),
+           .args = {QStringLiteral("a")},
+           .orderBy = {{QStringLiteral("position")}}});
+    // Text in code point order (an astral character after U+FFFD), nullable columns, several terms.
+    watch({.where = QStringLiteral("deleted_at IS NULL"),
+           .orderBy = {{QStringLiteral("title"), true}, {QStringLiteral("position")}}});
+    watch({.orderBy = {{QStringLiteral("done")}, {QStringLiteral("reminder_at"), true}}});
+
+    std::mt19937 random(20261214);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QStringList titles = {QStringLiteral("apple"),         QStringLiteral("Apple"),
+                                QStringLiteral("\u00e9t\u00e9"), QStringLiteral("\U0001F600 smile"),
+                                QStringLiteral("\uFFFD"),        QString()};
+    const QStringList lists = {QStringLiteral("a"), QStringLiteral("b")};
+    int made = 0;
+    const auto newTask = [&] {
+        db::Task t =
+            task(QStringLiteral("t%1").arg(made++), lists[pick(2)], pick(12), titles[pick(titles.size())]);
+        t.done = pick(2) == 0;
+        if (pick(2) == 0)
+            t.reminderAt = t0.addSecs(pick(5));
+        return t;
+    };
+    const auto someId = [&] { return QStringLiteral("t%1").arg(pick(std::max(made, 1))); };
+    db::AppDatabase other(m_store.path());
+
+    for (int step = 0; step < 400; ++step) {
+        const int kind = step < 30 ? 0 : pick(13);
+        QString what;
+        switch (kind) {
+        case 0:
+            what = "insert";
+            write([t = newTask()](sql::Connection& db) { sql::insert<db::TasksTable>(db, t); });
+            break;
+        case 1:
+            what = "bulk insert";
+            write([ts = std::vector{newTask(), newTask(), newTask(), newTask()}](sql::Connection& db) {
+                db.transaction([&] {
+                    for (const db::Task& t : ts)
+                        sql::insert<db::TasksTable>(db, t);
+                });
+            });
+            break;
+        case 2:
+        case 3:
+            what = "replace: rename, move in the order, or in or out of the list";
+            write([id = someId(), title = titles[pick(titles.size())], position = pick(12),
+                   list = lists[pick(2)], field = pick(3)](sql::Connection& db) {
+                auto t = sql::selectById<db::TasksTable>(db, id);
+                if (!t)
+                    return;
+                db::Task changed = field == 0   ? t->copyWith({.title = title})
+                                   : field == 1 ? t->copyWith({.position = position})
+                                                : t->copyWith({.listId = list});
+                sql::replace<db::TasksTable>(db, changed);
+            });
+            break;
+        case 4:
+            what = "soft delete";
+            write([id = someId()](sql::Connection& db) {
+                sql::update<db::TasksTable>(db, db::TasksCompanion{.deletedAt = std::optional(t0)},
+                                            QStringLiteral("id = ?"), {id});
+            });
+            break;
+        case 5:
+            what = "bulk soft delete";
+            write([list = lists[pick(2)], below = pick(4)](sql::Connection& db) {
+                sql::update<db::TasksTable>(db, db::TasksCompanion{.deletedAt = std::optional(t0)},
+                                            QStringLiteral("list_id = ? AND position < ?"),
+                                            {list, qint64(below)});
+            });
+            break;
+        case 6:
+            what = "restore";
+            write([id = someId()](sql::Connection& db) {
+                sql::update<db::TasksTable>(db, db::TasksCompanion{.deletedAt = std::optional<QDateTime>()},
+                                            QStringLiteral("id = ?"), {id});
+            });
+            break;
+        case 7:
+            what = "delete";
+            write([id = someId()](sql::Connection& db) { sql::deleteById<db::TasksTable>(db, id); });
+            break;
+        case 8:
+            what = "insert or replace, which gives the row a new rowid";
+            write([t = newTask(), id = someId()](sql::Connection& db) {
+                db::Task same = t;
+                same.id = id;
+                sql::insertOrReplace<db::TasksTable>(db, same);
+            });
+            break;
+        case 9:
+            what = "insert or update";
+            write([t = newTask(), id = someId()](sql::Connection& db) {
+                db::Task same = t;
+                same.id = id;
+                sql::insertOrUpdate<db::TasksTable>(db, same);
+            });
+            break;
+        case 10:
+            what = "rolled back";
+            write([t = newTask()](sql::Connection& db) {
+                db.transaction([&] {
+                    sql::insert<db::TasksTable>(db, t);
+                    throw std::runtime_error("midway");
+                });
+            });
+            break;
+        case 11:
+            what = "a write that names no rows";
+            write([list = lists[pick(2)]](sql::Connection& db) {
+                db.execute(QStringLiteral("UPDATE tasks SET position = position + 1 WHERE list_id = ?"),
+                           {list});
+                db.markChanged(QStringLiteral("tasks"));
+            });
+            break;
+        case 12:
+            what = "another window's write, then refresh";
+            test::await(
+                other.run([t = newTask()](sql::Connection& db) { sql::insert<db::TasksTable>(db, t); }));
+            m_store->notifyChanged();
+            settle();
+            break;
+        }
+        expectEveryResultWhole(QStringLiteral("step %1: %2").arg(step).arg(what));
+    }
+    other.close().waitForFinished();
+}
+
+// Rows that no write touched are not read again: a change made behind the store's back stays unseen
+// until a whole run, which shows that a write re-reads its own rows alone.
+TEST_F(RowsLiveQueryTest, RereadsOnlyTheRowsAWriteChanged)
+{
+    Watched& w =
+        watch({.where = QStringLiteral("deleted_at IS NULL"), .orderBy = {{QStringLiteral("position")}}});
+    write([](sql::Connection& db) {
+        for (int n = 0; n < 10; ++n)
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
+    });
+    m_store.sync([](sql::Connection& db) {
+        db.execute(QStringLiteral("UPDATE tasks SET title = 'unseen' WHERE id = 't1'"));
+    });
+    write([](sql::Connection& db) {
+        sql::replace<db::TasksTable>(
+            db, task(QStringLiteral("t5"), QStringLiteral("a"), 0, QStringLiteral("moved")));
+    });
+    const std::vector<db::Task>& rows = *w.live->value();
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[1].id, QStringLiteral("t5"));
+    EXPECT_EQ(rows[1].title, QStringLiteral("moved"));
+    EXPECT_EQ(rows[2].title, QStringLiteral("x"));
+
+    m_store->notifyChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return w.live->value()->at(2).title == QStringLiteral("unseen"); }));
+}
