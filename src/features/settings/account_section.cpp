@@ -32,9 +32,8 @@ AccountSection::AccountSection(api::ApiClient& api, Localization& localization, 
     m_phone->setTrailing(new TrailingIcon(Icon::edit, m_phone));
     m_whatsapp->setTextFormat(Qt::PlainText);
     m_whatsapp->setWordWrap(true);
-    m_whatsapp->setContentsMargins(52, 0, 16, 8);
-    m_whatsapp->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1;").arg(AppColors::neutral500().name()));
+    m_whatsapp->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; padding: 0 16px 8px 52px;")
+                                  .arg(AppColors::neutral500().name()));
     m_apiKeys->setIcon(Icon::key);
     m_apiKeys->setTrailing(new TrailingIcon(Icon::chevron, m_apiKeys));
     layout->addWidget(m_name);

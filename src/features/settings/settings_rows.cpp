@@ -15,13 +15,13 @@ SectionHeader::SectionHeader(QWidget* parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
-    setContentsMargins(16, 18, 16, 6);
     QFont headerFont = font();
     headerFont.setPixelSize(11);
     headerFont.setBold(true);
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     setFont(headerFont);
-    setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
+    setStyleSheet(
+        QStringLiteral("color: %1; padding: 18px 16px 6px 16px;").arg(AppColors::neutral500().name()));
 }
 
 void SectionHeader::setTitle(const QString& title)

@@ -52,8 +52,8 @@ QLabel* makeNote(QWidget* parent)
     auto* note = new QLabel(parent);
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
-    note->setContentsMargins(16, 2, 16, 6);
-    note->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppColors::neutral500().name()));
+    note->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; padding: 2px 16px 6px 16px;")
+                            .arg(AppColors::neutral500().name()));
     return note;
 }
 
@@ -159,7 +159,6 @@ void SettingsScreen::build()
                 [this, mode] { m_controller->chooseThemeMode(mode); });
     }
     m_accentCaption = makeNote(section);
-    m_accentCaption->setContentsMargins(16, 10, 16, 8);
     add(section, m_accentCaption);
     auto* swatches = new QWidget(section);
     auto* flow = new FlowLayout(swatches, 0, 12, 12);
@@ -247,7 +246,8 @@ void SettingsScreen::build()
     }
     add(section, chips);
     m_noDays = makeNote(section);
-    m_noDays->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(errorRed.name()));
+    m_noDays->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1; padding: 2px 16px 6px 16px;").arg(errorRed.name()));
     add(section, m_noDays);
     sections.push_back(section);
 

@@ -90,8 +90,8 @@ VoicePicker::VoicePicker(VoicePickerController::Services services, domain::Speec
     m_error = new QLabel(this);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    m_error->setContentsMargins(20, 0, 20, 0);
-    m_error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(errorRed.name()));
+    m_error->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1; padding: 0 20px;").arg(errorRed.name()));
     layout->addWidget(m_error);
 
     m_loading = new QWidget(this);
