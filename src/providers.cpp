@@ -318,6 +318,11 @@ domain::SettingsRef Providers::settingsRef()
     return ref;
 }
 
+QFuture<std::optional<Json>> Providers::authorizeCalendar()
+{
+    return m_googleAuth.authorizeCalendar();
+}
+
 ui::LoginController::Services Providers::loginServices()
 {
     ui::LoginController::Services services;

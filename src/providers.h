@@ -128,6 +128,8 @@ public:
     domain::SettingsRef settingsRef();
     // The sign-in screen's services: the server client, the browser sign-in, the store and the flag.
     ui::LoginController::Services loginServices();
+    // The browser consent for Google Calendar; none when it was cancelled or gave no refresh token.
+    QFuture<std::optional<Json>> authorizeCalendar();
     // A task for today in the active space's main list from a quick capture; nothing without one.
     // True when the task was written.
     QFuture<bool> quickCapture(const QString& text);

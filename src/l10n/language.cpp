@@ -56,13 +56,15 @@ QStringList deviceLanguages()
 QString interfaceLanguage(const QString& chosen, const QStringList& preferred)
 {
     // A chosen language replaces the device's list rather than heading it, so an unsupported choice
-    // falls through to the first supported language, not to the device.
+    // falls through to English, not to the device.
     const QStringList candidates = chosen.isEmpty() ? preferred : QStringList{chosen};
     for (const QString& candidate : candidates) {
         if (isSupportedLocale(candidate))
             return languageCodeOf(candidate);
     }
-    return supportedLanguages().first();
+    // A device that speaks neither language gets the left-to-right English interface, the same
+    // language as its tray and notifications.
+    return QStringLiteral("en");
 }
 
 QString storedLocale(const QString& code, const QStringList& preferred)

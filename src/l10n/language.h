@@ -27,7 +27,7 @@ bool isSupportedLocale(const QString& locale);
 QStringList deviceLanguages();
 
 // The language of the screens: the chosen language when one is set, else the first of the device's
-// languages that has a catalogue, else the first supported language (Arabic).
+// languages that has a catalogue, else English.
 QString interfaceLanguage(const QString& chosen, const QStringList& preferred = deviceLanguages());
 
 // The language of code without a screen (tray, window titles, notifications): a stored code unchanged,

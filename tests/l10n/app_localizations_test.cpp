@@ -63,7 +63,10 @@ TEST(Catalogue, EveryMessageHasItsOwnTextInBothLanguagesWithItsValuesInserted)
         const QString enText = sample.render(*en);
         const QString arText = sample.render(*ar);
         EXPECT_FALSE(enText.isEmpty());
-        EXPECT_FALSE(hasArabicLetter(enText)) << enText.toStdString();
+        // The language choice names Arabic in its own script in the English interface too.
+        if (sample.call != u"settingsArabic()") {
+            EXPECT_FALSE(hasArabicLetter(enText)) << enText.toStdString();
+        }
         EXPECT_EQ(hasArabicLetter(arText), !sample.latinInArabic) << arText.toStdString();
         if (!sample.latinInArabic) {
             EXPECT_NE(enText, arText);

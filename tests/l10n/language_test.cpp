@@ -18,7 +18,7 @@ TEST(Language, LanguageCodeIgnoresCountryScriptAndEncoding)
     EXPECT_FALSE(isSupportedLocale(QStringLiteral("fr")));
 }
 
-TEST(Language, ScreensUseTheChosenLanguageElseTheFirstSupportedDeviceLanguageElseArabic)
+TEST(Language, ScreensUseTheChosenLanguageElseTheFirstSupportedDeviceLanguageElseEnglish)
 {
     struct Case {
         const char* chosen;
@@ -30,10 +30,16 @@ TEST(Language, ScreensUseTheChosenLanguageElseTheFirstSupportedDeviceLanguageEls
         {"ar", {"en-US"}, "ar"},
         {"", {"fr-FR", "en-GB", "ar"}, "en"},
         {"", {"de", "ar-EG", "en"}, "ar"},
-        {"", {"fr"}, "ar"},
-        {"", {}, "ar"},
+        {"", {"ar-SA", "en"}, "ar"},
+        {"", {"en-GB"}, "en"},
+        // Neither English nor Arabic anywhere in the list: English, left to right.
+        {"", {"fr"}, "en"},
+        {"", {"fr-FR", "de-DE", "zh-Hans-CN"}, "en"},
+        {"", {"he-IL"}, "en"},
+        {"", {"fa_IR.UTF-8"}, "en"},
+        {"", {}, "en"},
         // A stored code without a catalogue does not fall through to the device.
-        {"fr", {"en"}, "ar"},
+        {"fr", {"ar"}, "en"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(interfaceLanguage(QString::fromUtf8(c.chosen), c.device), QString::fromUtf8(c.expected))
@@ -51,10 +57,10 @@ TEST(Language, CodeWithoutAScreenUsesTheStoredCodeElseTheDevicesPrimaryLanguageE
     EXPECT_EQ(storedLocale({}, {}), u"en");
 }
 
-TEST(Language, FrenchOnlyDeviceShowsArabicScreensButEnglishTrayAndNotifications)
+TEST(Language, FrenchOnlyDeviceShowsEnglishScreensTrayAndNotifications)
 {
     const QStringList device{QStringLiteral("fr-FR")};
-    EXPECT_EQ(interfaceLanguage({}, device), u"ar");
+    EXPECT_EQ(interfaceLanguage({}, device), u"en");
     EXPECT_EQ(lookupAppLocalizations(storedLocale({}, device))->localeName(), u"en");
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "features/auth/login_screen.h"
+#include "features/settings/settings_services.h"
 #include "features/shell/placeholder_pages.h"
 #include "providers.h"
 
@@ -19,6 +20,11 @@ std::vector<Route> appRoutes(Providers& providers)
         } else if (path == u"/") {
             build = [&providers](const RouteMatch&) -> QWidget* {
                 return new MainPlaceholderPage(providers);
+            };
+        } else if (path == u"/settings") {
+            build = [&providers](const RouteMatch&) -> QWidget* {
+                return new SettingsScreen(settingsScreenServices(providers, {}),
+                                          providers.localizationProvider.read());
             };
         } else {
             build = [](const RouteMatch& match) -> QWidget* { return new EmptyPage(match.pattern); };

@@ -1,0 +1,52 @@
+#include "features/settings/settings_services.h"
+
+#include "features/settings/sticky_pin_setting.h"
+#include "providers.h"
+
+namespace tavrik::ui {
+
+SettingsScreenServices settingsScreenServices(Providers& providers, SettingsHooks hooks)
+{
+    SettingsScreenServices services;
+    const domain::SettingsRef ref = providers.settingsRef();
+    services.settings.settings = ref;
+    if (windows::DesktopIntegration* desktop = providers.desktopProvider.value()) {
+        QPointer<windows::DesktopIntegration> integration(desktop);
+        services.settings.isLaunchAtStartup = [integration]() -> QFuture<bool> {
+            if (!integration)
+                return QtFuture::makeReadyFuture(false);
+            return integration->isLaunchAtStartup();
+        };
+        services.settings.setLaunchAtStartup = [integration](bool enabled) -> QFuture<void> {
+            if (!integration)
+                return QtFuture::makeReadyFuture();
+            return integration->setLaunchAtStartup(enabled);
+        };
+    }
+    db::AppDatabase* database = &providers.databaseProvider.read();
+    services.settings.stickyPinOnStart = [database] { return stickyPinOnStart(*database); };
+    services.settings.setStickyPinOnStart = [database](bool on) {
+        return setStickyPinOnStart(*database, on);
+    };
+
+    services.api = &providers.apiClientProvider.read();
+    services.calendar.api = services.api;
+    services.calendar.authorize = [&providers] { return providers.authorizeCalendar(); };
+    services.calendar.scheduleSync = [&providers] { providers.syncServiceProvider.read().schedule(); };
+    services.voices.api = services.api;
+    services.voices.settings = ref;
+    services.tags = ManageTagsController::servicesOf(providers);
+    services.showAppearancePicker = std::move(hooks.showAppearancePicker);
+    services.showHelp = std::move(hooks.showHelp);
+    services.openReview = [&providers] { providers.routerProvider.read().push(QStringLiteral("/review")); };
+    services.goBack = [&providers] {
+        Router& router = providers.routerProvider.read();
+        if (router.canPop())
+            router.pop();
+        else
+            router.go(QStringLiteral("/"));
+    };
+    return services;
+}
+
+} // namespace tavrik::ui

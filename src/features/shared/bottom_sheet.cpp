@@ -1,0 +1,128 @@
+#include "features/shared/bottom_sheet.h"
+
+#include "core/theme/app_colors.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+constexpr int maxPanelWidth = 640;
+constexpr int topGap = 48;
+constexpr const char* sheetName = "bottomSheet";
+} // namespace
+
+BottomSheet::BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double heightFraction)
+    : QWidget(anyWidgetOfWindow->window())
+    , m_host(anyWidgetOfWindow->window())
+    , m_panel(new QFrame(this))
+    , m_content(content)
+    , m_heightFraction(heightFraction)
+    , m_slide(m_panel, "geometry")
+{
+    setObjectName(QString::fromLatin1(sheetName));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    m_panel->setObjectName(QStringLiteral("bottomSheetPanel"));
+    m_panel->setAutoFillBackground(true);
+    m_panel->setStyleSheet(
+        QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px;"
+                       " border-top-right-radius: 16px; }")
+            .arg(AppColors::surface().name()));
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setSpacing(6);
+    auto* handle = new QFrame(m_panel);
+    handle->setFixedSize(36, 4);
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::neutral400().name()));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    content->setParent(m_panel);
+    layout->addWidget(content, 1);
+    m_slide.setDuration(200);
+    m_slide.setEasingCurve(QEasingCurve::OutCubic);
+    m_host->installEventFilter(this);
+    hide();
+}
+
+BottomSheet* BottomSheet::openOver(QWidget* anyWidgetOfWindow)
+{
+    const auto sheets = anyWidgetOfWindow->window()->findChildren<BottomSheet*>(
+        QString::fromLatin1(sheetName), Qt::FindDirectChildrenOnly);
+    for (BottomSheet* sheet : sheets) {
+        if (!sheet->m_closing)
+            return sheet;
+    }
+    return nullptr;
+}
+
+QRect BottomSheet::panelRect() const
+{
+    const int width = std::min(this->width(), maxPanelWidth);
+    const int available = std::max(0, height() - topGap);
+    int panelHeight =
+        m_heightFraction > 0 ? int(height() * m_heightFraction) : m_panel->layout()->sizeHint().height() + 16;
+    panelHeight = std::min(panelHeight, available);
+    return {(this->width() - width) / 2, height() - panelHeight, width, panelHeight};
+}
+
+void BottomSheet::open()
+{
+    setGeometry(m_host->rect());
+    show();
+    raise();
+    setFocus();
+    const QRect target = panelRect();
+    m_slide.stop();
+    m_slide.setStartValue(target.translated(0, target.height()));
+    m_slide.setEndValue(target);
+    m_slide.start();
+}
+
+void BottomSheet::closeSheet()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_slide.stop();
+    if (m_host)
+        m_host->removeEventFilter(this);
+    emit closed();
+    close();
+}
+
+void BottomSheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 90));
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        closeSheet();
+}
+
+void BottomSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closeSheet();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool BottomSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize && !m_closing) {
+        setGeometry(m_host->rect());
+        m_slide.stop();
+        m_panel->setGeometry(panelRect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+class QFrame;
+
+namespace tavrik::ui {
+
+// A panel that slides up from the bottom edge of a window over the dimmed window. Esc and a click
+// outside the panel close it; closed() is emitted once whichever way it goes, and the sheet then
+// deletes itself. What the sheet gives back is up to its content.
+class BottomSheet final : public QWidget {
+    Q_OBJECT
+public:
+    // heightFraction: the share of the window's height the panel takes; 0 fits the content.
+    BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double heightFraction = 0.0);
+
+    void open();
+    void closeSheet();
+    QWidget* content() const { return m_content; }
+    QFrame* panel() const { return m_panel; }
+
+    // The sheet open over the window of that widget, if any.
+    static BottomSheet* openOver(QWidget* anyWidgetOfWindow);
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QRect panelRect() const;
+
+    QPointer<QWidget> m_host;
+    QFrame* m_panel;
+    QWidget* m_content;
+    double m_heightFraction;
+    QPropertyAnimation m_slide;
+    bool m_closing = false;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace tavrik::ui {
+
+// The line icons of the shared views and the settings, drawn in one colour.
+enum class Icon {
+    search,
+    key,
+    person,
+    phone,
+    edit,
+    chevron,
+    calendar,
+    copy,
+    plus,
+    tag,
+    play,
+    stop,
+    close,
+    sync,
+    linkOff,
+    keyboard,
+    palette,
+    voice,
+    review,
+};
+
+QPixmap iconPixmap(Icon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+QIcon makeIcon(Icon icon, const QColor& color, int size = 18);
+
+} // namespace tavrik::ui
