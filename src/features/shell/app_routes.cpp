@@ -2,6 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "features/auth/login_screen.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/onboarding.h"
 #include "features/shell/placeholder_pages.h"
 #include "providers.h"
 
@@ -18,10 +20,19 @@ std::vector<Route> appRoutes(Providers& providers)
             };
         } else if (path == u"/") {
             build = [&providers](const RouteMatch&) -> QWidget* {
-                return new MainPlaceholderPage(providers);
+                return new AppShell(providers, [&providers](AppShell& shell) {
+                    maybeShowOnboarding(onboardingServices(providers, shell));
+                });
             };
         } else {
-            build = [](const RouteMatch& match) -> QWidget* { return new EmptyPage(match.pattern); };
+            build = [&providers](const RouteMatch& match) -> QWidget* {
+                return new RoutePlaceholderPage(
+                    providers,
+                    [pattern = match.pattern](const AppLocalizations& l10n) {
+                        return routeTitle(pattern, l10n);
+                    },
+                    false);
+            };
         }
         routes.push_back(Route{path, std::move(build)});
     }
