@@ -7,6 +7,7 @@
 #include "features/shell/note_import.h"
 #include "features/shell/sign_out.h"
 #include "features/sync/sync_label.h"
+#include "platform/continue_on.h"
 #include "providers.h"
 
 #include <QFile>
