@@ -6,6 +6,7 @@
 #include "data/domain/settings_actions.h"
 #include "features/shell/app_routes.h"
 #include "features/shell/placeholder_pages.h"
+#include "features/shell/profile_loader.h"
 #include "platform/notify/dbus_notification_service.h"
 
 #include <QDebug>
@@ -107,6 +108,18 @@ Providers::Providers(ProviderOverrides overrides)
                              [loggedIn](const QString& path) { return ui::signInRedirect(loggedIn, path); },
                              [this](const ui::RouteMatch&) { return new ui::NotFoundPage(*this); });
                      })
+    , profileProvider([this] {
+        return ui::loadProfile({
+            .me = [this] { return apiClientProvider.read().me(); },
+            .getValue = [this](const QString& key) { return databaseProvider.read().getValue(key); },
+            .setValue = [this](const QString& key,
+                               const QString& value) { return databaseProvider.read().setValue(key, value); },
+            .applyServerAppearance =
+                [this](const Json& profile) { return domain::applyServerAppearance(settingsRef(), profile); },
+            .context = this,
+        });
+    })
+    , invitationsProvider([this] { return apiClientProvider.read().invitations(); })
     , mainListProvider([this] { return repositoryProvider.read().watchMainList(settings.activeSpace()); })
     , otherListsProvider([this] { return repositoryProvider.read().watchOtherLists(settings.activeSpace()); })
     , archivedListsProvider(
@@ -265,6 +278,10 @@ ui::AppLifecycle::Services Providers::lifecycleServices()
     services.runRolloverIfDue = [this] { return rolloverProvider.read().runIfDue().then([](bool) {}); };
     services.sync = [this] { return syncServiceProvider.read().sync(); };
     services.startPeriodicSync = [this] { syncServiceProvider.read().startPeriodic(); };
+    services.reloadServerState = [this] {
+        invitationsProvider.invalidate();
+        profileProvider.invalidate();
+    };
     services.reminders = [this]() -> domain::Reminders& { return remindersProvider.read(); };
     services.workSchedule = [this] { return settings.workSchedule(); };
     services.allTasks = [this] { return repositoryProvider.read().allTasks(); };

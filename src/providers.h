@@ -14,6 +14,7 @@
 #include "data/sync/sync_service.h"
 #include "features/auth/login_controller.h"
 #include "features/shell/app_lifecycle.h"
+#include "features/shell/future_provider.h"
 #include "features/shell/router_provider.h"
 #include "features/shell/write_then_sync.h"
 #include "platform/notify/notification_service.h"
@@ -75,6 +76,11 @@ public:
     ui::StateProvider<bool> loggedInProvider{false};
     ui::StateProvider<QString> listsSearchProvider;
     ui::RouterProvider routerProvider;
+    // The signed-in user's server profile, kept in "profile_json" and taken from there when the server
+    // cannot be reached; an empty object when neither has one.
+    ui::FutureProvider<Json> profileProvider;
+    // The shares offered to the user that wait for an answer.
+    ui::FutureProvider<std::vector<Json>> invitationsProvider;
     // The main window's tray, hotkey and window messages; empty until its first frame, and in sticky
     // windows.
     ui::StateProvider<windows::DesktopIntegration*> desktopProvider{nullptr};

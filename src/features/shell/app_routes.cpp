@@ -2,11 +2,45 @@
 
 #include "core/l10n/localization.h"
 #include "features/auth/login_screen.h"
+#include "core/theme/platform_brightness.h"
+#include "features/appearance/appearance_page.h"
 #include "features/settings/settings_services.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/help_dialog.h"
+#include "features/shell/onboarding.h"
 #include "features/shell/placeholder_pages.h"
+#include "features/shell/tavrik_app.h"
 #include "providers.h"
 
+#include <QPointer>
+
 namespace tavrik::ui {
+
+namespace {
+
+Brightness platformBrightnessOf(QWidget* widget)
+{
+    auto* app = widget ? qobject_cast<TavrikApp*>(widget->window()) : nullptr;
+    return app ? app->platformBrightness().brightness() : Brightness::light;
+}
+
+SettingsHooks settingsHooks(Providers& providers)
+{
+    return {
+        .showAppearancePicker =
+            [&providers](QWidget* over) {
+                QPointer<QWidget> guard(over);
+                showAppearancePicker(over->window(), providers,
+                                     [guard] { return platformBrightnessOf(guard); });
+            },
+        .showHelp =
+            [&providers](QWidget* over) {
+                showHelpDialog(over->window(), providers.localizationProvider.read());
+            },
+    };
+}
+
+} // namespace
 
 std::vector<Route> appRoutes(Providers& providers)
 {
@@ -19,15 +53,24 @@ std::vector<Route> appRoutes(Providers& providers)
             };
         } else if (path == u"/") {
             build = [&providers](const RouteMatch&) -> QWidget* {
-                return new MainPlaceholderPage(providers);
+                return new AppShell(providers, [&providers](AppShell& shell) {
+                    maybeShowOnboarding(onboardingServices(providers, shell));
+                });
             };
         } else if (path == u"/settings") {
             build = [&providers](const RouteMatch&) -> QWidget* {
-                return new SettingsScreen(settingsScreenServices(providers, {}),
+                return new SettingsScreen(settingsScreenServices(providers, settingsHooks(providers)),
                                           providers.localizationProvider.read());
             };
         } else {
-            build = [](const RouteMatch& match) -> QWidget* { return new EmptyPage(match.pattern); };
+            build = [&providers](const RouteMatch& match) -> QWidget* {
+                return new RoutePlaceholderPage(
+                    providers,
+                    [pattern = match.pattern](const AppLocalizations& l10n) {
+                        return routeTitle(pattern, l10n);
+                    },
+                    false);
+            };
         }
         routes.push_back(Route{path, std::move(build)});
     }

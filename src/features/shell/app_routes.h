@@ -9,7 +9,7 @@ class Providers;
 
 namespace tavrik::ui {
 
-// The route table of the main window; screens that do not exist yet are empty pages.
+// The route table of the main window; screens that do not exist yet show a page with their title.
 std::vector<Route> appRoutes(Providers& providers);
 
 } // namespace tavrik::ui

@@ -21,6 +21,7 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
     : QWidget(parent)
     , m_providers(providers)
     , m_autostart(autostart)
+    , m_brightness(brightness)
     , m_themedApp(new ThemedApp(providers.settings, brightness, ThemedApp::applyToApplication, {}, this))
     , m_pages(new QStackedLayout(this))
 {

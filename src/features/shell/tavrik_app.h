@@ -33,6 +33,7 @@ public:
 
     bool autostart() const { return m_autostart; }
     ThemedApp& themedApp() { return *m_themedApp; }
+    PlatformBrightness& platformBrightness() { return m_brightness; }
 
 protected:
     bool event(QEvent* event) override;
@@ -44,6 +45,7 @@ private:
 
     Providers& m_providers;
     bool m_autostart;
+    PlatformBrightness& m_brightness;
     ThemedApp* m_themedApp;
     QStackedLayout* m_pages;
     std::unique_ptr<windows::DesktopIntegration> m_desktop;

@@ -1,0 +1,174 @@
+#include "features/shell/app_menu.h"
+
+#include "core/l10n/localization.h"
+#include "core/routing/router.h"
+#include "features/shell/help_dialog.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/note_import.h"
+#include "features/shell/sign_out.h"
+#include "features/sync/sync_label.h"
+#include "platform/continue_on.h"
+#include "providers.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QStringDecoder>
+
+namespace tavrik::ui {
+
+namespace {
+
+constexpr int menuItemHeight = 48;
+
+} // namespace
+
+void pickTextFile(QWidget* parent, std::function<void(const std::optional<PickedTextFile>&)> done)
+{
+    auto* dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("*.md *.txt *.markdown"));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result != QDialog::Accepted || files.isEmpty())
+            return done(std::nullopt);
+        QFile file(files.first());
+        if (!file.open(QIODevice::ReadOnly))
+            return done(std::nullopt);
+        QStringDecoder decode(QStringDecoder::Utf8);
+        const QString text = decode(file.readAll());
+        // Not UTF-8: nothing is imported.
+        if (decode.hasError())
+            return done(std::nullopt);
+        done(PickedTextFile{QFileInfo(file).fileName(), text});
+    });
+    dialog->open();
+}
+
+const QStringList& AppMenuButton::values()
+{
+    static const QStringList list{QStringLiteral("review"),  QStringLiteral("import_md"),
+                                  QStringLiteral("archive"), QStringLiteral("settings"),
+                                  QStringLiteral("help"),    QStringLiteral("logout")};
+    return list;
+}
+
+AppMenuButton::AppMenuButton(Providers& providers, QWidget* parent, TextFilePicker pickFile)
+    : ShellIconButton(QStringLiteral(":/assets/icons/more_vert.svg"), parent)
+    , m_providers(providers)
+    , m_pickFile(std::move(pickFile))
+{
+    setObjectName(QStringLiteral("appMenuButton"));
+    Localization& localization = providers.localizationProvider.read();
+    const auto retext = [this, &localization] { setToolTip(localization.l10n().menuHelp()); };
+    connect(&localization, &Localization::changed, this, retext);
+    retext();
+    connect(this, &QToolButton::clicked, this, [this] {
+        QMenu* menu = buildMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QPoint corner =
+            rtl ? rect().bottomLeft() : rect().bottomRight() - QPoint(menu->sizeHint().width(), 0);
+        menu->popup(mapToGlobal(corner));
+    });
+}
+
+QMenu* AppMenuButton::buildMenu()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("appMenu"));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item { min-height: %1px; padding: 0 20px 0 12px; }").arg(menuItemHeight - 16));
+    const std::vector<std::pair<QString, QString>> items{
+        {QStringLiteral(":/assets/icons/review.svg"), l10n.menuReview()},
+        {QStringLiteral(":/assets/icons/import_file.svg"), l10n.menuImportNote()},
+        {QStringLiteral(":/assets/icons/archive.svg"), l10n.menuArchive()},
+        {QStringLiteral(":/assets/icons/settings.svg"), l10n.menuSettings()},
+        {QStringLiteral(":/assets/icons/help.svg"), l10n.menuHelp()},
+        {QStringLiteral(":/assets/icons/logout.svg"), l10n.menuSignOut()},
+    };
+    const QColor iconColor = palette().color(QPalette::WindowText);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QAction* action =
+            menu->addAction(tintedQIcon(items[i].first, iconColor, devicePixelRatioF()), items[i].second);
+        const QString value = values().at(static_cast<int>(i));
+        action->setData(value);
+        connect(action, &QAction::triggered, this, [this, value] { choose(value); });
+    }
+    return menu;
+}
+
+void AppMenuButton::choose(const QString& value)
+{
+    Router& router = m_providers.routerProvider.read();
+    if (value == u"review")
+        router.push(QStringLiteral("/review"));
+    else if (value == u"import_md")
+        importNote();
+    else if (value == u"archive")
+        router.push(QStringLiteral("/archive"));
+    else if (value == u"settings")
+        router.push(QStringLiteral("/settings"));
+    else if (value == u"help")
+        showHelpDialog(this, m_providers.localizationProvider.read());
+    else if (value == u"logout")
+        signOut(signOutSteps(m_providers));
+}
+
+void AppMenuButton::importNote()
+{
+    QPointer<AppMenuButton> self(this);
+    Providers* providers = &m_providers;
+    m_pickFile(this, [self, providers](const std::optional<PickedTextFile>& file) {
+        if (!file)
+            return;
+        const ImportedNote note = parseMarkdownImport(file->name, file->text);
+        continueOn(
+            providers, providers->write([note](repo::Repository& repository) {
+                repo::NewNote options;
+                options.body = note.body;
+                return repository.createNote(note.title, options);
+            }),
+            [self](const db::Note& created) {
+                if (self)
+                    openDetail(self, QStringLiteral("note"), created.id);
+            },
+            // A file or store failure ends the import without a message.
+            [](const std::exception_ptr&) {});
+    });
+}
+
+QWidget* tabBarActions(Providers& providers, QWidget* parent, bool sync)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("tabBarActions"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (sync) {
+        layout->addWidget(
+            new SyncLabel(providers.syncServiceProvider.read(), providers.localizationProvider.read(), row));
+        layout->addSpacing(4);
+    }
+    layout->addWidget(new AppMenuButton(providers, row));
+    layout->addSpacing(4);
+    return row;
+}
+
+QToolButton* paneCloseAction(QWidget* context, Localization& localization, QWidget* parent)
+{
+    if (!masterDetailOf(context))
+        return nullptr;
+    auto* button = new ShellIconButton(QStringLiteral(":/assets/icons/close.svg"), parent);
+    button->setObjectName(QStringLiteral("paneClose"));
+    button->setToolTip(localization.l10n().close());
+    QObject::connect(button, &QToolButton::clicked, button, [button] { closeDetail(button); });
+    return button;
+}
+
+} // namespace tavrik::ui

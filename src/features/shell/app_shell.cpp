@@ -1,0 +1,299 @@
+#include "features/shell/app_shell.h"
+
+#include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/tinted_icon.h"
+#include "features/shell/app_drawer.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/placeholder_pages.h"
+#include "features/shell/shell_menu_button.h"
+#include "features/shell/shell_tabs.h"
+#include "providers.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+constexpr int railMinWidth = 72;
+constexpr int bottomBarHeight = 64;
+
+QString iconOf(const QString& key)
+{
+    if (key == tabs::today)
+        return QStringLiteral(":/assets/icons/today.svg");
+    if (key == tabs::lists)
+        return QStringLiteral(":/assets/icons/sticky_note.svg");
+    if (key == tabs::meetings)
+        return QStringLiteral(":/assets/icons/videocam.svg");
+    if (key == tabs::projects)
+        return QStringLiteral(":/assets/icons/folder.svg");
+    return QStringLiteral(":/assets/icons/calendar_month.svg");
+}
+
+QWidget* detailPage(Providers& providers, const DetailTarget& target)
+{
+    static const QStringList kinds{QStringLiteral("list"), QStringLiteral("note"), QStringLiteral("meeting"),
+                                   QStringLiteral("project")};
+    if (!kinds.contains(target.kind))
+        return new QWidget;
+    const QString pattern = u'/' + target.kind + QStringLiteral("/:id");
+    return new RoutePlaceholderPage(
+        providers, [pattern](const AppLocalizations& l10n) { return routeTitle(pattern, l10n); }, true);
+}
+
+} // namespace
+
+QPointer<AppShell>& shellScaffoldKey()
+{
+    static QPointer<AppShell> shown;
+    return shown;
+}
+
+ShellMenuButton::ShellMenuButton(Localization& localization, QWidget* parent)
+    : ShellIconButton(QStringLiteral(":/assets/icons/menu.svg"), parent)
+{
+    setObjectName(QStringLiteral("shellMenuButton"));
+    const auto retip = [this, &localization] { setToolTip(localization.l10n().shellMenu()); };
+    connect(&localization, &Localization::changed, this, retip);
+    retip();
+    connect(this, &QToolButton::clicked, this, [] {
+        if (AppShell* shell = shellScaffoldKey())
+            shell->openDrawer();
+    });
+}
+
+AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFrame, QWidget* parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_firstFrame(std::move(firstFrame))
+    , m_keptKey(tabs::today)
+    , m_rail(new QWidget(this))
+    , m_railDivider(new QFrame(this))
+    , m_bottomBar(new QWidget(this))
+    , m_stack(new QStackedWidget(this))
+    , m_drawer(nullptr)
+{
+    setObjectName(QStringLiteral("appShell"));
+    shellScaffoldKey() = this;
+    Localization& localization = providers.localizationProvider.read();
+    domain::Settings& settings = providers.settings;
+    const auto builder = [&providers](const DetailTarget& target) { return detailPage(providers, target); };
+    const auto page = [&providers](TitleText title, bool sync) {
+        return new TabPlaceholderPage(providers, std::move(title), sync);
+    };
+    m_views[tabs::today] = page([](const AppLocalizations& l) { return l.tabToday(); }, true);
+    m_views[tabs::lists] =
+        new MasterDetailTab(page([](const AppLocalizations& l) { return l.tabLists(); }, true),
+                            {QStringLiteral(":/assets/empty_lists.svg"),
+                             [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
+                            builder, localization, settings);
+    m_views[tabs::meetings] =
+        new MasterDetailTab(page([](const AppLocalizations& l) { return l.tabMeetings(); }, true),
+                            {QStringLiteral(":/assets/empty_lists.svg"),
+                             [](const AppLocalizations& l) { return l.detailSelectMeeting(); }},
+                            builder, localization, settings);
+    m_views[tabs::projects] =
+        new MasterDetailTab(page([](const AppLocalizations& l) { return l.tabProjects(); }, true),
+                            {QStringLiteral(":/assets/empty_projects.svg"),
+                             [](const AppLocalizations& l) { return l.detailSelectProject(); }},
+                            builder, localization, settings);
+    m_views[tabs::calendar] = page([](const AppLocalizations& l) { return l.tabCalendar(); }, false);
+    for (const QString& key : {tabs::today, tabs::lists, tabs::meetings, tabs::projects, tabs::calendar}) {
+        m_views[key]->setObjectName(QStringLiteral("tab_") + key);
+        m_stack->addWidget(m_views[key]);
+    }
+
+    m_rail->setObjectName(QStringLiteral("navigationRail"));
+    m_rail->setAttribute(Qt::WA_StyledBackground);
+    m_rail->setMinimumWidth(railMinWidth);
+    auto* railColumn = new QVBoxLayout(m_rail);
+    railColumn->setContentsMargins(4, 12, 4, 12);
+    railColumn->setSpacing(8);
+    auto* divider = static_cast<QFrame*>(m_railDivider);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedWidth(1);
+    m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    m_bottomBar->setAttribute(Qt::WA_StyledBackground);
+    m_bottomBar->setFixedHeight(bottomBarHeight);
+    auto* barRow = new QHBoxLayout(m_bottomBar);
+    barRow->setContentsMargins(4, 4, 4, 4);
+    barRow->setSpacing(4);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_rail);
+    row->addWidget(m_railDivider);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addWidget(m_stack, 1);
+    column->addWidget(m_bottomBar);
+    row->addLayout(column, 1);
+
+    m_drawer = new AppDrawer(providers, this);
+
+    m_wide = isWideFrame(width());
+    connect(&settings, &domain::Settings::homeLayoutChanged, this, &AppShell::rebuild);
+    connect(&localization, &Localization::changed, this, &AppShell::relabel);
+    rebuild();
+}
+
+AppShell::~AppShell()
+{
+    if (shellScaffoldKey() == this)
+        shellScaffoldKey() = nullptr;
+}
+
+QString AppShell::selectedKey() const
+{
+    return m_keys.at(selectedTabIndex(m_keys, m_keptKey));
+}
+
+void AppShell::select(const QString& key)
+{
+    m_keptKey = key;
+    rebuild();
+}
+
+QWidget* AppShell::tabView(const QString& key) const
+{
+    const auto found = m_views.find(key);
+    return found == m_views.end() ? nullptr : found->second;
+}
+
+MasterDetailTab* AppShell::masterDetailTab(const QString& key) const
+{
+    return qobject_cast<MasterDetailTab*>(tabView(key));
+}
+
+QList<QToolButton*> AppShell::destinations() const
+{
+    QWidget* bar = m_wide ? m_rail : m_bottomBar;
+    QList<QToolButton*> buttons;
+    for (QObject* child : bar->children()) {
+        if (auto* button = qobject_cast<QToolButton*>(child); button && !button->property("stale").toBool())
+            buttons << button;
+    }
+    return buttons;
+}
+
+void AppShell::openDrawer()
+{
+    m_drawer->open();
+}
+
+void AppShell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_drawer->isVisible())
+        m_drawer->setGeometry(rect());
+    if (isWideFrame(width()) != m_wide) {
+        m_wide = !m_wide;
+        rebuild();
+    }
+}
+
+void AppShell::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_firstFrameDone || !m_firstFrame)
+        return;
+    m_firstFrameDone = true;
+    // After the first frame is on the screen, and only while the frame still exists.
+    QTimer::singleShot(0, this, [this] { m_firstFrame(*this); });
+}
+
+void AppShell::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        relabel();
+}
+
+void AppShell::rebuild()
+{
+    m_keys = shellTabKeys(m_wide, m_providers.settings.homeLayout());
+    const QString selected = selectedKey();
+    m_stack->setCurrentWidget(m_views.at(selected));
+    m_rail->setVisible(m_wide);
+    m_railDivider->setVisible(m_wide);
+    m_bottomBar->setVisible(!m_wide);
+
+    for (QWidget* bar : {m_rail, m_bottomBar}) {
+        for (QToolButton* old : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            old->setProperty("stale", true);
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    QWidget* bar = m_wide ? m_rail : m_bottomBar;
+    auto* layout = static_cast<QBoxLayout*>(bar->layout());
+    while (layout->count() > 0)
+        delete layout->takeAt(0);
+    for (const QString& key : m_keys) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QStringLiteral("destination_") + key);
+        button->setProperty("tabKey", key);
+        button->setCheckable(true);
+        button->setChecked(key == selected);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setSizePolicy(m_wide ? QSizePolicy::Preferred : QSizePolicy::Expanding,
+                              QSizePolicy::Preferred);
+        connect(button, &QToolButton::clicked, this, [this, key] { select(key); });
+        layout->addWidget(button, 0, m_wide ? Qt::AlignHCenter : Qt::Alignment());
+    }
+    if (m_wide)
+        layout->addStretch(1);
+    relabel();
+}
+
+QString AppShell::labelOf(const QString& key) const
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    if (key == tabs::today)
+        return l10n.tabToday();
+    if (key == tabs::lists)
+        return l10n.tabLists();
+    if (key == tabs::meetings)
+        return l10n.tabMeetings();
+    if (key == tabs::projects)
+        return l10n.tabProjects();
+    return l10n.tabCalendar();
+}
+
+void AppShell::relabel()
+{
+    const AppPalette& c = AppColors::current();
+    const QString style =
+        QStringLiteral("QToolButton { border: none; border-radius: 14px; padding: 6px 4px; font-size: 12px;"
+                       " font-weight: 600; color: %1; background: transparent; }"
+                       "QToolButton:checked { color: %2; background: %3; }")
+            .arg(c.neutral700.name(), c.accent700.name(), c.accent100.name());
+    const QString barStyle = QStringLiteral("background: %1;").arg(c.background.name());
+    m_rail->setStyleSheet(QStringLiteral("QWidget#navigationRail { %1 }").arg(barStyle) + style);
+    m_bottomBar->setStyleSheet(
+        QStringLiteral("QWidget#bottomBar { %1 border-top: 1px solid %2; }").arg(barStyle, c.divider.name()) +
+        style);
+    for (QToolButton* button : destinations()) {
+        const QString key = button->property("tabKey").toString();
+        button->setText(QString(labelOf(key)).replace(u'&', QStringLiteral("&&")));
+        button->setIconSize(QSize(24, 24));
+        button->setIcon(QIcon(tintedIcon(iconOf(key), button->isChecked() ? c.accent700 : c.neutral700, 24,
+                                         devicePixelRatioF())));
+        if (m_wide)
+            button->setFixedWidth(std::max(railMinWidth - 8, button->sizeHint().width()));
+    }
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QHBoxLayout;
+class QStackedWidget;
+class QToolButton;
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+class AppDrawer;
+class MasterDetailTab;
+
+// The main screen: the tabs (Today, lists and notes, meetings, projects, calendar) with a navigation
+// rail when the window is wide and a bottom bar when it is narrow, and the drawer. Every tab view is
+// made once and kept, so a tab keeps its state while another is shown.
+class AppShell final : public QWidget {
+    Q_OBJECT
+public:
+    // firstFrame runs once, after the frame was first shown, while it still exists.
+    AppShell(Providers& providers, std::function<void(AppShell&)> firstFrame = {}, QWidget* parent = nullptr);
+    ~AppShell() override;
+
+    QStringList tabKeys() const { return m_keys; }
+    QString keptKey() const { return m_keptKey; }
+    QString selectedKey() const;
+    bool isWide() const { return m_wide; }
+    void select(const QString& key);
+
+    QWidget* tabView(const QString& key) const;
+    MasterDetailTab* masterDetailTab(const QString& key) const;
+    // The destination buttons of the rail or the bottom bar, in tab order.
+    QList<QToolButton*> destinations() const;
+    QWidget* rail() const { return m_rail; }
+    QWidget* bottomBar() const { return m_bottomBar; }
+
+    void openDrawer();
+    AppDrawer* drawer() const { return m_drawer; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void relabel();
+    QString labelOf(const QString& key) const;
+
+    Providers& m_providers;
+    std::function<void(AppShell&)> m_firstFrame;
+    bool m_firstFrameDone = false;
+    QString m_keptKey;
+    QStringList m_keys;
+    bool m_wide = false;
+    std::map<QString, QWidget*> m_views;
+    QWidget* m_rail;
+    QWidget* m_railDivider;
+    QWidget* m_bottomBar;
+    QStackedWidget* m_stack;
+    AppDrawer* m_drawer;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,88 @@
+#include "build_settings.h"
+#include "core/l10n/localization.h"
+#include "core/theme/platform_brightness.h"
+#include "features/appearance/appearance_page.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/intro_dialog.h"
+#include "features/shell/onboarding.h"
+#include "features/shell/release_notes.h"
+#include "features/shell/release_notes_sheet.h"
+#include "features/shell/sample_tasks.h"
+#include "features/shell/tavrik_app.h"
+#include "providers.h"
+
+#include <QPointer>
+
+namespace tavrik::ui {
+
+namespace {
+
+// The version information is "name+build"; without a build part the build is 0.
+QString versionName()
+{
+    return QString::fromUtf8(build::version).section(u'+', 0, 0);
+}
+
+bool storeIsEmpty(sql::Connection& db)
+{
+    for (const char* table : {"tasks", "notes", "archive_entries"}) {
+        if (db.selectOne(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(table))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int applicationBuildNumber()
+{
+    const QString version = QString::fromUtf8(build::version);
+    if (!version.contains(u'+'))
+        return 0;
+    bool ok = false;
+    const int build = version.section(u'+', 1).toInt(&ok);
+    return ok ? build : 0;
+}
+
+OnboardingServices onboardingServices(Providers& providers, AppShell& shell)
+{
+    Providers* p = &providers;
+    QPointer<AppShell> frame(&shell);
+    OnboardingServices services;
+    services.profile = [p] { return p->profileProvider.future(); };
+    services.showAppearancePicker = [p, frame] {
+        const auto platform = [frame] {
+            auto* app = frame ? qobject_cast<TavrikApp*>(frame->window()) : nullptr;
+            return app ? app->platformBrightness().brightness() : Brightness::light;
+        };
+        return showAppearancePicker(frame, *p, platform);
+    };
+    services.mounted = [frame] { return !frame.isNull(); };
+    services.buildNumber = applicationBuildNumber();
+    services.getValue = [p](const QString& key) { return p->databaseProvider.read().getValue(key); };
+    services.setValue = [p](const QString& key, const QString& value) {
+        return p->databaseProvider.read().setValue(key, value);
+    };
+    services.syncing = [p] { return p->syncServiceProvider.read().state() == sync::SyncState::syncing; };
+    services.timers = &providers.timers();
+    services.storeIsEmpty = [p] { return p->databaseProvider.read().run(&storeIsEmpty); };
+    services.showIntro = [p, frame] { return showIntroDialog(frame, p->localizationProvider.read()); };
+    services.createSampleTasks = [p] {
+        const AppLocalizations& l10n = p->localizationProvider.read().l10n();
+        return createSampleTasks(
+            p->repositoryProvider.read(), p->clock(),
+            {l10n.sampleTaskDone(), l10n.sampleTaskActions(), l10n.sampleTaskChecklist()},
+            [p] { p->syncServiceProvider.read().schedule(std::chrono::milliseconds(500)); }, p);
+    };
+    services.fetchReleaseNotes = [p, build = services.buildNumber] {
+        return fetchReleaseNotes(p->apiClientProvider.read().baseUrl(), build, p, &p->timers());
+    };
+    services.versionName = versionName();
+    services.showReleaseNotes = [p, frame](const QString& version, const QString& notes) {
+        return showReleaseNotesSheet(frame, p->localizationProvider.read(), version, notes);
+    };
+    services.context = p;
+    return services;
+}
+
+} // namespace tavrik::ui

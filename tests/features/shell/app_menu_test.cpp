@@ -1,0 +1,106 @@
+#include "shell_fixture.h"
+
+#include "core/routing/router.h"
+#include "features/shell/app_menu.h"
+#include "features/shell/help_dialog.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/note_import.h"
+#include "features/sync/sync_label.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+namespace tavrik::ui {
+namespace {
+
+TEST(NoteImportTest, HeadingBecomesTheTitleElseTheFileName)
+{
+    struct Case {
+        QString file;
+        QString text;
+        QString title;
+        QString body;
+    };
+    const std::vector<Case> cases{
+        {"a.md", "# Plan\n\nstep one\n", "Plan", "step one\n"},
+        {"a.md", "   # Title  \nbody", "Title", "body"},
+        {"a.md", "#Title\nbody", "a", "#Title\nbody"},
+        {"a.md", "## Sub\nbody", "a", "## Sub\nbody"},
+        {"Notes.TXT", "plain", "Notes", "plain"},
+        {"a.md.txt", "plain", "a.md", "plain"},
+        {"note.md", "# \nbody\n", "note.md", "body\n"},
+        {"a.md", QString(QChar(0xFEFF)) + "# Title\nbody", "Title", "body"},
+    };
+    for (const Case& c : cases) {
+        const ImportedNote note = parseMarkdownImport(c.file, c.text);
+        EXPECT_EQ(note.title, c.title) << c.text.toStdString();
+        EXPECT_EQ(note.body, c.body) << c.text.toStdString();
+    }
+}
+
+class AppMenuTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        storeSignIn();
+        test::await(providers->apiClientProvider.read().loadTokens());
+        providers->loggedInProvider.set(true);
+    }
+    Router& router() { return providers->routerProvider.read(); }
+};
+
+TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)
+{
+    QWidget host;
+    AppMenuButton button(*providers, &host);
+    EXPECT_EQ(button.toolTip(), u"Help & shortcuts");
+    std::unique_ptr<QMenu> menu(button.buildMenu());
+    QStringList texts;
+    QStringList values;
+    for (QAction* action : menu->actions()) {
+        texts << action->text();
+        values << action->data().toString();
+    }
+    EXPECT_EQ(texts, (QStringList{"Daily & weekly review", "Import note from .md file…", "Archive",
+                                  "Settings", "Help & shortcuts", "Sign out"}));
+    EXPECT_EQ(values, AppMenuButton::values());
+
+    for (const char* route : {"review", "archive", "settings"}) {
+        menu->actions().at(int(AppMenuButton::values().indexOf(QLatin1String(route))))->trigger();
+        EXPECT_EQ(router().currentPath(), u'/' + QLatin1String(route));
+    }
+}
+
+TEST_F(AppMenuTest, HelpListsTheShortcutsAndTipsAndClosesWithItsButton)
+{
+    QWidget host;
+    host.show();
+    AppMenuButton button(*providers, &host);
+    button.choose(QStringLiteral("help"));
+    auto* dialog = host.findChild<HelpDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    const auto keys = dialog->findChildren<QLabel*>(QStringLiteral("helpKey"));
+    ASSERT_EQ(keys.size(), 10);
+    EXPECT_EQ(keys.first()->text(), u"Ctrl + N");
+    EXPECT_EQ(keys.last()->text(), u"Esc");
+    EXPECT_EQ(keys.first()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(dialog->findChildren<QLabel*>(QStringLiteral("helpTip")).size(), 5);
+    QPointer<HelpDialog> guard(dialog);
+    QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("helpClose")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return guard.isNull(); }));
+}
+
+TEST_F(AppMenuTest, TitleBarActionsAndPaneCloseButton)
+{
+    QWidget host;
+    EXPECT_EQ(tabBarActions(*providers, &host)->findChildren<SyncLabel*>().size(), 1);
+    EXPECT_TRUE(tabBarActions(*providers, &host, false)->findChildren<SyncLabel*>().isEmpty());
+    EXPECT_EQ(tabBarActions(*providers, &host)->findChildren<AppMenuButton*>().size(), 1);
+    EXPECT_EQ(paneCloseAction(&host, providers->localizationProvider.read(), &host), nullptr);
+}
+
+} // namespace
+} // namespace tavrik::ui

@@ -1,0 +1,235 @@
+#include "shell_fixture.h"
+
+#include "features/shell/app_drawer.h"
+#include "features/shell/drawer_profile.h"
+#include "features/shell/sign_out.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace tavrik::ui {
+namespace {
+
+TEST(DrawerProfileTest, NameInitialAndOrganisationLine)
+{
+    struct Case {
+        const char* profile;
+        QString name;
+        QString initial;
+        std::optional<QString> organisation;
+        bool manages;
+    };
+    const std::vector<Case> cases{
+        {R"({"username": "nora", "email": "n@x.org"})", "nora", "N", std::nullopt, false},
+        {R"({"email": "sam.lee@example.org"})", "sam.lee", "S", std::nullopt, false},
+        {R"({"email": "no-at-sign"})", "", "?", std::nullopt, false},
+        {R"({})", "", "?", std::nullopt, false},
+        {R"({"username": "a", "organisation": {"name": "", "role": "member"},
+             "departments": [{"name": "Sales", "is_manager": false}, {"name": ""}]})",
+         "a", "A", QStringLiteral("Sales"), false},
+        {R"({"organisation": {"name": "Acme", "role": "admin"}, "departments": [{"name": "Ops"}]})", "", "?",
+         QStringLiteral("Acme · Ops"), true},
+        {R"({"departments": [{"name": "Ops", "is_manager": true}]})", "", "?", std::nullopt, true},
+        {R"({"organisation": {"name": "Acme"}, "departments": [{"name": "Ops", "is_manager": "true"}]})", "",
+         "?", QStringLiteral("Acme · Ops"), false},
+    };
+    for (const Case& c : cases) {
+        const DrawerProfile shown = drawerProfileOf(Json::parse(c.profile));
+        EXPECT_EQ(shown.name, c.name) << c.profile;
+        EXPECT_EQ(shown.initial, c.initial) << c.profile;
+        EXPECT_EQ(shown.organisationLine, c.organisation) << c.profile;
+        EXPECT_EQ(shown.managesSomething, c.manages) << c.profile;
+    }
+}
+
+QFuture<void> done()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+TEST(SignOutTest, StepsRunInOrderAndAFailureStopsThere)
+{
+    std::vector<QString> steps;
+    QObject context;
+    SignOutSteps s{
+        .closeAllStickies = [&] { steps.push_back(QStringLiteral("stickies")); },
+        .logout =
+            [&] {
+                steps.push_back(QStringLiteral("logout"));
+                return done();
+            },
+        .clearAll =
+            [&] {
+                steps.push_back(QStringLiteral("clear"));
+                return done();
+            },
+        .setSignedOut = [&] { steps.push_back(QStringLiteral("signed out")); },
+        .context = &context,
+    };
+    test::await(signOut(s));
+    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("stickies"), QStringLiteral("logout"),
+                                           QStringLiteral("clear"), QStringLiteral("signed out")}));
+
+    steps.clear();
+    s.clearAll = [&] {
+        QPromise<void> promise;
+        promise.start();
+        promise.setException(std::make_exception_ptr(std::runtime_error("disk full")));
+        promise.finish();
+        return promise.future();
+    };
+    auto failed = signOut(s);
+    test::waitUntil([&] { return failed.isFinished(); });
+    EXPECT_THROW(failed.waitForFinished(), std::runtime_error);
+    EXPECT_EQ(steps.back(), u"logout");
+}
+
+class DrawerTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    void signIn()
+    {
+        storeSignIn();
+        test::await(providers->apiClientProvider.read().loadTokens());
+    }
+    AppDrawer& openDrawer()
+    {
+        host.resize(900, 700);
+        host.show();
+        drawer = new AppDrawer(*providers, &host);
+        drawer->open();
+        return *drawer;
+    }
+    void waitForProfile()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !providers->profileProvider.value().loading; }));
+    }
+    QString labelText(const char* name) { return drawer->findChild<QLabel*>(QLatin1String(name))->text(); }
+
+    QWidget host;
+    AppDrawer* drawer = nullptr;
+};
+
+TEST_F(DrawerTest, ServerProfileIsShownStoredAndItsAppearanceTaken)
+{
+    signIn();
+    server.respondWith(200, Json::parse(R"({"id": 7, "username": "ana", "email": "ana@example.org",
+                                       "palette": "rose", "theme_mode": "dark",
+                                       "organisation": {"name": "Acme", "role": "admin"}, "departments": []})"),
+                       {.pathPrefix = "/api/v1/auth/me/"});
+    openDrawer();
+    waitForProfile();
+    EXPECT_EQ(labelText("drawerName"), u"ana");
+    EXPECT_EQ(labelText("drawerEmail"), u"ana@example.org");
+    EXPECT_EQ(labelText("drawerOrganisation"), u"Acme");
+    EXPECT_TRUE(drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment"))->isVisibleTo(drawer));
+    db::AppDatabase& store = providers->databaseProvider.read();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return test::await(store.getValue(QStringLiteral("my_user_id"))).has_value(); }));
+    EXPECT_EQ(test::await(store.getValue(QStringLiteral("my_user_id"))), QStringLiteral("7"));
+    EXPECT_EQ(providers->settings.palette(), u"rose");
+    EXPECT_EQ(providers->settings.themeMode(), domain::ThemeMode::dark);
+
+    // Offline, the stored copy stands in for the server's.
+    server.clearFaults();
+    server.dropConnections({.pathPrefix = "/api/v1/auth/me/"});
+    providers->profileProvider.invalidate();
+    waitForProfile();
+    EXPECT_EQ(labelText("drawerName"), u"ana");
+}
+
+TEST_F(DrawerTest, UnreachableServerWithNothingStoredShowsAQuestionMark)
+{
+    signIn();
+    server.dropConnections({.pathPrefix = "/api/v1/auth/me/"});
+    openDrawer();
+    waitForProfile();
+    EXPECT_EQ(drawer->shownProfile().initial, u"?");
+    EXPECT_TRUE(labelText("drawerName").isEmpty());
+    EXPECT_FALSE(drawer->findChild<QLabel*>(QStringLiteral("drawerEmail"))->isVisibleTo(drawer));
+    EXPECT_FALSE(drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment"))->isVisibleTo(drawer));
+}
+
+TEST_F(DrawerTest, AvatarIsFetchedOnlyFromAWebAddress)
+{
+    signIn();
+    const std::string pictureUrl = server.origin() + "/api/v1/media/files/pic.png";
+    server.respondWith(200, Json{{"username", "ana"}, {"avatar_url", "file:///etc/passwd"}},
+                       {.pathPrefix = "/api/v1/auth/me/"});
+    openDrawer();
+    waitForProfile();
+    EXPECT_TRUE(drawer->shownProfile().avatarUrl.has_value());
+    test::drainEvents();
+    EXPECT_TRUE(drawer->findChild<AvatarView*>()->image().isNull());
+
+    auto* menu = drawer->buildPictureMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(1)->text(), u"Remove picture");
+    server.clearFaults();
+    server.respondWith(200, Json{{"username", "ana"}}, {.pathPrefix = "/api/v1/auth/me/"});
+    providers->profileProvider.invalidate();
+    waitForProfile();
+    EXPECT_EQ(drawer->buildPictureMenu()->actions().size(), 1) << "no picture, nothing to remove";
+}
+
+TEST_F(DrawerTest, FailedPictureUploadIsReportedAndTheProfileKept)
+{
+    signIn();
+    openDrawer();
+    waitForProfile();
+    const int fetches = server.requestCount("/auth/me/");
+    drawer->uploadPicture(QStringLiteral("/no/such/file.png"));
+    auto* error = drawer->findChild<QLabel*>(QStringLiteral("drawerError"));
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisibleTo(drawer); }));
+    EXPECT_FALSE(error->text().isEmpty());
+    EXPECT_EQ(server.requestCount("/auth/me/"), fetches);
+}
+
+TEST_F(DrawerTest, SpaceSwitchAndEntriesCloseTheDrawerFirst)
+{
+    signIn();
+    providers->loggedInProvider.set(true);
+    openDrawer();
+    auto* personal = drawer->findChild<QToolButton*>(QStringLiteral("spacePersonal"));
+    QTest::mouseClick(personal, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return providers->settings.activeSpace() == u"personal"; }));
+    EXPECT_TRUE(drawer->isOpen()) << "switching the space keeps the drawer open";
+    EXPECT_TRUE(personal->isChecked());
+
+    struct Entry {
+        const char* name;
+        const char* route;
+    };
+    for (const Entry& e : {Entry{"drawerReview", "/review"}, Entry{"drawerPeople", "/people"},
+                           Entry{"drawerArchive", "/archive"}, Entry{"drawerSettings", "/settings"}}) {
+        drawer->open();
+        QTest::mouseClick(drawer->findChild<QPushButton*>(QLatin1String(e.name)), Qt::LeftButton);
+        EXPECT_FALSE(drawer->isOpen());
+        EXPECT_EQ(providers->routerProvider.read().currentPath(), QLatin1String(e.route));
+    }
+}
+
+TEST_F(DrawerTest, SignOutEmptiesTheStoreAndLeadsToSignIn)
+{
+    signIn();
+    providers->loggedInProvider.set(true);
+    db::AppDatabase& store = providers->databaseProvider.read();
+    test::await(store.setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
+    openDrawer();
+    QTest::mouseClick(drawer->findChild<QPushButton*>(QStringLiteral("drawerSignOut")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !providers->loggedInProvider.value(); }));
+    EXPECT_FALSE(test::await(store.getValue(QStringLiteral("onboarded"))));
+    EXPECT_FALSE(providers->apiClientProvider.read().isSignedIn());
+    EXPECT_FALSE(secureStore.value(QStringLiteral("refresh")).has_value());
+    EXPECT_EQ(providers->routerProvider.read().currentPath(), u"/login");
+}
+
+} // namespace
+} // namespace tavrik::ui
