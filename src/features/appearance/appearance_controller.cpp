@@ -1,5 +1,7 @@
 #include "features/appearance/appearance_controller.h"
 
+#include "core/theme/themed_app.h"
+
 namespace tavrik::ui {
 
 AppearanceController::AppearanceController(domain::ThemeMode mode, QString palette,
@@ -14,15 +16,7 @@ AppearanceController::AppearanceController(domain::ThemeMode mode, QString palet
 
 Brightness AppearanceController::shownBrightness() const
 {
-    switch (m_mode) {
-    case domain::ThemeMode::dark:
-        return Brightness::dark;
-    case domain::ThemeMode::light:
-        return Brightness::light;
-    case domain::ThemeMode::system:
-        break;
-    }
-    return m_platform();
+    return effectiveBrightness(m_mode, m_platform());
 }
 
 bool AppearanceController::isSelected(Brightness half) const

@@ -5,6 +5,7 @@
 #include "features/auth/progress_circle.h"
 #include "features/settings/code_box.h"
 #include "features/settings/settings_rows.h"
+#include "features/shared/dialog_title_row.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
 
@@ -43,17 +44,10 @@ ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QW
     outer->setContentsMargins(20, 16, 16, 16);
     outer->setSpacing(12);
 
-    auto* titleRow = new QHBoxLayout;
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
-    titleRow->addWidget(m_title, 1);
-    m_close = new QToolButton(this);
-    m_close->setText(QStringLiteral("✕"));
-    m_close->setAutoRaise(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    titleRow->addWidget(m_close, 0, Qt::AlignTop);
-    outer->addLayout(titleRow);
+    const DialogTitleRow titleRow = makeDialogTitleRow(this);
+    m_title = titleRow.title;
+    m_close = titleRow.close;
+    outer->addLayout(titleRow.layout);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

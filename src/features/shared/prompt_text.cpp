@@ -1,6 +1,7 @@
 #include "features/shared/prompt_text.h"
 
 #include "core/direction/text_direction.h"
+#include "features/shared/dialog_title_row.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,6 @@ PromptTextDialog::PromptTextDialog(const AppLocalizations& l10n, const QString& 
     : QDialog(parent)
     , m_field(new QLineEdit(initial, this))
     , m_confirm(new QPushButton(confirm.value_or(l10n.create()), this))
-    , m_close(new QToolButton(this))
 {
     setObjectName(QStringLiteral("promptText"));
     setWindowTitle(title);
@@ -28,19 +28,13 @@ PromptTextDialog::PromptTextDialog(const AppLocalizations& l10n, const QString& 
     layout->setContentsMargins(20, 16, 16, 16);
     layout->setSpacing(14);
 
-    auto* titleRow = new QHBoxLayout;
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
-    titleRow->addWidget(titleLabel, 1);
-    m_close->setText(QStringLiteral("✕"));
+    const DialogTitleRow titleRow = makeDialogTitleRow(this);
+    titleRow.title->setText(title);
+    titleRow.title->setWordWrap(true);
+    m_close = titleRow.close;
     m_close->setToolTip(l10n.close());
     m_close->setAccessibleName(l10n.close());
-    m_close->setAutoRaise(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    titleRow->addWidget(m_close, 0, Qt::AlignTop);
-    layout->addLayout(titleRow);
+    layout->addLayout(titleRow.layout);
 
     m_field->setPlaceholderText(hint);
     new AutoDirection(m_field);

@@ -3,6 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "features/shared/dialog_title_row.h"
 #include "features/shared/icons.h"
 #include "features/shared/prompt_text.h"
 
@@ -30,17 +31,10 @@ ManageTagsDialog::ManageTagsDialog(ManageTagsController::Services services, Loca
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 16, 16);
     layout->setSpacing(12);
-    auto* titleRow = new QHBoxLayout;
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
-    titleRow->addWidget(m_title, 1);
-    m_close = new QToolButton(this);
-    m_close->setText(QStringLiteral("✕"));
-    m_close->setAutoRaise(true);
-    m_close->setCursor(Qt::PointingHandCursor);
-    titleRow->addWidget(m_close, 0, Qt::AlignTop);
-    layout->addLayout(titleRow);
+    const DialogTitleRow titleRow = makeDialogTitleRow(this);
+    m_title = titleRow.title;
+    m_close = titleRow.close;
+    layout->addLayout(titleRow.layout);
 
     m_empty = new QLabel(this);
     m_empty->setTextFormat(Qt::PlainText);
