@@ -18,6 +18,9 @@ void push(Call& call)
     // Each result is written out as soon as it is made: the answer is the same text as the whole answer
     // built as one JSON value and written at the end, without holding thousands of values.
     std::string answer = R"({"results":[)";
+    // A result is a fraction of the change it answers: reserving a quarter of the body spares the
+    // answer a dozen doublings of a large text.
+    answer.reserve(call.request.body.size() / 4);
     context.sql().transaction([&] {
         PushApplier applier(context, call.user());
         mutations.forEach([&](const Json& mutation) {
@@ -29,7 +32,8 @@ void push(Call& call)
     });
     answer += R"(],"seq":)" + std::to_string(currentSeq(context.sql())) + '}';
     call.response.status = 200;
-    call.response.set_content(answer, "application/json; charset=utf-8");
+    call.response.body = std::move(answer);
+    call.response.set_header("Content-Type", "application/json; charset=utf-8");
 }
 
 void pull(Call& call)

@@ -81,7 +81,8 @@ public:
     QFuture<QByteArray> download(const QString& url, std::function<void(qint64, qint64)> onProgress = {});
 
     // Sync
-    QFuture<Json> push(const Json& mutations);
+    // The body {"mutations": [...]} comes written out: it can hold thousands of changes.
+    QFuture<Json> push(const QByteArray& body);
     QFuture<Json> pull(qint64 since);
 
     // Sign-in and account

@@ -57,9 +57,9 @@ bool isTrue(const Json& object, const char* key)
 
 // Sync
 
-QFuture<Json> ApiClient::push(const Json& mutations)
+QFuture<Json> ApiClient::push(const QByteArray& body)
 {
-    return sendForObject(call(Method::Post, QStringLiteral("/sync/"), Json{{"mutations", mutations}}));
+    return sendForObject(call(Method::Post, QStringLiteral("/sync/"), http::JsonText{body}));
 }
 
 QFuture<Json> ApiClient::pull(qint64 since)

@@ -20,8 +20,8 @@ public:
     // Answers are shared rather than copied: they can hold thousands of rows.
     using Answer = std::shared_ptr<const Json>;
 
-    // POST "/sync/" with {"mutations": mutations}; the decoded answer.
-    virtual QFuture<Answer> push(const Json& mutations) = 0;
+    // POST "/sync/" with the body {"mutations": [...]}, already written out; the decoded answer.
+    virtual QFuture<Answer> push(const QByteArray& body) = 0;
     // GET "/sync/" with "since"; the decoded answer.
     virtual QFuture<Answer> pull(qint64 since) = 0;
     virtual QString describe(const std::exception_ptr& error) const = 0;

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <cstdio>
+#include <string_view>
 
 namespace tavrik::sync {
 namespace {
@@ -48,6 +49,33 @@ QString conflictLabel(const Json& result)
     return {};
 }
 
+// Stored texts are UTF-8 already: only quotes, backslashes and control characters need escaping.
+void appendJsonString(QByteArray& out, std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+bool isJsonObject(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t\n\r");
+    return first != std::string_view::npos && text[first] == '{' && Json::accept(text.begin(), text.end());
+}
+
 } // namespace
 
 QString utcTimestamp(qint64 msecsSinceEpoch)
@@ -64,44 +92,64 @@ QString utcTimestamp(qint64 msecsSinceEpoch)
     return QString::fromLatin1(text);
 }
 
-// The queue is read column by column: turning each row's time into a local date-time first would
-// cost more than everything else the push does with it.
+// The queue is read in place and written straight into the request: turning each row into values
+// first (times into local date-times, payloads into JSON values) would cost more than the rest.
 PushBatch readPushBatch(sql::Connection& db)
 {
     PushBatch batch;
-    QHash<QString, size_t> placeOfKey;
-    const std::vector<sql::Row> rows =
-        db.select(QStringLiteral("SELECT \"seq\", \"entity\", \"entity_id\", \"op\", \"data\", "
-                                 "\"updated_at\" FROM \"pending_mutations\" "
-                                 "ORDER BY \"seq\""));
-    for (const sql::Row& row : rows) {
-        const qint64 seq = sql::integerOf(row.at(0));
-        const QString entity = sql::textOf(row.at(1));
-        const QString entityId = sql::textOf(row.at(2));
-        batch.lastSeq = seq;
-        std::optional<Json> data = parseJson(sql::textOf(row.at(4)));
-        if (!data || !data->is_object()) {
-            qDebug().noquote() << QStringLiteral("sync: kept unreadable queued change %1 (%2 %3)")
-                                      .arg(seq)
-                                      .arg(entity, entityId);
-            batch.unreadable.push_back(seq);
-            continue;
-        }
-        Json change = Json::object();
-        change["entity"] = entity;
-        change["id"] = entityId;
-        change["op"] = sql::textOf(row.at(3));
-        change["data"] = std::move(*data);
-        change["updated_at"] = utcTimestamp(sql::integerOf(row.at(5)) * 1000);
-        const QString key = entity + QLatin1Char(':') + entityId;
-        const auto place = placeOfKey.constFind(key);
-        if (place == placeOfKey.cend()) {
-            placeOfKey.insert(key, batch.mutations.size());
-            batch.mutations.push_back(std::move(change));
-        } else {
-            batch.mutations[*place] = std::move(change);
-        }
+    std::vector<QByteArray> changes;
+    QHash<QByteArray, size_t> placeOfKey;
+    db.query(QStringLiteral("SELECT \"seq\", \"entity\", \"entity_id\", \"op\", \"data\", \"updated_at\" "
+                            "FROM \"pending_mutations\" ORDER BY \"seq\""),
+             {}, [&](const sql::Statement& row) {
+                 const qint64 seq = row.integer(0);
+                 const std::string_view entity = row.utf8(1);
+                 const std::string_view entityId = row.utf8(2);
+                 const std::string_view data = row.utf8(4);
+                 batch.lastSeq = seq;
+                 if (!isJsonObject(data)) {
+                     qDebug().noquote() << QStringLiteral("sync: kept unreadable queued change %1 (%2 %3)")
+                                               .arg(seq)
+                                               .arg(row.text(1), row.text(2));
+                     batch.unreadable.push_back(seq);
+                     return;
+                 }
+                 QByteArray change;
+                 change.reserve(qsizetype(data.size() + entity.size() + entityId.size() + 96));
+                 change += "{\"entity\":";
+                 appendJsonString(change, entity);
+                 change += ",\"id\":";
+                 appendJsonString(change, entityId);
+                 change += ",\"op\":";
+                 appendJsonString(change, row.utf8(3));
+                 change += ",\"data\":";
+                 change.append(data.data(), qsizetype(data.size()));
+                 change += ",\"updated_at\":\"";
+                 change += utcTimestamp(row.integer(5) * 1000).toLatin1();
+                 change += "\"}";
+                 QByteArray key(entity.data(), qsizetype(entity.size()));
+                 key += ':';
+                 key.append(entityId.data(), qsizetype(entityId.size()));
+                 const auto place = placeOfKey.constFind(key);
+                 if (place == placeOfKey.cend()) {
+                     placeOfKey.insert(key, changes.size());
+                     changes.push_back(std::move(change));
+                 } else {
+                     changes[*place] = std::move(change);
+                 }
+             });
+    qsizetype size = 16;
+    for (const QByteArray& change : changes)
+        size += change.size() + 1;
+    batch.body.reserve(size);
+    batch.body += "{\"mutations\":[";
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (i > 0)
+            batch.body += ',';
+        batch.body += changes[i];
     }
+    batch.body += "]}";
+    batch.count = changes.size();
     return batch;
 }
 
@@ -160,7 +208,7 @@ QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoin
               [&store, &client, context](std::shared_ptr<const PushBatch> batch) {
                   if (batch->isEmpty())
                       return QtFuture::makeReadyFuture(Conflicts());
-                  return client.push(batch->mutations)
+                  return client.push(batch->body)
                       .then(context,
                             [&store, batch, context](SyncEndpoint::Answer answer) {
                                 // Only an answer the server could have given keeps its promise that the

@@ -8,13 +8,16 @@ namespace tavrik::sync {
 
 // The queue as one request: each entity once, with its latest change.
 struct PushBatch {
-    Json mutations = Json::array();
+    // The request body, {"mutations": [...]}, written out as the queue is read: the stored payloads go
+    // into it as they stand, so thousands of changes are never built as values.
+    QByteArray body;
+    size_t count = 0;
     // The highest sequence number read; rows queued later are left for the next run.
     qint64 lastSeq = 0;
     // Rows whose payload cannot be read: neither sent nor deleted.
     std::vector<qint64> unreadable;
 
-    bool isEmpty() const { return mutations.empty(); }
+    bool isEmpty() const { return count == 0; }
 };
 
 // The first half of a sync run: sends the whole queue, merged, in one request, deletes what was sent

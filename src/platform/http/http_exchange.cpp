@@ -161,6 +161,11 @@ QNetworkReply* HttpExchange::issue(const QNetworkRequest& request)
             typed.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         return m_network.sendCustomRequest(typed, verb, QByteArray::fromStdString(json->dump()));
     }
+    if (const auto* json = std::get_if<JsonText>(&m_request.body)) {
+        if (!hasType)
+            typed.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        return m_network.sendCustomRequest(typed, verb, json->text);
+    }
     if (const auto* form = std::get_if<UrlEncodedForm>(&m_request.body)) {
         if (!hasType) {
             typed.setHeader(QNetworkRequest::ContentTypeHeader,

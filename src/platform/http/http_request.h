@@ -52,7 +52,13 @@ struct UrlEncodedForm {
     QList<QPair<QString, QString>> fields;
 };
 
-using Body = std::variant<std::monostate, Json, MultipartForm, UrlEncodedForm>;
+// A JSON body already written out, sent as it stands: large bodies are written once, where they are
+// made, instead of being built as a value and written again.
+struct JsonText {
+    QByteArray text;
+};
+
+using Body = std::variant<std::monostate, Json, JsonText, MultipartForm, UrlEncodedForm>;
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <string_view>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -26,6 +28,8 @@ public:
     bool isNull(int column) const;
     // Numbers are read as their decimal text, and text as the number it begins with, as SQLite converts.
     QString text(int column) const;
+    // The column's text as SQLite holds it, valid until the next step: for copying bytes on unchanged.
+    std::string_view utf8(int column) const;
     qint64 integer(int column) const;
     // Fails for a column the result does not have, which is a programming error in the query.
     int indexOf(const QString& column) const;

@@ -135,7 +135,8 @@ TEST_F(ApiAgainstServerTest, PushedChangesComeBackInThePull)
         {"data", {{"list", "list-1"}, {"title", "Buy milk"}, {"done", false}, {"tags", Json::array()}}},
         {"updated_at", "2024-05-01T10:00:00.000Z"}};
 
-    const Json pushed = test::await(client().push(Json::array({change})));
+    const Json pushed =
+        test::await(client().push(QByteArray::fromStdString(Json{{"mutations", {change}}}.dump())));
     ASSERT_EQ(pushed["results"].size(), 1u);
     EXPECT_EQ(pushed["results"][0]["status"], "ok");
 

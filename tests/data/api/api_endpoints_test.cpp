@@ -72,8 +72,11 @@ TEST_F(ApiEndpointsTest, SyncPushesTheMutationsAndPullsSinceASequenceNumber)
     const Json change = {{"entity", "task"}, {"id", "t1"}, {"op", "delete"}, {"data", Json::object()}};
     answer("POST /api/v1/sync/", Json{{"results", Json::array()}});
 
-    EXPECT_EQ(test::await(client().push(Json::array({change}))), Json({{"results", Json::array()}}));
-    EXPECT_EQ(last().json(), Json({{"mutations", Json::array({change})}}));
+    const Json body = {{"mutations", Json::array({change})}};
+    EXPECT_EQ(test::await(client().push(QByteArray::fromStdString(body.dump()))),
+              Json({{"results", Json::array()}}));
+    EXPECT_EQ(last().json(), body);
+    EXPECT_EQ(last().header("Content-Type"), "application/json");
 
     test::await(client().pull(42));
     EXPECT_EQ(last().target, "/api/v1/sync/?since=42");

@@ -16,8 +16,9 @@ class FakeSyncEndpoint final : public sync::SyncEndpoint {
 public:
     bool isSignedIn() const override { return signedIn; }
 
-    QFuture<Answer> push(const Json& mutations) override
+    QFuture<Answer> push(const QByteArray& body) override
     {
+        const Json mutations = Json::parse(body.toStdString()).at("mutations");
         pushed.push_back(mutations);
         return answer([this, mutations] { return answerPush(mutations); });
     }

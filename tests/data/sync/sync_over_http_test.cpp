@@ -24,9 +24,9 @@ public:
     {
     }
     bool isSignedIn() const override { return m_client.isSignedIn(); }
-    QFuture<Answer> push(const Json& mutations) override
+    QFuture<Answer> push(const QByteArray& body) override
     {
-        QFuture<Answer> answer = m_client.push(mutations);
+        QFuture<Answer> answer = m_client.push(body);
         if (const auto write = std::exchange(m_write, nullptr))
             write();
         return answer;

@@ -23,6 +23,10 @@ protected:
         });
     }
     sync::PushBatch read() { return store.sync(sync::readPushBatch); }
+    static Json sent(const sync::PushBatch& batch)
+    {
+        return Json::parse(batch.body.toStdString()).at("mutations");
+    }
     std::vector<qint64> queuedSeqs()
     {
         return store.sync([](sql::Connection& c) {
@@ -58,8 +62,20 @@ TEST_F(SyncPush, MergesByEntityAndIdKeepingTheFirstPlaceAndTheLastChange)
         {"entity":"note","id":"N","op":"delete","data":{},"updated_at":"2026-02-25T06:13:20.000Z"},
         {"entity":"tasklist","id":"A","op":"upsert","data":{"name":"Same id"},"updated_at":"2026-02-25T06:13:20.000Z"}
     ])");
-    EXPECT_EQ(batch.mutations, expected);
+    EXPECT_EQ(sent(batch), expected);
     EXPECT_EQ(batch.lastSeq, 6);
+}
+
+TEST_F(SyncPush, TextsNeedingEscapesTravelUnchanged)
+{
+    const std::string awkward =
+        "quote \" backslash \\ tab \t line \n bell \x07 Arabic \u0645\u0631\u062d\u0628\u0627";
+    const QString id = QString::fromStdString(awkward);
+    const Json data = {{"title", awkward}, {"nested", {{"list", {1, "two", nullptr}}}}};
+    queue({test::mutation("task", id, "upsert", QString::fromStdString(data.dump()))});
+    const Json change = sent(read()).at(0);
+    EXPECT_EQ(change["id"], awkward);
+    EXPECT_EQ(change["data"], data);
 }
 
 TEST_F(SyncPush, DeletesUpToTheLastReadRowOnly)
@@ -76,8 +92,9 @@ TEST_F(SyncPush, UnreadablePayloadsAreNeitherSentNorDeleted)
     queue({test::mutation("task", "A", "upsert", "{}"), test::mutation("task", "B", "upsert", "{not json"),
            test::mutation("task", "C", "upsert", "[1]"), test::mutation("task", "D", "upsert", "{}")});
     const sync::PushBatch batch = read();
-    ASSERT_EQ(batch.mutations.size(), 2u);
-    EXPECT_EQ(batch.mutations[1]["id"], "D");
+    ASSERT_EQ(sent(batch).size(), 2u);
+    EXPECT_EQ(batch.count, 2u);
+    EXPECT_EQ(sent(batch)[1]["id"], "D");
     store.sync([batch](sql::Connection& c) { sync::deletePushed(c, batch); });
     EXPECT_EQ(queuedSeqs(), (std::vector<qint64>{2, 3}));
 }
