@@ -45,6 +45,14 @@ MediaImage::MediaImage(Providers& providers, const QString& mediaId, int height,
     retext();
     connect(&providers.localizationProvider.read(), &Localization::changed, this, retext);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&m_lookup, &QFutureWatcherBase::finished, this, [this] {
+        if (m_state != State::loading)
+            return;
+        const std::optional<QString> path =
+            m_lookup.future().resultCount() > 0 ? m_lookup.result() : std::optional<QString>();
+        m_image = path ? QPixmap(*path) : QPixmap();
+        setState(m_image.isNull() ? State::failed : State::shown);
+    });
     connect(&providers.mediaItemProvider(mediaId), &ProviderNotifier::changed, this, &MediaImage::followItem);
     followItem();
 }
@@ -63,7 +71,6 @@ void MediaImage::followItem()
         return;
     m_url = url;
     if (!m_url) {
-        ++m_serial;
         m_image = {};
         setState(State::none);
         return;
@@ -73,15 +80,8 @@ void MediaImage::followItem()
 
 void MediaImage::startLookup()
 {
-    const quint64 serial = ++m_serial;
     setState(State::loading);
-    lookupImage(m_providers.apiClientProvider.read(), m_mediaId, *m_url)
-        .then(this, [this, serial](const std::optional<QString>& path) {
-            if (serial != m_serial)
-                return;
-            m_image = path ? QPixmap(*path) : QPixmap();
-            setState(m_image.isNull() ? State::failed : State::shown);
-        });
+    m_lookup.setFuture(lookupImage(m_providers.apiClientProvider.read(), m_mediaId, *m_url));
 }
 
 void MediaImage::setState(State state)

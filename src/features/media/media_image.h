@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QPixmap>
 #include <QWidget>
 
@@ -44,7 +45,8 @@ private:
     std::optional<QString> m_url;
     State m_state = State::none;
     QPixmap m_image;
-    quint64 m_serial = 0;
+    // Many views may wait for one lookup, and a future takes only one continuation.
+    QFutureWatcher<std::optional<QString>> m_lookup;
     ProgressCircle* m_spinner;
     QLabel* m_unavailable;
 };

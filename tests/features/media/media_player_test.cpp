@@ -1,5 +1,6 @@
 #include "media_fixture.h"
 
+#include "data/media/media_cache.h"
 #include "features/media/media_player.h"
 
 #include <QDir>

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
@@ -148,7 +149,7 @@ TEST_F(MediaViewsTest, AnImageIsDownloadedOnceForAllItsViews)
     // A tap opens it full screen, and the close button closes it.
     QTest::mouseClick(first, Qt::LeftButton);
     QPointer<ImageViewer> viewer = window.findChild<ImageViewer*>();
-    ASSERT_NE(viewer, nullptr);
+    ASSERT_FALSE(viewer.isNull());
     EXPECT_EQ(viewer->closeButton()->toolTip(), u"Close");
     QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(!viewer || !viewer->isVisible());
@@ -224,7 +225,7 @@ TEST_F(NowPlayingTest, TheBarShowsWhileAnItemIsCurrentAboveNarrowWindowsAndBelow
 
     for (const auto& [width, above] : {std::pair{759, true}, std::pair{760, false}, std::pair{1200, false}}) {
         window.resize(width, 500);
-        QApplication::processEvents();
+        test::drainEvents();
         EXPECT_EQ(scope->bar()->atTop(), above) << width;
         EXPECT_EQ(barAbove(), above) << width;
     }

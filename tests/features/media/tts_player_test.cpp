@@ -50,8 +50,8 @@ TEST_F(TtsPlayerTest, ReadsTheChunksInOrderAndSkipsOneThatCannotBeFetched)
     EXPECT_FALSE(tts->playing());
     EXPECT_EQ(tts->index(), -1);
     QList<int> seen;
-    for (const QList<QVariant>& signal : indexes)
-        seen << signal.at(0).toInt();
+    for (const QList<QVariant>& emitted : indexes)
+        seen << emitted.at(0).toInt();
     EXPECT_EQ(seen, (QList<int>{0, 2, -1}));
     ASSERT_EQ(audio->played.size(), 2);
     EXPECT_EQ(QFileInfo(audio->played[0]).fileName(), TtsPlayer::speechFileName(std::nullopt, "One", 0));
@@ -150,11 +150,10 @@ TEST(DeviceTtsVoices, VoicesAreNamedSortedByLocaleAndSetByTheirId)
 {
     auto engine = std::make_unique<test::FakeSpeechSynthesizer>();
     test::FakeSpeechSynthesizer& fake = *engine;
-    fake.installedVoices = {{{"name", "David"}, {"locale", "en-US"}},
-                            {{"name", ""}, {"locale", "fr-FR"}},
-                            {{"locale", "de-DE"}},
-                            {{"name", "Hazel"}, {"locale", "en-GB"}},
-                            {{"name", "Naayf"}, {"locale", "ar-SA"}}};
+    fake.installedVoices = {QVariantMap{{"name", "David"}, {"locale", "en-US"}},
+                            QVariantMap{{"name", ""}, {"locale", "fr-FR"}}, QVariantMap{{"locale", "de-DE"}},
+                            QVariantMap{{"name", "Hazel"}, {"locale", "en-GB"}},
+                            QVariantMap{{"name", "Naayf"}, {"locale", "ar-SA"}}};
     DeviceTts device(std::move(engine));
     const auto voices = await(device.voices());
     ASSERT_EQ(voices.size(), 3u);
