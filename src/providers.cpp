@@ -3,6 +3,7 @@
 #include "core/links/open_link.h"
 #include "core/routing/router.h"
 #include "core/window_bus.h"
+#include "data/audio/audio_duration.h"
 #include "data/domain/settings_actions.h"
 #include "features/shell/app_routes.h"
 #include "features/shell/placeholder_pages.h"
@@ -10,6 +11,7 @@
 #include "platform/notify/dbus_notification_service.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QGuiApplication>
 
 namespace tavrik {
@@ -101,6 +103,35 @@ Providers::Providers(ProviderOverrides overrides)
         return std::make_unique<ui::Localization>(
             settings, m_overrides.preferredLanguages ? m_overrides.preferredLanguages : deviceLanguages);
     })
+    , mediaPlayerProvider(
+          [this] {
+              return std::make_unique<ui::MediaPlayer>(ui::MediaPlayer::Options{
+                  .api = &apiClientProvider.read(),
+                  .audio =
+                      m_overrides.makeAudioPlayer ? m_overrides.makeAudioPlayer() : ui::makeQtAudioPlayer(),
+                  .cacheFolder = QDir::tempPath(),
+                  .probe = audio::probeAudioDuration});
+          },
+          [](ui::MediaPlayer& player) { player.dispose(); })
+    , ttsPlayerProvider(
+          [this] {
+              auto engine = m_overrides.makeSpeechSynthesizer ? m_overrides.makeSpeechSynthesizer()
+                                                              : ui::makeQtSpeechSynthesizer();
+              return std::make_unique<ui::TtsPlayer>(ui::TtsPlayer::Options{
+                  .api = &apiClientProvider.read(),
+                  .engine = [this] { return settings.speechEngine(); },
+                  .voice =
+                      [this] {
+                          return settings.speechEngine() == domain::SpeechEngine::device
+                                     ? settings.deviceVoice()
+                                     : settings.elevenVoice();
+                      },
+                  .audio =
+                      m_overrides.makeAudioPlayer ? m_overrides.makeAudioPlayer() : ui::makeQtAudioPlayer(),
+                  .device = std::make_unique<ui::DeviceTts>(std::move(engine)),
+                  .speechFolder = QDir::tempPath()});
+          },
+          [](ui::TtsPlayer& player) { player.dispose(); })
     , routerProvider(loggedInProvider,
                      [this](bool loggedIn) {
                          return new ui::Router(

@@ -13,6 +13,8 @@
 #include "data/repository/repository.h"
 #include "data/sync/sync_service.h"
 #include "features/auth/login_controller.h"
+#include "features/media/media_player.h"
+#include "features/media/tts_player.h"
 #include "features/shell/app_lifecycle.h"
 #include "features/shell/future_provider.h"
 #include "features/shell/router_provider.h"
@@ -37,6 +39,9 @@ struct ProviderOverrides {
     std::function<QStringList()> preferredLanguages;
     TimerFactory* timers = nullptr;
     const Clock* clock = nullptr;
+    // The platform's sound output and speech engine for the media and read-aloud players.
+    std::function<std::unique_ptr<ui::AudioPlayer>()> makeAudioPlayer;
+    std::function<std::unique_ptr<ui::SpeechSynthesizer>()> makeSpeechSynthesizer;
 };
 
 // The composition root of one window: every shared service made on first read and kept for the
@@ -68,6 +73,9 @@ public:
     Service<ui::AppLifecycle> appLifecycleProvider;
     // The interface language and the catalogue the screens take their texts from.
     Service<ui::Localization> localizationProvider;
+    // The window's one media player and one read-aloud player.
+    Service<ui::MediaPlayer> mediaPlayerProvider;
+    Service<ui::TtsPlayer> ttsPlayerProvider;
 
     // The ten settings, filled by loadSettings at start.
     domain::Settings settings;

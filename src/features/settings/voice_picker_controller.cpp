@@ -41,8 +41,8 @@ VoicePickerController::VoicePickerController(Services services, domain::SpeechEn
     , m_engine(engine)
     , m_player(m_services.makePlayer())
 {
-    connect(m_player.get(), &SamplePlayer::finished, this, [this] { endPreview(m_serial); });
-    connect(m_player.get(), &SamplePlayer::failed, this,
+    connect(m_player.get(), &AudioPlayer::finished, this, [this] { endPreview(m_serial); });
+    connect(m_player.get(), &AudioPlayer::failed, this,
             [this](const QString& message) { fail(m_serial, message); });
     domain::Settings* settings = m_services.settings.settings;
     connect(settings, &domain::Settings::elevenVoiceChanged, this, &VoicePickerController::changed);

@@ -2,7 +2,7 @@
 
 #include "data/api/api_client.h"
 #include "data/domain/settings_actions.h"
-#include "features/settings/sample_player.h"
+#include "features/media/audio_player.h"
 
 #include <QObject>
 
@@ -19,7 +19,7 @@ public:
     struct Services {
         api::ApiClient* api = nullptr;
         domain::SettingsRef settings;
-        std::function<std::unique_ptr<SamplePlayer>()> makePlayer = makeMediaSamplePlayer;
+        std::function<std::unique_ptr<AudioPlayer>()> makePlayer = makeQtAudioPlayer;
     };
 
     // The sentence every sample reads.
@@ -53,7 +53,7 @@ private:
 
     Services m_services;
     domain::SpeechEngine m_engine;
-    std::unique_ptr<SamplePlayer> m_player;
+    std::unique_ptr<AudioPlayer> m_player;
     std::optional<std::vector<domain::TtsVoice>> m_voices;
     QString m_error;
     bool m_noAudioDevice = false;

@@ -1,3 +1,4 @@
+#include "../media/media_fakes.h"
 #include "../shell/shell_fixture.h"
 
 #include "features/settings/settings_rows.h"
@@ -17,19 +18,7 @@ using test::await;
 using test::drainEvents;
 using test::waitUntil;
 
-// Stands in for the system's player: records what it was given and finishes when told.
-class FakeSamplePlayer final : public SamplePlayer {
-public:
-    bool hasOutputDevice() const override { return outputs; }
-    void playUrl(const QUrl& url) override { played << url.toString(); }
-    void playBytes(const QByteArray& mp3) override { played << QStringLiteral("bytes:%1").arg(mp3.size()); }
-    void stop() override { ++stops; }
-    void finish() { emit finished(); }
-
-    bool outputs = true;
-    QStringList played;
-    int stops = 0;
-};
+using FakeSamplePlayer = test::FakeAudioPlayer;
 
 TEST(VoiceList, EntriesBecomeVoicesInTheServersOrder)
 {

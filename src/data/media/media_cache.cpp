@@ -1,0 +1,73 @@
+#include "data/media/media_cache.h"
+
+#include "data/api/api_client.h"
+#include "platform/http/future_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace tavrik::media {
+
+namespace {
+
+bool isLetterOrDigit(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+void writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw MediaCacheError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+} // namespace
+
+bool MediaCache::isSafeId(const QString& id)
+{
+    return !id.isEmpty() && std::all_of(id.begin(), id.end(),
+                                        [](QChar c) { return isLetterOrDigit(c) || c == u'-' || c == u'_'; });
+}
+
+QString MediaCache::extensionOf(const QString& url)
+{
+    const QString path = QUrl(url).path(QUrl::FullyDecoded);
+    const QString segment = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = segment.lastIndexOf(u'.');
+    if (dot <= 0)
+        return {};
+    const QString extension = segment.mid(dot);
+    if (extension.size() < 2 || !std::all_of(extension.begin() + 1, extension.end(), isLetterOrDigit))
+        return {};
+    return extension;
+}
+
+QString MediaCache::pathFor(const QString& folder, const QString& prefix, const QString& id,
+                            const QString& url)
+{
+    if (!isSafeId(id))
+        throw MediaCacheError("unusable media id \"" + id.toStdString() + "\"");
+    return QDir(folder).filePath(prefix + id + extensionOf(url));
+}
+
+QFuture<QString> MediaCache::fetch(api::ApiClient& api, const QString& folder, const QString& prefix,
+                                   const QString& id, const QString& url)
+{
+    QString path;
+    try {
+        path = pathFor(folder, prefix, id, url);
+    } catch (const MediaCacheError& error) {
+        return http::failedFuture<QString>(error);
+    }
+    if (QFileInfo(path).isFile())
+        return QtFuture::makeReadyFuture(path);
+    return api.download(url).then([path](const QByteArray& bytes) {
+        writeWhole(path, bytes);
+        return path;
+    });
+}
+
+} // namespace tavrik::media

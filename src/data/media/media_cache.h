@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+
+#include <stdexcept>
+
+namespace tavrik::api {
+class ApiClient;
+}
+
+namespace tavrik::media {
+
+// A media id that cannot safely become part of a file name.
+class MediaCacheError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Local copies of server media, kept in a folder (the system's temporary folder) under a prefix such as
+// "img_" or "media_" followed by the media id and the extension of its address. A copy that exists is
+// used as it is and never refreshed.
+class MediaCache {
+public:
+    // Letters, digits, '-' and '_' only, so an id never leaves the folder or names a hidden file.
+    static bool isSafeId(const QString& id);
+    // The dot and the letters or digits after the last dot of the address path's last segment; empty
+    // when that segment has no dot, only a leading one, or anything else after it. The query and the
+    // fragment never count.
+    static QString extensionOf(const QString& url);
+    // The file's full path; throws MediaCacheError for an unsafe id.
+    static QString pathFor(const QString& folder, const QString& prefix, const QString& id,
+                           const QString& url);
+
+    // The local copy's path, downloaded first when missing. The bytes go to a temporary name that is
+    // renamed only once they are all written, so a cut download never passes for a copy. The future
+    // fails with MediaCacheError, the download's error or a file error.
+    static QFuture<QString> fetch(api::ApiClient& api, const QString& folder, const QString& prefix,
+                                  const QString& id, const QString& url);
+};
+
+} // namespace tavrik::media

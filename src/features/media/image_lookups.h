@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+namespace tavrik::api {
+class ApiClient;
+}
+
+namespace tavrik::ui {
+
+// The local copy of an image media item, looked up once per address for the whole process: every view
+// of the same address shares one download. The result is the file, or none after a failure; a failed
+// lookup is forgotten so that the next one downloads again.
+QFuture<std::optional<QString>> lookupImage(api::ApiClient& api, const QString& mediaId, const QString& url);
+
+} // namespace tavrik::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+namespace tavrik::ui {
+
+// The transport icons of the media and read-aloud controls, drawn in one colour.
+enum class MediaIcon {
+    playCircle,
+    pauseCircleFilled,
+    stopCircle,
+    speaker,
+    back10,
+    forward10,
+    play,
+    pause,
+    close
+};
+
+QIcon makeMediaIcon(MediaIcon icon, const QColor& color, int size);
+
+} // namespace tavrik::ui

@@ -1,0 +1,80 @@
+#include "features/media/media_play_button.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
+#include "features/media/media_icons.h"
+#include "features/shared/toast.h"
+#include "platform/continue_on.h"
+#include "providers.h"
+
+namespace tavrik::ui {
+
+MediaPlayButton::MediaPlayButton(Providers& providers, const QString& mediaId, int size,
+                                 std::optional<QString> title, QWidget* parent)
+    : QToolButton(parent)
+    , m_providers(providers)
+    , m_mediaId(mediaId)
+    , m_size(size)
+    , m_title(std::move(title))
+{
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setIconSize(QSize(size, size));
+    MediaPlayer& player = providers.mediaPlayerProvider.read();
+    auto& item = providers.mediaItemProvider(mediaId);
+    connect(&item, &ProviderNotifier::changed, this, &MediaPlayButton::refresh);
+    connect(&player, &MediaPlayer::currentIdChanged, this, &MediaPlayButton::refresh);
+    connect(&player, &MediaPlayer::stateChanged, this, [this] {
+        if (isCurrent())
+            refresh();
+    });
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, &MediaPlayButton::refresh);
+    connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &MediaPlayButton::refresh);
+    connect(this, &QToolButton::clicked, this, &MediaPlayButton::onTap);
+    refresh();
+}
+
+bool MediaPlayButton::isCurrent() const
+{
+    return m_providers.mediaPlayerProvider.read().currentId() == m_mediaId;
+}
+
+bool MediaPlayButton::isPlaying() const
+{
+    const AudioState state = m_providers.mediaPlayerProvider.read().state();
+    return isCurrent() && state.playing && state.processing != AudioProcessing::completed;
+}
+
+void MediaPlayButton::refresh()
+{
+    const auto& stored = m_providers.mediaItemProvider(m_mediaId).value().data;
+    const std::optional<db::MediaItem> item = stored ? *stored : std::nullopt;
+    m_url = item && item->url && !item->url->isEmpty() ? item->url : std::nullopt;
+    setEnabled(m_url.has_value());
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const bool playing = isPlaying();
+    const QColor color = isCurrent() ? AppColors::current().accent : AppColors::neutral500();
+    setIcon(makeMediaIcon(playing ? MediaIcon::pauseCircleFilled : MediaIcon::playCircle, color, m_size));
+    setToolTip(playing ? l10n.mediaPause() : l10n.mediaPlayRecording());
+    setAccessibleName(toolTip());
+}
+
+void MediaPlayButton::onTap()
+{
+    if (!m_url)
+        return;
+    continueOn(
+        this, m_providers.mediaPlayerProvider.read().toggle(m_mediaId, *m_url, m_title), [] {},
+        [this](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const NoAudioOutput&) {
+                Toast::show(this, m_providers.localizationProvider.read().l10n().mediaNoAudioOutput(), {},
+                            Toast::defaultDuration, &m_providers.timers());
+            } catch (...) {
+                // The player leaves failed downloads and loads to the button, which has nothing to add.
+            }
+        });
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/media/media_player.h"
+
+#include <QToolButton>
+
+#include <optional>
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// Plays or pauses one stored media item through the window's media player. Enabled only while the
+// item is stored with an address (a recording not yet uploaded has none).
+class MediaPlayButton final : public QToolButton {
+    Q_OBJECT
+public:
+    MediaPlayButton(Providers& providers, const QString& mediaId, int size, std::optional<QString> title = {},
+                    QWidget* parent = nullptr);
+
+    // This item is the player's current one (playing, paused or finished).
+    bool isCurrent() const;
+    // Current, playing and not played to its end.
+    bool isPlaying() const;
+
+private:
+    void refresh();
+    void onTap();
+
+    Providers& m_providers;
+    QString m_mediaId;
+    int m_size;
+    std::optional<QString> m_title;
+    std::optional<QString> m_url;
+};
+
+} // namespace tavrik::ui
