@@ -76,6 +76,7 @@ public:
     {
         storeSignIn();
         seedTasks();
+        resetPeakMemory();
         desktop = windows::DesktopPlatform{
             .tray = &tray,
             .hotkeys = &hotkeys,
@@ -102,6 +103,14 @@ public:
     AppShell* shell() const { return root ? root->findChild<AppShell*>() : nullptr; }
 
 private:
+    // The peak then counts from the window's start, not from the seeding of the store.
+    static void resetPeakMemory()
+    {
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (clearRefs.open(QIODevice::WriteOnly))
+            clearRefs.write("5");
+    }
+
     // Written straight into the file before the window opens, as an earlier run would have left them:
     // nothing is queued for the server.
     void seedTasks()
