@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <memory>
+
 namespace tavrik::domain {
 namespace {
 
@@ -123,13 +125,15 @@ QFuture<void> Reminders::cancel(const QString& key)
 
 QFuture<void> Reminders::syncTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays)
 {
+    // One shared copy: the continuations copy what they capture, and every task of the store is here.
+    auto shared = std::make_shared<const std::vector<db::Task>>(tasks);
     return init()
         .then(this,
-              [this, tasks, workDays] {
+              [this, shared, workDays] {
                   return cancelPending([](const notify::Notification& notification) {
                              return notification.payload.startsWith(taskPayloadPrefix);
                          })
-                      .then(this, [this, tasks, workDays] { armTaskReminders(tasks, workDays); });
+                      .then(this, [this, shared, workDays] { armTaskReminders(*shared, workDays); });
               })
         .unwrap();
 }

@@ -1,0 +1,262 @@
+// The main screen frame signed in over 10,000 tasks: switching tabs and opening the drawer, each timed
+// from the input event until the changed view has painted. Reports the median (p50) and the 90th
+// percentile of the iterations, and the process's resident memory once the window stands.
+#include "desktop_fakes.h"
+#include "shell_fixture.h"
+#include "still_brightness.h"
+
+#include "features/shell/app_drawer.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/app_start.h"
+#include "features/shell/tavrik_app.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace tavrik::ui {
+namespace {
+
+constexpr int taskCount = 10000;
+constexpr int iterations = 300;
+
+// Seen once a paint event reached the watched widget or one inside it; the window has flushed that
+// paint by the time the event loop returns.
+class PaintProbe final : public QObject {
+public:
+    PaintProbe() { qApp->installEventFilter(this); }
+    ~PaintProbe() override { qApp->removeEventFilter(this); }
+
+    void watch(QWidget* target)
+    {
+        m_target = target;
+        m_painted = false;
+    }
+    // Runs the event loop until the watched widget has painted; false after a second without it.
+    bool waitForPaint()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_painted) {
+            if (waited.elapsed() > 1000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            // Deletions that the application's running event loop would carry out in the same turn;
+            // a loop driven from here leaves them waiting.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_target && watched->isWidgetType() &&
+            (watched == m_target || m_target->isAncestorOf(static_cast<QWidget*>(watched))))
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+    bool m_painted = false;
+};
+
+// The main window as main starts it, signed in, over a store that already holds the tasks.
+class SignedInWindow : public test::ShellFixture {
+public:
+    SignedInWindow()
+    {
+        storeSignIn();
+        seedTasks();
+        resetPeakMemory();
+        desktop = windows::DesktopPlatform{
+            .tray = &tray,
+            .hotkeys = &hotkeys,
+            .launchAtStartup = &launchAtStartup,
+            .installMessageHandler =
+                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+        };
+        test::await(startMainWindow(startStepsOf(*providers,
+                                                 [this](bool autostart) {
+                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
+                                                                                        brightness, &desktop);
+                                                     root->show();
+                                                 }),
+                                    {QStringLiteral("tavrik")}));
+        test::waitUntil([this] { return shell() != nullptr; });
+        test::waitUntil(
+            [this] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; });
+        // Onboarding looks at the sync state on virtual time; let it settle before measuring.
+        timers.advance(std::chrono::seconds(1));
+        test::drainEvents();
+    }
+    ~SignedInWindow() { root.reset(); }
+
+    AppShell* shell() const { return root ? root->findChild<AppShell*>() : nullptr; }
+
+private:
+    // The peak then counts from the window's start, not from the seeding of the store.
+    static void resetPeakMemory()
+    {
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (clearRefs.open(QIODevice::WriteOnly))
+            clearRefs.write("5");
+    }
+
+    // Written straight into the file before the window opens, as an earlier run would have left them:
+    // nothing is queued for the server.
+    void seedTasks()
+    {
+        db::AppDatabase store(dir.filePath(QStringLiteral("tavrik.db")));
+        test::await(store.run([](sql::Connection& db) {
+            db.transaction([&db] {
+                db.exec(QStringLiteral("INSERT INTO task_lists (id, created_at, updated_at, name, color, "
+                                       "is_main, position, space)"
+                                       " VALUES ('bench-main', 0, 0, 'Today', '#3563e9', 1, 1, 'work')"));
+                db.exec(QStringLiteral(
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                            " INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)"
+                            " SELECT printf('bench-task-%05d', i), 0, 0, 'bench-main',"
+                            " printf('Task number %d', i), i, '#3563e9' FROM n")
+                            .arg(taskCount));
+                db.exec(QStringLiteral("INSERT INTO key_values (key, value) VALUES ('onboarded', '1')"));
+            });
+        }));
+        test::await(store.close());
+    }
+
+    test::StillBrightness brightness;
+    test::FakeTray tray;
+    test::FakeHotkeys hotkeys;
+    test::FakeLaunchAtStartup launchAtStartup;
+    windows::DesktopPlatform desktop;
+    std::unique_ptr<TavrikApp> root;
+};
+
+double percentile(std::vector<double> samples, double fraction)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, size_t(fraction * double(samples.size())))];
+}
+
+// Kilobytes of a "Vm…" line of /proc/self/status.
+double statusKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').front().toDouble();
+    }
+    return 0;
+}
+
+class FrameBench : public benchmark::Fixture {
+public:
+    // Fixtures are made when the benchmarks are registered, before the application exists.
+    void SetUp(const benchmark::State&) override
+    {
+        window = std::make_unique<SignedInWindow>();
+        probe = std::make_unique<PaintProbe>();
+        samples.clear();
+    }
+    void TearDown(const benchmark::State&) override
+    {
+        probe.reset();
+        window.reset();
+    }
+
+protected:
+    // Times one input until the target has painted; the sample is in milliseconds.
+    template <class Input>
+    void measure(benchmark::State& state, QWidget* target, Input&& input)
+    {
+        probe->watch(target);
+        QElapsedTimer timer;
+        timer.start();
+        input();
+        if (!probe->waitForPaint()) {
+            state.SkipWithError("the view never painted");
+            return;
+        }
+        const qint64 elapsed = timer.nsecsElapsed();
+        state.SetIterationTime(double(elapsed) / 1e9);
+        samples.push_back(double(elapsed) / 1e6);
+    }
+
+    void report(benchmark::State& state)
+    {
+        state.counters["p50_ms"] = percentile(samples, 0.5);
+        state.counters["p90_ms"] = percentile(samples, 0.9);
+        state.counters["max_ms"] = percentile(samples, 1.0);
+        state.counters["VmRSS_MB"] = statusKilobytes("VmRSS:") / 1024;
+        state.counters["VmHWM_MB"] = statusKilobytes("VmHWM:") / 1024;
+    }
+
+    std::unique_ptr<SignedInWindow> window;
+    std::unique_ptr<PaintProbe> probe;
+    std::vector<double> samples;
+};
+
+BENCHMARK_DEFINE_F(FrameBench, SwitchTab)(benchmark::State& state)
+{
+    AppShell* shell = window->shell();
+    for (auto _ : state) {
+        // The destinations are made anew at every switch; each round goes on to the next tab.
+        const QList<QToolButton*> destinations = shell->destinations();
+        const QStringList keys = shell->tabKeys();
+        const int next = int((keys.indexOf(shell->selectedKey()) + 1) % keys.size());
+        QToolButton* destination = destinations[next];
+        QWidget* view = shell->tabView(destination->property("tabKey").toString());
+        measure(state, view, [destination] { QTest::mouseClick(destination, Qt::LeftButton); });
+    }
+    report(state);
+}
+BENCHMARK_REGISTER_F(FrameBench, SwitchTab)
+    ->UseManualTime()
+    ->Iterations(iterations)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_DEFINE_F(FrameBench, OpenDrawer)(benchmark::State& state)
+{
+    AppShell* shell = window->shell();
+    AppDrawer* drawer = shell->drawer();
+    for (auto _ : state) {
+        QWidget* menuButton = nullptr;
+        for (QWidget* candidate : shell->findChildren<QWidget*>(QStringLiteral("shellMenuButton"))) {
+            if (candidate->isVisible())
+                menuButton = candidate;
+        }
+        if (!menuButton) {
+            state.SkipWithError("no menu button on the shown tab");
+            break;
+        }
+        measure(state, drawer, [menuButton] { QTest::mouseClick(menuButton, Qt::LeftButton); });
+        // Closing is not timed: manual time counts only what measure() reports.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : drawer, Qt::Key_Escape);
+        probe->watch(shell);
+        if (drawer->isVisible() || !probe->waitForPaint()) {
+            state.SkipWithError("the drawer did not close");
+            break;
+        }
+    }
+    report(state);
+}
+BENCHMARK_REGISTER_F(FrameBench, OpenDrawer)
+    ->UseManualTime()
+    ->Iterations(iterations)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tavrik::ui

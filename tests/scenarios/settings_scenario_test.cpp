@@ -1,0 +1,216 @@
+#include "../features/shell/shell_fixture.h"
+#include "../windows/desktop_fakes.h"
+#include "still_brightness.h"
+
+#include "core/routing/router.h"
+#include "core/theme/app_colors.h"
+#include "features/auth/code_field.h"
+#include "features/auth/login_screen.h"
+#include "features/settings/settings_body.h"
+#include "features/settings/settings_rows.h"
+#include "features/settings/settings_screen.h"
+#include "features/shell/app_drawer.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/app_start.h"
+#include "features/shell/intro_dialog.h"
+#include "features/shell/tavrik_app.h"
+#include "l10n/gen/app_localizations_ar.h"
+#include "l10n/gen/app_localizations_en.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace tavrik::ui {
+namespace {
+
+template <class W>
+W* shownWidget(const std::function<bool(W*)>& matches = [](W*) { return true; })
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* candidate = qobject_cast<W*>(widget);
+        if (candidate && candidate->isVisible() && matches(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+QPushButton* shownButton(const QString& text)
+{
+    return shownWidget<QPushButton>([&](QPushButton* button) { return button->text() == text; });
+}
+
+// A user can only click what is on the screen and enabled.
+::testing::AssertionResult click(QWidget* widget, QPoint at = {})
+{
+    if (!widget)
+        return ::testing::AssertionFailure() << "not found";
+    if (!widget->isVisible() || !widget->isEnabled())
+        return ::testing::AssertionFailure() << widget->metaObject()->className() << " cannot be clicked";
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    return ::testing::AssertionSuccess();
+}
+
+// The main window started as main starts it, with the desktop's tray, hotkey and start at login faked,
+// signed in through the sign-in page against the local server.
+class SettingsScenarioTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    SettingsScenarioTest()
+        : ShellFixture({.virtualClock = true})
+    {
+    }
+    ~SettingsScenarioTest() override
+    {
+        // The direction and the palette belong to the whole application: the next test starts in
+        // English and light.
+        providers->settings.setLocale(QString());
+        providers->settings.setThemeMode(domain::ThemeMode::system);
+        test::drainEvents();
+        root.reset();
+    }
+
+    void startAsMain()
+    {
+        desktop = windows::DesktopPlatform{
+            .tray = &tray,
+            .hotkeys = &hotkeys,
+            .launchAtStartup = &launchAtStartup,
+            .installMessageHandler =
+                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+        };
+        test::await(startMainWindow(startStepsOf(*providers,
+                                                 [this](bool autostart) {
+                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
+                                                                                        brightness, &desktop);
+                                                     root->show();
+                                                 }),
+                                    {QStringLiteral("tavrik")}));
+    }
+
+    Router& router() { return providers->routerProvider.read(); }
+    sync::SyncState syncState() { return providers->syncServiceProvider.read().state(); }
+    std::optional<QString> stored(const char* key)
+    {
+        return test::await(providers->databaseProvider.read().getValue(QString::fromLatin1(key)));
+    }
+
+    // Lets virtual time pass in steps until the condition holds, as onboarding polls the sync state.
+    bool waitWhileTimePasses(const std::function<bool()>& condition)
+    {
+        for (int step = 0; step < 50; ++step) {
+            if (test::waitUntil(condition, 200))
+                return true;
+            timers.advance(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+
+    void signInWithTheMailedCode()
+    {
+        const AppLocalizationsEn en;
+        ASSERT_EQ(router().currentPath(), u"/login");
+        auto* screen = qobject_cast<LoginScreen*>(router().currentPage());
+        ASSERT_NE(screen, nullptr);
+        QLineEdit* email = shownWidget<QLineEdit>([&](QLineEdit* field) {
+            return screen->isAncestorOf(field) && !field->isReadOnly() && !qobject_cast<CodeField*>(field);
+        });
+        ASSERT_NE(email, nullptr);
+        QTest::keyClicks(email, QStringLiteral("ana@example.org"));
+        ASSERT_TRUE(click(shownButton(en.loginSendLink())));
+        CodeField* code = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (code = shownWidget<CodeField>()) != nullptr; }));
+        QTest::keyClicks(code, QString::fromStdString(server.lastEmailCode()));
+        QTest::keyClick(code, Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return router().currentPath() == u"/" && shownWidget<AppShell>();
+        })) << screen->controller().error().toStdString();
+    }
+
+    // A first run over an empty store offers the introduction once the first sync has ended.
+    void skipTheIntroduction()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return syncState() == sync::SyncState::synced; }));
+        IntroDialog* intro = nullptr;
+        ASSERT_TRUE(waitWhileTimePasses([&] { return (intro = shownWidget<IntroDialog>()) != nullptr; }));
+        ASSERT_TRUE(click(shownButton(AppLocalizationsEn().introSkip())));
+        ASSERT_TRUE(test::waitUntil([&] { return !shownWidget<IntroDialog>(); }));
+    }
+
+    void openSettingsFromTheDrawer()
+    {
+        ASSERT_TRUE(click(shownWidget<QWidget>(
+            [](QWidget* widget) { return widget->objectName() == u"shellMenuButton"; })));
+        ASSERT_TRUE(test::waitUntil([] { return shownWidget<AppDrawer>() != nullptr; }));
+        ASSERT_TRUE(click(shownButton(AppLocalizationsEn().menuSettings())));
+        ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/settings"; }));
+        ASSERT_TRUE(test::waitUntil([] { return shownWidget<SettingsScreen>() != nullptr; }));
+        EXPECT_FALSE(shownWidget<AppDrawer>()) << "the drawer closes on its way to settings";
+    }
+
+    // The section list of the wide settings page, as the user picks from it.
+    ::testing::AssertionResult chooseSection(const QString& title)
+    {
+        SettingsBody* body = shownWidget<SettingsScreen>()->body();
+        if (!body->isWide())
+            return ::testing::AssertionFailure() << "the settings page is not in its two-pane layout";
+        QListWidget* list = body->sectionList();
+        const auto found = list->findItems(title, Qt::MatchExactly);
+        if (found.size() != 1)
+            return ::testing::AssertionFailure() << "no section " << title.toStdString();
+        return click(list->viewport(), list->visualItemRect(found.front()).center());
+    }
+
+    bool windowIsRightToLeftAndDark() const
+    {
+        return root->layoutDirection() == Qt::RightToLeft && QGuiApplication::isRightToLeft() &&
+               AppColors::isDark() && root->palette().color(QPalette::Window).lightness() < 128;
+    }
+
+    test::StillBrightness brightness;
+    test::FakeTray tray;
+    test::FakeHotkeys hotkeys;
+    test::FakeLaunchAtStartup launchAtStartup;
+    windows::DesktopPlatform desktop;
+    std::unique_ptr<TavrikApp> root;
+};
+
+TEST_F(SettingsScenarioTest, ArabicAndDarkChosenInSettingsTakeEffectAndReachTheServer)
+{
+    startAsMain();
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    ASSERT_NO_FATAL_FAILURE(openSettingsFromTheDrawer());
+    EXPECT_EQ(root->layoutDirection(), Qt::LeftToRight);
+    EXPECT_FALSE(AppColors::isDark());
+
+    const AppLocalizationsEn en;
+    const AppLocalizationsAr ar;
+    SettingsScreen* settings = shownWidget<SettingsScreen>();
+    ASSERT_TRUE(chooseSection(en.settingsLanguage()));
+    ASSERT_TRUE(click(settings->languageRow(QStringLiteral("ar"))));
+    ASSERT_TRUE(test::waitUntil([&] { return root->layoutDirection() == Qt::RightToLeft; }));
+    ASSERT_TRUE(chooseSection(ar.settingsAppearance())) << "the section list speaks Arabic now";
+    ASSERT_TRUE(click(settings->themeRow(domain::ThemeMode::dark)));
+
+    ASSERT_TRUE(test::waitUntil([&] { return windowIsRightToLeftAndDark(); }));
+    EXPECT_EQ(settings->findChild<QLabel*>(QStringLiteral("titleBarTitle"))->text(), ar.settingsTitle());
+    EXPECT_TRUE(settings->languageRow(QStringLiteral("ar"))->isSelected());
+    EXPECT_TRUE(settings->themeRow(domain::ThemeMode::dark)->isSelected());
+    EXPECT_EQ(stored("locale"), u"ar");
+    EXPECT_EQ(stored("theme_mode"), u"dark");
+
+    const auto pulled = [&] { return server.requestCount("/sync/"); };
+    const int before = pulled();
+    timers.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(test::waitUntil([&] { return pulled() > before && syncState() == sync::SyncState::synced; }));
+    const Json profile = test::await(providers->apiClientProvider.read().me());
+    EXPECT_EQ(profile.value("theme_mode", Json()), "dark") << profile.dump();
+    EXPECT_TRUE(windowIsRightToLeftAndDark()) << "the sync leaves the chosen look in place";
+}
+
+} // namespace
+} // namespace tavrik::ui
