@@ -64,7 +64,8 @@ db::Task TaskSave::editedTask(const db::Task& stored) const
     }
     if (edited.description != opened.description)
         task.description = edited.description;
-    if (edited.tagIds != opened.tagIds)
+    // Unreadable stored ids were shown as none; writing them back as they are would fail the save.
+    if (edited.tagIds != opened.tagIds || !parseJson(stored.tagIds).value_or(Json()).is_array())
         task.tagIds = jsonList(edited.tagIds);
     return task;
 }

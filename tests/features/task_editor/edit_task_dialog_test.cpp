@@ -102,19 +102,19 @@ TEST_F(EditTaskDialogTest, RepeatChoiceDrivesTheReminderControls)
     TaskEditor* editor = dialog->editor();
     EXPECT_EQ(editor->repeatBox()->itemText(3), u"Weekly (every Monday)");
     EXPECT_EQ(editor->remindBox()->text(), u"Remind me");
-    EXPECT_TRUE(editor->timeButton()->isHidden());
+    EXPECT_FALSE(editor->timeButton()->isVisible());
 
     QTest::mouseClick(editor->remindBox(), Qt::LeftButton, {}, QPoint(8, editor->remindBox()->height() / 2));
-    EXPECT_FALSE(editor->dateButton()->isHidden()) << "a one-off reminder has a date";
-    EXPECT_FALSE(editor->timeButton()->isHidden());
+    EXPECT_TRUE(editor->dateButton()->isVisible()) << "a one-off reminder has a date";
+    EXPECT_TRUE(editor->timeButton()->isVisible());
 
     editor->repeatBox()->setFocus();
     QTest::keyClick(editor->repeatBox(), Qt::Key_Down);
     EXPECT_EQ(editor->controller().fields().recurrence, u"daily");
     EXPECT_EQ(editor->remindBox()->text(), u"Remind me on each of those days");
-    EXPECT_TRUE(editor->dateButton()->isHidden()) << "a repeating reminder is a time of day";
-    EXPECT_FALSE(editor->timeButton()->isHidden());
-    EXPECT_TRUE(editor->repeatSourceNote()->isHidden());
+    EXPECT_FALSE(editor->dateButton()->isVisible()) << "a repeating reminder is a time of day";
+    EXPECT_TRUE(editor->timeButton()->isVisible());
+    EXPECT_FALSE(editor->repeatSourceNote()->isVisible());
 
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }));

@@ -279,12 +279,22 @@ TEST_F(TaskEditorControllerTest, AChangeMadeElsewhereWhileOpenSurvivesAndWhatWas
 
 TEST_F(TaskEditorControllerTest, TagIdsThatAreNoListOpenWithoutTagsAndCanBeReplaced)
 {
-    const db::Task task =
-        addTask(QStringLiteral("Broken tags"), [](db::Task& t) { t.tagIds = QStringLiteral("{not a list"); });
+    const db::Task task = addTask(QStringLiteral("Broken tags"));
+    // As a damaged row or an older client could leave it; the repository itself refuses to write one.
+    await(providers().databaseProvider.read().run([id = task.id](sql::Connection& db) {
+        db.execute(QStringLiteral("UPDATE tasks SET tag_ids = '{not a list' WHERE id = ?"),
+                   {sql::toValue(id)});
+    }));
     auto editor = open(task.id);
     EXPECT_TRUE(editor->fields().tagIds.isEmpty());
-    editor->setTagIds({QStringLiteral("t9")});
+    editor->setTitle(QStringLiteral("Tags untouched"));
     saveAndWait(*editor);
+    EXPECT_EQ(stored(task.id).title, u"Tags untouched") << "the save does not fail on the damaged ids";
+    EXPECT_EQ(stored(task.id).tagIds, QStringLiteral("[]"));
+
+    auto again = open(task.id);
+    again->setTagIds({QStringLiteral("t9")});
+    saveAndWait(*again);
     EXPECT_EQ(stored(task.id).tagIds, QStringLiteral(R"(["t9"])"));
 }
 

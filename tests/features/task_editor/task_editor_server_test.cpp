@@ -18,6 +18,7 @@ protected:
         const auto user = fixture.server.createSignedInUser("ana@example.org", "Ana");
         fixture.secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
         fixture.secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
+        await(providers().apiClientProvider.read().loadTokens());
         return user.id;
     }
 };
