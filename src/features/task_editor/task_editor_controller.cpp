@@ -265,8 +265,14 @@ bool TaskEditorController::save(const QString& pendingName)
         this, written,
         [this] {
             // The edits are stored: reminders that fail to arm are logged, not reported as a lost save.
+            QFuture<void> rearmed;
+            try {
+                rearmed = m_services.rearmReminders();
+            } catch (...) {
+                rearmed = QtFuture::makeExceptionalFuture(std::current_exception());
+            }
             continueOn(
-                this, m_services.rearmReminders(), [this] { emit saved(); },
+                this, rearmed, [this] { emit saved(); },
                 [this](std::exception_ptr error) {
                     qDebug().noquote() << "task reminders failed:" << messageOf(error);
                     emit saved();
