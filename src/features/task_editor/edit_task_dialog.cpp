@@ -1,0 +1,142 @@
+#include "features/task_editor/edit_task_dialog.h"
+
+#include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
+#include "features/shared/dialog_title_row.h"
+#include "features/shared/icons.h"
+#include "features/shared/toast.h"
+#include "features/task_editor/editor_icons.h"
+#include "features/task_editor/task_editor.h"
+#include "providers.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPromise>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+constexpr int wideWidth = 940;
+constexpr int narrowWidth = 440;
+constexpr double heightShare = 0.92;
+
+QToolButton* headerButton(QWidget* parent, const QIcon& icon, const char* objectName)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setIcon(icon);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+EditTaskDialog::EditTaskDialog(Providers& providers, const QString& taskId, QWidget* parent)
+    : QDialog(parent)
+    , m_providers(providers)
+    , m_taskId(taskId)
+{
+    setObjectName(QStringLiteral("editTaskDialog"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 12, 0, 0);
+    layout->setSpacing(0);
+
+    const DialogTitleRow titleRow = makeDialogTitleRow(this);
+    m_title = titleRow.title;
+    m_close = titleRow.close;
+    m_close->setObjectName(QStringLiteral("closeEditor"));
+    titleRow.layout->setContentsMargins(20, 0, 12, 10);
+    m_copyId = headerButton(this, makeIcon(Icon::copy, AppColors::neutral700(), 18), "copyTaskId");
+    m_fullPage =
+        headerButton(this, editorIcon(EditorIcon::openInFull, AppColors::neutral700(), 18), "openFullPage");
+    // Before the close button, in the order copy, full page, close.
+    titleRow.layout->insertWidget(1, m_copyId, 0, Qt::AlignTop);
+    titleRow.layout->insertWidget(2, m_fullPage, 0, Qt::AlignTop);
+    layout->addLayout(titleRow.layout);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::current().divider.name()));
+    layout->addWidget(line);
+
+    m_editor = new TaskEditor(providers, taskId, false, this);
+    layout->addWidget(m_editor, 1);
+
+    connect(m_copyId, &QToolButton::clicked, this, &EditTaskDialog::copyId);
+    connect(m_fullPage, &QToolButton::clicked, this, &EditTaskDialog::openFullPage);
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_editor, &TaskEditor::closeRequested, this, &QDialog::accept);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &EditTaskDialog::retranslate);
+    if (parent)
+        parent->window()->installEventFilter(this);
+    retranslate();
+    fitToWindow();
+}
+
+bool EditTaskDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && parentWidget() && watched == parentWidget()->window())
+        fitToWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+void EditTaskDialog::fitToWindow()
+{
+    QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    const QSize area = host ? host->size() : QSize(wideWidth, 800);
+    const bool wide = area.width() >= TaskEditor::wideFrom;
+    m_editor->setWide(wide);
+    const int maxWidth = std::min(wide ? wideWidth : narrowWidth, std::max(area.width(), 320));
+    const int maxHeight = int(area.height() * heightShare);
+    setMaximumSize(maxWidth, std::max(maxHeight, 200));
+    resize(maxWidth, std::min(std::max(sizeHint().height(), 320), maximumHeight()));
+}
+
+void EditTaskDialog::copyId()
+{
+    QGuiApplication::clipboard()->setText(m_taskId);
+    Toast::show(this, m_providers.localizationProvider.read().l10n().taskIdCopied(), {},
+                Toast::defaultDuration, &m_providers.timers());
+}
+
+void EditTaskDialog::openFullPage()
+{
+    const QString location = QStringLiteral("/task/") + m_taskId;
+    Providers& providers = m_providers;
+    reject();
+    providers.routerProvider.read().push(location);
+}
+
+void EditTaskDialog::retranslate()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    setWindowTitle(l10n.editTaskTitle());
+    m_title->setText(l10n.editTaskTitle());
+    const auto label = [](QToolButton* button, const QString& text) {
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+    };
+    label(m_copyId, l10n.taskCopyId());
+    label(m_fullPage, l10n.taskOpenFullPage());
+    label(m_close, l10n.close());
+}
+
+QFuture<void> showEditTaskDialog(QWidget* parent, Providers& providers, const QString& taskId)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto* dialog = new EditTaskDialog(providers, taskId, parent ? parent->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });
+    dialog->open();
+    return promise->future();
+}
+
+} // namespace tavrik::ui
