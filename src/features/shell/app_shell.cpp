@@ -45,8 +45,9 @@ QWidget* detailPage(Providers& providers, const DetailTarget& target)
     if (!kinds.contains(target.kind))
         return new QWidget;
     const QString pattern = u'/' + target.kind + QStringLiteral("/:id");
-    return new RoutePlaceholderPage(
-        providers, [pattern](const AppLocalizations& l10n) { return routeTitle(pattern, l10n); }, true);
+    return new PlaceholderPage(
+        providers, [pattern](const AppLocalizations& l10n) { return routeTitle(pattern, l10n); },
+        PlaceholderPage::Leading::paneClose);
 }
 
 } // namespace
@@ -87,7 +88,7 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     domain::Settings& settings = providers.settings;
     const auto builder = [&providers](const DetailTarget& target) { return detailPage(providers, target); };
     const auto page = [&providers](TitleText title, bool sync) {
-        return new TabPlaceholderPage(providers, std::move(title), sync);
+        return new PlaceholderPage(providers, std::move(title), PlaceholderPage::Leading::menu, sync);
     };
     m_views[tabs::today] = page([](const AppLocalizations& l) { return l.tabToday(); }, true);
     m_views[tabs::lists] =
