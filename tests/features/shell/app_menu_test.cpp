@@ -136,7 +136,7 @@ TEST_F(AppMenuTest, ImportedNoteOpensInThePaneOrAsAPage)
             EXPECT_EQ(shown.currentPath(), u"/");
         } else {
             EXPECT_EQ(tab->twoPanes(), nullptr);
-            EXPECT_EQ(shown.currentPath(), u"/note/" + id);
+            EXPECT_EQ(shown.currentPath(), QStringLiteral("/note/") + id);
         }
     }
 }

@@ -205,15 +205,16 @@ TEST_F(DrawerTest, AvatarIsFetchedOnlyFromAWebAddress)
 TEST_F(DrawerTest, MyDepartmentOpensTheOnlyOneOrOffersAChoice)
 {
     signIn();
-    providers->loggedInProvider.set(true);
     server.respondWith(200, Json::parse(R"({"username": "ana", "departments": [
                                        {"id": "d1", "name": "Ops", "is_manager": true},
                                        {"id": "d2", "name": "R&D", "is_manager": true},
                                        {"id": "d3", "name": null, "is_manager": true},
                                        {"id": "d4", "name": "Sales", "is_manager": false}]})"),
                        {.pathPrefix = "/api/v1/auth/me/"});
+    providers->loggedInProvider.set(true);
     openDrawer();
-    waitForProfile();
+    auto* entry = drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment"));
+    ASSERT_TRUE(test::waitUntil([&] { return entry->isVisibleTo(drawer); }));
     QTest::mouseClick(drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment")), Qt::LeftButton);
     EXPECT_FALSE(drawer->isOpen());
     BottomSheet* sheet = BottomSheet::openOver(&host);

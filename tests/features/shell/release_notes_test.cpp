@@ -29,6 +29,15 @@ protected:
         return fetchReleaseNotes(QUrl(QString::fromStdString(server.apiBase())), build, &context, &timers);
     }
 
+    // Fails instead of hanging when the fetch never ends.
+    std::optional<QString> fetched(int build)
+    {
+        auto future = fetch(build);
+        EXPECT_TRUE(test::waitUntil([&] { return future.isFinished(); }))
+            << "requests: " << server.requestCount("/app/version/");
+        return future.isFinished() ? future.result() : std::optional<QString>(QStringLiteral("<pending>"));
+    }
+
     testserver::TestServer server;
     test::FakeTimerFactory timers;
     QObject context;
@@ -53,7 +62,7 @@ TEST_F(ReleaseNotesTest, NotesOnlyFromTheRecordOfThatVeryBuild)
     };
     for (const Case& c : cases) {
         server.setAppVersion(c.record);
-        EXPECT_EQ(test::await(fetch(42)), c.notes) << c.name;
+        EXPECT_EQ(fetched(42), c.notes) << c.name;
     }
     // Asked without credentials.
     EXPECT_FALSE(server.lastRequest("/app/version/")->header("Authorization").has_value());
@@ -63,13 +72,13 @@ TEST_F(ReleaseNotesTest, EveryFailureGivesNone)
 {
     server.setAppVersion({{"build", 42}, {"notes", "Faster sync"}});
     server.respondWith(500, {{"detail", "down"}}, {.pathPrefix = "/app/version/"});
-    EXPECT_EQ(test::await(fetch(42)), std::nullopt) << "an HTTP error";
+    EXPECT_EQ(fetched(42), std::nullopt) << "an HTTP error";
     server.clearFaults();
     server.respondWithHtml({.pathPrefix = "/app/version/"});
-    EXPECT_EQ(test::await(fetch(42)), std::nullopt) << "no JSON body";
+    EXPECT_EQ(fetched(42), std::nullopt) << "no JSON body";
     server.clearFaults();
     server.dropConnections({.pathPrefix = "/app/version/"});
-    EXPECT_EQ(test::await(fetch(42)), std::nullopt) << "no answer";
+    EXPECT_EQ(fetched(42), std::nullopt) << "no answer";
     server.clearFaults();
 
     // A server that never answers: the receive time-out of 8 s ends the wait, on the injected timers.

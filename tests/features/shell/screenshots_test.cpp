@@ -22,6 +22,7 @@
 #include "features/shell/intro_dialog.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/release_notes_sheet.h"
+#include "features/shell/shell_tabs.h"
 #include "features/tags/manage_tags_dialog.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,8 @@ protected:
     }
     void look(const QString& language, bool dark)
     {
-        m_suffix = u"__" + language + (dark ? u"_dark" : u"_light");
+        m_suffix =
+            QStringLiteral("__") + language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
         AppColors::apply(dark ? Brightness::dark : Brightness::light, {});
         ThemedApp::applyToApplication(themeOf(AppColors::current()));
         providers->settings.setLocale(language);
@@ -57,7 +59,7 @@ protected:
     {
         // Sheets slide in over 200 ms.
         test::waitUntil([] { return false; }, 260);
-        widget->grab().save(QStringLiteral("/tmp/shots/") + name + m_suffix + u".png");
+        widget->grab().save(QStringLiteral("/tmp/shots/") + name + m_suffix + QStringLiteral(".png"));
     }
     Localization& localization() { return providers->localizationProvider.read(); }
 

@@ -298,6 +298,11 @@ TEST_F(AppShellTest, ArabicMirrorsTheRailAndTheDrawer)
     shell.openDrawer();
     EXPECT_EQ(shell.drawer()->panel()->geometry().right(), shell.width() - 1);
     EXPECT_EQ(shell.destinations().first()->text(), u"اليوم");
+
+    // The title bar keeps its wider gap at the leading end, the right one.
+    auto* bar = shell.tabView(tabs::today)->findChild<QWidget*>(QStringLiteral("titleBar"));
+    auto* menu = bar->findChild<ShellMenuButton*>();
+    EXPECT_EQ(bar->width() - (menu->x() + menu->width()), 8);
 }
 
 } // namespace
