@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/tinted_icon.h"
 #include "features/shared/bottom_sheet.h"
+#include "features/shared/button_text.h"
 
 #include <QLabel>
 #include <QPromise>
@@ -25,8 +26,7 @@ QPushButton* choiceRow(const SheetChoice& choice, QWidget* parent)
     row->setProperty("value", choice.value);
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
-    // Names can come from the server: "&" is a character here, not a mnemonic.
-    row->setText(QString(choice.text).replace(u'&', QStringLiteral("&&")));
+    row->setText(buttonText(choice.text));
     if (!choice.iconPath.isEmpty()) {
         row->setIcon(QIcon(tintedIcon(choice.iconPath, c.neutral700, iconSize, parent->devicePixelRatioF())));
         row->setIconSize(QSize(iconSize, iconSize));

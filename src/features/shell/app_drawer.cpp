@@ -5,6 +5,7 @@
 #include "core/routing/router.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/tinted_icon.h"
+#include "features/shared/button_text.h"
 #include "features/shared/choice_sheet.h"
 #include "features/shell/app_version_label.h"
 #include "features/shell/my_department.h"
@@ -254,14 +255,14 @@ QPushButton* AppDrawer::entry(const QString& objectName, const QString& iconPath
 void AppDrawer::retext()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    m_work->setText(l10n.spaceWork());
-    m_personal->setText(l10n.spacePersonal());
-    m_review->setText(l10n.menuReview());
-    m_people->setText(l10n.menuPeople());
-    m_myDepartment->setText(l10n.menuMyDepartment());
-    m_archive->setText(l10n.menuArchive());
-    m_settings->setText(l10n.menuSettings());
-    m_signOut->setText(l10n.menuSignOut());
+    m_work->setText(buttonText(l10n.spaceWork()));
+    m_personal->setText(buttonText(l10n.spacePersonal()));
+    m_review->setText(buttonText(l10n.menuReview()));
+    m_people->setText(buttonText(l10n.menuPeople()));
+    m_myDepartment->setText(buttonText(l10n.menuMyDepartment()));
+    m_archive->setText(buttonText(l10n.menuArchive()));
+    m_settings->setText(buttonText(l10n.menuSettings()));
+    m_signOut->setText(buttonText(l10n.menuSignOut()));
     // Colours follow the palette each time the drawer is shown or its language changes.
     const AppPalette& c = AppColors::current();
     const qreal ratio = devicePixelRatioF();

@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
+#include "features/shared/button_text.h"
 #include "features/shell/help_dialog.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/sign_out.h"
@@ -66,8 +67,8 @@ QMenu* AppMenuButton::buildMenu()
     };
     const QColor iconColor = palette().color(QPalette::WindowText);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        QAction* action =
-            menu->addAction(tintedQIcon(items[i].first, iconColor, devicePixelRatioF()), items[i].second);
+        QAction* action = menu->addAction(tintedQIcon(items[i].first, iconColor, devicePixelRatioF()),
+                                          buttonText(items[i].second));
         const QString value = values().at(static_cast<int>(i));
         action->setData(value);
         connect(action, &QAction::triggered, this, [this, value] { choose(value); });

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/tinted_icon.h"
+#include "features/shared/button_text.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/placeholder_pages.h"
@@ -288,7 +289,7 @@ void AppShell::relabel()
         style);
     for (QToolButton* button : destinations()) {
         const QString key = button->property("tabKey").toString();
-        button->setText(QString(labelOf(key)).replace(u'&', QStringLiteral("&&")));
+        button->setText(buttonText(labelOf(key)));
         button->setIconSize(QSize(24, 24));
         button->setIcon(QIcon(tintedIcon(iconOf(key), button->isChecked() ? c.accent700 : c.neutral700, 24,
                                          devicePixelRatioF())));

@@ -114,7 +114,8 @@ HelpDialog::HelpDialog(Localization& localization, QWidget* parent)
     auto* content = new QWidget;
     content->setFixedWidth(contentWidth);
     auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(0, 0, 6, 0);
+    // Room beside the scroll bar on either side, as it stands at the trailing edge in Arabic.
+    body->setContentsMargins(6, 0, 6, 0);
     body->setSpacing(2);
     body->addWidget(heading(l10n.helpShortcutsHeading(), content));
     for (const HelpRow& row : helpShortcuts(l10n))

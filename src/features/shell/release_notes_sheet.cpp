@@ -35,6 +35,8 @@ QTextEdit* notesView(const QString& notes, int width, int maxHeight, QWidget* pa
     view->setFrameShape(QFrame::NoFrame);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; font-size: 13.5px; }"));
+    // The style sheet's font reaches the document on polish; measure with it.
+    view->ensurePolished();
     view->setPlainText(notes);
     QTextCursor all(view->document());
     all.select(QTextCursor::Document);

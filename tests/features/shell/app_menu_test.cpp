@@ -79,7 +79,8 @@ TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)
     QStringList texts;
     QStringList values;
     for (QAction* action : menu->actions()) {
-        texts << action->text();
+        // As shown: "&&" stands for one "&", not for a mnemonic.
+        texts << QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
         values << action->data().toString();
     }
     EXPECT_EQ(texts, (QStringList{"Daily & weekly review", "Import note from .md file…", "Archive",
