@@ -5,6 +5,8 @@
 #include "core/routing/router.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/tinted_icon.h"
+#include "features/shared/button_text.h"
+#include "features/shared/choice_sheet.h"
 #include "features/shell/app_version_label.h"
 #include "features/shell/my_department.h"
 #include "features/shell/shell_icon_button.h"
@@ -18,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -231,11 +232,7 @@ AppDrawer::AppDrawer(Providers& providers, QWidget* parent)
     column->addWidget(new AppVersionLabel(providers.localizationProvider.read(), {}, m_panel));
     m_error->hide();
 
-    connect(m_avatar, &AvatarView::clicked, this, [this] {
-        QMenu* menu = buildPictureMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_avatar->mapToGlobal(QPoint(0, m_avatar->height())));
-    });
+    connect(m_avatar, &AvatarView::clicked, this, &AppDrawer::openPictureSheet);
     connect(&providers.profileProvider, &ProviderNotifier::changed, this, &AppDrawer::refresh);
     connect(&providers.settings, &domain::Settings::activeSpaceChanged, this, &AppDrawer::refresh);
     connect(&providers.localizationProvider.read(), &Localization::changed, this, &AppDrawer::retext);
@@ -258,14 +255,14 @@ QPushButton* AppDrawer::entry(const QString& objectName, const QString& iconPath
 void AppDrawer::retext()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    m_work->setText(l10n.spaceWork());
-    m_personal->setText(l10n.spacePersonal());
-    m_review->setText(l10n.menuReview());
-    m_people->setText(l10n.menuPeople());
-    m_myDepartment->setText(l10n.menuMyDepartment());
-    m_archive->setText(l10n.menuArchive());
-    m_settings->setText(l10n.menuSettings());
-    m_signOut->setText(l10n.menuSignOut());
+    m_work->setText(buttonText(l10n.spaceWork()));
+    m_personal->setText(buttonText(l10n.spacePersonal()));
+    m_review->setText(buttonText(l10n.menuReview()));
+    m_people->setText(buttonText(l10n.menuPeople()));
+    m_myDepartment->setText(buttonText(l10n.menuMyDepartment()));
+    m_archive->setText(buttonText(l10n.menuArchive()));
+    m_settings->setText(buttonText(l10n.menuSettings()));
+    m_signOut->setText(buttonText(l10n.menuSignOut()));
     // Colours follow the palette each time the drawer is shown or its language changes.
     const AppPalette& c = AppColors::current();
     const qreal ratio = devicePixelRatioF();
@@ -335,28 +332,39 @@ void AppDrawer::loadAvatar()
         [](const std::exception_ptr&) {});
 }
 
-QMenu* AppDrawer::buildPictureMenu()
+void AppDrawer::openPictureSheet()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pictureMenu"));
+    std::vector<SheetChoice> choices{{QStringLiteral("choose"), l10n.avatarChoose()}};
+    if (m_shown.avatarUrl)
+        choices.push_back({QStringLiteral("remove"), l10n.avatarRemove()});
     QPointer<AppDrawer> self(this);
-    connect(menu->addAction(l10n.avatarChoose()), &QAction::triggered, this, [this, self] {
-        auto* dialog = new QFileDialog(this, QString(), QString(),
-                                       m_providers.localizationProvider.read().l10n().avatarFilter() +
-                                           QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.webp)"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
-            if (self && !path.isEmpty())
-                self->uploadPicture(path);
-        });
-        dialog->open();
+    continueOn(
+        this, showChoiceSheet(this, QString(), choices),
+        [self](const std::optional<QString>& choice) {
+            if (!self || !choice)
+                return;
+            if (*choice == u"choose")
+                self->choosePicture();
+            else
+                self->removePicture();
+        },
+        [](const std::exception_ptr&) {});
+}
+
+void AppDrawer::choosePicture()
+{
+    auto* dialog = new QFileDialog(this, QString(), QString(),
+                                   m_providers.localizationProvider.read().l10n().avatarFilter() +
+                                       QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.webp)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QPointer<AppDrawer> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
+        if (self && !path.isEmpty())
+            self->uploadPicture(path);
     });
-    if (m_shown.avatarUrl) {
-        connect(menu->addAction(l10n.avatarRemove()), &QAction::triggered, this, &AppDrawer::removePicture);
-    }
-    return menu;
+    dialog->open();
 }
 
 void AppDrawer::uploadPicture(const QString& path)

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QLabel;
-class QMenu;
 class QPushButton;
 class QToolButton;
 
@@ -53,8 +52,8 @@ public:
 
     const DrawerProfile& shownProfile() const { return m_shown; }
     QWidget* panel() const { return m_panel; }
-    // The picture sheet's entries: "Choose a picture…" and, with a picture, "Remove picture".
-    QMenu* buildPictureMenu();
+    // The picture sheet: "Choose a picture…" and, with a picture, "Remove picture".
+    void openPictureSheet();
     void uploadPicture(const QString& path);
     void removePicture();
 
@@ -70,6 +69,7 @@ private:
     void retext();
     void loadAvatar();
     void placePanel();
+    void choosePicture();
     void afterPictureChange(QFuture<void> change);
     QPushButton* entry(const QString& objectName, const QString& iconPath);
 

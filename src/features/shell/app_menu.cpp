@@ -2,21 +2,17 @@
 
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
+#include "features/shared/button_text.h"
 #include "features/shell/help_dialog.h"
 #include "features/shell/master_detail.h"
-#include "features/shell/note_import.h"
 #include "features/shell/sign_out.h"
 #include "features/sync/sync_label.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
-#include <QStringDecoder>
 
 namespace tavrik::ui {
 
@@ -25,29 +21,6 @@ namespace {
 constexpr int menuItemHeight = 48;
 
 } // namespace
-
-void pickTextFile(QWidget* parent, std::function<void(const std::optional<PickedTextFile>&)> done)
-{
-    auto* dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("*.md *.txt *.markdown"));
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
-        const QStringList files = dialog->selectedFiles();
-        if (result != QDialog::Accepted || files.isEmpty())
-            return done(std::nullopt);
-        QFile file(files.first());
-        if (!file.open(QIODevice::ReadOnly))
-            return done(std::nullopt);
-        QStringDecoder decode(QStringDecoder::Utf8);
-        const QString text = decode(file.readAll());
-        // Not UTF-8: nothing is imported.
-        if (decode.hasError())
-            return done(std::nullopt);
-        done(PickedTextFile{QFileInfo(file).fileName(), text});
-    });
-    dialog->open();
-}
 
 const QStringList& AppMenuButton::values()
 {
@@ -94,8 +67,8 @@ QMenu* AppMenuButton::buildMenu()
     };
     const QColor iconColor = palette().color(QPalette::WindowText);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        QAction* action =
-            menu->addAction(tintedQIcon(items[i].first, iconColor, devicePixelRatioF()), items[i].second);
+        QAction* action = menu->addAction(tintedQIcon(items[i].first, iconColor, devicePixelRatioF()),
+                                          buttonText(items[i].second));
         const QString value = values().at(static_cast<int>(i));
         action->setData(value);
         connect(action, &QAction::triggered, this, [this, value] { choose(value); });

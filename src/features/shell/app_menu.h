@@ -1,11 +1,7 @@
 #pragma once
 
+#include "features/shared/note_import.h"
 #include "features/shell/shell_icon_button.h"
-
-#include <QFuture>
-
-#include <functional>
-#include <optional>
 
 class QMenu;
 
@@ -16,16 +12,6 @@ class Providers;
 namespace tavrik::ui {
 
 class Localization;
-
-// A text file chosen for import: its name and its whole text.
-struct PickedTextFile {
-    QString name;
-    QString text;
-};
-// Asks for one "md", "txt" or "markdown" file and hands it over, or nothing when cancelled.
-using TextFilePicker =
-    std::function<void(QWidget* parent, std::function<void(const std::optional<PickedTextFile>&)> done)>;
-void pickTextFile(QWidget* parent, std::function<void(const std::optional<PickedTextFile>&)> done);
 
 // The application menu of the top-level screens: review, note import, archive, settings, help and
 // sign-out.

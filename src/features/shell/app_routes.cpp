@@ -64,12 +64,12 @@ std::vector<Route> appRoutes(Providers& providers)
             };
         } else {
             build = [&providers](const RouteMatch& match) -> QWidget* {
-                return new RoutePlaceholderPage(
+                return new PlaceholderPage(
                     providers,
                     [pattern = match.pattern](const AppLocalizations& l10n) {
                         return routeTitle(pattern, l10n);
                     },
-                    false);
+                    PlaceholderPage::Leading::back);
             };
         }
         routes.push_back(Route{path, std::move(build)});

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/tinted_icon.h"
+#include "features/shared/button_text.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/placeholder_pages.h"
@@ -45,8 +46,9 @@ QWidget* detailPage(Providers& providers, const DetailTarget& target)
     if (!kinds.contains(target.kind))
         return new QWidget;
     const QString pattern = u'/' + target.kind + QStringLiteral("/:id");
-    return new RoutePlaceholderPage(
-        providers, [pattern](const AppLocalizations& l10n) { return routeTitle(pattern, l10n); }, true);
+    return new PlaceholderPage(
+        providers, [pattern](const AppLocalizations& l10n) { return routeTitle(pattern, l10n); },
+        PlaceholderPage::Leading::paneClose);
 }
 
 } // namespace
@@ -87,7 +89,7 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     domain::Settings& settings = providers.settings;
     const auto builder = [&providers](const DetailTarget& target) { return detailPage(providers, target); };
     const auto page = [&providers](TitleText title, bool sync) {
-        return new TabPlaceholderPage(providers, std::move(title), sync);
+        return new PlaceholderPage(providers, std::move(title), PlaceholderPage::Leading::menu, sync);
     };
     m_views[tabs::today] = page([](const AppLocalizations& l) { return l.tabToday(); }, true);
     m_views[tabs::lists] =
@@ -287,7 +289,7 @@ void AppShell::relabel()
         style);
     for (QToolButton* button : destinations()) {
         const QString key = button->property("tabKey").toString();
-        button->setText(QString(labelOf(key)).replace(u'&', QStringLiteral("&&")));
+        button->setText(buttonText(labelOf(key)));
         button->setIconSize(QSize(24, 24));
         button->setIcon(QIcon(tintedIcon(iconOf(key), button->isChecked() ? c.accent700 : c.neutral700, 24,
                                          devicePixelRatioF())));

@@ -4,8 +4,6 @@
 
 namespace tavrik::ui {
 
-namespace {
-
 QString textAt(const Json& object, const char* key)
 {
     if (!object.is_object())
@@ -15,6 +13,8 @@ QString textAt(const Json& object, const char* key)
         return {};
     return QString::fromStdString(found->get<std::string>());
 }
+
+namespace {
 
 bool hasText(const Json& object, const char* key)
 {

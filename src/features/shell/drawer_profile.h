@@ -21,6 +21,10 @@ struct DrawerProfile {
     bool managesSomething = false;
 };
 
+// The text under that key of a profile object; empty when absent or not a text, so that a value of
+// another type from the server never fails the view.
+QString textAt(const Json& object, const char* key);
+
 DrawerProfile drawerProfileOf(const Json& profile);
 
 } // namespace tavrik::ui

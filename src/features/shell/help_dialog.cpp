@@ -2,11 +2,12 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
-#include "features/shell/shell_icon_button.h"
+#include "features/shared/dialog_title_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tavrik::ui {
@@ -102,23 +103,19 @@ HelpDialog::HelpDialog(Localization& localization, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 14, 14, 18);
 
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(l10n.helpTitle(), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
-    auto* close = new ShellIconButton(QStringLiteral(":/assets/icons/close.svg"), this);
-    close->setObjectName(QStringLiteral("helpClose"));
-    close->setToolTip(l10n.close());
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(title);
-    titleRow->addStretch();
-    titleRow->addWidget(close);
-    column->addLayout(titleRow);
+    const DialogTitleRow titleRow = makeDialogTitleRow(this);
+    titleRow.title->setText(l10n.helpTitle());
+    titleRow.close->setObjectName(QStringLiteral("helpClose"));
+    titleRow.close->setToolTip(l10n.close());
+    titleRow.close->setAccessibleName(l10n.close());
+    connect(titleRow.close, &QToolButton::clicked, this, &QDialog::reject);
+    column->addLayout(titleRow.layout);
 
     auto* content = new QWidget;
     content->setFixedWidth(contentWidth);
     auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(0, 0, 6, 0);
+    // Room beside the scroll bar on either side, as it stands at the trailing edge in Arabic.
+    body->setContentsMargins(6, 0, 6, 0);
     body->setSpacing(2);
     body->addWidget(heading(l10n.helpShortcutsHeading(), content));
     for (const HelpRow& row : helpShortcuts(l10n))

@@ -1,10 +1,12 @@
 #include "features/shell/my_department.h"
 
+#include "core/l10n/localization.h"
 #include "core/routing/router.h"
+#include "features/shared/choice_sheet.h"
+#include "features/shell/drawer_profile.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
-#include <QMenu>
 #include <QPointer>
 
 namespace tavrik::ui {
@@ -34,15 +36,19 @@ void choose(QWidget* anchor, Providers& providers, const std::vector<Json>& depa
         router.push(QStringLiteral("/department/") + idOf(openable.front()));
         return;
     }
-    auto* menu = new QMenu(anchor);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    std::vector<SheetChoice> choices;
     for (const Json& department : openable) {
-        const QString id = idOf(department);
-        const QString name = QString::fromStdString(department.value("name", std::string()));
-        QObject::connect(menu->addAction(name), &QAction::triggered, &router,
-                         [&router, id] { router.push(QStringLiteral("/department/") + id); });
+        choices.push_back(
+            {idOf(department), textAt(department, "name"), QStringLiteral(":/assets/icons/department.svg")});
     }
-    menu->popup(anchor->mapToGlobal(anchor->rect().center()));
+    const QString header = providers.localizationProvider.read().l10n().chooseDepartment();
+    continueOn(
+        &router, showChoiceSheet(anchor, header, choices),
+        [&router](const std::optional<QString>& id) {
+            if (id)
+                router.push(QStringLiteral("/department/") + *id);
+        },
+        [](const std::exception_ptr&) {});
 }
 
 } // namespace
@@ -65,7 +71,7 @@ void openMyDepartment(QWidget* anchor, Providers& providers, const Json& profile
 {
     const auto organisation = profile.find("organisation");
     const bool admin = organisation != profile.end() && organisation->is_object() &&
-                       organisation->value("role", std::string()) == "admin";
+                       textAt(*organisation, "role") == u"admin";
     if (!admin)
         return choose(anchor, providers, managedDepartments(profile));
     QPointer<QWidget> guard(anchor);

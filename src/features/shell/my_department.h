@@ -16,7 +16,8 @@ namespace tavrik::ui {
 std::vector<Json> managedDepartments(const Json& profile);
 
 // Opens the user's department: an admin's from the organisation (the managed ones when the server
-// cannot be reached), else the managed ones; one opens at once, several offer a choice at the anchor.
+// cannot be reached), else the managed ones; one opens at once, several offer a choice in a sheet over the
+// anchor's window.
 void openMyDepartment(QWidget* anchor, Providers& providers, const Json& profile);
 
 } // namespace tavrik::ui

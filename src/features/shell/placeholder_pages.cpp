@@ -8,6 +8,7 @@
 #include "features/sync/sync_banner.h"
 #include "providers.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,29 +18,40 @@ namespace tavrik::ui {
 
 namespace {
 
-QWidget* titleBar(QWidget* parent, QLabel*& title)
-{
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(8, 6, 4, 6);
-    layout->setSpacing(8);
-    title = new QLabel(bar);
-    title->setObjectName(QStringLiteral("titleBarTitle"));
-    title->setTextFormat(Qt::PlainText);
-    return bar;
-}
+// Layouts keep their left and right margins as given: the bar swaps them itself, so that the leading
+// gap stays at the leading end in a right-to-left layout.
+class TitleBar final : public QWidget {
+public:
+    explicit TitleBar(QWidget* parent)
+        : QWidget(parent)
+        , m_layout(new QHBoxLayout(this))
+    {
+        setObjectName(QStringLiteral("titleBar"));
+        setAttribute(Qt::WA_StyledBackground);
+        m_layout->setSpacing(8);
+        placeMargins();
+    }
+    QHBoxLayout* row() const { return m_layout; }
 
-QLabel* centredNote(QWidget* parent)
-{
-    auto* note = new QLabel(parent);
-    note->setObjectName(QStringLiteral("placeholderNote"));
-    note->setTextFormat(Qt::PlainText);
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    return note;
-}
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            placeMargins();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    void placeMargins()
+    {
+        constexpr int leading = 8;
+        constexpr int trailing = 4;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        m_layout->setContentsMargins(rtl ? trailing : leading, 6, rtl ? leading : trailing, 6);
+    }
+
+    QHBoxLayout* m_layout;
+};
 
 } // namespace
 
@@ -69,79 +81,68 @@ QString routeTitle(const QString& pattern, const AppLocalizations& l10n)
     return l10n.appTitle();
 }
 
-TabPlaceholderPage::TabPlaceholderPage(Providers& providers, TitleText title, bool withSync, QWidget* parent)
+PlaceholderPage::PlaceholderPage(Providers& providers, TitleText title, Leading leading, bool withSync,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_title(std::move(title))
-    , m_note(centredNote(this))
+    , m_titleLabel(new QLabel(this))
+    , m_note(new QLabel(this))
 {
-    setObjectName(QStringLiteral("tabPlaceholderPage"));
-    Localization& localization = providers.localizationProvider.read();
+    setObjectName(QStringLiteral("placeholderPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QWidget* bar = titleBar(this, m_titleLabel);
-    auto* barLayout = static_cast<QHBoxLayout*>(bar->layout());
-    barLayout->addWidget(new ShellMenuButton(localization, bar));
+
+    auto* bar = new TitleBar(this);
+    QHBoxLayout* barLayout = bar->row();
+    m_titleLabel->setParent(bar);
+    m_titleLabel->setObjectName(QStringLiteral("titleBarTitle"));
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    barLayout->addWidget(leadingControl(leading, bar));
     barLayout->addWidget(m_titleLabel, 1);
-    barLayout->addWidget(tabBarActions(providers, bar, withSync));
+    if (leading == Leading::menu)
+        barLayout->addWidget(tabBarActions(providers, bar, withSync));
     column->addWidget(bar);
-    column->addWidget(new SyncBanner(providers.syncServiceProvider.read(), localization, this));
+    if (leading == Leading::menu) {
+        column->addWidget(new SyncBanner(providers.syncServiceProvider.read(),
+                                         providers.localizationProvider.read(), this));
+    }
+
+    m_note->setObjectName(QStringLiteral("placeholderNote"));
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setWordWrap(true);
     column->addWidget(m_note, 1);
-    connect(&localization, &Localization::changed, this, &TabPlaceholderPage::refresh);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, &PlaceholderPage::refresh);
     refresh();
 }
 
-QString TabPlaceholderPage::title() const
+QWidget* PlaceholderPage::leadingControl(Leading leading, QWidget* bar)
 {
-    return m_titleLabel->text();
-}
-
-void TabPlaceholderPage::refresh()
-{
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    m_titleLabel->setText(m_title(l10n));
-    m_note->setText(l10n.placeholderNothingYet());
-}
-
-RoutePlaceholderPage::RoutePlaceholderPage(Providers& providers, TitleText title, bool inDetailPane,
-                                           QWidget* parent)
-    : QWidget(parent)
-    , m_providers(providers)
-    , m_title(std::move(title))
-    , m_note(centredNote(this))
-{
-    setObjectName(QStringLiteral("routePlaceholderPage"));
-    Localization& localization = providers.localizationProvider.read();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    QWidget* bar = titleBar(this, m_titleLabel);
-    auto* barLayout = static_cast<QHBoxLayout*>(bar->layout());
-    auto* leading = new ShellIconButton(inDetailPane ? QStringLiteral(":/assets/icons/close.svg")
-                                                     : QStringLiteral(":/assets/icons/back.svg"),
-                                        bar, !inDetailPane);
-    leading->setObjectName(inDetailPane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
-    connect(leading, &QToolButton::clicked, this, [this] { closeDetail(this); });
-    const auto retip = [leading, inDetailPane, &localization] {
-        leading->setToolTip(inDetailPane ? localization.l10n().close() : localization.l10n().back());
+    Localization& localization = m_providers.localizationProvider.read();
+    if (leading == Leading::menu)
+        return new ShellMenuButton(localization, bar);
+    const bool pane = leading == Leading::paneClose;
+    auto* button = new ShellIconButton(pane ? QStringLiteral(":/assets/icons/close.svg")
+                                            : QStringLiteral(":/assets/icons/back.svg"),
+                                       bar, !pane);
+    button->setObjectName(pane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
+    connect(button, &QToolButton::clicked, this, [this] { closeDetail(this); });
+    const auto retip = [button, pane, &localization] {
+        button->setToolTip(pane ? localization.l10n().close() : localization.l10n().back());
     };
-    connect(&localization, &Localization::changed, leading, retip);
+    connect(&localization, &Localization::changed, button, retip);
     retip();
-    barLayout->addWidget(leading);
-    barLayout->addWidget(m_titleLabel, 1);
-    column->addWidget(bar);
-    column->addWidget(m_note, 1);
-    connect(&localization, &Localization::changed, this, &RoutePlaceholderPage::refresh);
-    refresh();
+    return button;
 }
 
-QString RoutePlaceholderPage::title() const
+QString PlaceholderPage::title() const
 {
     return m_titleLabel->text();
 }
 
-void RoutePlaceholderPage::refresh()
+void PlaceholderPage::refresh()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     m_titleLabel->setText(m_title(l10n));

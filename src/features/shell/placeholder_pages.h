@@ -19,31 +19,27 @@ using TitleText = std::function<QString(const AppLocalizations& l10n)>;
 // The title of a route's page, by its pattern.
 QString routeTitle(const QString& pattern, const AppLocalizations& l10n);
 
-// A tab of the main screen whose own screen comes later: the menu button, the title and the title-bar
-// actions above a short note.
-class TabPlaceholderPage final : public QWidget {
+// A page whose own screen comes later: a title bar with its leading control and the title, above a
+// short note.
+class PlaceholderPage final : public QWidget {
     Q_OBJECT
 public:
-    TabPlaceholderPage(Providers& providers, TitleText title, bool withSync, QWidget* parent = nullptr);
+    enum class Leading {
+        // A tab of the main screen: the drawer's menu button; the bar ends with the title-bar actions
+        // (the sync label only when withSync) and the sync banner sits under it.
+        menu,
+        // A pushed page: a way back.
+        back,
+        // A page in a detail pane: a close button.
+        paneClose,
+    };
+
+    PlaceholderPage(Providers& providers, TitleText title, Leading leading, bool withSync = true,
+                    QWidget* parent = nullptr);
     QString title() const;
 
 private:
-    void refresh();
-
-    Providers& m_providers;
-    TitleText m_title;
-    QLabel* m_titleLabel;
-    QLabel* m_note;
-};
-
-// A page whose screen comes later: a way back (or, in a detail pane, a close button) and its title.
-class RoutePlaceholderPage final : public QWidget {
-    Q_OBJECT
-public:
-    RoutePlaceholderPage(Providers& providers, TitleText title, bool inDetailPane, QWidget* parent = nullptr);
-    QString title() const;
-
-private:
+    QWidget* leadingControl(Leading leading, QWidget* bar);
     void refresh();
 
     Providers& m_providers;

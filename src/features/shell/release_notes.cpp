@@ -38,24 +38,25 @@ std::optional<QString> notesOf(const QByteArray& body, int build)
 QFuture<std::optional<QString>> fetchReleaseNotes(const QUrl& apiBase, int build, QObject* context,
                                                   TimerFactory* timers)
 {
-    // A client of its own: no token goes with this request, and no refresh is tried.
-    auto client =
-        std::make_shared<http::HttpClient>(http::HttpClient::Options{.baseUrl = apiBase, .timers = timers});
+    // A client of its own: no token goes with this request, and no refresh is tried. It must outlive
+    // the continuation of its own request: freeing it from inside that continuation deadlocks on the
+    // request's future, so it goes with the context or, once done, on the next turn of the event loop.
+    auto* client =
+        new http::HttpClient(http::HttpClient::Options{.baseUrl = apiBase, .timers = timers}, context);
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
     http::HttpRequest request;
     request.path = QStringLiteral("/app/version/");
     request.timeouts.receive = receiveTimeout;
-    const auto finish = [promise](std::optional<QString> notes) {
+    const auto finish = [promise, client](std::optional<QString> notes) {
         promise->addResult(std::move(notes));
         promise->finish();
+        client->deleteLater();
     };
     continueOn(
         context, client->send(request),
-        [client, build, finish](const http::HttpResponse& response) {
-            finish(notesOf(response.body, build));
-        },
-        [client, finish](const std::exception_ptr&) { finish(std::nullopt); });
+        [build, finish](const http::HttpResponse& response) { finish(notesOf(response.body, build)); },
+        [finish](const std::exception_ptr&) { finish(std::nullopt); });
     return promise->future();
 }
 

@@ -4,8 +4,9 @@
 #include "features/shell/app_menu.h"
 #include "features/shell/help_dialog.h"
 #include "features/shell/master_detail.h"
-#include "features/shell/note_import.h"
+#include "features/shared/note_import.h"
 #include "features/sync/sync_label.h"
+#include "platform/sql/connection.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,24 @@ protected:
         providers->loggedInProvider.set(true);
     }
     Router& router() { return providers->routerProvider.read(); }
+
+    // Every note of the store as "id title|body".
+    QStringList storedNotes()
+    {
+        return test::await(providers->databaseProvider.read().run([](sql::Connection& db) {
+            QStringList notes;
+            for (const sql::Row& row : db.select(QStringLiteral("SELECT id, title, body FROM notes")))
+                notes << row.text(0) + u' ' + row.text(1) + u'|' + row.text(2);
+            return notes;
+        }));
+    }
 };
+
+// Stands in for the file dialog: hands over the given file, or nothing as when cancelled.
+TextFilePicker pickerGiving(std::optional<PickedTextFile> file)
+{
+    return [file](QWidget*, const PickedTextFileHandler& done) { done(file); };
+}
 
 TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)
 {
@@ -61,7 +79,8 @@ TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)
     QStringList texts;
     QStringList values;
     for (QAction* action : menu->actions()) {
-        texts << action->text();
+        // As shown: "&&" stands for one "&", not for a mnemonic.
+        texts << QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
         values << action->data().toString();
     }
     EXPECT_EQ(texts, (QStringList{"Daily & weekly review", "Import note from .md file…", "Archive",
@@ -72,6 +91,64 @@ TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)
         menu->actions().at(int(AppMenuButton::values().indexOf(QLatin1String(route))))->trigger();
         EXPECT_EQ(router().currentPath(), u'/' + QLatin1String(route));
     }
+}
+
+TEST_F(AppMenuTest, ImportedNoteOpensInThePaneOrAsAPage)
+{
+    const PickedTextFile file{QStringLiteral("Plan.md"), QStringLiteral("# Plan\n\nstep one\n")};
+    // At 900 the tab shows two panes and the note opens beside the master; at 899 its page is pushed.
+    for (const int width : {900, 899}) {
+        AppMenuButton* button = nullptr;
+        MasterDetailTab* tab = nullptr;
+        std::vector<Route> routes{
+            {QStringLiteral("/"),
+             [&](const RouteMatch&) -> QWidget* {
+                 auto* master = new QWidget;
+                 button = new AppMenuButton(*providers, master, pickerGiving(file));
+                 tab = new MasterDetailTab(
+                     master,
+                     {QStringLiteral(":/assets/empty_lists.svg"),
+                      [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
+                     [](const DetailTarget&) { return new QWidget; }, providers->localizationProvider.read(),
+                     providers->settings);
+                 return tab;
+             }},
+            {QStringLiteral("/:kind/:id"), [](const RouteMatch&) -> QWidget* { return new QWidget; }},
+        };
+        Router shown(
+            routes, [](const QString&) { return std::nullopt; },
+            [](const RouteMatch&) { return new QWidget; });
+        shown.resize(width, 600);
+        shown.show();
+        QCoreApplication::processEvents();
+        ASSERT_NE(button, nullptr);
+        const int before = int(storedNotes().size());
+
+        button->choose(QStringLiteral("import_md"));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return shown.currentPath() != u"/" || (tab->twoPanes() && tab->twoPanes()->current()); }));
+        const QStringList notes = storedNotes();
+        ASSERT_EQ(notes.size(), before + 1);
+        const QString created = notes.last();
+        const QString id = created.section(u' ', 0, 0);
+        EXPECT_EQ(created.section(u' ', 1), u"Plan|step one\n");
+        if (width == 900) {
+            EXPECT_EQ(tab->twoPanes()->current(), (DetailTarget{QStringLiteral("note"), id}));
+            EXPECT_EQ(shown.currentPath(), u"/");
+        } else {
+            EXPECT_EQ(tab->twoPanes(), nullptr);
+            EXPECT_EQ(shown.currentPath(), QStringLiteral("/note/") + id);
+        }
+    }
+}
+
+TEST_F(AppMenuTest, CancelledImportChangesNothing)
+{
+    QWidget host;
+    AppMenuButton button(*providers, &host, pickerGiving(std::nullopt));
+    button.choose(QStringLiteral("import_md"));
+    test::drainEvents();
+    EXPECT_TRUE(storedNotes().isEmpty());
 }
 
 TEST_F(AppMenuTest, HelpListsTheShortcutsAndTipsAndClosesWithItsButton)

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "features/shared/bottom_sheet.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/drawer_profile.h"
 #include "features/shell/sign_out.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -112,6 +112,20 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return !providers->profileProvider.value().loading; }));
     }
     QString labelText(const char* name) { return drawer->findChild<QLabel*>(QLatin1String(name))->text(); }
+    // The rows of the sheet open over the window, in order.
+    QList<QPushButton*> sheetRows()
+    {
+        BottomSheet* sheet = BottomSheet::openOver(&host);
+        return sheet ? sheet->findChildren<QPushButton*>(QStringLiteral("sheetChoice"))
+                     : QList<QPushButton*>();
+    }
+    QStringList sheetTexts()
+    {
+        QStringList texts;
+        for (QPushButton* row : sheetRows())
+            texts << row->text();
+        return texts;
+    }
 
     QWidget host;
     AppDrawer* drawer = nullptr;
@@ -169,14 +183,56 @@ TEST_F(DrawerTest, AvatarIsFetchedOnlyFromAWebAddress)
     test::drainEvents();
     EXPECT_TRUE(drawer->findChild<AvatarView*>()->image().isNull());
 
-    auto* menu = drawer->buildPictureMenu();
-    ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions().at(1)->text(), u"Remove picture");
+    QTest::mouseClick(drawer->findChild<AvatarView*>(), Qt::LeftButton);
+    EXPECT_EQ(sheetTexts(), (QStringList{"Choose a picture…", "Remove picture"}));
+    EXPECT_TRUE(drawer->isOpen()) << "the sheet opens over the drawer";
+
+    // Removing the picture asks the server, then the profile is fetched again.
     server.clearFaults();
     server.respondWith(200, Json{{"username", "ana"}}, {.pathPrefix = "/api/v1/auth/me/"});
-    providers->profileProvider.invalidate();
+    const int fetches = server.requestCount("/auth/me/");
+    QTest::mouseClick(sheetRows().at(1), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/auth/me/") > fetches; }));
+    EXPECT_EQ(server.requestCount("/auth/me/avatar/"), 1);
     waitForProfile();
-    EXPECT_EQ(drawer->buildPictureMenu()->actions().size(), 1) << "no picture, nothing to remove";
+    ASSERT_TRUE(test::waitUntil([&] { return !drawer->shownProfile().avatarUrl; }));
+    drawer->openPictureSheet();
+    EXPECT_EQ(sheetTexts(), QStringList{"Choose a picture…"}) << "no picture, nothing to remove";
+    QTest::keyClick(BottomSheet::openOver(&host), Qt::Key_Escape);
+    EXPECT_EQ(BottomSheet::openOver(&host), nullptr);
+}
+
+TEST_F(DrawerTest, MyDepartmentOpensTheOnlyOneOrOffersAChoice)
+{
+    signIn();
+    server.respondWith(200, Json::parse(R"({"username": "ana", "departments": [
+                                       {"id": "d1", "name": "Ops", "is_manager": true},
+                                       {"id": "d2", "name": "R&D", "is_manager": true},
+                                       {"id": "d3", "name": null, "is_manager": true},
+                                       {"id": "d4", "name": "Sales", "is_manager": false}]})"),
+                       {.pathPrefix = "/api/v1/auth/me/"});
+    providers->loggedInProvider.set(true);
+    openDrawer();
+    auto* entry = drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment"));
+    ASSERT_TRUE(test::waitUntil([&] { return entry->isVisibleTo(drawer); }));
+    QTest::mouseClick(drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment")), Qt::LeftButton);
+    EXPECT_FALSE(drawer->isOpen());
+    BottomSheet* sheet = BottomSheet::openOver(&host);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("choiceSheetHeader"))->text(), u"Choose a department");
+    EXPECT_EQ(sheetTexts(), (QStringList{"Ops", "R&&D", ""})) << "a name of the server is no mnemonic";
+    QTest::mouseClick(sheetRows().at(1), Qt::LeftButton);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return providers->routerProvider.read().currentPath() == u"/department/d2"; }));
+
+    // Dismissing the chooser opens nothing.
+    providers->routerProvider.read().go(QStringLiteral("/"));
+    drawer->open();
+    QTest::mouseClick(drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment")), Qt::LeftButton);
+    ASSERT_NE(BottomSheet::openOver(&host), nullptr);
+    QTest::keyClick(BottomSheet::openOver(&host), Qt::Key_Escape);
+    test::drainEvents();
+    EXPECT_EQ(providers->routerProvider.read().currentPath(), u"/");
 }
 
 TEST_F(DrawerTest, FailedPictureUploadIsReportedAndTheProfileKept)

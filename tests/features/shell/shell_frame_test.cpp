@@ -88,9 +88,9 @@ protected:
              [this](const RouteMatch& match) -> QWidget* {
                  const QString pattern =
                      u'/' + match.params.value(QStringLiteral("kind")) + QStringLiteral("/:id");
-                 return new RoutePlaceholderPage(
+                 return new PlaceholderPage(
                      *providers, [pattern](const AppLocalizations& l) { return routeTitle(pattern, l); },
-                     false);
+                     PlaceholderPage::Leading::back);
              }},
         };
         router = std::make_unique<Router>(
@@ -236,7 +236,7 @@ TEST_F(AppShellTest, OpenDetailUsesThePaneWhenThereIsOneAndRoutesOtherwise)
     // The Today tab has no pane: its items are pushed, and closing pops them.
     openDetail(shell.tabView(tabs::today), QStringLiteral("list"), QStringLiteral("A"));
     EXPECT_EQ(router->currentPath(), u"/list/A");
-    EXPECT_EQ(qobject_cast<RoutePlaceholderPage*>(router->currentPage())->title(), u"List");
+    EXPECT_EQ(qobject_cast<PlaceholderPage*>(router->currentPage())->title(), u"List");
     closeDetail(router->currentPage());
     QCoreApplication::processEvents();
     EXPECT_EQ(router->currentPath(), u"/");
@@ -298,6 +298,11 @@ TEST_F(AppShellTest, ArabicMirrorsTheRailAndTheDrawer)
     shell.openDrawer();
     EXPECT_EQ(shell.drawer()->panel()->geometry().right(), shell.width() - 1);
     EXPECT_EQ(shell.destinations().first()->text(), u"اليوم");
+
+    // The title bar keeps its wider gap at the leading end, the right one.
+    auto* bar = shell.tabView(tabs::today)->findChild<QWidget*>(QStringLiteral("titleBar"));
+    auto* menu = bar->findChild<ShellMenuButton*>();
+    EXPECT_EQ(bar->width() - (menu->x() + menu->width()), 8);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
-#include "features/shell/note_import.h"
+#include "features/shared/note_import.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace tavrik::ui {
@@ -16,6 +20,29 @@ QString trimmedStart(const QString& text)
 }
 
 } // namespace
+
+void pickTextFile(QWidget* parent, PickedTextFileHandler done)
+{
+    auto* dialog = new QFileDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("*.md *.txt *.markdown"));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result != QDialog::Accepted || files.isEmpty())
+            return done(std::nullopt);
+        QFile file(files.first());
+        if (!file.open(QIODevice::ReadOnly))
+            return done(std::nullopt);
+        QStringDecoder decode(QStringDecoder::Utf8);
+        const QString text = decode(file.readAll());
+        // Not UTF-8: nothing is imported.
+        if (decode.hasError())
+            return done(std::nullopt);
+        done(PickedTextFile{QFileInfo(file).fileName(), text});
+    });
+    dialog->open();
+}
 
 ImportedNote parseMarkdownImport(const QString& fileName, const QString& text)
 {

@@ -1,0 +1,166 @@
+#include "shell_fixture.h"
+
+#include "core/l10n/localization.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/onboarding.h"
+#include "features/shell/release_notes.h"
+#include "features/shell/release_notes_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+namespace tavrik::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ReleaseNotesTest : public ::testing::Test {
+protected:
+    void SetUp() override { server.start(); }
+    void TearDown() override { server.stop(); }
+
+    QFuture<std::optional<QString>> fetch(int build)
+    {
+        return fetchReleaseNotes(QUrl(QString::fromStdString(server.apiBase())), build, &context, &timers);
+    }
+
+    // Fails instead of hanging when the fetch never ends.
+    std::optional<QString> fetched(int build)
+    {
+        auto future = fetch(build);
+        EXPECT_TRUE(test::waitUntil([&] { return future.isFinished(); }))
+            << "requests: " << server.requestCount("/app/version/");
+        return future.isFinished() ? future.result() : std::optional<QString>(QStringLiteral("<pending>"));
+    }
+
+    testserver::TestServer server;
+    test::FakeTimerFactory timers;
+    QObject context;
+};
+
+TEST_F(ReleaseNotesTest, NotesOnlyFromTheRecordOfThatVeryBuild)
+{
+    struct Case {
+        const char* name;
+        Json record;
+        std::optional<QString> notes;
+    };
+    const std::vector<Case> cases{
+        {"same build", {{"build", 42}, {"notes", "Faster sync"}}, QStringLiteral("Faster sync")},
+        {"fraction truncated", {{"build", 42.9}, {"notes", "x"}}, QStringLiteral("x")},
+        {"no notes", {{"build", 42}}, QString()},
+        {"another build", {{"build", 43}, {"notes", "x"}}, std::nullopt},
+        {"build as text", {{"build", "42"}, {"notes", "x"}}, std::nullopt},
+        {"no build", {{"notes", "x"}}, std::nullopt},
+        {"notes not a text", {{"build", 42}, {"notes", 5}}, std::nullopt},
+        {"not an object", Json::array({42}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        server.setAppVersion(c.record);
+        EXPECT_EQ(fetched(42), c.notes) << c.name;
+    }
+    // Asked without credentials.
+    EXPECT_FALSE(server.lastRequest("/app/version/")->header("Authorization").has_value());
+}
+
+TEST_F(ReleaseNotesTest, EveryFailureGivesNone)
+{
+    server.setAppVersion({{"build", 42}, {"notes", "Faster sync"}});
+    server.respondWith(500, {{"detail", "down"}}, {.pathPrefix = "/app/version/"});
+    EXPECT_EQ(fetched(42), std::nullopt) << "an HTTP error";
+    server.clearFaults();
+    server.respondWithHtml({.pathPrefix = "/app/version/"});
+    EXPECT_EQ(fetched(42), std::nullopt) << "no JSON body";
+    server.clearFaults();
+    server.dropConnections({.pathPrefix = "/app/version/"});
+    EXPECT_EQ(fetched(42), std::nullopt) << "no answer";
+    server.clearFaults();
+
+    // A server that never answers: the receive time-out of 8 s ends the wait, on the injected timers.
+    server.delayResponses(10min, {.pathPrefix = "/app/version/"});
+    const int before = server.requestCount("/app/version/");
+    auto pending = fetch(42);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/app/version/") > before; }));
+    test::drainEvents();
+    EXPECT_FALSE(pending.isFinished());
+    timers.advance(8s);
+    ASSERT_TRUE(test::waitUntil([&] { return pending.isFinished(); }));
+    EXPECT_EQ(pending.result(), std::nullopt);
+}
+
+TEST_F(ReleaseNotesTest, SheetShowsTheNotesAsPlainTextAndCloses)
+{
+    domain::Settings settings;
+    Localization localization(settings, [] { return QStringList{QStringLiteral("en")}; });
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    const QString notes = QStringLiteral("<b>Faster</b> sync\nFewer clicks");
+    for (const bool byButton : {true, false}) {
+        auto closed = showReleaseNotesSheet(&window, localization, QStringLiteral("1.4.0"), notes);
+        BottomSheet* sheet = BottomSheet::openOver(&window);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("releaseNotesTitle"))->text(),
+                  u"What's new in 1.4.0");
+        EXPECT_EQ(sheet->findChild<QTextEdit*>(QStringLiteral("releaseNotesText"))->toPlainText(), notes);
+        EXPECT_FALSE(closed.isFinished());
+        if (byButton) {
+            auto* close = sheet->findChild<QPushButton*>(QStringLiteral("filledButton"));
+            EXPECT_EQ(close->text(), u"Close");
+            QTest::mouseClick(close, Qt::LeftButton);
+        } else {
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return closed.isFinished(); }));
+    }
+}
+
+class FrameReleaseNotesTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        storeSignIn();
+        test::await(providers->apiClientProvider.read().loadTokens());
+        providers->loggedInProvider.set(true);
+    }
+    QString value(const char* key)
+    {
+        return test::await(providers->databaseProvider.read().getValue(QLatin1String(key)))
+            .value_or(QString());
+    }
+};
+
+TEST_F(FrameReleaseNotesTest, ANewBuildShowsItsNotesOverTheFrameOnce)
+{
+    const int build = applicationBuildNumber();
+    db::AppDatabase& store = providers->databaseProvider.read();
+    test::await(store.setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
+    test::await(store.setValue(QStringLiteral("seen_build"), QString::number(build - 1)));
+    server.setAppVersion({{"version", "9.9.9"}, {"build", build}, {"notes", "Faster sync"}});
+    AppShell shell(*providers);
+    shell.resize(900, 700);
+    shell.show();
+
+    auto run = maybeShowOnboarding(onboardingServices(*providers, shell));
+    ASSERT_TRUE(test::waitUntil([&] { return BottomSheet::openOver(&shell) != nullptr; }));
+    BottomSheet* sheet = BottomSheet::openOver(&shell);
+    EXPECT_EQ(sheet->findChild<QTextEdit*>(QStringLiteral("releaseNotesText"))->toPlainText(),
+              u"Faster sync");
+    EXPECT_EQ(value("seen_build"), QString::number(build)) << "stored before the notes are fetched";
+    EXPECT_FALSE(run.isFinished()) << "the run lasts until the sheet closes";
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("filledButton")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return run.isFinished(); }));
+
+    const int fetches = server.requestCount("/app/version/");
+    test::await(maybeShowOnboarding(onboardingServices(*providers, shell)));
+    EXPECT_EQ(server.requestCount("/app/version/"), fetches) << "a build's notes show once";
+    EXPECT_EQ(BottomSheet::openOver(&shell), nullptr);
+}
+
+} // namespace
+} // namespace tavrik::ui

@@ -1,0 +1,168 @@
+// Renders every screen of the frame to /tmp/shots for a look by eye; not part of the test run:
+//   tests/tavrik_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
+#include "shell_fixture.h"
+
+#include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/themed_app.h"
+#include "data/domain/settings_actions.h"
+#include "features/appearance/appearance_page.h"
+#include "features/settings/api_keys_dialog.h"
+#include "features/settings/settings_body.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/settings_services.h"
+#include "features/settings/voice_picker.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shell/app_drawer.h"
+#include "features/shell/app_menu.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/help_dialog.h"
+#include "features/shell/intro_dialog.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/release_notes_sheet.h"
+#include "features/shell/shell_tabs.h"
+#include "features/tags/manage_tags_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+namespace tavrik::ui {
+namespace {
+
+class ScreenshotsTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        setThemeFontFamily(loadVerifiedFonts(bundledFonts()));
+        storeSignIn();
+        test::await(providers->apiClientProvider.read().loadTokens());
+        test::await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+    }
+    void look(const QString& language, bool dark)
+    {
+        m_suffix =
+            QStringLiteral("__") + language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
+        AppColors::apply(dark ? Brightness::dark : Brightness::light, {});
+        ThemedApp::applyToApplication(themeOf(AppColors::current()));
+        providers->settings.setLocale(language);
+        test::drainEvents();
+    }
+    void save(QWidget* widget, const QString& name)
+    {
+        // Sheets slide in over 200 ms.
+        test::waitUntil([] { return false; }, 260);
+        widget->grab().save(QStringLiteral("/tmp/shots/") + name + m_suffix + QStringLiteral(".png"));
+    }
+    Localization& localization() { return providers->localizationProvider.read(); }
+
+    QString m_suffix;
+};
+
+TEST_F(ScreenshotsTest, DISABLED_EveryScreenOfTheFrame)
+{
+    test::await(providers->repositoryProvider.read().createTag(QStringLiteral("errands")));
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        for (const bool dark : {false, true}) {
+            look(language, dark);
+            {
+                AppShell shell(*providers);
+                shell.show();
+                for (const int width : {760, 761}) {
+                    shell.resize(width, 640);
+                    save(&shell, QStringLiteral("frame_%1").arg(width));
+                }
+                shell.resize(1100, 640);
+                shell.select(tabs::lists);
+                test::drainEvents();
+                const int tab = shell.masterDetailTab(tabs::lists)->width();
+                for (const int width : {899, 900}) {
+                    shell.resize(1100 + width - tab, 640);
+                    save(&shell, QStringLiteral("lists_%1").arg(width));
+                }
+                shell.openDrawer();
+                save(&shell, QStringLiteral("drawer"));
+                shell.drawer()->closeDrawer();
+
+                AppMenuButton button(*providers, &shell);
+                QMenu* menu = button.buildMenu();
+                menu->popup(shell.mapToGlobal(QPoint(300, 40)));
+                save(menu, QStringLiteral("app_menu"));
+                menu->close();
+                HelpDialog* help = showHelpDialog(&shell, localization());
+                save(help, QStringLiteral("help"));
+                help->close();
+
+                showIntroDialog(&shell, localization());
+                auto* intro = shell.findChild<IntroDialog*>();
+                save(intro, QStringLiteral("intro_1"));
+                for (QPushButton* b : intro->findChildren<QPushButton*>()) {
+                    if (b->text() == localization().l10n().introNext()) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        break;
+                    }
+                }
+                save(intro, QStringLiteral("intro_3"));
+                intro->reject();
+
+                showReleaseNotesSheet(
+                    &shell, localization(), QStringLiteral("1.4.0"),
+                    QStringLiteral("Faster sync.\nA calmer drawer.\nFixes for sticky notes."));
+                save(&shell, QStringLiteral("release_notes"));
+                BottomSheet::openOver(&shell)->closeSheet();
+                test::drainEvents();
+            }
+            for (const int width : {600, 1000}) {
+                AppearancePage page(
+                    domain::ThemeMode::system, QStringLiteral("indigo"), [] { return Brightness::light; },
+                    [](domain::ThemeMode, const QString&) { return QFuture<void>(); }, localization());
+                page.resize(width, 700);
+                page.show();
+                save(&page, QStringLiteral("appearance_%1").arg(width));
+            }
+            {
+                SettingsScreen narrow(settingsScreenServices(*providers, {}), localization());
+                narrow.resize(600, 700);
+                narrow.show();
+                test::drainEvents();
+                save(narrow.body()->narrowList()->widget(), QStringLiteral("settings_narrow"));
+                SettingsScreen wide(settingsScreenServices(*providers, {}), localization());
+                wide.resize(1000, 700);
+                wide.show();
+                for (int section = 0; section < wide.body()->sectionCount(); ++section) {
+                    wide.body()->selectSection(section);
+                    save(&wide, QStringLiteral("settings_wide_%1").arg(section, 2, 10, QLatin1Char('0')));
+                }
+            }
+            QWidget window;
+            window.resize(800, 640);
+            window.show();
+            ApiKeysDialog* keys =
+                showApiKeysDialog(&window, providers->apiClientProvider.read(), localization());
+            save(keys, QStringLiteral("api_keys"));
+            keys->close();
+            VoicePickerController::Services voices;
+            voices.api = &providers->apiClientProvider.read();
+            voices.settings = providers->settingsRef();
+            showVoicePicker(&window, voices, domain::SpeechEngine::elevenlabs, localization());
+            save(&window, QStringLiteral("voice_picker"));
+            BottomSheet::openOver(&window)->closeSheet();
+            ManageTagsDialog* tags =
+                showManageTagsDialog(&window, ManageTagsController::servicesOf(*providers), localization());
+            save(tags, QStringLiteral("tags"));
+            tags->close();
+            test::drainEvents();
+        }
+    }
+}
+
+} // namespace
+} // namespace tavrik::ui
