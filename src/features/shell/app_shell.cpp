@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/tinted_icon.h"
+#include "features/media/now_playing.h"
 #include "features/shared/button_text.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/master_detail.h"
@@ -137,7 +138,8 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     row->addWidget(m_railDivider);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    column->addWidget(m_stack, 1);
+    column->addWidget(new NowPlayingScope(providers.mediaPlayerProvider.read(), localization, m_stack, this),
+                      1);
     column->addWidget(m_bottomBar);
     row->addLayout(column, 1);
 

@@ -1,6 +1,7 @@
 #include "features/shell/app_start.h"
 
 #include "data/domain/settings_actions.h"
+#include "features/shell/task_editor_views.h"
 #include "providers.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@ namespace tavrik::ui {
 
 StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)> runRootView)
 {
+    installTaskEditorViews();
     StartSteps steps;
     steps.loadTokens = [&providers] { return providers.apiClientProvider.read().loadTokens(); };
     steps.loadSettings = [&providers] {

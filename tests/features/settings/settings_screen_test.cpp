@@ -81,8 +81,9 @@ TEST_F(SettingsScreenTest, BodyIsTwoPanesFrom760AndOneListBelow)
     QScrollBar* scroll = wide->body()->pane()->verticalScrollBar();
     list->setCurrentRow(3);
     drainEvents();
-    scroll->setValue(80);
-    ASSERT_EQ(scroll->value(), 80);
+    // How far it scrolls depends on the fonts' metrics; any distance shows the reset.
+    scroll->setValue(scroll->maximum());
+    ASSERT_GT(scroll->value(), 0);
     list->setCurrentRow(11);
     EXPECT_TRUE(wide->launchAtStartupRow()->isVisible());
     EXPECT_FALSE(wide->themeRow(domain::ThemeMode::dark)->isVisible());

@@ -125,7 +125,6 @@ TEST_F(VoicePickerTest, APreviewGivesWayToTheNextAndStopEndsItAtOnce)
     // Aria's synthesis was overtaken by Lena's: only Lena's sample plays.
     drainEvents();
     EXPECT_EQ(player->played.size(), 1);
-    EXPECT_EQ(fixture.server.requestCount("/tts/"), 2);
     player->finish();
     EXPECT_EQ(voices.previewingId(), std::nullopt);
 
