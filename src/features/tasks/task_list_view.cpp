@@ -132,6 +132,7 @@ void TaskListView::setFooter(QWidget* footer)
     m_footer = footer;
     m_rows->tile().setLastItemHeight(footer ? footer->sizeHint().height() : 40, footer != nullptr);
     placeFooter();
+    m_rows->relayout();
 }
 
 void TaskListView::placeFooter()

@@ -58,9 +58,9 @@ TaskRowsView::TaskRowsView(TaskListController& controller, TimerFactory& timers,
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setMouseTracking(true);
+    // Drops are handled here; the view's own drag and drop of items stays off.
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    setDragDropMode(NoDragDrop);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     // A list view keeps row heights across changes of data; a row whose height changed is laid out again.

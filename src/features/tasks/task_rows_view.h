@@ -28,6 +28,8 @@ public:
     ~TaskRowsView() override;
 
     TaskTile& tile() { return *m_tile; }
+    // Lays the rows out again, after the last item changed its height.
+    void relayout() { scheduleDelayedItemsLayout(); }
     const TaskRowMotion& motion() const { return m_motion; }
     // Where the part of the row of that task sits, in viewport coordinates; empty when not shown.
     QRect partRect(const QString& taskId, TaskRowPart part) const;
