@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace tavrik::ui {
 
 namespace {
@@ -134,7 +136,9 @@ TaskRowGeometry layoutTaskRow(const TaskRowInfo& info, const QRect& row, Qt::Lay
         int bx = x;
         int by = g.title.bottom() + 1 + 4;
         for (const TaskBadge& badge : info.badges) {
-            const int width = std::min(titleWidth, badgeMetrics.horizontalAdvance(badge.text) + 12);
+            // Whole pixels rounded up, so that the text never counts as too wide for its own badge.
+            const int textWidth = int(std::ceil(QFontMetricsF(fonts.badge).horizontalAdvance(badge.text)));
+            const int width = std::min(titleWidth, textWidth + 12);
             if (bx > x && bx + width > x + titleWidth) {
                 bx = x;
                 by += badgeHeight + badgeSpacing;

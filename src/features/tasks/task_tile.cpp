@@ -137,7 +137,7 @@ void TaskTile::paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskR
         painter.drawRoundedRect(g.badges[i], 6, 6);
         painter.setPen(badge.foreground);
         const QString text =
-            QFontMetrics(fonts.badge).elidedText(badge.text, Qt::ElideRight, g.badges[i].width() - 12);
+            QFontMetrics(fonts.badge).elidedText(badge.text, Qt::ElideRight, g.badges[i].width() - 10);
         painter.drawText(g.badges[i], Qt::AlignCenter | Qt::TextSingleLine, text);
     }
 
