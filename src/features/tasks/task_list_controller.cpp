@@ -116,7 +116,7 @@ void TaskListController::rebuild()
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         if (m_tagFilter && !tagIdsOfTask[i].contains(*m_tagFilter))
             continue;
-        TaskRowInfo row = describeTaskRow(m_tasks[i], sources, l10n);
+        TaskRowInfo row = describeTaskRow(m_tasks[i], sources, l10n, &tagIdsOfTask[i]);
         if (m_selection)
             row.selected = m_selection->contains(row.task.id);
         rows.push_back(std::move(row));

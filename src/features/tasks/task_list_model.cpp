@@ -48,6 +48,13 @@ const TaskRowInfo* TaskListModel::infoOf(const QModelIndex& index)
 
 void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
 {
+    if (m_rows.empty() && !rows.empty()) {
+        // A first fill arrives as one insertion, so the view lays the rows out once.
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = std::move(rows);
+        endInsertRows();
+        return;
+    }
     QSet<QString> wanted;
     for (const TaskRowInfo& row : rows)
         wanted.insert(row.task.id);

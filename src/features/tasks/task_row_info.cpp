@@ -69,7 +69,8 @@ QStringList assigneeNamesOf(const db::Task& task)
     return single.isEmpty() ? QStringList{} : QStringList{single};
 }
 
-TaskRowInfo describeTaskRow(const db::Task& task, const TaskRowSources& sources, const AppLocalizations& l10n)
+TaskRowInfo describeTaskRow(const db::Task& task, const TaskRowSources& sources, const AppLocalizations& l10n,
+                            const QStringList* tagIds)
 {
     const AppPalette& colors = AppColors::current();
     const auto neutral = [&](const QString& text) { return TaskBadge{text, colors.fill, colors.neutral700}; };
@@ -111,7 +112,7 @@ TaskRowInfo describeTaskRow(const db::Task& task, const TaskRowSources& sources,
         info.badges.push_back(neutral(l10n.taskBadgeFrom(*task.source)));
     for (const QString& name : assigneeNamesOf(task))
         info.badges.push_back(accented(QLatin1Char('@') + name));
-    for (const QString& id : readableTagIdsOf(task))
+    for (const QString& id : tagIds ? *tagIds : readableTagIdsOf(task))
         if (const auto name = tagName(sources.tags, id))
             info.badges.push_back(TaskBadge{*name, colors.fill, colors.neutral500});
     return info;

@@ -65,8 +65,9 @@ struct TaskRowSources {
     std::function<std::optional<QString>(const QString& projectId)> projectName;
 };
 
-TaskRowInfo describeTaskRow(const db::Task& task, const TaskRowSources& sources,
-                            const AppLocalizations& l10n);
+// tagIds: the task's readable tag ids when the caller has them already.
+TaskRowInfo describeTaskRow(const db::Task& task, const TaskRowSources& sources, const AppLocalizations& l10n,
+                            const QStringList* tagIds = nullptr);
 
 // The task's tag ids; none when the stored value is not a list of texts, so such a task shows untagged.
 QStringList readableTagIdsOf(const db::Task& task);
