@@ -1,0 +1,167 @@
+#include "../tests/features/shell/shell_fixture.h"
+
+#include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
+#include "platform/sql/table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+using namespace tavrik;
+
+constexpr int taskCount = 10000;
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// One window's container over a store holding a list of 10,000 tasks, made once for all benchmarks.
+struct BigList {
+    BigList()
+    {
+        Providers& p = *shell.providers;
+        list = test::await(p.repositoryProvider.read().createList(QStringLiteral("Big")));
+        const QString listId = list.id;
+        const QDateTime now = QDateTime::currentDateTime();
+        test::await(p.databaseProvider.read().run([listId, now](sql::Connection& c) {
+            c.execute(QStringLiteral("BEGIN"));
+            for (int i = 0; i < taskCount; ++i) {
+                db::Task task;
+                task.id = QStringLiteral("bench-%1").arg(i);
+                task.createdAt = now;
+                task.updatedAt = now;
+                task.listId = listId;
+                task.title = QStringLiteral("Task number %1 with a title long enough to need some room").arg(i);
+                task.position = i + 1;
+                task.color = QStringLiteral("#3563e9");
+                task.priority = i % 4;
+                if (i % 7 == 0)
+                    task.source = QStringLiteral("mail");
+                sql::insert<db::TasksTable>(c, task);
+            }
+            c.execute(QStringLiteral("COMMIT"));
+        }));
+        auto& provider = p.tasksOfListProvider(listId);
+        provider.value();
+        test::waitUntil([&] { return provider.value().hasData(); }, 60000);
+        tasks = *provider.value().data;
+    }
+
+    test::ShellFixture shell;
+    db::TaskList list;
+    std::vector<db::Task> tasks;
+};
+
+BigList& bigList()
+{
+    static BigList* list = new BigList;
+    return *list;
+}
+
+double medianMs(std::vector<qint64> nanoseconds)
+{
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    return nanoseconds.empty() ? 0 : double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
+}
+
+std::unique_ptr<ui::TaskListView> shownView(QWidget& window)
+{
+    auto view = std::make_unique<ui::TaskListView>(*bigList().shell.providers, bigList().list.id);
+    view->setParent(&window);
+    view->resize(window.size());
+    view->setTasks(bigList().tasks);
+    view->show();
+    view->rows()->viewport()->repaint();
+    return view;
+}
+
+void BM_FirstPaint(benchmark::State& state)
+{
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    for (auto _ : state) {
+        auto view = shownView(window);
+        benchmark::DoNotOptimize(view.get());
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rss_mb"] = residentMegabytes();
+}
+BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ScrollOnePage(benchmark::State& state)
+{
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    auto view = shownView(window);
+    QScrollBar* bar = view->rows()->verticalScrollBar();
+    test::waitUntil([&] { return bar->maximum() > 100 * bar->pageStep(); }, 60000);
+    std::vector<qint64> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(bar->value() + bar->pageStep() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
+        view->rows()->viewport()->repaint();
+        times.push_back(timer.nsecsElapsed());
+    }
+    state.counters["p50_ms"] = medianMs(times);
+    state.counters["rss_mb"] = residentMegabytes();
+}
+BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// From the tick to the repainted row, through the write, the live query's new result and the model.
+void BM_TickToRepaint(benchmark::State& state)
+{
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    auto view = shownView(window);
+    auto& provider = bigList().shell.providers->tasksOfListProvider(bigList().list.id);
+    QObject::connect(&provider, &ui::ProviderNotifier::changed, view.get(), [&] {
+        if (provider.value().hasData())
+            view->setTasks(*provider.value().data);
+    });
+    const auto& model = view->controller().model();
+    std::vector<qint64> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool wasDone = model.infoAt(3)->task.done;
+        view->controller().checkBox(model.infoAt(3)->task.id);
+        test::waitUntil([&] { return model.infoAt(3)->task.done != wasDone; }, 10000);
+        view->rows()->viewport()->repaint(view->rows()->visualRect(model.index(3)));
+        times.push_back(timer.nsecsElapsed());
+    }
+    state.counters["p50_ms"] = medianMs(times);
+    state.counters["rss_mb"] = residentMegabytes();
+}
+BENCHMARK(BM_TickToRepaint)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,424 @@
+#include "features/tasks/task_list_controller.h"
+
+#include "platform/sql/table.h"
+#include "providers.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace tavrik::ui {
+
+namespace {
+
+QFuture<void> done()
+{
+    return QtFuture::makeReadyFuture();
+}
+
+} // namespace
+
+TaskListController::TaskListController(Providers& providers, QString listId, TaskRowHooks hooks,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+    , m_listId(std::move(listId))
+    , m_hooks(std::move(hooks))
+{
+    connect(&m_providers.tagsProvider, &ProviderNotifier::changed, this, &TaskListController::rebuild);
+    connect(&m_providers.listProvider(m_listId), &ProviderNotifier::changed, this,
+            &TaskListController::rebuild);
+    connect(&m_providers.localizationProvider.read(), &Localization::changed, this,
+            &TaskListController::rebuild);
+    m_subTasks = m_providers.repositoryProvider.read().watchAllSubTasks();
+    connect(m_subTasks.get(), &sql::LiveQueryBase::changed, this, [this] {
+        m_checklists.clear();
+        for (const db::SubTask& item : *m_subTasks->value()) {
+            ChecklistCount& count = m_checklists[item.taskId];
+            ++count.total;
+            count.done += item.done ? 1 : 0;
+        }
+        rebuild();
+    });
+    m_hooks.watchPlayer([guard = QPointer<TaskListController>(this)] {
+        if (guard)
+            emit guard->m_model.dataChanged(guard->m_model.index(0), guard->m_model.lastItemIndex());
+    });
+    rebuild();
+}
+
+TaskListController::~TaskListController() = default;
+
+void TaskListController::setTasks(std::vector<db::Task> tasks)
+{
+    m_tasks = std::move(tasks);
+    rebuild();
+}
+
+const AppLocalizations& TaskListController::l10n() const
+{
+    return m_providers.localizationProvider.read().l10n();
+}
+
+TimerFactory& TaskListController::timers() const
+{
+    return m_providers.timers();
+}
+
+bool TaskListController::readOnly() const
+{
+    const auto& list = m_providers.listProvider(m_listId).value();
+    return list.hasData() && *list.data && (*list.data)->sharedRole == u"viewer";
+}
+
+void TaskListController::refresh()
+{
+    rebuild();
+}
+
+void TaskListController::rebuild()
+{
+    const auto& tagsValue = m_providers.tagsProvider.value();
+    const std::vector<db::Tag> tags = tagsValue.hasData() ? *tagsValue.data : std::vector<db::Tag>{};
+
+    QSet<QString> usedIds;
+    std::vector<QStringList> tagIdsOfTask;
+    tagIdsOfTask.reserve(m_tasks.size());
+    for (const db::Task& task : m_tasks) {
+        tagIdsOfTask.push_back(readableTagIdsOf(task));
+        for (const QString& id : tagIdsOfTask.back())
+            usedIds.insert(id);
+    }
+    std::vector<db::Tag> used;
+    for (const db::Tag& tag : tags)
+        if (usedIds.contains(tag.id))
+            used.push_back(tag);
+    if (used != m_usedTags) {
+        m_usedTags = std::move(used);
+        emit usedTagsChanged();
+    }
+    if (m_tagFilter && std::none_of(m_usedTags.begin(), m_usedTags.end(),
+                                    [&](const db::Tag& tag) { return tag.id == *m_tagFilter; })) {
+        m_tagFilter.reset();
+        emit tagFilterChanged();
+    }
+
+    TaskRowSources sources;
+    sources.today = m_providers.clock().now().date();
+    sources.readOnly = readOnly();
+    sources.tags = tags;
+    sources.checklists = m_checklists;
+    sources.projectName = [this](const QString& id) { return projectName(id); };
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+
+    std::vector<TaskRowInfo> rows;
+    rows.reserve(m_tasks.size());
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        if (m_tagFilter && !tagIdsOfTask[i].contains(*m_tagFilter))
+            continue;
+        TaskRowInfo row = describeTaskRow(m_tasks[i], sources, l10n, &tagIdsOfTask[i]);
+        if (m_selection)
+            row.selected = m_selection->contains(row.task.id);
+        rows.push_back(std::move(row));
+    }
+    m_model.setRows(std::move(rows));
+}
+
+std::optional<QString> TaskListController::projectName(const QString& projectId)
+{
+    auto& provider = m_providers.projectProvider(projectId);
+    if (!m_watchedProjects.contains(projectId)) {
+        m_watchedProjects.insert(projectId);
+        connect(&provider, &ProviderNotifier::changed, this, &TaskListController::rebuild);
+    }
+    const auto& value = provider.value();
+    if (value.hasData() && *value.data)
+        return (*value.data)->name;
+    return std::nullopt;
+}
+
+std::optional<db::Task> TaskListController::taskOf(const QString& taskId) const
+{
+    for (const db::Task& task : m_tasks)
+        if (task.id == taskId)
+            return task;
+    return std::nullopt;
+}
+
+void TaskListController::chooseTagFilter(const std::optional<QString>& tagId)
+{
+    const std::optional<QString> next = tagId == m_tagFilter ? std::nullopt : tagId;
+    if (next == m_tagFilter)
+        return;
+    m_tagFilter = next;
+    emit tagFilterChanged();
+    rebuild();
+}
+
+void TaskListController::startSelection(const QString& taskId)
+{
+    m_selection = QSet<QString>{taskId};
+    emit selectionChanged();
+    rebuild();
+}
+
+void TaskListController::toggleSelect(const QString& taskId)
+{
+    QSet<QString> next = m_selection.value_or(QSet<QString>{});
+    if (!next.remove(taskId))
+        next.insert(taskId);
+    m_selection = next.isEmpty() ? std::nullopt : std::optional(next);
+    emit selectionChanged();
+    rebuild();
+}
+
+void TaskListController::endSelection()
+{
+    if (!m_selection)
+        return;
+    m_selection.reset();
+    emit selectionChanged();
+    rebuild();
+}
+
+std::vector<db::Task> TaskListController::selectedTasks() const
+{
+    std::vector<db::Task> selected;
+    for (const db::Task& task : m_tasks)
+        if (isSelected(task.id))
+            selected.push_back(task);
+    return selected;
+}
+
+QFuture<void> TaskListController::writeEach(std::vector<db::Task> tasks, std::size_t next,
+                                            std::function<QFuture<void>(const db::Task&)> write)
+{
+    if (next >= tasks.size())
+        return done();
+    const db::Task task = tasks[next];
+    return write(task)
+        .then(this,
+              [this, tasks = std::move(tasks), next, write] { return writeEach(tasks, next + 1, write); })
+        .unwrap();
+}
+
+QFuture<void> TaskListController::bulkDone()
+{
+    std::vector<db::Task> open;
+    for (const db::Task& task : selectedTasks())
+        if (!task.done)
+            open.push_back(task);
+    return writeEach(std::move(open), 0,
+                     [this](const db::Task& task) {
+                         return m_providers.write([task](repo::Repository& r) { return r.toggleTask(task); });
+                     })
+        .then(this, [this] { endSelection(); });
+}
+
+QFuture<void> TaskListController::bulkDelete()
+{
+    return writeEach(selectedTasks(), 0,
+                     [this](const db::Task& task) {
+                         return m_providers.write([task](repo::Repository& r) { return r.deleteTask(task); });
+                     })
+        .then(this, [this] { endSelection(); });
+}
+
+void TaskListController::bulkMove()
+{
+    m_hooks.showBulkMoveSheet(selectedTasks(), [guard = QPointer<TaskListController>(this)] {
+        if (guard)
+            guard->endSelection();
+    });
+}
+
+void TaskListController::bulkMoveToProject()
+{
+    m_hooks.showMoveToProjectSheet(selectedTasks(), [guard = QPointer<TaskListController>(this)] {
+        if (guard)
+            guard->endSelection();
+    });
+}
+
+void TaskListController::tap(const QString& taskId)
+{
+    const auto task = taskOf(taskId);
+    if (!task)
+        return;
+    if (selecting()) {
+        toggleSelect(taskId);
+        return;
+    }
+    if (readOnly())
+        return;
+    const int row = m_model.rowOf(taskId);
+    const TaskRowInfo* info = m_model.infoAt(row);
+    if (info && info->compact) {
+        checkBox(taskId);
+        return;
+    }
+    switch (info ? info->kind : TaskKind::plain) {
+    case TaskKind::projectUpdate:
+        m_hooks.postUpdateForProject(*task->projectId);
+        break;
+    case TaskKind::todayReference:
+        m_hooks.openTodayRefTarget(*task);
+        break;
+    case TaskKind::plain:
+        m_hooks.openEditor(*task);
+        break;
+    }
+}
+
+void TaskListController::longPress(const QString& taskId)
+{
+    const auto task = taskOf(taskId);
+    if (!task || !takesGestures())
+        return;
+    m_hooks.showTaskActions(*task, [guard = QPointer<TaskListController>(this), taskId] {
+        if (guard)
+            guard->startSelection(taskId);
+    });
+}
+
+void TaskListController::moreButton(const QString& taskId)
+{
+    const auto task = taskOf(taskId);
+    if (task && takesGestures())
+        m_hooks.showTaskActions(*task, {});
+}
+
+void TaskListController::carryBadge(const QString& taskId)
+{
+    const TaskRowInfo* info = m_model.infoAt(m_model.rowOf(taskId));
+    if (info && takesGestures() && info->carryDays > 1)
+        m_hooks.showCarrySheet(info->task, info->carryDays);
+}
+
+QFuture<void> TaskListController::checkBox(const QString& taskId)
+{
+    const auto task = taskOf(taskId);
+    if (!task || !takesGestures())
+        return done();
+    if (task->projectId && !task->done) {
+        // Posting the day's update marks the item done.
+        m_hooks.postUpdateForProject(*task->projectId);
+        return done();
+    }
+    const db::Task before = *task;
+    return m_providers.write([before](repo::Repository& r) { return r.toggleTask(before); })
+        .then(this, [this, before] {
+            if (before.done)
+                return;
+            db::Task reopen = before;
+            reopen.done = true;
+            Providers* providers = &m_providers;
+            emit undoOffered(m_providers.localizationProvider.read().l10n().taskDone(), [providers, reopen] {
+                providers->write([reopen](repo::Repository& r) { return r.toggleTask(reopen); });
+            });
+        });
+}
+
+QFuture<void> TaskListController::swipeToEnd(const QString& taskId)
+{
+    const auto task = taskOf(taskId);
+    if (!task || !takesGestures())
+        return done();
+    const db::Task deleted = *task;
+    return m_providers.write([deleted](repo::Repository& r) { return r.deleteTask(deleted); })
+        .then(this, [this, deleted] {
+            Providers* providers = &m_providers;
+            emit undoOffered(
+                m_providers.localizationProvider.read().l10n().taskDeleted(), [providers, deleted] {
+                    providers->write([deleted](repo::Repository& r) { return r.restoreTask(deleted); });
+                });
+        });
+}
+
+void TaskListController::swipeToStart(const QString& taskId)
+{
+    const auto task = taskOf(taskId);
+    if (!task || !takesGestures())
+        return;
+    if (task->refProjectTaskId || task->refTaskId)
+        m_hooks.openTodayRefTarget(*task);
+    else
+        m_hooks.openEditor(*task);
+}
+
+QFuture<void> TaskListController::setPriority(const QString& taskId, int priority)
+{
+    const auto task = taskOf(taskId);
+    if (!task || readOnly())
+        return done();
+    return m_providers.write(
+        [task = *task, priority](repo::Repository& r) { return r.setPriority(task, priority); });
+}
+
+void TaskListController::togglePlay(const QString& taskId)
+{
+    const auto task = taskOf(taskId);
+    if (!task || !task->mediaId)
+        return;
+    const auto& media = m_providers.mediaItemProvider(*task->mediaId).value();
+    const std::optional<QString> url = media.hasData() && *media.data ? (*media.data)->url : std::nullopt;
+    m_hooks.togglePlay(*task->mediaId, url, task->title);
+}
+
+bool TaskListController::willAccept(const TaskDrag& drag, int entry) const
+{
+    if (readOnly())
+        return false;
+    const int entries = m_model.taskRowCount();
+    if (entry < entries)
+        return m_model.infoAt(entry)->task.id != drag.task.id;
+    const TaskRowInfo* last = m_model.infoAt(entries - 1);
+    return !(last && last->task.id == drag.task.id && drag.sourceListId == m_listId);
+}
+
+int TaskListController::dropIndex(int entry) const
+{
+    const TaskRowInfo* info = m_model.infoAt(entry);
+    if (!info)
+        return int(m_tasks.size());
+    const auto found = std::find_if(m_tasks.begin(), m_tasks.end(),
+                                    [&](const db::Task& task) { return task.id == info->task.id; });
+    return found == m_tasks.end() ? int(m_tasks.size()) : int(found - m_tasks.begin());
+}
+
+QFuture<void> TaskListController::drop(const TaskDrag& drag, int index)
+{
+    std::vector<db::Task> tasks = m_tasks;
+    if (drag.sourceListId == m_listId)
+        return reorderWith(drag.task, index, std::move(tasks));
+    repo::Repository* repository = &m_providers.repositoryProvider.read();
+    const QString listId = m_listId;
+    return m_providers.databaseProvider.read()
+        .run([listId](sql::Connection& db) { return sql::selectById<db::TaskListsTable>(db, listId); })
+        .then(
+            this,
+            [this, repository, drag, index, tasks](const std::optional<db::TaskList>& list) -> QFuture<void> {
+                if (!list || list->deletedAt)
+                    return done();
+                const QString id = drag.task.id;
+                return repository->moveTask(drag.task, *list)
+                    .then(this, [repository, id] { return repository->getTask(id); })
+                    .unwrap()
+                    .then(this,
+                          [this, drag, index, tasks](const std::optional<db::Task>& moved) {
+                              return reorderWith(moved.value_or(drag.task), index, tasks);
+                          })
+                    .unwrap();
+            })
+        .unwrap();
+}
+
+QFuture<void> TaskListController::reorderWith(const db::Task& dragged, int index, std::vector<db::Task> tasks)
+{
+    std::erase_if(tasks, [&](const db::Task& task) { return task.id == dragged.id; });
+    const int at = std::clamp(index, 0, int(tasks.size()));
+    tasks.insert(tasks.begin() + at, dragged);
+    return m_providers.write([tasks](repo::Repository& r) { return r.reorderTasks(tasks); });
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "features/tasks/task_drag.h"
+#include "features/tasks/task_list_model.h"
+#include "features/tasks/task_row_hooks.h"
+#include "platform/sql/live_query.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavrik {
+class AppLocalizations;
+class Providers;
+class TimerFactory;
+} // namespace tavrik
+
+namespace tavrik::ui {
+
+// The logic of one task list on screen, without widgets: which rows show under the tag filter, the
+// selection and its bulk actions, what each gesture on a row does, and where a dropped task lands.
+// Every write goes through the window's single write path.
+class TaskListController final : public QObject {
+    Q_OBJECT
+public:
+    TaskListController(Providers& providers, QString listId, TaskRowHooks hooks = {},
+                       QObject* parent = nullptr);
+    ~TaskListController() override;
+
+    // The rows in the caller's order; kept as given, neither sorted nor merged.
+    void setTasks(std::vector<db::Task> tasks);
+    const std::vector<db::Task>& tasks() const { return m_tasks; }
+    const QString& listId() const { return m_listId; }
+    TaskListModel& model() { return m_model; }
+    const TaskRowHooks& hooks() const { return m_hooks; }
+    const AppLocalizations& l10n() const;
+    TimerFactory& timers() const;
+    // Rows of a list shared with the user as viewer take no gesture and no drop.
+    bool readOnly() const;
+    // Describes every row again, after a change of palette or language.
+    void refresh();
+
+    // The tag filter.
+    std::vector<db::Tag> usedTags() const { return m_usedTags; }
+    std::optional<QString> tagFilter() const { return m_tagFilter; }
+    // Choosing the current filter again, or none, shows every task.
+    void chooseTagFilter(const std::optional<QString>& tagId);
+
+    // Selection mode.
+    bool selecting() const { return m_selection.has_value(); }
+    bool isSelected(const QString& taskId) const { return m_selection && m_selection->contains(taskId); }
+    int selectedCount() const { return m_selection ? int(m_selection->size()) : 0; }
+    void startSelection(const QString& taskId);
+    void toggleSelect(const QString& taskId);
+    void endSelection();
+    // The selected tasks still shown, in the rows' order, filter or not.
+    std::vector<db::Task> selectedTasks() const;
+    QFuture<void> bulkDone();
+    // Call only once the user has confirmed.
+    QFuture<void> bulkDelete();
+    void bulkMove();
+    void bulkMoveToProject();
+
+    // Gestures on the row of a task.
+    void tap(const QString& taskId);
+    void longPress(const QString& taskId);
+    void moreButton(const QString& taskId);
+    void carryBadge(const QString& taskId);
+    QFuture<void> checkBox(const QString& taskId);
+    // Towards the end edge: deletes; towards the start edge: opens the task.
+    QFuture<void> swipeToEnd(const QString& taskId);
+    void swipeToStart(const QString& taskId);
+    QFuture<void> setPriority(const QString& taskId, int priority);
+    void togglePlay(const QString& taskId);
+
+    // Drag and drop; entry counts the shown rows, and the number of shown rows stands for the last item.
+    bool willAccept(const TaskDrag& drag, int entry) const;
+    int dropIndex(int entry) const;
+    QFuture<void> drop(const TaskDrag& drag, int index);
+
+signals:
+    void selectionChanged();
+    void usedTagsChanged();
+    void tagFilterChanged();
+    // An undoable change was written; the view shows it with its undo action.
+    void undoOffered(const QString& message, const std::function<void()>& undo);
+
+private:
+    void rebuild();
+    std::optional<db::Task> taskOf(const QString& taskId) const;
+    bool takesGestures() const { return !selecting() && !readOnly(); }
+    std::optional<QString> projectName(const QString& projectId);
+    QFuture<void> writeEach(std::vector<db::Task> tasks, std::size_t next,
+                            std::function<QFuture<void>(const db::Task&)> write);
+    QFuture<void> reorderWith(const db::Task& dragged, int index, std::vector<db::Task> tasks);
+
+    Providers& m_providers;
+    QString m_listId;
+    TaskRowHooks m_hooks;
+    TaskListModel m_model;
+    std::vector<db::Task> m_tasks;
+    std::vector<db::Tag> m_usedTags;
+    std::optional<QString> m_tagFilter;
+    std::optional<QSet<QString>> m_selection;
+    QHash<QString, ChecklistCount> m_checklists;
+    std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> m_subTasks;
+    QSet<QString> m_watchedProjects;
+};
+
+} // namespace tavrik::ui

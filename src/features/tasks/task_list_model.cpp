@@ -1,0 +1,111 @@
+#include "features/tasks/task_list_model.h"
+
+#include <QSet>
+
+namespace tavrik::ui {
+
+int TaskListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : taskRowCount() + 1;
+}
+
+QVariant TaskListModel::data(const QModelIndex& index, int role) const
+{
+    const TaskRowInfo* info = infoAt(index.row());
+    if (role == IsLastItemRole)
+        return info == nullptr;
+    if (!info)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return info->task.title;
+    case TaskIdRole:
+        return info->task.id;
+    default:
+        return {};
+    }
+}
+
+const TaskRowInfo* TaskListModel::infoAt(int row) const
+{
+    return row >= 0 && row < taskRowCount() ? &m_rows[std::size_t(row)] : nullptr;
+}
+
+int TaskListModel::rowOf(const QString& taskId) const
+{
+    for (int row = 0; row < taskRowCount(); ++row)
+        if (m_rows[std::size_t(row)].task.id == taskId)
+            return row;
+    return -1;
+}
+
+const TaskRowInfo* TaskListModel::infoOf(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const TaskListModel*>(index.model());
+    return model ? model->infoAt(index.row()) : nullptr;
+}
+
+void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
+{
+    if (m_rows.empty() && !rows.empty()) {
+        // A first fill arrives as one insertion, so the view lays the rows out once.
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = std::move(rows);
+        endInsertRows();
+        return;
+    }
+    QSet<QString> wanted;
+    for (const TaskRowInfo& row : rows)
+        wanted.insert(row.task.id);
+
+    // Rows that went away, removed in runs from the bottom so the indexes above stay valid.
+    for (int row = taskRowCount() - 1; row >= 0;) {
+        if (wanted.contains(m_rows[std::size_t(row)].task.id)) {
+            --row;
+            continue;
+        }
+        int first = row;
+        while (first > 0 && !wanted.contains(m_rows[std::size_t(first - 1)].task.id))
+            --first;
+        beginRemoveRows({}, first, row);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + row + 1);
+        endRemoveRows();
+        row = first - 1;
+    }
+
+    // What is left is in the old order; walk the new order, moving or inserting where it differs.
+    for (int target = 0; target < int(rows.size()); ++target) {
+        TaskRowInfo& next = rows[std::size_t(target)];
+        if (target < taskRowCount() && m_rows[std::size_t(target)].task.id == next.task.id) {
+            if (!(m_rows[std::size_t(target)] == next)) {
+                m_rows[std::size_t(target)] = std::move(next);
+                emit dataChanged(index(target), index(target));
+            }
+            continue;
+        }
+        int found = -1;
+        for (int row = target + 1; row < taskRowCount(); ++row)
+            if (m_rows[std::size_t(row)].task.id == next.task.id) {
+                found = row;
+                break;
+            }
+        if (found < 0) {
+            beginInsertRows({}, target, target);
+            m_rows.insert(m_rows.begin() + target, std::move(next));
+            endInsertRows();
+            continue;
+        }
+        beginMoveRows({}, found, found, {}, target);
+        TaskRowInfo moved = std::move(m_rows[std::size_t(found)]);
+        m_rows.erase(m_rows.begin() + found);
+        m_rows.insert(m_rows.begin() + target, std::move(moved));
+        endMoveRows();
+        if (!(m_rows[std::size_t(target)] == next)) {
+            m_rows[std::size_t(target)] = std::move(next);
+            emit dataChanged(index(target), index(target));
+        }
+    }
+}
+
+} // namespace tavrik::ui

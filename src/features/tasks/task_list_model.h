@@ -1,0 +1,36 @@
+#pragma once
+
+#include "features/tasks/task_row_info.h"
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+namespace tavrik::ui {
+
+// The rows of a task list followed by one last item (the footer, or an empty drop row). A new set of
+// rows is applied as removals, moves, insertions and changes of single rows, never as a reset, so that
+// the view keeps its selection, current row and scroll position.
+class TaskListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { TaskIdRole = Qt::UserRole + 1, IsLastItemRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void setRows(std::vector<TaskRowInfo> rows);
+    int taskRowCount() const { return int(m_rows.size()); }
+    const TaskRowInfo* infoAt(int row) const;
+    int rowOf(const QString& taskId) const;
+    QModelIndex lastItemIndex() const { return index(taskRowCount()); }
+
+    static const TaskRowInfo* infoOf(const QModelIndex& index);
+
+private:
+    std::vector<TaskRowInfo> m_rows;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,173 @@
+#include "features/tasks/task_tile.h"
+
+#include "core/direction/text_direction.h"
+#include "core/theme/app_colors.h"
+#include "features/tasks/priority_flag.h"
+#include "features/tasks/task_list_model.h"
+#include "features/tasks/task_row_icons.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QStyle>
+
+namespace tavrik::ui {
+
+namespace {
+
+const QColor red100(0xFF, 0xCD, 0xD2);
+const QColor red700(0xD3, 0x2F, 0x2F);
+
+} // namespace
+
+TaskTile::TaskTile(const TaskRowMotion& motion, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_motion(motion)
+{
+}
+
+void TaskTile::setLastItemHeight(int height, bool isFooter)
+{
+    m_lastItemHeight = height;
+    m_hasFooter = isFooter;
+}
+
+TaskRowGeometry TaskTile::geometry(const QStyleOptionViewItem& option, const TaskRowInfo& info) const
+{
+    return layoutTaskRow(info, option.rect, option.direction, option.font);
+}
+
+QSize TaskTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const TaskRowInfo* info = TaskListModel::infoOf(index);
+    const int width = m_rowWidth;
+    if (!info)
+        return {width, m_lastItemHeight};
+    QStyleOptionViewItem sized = option;
+    sized.rect = QRect(0, 0, width, 0);
+    // One pixel for the divider under the row.
+    return {width, geometry(sized, *info).height + 1};
+}
+
+void TaskTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const TaskRowInfo* info = TaskListModel::infoOf(index);
+    const AppPalette& colors = AppColors::current();
+    if (!info) {
+        if (m_motion.dropRow == index.row())
+            painter->fillRect(QRect(option.rect.topLeft(), QSize(option.rect.width(), 2)), colors.accent700);
+        return;
+    }
+    painter->save();
+    QRect row = option.rect.adjusted(0, 0, 0, -1);
+    const bool lastTask = index.row() == index.model()->rowCount() - 2;
+    if (!lastTask || m_hasFooter)
+        painter->fillRect(QRect(row.left(), row.bottom() + 1, row.width(), 1), colors.divider);
+
+    if (m_motion.swipingId == info->task.id && m_motion.swipeOffset != 0) {
+        paintSwipeBackground(*painter, row, option.direction);
+        painter->setClipRect(row);
+        painter->translate(m_motion.swipeOffset, 0);
+        painter->fillRect(row, colors.background);
+    }
+    if (m_motion.draggingId == info->task.id)
+        painter->setOpacity(0.4);
+    if (info->selected.value_or(false))
+        painter->fillRect(
+            row, QColor(colors.accent100.red(), colors.accent100.green(), colors.accent100.blue(), 110));
+    else if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_Selected)
+        painter->fillRect(row, QColor(colors.fill.red(), colors.fill.green(), colors.fill.blue(), 160));
+
+    QStyleOptionViewItem laid = option;
+    laid.rect = row;
+    paintRow(*painter, geometry(laid, *info), *info, option);
+    painter->restore();
+
+    if (m_motion.dropRow == index.row())
+        painter->fillRect(QRect(option.rect.topLeft(), QSize(option.rect.width(), 2)), colors.accent700);
+}
+
+void TaskTile::paintSwipeBackground(QPainter& painter, const QRect& row, Qt::LayoutDirection direction) const
+{
+    const AppPalette& colors = AppColors::current();
+    const bool towardsEnd = (m_motion.swipeOffset > 0) == (direction == Qt::LeftToRight);
+    painter.fillRect(row, towardsEnd ? red100 : colors.accent100);
+    // The delete mark sits at the start edge, the edit mark at the end edge.
+    const bool onLeft = towardsEnd == (direction == Qt::LeftToRight);
+    const QRectF mark(onLeft ? row.left() + 20 : row.right() - 20 - 22, row.center().y() - 11, 22, 22);
+    if (towardsEnd)
+        drawTrash(painter, mark, red700);
+    else
+        drawPencil(painter, mark, colors.accent700);
+}
+
+void TaskTile::paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskRowInfo& info,
+                        const QStyleOptionViewItem& option) const
+{
+    const AppPalette& colors = AppColors::current();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const TaskRowFonts fonts = TaskRowFonts::from(option.font, info.compact);
+
+    painter.fillRect(g.colorBar, AppColors::fromHex(info.task.color));
+    if (!g.grip.isNull())
+        drawGrip(painter, g.grip, colors.neutral400);
+
+    if (info.selected)
+        drawSelectionMark(painter, g.checkBox, *info.selected, colors.accent700, colors.neutral400);
+    else
+        drawCheckBox(painter, g.checkBox, info.task.done, colors.accent, colors.neutral400);
+
+    painter.setFont(fonts.title);
+    painter.setPen(info.task.done ? colors.neutral400 : colors.text);
+    QFont titleFont = fonts.title;
+    titleFont.setStrikeOut(info.task.done);
+    painter.setFont(titleFont);
+    const int lineHeight = QFontMetrics(titleFont).lineSpacing();
+    const Qt::Alignment align =
+        directionOf(info.task.title) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    for (int i = 0; i < g.titleLines.size(); ++i) {
+        const QRect line(g.title.left(), g.title.top() + i * lineHeight, g.title.width(), lineHeight);
+        painter.drawText(line, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, g.titleLines[i]);
+    }
+
+    painter.setFont(fonts.badge);
+    for (std::size_t i = 0; i < g.badges.size(); ++i) {
+        const TaskBadge& badge = info.badges[i];
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(badge.background);
+        painter.drawRoundedRect(g.badges[i], 6, 6);
+        painter.setPen(badge.foreground);
+        const QString text =
+            QFontMetrics(fonts.badge).elidedText(badge.text, Qt::ElideRight, g.badges[i].width() - 10);
+        painter.drawText(g.badges[i], Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+
+    if (!g.checklistChip.isNull()) {
+        const bool complete = info.checklist.done == info.checklist.total;
+        const QColor ink = complete ? colors.accent700 : colors.neutral500;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(complete ? colors.accent100 : colors.fill);
+        const QRect chip = g.checklistChip;
+        painter.drawRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const QRectF icon(rtl ? chip.right() - 6 - 12 : chip.left() + 6, chip.center().y() - 6, 12, 12);
+        drawChecklistMark(painter, icon, ink);
+        painter.setPen(ink);
+        painter.setFont(fonts.chip);
+        const QRect text = rtl ? chip.adjusted(6, 0, -6 - 12 - 4, 0) : chip.adjusted(6 + 12 + 4, 0, -6, 0);
+        painter.drawText(text, Qt::AlignCenter, checklistChipText(info.checklist));
+    }
+    if (!g.playButton.isNull()) {
+        const QRectF box(g.playButton.center() - QPointF(9, 9), QSizeF(18, 18));
+        drawPlayButton(painter, box, m_isPlaying(*info.task.mediaId), colors.accent700);
+    }
+    const int flagSize = info.compact ? 16 : 18;
+    PriorityFlag::paint(
+        painter,
+        QRectF(g.priorityFlag.center() - QPointF(flagSize / 2.0, flagSize / 2.0), QSizeF(flagSize, flagSize)),
+        int(info.task.priority));
+    if (!g.moreButton.isNull())
+        drawMoreDots(painter, QRectF(g.moreButton.center() - QPointF(9, 9), QSizeF(18, 18)),
+                     colors.neutral400);
+}
+
+} // namespace tavrik::ui

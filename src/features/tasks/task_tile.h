@@ -1,0 +1,55 @@
+#pragma once
+
+#include "features/tasks/task_row_layout.h"
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace tavrik::ui {
+
+// What the list's pointer is doing to its rows right now; the rows paint it.
+struct TaskRowMotion {
+    QString swipingId;
+    int swipeOffset = 0; // in screen pixels, positive to the right
+    QString draggingId;
+    int dropRow = -1; // the row an acceptable drag hovers over
+};
+
+// Paints each task of a list as one row: colour bar and drag handle, check box, title and badges,
+// checklist progress, play button, priority flag and more button. Rows are painted, not built as
+// widgets, so a list of thousands of tasks stays quick.
+class TaskTile final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TaskTile(const TaskRowMotion& motion, QObject* parent = nullptr);
+
+    void setIsPlaying(std::function<bool(const QString& mediaId)> isPlaying)
+    {
+        m_isPlaying = std::move(isPlaying);
+    }
+    // The last item's height: the footer's, else an empty drop row of 40.
+    void setLastItemHeight(int height, bool isFooter);
+    // Rows are as wide as the list's viewport; their height follows from the wrapped title and badges.
+    void setRowWidth(int width) { m_rowWidth = width; }
+    int rowWidth() const { return m_rowWidth; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    TaskRowGeometry geometry(const QStyleOptionViewItem& option, const TaskRowInfo& info) const;
+
+private:
+    void paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskRowInfo& info,
+                  const QStyleOptionViewItem& option) const;
+    void paintSwipeBackground(QPainter& painter, const QRect& row, const Qt::LayoutDirection direction) const;
+
+    const TaskRowMotion& m_motion;
+    std::function<bool(const QString&)> m_isPlaying = [](const QString&) { return false; };
+    int m_rowWidth = 360;
+    int m_lastItemHeight = 40;
+    bool m_hasFooter = false;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,260 @@
+#include "task_list_fixture.h"
+
+#include "features/tasks/task_list_controller.h"
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::waitUntil;
+
+class TaskListControllerTest : public test::TaskListFixture {
+protected:
+    void SetUp() override
+    {
+        list = makeList(QStringLiteral("Errands"));
+        for (const char* title : {"A", "B", "C", "D"})
+            tasks.push_back(makeTask(list.id, QString::fromLatin1(title)));
+        controller = std::make_unique<TaskListController>(providers(), list.id, log.hooks());
+        QObject::connect(controller.get(), &TaskListController::undoOffered, controller.get(),
+                         [this](const QString& message, const std::function<void()>& undo) {
+                             undoMessages << message;
+                             lastUndo = undo;
+                         });
+        follow(*controller, list.id);
+    }
+    QString idOf(const QString& title)
+    {
+        for (const db::Task& t : controller->tasks())
+            if (t.title == title)
+                return t.id;
+        return {};
+    }
+    TaskDrag dragOf(const QString& title) { return TaskDrag{storedTask(idOf(title)), list.id}; }
+    QString shownOrder()
+    {
+        QString order;
+        for (int row = 0; row < controller->model().taskRowCount(); ++row)
+            order += controller->model().infoAt(row)->task.title;
+        return order;
+    }
+
+    db::TaskList list;
+    std::vector<db::Task> tasks;
+    std::unique_ptr<TaskListController> controller;
+    QStringList undoMessages;
+    std::function<void()> lastUndo;
+};
+
+TEST_F(TaskListControllerTest, TickingOffersUndoThatReopensAndUntickingOffersNone)
+{
+    await(controller->checkBox(idOf("A")));
+    EXPECT_TRUE(storedTask(idOf("A")).done);
+    EXPECT_EQ(undoMessages, QStringList{"Task done"});
+
+    lastUndo();
+    ASSERT_TRUE(waitUntil([&] { return !storedTask(idOf("A")).done; }));
+
+    await(controller->checkBox(idOf("B")));
+    ASSERT_TRUE(waitUntil([&] { return controller->tasks()[1].done; }));
+    await(controller->checkBox(idOf("B")));
+    EXPECT_FALSE(storedTask(idOf("B")).done);
+    EXPECT_EQ(undoMessages.size(), 2);
+}
+
+TEST_F(TaskListControllerTest, DeletingOffersUndoThatRestores)
+{
+    await(controller->swipeToEnd(idOf("B")));
+    ASSERT_TRUE(waitUntil([&] { return shownOrder() == "ACD"; }));
+    EXPECT_EQ(undoMessages, QStringList{"Task deleted"});
+    lastUndo();
+    EXPECT_TRUE(waitUntil([&] { return shownOrder() == "ABCD"; }));
+}
+
+TEST_F(TaskListControllerTest, AFailedWriteOffersNoUndoAndKeepsTheStoredState)
+{
+    // Tag ids that are not a list cannot be queued for the server, so the write fails.
+    db::Task broken = storedTask(idOf("C"));
+    broken.tagIds = QStringLiteral("{broken");
+    putRaw<db::TasksTable>(broken);
+    ASSERT_TRUE(waitUntil([&] { return controller->tasks()[2].tagIds == broken.tagIds; }));
+    auto written = controller->checkBox(broken.id);
+    waitUntil([&] { return written.isFinished(); });
+    drainEvents();
+    EXPECT_TRUE(undoMessages.isEmpty());
+    EXPECT_FALSE(storedTask(broken.id).done);
+    EXPECT_EQ(shownOrder(), "ABCD");
+}
+
+TEST_F(TaskListControllerTest, GesturesFollowTheKindOfTask)
+{
+    db::Task plain = controller->tasks()[0];
+    db::Task reference = controller->tasks()[1];
+    reference.refTaskId = QStringLiteral("elsewhere");
+    db::Task update = controller->tasks()[2];
+    update.projectId = QStringLiteral("p1");
+    controller->setTasks({plain, reference, update});
+
+    controller->tap(plain.id);
+    controller->tap(reference.id);
+    controller->tap(update.id);
+    controller->swipeToStart(reference.id);
+    controller->moreButton(plain.id);
+    controller->longPress(plain.id);
+    await(controller->checkBox(update.id));
+    EXPECT_EQ(log.calls, (QStringList{"editor A", "ref B", "update p1", "ref B", "actions A",
+                                      "actions A +select", "update p1"}));
+    EXPECT_FALSE(storedTask(update.id).done);
+}
+
+TEST_F(TaskListControllerTest, DropsInOneListLandWhereTheTargetRowWas)
+{
+    struct Case {
+        const char* dragged;
+        int entry; // the row dropped on; 4 is the last item
+        QString order;
+    };
+    const std::vector<Case> cases{{"A", 2, "BCAD"}, {"D", 1, "ADBC"}, {"B", 4, "ACDB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dragged);
+        await(repository().reorderTasks(stored(list.id)));
+        std::vector<db::Task> byTitle = stored(list.id);
+        std::sort(byTitle.begin(), byTitle.end(),
+                  [](const auto& a, const auto& b) { return a.title < b.title; });
+        await(repository().reorderTasks(byTitle));
+        ASSERT_TRUE(waitUntil([&] { return shownOrder() == "ABCD"; }));
+
+        const TaskDrag drag = dragOf(QString::fromLatin1(c.dragged));
+        ASSERT_TRUE(controller->willAccept(drag, c.entry));
+        await(controller->drop(drag, controller->dropIndex(c.entry)));
+        EXPECT_EQ(titlesIn(list.id).join(QString()), c.order);
+    }
+}
+
+TEST_F(TaskListControllerTest, DropsThatChangeNothingAreRefused)
+{
+    EXPECT_FALSE(controller->willAccept(dragOf("B"), 1));
+    EXPECT_FALSE(controller->willAccept(dragOf("D"), 4));
+    const db::TaskList other = makeList(QStringLiteral("Other"));
+    TaskDrag fromOther = dragOf("D");
+    fromOther.sourceListId = other.id;
+    EXPECT_TRUE(controller->willAccept(fromOther, 4));
+}
+
+TEST_F(TaskListControllerTest, ATaskFromAnotherListMovesInAndTakesItsPlace)
+{
+    const db::TaskList other = makeList(QStringLiteral("Other"));
+    const db::Task e = makeTask(other.id, QStringLiteral("E"));
+    await(controller->drop(TaskDrag{e, other.id}, controller->dropIndex(4)));
+    EXPECT_EQ(titlesIn(list.id), (QStringList{"A", "B", "C", "D", "E"}));
+    EXPECT_TRUE(titlesIn(other.id).isEmpty());
+    // Into a list that is not a main list the task becomes undated.
+    EXPECT_FALSE(storedTask(e.id).scheduledDate.has_value());
+}
+
+TEST_F(TaskListControllerTest, AViewerListRefusesDropsAndGestures)
+{
+    db::TaskList shared = list;
+    shared.sharedRole = QStringLiteral("viewer");
+    putRaw<db::TaskListsTable>(shared);
+    ASSERT_TRUE(waitUntil([&] { return controller->readOnly(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller->model().infoAt(0)->readOnly; }));
+
+    EXPECT_FALSE(controller->willAccept(dragOf("A"), 2));
+    controller->tap(idOf("A"));
+    controller->longPress(idOf("A"));
+    await(controller->checkBox(idOf("A")));
+    await(controller->swipeToEnd(idOf("A")));
+    EXPECT_TRUE(log.calls.isEmpty());
+    EXPECT_EQ(shownOrder(), "ABCD");
+    EXPECT_FALSE(storedTask(idOf("A")).done);
+}
+
+TEST_F(TaskListControllerTest, SelectionEndsWhenItsLastTaskIsDeselected)
+{
+    controller->longPress(idOf("B"));
+    ASSERT_TRUE(log.lastOnSelect);
+    log.lastOnSelect();
+    EXPECT_TRUE(controller->selecting());
+    EXPECT_EQ(controller->model().infoAt(1)->selected, std::optional(true));
+    EXPECT_EQ(controller->model().infoAt(0)->selected, std::optional(false));
+
+    controller->tap(idOf("C"));
+    EXPECT_EQ(controller->selectedCount(), 2);
+    controller->tap(idOf("B"));
+    controller->tap(idOf("C"));
+    EXPECT_FALSE(controller->selecting());
+    EXPECT_FALSE(controller->model().infoAt(1)->selected.has_value());
+    // Taps in selection mode never opened the editor.
+    EXPECT_EQ(log.calls, QStringList{"actions B +select"});
+}
+
+TEST_F(TaskListControllerTest, MarkDoneWritesOnlyOpenTasksThenEndsSelection)
+{
+    await(repository().toggleTask(storedTask(idOf("A"))));
+    ASSERT_TRUE(waitUntil([&] { return controller->tasks()[0].done; }));
+    const int queuedBefore = queuedCount();
+    controller->startSelection(idOf("A"));
+    await(controller->bulkDone());
+    EXPECT_EQ(queuedCount(), queuedBefore);
+    EXPECT_FALSE(controller->selecting());
+
+    controller->startSelection(idOf("B"));
+    controller->toggleSelect(idOf("A"));
+    controller->toggleSelect(idOf("D"));
+    await(controller->bulkDone());
+    EXPECT_TRUE(storedTask(idOf("B")).done);
+    EXPECT_TRUE(storedTask(idOf("D")).done);
+    EXPECT_TRUE(storedTask(idOf("A")).done);
+    EXPECT_FALSE(controller->selecting());
+}
+
+TEST_F(TaskListControllerTest, BulkDeleteRemovesEverySelectedTask)
+{
+    controller->startSelection(idOf("A"));
+    controller->toggleSelect(idOf("C"));
+    await(controller->bulkDelete());
+    EXPECT_EQ(titlesIn(list.id), (QStringList{"B", "D"}));
+    EXPECT_FALSE(controller->selecting());
+}
+
+TEST_F(TaskListControllerTest, TagFilterShowsTaggedTasksAndClearsWhenItsTagGoesUnused)
+{
+    const db::Tag tag = await(repository().createTag(QStringLiteral("home")));
+    await(repository().createTag(QStringLiteral("unused")));
+    db::Task b = storedTask(idOf("B"));
+    b.tagIds = QStringLiteral("[\"%1\"]").arg(tag.id);
+    await(repository().updateTask(b));
+    db::Task c = storedTask(idOf("C"));
+    c.tagIds = QStringLiteral("{broken");
+    putRaw<db::TasksTable>(c);
+    ASSERT_TRUE(waitUntil([&] { return controller->usedTags().size() == 1; }));
+    EXPECT_EQ(controller->usedTags().front().name, "home");
+    EXPECT_EQ(shownOrder(), "ABCD");
+
+    controller->chooseTagFilter(tag.id);
+    EXPECT_EQ(shownOrder(), "B");
+    controller->chooseTagFilter(tag.id);
+    EXPECT_EQ(shownOrder(), "ABCD");
+
+    controller->chooseTagFilter(tag.id);
+    b = storedTask(b.id);
+    b.tagIds = QStringLiteral("[]");
+    await(repository().updateTask(b));
+    ASSERT_TRUE(waitUntil([&] { return controller->usedTags().empty(); }));
+    EXPECT_FALSE(controller->tagFilter().has_value());
+    EXPECT_EQ(shownOrder(), "ABCD");
+}
+
+TEST_F(TaskListControllerTest, CarryBadgeOpensTheCarrySheetWithItsDays)
+{
+    db::Task a = controller->tasks()[0];
+    a.carriedSince = providers().clock().now().addDays(-2);
+    controller->setTasks({a});
+    controller->carryBadge(a.id);
+    EXPECT_EQ(log.calls, QStringList{"carry A 3"});
+}
+
+} // namespace
+} // namespace tavrik::ui

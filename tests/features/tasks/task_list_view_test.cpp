@@ -1,0 +1,356 @@
+#include "task_list_fixture.h"
+
+#include "features/shared/toast.h"
+#include "features/tasks/inline_add_task.h"
+#include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::waitUntil;
+
+class TaskListViewTest : public test::TaskListFixture {
+protected:
+    void SetUp() override
+    {
+        window.resize(480, 640);
+        auto* layout = new QVBoxLayout(&window);
+        list = makeList(QStringLiteral("Errands"));
+        for (const char* title : {"A", "B", "C", "D"})
+            makeTask(list.id, QString::fromLatin1(title));
+        view = new TaskListView(providers(), list.id, log.hooks(), &window);
+        layout->addWidget(view);
+        follow(*view, list.id);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(waitUntil([&] { return rowsShown() == "ABCD"; }));
+    }
+    TaskRowsView* rows() { return view->rows(); }
+    QWidget* viewport() { return rows()->viewport(); }
+    QString rowsShown()
+    {
+        QString shown;
+        const auto& model = view->controller().model();
+        for (int row = 0; row < model.taskRowCount(); ++row)
+            shown += model.infoAt(row)->task.title;
+        return shown;
+    }
+    QString idOf(const QString& title)
+    {
+        const auto& model = view->controller().model();
+        for (int row = 0; row < model.taskRowCount(); ++row)
+            if (model.infoAt(row)->task.title == title)
+                return model.infoAt(row)->task.id;
+        return {};
+    }
+    QPoint centreOf(const QString& title, TaskRowPart part)
+    {
+        return rows()->partRect(idOf(title), part).center();
+    }
+    void send(QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons,
+              quint64 time)
+    {
+        QMouseEvent event(type, at, viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(viewport(), &event);
+    }
+    // A slow horizontal drag of the row by dx: no fling.
+    void swipe(const QString& title, int dx)
+    {
+        const QPoint start = centreOf(title, TaskRowPart::body);
+        quint64 time = 1000;
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, time);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, start + QPoint(dx * step / 4, 0), Qt::NoButton, Qt::LeftButton,
+                 time += 400);
+        send(QEvent::MouseButtonRelease, start + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton, time += 400);
+        drainEvents();
+    }
+    Toast* toast() { return Toast::current(&window); }
+    db::Task storedByTitle(const QString& title)
+    {
+        for (const db::Task& t : stored(list.id))
+            if (t.title == title)
+                return t;
+        return {};
+    }
+
+    QWidget window;
+    db::TaskList list;
+    TaskListView* view = nullptr;
+};
+
+TEST_F(TaskListViewTest, TickingByMouseShowsUndoForThreeSeconds)
+{
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, centreOf("B", TaskRowPart::checkBox));
+    ASSERT_TRUE(waitUntil([&] { return storedByTitle("B").done; }));
+    ASSERT_TRUE(waitUntil([&] { return toast() != nullptr; }));
+    EXPECT_EQ(toast()->text(), "Task done");
+    ASSERT_TRUE(waitUntil([&] { return view->controller().model().infoAt(1)->task.done; }));
+
+    QTest::mouseClick(toast()->actionButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !storedByTitle("B").done; }));
+
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, centreOf("C", TaskRowPart::checkBox));
+    ASSERT_TRUE(waitUntil([&] { return toast() != nullptr; }));
+    shell.timers.advance(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(waitUntil([&] { return toast() == nullptr; }));
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
+TEST_F(TaskListViewTest, SwipesDeleteTowardsTheEndAndEditTowardsTheStartMirroredInArabic)
+{
+    struct Case {
+        Qt::LayoutDirection direction;
+        double share; // of the row's width, positive to the right
+        const char* title;
+        QString effect;
+    };
+    const std::vector<Case> cases{
+        {Qt::LeftToRight, 0.3, "A", "nothing"},    {Qt::LeftToRight, -0.25, "A", "nothing"},
+        {Qt::LeftToRight, -0.35, "A", "editor A"}, {Qt::LeftToRight, 0.45, "A", "deleted"},
+        {Qt::RightToLeft, 0.35, "B", "editor B"},  {Qt::RightToLeft, -0.45, "B", "deleted"},
+        {Qt::RightToLeft, -0.3, "C", "nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(c.direction)).arg(c.share).toStdString());
+        view->setLayoutDirection(c.direction);
+        drainEvents();
+        log.calls.clear();
+        const QString before = rowsShown();
+        const QString title = QString::fromLatin1(c.title);
+        swipe(title, int(c.share * viewport()->width()));
+        EXPECT_TRUE(rows()->motion().swipingId.isEmpty());
+        if (c.effect == "deleted") {
+            ASSERT_TRUE(waitUntil([&] { return !rowsShown().contains(title); }));
+            ASSERT_TRUE(waitUntil([&] { return toast() != nullptr; }));
+            EXPECT_EQ(toast()->text(), "Task deleted");
+            EXPECT_TRUE(log.calls.isEmpty());
+        } else if (c.effect == "nothing") {
+            EXPECT_TRUE(log.calls.isEmpty());
+            EXPECT_EQ(rowsShown(), before);
+        } else {
+            EXPECT_EQ(log.calls, QStringList{c.effect});
+        }
+    }
+}
+
+TEST_F(TaskListViewTest, DeleteKeyDeletesTheCurrentRowAndUndoBringsItBack)
+{
+    rows()->setFocus();
+    rows()->setCurrentIndex(view->controller().model().index(2));
+    QTest::keyClick(rows(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return rowsShown() == "ABD"; }));
+    ASSERT_TRUE(waitUntil([&] { return toast() != nullptr; }));
+    QTest::mouseClick(toast()->actionButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return rowsShown() == "ABCD"; }));
+}
+
+TEST_F(TaskListViewTest, DraggingByTheHandleReordersOnceOnDrop)
+{
+    int queuedDuringDrag = -1;
+    int queuedBefore = queuedCount();
+    rows()->setDragRunner([&](QDrag* drag) {
+        EXPECT_EQ(rows()->motion().draggingId, idOf("A"));
+        const QPoint target = centreOf("C", TaskRowPart::body);
+        QDragEnterEvent enter(target, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &enter);
+        QDragMoveEvent move(target, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &move);
+        EXPECT_TRUE(move.isAccepted());
+        EXPECT_EQ(rows()->motion().dropRow, 2);
+        queuedDuringDrag = queuedCount();
+        QDropEvent drop(target, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &drop);
+    });
+    const QPoint handle = centreOf("A", TaskRowPart::dragHandle);
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, handle);
+    send(QEvent::MouseMove, handle + QPoint(0, 20), Qt::NoButton, Qt::LeftButton, 5000);
+    EXPECT_EQ(queuedDuringDrag, queuedBefore);
+    EXPECT_TRUE(waitUntil([&] { return rowsShown() == "BCAD"; }));
+    EXPECT_EQ(titlesIn(list.id), (QStringList{"B", "C", "A", "D"}));
+    EXPECT_TRUE(rows()->motion().draggingId.isEmpty());
+    EXPECT_EQ(rows()->motion().dropRow, -1);
+}
+
+TEST_F(TaskListViewTest, ATaskDraggedInFromAnotherListIsAppendedOnce)
+{
+    const db::TaskList otherList = makeList(QStringLiteral("Other"));
+    makeTask(otherList.id, QStringLiteral("E"));
+    auto* other = new TaskListView(providers(), otherList.id, {}, &window);
+    window.layout()->addWidget(other);
+    follow(*other, otherList.id);
+    ASSERT_TRUE(waitUntil([&] { return other->controller().model().taskRowCount() == 1; }));
+
+    int drops = 0;
+    other->rows()->setDragRunner([&](QDrag* drag) {
+        // Below the last row: the list's last item.
+        const QRect lastRow = rows()->visualRect(view->controller().model().lastItemIndex());
+        const QPoint target = lastRow.center();
+        QDragEnterEvent enter(target, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(target, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &drop);
+        drops += drop.isAccepted() ? 1 : 0;
+    });
+    const QString e = other->controller().model().infoAt(0)->task.id;
+    const QPoint handle = other->rows()->partRect(e, TaskRowPart::dragHandle).center();
+    QTest::mousePress(other->rows()->viewport(), Qt::LeftButton, {}, handle);
+    QMouseEvent move(QEvent::MouseMove, handle + QPoint(0, 30),
+                     other->rows()->viewport()->mapToGlobal(handle), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(other->rows()->viewport(), &move);
+
+    EXPECT_EQ(drops, 1);
+    ASSERT_TRUE(waitUntil([&] { return rowsShown() == "ABCDE"; }));
+    EXPECT_EQ(titlesIn(list.id), (QStringList{"A", "B", "C", "D", "E"}));
+    EXPECT_TRUE(waitUntil([&] { return other->controller().model().taskRowCount() == 0; }));
+}
+
+TEST_F(TaskListViewTest, LongPressStartsSelectionAndTheBulkBarDeletesAfterAsking)
+{
+    const QPoint body = centreOf("B", TaskRowPart::body);
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, body);
+    shell.timers.advance(TaskRowsView::longPressDelay);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, body);
+    ASSERT_EQ(log.calls, QStringList{"actions B +select"});
+    log.lastOnSelect();
+    EXPECT_TRUE(view->bulkBar()->isVisible());
+    EXPECT_EQ(view->selectedLabel()->text(), "1 selected");
+
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, centreOf("D", TaskRowPart::body));
+    EXPECT_EQ(view->selectedLabel()->text(), "2 selected");
+    EXPECT_EQ(log.calls.size(), 1);
+
+    QTest::mouseClick(view->bulkButton(3), Qt::LeftButton);
+    auto* question = window.findChild<QMessageBox*>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), "Delete 2 tasks?");
+    QPushButton* confirm = nullptr;
+    for (QAbstractButton* button : question->buttons())
+        if (button->text() == "Delete")
+            confirm = qobject_cast<QPushButton*>(button);
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return rowsShown() == "AC"; }));
+    EXPECT_FALSE(view->bulkBar()->isVisible());
+}
+
+TEST_F(TaskListViewTest, CloseEndsSelectionAndCancelKeepsIt)
+{
+    view->controller().startSelection(idOf("A"));
+    QTest::mouseClick(view->bulkButton(3), Qt::LeftButton);
+    auto* question = window.findChild<QMessageBox*>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), "Delete 1 tasks?");
+    question->reject();
+    drainEvents();
+    EXPECT_TRUE(view->controller().selecting());
+    EXPECT_EQ(rowsShown(), "ABCD");
+    QTest::mouseClick(view->bulkButton(4), Qt::LeftButton);
+    EXPECT_FALSE(view->bulkBar()->isVisible());
+}
+
+TEST_F(TaskListViewTest, TagChipsFilterTheRows)
+{
+    EXPECT_FALSE(view->filterBar()->isVisible());
+    const db::Tag tag = await(repository().createTag(QStringLiteral("home")));
+    db::Task c = storedByTitle("C");
+    c.tagIds = QStringLiteral("[\"%1\"]").arg(tag.id);
+    await(repository().updateTask(c));
+    ASSERT_TRUE(waitUntil([&] { return view->filterBar()->isVisible(); }));
+    ASSERT_EQ(view->filterChips().size(), 2);
+    EXPECT_EQ(view->filterChips()[0]->text(), "All");
+    EXPECT_TRUE(view->filterChips()[0]->isChecked());
+
+    QTest::mouseClick(view->filterChips()[1], Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(rowsShown(), "C");
+    EXPECT_TRUE(view->filterChips()[1]->isChecked());
+    QTest::mouseClick(view->filterChips()[0], Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(rowsShown(), "ABCD");
+}
+
+TEST_F(TaskListViewTest, PriorityFlagMenuSetsThePriority)
+{
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, centreOf("A", TaskRowPart::priorityFlag));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions()[0]->text(), "High");
+    EXPECT_TRUE(menu->actions()[3]->isChecked());
+    menu->actions()[0]->trigger();
+    menu->close();
+    EXPECT_TRUE(waitUntil([&] { return storedByTitle("A").priority == 3; }));
+}
+
+TEST_F(TaskListViewTest, ALiveChangeKeepsCurrentRowAndScrollInPlace)
+{
+    for (int i = 0; i < 60; ++i)
+        makeTask(list.id, QStringLiteral("T%1").arg(i));
+    ASSERT_TRUE(waitUntil([&] { return view->controller().model().taskRowCount() == 64; }));
+    drainEvents();
+    const QModelIndex current = view->controller().model().index(30);
+    const QString currentId = current.data(TaskListModel::TaskIdRole).toString();
+    rows()->setCurrentIndex(current);
+    ASSERT_TRUE(waitUntil([&] {
+        rows()->scrollTo(current, QAbstractItemView::PositionAtCenter);
+        return rows()->verticalScrollBar()->value() > 0;
+    }));
+    drainEvents();
+    const int scroll = rows()->verticalScrollBar()->value();
+
+    // Another window renames the current task; a pull renames one above it.
+    db::Task renamed = storedTask(currentId);
+    renamed.title = QStringLiteral("renamed");
+    await(repository().updateTask(renamed));
+    db::Task pulled =
+        storedTask(view->controller().model().index(10).data(TaskListModel::TaskIdRole).toString());
+    pulled.title = QStringLiteral("pulled");
+    putRaw<db::TasksTable>(pulled);
+    ASSERT_TRUE(waitUntil([&] { return view->controller().model().infoAt(10)->task.title == "pulled"; }));
+    ASSERT_TRUE(waitUntil([&] { return view->controller().model().infoAt(30)->task.title == "renamed"; }));
+    drainEvents();
+
+    EXPECT_EQ(rows()->currentIndex().data(TaskListModel::TaskIdRole).toString(), currentId);
+    EXPECT_EQ(rows()->verticalScrollBar()->value(), scroll);
+}
+
+TEST_F(TaskListViewTest, TheFooterIsTheLastRowAndStaysThereAsRowsChange)
+{
+    auto* footer = new InlineAddTask(providers().localizationProvider.read().l10n(),
+                                     QStringLiteral("New task…"), [this](const QString& title) {
+                                         return providers().write([this, title](repo::Repository& r) {
+                                             return r.createTask(list.id, title).then([](db::Task) {});
+                                         });
+                                     });
+    view->setFooter(footer);
+    drainEvents();
+    QTest::mouseClick(footer->field(), Qt::LeftButton);
+    QTest::keyClicks(footer->field(), QStringLiteral("  E "));
+    QTest::keyClick(footer->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return rowsShown() == "ABCDE"; }));
+    EXPECT_EQ(rows()->indexWidget(view->controller().model().lastItemIndex()), footer);
+    EXPECT_TRUE(footer->field()->hasFocus());
+}
+
+} // namespace
+} // namespace tavrik::ui

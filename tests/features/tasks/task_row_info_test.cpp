@@ -1,0 +1,173 @@
+#include "features/tasks/task_row_info.h"
+#include "l10n/gen/app_localizations.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrik::ui {
+namespace {
+
+const QDate today(2026, 3, 11);
+
+db::Task task(std::function<void(db::Task&)> change = {})
+{
+    db::Task t;
+    t.id = QStringLiteral("t1");
+    t.listId = QStringLiteral("l1");
+    t.title = QStringLiteral("Call the bank");
+    if (change)
+        change(t);
+    return t;
+}
+
+QStringList badgeTexts(const TaskRowInfo& info)
+{
+    QStringList texts;
+    for (const TaskBadge& badge : info.badges)
+        texts << badge.text;
+    return texts;
+}
+
+class TaskRowInfoTest : public ::testing::Test {
+protected:
+    TaskRowInfo describe(const db::Task& t) { return describeTaskRow(t, sources, *l10n); }
+
+    std::unique_ptr<AppLocalizations> l10n = lookupAppLocalizations(QStringLiteral("en"));
+    TaskRowSources sources{.today = today,
+                           .tags = {db::Tag{.id = QStringLiteral("g1"), .name = QStringLiteral("home")}},
+                           .projectName = [](const QString& id) -> std::optional<QString> {
+                               if (id == u"p1")
+                                   return QStringLiteral("Website");
+                               return std::nullopt;
+                           }};
+};
+
+TEST_F(TaskRowInfoTest, CarryBadgeCountsDaysFromTheSecondAndTurnsRedFromTheThird)
+{
+    struct Case {
+        std::optional<QDate> carriedSince;
+        bool done;
+        QString badge;
+        bool red;
+    };
+    const std::vector<Case> cases{
+        {today.addDays(-1), false, QStringLiteral("Day 2"), false},
+        {today.addDays(-2), false, QStringLiteral("Day 3"), true},
+        {today, false, QString(), false},
+        {today.addDays(-5), true, QString(), false},
+        {std::nullopt, false, QString(), false},
+    };
+    for (const Case& c : cases) {
+        const TaskRowInfo info = describe(task([&](db::Task& t) {
+            if (c.carriedSince)
+                t.carriedSince = QDateTime(*c.carriedSince, QTime(15, 0));
+            t.done = c.done;
+        }));
+        SCOPED_TRACE(c.carriedSince.value_or(QDate()).toString().toStdString());
+        if (c.badge.isEmpty()) {
+            EXPECT_TRUE(info.badges.empty());
+            continue;
+        }
+        ASSERT_FALSE(info.badges.empty());
+        EXPECT_EQ(info.badges.front().text, c.badge);
+        EXPECT_TRUE(info.badges.front().isCarry);
+        EXPECT_EQ(info.badges.front().foreground == QColor(0xD3, 0x2F, 0x2F), c.red);
+    }
+}
+
+TEST_F(TaskRowInfoTest, BadgesComeInTheirFixedOrder)
+{
+    const TaskRowInfo info = describe(task([](db::Task& t) {
+        t.carriedSince = QDateTime(today.addDays(-3), QTime(9, 0));
+        t.type = QStringLiteral("voice");
+        t.originTaskId = QStringLiteral("origin");
+        t.projectId = QStringLiteral("p9");
+        t.source = QStringLiteral("mail");
+        t.assignees = QStringLiteral(R"(["Ana", "  ", "Omar"])");
+        t.tagIds = QStringLiteral(R"(["g1"])");
+    }));
+    EXPECT_EQ(badgeTexts(info),
+              (QStringList{"Day 4", "Voice", "Recurring", "Project", "From mail", "@Ana", "@Omar", "home"}));
+    EXPECT_EQ(info.kind, TaskKind::projectUpdate);
+}
+
+TEST_F(TaskRowInfoTest, PlayButtonOnlyForVoiceTasksWithMedia)
+{
+    EXPECT_FALSE(describe(task([](db::Task& t) { t.type = QStringLiteral("voice"); })).hasPlayButton);
+    EXPECT_TRUE(describe(task([](db::Task& t) {
+                    t.type = QStringLiteral("voice");
+                    t.mediaId = QStringLiteral("m1");
+                })).hasPlayButton);
+    EXPECT_FALSE(describe(task([](db::Task& t) {
+                     t.type = QStringLiteral("image");
+                     t.mediaId = QStringLiteral("m1");
+                 })).hasPlayButton);
+}
+
+TEST_F(TaskRowInfoTest, TodayReferenceNamesItsProjectOutsideAGroupOnly)
+{
+    const auto reference = [](const QString& projectId) {
+        return task([projectId](db::Task& t) {
+            t.refProjectTaskId = QStringLiteral("pt1");
+            t.refProjectId = projectId;
+        });
+    };
+    EXPECT_EQ(badgeTexts(describe(reference(QStringLiteral("p1")))), QStringList{"Website"});
+    EXPECT_EQ(badgeTexts(describe(reference(QStringLiteral("gone")))), QStringList{"Project"});
+    sources.inGroup = true;
+    const TaskRowInfo grouped = describe(reference(QStringLiteral("p1")));
+    EXPECT_TRUE(grouped.badges.empty());
+    EXPECT_EQ(grouped.kind, TaskKind::todayReference);
+    EXPECT_FALSE(grouped.canDrag());
+}
+
+TEST_F(TaskRowInfoTest, TagIdsThatAreNotAListOrMatchNoTagShowNoTag)
+{
+    for (const char* stored : {R"(["g1", "missing"])", R"({"g1": true})", "not json", R"([1, 2])", ""}) {
+        SCOPED_TRACE(stored);
+        const TaskRowInfo info =
+            describe(task([stored](db::Task& t) { t.tagIds = QString::fromUtf8(stored); }));
+        EXPECT_EQ(badgeTexts(info),
+                  stored == std::string(R"(["g1", "missing"])") ? QStringList{"home"} : QStringList{});
+    }
+}
+
+TEST_F(TaskRowInfoTest, AssigneesFallBackToTheSingleName)
+{
+    struct Case {
+        std::optional<QString> assignees;
+        std::optional<QString> assignee;
+        QStringList names;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral(R"([" Ana ", 3, ""])"), QStringLiteral("Omar"), {" Ana "}},
+        {QStringLiteral("  "), QStringLiteral(" Omar "), {"Omar"}},
+        {QStringLiteral("{broken"), QStringLiteral("Omar"), {"Omar"}},
+        {QStringLiteral(R"({"a": 1})"), std::nullopt, {}},
+        {std::nullopt, QStringLiteral("   "), {}},
+    };
+    for (const Case& c : cases) {
+        db::Task t = task();
+        t.assignees = c.assignees;
+        t.assignee = c.assignee;
+        EXPECT_EQ(assigneeNamesOf(t), c.names) << c.assignees.value_or(QStringLiteral("-")).toStdString();
+    }
+}
+
+TEST_F(TaskRowInfoTest, ViewerAndCompactRowsTakeNoDragAndCompactShowsNoBadges)
+{
+    sources.readOnly = true;
+    EXPECT_FALSE(describe(task()).canDrag());
+    sources.readOnly = false;
+    sources.compact = true;
+    const TaskRowInfo compact = describe(task([](db::Task& t) {
+        t.type = QStringLiteral("voice");
+        t.mediaId = QStringLiteral("m1");
+        t.source = QStringLiteral("mail");
+    }));
+    EXPECT_FALSE(compact.canDrag());
+    EXPECT_TRUE(compact.badges.empty());
+    EXPECT_FALSE(compact.hasPlayButton);
+}
+
+} // namespace
+} // namespace tavrik::ui
