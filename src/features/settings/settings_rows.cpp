@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace tavrik::ui {
@@ -173,12 +172,42 @@ void TrailingIcon::draw()
     setPixmap(pixmap);
 }
 
+RadioMark::RadioMark(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(20, 20);
+}
+
+void RadioMark::setChecked(bool checked)
+{
+    if (m_checked == checked)
+        return;
+    m_checked = checked;
+    update();
+}
+
+void RadioMark::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& colors = AppColors::current();
+    QColor ring = m_checked ? colors.accent : colors.neutral500;
+    if (!isEnabled())
+        ring.setAlphaF(0.4);
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    if (m_checked) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ring);
+        painter.drawEllipse(QRectF(rect()).adjusted(6, 6, -6, -6));
+    }
+}
+
 RadioTile::RadioTile(QWidget* parent)
     : SettingsTile(parent)
-    , m_mark(new QRadioButton(this))
+    , m_mark(new RadioMark(this))
 {
-    m_mark->setAutoExclusive(false);
-    m_mark->setFocusPolicy(Qt::NoFocus);
     addLeading(m_mark);
 }
 

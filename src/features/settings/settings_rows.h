@@ -8,11 +8,26 @@
 #include <optional>
 
 class QHBoxLayout;
-class QRadioButton;
 
 namespace tavrik::ui {
 
 class SwitchToggle;
+
+// The round mark of a radio row, drawn in the theme's colours: the style's own mark all but vanishes on
+// the dark surfaces.
+class RadioMark final : public QWidget {
+    Q_OBJECT
+public:
+    explicit RadioMark(QWidget* parent = nullptr);
+    void setChecked(bool checked);
+    bool isChecked() const { return m_checked; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_checked = false;
+};
 
 // The header of a settings section: its title in capitals, small, bold and letter-spaced.
 class SectionHeader final : public QLabel {
@@ -83,7 +98,7 @@ public:
     bool isSelected() const;
 
 private:
-    QRadioButton* m_mark;
+    RadioMark* m_mark;
 };
 
 // A switch row: a tap anywhere on it turns the switch.
