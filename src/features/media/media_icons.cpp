@@ -1,8 +1,6 @@
 #include "features/media/media_icons.h"
 
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
+#include "features/shared/icons.h"
 
 namespace tavrik::ui {
 
@@ -34,36 +32,11 @@ const char* shapeOf(MediaIcon icon)
     return "";
 }
 
-QPixmap render(MediaIcon icon, const QColor& color, int size, qreal ratio)
-{
-    QString shape = QString::fromUtf8(shapeOf(icon));
-    shape.replace(QStringLiteral("\"C\""), QStringLiteral("\"%1\"").arg(color.name()));
-    shape.replace(QStringLiteral("\"B\""),
-                  QStringLiteral("\"%1\"").arg(color.lightness() > 160 ? "#000000" : "#ffffff"));
-    const QString svg =
-        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\""
-                       " stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\""
-                       " stroke-linejoin=\"round\">%2</svg>")
-            .arg(color.name(), shape);
-    QSvgRenderer renderer(svg.toUtf8());
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(color.alphaF());
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
-}
-
 } // namespace
 
 QIcon makeMediaIcon(MediaIcon icon, const QColor& color, int size)
 {
-    QIcon made;
-    made.addPixmap(render(icon, color, size, 1.0));
-    made.addPixmap(render(icon, color, size, 2.0));
-    return made;
+    return shapeIcon(shapeOf(icon), color, size);
 }
 
 } // namespace tavrik::ui

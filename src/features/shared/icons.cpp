@@ -55,33 +55,44 @@ const char* shapeOf(Icon icon)
 
 } // namespace
 
-QPixmap iconPixmap(Icon icon, const QColor& color, int size, qreal devicePixelRatio)
+QPixmap shapePixmap(const char* shape, const QColor& color, int size, qreal devicePixelRatio)
 {
-    QString shape = QString::fromUtf8(shapeOf(icon));
-    shape.replace(QStringLiteral("\"C\""), QStringLiteral("\"%1\"").arg(color.name()));
+    QString elements = QString::fromUtf8(shape);
+    elements.replace(QStringLiteral("\"C\""), QStringLiteral("\"%1\"").arg(color.name()));
+    elements.replace(QStringLiteral("\"B\""),
+                     QStringLiteral("\"%1\"").arg(color.lightness() > 160 ? "#000000" : "#ffffff"));
     const QString svg =
         QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\""
                        " stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\""
-                       " stroke-linejoin=\"round\" stroke-opacity=\"%2\">%3</svg>")
-            .arg(color.name())
-            .arg(color.alphaF())
-            .arg(shape);
+                       " stroke-linejoin=\"round\">%2</svg>")
+            .arg(color.name(), elements);
     QSvgRenderer renderer(svg.toUtf8());
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(color.alphaF());
     renderer.render(&painter, QRectF(0, 0, size, size));
     return pixmap;
 }
 
-QIcon makeIcon(Icon icon, const QColor& color, int size)
+QIcon shapeIcon(const char* shape, const QColor& color, int size)
 {
     QIcon result;
-    result.addPixmap(iconPixmap(icon, color, size, 1.0));
-    result.addPixmap(iconPixmap(icon, color, size, 2.0));
+    result.addPixmap(shapePixmap(shape, color, size, 1.0));
+    result.addPixmap(shapePixmap(shape, color, size, 2.0));
     return result;
+}
+
+QPixmap iconPixmap(Icon icon, const QColor& color, int size, qreal devicePixelRatio)
+{
+    return shapePixmap(shapeOf(icon), color, size, devicePixelRatio);
+}
+
+QIcon makeIcon(Icon icon, const QColor& color, int size)
+{
+    return shapeIcon(shapeOf(icon), color, size);
 }
 
 } // namespace tavrik::ui

@@ -32,4 +32,10 @@ enum class Icon {
 QPixmap iconPixmap(Icon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 QIcon makeIcon(Icon icon, const QColor& color, int size = 18);
 
+// One outline shape on a 24-unit grid, as SVG elements stroked in the colour; in the shape, "C" stands
+// for the colour and "B" for black or white, whichever stands out on it. Features draw their own
+// icons with it.
+QPixmap shapePixmap(const char* shape, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+QIcon shapeIcon(const char* shape, const QColor& color, int size);
+
 } // namespace tavrik::ui

@@ -1,7 +1,6 @@
 #include "features/task_editor/editor_icons.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "features/shared/icons.h"
 
 namespace tavrik::ui {
 
@@ -35,29 +34,12 @@ const char* shapeOf(EditorIcon icon)
 
 QPixmap editorPixmap(EditorIcon icon, const QColor& color, int size, qreal devicePixelRatio)
 {
-    QString shape = QString::fromUtf8(shapeOf(icon));
-    shape.replace(QStringLiteral("\"C\""), QStringLiteral("\"%1\"").arg(color.name()));
-    const QString svg =
-        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\""
-                       " stroke=\"%1\" stroke-width=\"1.8\" stroke-linecap=\"round\""
-                       " stroke-linejoin=\"round\">%2</svg>")
-            .arg(color.name(), shape);
-    QSvgRenderer renderer(svg.toUtf8());
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
+    return shapePixmap(shapeOf(icon), color, size, devicePixelRatio);
 }
 
 QIcon editorIcon(EditorIcon icon, const QColor& color, int size)
 {
-    QIcon result;
-    result.addPixmap(editorPixmap(icon, color, size, 1.0));
-    result.addPixmap(editorPixmap(icon, color, size, 2.0));
-    return result;
+    return shapeIcon(shapeOf(icon), color, size);
 }
 
 } // namespace tavrik::ui
