@@ -87,9 +87,15 @@ TEST_F(ReleaseNotesTest, EveryFailureGivesNone)
     auto pending = fetch(42);
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/app/version/") > before; }));
     test::drainEvents();
+    timers.advance(7s);
+    test::drainEvents();
     EXPECT_FALSE(pending.isFinished());
-    timers.advance(8s);
-    ASSERT_TRUE(test::waitUntil([&] { return pending.isFinished(); }));
+    // The time-out is armed once the client has seen its request leave, which a busy machine may
+    // report after the server has it: virtual time goes on until the wait ends.
+    ASSERT_TRUE(test::waitUntil([&] {
+        timers.advance(1s);
+        return pending.isFinished();
+    }));
     EXPECT_EQ(pending.result(), std::nullopt);
 }
 
