@@ -14,6 +14,7 @@
 #include "features/task_editor/relative_ago.h"
 #include "features/task_editor/sub_task_editor.h"
 #include "features/task_editor/task_editor_slots.h"
+#include "features/tasks/priority_flag.h"
 #include "providers.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -79,16 +80,7 @@ QPushButton* makeChip(QWidget* parent, const char* objectName)
 
 QColor priorityColour(int priority)
 {
-    switch (priority) {
-    case 3:
-        return QColor(0xE5, 0x39, 0x35);
-    case 2:
-        return QColor(0xF9, 0xA8, 0x25);
-    case 1:
-        return QColor(0x4F, 0xC3, 0xF7);
-    default:
-        return AppColors::neutral400();
-    }
+    return PriorityFlag::colorOf(priority).value_or(AppColors::neutral400());
 }
 
 // Only a field whose text differs is set: the echo of what the user types leaves the caret alone. The
