@@ -105,12 +105,11 @@ Providers::Providers(ProviderOverrides overrides)
     })
     , mediaPlayerProvider(
           [this] {
-              return std::make_unique<ui::MediaPlayer>(ui::MediaPlayer::Options{
-                  .api = &apiClientProvider.read(),
-                  .audio =
-                      m_overrides.makeAudioPlayer ? m_overrides.makeAudioPlayer() : ui::makeQtAudioPlayer(),
-                  .cacheFolder = QDir::tempPath(),
-                  .probe = audio::probeAudioDuration});
+              return std::make_unique<ui::MediaPlayer>(
+                  ui::MediaPlayer::Options{.api = &apiClientProvider.read(),
+                                           .audio = makeAudioPlayer(),
+                                           .cacheFolder = QDir::tempPath(),
+                                           .probe = audio::probeAudioDuration});
           },
           [](ui::MediaPlayer& player) { player.dispose(); })
     , ttsPlayerProvider(
@@ -126,8 +125,7 @@ Providers::Providers(ProviderOverrides overrides)
                                      ? settings.deviceVoice()
                                      : settings.elevenVoice();
                       },
-                  .audio =
-                      m_overrides.makeAudioPlayer ? m_overrides.makeAudioPlayer() : ui::makeQtAudioPlayer(),
+                  .audio = makeAudioPlayer(),
                   .device = std::make_unique<ui::DeviceTts>(std::move(engine)),
                   .speechFolder = QDir::tempPath()});
           },
@@ -250,6 +248,11 @@ void Providers::onWindowMessage(const QString& message, const QVariant& argument
     }
     if (m_windowMessageHandler)
         m_windowMessageHandler(message, argument);
+}
+
+std::unique_ptr<ui::AudioPlayer> Providers::makeAudioPlayer() const
+{
+    return m_overrides.makeAudioPlayer ? m_overrides.makeAudioPlayer() : ui::makeQtAudioPlayer();
 }
 
 void Providers::installSyncCallbacks(sync::SyncService& service)

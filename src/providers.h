@@ -152,6 +152,8 @@ public:
     const Clock& clock() const { return *m_clock; }
 
 private:
+    // The tests' player when they give one, else Qt's.
+    std::unique_ptr<ui::AudioPlayer> makeAudioPlayer() const;
     void installSyncCallbacks(sync::SyncService& service);
     void onWindowMessage(const QString& message, const QVariant& argument);
     void onSessionLost();

@@ -76,20 +76,25 @@ bool isJsonObject(std::string_view text)
     return first != std::string_view::npos && text[first] == '{' && Json::accept(text.begin(), text.end());
 }
 
-} // namespace
-
-QString utcTimestamp(qint64 msecsSinceEpoch)
+// Writes the timestamp into the buffer; returns its length. The push writes it straight into the body.
+int writeUtcTimestamp(char (&text)[40], qint64 msecsSinceEpoch)
 {
     constexpr qint64 msecsPerDay = 86'400'000;
     constexpr qint64 unixEpochJulianDay = 2'440'588;
     const qint64 days = msecsSinceEpoch / msecsPerDay - (msecsSinceEpoch % msecsPerDay < 0 ? 1 : 0);
     const qint64 inDay = msecsSinceEpoch - days * msecsPerDay;
     const QDate date = QDate::fromJulianDay(unixEpochJulianDay + days);
+    return std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year(), date.month(),
+                         date.day(), int(inDay / 3'600'000), int(inDay / 60'000 % 60), int(inDay / 1000 % 60),
+                         int(inDay % 1000));
+}
+
+} // namespace
+
+QString utcTimestamp(qint64 msecsSinceEpoch)
+{
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year(), date.month(),
-                  date.day(), int(inDay / 3'600'000), int(inDay / 60'000 % 60), int(inDay / 1000 % 60),
-                  int(inDay % 1000));
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(text, writeUtcTimestamp(text, msecsSinceEpoch));
 }
 
 // The queue is read in place and written straight into the request: turning each row into values
@@ -125,7 +130,8 @@ PushBatch readPushBatch(sql::Connection& db)
                  change += ",\"data\":";
                  change.append(data.data(), qsizetype(data.size()));
                  change += ",\"updated_at\":\"";
-                 change += utcTimestamp(row.integer(5) * 1000).toLatin1();
+                 char stamp[40];
+                 change.append(stamp, writeUtcTimestamp(stamp, row.integer(5) * 1000));
                  change += "\"}";
                  QByteArray key(entity.data(), qsizetype(entity.size()));
                  key += ':';
