@@ -64,8 +64,8 @@ TEST_F(ChecklistTest, AddTickAndDeleteAreStoredAtOnceAndTheChipFollows)
     EXPECT_FALSE(chip->isComplete());
 
     QTest::mouseClick(editor->row(0), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return chip->text() == u"1/2"; }));
-    EXPECT_TRUE(editor->row(0)->item().done);
+    // The chip and the rows follow queries of their own; either may show the tick first.
+    ASSERT_TRUE(waitUntil([&] { return chip->text() == u"1/2" && editor->row(0)->item().done; }));
     QTest::mouseClick(editor->row(1), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return chip->isComplete(); }));
     EXPECT_EQ(chip->text(), u"2/2");
