@@ -253,13 +253,15 @@ QFuture<void> TaskOperations::moveTaskToProject(const db::Task& task, const db::
 
 std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchTasks(const QString& listId)
 {
-    return m_context->watch<std::vector<db::Task>>(
-        {tasksTable}, [listId](RepositoryContext& context, sql::Connection& db) {
-            const QDate today = dateOnly(context.now()).date();
-            std::vector<db::Task> tasks = sql::select<db::TasksTable>(db, liveByPosition, {listId});
-            std::erase_if(tasks, [&](const db::Task& task) { return !showsOn(task, today); });
-            return tasks;
-        });
+    // Followed row by row: a tick in a long list reads that one task again, not the list.
+    std::shared_ptr<RepositoryContext> context = m_context;
+    return sql::watchRows<db::TasksTable>(
+        m_context->store(),
+        {.where = QStringLiteral("list_id = ? AND deleted_at IS NULL"),
+         .args = {listId},
+         .orderBy = {{QStringLiteral("position")}, {QStringLiteral("created_at")}}},
+        {.key = [context] { return QVariant(dateOnly(context->now()).date()); },
+         .keeps = [](const db::Task& task, const QVariant& today) { return showsOn(task, today.toDate()); }});
 }
 
 std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchAllTasks()

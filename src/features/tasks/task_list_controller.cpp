@@ -16,6 +16,38 @@ QFuture<void> done()
     return QtFuture::makeReadyFuture();
 }
 
+// The row the model shows for a task, found by walking the model in step with the new order and by id
+// only when the order changed, so that a tick in a long list compares rows instead of describing them.
+class ShownRows {
+public:
+    explicit ShownRows(const TaskListModel& model)
+        : m_model(model)
+    {
+    }
+
+    const TaskRowInfo* unchanged(const db::Task& task)
+    {
+        const TaskRowInfo* shown = m_model.infoAt(m_next);
+        if (!shown || shown->task.id != task.id) {
+            if (m_rowOf.isEmpty())
+                for (int row = 0; const TaskRowInfo* info = m_model.infoAt(row); ++row)
+                    m_rowOf.insert(info->task.id, row);
+            const auto found = m_rowOf.constFind(task.id);
+            if (found == m_rowOf.cend())
+                return nullptr;
+            m_next = *found;
+            shown = m_model.infoAt(m_next);
+        }
+        ++m_next;
+        return shown->task == task ? shown : nullptr;
+    }
+
+private:
+    const TaskListModel& m_model;
+    QHash<QString, int> m_rowOf;
+    int m_next = 0;
+};
+
 } // namespace
 
 TaskListController::TaskListController(Providers& providers, QString listId, TaskRowHooks hooks,
@@ -52,7 +84,7 @@ TaskListController::~TaskListController() = default;
 void TaskListController::setTasks(std::vector<db::Task> tasks)
 {
     m_tasks = std::move(tasks);
-    rebuild();
+    describeRows(true);
 }
 
 const AppLocalizations& TaskListController::l10n() const
@@ -77,6 +109,11 @@ void TaskListController::refresh()
 }
 
 void TaskListController::rebuild()
+{
+    describeRows(false);
+}
+
+void TaskListController::describeRows(bool reuseRows)
 {
     const auto& tagsValue = m_providers.tagsProvider.value();
     const std::vector<db::Tag> tags = tagsValue.hasData() ? *tagsValue.data : std::vector<db::Tag>{};
@@ -105,6 +142,8 @@ void TaskListController::rebuild()
 
     TaskRowSources sources;
     sources.today = m_providers.clock().now().date();
+    reuseRows = reuseRows && sources.today == m_describedOn;
+    m_describedOn = sources.today;
     sources.readOnly = readOnly();
     sources.tags = tags;
     sources.checklists = m_checklists;
@@ -113,10 +152,13 @@ void TaskListController::rebuild()
 
     std::vector<TaskRowInfo> rows;
     rows.reserve(m_tasks.size());
+    ShownRows shown(m_model);
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         if (m_tagFilter && !tagIdsOfTask[i].contains(*m_tagFilter))
             continue;
-        TaskRowInfo row = describeTaskRow(m_tasks[i], sources, l10n, &tagIdsOfTask[i]);
+        const TaskRowInfo* unchanged = reuseRows ? shown.unchanged(m_tasks[i]) : nullptr;
+        TaskRowInfo row =
+            unchanged ? *unchanged : describeTaskRow(m_tasks[i], sources, l10n, &tagIdsOfTask[i]);
         if (m_selection)
             row.selected = m_selection->contains(row.task.id);
         rows.push_back(std::move(row));

@@ -90,7 +90,11 @@ signals:
     void undoOffered(const QString& message, const std::function<void()>& undo);
 
 private:
+    // Every row described again: something they show beside the tasks has changed.
     void rebuild();
+    // reuseRows: only the tasks may have changed since the last description, so a row whose task is
+    // unchanged is taken over as the model shows it.
+    void describeRows(bool reuseRows);
     std::optional<db::Task> taskOf(const QString& taskId) const;
     bool takesGestures() const { return !selecting() && !readOnly(); }
     std::optional<QString> projectName(const QString& projectId);
@@ -109,6 +113,8 @@ private:
     QHash<QString, ChecklistCount> m_checklists;
     std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> m_subTasks;
     QSet<QString> m_watchedProjects;
+    // The day the shown rows were described on: their carry days and badges hold for that day only.
+    QDate m_describedOn;
 };
 
 } // namespace tavrik::ui

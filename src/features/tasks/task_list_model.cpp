@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace tavrik::ui {
 
 int TaskListModel::rowCount(const QModelIndex& parent) const
@@ -46,6 +48,13 @@ const TaskRowInfo* TaskListModel::infoOf(const QModelIndex& index)
     return model ? model->infoAt(index.row()) : nullptr;
 }
 
+bool TaskListModel::sameTasksInOrder(const std::vector<TaskRowInfo>& rows) const
+{
+    return rows.size() == m_rows.size() &&
+           std::equal(rows.begin(), rows.end(), m_rows.begin(),
+                      [](const TaskRowInfo& a, const TaskRowInfo& b) { return a.task.id == b.task.id; });
+}
+
 void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
 {
     if (m_rows.empty() && !rows.empty()) {
@@ -53,6 +62,15 @@ void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
         beginInsertRows({}, 0, int(rows.size()) - 1);
         m_rows = std::move(rows);
         endInsertRows();
+        return;
+    }
+    if (sameTasksInOrder(rows)) {
+        // The common change (a tick, a rename) moves nothing: compare in place.
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (!(m_rows[row] == rows[row])) {
+                m_rows[row] = std::move(rows[row]);
+                emit dataChanged(index(int(row)), index(int(row)));
+            }
         return;
     }
     QSet<QString> wanted;

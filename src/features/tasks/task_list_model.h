@@ -30,6 +30,7 @@ public:
     static const TaskRowInfo* infoOf(const QModelIndex& index);
 
 private:
+    bool sameTasksInOrder(const std::vector<TaskRowInfo>& rows) const;
     std::vector<TaskRowInfo> m_rows;
 };
 

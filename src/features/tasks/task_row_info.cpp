@@ -43,6 +43,9 @@ std::optional<QString> tagName(const std::vector<db::Tag>& tags, const QString& 
 
 QStringList readableTagIdsOf(const db::Task& task)
 {
+    // Most tasks carry no tag; a long list need not parse each empty list.
+    if (task.tagIds == u"[]")
+        return {};
     try {
         return repo::TaskOperations::tagIdsOf(task);
     } catch (const std::exception&) {

@@ -3,7 +3,18 @@
 #include "platform/sql/database.h"
 #include "platform/sql/row_order.h"
 
+#include <QVariant>
+
 namespace tavrik::sql {
+
+// A test of each record beside the query's condition, for what SQL cannot say, such as a comparison with
+// the current day. Its key is read at the start of every run and handed to the test; a run whose key
+// differs from the last run's reads the whole result, since any row may then answer differently.
+template <class Record>
+struct RecordFilter {
+    std::function<QVariant()> key;
+    std::function<bool(const Record& record, const QVariant& key)> keeps;
+};
 
 // A live query over the rows of one table (see RowsQuery). After writes whose rows the store knows, only
 // those rows are read again, by key, and put in their place in the result; the cost grows with the rows
@@ -13,10 +24,11 @@ class RowsLiveQuery final : public LiveQuery<std::vector<typename Table::Record>
 public:
     using Record = typename Table::Record;
 
-    RowsLiveQuery(Database* database, RowsQuery query)
+    RowsLiveQuery(Database* database, RowsQuery query, RecordFilter<Record> filter = {})
         : LiveQuery<std::vector<Record>>(database, {Table::info().name}, {})
         , m_query(std::move(query))
         , m_order(Table::info(), m_query)
+        , m_filter(std::move(filter))
     {
     }
 
@@ -33,6 +45,11 @@ private:
         const QString& table = Table::info().name;
         const Changes changes = this->takeChanges();
         bool whole = this->takeWholeRun() || !this->m_value || changes.allRows(table);
+        if (m_filter.key) {
+            QVariant key = m_filter.key();
+            whole = whole || key != m_filterKey;
+            m_filterKey = std::move(key);
+        }
         QSet<QString> keys;
         if (!whole) {
             keys = changes.keys(table);
@@ -46,23 +63,38 @@ private:
             startPatch(std::move(keys));
     }
 
-    static void collect(const RowOrder& order, std::vector<Row> rows, Rows& into)
+    static void collect(const RowOrder& order, std::vector<Row> rows, const RecordFilter<Record>& filter,
+                        const QVariant& filterKey, Rows& into)
     {
+        into.records = Table::mapAll(rows);
+        if (filter.keeps) {
+            size_t kept = 0;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (!filter.keeps(into.records[i], filterKey))
+                    continue;
+                if (kept != i) {
+                    into.records[kept] = std::move(into.records[i]);
+                    rows[kept] = std::move(rows[i]);
+                }
+                ++kept;
+            }
+            into.records.erase(into.records.begin() + qsizetype(kept), into.records.end());
+            rows.erase(rows.begin() + qsizetype(kept), rows.end());
+        }
         into.keys.reserve(rows.size());
         into.places.reserve(rows.size() * order.width());
         for (const Row& row : rows) {
             into.keys.push_back(order.keyOf(row));
             order.appendPlace(row, into.places);
         }
-        into.records = Table::mapAll(rows);
     }
 
     void startWhole()
     {
         this->database()
-            ->run([query = m_query, order = m_order](Connection& db) {
+            ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey](Connection& db) {
                 auto rows = std::make_shared<Rows>();
-                collect(order, db.select(order.wholeSql(), query.args), *rows);
+                collect(order, db.select(order.wholeSql(), query.args), filter, key, *rows);
                 return rows;
             })
             .then(this,
@@ -84,7 +116,8 @@ private:
     void startPatch(QSet<QString> keys)
     {
         this->database()
-            ->run([query = m_query, order = m_order, keys](Connection& db) {
+            ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
+                   keys](Connection& db) {
                 std::vector<Row> rows;
                 std::vector<Value> args;
                 for (const QString& key : keys) {
@@ -94,7 +127,7 @@ private:
                         rows.push_back(std::move(*row));
                 }
                 auto fresh = std::make_shared<Rows>();
-                collect(order, std::move(rows), *fresh);
+                collect(order, std::move(rows), filter, key, *fresh);
                 return fresh;
             })
             .then(this,
@@ -180,15 +213,18 @@ private:
 
     RowsQuery m_query;
     RowOrder m_order;
+    RecordFilter<Record> m_filter;
+    QVariant m_filterKey;
     std::vector<QString> m_keys;
     std::vector<Value> m_places;
 };
 
 // Watches the rows of one table that match the query, in its order.
 template <class Table>
-std::unique_ptr<LiveQuery<std::vector<typename Table::Record>>> watchRows(Database& database, RowsQuery query)
+std::unique_ptr<LiveQuery<std::vector<typename Table::Record>>>
+watchRows(Database& database, RowsQuery query, RecordFilter<typename Table::Record> filter = {})
 {
-    auto live = std::make_unique<RowsLiveQuery<Table>>(&database, std::move(query));
+    auto live = std::make_unique<RowsLiveQuery<Table>>(&database, std::move(query), std::move(filter));
     live->invalidate();
     return live;
 }
