@@ -1,145 +1,18 @@
-#include "../features/shell/shell_fixture.h"
-#include "../windows/desktop_fakes.h"
-#include "still_brightness.h"
+#include "scenario_fixture.h"
 
-#include "core/routing/router.h"
 #include "core/theme/app_colors.h"
-#include "features/auth/code_field.h"
-#include "features/auth/login_screen.h"
 #include "features/settings/settings_body.h"
 #include "features/settings/settings_rows.h"
 #include "features/settings/settings_screen.h"
-#include "features/shell/app_drawer.h"
-#include "features/shell/app_shell.h"
-#include "features/shell/app_start.h"
-#include "features/shell/intro_dialog.h"
-#include "features/shell/tavrik_app.h"
 #include "l10n/gen/app_localizations_ar.h"
-#include "l10n/gen/app_localizations_en.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QTest>
 
 namespace tavrik::ui {
 namespace {
 
-template <class W>
-W* shownWidget(const std::function<bool(W*)>& matches = [](W*) { return true; })
-{
-    for (QWidget* widget : QApplication::allWidgets()) {
-        auto* candidate = qobject_cast<W*>(widget);
-        if (candidate && candidate->isVisible() && matches(candidate))
-            return candidate;
-    }
-    return nullptr;
-}
-
-QPushButton* shownButton(const QString& text)
-{
-    return shownWidget<QPushButton>([&](QPushButton* button) { return button->text() == text; });
-}
-
-// A user can only click what is on the screen and enabled.
-::testing::AssertionResult click(QWidget* widget, QPoint at = {})
-{
-    if (!widget)
-        return ::testing::AssertionFailure() << "not found";
-    if (!widget->isVisible() || !widget->isEnabled())
-        return ::testing::AssertionFailure() << widget->metaObject()->className() << " cannot be clicked";
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-    return ::testing::AssertionSuccess();
-}
-
-// The main window started as main starts it, with the desktop's tray, hotkey and start at login faked,
-// signed in through the sign-in page against the local server.
-class SettingsScenarioTest : public ::testing::Test, public test::ShellFixture {
+class SettingsScenarioTest : public ScenarioFixture {
 protected:
-    SettingsScenarioTest()
-        : ShellFixture({.virtualClock = true})
-    {
-    }
-    ~SettingsScenarioTest() override
-    {
-        // The direction and the palette belong to the whole application: the next test starts in
-        // English and light.
-        providers->settings.setLocale(QString());
-        providers->settings.setThemeMode(domain::ThemeMode::system);
-        test::drainEvents();
-        root.reset();
-    }
-
-    void startAsMain()
-    {
-        desktop = windows::DesktopPlatform{
-            .tray = &tray,
-            .hotkeys = &hotkeys,
-            .launchAtStartup = &launchAtStartup,
-            .installMessageHandler =
-                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
-        };
-        test::await(startMainWindow(startStepsOf(*providers,
-                                                 [this](bool autostart) {
-                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
-                                                                                        brightness, &desktop);
-                                                     root->show();
-                                                 }),
-                                    {QStringLiteral("tavrik")}));
-    }
-
-    Router& router() { return providers->routerProvider.read(); }
-    sync::SyncState syncState() { return providers->syncServiceProvider.read().state(); }
-    std::optional<QString> stored(const char* key)
-    {
-        return test::await(providers->databaseProvider.read().getValue(QString::fromLatin1(key)));
-    }
-
-    // Lets virtual time pass in steps until the condition holds, as onboarding polls the sync state.
-    bool waitWhileTimePasses(const std::function<bool()>& condition)
-    {
-        for (int step = 0; step < 50; ++step) {
-            if (test::waitUntil(condition, 200))
-                return true;
-            timers.advance(std::chrono::milliseconds(250));
-        }
-        return false;
-    }
-
-    void signInWithTheMailedCode()
-    {
-        const AppLocalizationsEn en;
-        ASSERT_EQ(router().currentPath(), u"/login");
-        auto* screen = qobject_cast<LoginScreen*>(router().currentPage());
-        ASSERT_NE(screen, nullptr);
-        QLineEdit* email = shownWidget<QLineEdit>([&](QLineEdit* field) {
-            return screen->isAncestorOf(field) && !field->isReadOnly() && !qobject_cast<CodeField*>(field);
-        });
-        ASSERT_NE(email, nullptr);
-        QTest::keyClicks(email, QStringLiteral("ana@example.org"));
-        ASSERT_TRUE(click(shownButton(en.loginSendLink())));
-        CodeField* code = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] { return (code = shownWidget<CodeField>()) != nullptr; }));
-        QTest::keyClicks(code, QString::fromStdString(server.lastEmailCode()));
-        QTest::keyClick(code, Qt::Key_Return);
-        ASSERT_TRUE(test::waitUntil([&] {
-            return router().currentPath() == u"/" && shownWidget<AppShell>();
-        })) << screen->controller().error().toStdString();
-    }
-
-    // A first run over an empty store offers the introduction once the first sync has ended.
-    void skipTheIntroduction()
-    {
-        ASSERT_TRUE(test::waitUntil([&] { return syncState() == sync::SyncState::synced; }));
-        IntroDialog* intro = nullptr;
-        ASSERT_TRUE(waitWhileTimePasses([&] { return (intro = shownWidget<IntroDialog>()) != nullptr; }));
-        ASSERT_TRUE(click(shownButton(AppLocalizationsEn().introSkip())));
-        ASSERT_TRUE(test::waitUntil([&] { return !shownWidget<IntroDialog>(); }));
-    }
-
     void openSettingsFromTheDrawer()
     {
         ASSERT_TRUE(click(shownWidget<QWidget>(
@@ -169,13 +42,6 @@ protected:
         return root->layoutDirection() == Qt::RightToLeft && QGuiApplication::isRightToLeft() &&
                AppColors::isDark() && root->palette().color(QPalette::Window).lightness() < 128;
     }
-
-    test::StillBrightness brightness;
-    test::FakeTray tray;
-    test::FakeHotkeys hotkeys;
-    test::FakeLaunchAtStartup launchAtStartup;
-    windows::DesktopPlatform desktop;
-    std::unique_ptr<TavrikApp> root;
 };
 
 TEST_F(SettingsScenarioTest, ArabicAndDarkChosenInSettingsTakeEffectAndReachTheServer)
