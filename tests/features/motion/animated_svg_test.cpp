@@ -1,7 +1,9 @@
 #include "motion_fakes.h"
 
 #include "features/motion/animated_svg.h"
+#include "core/l10n/localization.h"
 #include "features/shared/empty_state.h"
+#include "features/shell/master_detail.h"
 
 #include <QFile>
 #include <QLabel>
@@ -152,6 +154,27 @@ TEST_F(AnimatedSvgTest, EmptyStateShowsItsIllustrationOnlyInTallPanesAndOnlyMove
     empty->resize(400, 500);
     EXPECT_TRUE(art->isAnimating());
     window.hide();
+    EXPECT_FALSE(art->isAnimating());
+}
+
+TEST_F(AnimatedSvgTest, TheDetailPlaceholderMovesItsIllustrationAboveItsText)
+{
+    domain::Settings settings;
+    ui::Localization localization(settings, [] { return QStringList{QStringLiteral("en")}; });
+    ui::DetailPlaceholderView view(
+        {QStringLiteral(":/assets/empty_projects.svg"),
+         [](const AppLocalizations& l10n) { return l10n.detailSelectListOrNote(); }},
+        localization);
+    view.resize(600, 500);
+    view.show();
+    ui::AnimatedSvg* art = view.illustration();
+    ASSERT_TRUE(art->document());
+    EXPECT_EQ(art->size(), QSize(220, 220));
+    EXPECT_EQ(art->x(), 190);
+    // The illustration and the line of text below it are centred together.
+    EXPECT_EQ(art->y(), (500 - 220 - 16 - QFontMetrics(view.font()).height()) / 2);
+    EXPECT_TRUE(art->isAnimating());
+    view.hide();
     EXPECT_FALSE(art->isAnimating());
 }
 
