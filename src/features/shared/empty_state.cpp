@@ -1,10 +1,10 @@
 #include "features/shared/empty_state.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
+#include "features/motion/animated_svg.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -17,9 +17,11 @@ constexpr int sideSpace = 24;
 
 EmptyState::EmptyState(const QString& message, const QString& asset, QWidget* parent)
     : QWidget(parent)
-    , m_asset(asset)
+    , m_art(new AnimatedSvg(asset, QSize(220, 220), AppColors::current().accent, this))
     , m_message(new QLabel(message, this))
 {
+    connect(&ThemeChanges::instance(), &ThemeChanges::changed, m_art,
+            [art = m_art] { art->setAccent(AppColors::current().accent); });
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
@@ -47,33 +49,12 @@ void EmptyState::place()
 {
     const int textWidth = std::max(0, width() - 2 * sideSpace);
     const int textHeight = m_message->heightForWidth(textWidth);
-    const int art = showsIllustration() ? illustrationSize(height()) + gap : 0;
+    const int size = illustrationSize(height());
+    const int art = showsIllustration() ? size + gap : 0;
     const int top = std::max(0, (height() - art - textHeight) / 2);
     m_message->setGeometry(sideSpace, top + art, textWidth, textHeight);
-    update();
-}
-
-void EmptyState::paintEvent(QPaintEvent*)
-{
-    if (!showsIllustration())
-        return;
-    QSvgRenderer renderer(m_asset);
-    if (!renderer.isValid())
-        return;
-    const int size = illustrationSize(height());
-    const QRect target((width() - size) / 2, m_message->y() - gap - size, size, size);
-    // Drawn in the accent colour: the shapes give the alpha, the palette gives the colour.
-    QImage image(target.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter art(&image);
-        renderer.render(&art);
-        art.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        art.fillRect(image.rect(), AppColors::current().accent);
-    }
-    QPainter painter(this);
-    painter.setOpacity(AppColors::isDark() ? 0.85 : 1.0);
-    painter.drawImage(target, image);
+    m_art->setVisible(showsIllustration());
+    m_art->setGeometry((width() - size) / 2, top, size, size);
 }
 
 } // namespace tavrik::ui

@@ -3,8 +3,9 @@
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/tinted_icon.h"
+#include "core/theme/theme_changes.h"
 #include "data/domain/settings.h"
+#include "features/motion/animated_svg.h"
 #include "features/shell/shell_tabs.h"
 
 #include <QFrame>
@@ -57,9 +58,13 @@ DetailPlaceholderView::DetailPlaceholderView(DetailPlaceholder placeholder, Loca
     : QWidget(parent)
     , m_placeholder(std::move(placeholder))
     , m_localization(localization)
+    , m_art(new AnimatedSvg(m_placeholder.assetPath, QSize(illustrationSize, illustrationSize),
+                            AppColors::current().accent, this))
 {
     setObjectName(QStringLiteral("detailPlaceholder"));
     connect(&localization, &Localization::changed, this, qOverload<>(&QWidget::update));
+    connect(&ThemeChanges::instance(), &ThemeChanges::changed, m_art,
+            [art = m_art] { art->setAccent(AppColors::current().accent); });
 }
 
 QString DetailPlaceholderView::text() const
@@ -67,20 +72,24 @@ QString DetailPlaceholderView::text() const
     return m_placeholder.text(m_localization.l10n());
 }
 
+QRect DetailPlaceholderView::illustrationRect() const
+{
+    const int total = illustrationSize + textGap + QFontMetrics(font()).height();
+    const int top = std::max(0, (height() - total) / 2);
+    return {(width() - illustrationSize) / 2, top, illustrationSize, illustrationSize};
+}
+
+void DetailPlaceholderView::resizeEvent(QResizeEvent*)
+{
+    m_art->setGeometry(illustrationRect());
+}
+
 void DetailPlaceholderView::paintEvent(QPaintEvent*)
 {
-    const AppPalette& colors = AppColors::current();
     QPainter painter(this);
+    painter.setPen(AppColors::current().neutral500);
     const QFontMetrics metrics(font());
-    const int total = illustrationSize + textGap + metrics.height();
-    const int top = std::max(0, (height() - total) / 2);
-    const QRect art((width() - illustrationSize) / 2, top, illustrationSize, illustrationSize);
-    painter.setOpacity(colors.isDark() ? 0.85 : 1.0);
-    painter.drawPixmap(
-        art, tintedIcon(m_placeholder.assetPath, colors.accent, illustrationSize, devicePixelRatioF()));
-    painter.setOpacity(1.0);
-    painter.setPen(colors.neutral500);
-    const QRect line(0, art.bottom() + 1 + textGap, width(), metrics.height());
+    const QRect line(0, illustrationRect().bottom() + 1 + textGap, width(), metrics.height());
     painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, text());
 }
 

@@ -18,6 +18,7 @@ class Settings;
 
 namespace tavrik::ui {
 
+class AnimatedSvg;
 class Localization;
 
 // What an empty detail pane shows: an illustration and a line of text.
@@ -35,13 +36,18 @@ public:
     DetailPlaceholderView(DetailPlaceholder placeholder, Localization& localization,
                           QWidget* parent = nullptr);
     QString text() const;
+    AnimatedSvg* illustration() const { return m_art; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QRect illustrationRect() const;
+
     DetailPlaceholder m_placeholder;
     Localization& m_localization;
+    AnimatedSvg* m_art;
 };
 
 // Marks the detail pane, so that pages inside it stack further pages instead of replacing the pane.

@@ -1,0 +1,54 @@
+#include "features/motion/reduced_motion.h"
+
+#include <QProcess>
+
+namespace tavrik::ui {
+
+namespace {
+const QStringList schemaKey{QStringLiteral("org.gnome.desktop.interface"),
+                            QStringLiteral("enable-animations")};
+} // namespace
+
+GnomeReducedMotion::GnomeReducedMotion(QObject* parent)
+    : ReducedMotion(parent)
+{
+    // The first answer comes from "get"; "monitor" only reports later changes, one line each.
+    auto* first = new QProcess(this);
+    connect(first, &QProcess::finished, this, [this, first] {
+        if (first->exitStatus() == QProcess::NormalExit && first->exitCode() == 0)
+            setEnabled(first->readAllStandardOutput());
+        first->deleteLater();
+    });
+    connect(first, &QProcess::errorOccurred, first, &QObject::deleteLater);
+    first->start(QStringLiteral("gsettings"), QStringList{QStringLiteral("get")} + schemaKey);
+
+    m_monitor = new QProcess(this);
+    m_monitor->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_monitor, &QProcess::readyReadStandardOutput, this, &GnomeReducedMotion::readAnswer);
+    m_monitor->start(QStringLiteral("gsettings"), QStringList{QStringLiteral("monitor")} + schemaKey);
+}
+
+GnomeReducedMotion::~GnomeReducedMotion()
+{
+    // The monitor never ends by itself.
+    m_monitor->kill();
+    m_monitor->waitForFinished(1000);
+}
+
+void GnomeReducedMotion::readAnswer()
+{
+    while (m_monitor->canReadLine())
+        setEnabled(m_monitor->readLine());
+}
+
+void GnomeReducedMotion::setEnabled(const QByteArray& answer)
+{
+    // "get" answers "false"; "monitor" answers "enable-animations: false".
+    const bool reduced = answer.trimmed().endsWith("false");
+    if (reduced == m_reduced)
+        return;
+    m_reduced = reduced;
+    emit changed();
+}
+
+} // namespace tavrik::ui

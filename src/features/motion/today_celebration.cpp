@@ -1,0 +1,119 @@
+#include "features/motion/today_celebration.h"
+
+#include "data/domain/settings_actions.h"
+#include "features/motion/completed_lists.h"
+#include "features/motion/confetti_burst.h"
+#include "platform/continue_on.h"
+#include "providers.h"
+
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+constexpr qint64 quietMs = 8000;
+constexpr int pieceCount = 160;
+} // namespace
+
+TodayCelebration::TodayCelebration(Providers& providers, QWidget* content, bool withMessages, QWidget* parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_content(content)
+    , m_withMessages(withMessages)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    // The names are at hand when a list is completed.
+    providers.allListsProvider.value();
+    connect(&providers.allTasksProvider, &ProviderNotifier::changed, this, &TodayCelebration::onTasksChanged);
+    m_previous = providers.allTasksProvider.value().data;
+}
+
+TodayCelebration::~TodayCelebration() = default;
+
+void TodayCelebration::onTasksChanged()
+{
+    // A loading or failed provider still carries its last value; the first value never celebrates.
+    const auto& current = m_providers.allTasksProvider.value().data;
+    if (!current)
+        return;
+    if (m_previous)
+        check(*m_previous, *current);
+    m_previous = current;
+}
+
+void TodayCelebration::check(const std::vector<db::Task>& previous, const std::vector<db::Task>& current)
+{
+    const QStringList completed = listsJustCompleted(previous, current, m_providers.clock().now());
+    if (completed.isEmpty())
+        return;
+    continueOn(
+        this, domain::celebrationsEnabled(m_providers.databaseProvider.read()),
+        [this, completed](bool enabled) {
+            if (enabled)
+                celebrate(completed);
+        },
+        [](std::exception_ptr) {});
+}
+
+void TodayCelebration::celebrate(const QStringList& listIds)
+{
+    const QDateTime now = m_providers.clock().now();
+    // One celebration per change: the first list not celebrated in the last 8 s; the others are dropped.
+    for (const QString& listId : listIds) {
+        const auto last = m_lastCelebrated.constFind(listId);
+        if (last != m_lastCelebrated.constEnd() && last->msecsTo(now) < quietMs)
+            continue;
+        m_lastCelebrated.insert(listId, now);
+        m_message = messageFor(listId);
+        ++m_burstNumber;
+        showBurst();
+        return;
+    }
+}
+
+QString TodayCelebration::messageFor(const QString& listId)
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const auto& lists = m_providers.allListsProvider.value().data;
+    if (lists) {
+        const auto found = std::find_if(lists->begin(), lists->end(),
+                                        [&listId](const db::TaskList& list) { return list.id == listId; });
+        if (found != lists->end() && !found->isMain)
+            return l10n.celebrationAllDoneOnList(found->name);
+    }
+    return l10n.celebrationAllDoneToday();
+}
+
+void TodayCelebration::showBurst()
+{
+    // A new celebration replaces a running burst with a fresh one.
+    if (m_burst) {
+        m_burst->hide();
+        m_burst->deleteLater();
+    }
+    const int number = m_burstNumber;
+    m_burst = new ConfettiBurst(
+        m_withMessages ? std::optional(m_message) : std::nullopt, [this, number] { onBurstDone(number); },
+        pieceCount, this);
+    m_burst->setGeometry(rect());
+    m_burst->raise();
+    m_burst->show();
+}
+
+void TodayCelebration::onBurstDone(int burstNumber)
+{
+    if (burstNumber != m_burstNumber || !m_burst)
+        return;
+    m_burst->deleteLater();
+    m_burst = nullptr;
+}
+
+void TodayCelebration::resizeEvent(QResizeEvent*)
+{
+    if (m_burst)
+        m_burst->setGeometry(rect());
+}
+
+} // namespace tavrik::ui

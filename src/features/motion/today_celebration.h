@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace tavrik {
+class Providers;
+namespace db {
+struct Task;
+}
+} // namespace tavrik
+
+namespace tavrik::ui {
+
+class ConfettiBurst;
+
+// Wraps a window's content and sets off confetti over it when the last open task of a list's day is
+// ticked, at most once every 8 seconds per list, unless the "celebrations" setting is off. The main
+// window also shows a message card; other windows show the confetti only.
+class TodayCelebration final : public QWidget {
+    Q_OBJECT
+public:
+    TodayCelebration(Providers& providers, QWidget* content, bool withMessages, QWidget* parent = nullptr);
+    ~TodayCelebration() override;
+
+    QWidget* content() const { return m_content; }
+    // The running burst; none while quiet.
+    ConfettiBurst* burst() const { return m_burst; }
+    int burstNumber() const { return m_burstNumber; }
+    const QString& message() const { return m_message; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onTasksChanged();
+    void check(const std::vector<db::Task>& previous, const std::vector<db::Task>& current);
+    void celebrate(const QStringList& listIds);
+    QString messageFor(const QString& listId);
+    void showBurst();
+    void onBurstDone(int burstNumber);
+
+    Providers& m_providers;
+    QWidget* m_content;
+    bool m_withMessages;
+    std::optional<std::vector<db::Task>> m_previous;
+    QHash<QString, QDateTime> m_lastCelebrated;
+    int m_burstNumber = 0;
+    QString m_message;
+    QPointer<ConfettiBurst> m_burst;
+};
+
+} // namespace tavrik::ui
