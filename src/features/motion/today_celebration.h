@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/motion/confetti_burst.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
@@ -16,8 +18,6 @@ struct Task;
 } // namespace tavrik
 
 namespace tavrik::ui {
-
-class ConfettiBurst;
 
 // Wraps a window's content and sets off confetti over it when the last open task of a list's day is
 // ticked, at most once every 8 seconds per list, unless the "celebrations" setting is off. The main

@@ -1,12 +1,14 @@
 #include "features/shell/tavrik_app.h"
 
 #include "core/theme/themed_app.h"
+#include "features/motion/today_celebration.h"
 #include "features/shell/quick_add_prompt.h"
 #include "providers.h"
 #include "windows/desktop_integration.h"
 
 #include <QEvent>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace tavrik::ui {
 
@@ -23,8 +25,14 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
     , m_autostart(autostart)
     , m_brightness(brightness)
     , m_themedApp(new ThemedApp(providers.settings, brightness, ThemedApp::applyToApplication, {}, this))
-    , m_pages(new QStackedLayout(this))
+    , m_pages(new QStackedLayout)
 {
+    auto* pagesHost = new QWidget;
+    pagesHost->setLayout(m_pages);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    // Every routed page sits under the celebration of a completed list.
+    column->addWidget(new TodayCelebration(providers, pagesHost, true, this));
     setObjectName(QStringLiteral("tavrikApp"));
     setMinimumSize(360, 480);
     resize(1024, 720);
