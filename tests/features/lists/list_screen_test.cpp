@@ -177,14 +177,15 @@ TEST_F(ListScreenTest, RenameColourAndSpaceWriteTheList)
         if (!swatch->isSelected() && !other)
             other = swatch;
     ASSERT_TRUE(other);
+    const QString picked = other->hex();
     other->click();
-    ASSERT_TRUE(waitUntil([&] { return storedList(list.id).color == other->hex(); }));
+    ASSERT_TRUE(waitUntil([&] { return storedList(list.id).color == picked; }));
 
     screen->choose(listMenu::space);
     ASSERT_TRUE(waitUntil([&] { return storedList(list.id).space == u"personal"; }));
     drainEvents();
     EXPECT_TRUE(screen->showsList()) << "the page follows the list by id";
-    EXPECT_EQ(currentPath(), u"/list/" + list.id);
+    EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
 }
 
 TEST_F(ListScreenTest, ArchivingClosesThePageAndOffersUndo)
@@ -209,7 +210,7 @@ TEST_F(ListScreenTest, RestoringKeepsThePageOpenWithoutUndo)
     screen->choose(listMenu::archive);
     ASSERT_TRUE(waitUntil([&] { return !storedList(list.id).archived; }));
     drainEvents();
-    EXPECT_EQ(currentPath(), u"/list/" + list.id);
+    EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
     EXPECT_EQ(toastText(), QString());
 }
 
@@ -319,7 +320,7 @@ TEST_F(ListScreenTest, LaterScreensOpenOverThePageAndCloseWithoutLeavingIt)
         ASSERT_TRUE(later) << value.toStdString();
         QTest::mouseClick(later->findChild<QToolButton*>(QStringLiteral("backButton")), Qt::LeftButton);
         EXPECT_FALSE(later->isVisible());
-        EXPECT_EQ(currentPath(), u"/list/" + list.id);
+        EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
     }
 }
 

@@ -43,7 +43,7 @@ protected:
 class SaveTextFileTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.filePath(name); }
-    QString toastText() const
+    QString toastText()
     {
         Toast* toast = Toast::current(&window);
         return toast ? toast->text() : QString();

@@ -92,7 +92,7 @@ TEST(TextExportTest, NoteAsMarkdownImportsBackWithOneLineFeedMore)
     EXPECT_EQ(again.body, u"body\n");
 }
 
-TEST(TextImportTest, HeadingBecomesTheTitleElseTheFileName)
+TEST(MarkdownImportTest, HeadingBecomesTheTitleElseTheFileName)
 {
     struct Case {
         QString file;
