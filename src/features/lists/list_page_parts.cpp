@@ -151,6 +151,9 @@ ListEmptyScroll::ListEmptyScroll(QWidget* parent)
     setObjectName(QStringLiteral("emptyScroll"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // The column only just overflows when the add row is there; the wheel still scrolls it.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void ListEmptyScroll::resizeEvent(QResizeEvent* event)

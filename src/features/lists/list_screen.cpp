@@ -265,7 +265,8 @@ void ListScreen::resizeEvent(QResizeEvent* event)
 
 void ListScreen::placeEmptyBox()
 {
-    const int available = m_emptyPage->viewport()->height();
+    // The height the column may take before it has to scroll, whatever the scroll bar does.
+    const int available = m_emptyPage->maximumViewportSize().height();
     m_emptyBox->setFixedHeight(ListScreenController::emptyBoxHeight(available, !m_controller.readOnly()));
 }
 

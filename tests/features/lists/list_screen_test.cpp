@@ -138,7 +138,8 @@ TEST_F(ListScreenTest, ViewerGetsAReadOnlyPageAndMenu)
     // Nothing is taken off the illustration's box for an add row.
     auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("emptyScroll"));
     ASSERT_TRUE(scroll);
-    EXPECT_EQ(screen->emptyState()->parentWidget()->height(), std::max(scroll->viewport()->height(), 120));
+    EXPECT_EQ(screen->emptyState()->parentWidget()->height(),
+              std::max(scroll->maximumViewportSize().height(), 120));
 }
 
 TEST_F(ListScreenTest, RenameColourAndSpaceWriteTheList)
