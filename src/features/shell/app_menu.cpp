@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "features/shared/button_text.h"
+#include "features/shared/toast.h"
 #include "features/shell/help_dialog.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/sign_out.h"
@@ -97,10 +98,16 @@ void AppMenuButton::importNote()
 {
     QPointer<AppMenuButton> self(this);
     Providers* providers = &m_providers;
-    m_pickFile(this, [self, providers](const std::optional<PickedTextFile>& file) {
-        if (!file)
+    m_pickFile(this, [self, providers](const TextFilePick& pick) {
+        if (pick.error) {
+            if (self)
+                Toast::show(self,
+                            importErrorText(providers->localizationProvider.read().l10n(), *pick.error));
             return;
-        const ImportedNote note = parseMarkdownImport(file->name, file->text);
+        }
+        if (!pick.file)
+            return;
+        const ImportedNote note = parseMarkdownImport(pick.file->name, pick.file->text);
         continueOn(
             providers, providers->write([note](repo::Repository& repository) {
                 repo::NewNote options;

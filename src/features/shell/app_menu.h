@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shared/note_import.h"
+#include "features/export/text_import.h"
 #include "features/shell/shell_icon_button.h"
 
 class QMenu;

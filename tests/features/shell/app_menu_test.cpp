@@ -4,7 +4,7 @@
 #include "features/shell/app_menu.h"
 #include "features/shell/help_dialog.h"
 #include "features/shell/master_detail.h"
-#include "features/shared/note_import.h"
+#include "features/export/text_import.h"
 #include "features/sync/sync_label.h"
 #include "platform/sql/connection.h"
 
@@ -16,31 +16,6 @@
 
 namespace tavrik::ui {
 namespace {
-
-TEST(NoteImportTest, HeadingBecomesTheTitleElseTheFileName)
-{
-    struct Case {
-        QString file;
-        QString text;
-        QString title;
-        QString body;
-    };
-    const std::vector<Case> cases{
-        {"a.md", "# Plan\n\nstep one\n", "Plan", "step one\n"},
-        {"a.md", "   # Title  \nbody", "Title", "body"},
-        {"a.md", "#Title\nbody", "a", "#Title\nbody"},
-        {"a.md", "## Sub\nbody", "a", "## Sub\nbody"},
-        {"Notes.TXT", "plain", "Notes", "plain"},
-        {"a.md.txt", "plain", "a.md", "plain"},
-        {"note.md", "# \nbody\n", "note.md", "body\n"},
-        {"a.md", QString(QChar(0xFEFF)) + "# Title\nbody", "Title", "body"},
-    };
-    for (const Case& c : cases) {
-        const ImportedNote note = parseMarkdownImport(c.file, c.text);
-        EXPECT_EQ(note.title, c.title) << c.text.toStdString();
-        EXPECT_EQ(note.body, c.body) << c.text.toStdString();
-    }
-}
 
 class AppMenuTest : public ::testing::Test, public test::ShellFixture {
 protected:
@@ -67,7 +42,7 @@ protected:
 // Stands in for the file dialog: hands over the given file, or nothing as when cancelled.
 TextFilePicker pickerGiving(std::optional<PickedTextFile> file)
 {
-    return [file](QWidget*, const PickedTextFileHandler& done) { done(file); };
+    return [file](QWidget*, const TextFilePickHandler& done) { done({file, std::nullopt}); };
 }
 
 TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// The project that a list belongs to, beside the list's name: a star when the list is the project's main
+// list, else a folder, in the project's colour, then the project's name. Shows nothing while the project
+// is unknown; a tap opens the project.
+class ListProjectChip final : public QAbstractButton {
+    Q_OBJECT
+public:
+    ListProjectChip(Providers& providers, const QString& projectId, bool projectMain,
+                    QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    Providers& m_providers;
+    QString m_projectId;
+    bool m_projectMain;
+    QColor m_color;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,417 @@
+#include "features/lists/list_screen.h"
+
+#include "core/direction/text_direction.h"
+#include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
+#include "features/export/save_text_file.h"
+#include "features/lists/later_screen.h"
+#include "features/lists/list_icons.h"
+#include "features/lists/list_menu_entries.h"
+#include "features/lists/list_page_parts.h"
+#include "features/lists/list_project_chip.h"
+#include "features/media/read_aloud_button.h"
+#include "features/shared/async_view.h"
+#include "features/shared/button_text.h"
+#include "features/shared/choice_sheet.h"
+#include "features/shared/color_picker.h"
+#include "features/shared/empty_state.h"
+#include "features/shared/icons.h"
+#include "features/shared/prompt_text.h"
+#include "features/shared/toast.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/shell_icon_button.h"
+#include "features/tasks/inline_add_task.h"
+#include "features/tasks/task_list_view.h"
+#include "features/tasks/undo_bar.h"
+#include "platform/continue_on.h"
+#include "providers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tavrik::ui {
+
+namespace {
+
+constexpr int menuItemHeight = 48;
+constexpr int colorDotSize = 10;
+
+const AppLocalizations& l10nOf(Providers& providers)
+{
+    return providers.localizationProvider.read().l10n();
+}
+
+} // namespace
+
+ListScreen::ListScreen(Providers& providers, TaskRowHooks hooks, const QString& listId, bool inPane,
+                       QWidget* parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_controller(providers, listId)
+    , m_inPane(inPane)
+{
+    setObjectName(QStringLiteral("listScreen"));
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTitleBar(inPane));
+    m_taskList = new TaskListView(providers, listId, std::move(hooks));
+    column->addWidget(buildBody(), 1);
+
+    m_async = new AsyncView(page, new QWidget, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_async);
+
+    connect(&m_controller, &ListScreenController::listChanged, this, &ListScreen::showList);
+    connect(&m_controller, &ListScreenController::tasksChanged, this, &ListScreen::showTasks);
+    connect(&providers.desktopProvider, &ProviderNotifier::changed, this, &ListScreen::showList);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, &ListScreen::retranslate);
+    retranslate();
+    showList();
+    showTasks();
+}
+
+QWidget* ListScreen::buildTitleBar(bool inPane)
+{
+    auto* bar = new ListTitleBar(this);
+    QHBoxLayout* row = bar->row();
+    m_leading = new ShellIconButton(inPane ? QStringLiteral(":/assets/icons/close.svg")
+                                           : QStringLiteral(":/assets/icons/back.svg"),
+                                    bar, !inPane);
+    m_leading->setObjectName(inPane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
+    connect(m_leading, &QToolButton::clicked, this, [this] { closeDetail(this); });
+    row->addWidget(m_leading);
+
+    m_colorDot = new ListColorDot(colorDotSize, bar);
+    row->addWidget(m_colorDot);
+    m_name = new BidiText(QString(), bar);
+    m_name->setObjectName(QStringLiteral("titleBarTitle"));
+    m_name->setMaxLines(1);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_name, 1);
+    m_titleRow = bar;
+
+    row->addWidget(new ReadAloudButton(
+        m_providers, [this] { return m_controller.openTaskTitles(); }, false, bar));
+    m_sortButton = new ListIconButton(listIcons::sortOpenFirst, bar);
+    m_sortButton->setObjectName(QStringLiteral("sortOpenFirst"));
+    connect(m_sortButton, &QToolButton::clicked, this, [this] { m_controller.sortOpenFirst(); });
+    row->addWidget(m_sortButton);
+    m_stickyButton = new ShellIconButton(QStringLiteral(":/assets/icons/sticky_note.svg"), bar);
+    m_stickyButton->setObjectName(QStringLiteral("openAsSticky"));
+    connect(m_stickyButton, &QToolButton::clicked, this, [this] {
+        if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
+            desktop->openSticky(QStringLiteral("list"), m_controller.listId());
+    });
+    row->addWidget(m_stickyButton);
+    m_menuButton = new ShellIconButton(QStringLiteral(":/assets/icons/more_vert.svg"), bar);
+    m_menuButton->setObjectName(QStringLiteral("listMenuButton"));
+    connect(m_menuButton, &QToolButton::clicked, this, [this] {
+        QMenu* menu = buildMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QPoint corner = rtl ? m_menuButton->rect().bottomLeft()
+                                  : m_menuButton->rect().bottomRight() - QPoint(menu->sizeHint().width(), 0);
+        menu->popup(m_menuButton->mapToGlobal(corner));
+    });
+    row->addWidget(m_menuButton);
+    return bar;
+}
+
+QWidget* ListScreen::buildBody()
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    const auto submit = [this](const QString& title) -> QFuture<void> {
+        return m_controller.addTask(title).then([](const db::Task&) {});
+    };
+    m_bodyHost = new ListBodyHost(this);
+    auto* layout = new QVBoxLayout(m_bodyHost);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_body = new QStackedWidget(m_bodyHost);
+    layout->addWidget(m_body);
+
+    // Placed as the list's footer once the list shows that the user may add to it.
+    m_listAddRow = new InlineAddTask(l10n, l10n.taskAddHintList(), submit, QMargins(14, 2, 8, 2), this);
+    m_listAddRow->hide();
+    m_body->addWidget(m_taskList);
+
+    auto* scroll = new ListEmptyScroll(m_body);
+    m_emptyPage = scroll;
+    auto* content = new QWidget(scroll);
+    auto* emptyColumn = new QVBoxLayout(content);
+    emptyColumn->setContentsMargins(0, 0, 0, 80);
+    emptyColumn->setSpacing(0);
+    m_emptyBox = new QWidget(content);
+    auto* boxLayout = new QVBoxLayout(m_emptyBox);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    m_emptyState = new EmptyState(l10n.listEmpty() + u'\n' + l10n.listEmptyHint(),
+                                  QStringLiteral(":/assets/empty_list.svg"), m_emptyBox);
+    boxLayout->addWidget(m_emptyState);
+    emptyColumn->addWidget(m_emptyBox);
+    m_emptyAddRow = new InlineAddTask(l10n, l10n.taskAddHintList(), submit, QMargins(14, 2, 8, 2), content);
+    emptyColumn->addWidget(m_emptyAddRow);
+    emptyColumn->addStretch();
+    scroll->setWidget(content);
+    scroll->onViewportResized = [this] { placeEmptyBox(); };
+    m_body->addWidget(m_emptyPage);
+
+    m_addButton = new ListAddButton(m_bodyHost);
+    m_addButton->setObjectName(QStringLiteral("floatingAdd"));
+    connect(m_addButton, &QToolButton::clicked, this, &ListScreen::focusAddRow);
+    m_bodyHost->setFloating(m_addButton);
+    return m_bodyHost;
+}
+
+bool ListScreen::showsList() const
+{
+    return m_async->state() == AsyncView::State::data;
+}
+
+QLabel* ListScreen::titleLabel() const
+{
+    return m_name;
+}
+
+InlineAddTask* ListScreen::addRow() const
+{
+    if (m_controller.readOnly())
+        return nullptr;
+    return m_body->currentWidget() == m_emptyPage ? m_emptyAddRow : m_listAddRow;
+}
+
+void ListScreen::showList()
+{
+    const std::optional<db::TaskList> list = m_controller.list();
+    if (!list) {
+        m_async->showLoading();
+        return;
+    }
+    m_async->showData();
+    m_colorDot->setColor(AppColors::fromHex(list->color));
+    m_name->setText(list->name);
+    const bool projectChanged = list->projectId != m_shownProject || list->projectMain != m_shownProjectMain;
+    if (projectChanged) {
+        delete m_projectChip;
+        m_projectChip = nullptr;
+        if (list->projectId) {
+            m_projectChip = new ListProjectChip(m_providers, *list->projectId,
+                                                list->projectMain.value_or(false), m_titleRow);
+            auto* row = static_cast<QHBoxLayout*>(m_titleRow->layout());
+            row->insertWidget(row->indexOf(m_name) + 1, m_projectChip);
+        }
+        m_shownProject = list->projectId;
+        m_shownProjectMain = list->projectMain;
+    }
+    const bool viewer = isViewerList(*list);
+    if (viewer != m_shownViewer) {
+        m_shownViewer = viewer;
+        m_listAddRow->setVisible(!viewer);
+        m_taskList->setFooter(viewer ? nullptr : m_listAddRow);
+    }
+    m_emptyAddRow->setVisible(!viewer);
+    m_addButton->setVisible(!viewer);
+    m_sortButton->setVisible(!viewer);
+    m_stickyButton->setVisible(m_providers.desktopProvider.value() != nullptr);
+    placeEmptyBox();
+}
+
+void ListScreen::showTasks()
+{
+    const std::vector<db::Task> tasks = m_controller.tasks();
+    QWidget* focused = QApplication::focusWidget();
+    const bool typing = focused == m_listAddRow->field() || focused == m_emptyAddRow->field();
+    m_taskList->setTasks(tasks);
+    if (tasks.empty())
+        m_body->setCurrentWidget(m_emptyPage);
+    else
+        m_body->setCurrentWidget(m_taskList);
+    // Adding the first task, or losing the last, swaps the add row: keep typing in the one now shown.
+    if (typing) {
+        if (InlineAddTask* row = addRow())
+            row->field()->setFocus();
+    }
+}
+
+void ListScreen::retranslate()
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    m_leading->setToolTip(m_inPane ? l10n.close() : l10n.back());
+    m_sortButton->setToolTip(l10n.listOpenTasksFirst());
+    m_stickyButton->setToolTip(l10n.listOpenAsSticky());
+    m_menuButton->setToolTip(l10n.listMenu());
+    m_addButton->setToolTip(l10n.listNewTextTask());
+    m_emptyState->setMessage(l10n.listEmpty() + u'\n' + l10n.listEmptyHint());
+}
+
+void ListScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeEmptyBox();
+}
+
+void ListScreen::placeEmptyBox()
+{
+    // The height the column may take before it has to scroll, whatever the scroll bar does.
+    const int available = m_emptyPage->maximumViewportSize().height();
+    m_emptyBox->setFixedHeight(ListScreenController::emptyBoxHeight(available, !m_controller.readOnly()));
+}
+
+void ListScreen::focusAddRow()
+{
+    if (InlineAddTask* row = addRow())
+        row->field()->setFocus(Qt::OtherFocusReason);
+}
+
+QMenu* ListScreen::buildMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("listMenu"));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item { min-height: %1px; padding: 0 20px 0 12px; }").arg(menuItemHeight - 16));
+    const std::optional<db::TaskList> list = m_controller.list();
+    if (!list)
+        return menu;
+    for (const ListMenuEntry& entry : listMenuEntries(*list, l10nOf(m_providers))) {
+        QAction* action = menu->addAction(buttonText(entry.text));
+        action->setData(entry.value);
+        connect(action, &QAction::triggered, this, [this, value = entry.value] { choose(value); });
+    }
+    return menu;
+}
+
+void ListScreen::choose(const QString& value)
+{
+    const std::optional<db::TaskList> shown = m_controller.list();
+    if (!shown)
+        return;
+    const db::TaskList list = *shown;
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    QPointer<ListScreen> self(this);
+    if (value == listMenu::share || value == listMenu::activity || value == listMenu::publicLink ||
+        value == listMenu::project) {
+        const auto entries = listMenuEntries(list, l10n);
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&value](const ListMenuEntry& e) { return e.value == value; });
+        showLaterScreen(this, m_providers,
+                        [text = entry != entries.end() ? entry->text : QString()](const AppLocalizations&) {
+                            return text;
+                        });
+    } else if (value == listMenu::copyId) {
+        QGuiApplication::clipboard()->setText(list.id);
+        Toast::show(this, l10n.listIdCopied());
+    } else if (value == listMenu::space) {
+        m_controller.moveToOtherSpace(list);
+    } else if (value == listMenu::rename) {
+        promptText(this, l10n, l10n.newListHint(), l10n.listRenameTitle(), l10n.save(), list.name)
+            .then(this, [self, list](const std::optional<QString>& name) {
+                if (self && name && !name->isEmpty())
+                    self->m_controller.rename(list, *name);
+            });
+    } else if (value == listMenu::color) {
+        pickColor(this, l10n, list.color).then(this, [self, list](const std::optional<QString>& color) {
+            if (self && color)
+                self->m_controller.setColor(list, *color);
+        });
+    } else if (value == listMenu::archive) {
+        archive(list);
+    } else if (value == listMenu::exportText) {
+        exportList(list);
+    } else if (value == listMenu::merge) {
+        mergeAway(list);
+    } else if (value == listMenu::remove) {
+        continueOn(
+            this, m_controller.deleteList(), [self] { closeDetail(self); }, [](const std::exception_ptr&) {});
+    }
+}
+
+void ListScreen::archive(const db::TaskList& list)
+{
+    QPointer<ListScreen> self(this);
+    Providers* providers = &m_providers;
+    continueOn(
+        this, m_controller.setArchived(list, !list.archived),
+        [self, providers, list] {
+            if (!self || list.archived)
+                return;
+            // The page goes with closeDetail; the undo bar belongs to its window.
+            QWidget* window = self->window();
+            closeDetail(self);
+            showUndo(
+                window, providers->localizationProvider.read().l10n(),
+                providers->localizationProvider.read().l10n().listArchived(),
+                [providers, restored = list.copyWith({.archived = false})] {
+                    providers->write(
+                        [restored](repo::Repository& repository) { return repository.updateList(restored); });
+                },
+                &providers->timers());
+        },
+        [](const std::exception_ptr&) {});
+}
+
+void ListScreen::exportList(const db::TaskList& list)
+{
+    const ExportedText exported = m_controller.exportText(list);
+    saveTextFile(this, m_providers.localizationProvider.read(), exported.fileName, exported.text,
+                 m_pickSavePath);
+}
+
+void ListScreen::mergeAway(const db::TaskList& list)
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    const std::vector<db::TaskList> targets = m_controller.mergeTargets();
+    std::vector<SheetChoice> choices;
+    for (const db::TaskList& target : targets)
+        choices.push_back({target.id, target.isMain ? l10n.listMergeMainList() : target.name, {}});
+    QPointer<ListScreen> self(this);
+    showChoiceSheet(this, l10n.listMergeHeader(), choices)
+        .then(this, [self, list, targets](const std::optional<QString>& chosen) {
+            if (!self || !chosen)
+                return;
+            const auto target = std::find_if(targets.begin(), targets.end(),
+                                             [&chosen](const db::TaskList& l) { return l.id == *chosen; });
+            if (target != targets.end())
+                self->confirmMerge(list, *target);
+        });
+}
+
+void ListScreen::confirmMerge(const db::TaskList& list, const db::TaskList& target)
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    const QString targetName = target.isMain ? l10n.routeTitleMainList() : target.name;
+    const QString question = l10n.listMergeQuestion(list.name, targetName);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, question, QString(), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("mergeConfirm"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(question);
+    box->setInformativeText(l10n.listMergeExplanation());
+    box->addButton(l10n.cancel(), QMessageBox::RejectRole);
+    QPushButton* confirm = box->addButton(l10n.listMergeConfirm(), QMessageBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("mergeConfirmButton"));
+    confirm->setDefault(true);
+    QPointer<ListScreen> self(this);
+    connect(box, &QMessageBox::buttonClicked, this, [self, confirm, list, target](QAbstractButton* button) {
+        if (!self || button != confirm)
+            return;
+        continueOn(
+            self.data(), self->m_controller.mergeInto(list, target), [self] { closeDetail(self); },
+            [](const std::exception_ptr&) {});
+    });
+    box->open();
+}
+
+} // namespace tavrik::ui

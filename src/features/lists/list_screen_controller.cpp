@@ -1,0 +1,132 @@
+#include "features/lists/list_screen_controller.h"
+
+#include "features/export/text_export.h"
+#include "features/lists/list_menu_entries.h"
+#include "providers.h"
+
+#include <algorithm>
+
+namespace tavrik::ui {
+
+ListScreenController::ListScreenController(Providers& providers, QString listId, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+    , m_listId(std::move(listId))
+{
+    connect(&providers.listProvider(m_listId), &ProviderNotifier::changed, this,
+            &ListScreenController::listChanged);
+    connect(&providers.tasksOfListProvider(m_listId), &ProviderNotifier::changed, this,
+            &ListScreenController::tasksChanged);
+    // Started now, so that the merge sheet finds the lists loaded.
+    providers.mainListProvider.value();
+    providers.otherListsProvider.value();
+}
+
+std::optional<db::TaskList> ListScreenController::list() const
+{
+    const auto& value = m_providers.listProvider(m_listId).value();
+    if (!value.data || !*value.data || (*value.data)->deletedAt)
+        return std::nullopt;
+    return **value.data;
+}
+
+std::vector<db::Task> ListScreenController::tasks() const
+{
+    const auto& value = m_providers.tasksOfListProvider(m_listId).value();
+    return value.data ? *value.data : std::vector<db::Task>{};
+}
+
+bool ListScreenController::readOnly() const
+{
+    const std::optional<db::TaskList> shown = list();
+    return shown && isViewerList(*shown);
+}
+
+QStringList ListScreenController::openTaskTitles() const
+{
+    QStringList titles;
+    for (const db::Task& task : tasks()) {
+        if (!task.done)
+            titles << task.title;
+    }
+    return titles;
+}
+
+QFuture<db::Task> ListScreenController::addTask(const QString& title)
+{
+    return m_providers.write(
+        [id = m_listId, title](repo::Repository& repository) { return repository.createTask(id, title); });
+}
+
+QFuture<void> ListScreenController::sortOpenFirst()
+{
+    return m_providers.write(
+        [id = m_listId](repo::Repository& repository) { return repository.sortOpenFirst(id); });
+}
+
+QFuture<void> ListScreenController::moveToOtherSpace(const db::TaskList& list)
+{
+    const QString space = list.space == u"work" ? QStringLiteral("personal") : QStringLiteral("work");
+    return m_providers.write([changed = list.copyWith({.space = space})](repo::Repository& repository) {
+        return repository.updateList(changed);
+    });
+}
+
+QFuture<void> ListScreenController::rename(const db::TaskList& list, const QString& name)
+{
+    return m_providers.write([changed = list.copyWith({.name = name})](repo::Repository& repository) {
+        return repository.updateList(changed);
+    });
+}
+
+QFuture<void> ListScreenController::setColor(const db::TaskList& list, const QString& color)
+{
+    return m_providers.write([changed = list.copyWith({.color = color})](repo::Repository& repository) {
+        return repository.updateList(changed);
+    });
+}
+
+QFuture<void> ListScreenController::setArchived(const db::TaskList& list, bool archived)
+{
+    return m_providers.write([changed = list.copyWith({.archived = archived})](repo::Repository& repository) {
+        return repository.updateList(changed);
+    });
+}
+
+QFuture<void> ListScreenController::mergeInto(const db::TaskList& list, const db::TaskList& target)
+{
+    return m_providers.write(
+        [list, target](repo::Repository& repository) { return repository.mergeLists(list, target); });
+}
+
+QFuture<void> ListScreenController::deleteList()
+{
+    return m_providers.write(
+        [id = m_listId](repo::Repository& repository) { return repository.deleteList(id); });
+}
+
+std::vector<db::TaskList> ListScreenController::mergeTargets() const
+{
+    std::vector<db::TaskList> candidates;
+    const auto& main = m_providers.mainListProvider.value();
+    if (main.data && *main.data)
+        candidates.push_back(**main.data);
+    const auto& others = m_providers.otherListsProvider.value();
+    if (others.data)
+        candidates.insert(candidates.end(), others.data->begin(), others.data->end());
+    std::erase_if(candidates, [this](const db::TaskList& l) { return l.id == m_listId || isViewerList(l); });
+    return candidates;
+}
+
+ExportedText ListScreenController::exportText(const db::TaskList& list) const
+{
+    const QDate today = m_providers.clock().now().date();
+    return {taskListFileName(list, today), taskListAsText(list, tasks(), today)};
+}
+
+int ListScreenController::emptyBoxHeight(int availableHeight, bool withAddRow)
+{
+    return std::max(availableHeight - (withAddRow ? 136 : 0), 120);
+}
+
+} // namespace tavrik::ui

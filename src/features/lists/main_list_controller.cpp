@@ -1,0 +1,107 @@
+#include "features/lists/main_list_controller.h"
+
+#include "data/repository/repository_support.h"
+#include "features/export/text_export.h"
+#include "features/tasks/day_labels.h"
+#include "providers.h"
+
+#include <stdexcept>
+
+namespace tavrik::ui {
+
+MainListController::MainListController(Providers& providers, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+{
+    connect(&providers.mainListProvider, &ProviderNotifier::changed, this,
+            &MainListController::followMainList);
+    followMainList();
+}
+
+void MainListController::followMainList()
+{
+    const std::optional<db::TaskList> list = mainList();
+    const std::optional<QString> id = list ? std::optional(list->id) : std::nullopt;
+    if (id != m_followedId) {
+        disconnect(m_tasksConnection);
+        m_followedId = id;
+        if (id) {
+            m_tasksConnection = connect(&m_providers.tasksOfListProvider(*id), &ProviderNotifier::changed,
+                                        this, &MainListController::tasksChanged);
+        }
+        emit mainListChanged();
+        emit tasksChanged();
+        return;
+    }
+    emit mainListChanged();
+}
+
+std::optional<db::TaskList> MainListController::mainList() const
+{
+    const auto& value = m_providers.mainListProvider.value();
+    return value.data ? *value.data : std::nullopt;
+}
+
+std::vector<db::Task> MainListController::tasks() const
+{
+    if (!m_followedId)
+        return {};
+    const auto& value = m_providers.tasksOfListProvider(*m_followedId).value();
+    return value.data ? *value.data : std::vector<db::Task>{};
+}
+
+std::vector<db::Task> MainListController::shownTasks() const
+{
+    std::vector<db::Task> shown = tasks();
+    if (!m_showDone)
+        std::erase_if(shown, [](const db::Task& task) { return task.done; });
+    return shown;
+}
+
+QStringList MainListController::openTaskTitles() const
+{
+    QStringList titles;
+    for (const db::Task& task : tasks()) {
+        if (!task.done)
+            titles << task.title;
+    }
+    return titles;
+}
+
+void MainListController::toggleShowDone()
+{
+    m_showDone = !m_showDone;
+    emit tasksChanged();
+}
+
+QString MainListController::title() const
+{
+    const Localization& localization = m_providers.localizationProvider.read();
+    return localization.l10n().mainListTitle(
+        weekdayMonthDayLabel(m_providers.clock().now().date(), localization.language()));
+}
+
+QFuture<db::Task> MainListController::addTask(const QString& title)
+{
+    const std::optional<db::TaskList> list = mainList();
+    const QDateTime today = repo::dateOnly(m_providers.clock().now());
+    return m_providers.write(
+        [listId = list ? list->id : QString(), title, today](repo::Repository& repository) {
+            if (listId.isEmpty())
+                throw std::runtime_error("there is no main list");
+            repo::NewTask options;
+            options.scheduledDate = today;
+            return repository.createTask(listId, title, options);
+        });
+}
+
+std::optional<ExportedText> MainListController::exportText() const
+{
+    const std::optional<db::TaskList> list = mainList();
+    if (!list)
+        return std::nullopt;
+    const QDate today = m_providers.clock().now().date();
+    return ExportedText{taskListFileName(*list, today), taskListAsText(*list, tasks(), today)};
+}
+
+} // namespace tavrik::ui

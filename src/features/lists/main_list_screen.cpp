@@ -1,0 +1,209 @@
+#include "features/lists/main_list_screen.h"
+
+#include "core/l10n/localization.h"
+#include "core/routing/router.h"
+#include "features/lists/list_icons.h"
+#include "features/lists/list_page_parts.h"
+#include "features/media/read_aloud_button.h"
+#include "features/shared/empty_state.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/shell_icon_button.h"
+#include "features/tasks/inline_add_task.h"
+#include "features/tasks/task_list_view.h"
+#include "providers.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+MainListScreen::MainListScreen(Providers& providers, TaskRowHooks hooks, QWidget* parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_hooks(std::move(hooks))
+    , m_controller(providers)
+{
+    setObjectName(QStringLiteral("mainListScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTitleBar());
+    column->addWidget(buildBody(), 1);
+
+    connect(&m_controller, &MainListController::mainListChanged, this, &MainListScreen::showMainList);
+    connect(&m_controller, &MainListController::tasksChanged, this, &MainListScreen::showTasks);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &MainListScreen::retranslate);
+    retranslate();
+    showMainList();
+    showTasks();
+}
+
+QWidget* MainListScreen::buildTitleBar()
+{
+    auto* bar = new ListTitleBar(this);
+    QHBoxLayout* row = bar->row();
+    m_back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    connect(m_back, &QToolButton::clicked, this, [this] { closeDetail(this); });
+    row->addWidget(m_back);
+    m_title = new QLabel(bar);
+    m_title->setObjectName(QStringLiteral("titleBarTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    row->addWidget(m_title, 1);
+
+    row->addWidget(new ReadAloudButton(
+        m_providers, [this] { return m_controller.openTaskTitles(); }, false, bar));
+    m_showDone = new ListIconButton(listIcons::eyeOff, bar);
+    m_showDone->setObjectName(QStringLiteral("showDoneSwitch"));
+    connect(m_showDone, &QToolButton::clicked, this, [this] {
+        m_controller.toggleShowDone();
+        retranslate();
+    });
+    row->addWidget(m_showDone);
+    m_export = new ListIconButton(listIcons::download, bar);
+    m_export->setObjectName(QStringLiteral("exportButton"));
+    connect(m_export, &QToolButton::clicked, this, &MainListScreen::exportList);
+    row->addWidget(m_export);
+    m_archiveButton = new ShellIconButton(QStringLiteral(":/assets/icons/archive.svg"), bar);
+    m_archiveButton->setObjectName(QStringLiteral("archiveButton"));
+    connect(m_archiveButton, &QToolButton::clicked, this,
+            [this] { m_providers.routerProvider.read().push(QStringLiteral("/archive")); });
+    row->addWidget(m_archiveButton);
+    return bar;
+}
+
+QWidget* MainListScreen::buildBody()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    auto* host = new ListBodyHost(this);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_body = new QStackedWidget(host);
+    layout->addWidget(m_body);
+
+    auto* listPage = new QWidget(m_body);
+    m_listHolder = new QVBoxLayout(listPage);
+    m_listHolder->setContentsMargins(0, 0, 0, 0);
+    m_body->addWidget(listPage);
+
+    m_emptyPage = new QWidget(m_body);
+    auto* emptyColumn = new QVBoxLayout(m_emptyPage);
+    emptyColumn->setContentsMargins(0, 0, 0, 80);
+    emptyColumn->setSpacing(0);
+    m_emptyState =
+        new EmptyState(l10n.mainListEmpty(), QStringLiteral(":/assets/empty_main_full.svg"), m_emptyPage);
+    emptyColumn->addWidget(m_emptyState, 1);
+    m_emptyAddRow = new InlineAddTask(
+        l10n, l10n.taskAddHintToday(),
+        [this](const QString& title) { return m_controller.addTask(title).then([](const db::Task&) {}); },
+        QMargins(14, 2, 8, 2), m_emptyPage);
+    emptyColumn->addWidget(m_emptyAddRow);
+    m_body->addWidget(m_emptyPage);
+
+    m_addButton = new ListAddButton(host);
+    m_addButton->setObjectName(QStringLiteral("floatingAdd"));
+    connect(m_addButton, &QToolButton::clicked, this, [this] {
+        if (InlineAddTask* row = addRow())
+            row->field()->setFocus(Qt::OtherFocusReason);
+    });
+    host->setFloating(m_addButton);
+    return host;
+}
+
+QToolButton* MainListScreen::showDoneButton() const
+{
+    return m_showDone;
+}
+
+QToolButton* MainListScreen::exportButton() const
+{
+    return m_export;
+}
+
+InlineAddTask* MainListScreen::addRow() const
+{
+    if (!m_controller.mainList())
+        return nullptr;
+    return m_body->currentWidget() == m_emptyPage ? m_emptyAddRow : m_listAddRow;
+}
+
+TaskListView* MainListScreen::taskList() const
+{
+    return m_body->currentWidget() == m_emptyPage ? nullptr : m_taskList;
+}
+
+void MainListScreen::showMainList()
+{
+    const std::optional<db::TaskList> list = m_controller.mainList();
+    const QString id = list ? list->id : QString();
+    if (!m_taskList || m_taskList->controller().listId() != id) {
+        // Another space's main list: its own view, with its own selection and filter.
+        delete m_taskList;
+        m_taskList = nullptr;
+        m_listAddRow = nullptr;
+        if (list) {
+            const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+            m_taskList = new TaskListView(m_providers, id, m_hooks);
+            m_listAddRow = new InlineAddTask(l10n, l10n.taskAddHintToday(), [this](const QString& title) {
+                return m_controller.addTask(title).then([](const db::Task&) {});
+            });
+            m_taskList->setFooter(m_listAddRow);
+            m_listHolder->addWidget(m_taskList);
+        }
+    }
+    m_export->setEnabled(list.has_value());
+    m_addButton->setVisible(list.has_value());
+    m_emptyAddRow->setVisible(list.has_value());
+    m_title->setText(m_controller.title());
+}
+
+void MainListScreen::showTasks()
+{
+    const std::vector<db::Task> shown = m_controller.shownTasks();
+    QWidget* focused = QApplication::focusWidget();
+    const bool typing =
+        focused && (focused == m_emptyAddRow->field() || (m_listAddRow && focused == m_listAddRow->field()));
+    if (m_taskList)
+        m_taskList->setTasks(shown);
+    m_body->setCurrentWidget(shown.empty() || !m_taskList ? m_emptyPage : m_body->widget(0));
+    if (typing) {
+        if (InlineAddTask* row = addRow())
+            row->field()->setFocus();
+    }
+}
+
+void MainListScreen::retranslate()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    m_back->setToolTip(l10n.back());
+    const bool showDone = m_controller.showDone();
+    m_showDone->setShape(showDone ? listIcons::eyeOff : listIcons::eye);
+    m_showDone->setToolTip(showDone ? l10n.mainListHideDone() : l10n.mainListShowDone());
+    m_export->setToolTip(l10n.listExport());
+    m_archiveButton->setToolTip(l10n.menuArchive());
+    m_addButton->setToolTip(l10n.listNewTextTask());
+    m_emptyState->setMessage(l10n.mainListEmpty());
+    m_title->setText(m_controller.title());
+}
+
+void MainListScreen::showEvent(QShowEvent* event)
+{
+    // The date is taken whenever the page shows, so a page kept open past midnight catches up.
+    m_title->setText(m_controller.title());
+    QWidget::showEvent(event);
+}
+
+void MainListScreen::exportList()
+{
+    if (const std::optional<ExportedText> exported = m_controller.exportText()) {
+        saveTextFile(this, m_providers.localizationProvider.read(), exported->fileName, exported->text,
+                     m_pickSavePath);
+    }
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,340 @@
+#include "list_screen_fixture.h"
+
+#include "features/lists/list_menu_entries.h"
+#include "features/shared/color_picker.h"
+#include "features/shared/empty_state.h"
+#include "features/shared/prompt_text.h"
+#include "features/tasks/inline_add_task.h"
+#include "features/tasks/task_list_view.h"
+#include "l10n/gen/app_localizations.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::waitUntil;
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    delete menu;
+    return texts;
+}
+
+TEST(ListMenuEntriesTest, ByRoleSpaceArchiveAndProject)
+{
+    const auto l10n = lookupAppLocalizations(QStringLiteral("en"));
+    const auto values = [&](const db::TaskList& list) {
+        QStringList shown;
+        for (const ListMenuEntry& entry : listMenuEntries(list, *l10n))
+            shown << entry.value;
+        return shown;
+    };
+    db::TaskList own;
+    const QStringList everything{"share", "activity", "publiclink", "copyid", "space",   "rename",
+                                 "color", "archive",  "export",     "merge",  "project", "delete"};
+    EXPECT_EQ(values(own), everything);
+    own.sharedRole = QStringLiteral("owner");
+    EXPECT_EQ(values(own), everything);
+    db::TaskList editor;
+    editor.sharedRole = QStringLiteral("editor");
+    EXPECT_EQ(values(editor), everything.mid(1));
+    db::TaskList viewer;
+    viewer.sharedRole = QStringLiteral("viewer");
+    EXPECT_EQ(values(viewer), (QStringList{"activity", "publiclink", "copyid", "export"}));
+
+    const auto textOf = [&](const db::TaskList& list, const QString& value) {
+        for (const ListMenuEntry& entry : listMenuEntries(list, *l10n))
+            if (entry.value == value)
+                return entry.text;
+        return QString();
+    };
+    db::TaskList changed;
+    EXPECT_EQ(textOf(changed, "space"), u"Move to Personal");
+    EXPECT_EQ(textOf(changed, "archive"), u"Archive list");
+    EXPECT_EQ(textOf(changed, "project"), u"Link to project…");
+    changed.space = QStringLiteral("personal");
+    changed.archived = true;
+    changed.projectId = QStringLiteral("p1");
+    EXPECT_EQ(textOf(changed, "space"), u"Move to Work");
+    EXPECT_EQ(textOf(changed, "archive"), u"Restore from archive");
+    EXPECT_EQ(textOf(changed, "project"), u"Change project…");
+}
+
+TEST(ListScreenControllerTest, EmptyBoxKeepsAtLeast120)
+{
+    EXPECT_EQ(ListScreenController::emptyBoxHeight(200, true), 120);
+    EXPECT_EQ(ListScreenController::emptyBoxHeight(400, true), 264);
+    EXPECT_EQ(ListScreenController::emptyBoxHeight(200, false), 200);
+    EXPECT_EQ(ListScreenController::emptyBoxHeight(100, false), 120);
+}
+
+class ListScreenTest : public test::ListScreenFixture {};
+
+TEST_F(ListScreenTest, ShowsTheListAndAddsUndatedTasks)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->titleLabel()->text(), u"Errands");
+    EXPECT_EQ(screen->emptyState()->messageLabel()->text(),
+              u"No tasks yet.\nAdd one with + above, or move tasks here.");
+    EXPECT_TRUE(screen->stickyButton()->isHidden()) << "no desktop integration in this window";
+
+    // The floating button only moves the focus to the add row.
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->addRow());
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+    QTest::keyClicks(screen->addRow()->field(), QStringLiteral("Milk"));
+    QTest::keyClick(screen->addRow()->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return titlesIn(list.id) == QStringList{"Milk"}; }));
+    EXPECT_EQ(stored(list.id).front().scheduledDate, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return screen->taskList()->isVisible(); }));
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus()) << "the next title can be typed at once";
+
+    QTest::keyClicks(screen->addRow()->field(), QStringLiteral("Bread"));
+    QTest::keyClick(screen->addRow()->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return titlesIn(list.id) == QStringList{"Milk", "Bread"}; }));
+}
+
+TEST_F(ListScreenTest, AListThatIsNotThereShowsOnlyProgress)
+{
+    const db::TaskList list = makeList(QStringLiteral("Gone soon"));
+    ListScreen missing(providers(), log.hooks(), QStringLiteral("no-such-list"), false);
+    drainEvents();
+    EXPECT_FALSE(missing.showsList());
+
+    ListScreen screen(providers(), log.hooks(), list.id, true);
+    ASSERT_TRUE(waitUntil([&] { return screen.showsList(); }));
+    await(repository().deleteList(list.id));
+    EXPECT_TRUE(waitUntil([&] { return !screen.showsList(); }));
+}
+
+TEST_F(ListScreenTest, ViewerGetsAReadOnlyPageAndMenu)
+{
+    const db::TaskList list = putList(QStringLiteral("Shared"), QStringLiteral("viewer"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->addRow(), nullptr);
+    EXPECT_TRUE(screen->addButton()->isHidden());
+    EXPECT_TRUE(screen->sortButton()->isHidden());
+    EXPECT_EQ(menuTexts(screen->buildMenu()),
+              (QStringList{"Activity", "Public link…", "Copy list ID", "Export as text file"}));
+    // Nothing is taken off the illustration's box for an add row.
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("emptyScroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(screen->emptyState()->parentWidget()->height(),
+              std::max(scroll->maximumViewportSize().height(), 120));
+}
+
+TEST_F(ListScreenTest, RenameColourAndSpaceWriteTheList)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+
+    screen->choose(listMenu::rename);
+    auto* prompt = router->findChild<PromptTextDialog*>();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->field()->text(), u"Errands");
+    prompt->field()->setText(QStringLiteral("  Shopping  "));
+    QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return storedList(list.id).name == u"Shopping"; }));
+    EXPECT_TRUE(waitUntil([&] { return screen->titleLabel()->text() == u"Shopping"; }));
+
+    // An empty answer changes nothing.
+    screen->choose(listMenu::rename);
+    prompt = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* p : router->findChildren<PromptTextDialog*>())
+            if (p->isVisible())
+                prompt = p;
+        return prompt != nullptr;
+    }));
+    prompt->field()->clear();
+    QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(storedList(list.id).name, u"Shopping");
+
+    screen->choose(listMenu::color);
+    ASSERT_TRUE(waitUntil([&] { return BottomSheet::openOver(router.get()) != nullptr; }));
+    ColorSwatchButton* other = nullptr;
+    for (auto* swatch : BottomSheet::openOver(router.get())->findChildren<ColorSwatchButton*>())
+        if (!swatch->isSelected() && !other)
+            other = swatch;
+    ASSERT_TRUE(other);
+    const QString picked = other->hex();
+    other->click();
+    ASSERT_TRUE(waitUntil([&] { return storedList(list.id).color == picked; }));
+
+    screen->choose(listMenu::space);
+    ASSERT_TRUE(waitUntil([&] { return storedList(list.id).space == u"personal"; }));
+    drainEvents();
+    EXPECT_TRUE(screen->showsList()) << "the page follows the list by id";
+    EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
+}
+
+TEST_F(ListScreenTest, ArchivingClosesThePageAndOffersUndo)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    screen->choose(listMenu::archive);
+    ASSERT_TRUE(waitUntil([&] { return currentPath() == u"/"; }));
+    EXPECT_TRUE(storedList(list.id).archived);
+    EXPECT_EQ(toastText(), u"List archived");
+    Toast::current(router.get())->actionButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return !storedList(list.id).archived; }));
+}
+
+TEST_F(ListScreenTest, RestoringKeepsThePageOpenWithoutUndo)
+{
+    db::TaskList list = makeList(QStringLiteral("Old"));
+    await(repository().updateList(list.copyWith({.archived = true})));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    screen->choose(listMenu::archive);
+    ASSERT_TRUE(waitUntil([&] { return !storedList(list.id).archived; }));
+    drainEvents();
+    EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
+    EXPECT_EQ(toastText(), QString());
+}
+
+TEST_F(ListScreenTest, DeleteIsAtOnceAndClosesThePage)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    makeTask(list.id, QStringLiteral("A"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    screen->choose(listMenu::remove);
+    ASSERT_TRUE(waitUntil([&] { return currentPath() == u"/"; }));
+    EXPECT_TRUE(storedList(list.id).deletedAt.has_value());
+    EXPECT_TRUE(titlesIn(list.id).isEmpty());
+}
+
+TEST_F(ListScreenTest, MergeAsksFirstAndNamesTheMainList)
+{
+    const db::TaskList main = putList(QStringLiteral("Today"), {}, true);
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    const db::TaskList viewerList = putList(QStringLiteral("Theirs"), QStringLiteral("viewer"));
+    makeTask(list.id, QStringLiteral("A"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->controller().mergeTargets().size() == 1; }));
+    EXPECT_EQ(screen->controller().mergeTargets().front().id, main.id)
+        << "neither itself nor a viewer's list";
+
+    const auto openConfirm = [&]() -> QMessageBox* {
+        screen->choose(listMenu::merge);
+        if (!chooseInSheet(main.id))
+            return nullptr;
+        QMessageBox* box = nullptr;
+        waitUntil([&] {
+            box = router->findChild<QMessageBox*>(QStringLiteral("mergeConfirm"));
+            return box && box->isVisible();
+        });
+        return box;
+    };
+    QMessageBox* box = openConfirm();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), u"Merge \"Errands\" into \"Main list\"?");
+    EXPECT_EQ(box->informativeText(),
+              u"All tasks move to the end of the other list and this list is deleted.");
+    box->reject();
+    drainEvents();
+    EXPECT_EQ(titlesIn(list.id), QStringList{"A"});
+    EXPECT_FALSE(storedList(list.id).deletedAt);
+
+    box = openConfirm();
+    ASSERT_TRUE(box);
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == u"Cancel")
+            button->click();
+    drainEvents();
+    EXPECT_EQ(titlesIn(list.id), QStringList{"A"});
+
+    box = openConfirm();
+    ASSERT_TRUE(box);
+    box->findChild<QPushButton*>(QStringLiteral("mergeConfirmButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return currentPath() == u"/"; }));
+    EXPECT_TRUE(storedList(list.id).deletedAt.has_value());
+    EXPECT_EQ(titlesIn(main.id), QStringList{"A"});
+    EXPECT_EQ(titlesIn(viewerList.id), QStringList{});
+}
+
+TEST_F(ListScreenTest, ExportWritesTheChecklistWithDoneTasks)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands: week"));
+    makeTask(list.id, QStringLiteral("Milk"));
+    await(repository().toggleTask(makeTask(list.id, QStringLiteral("Bread"))));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->controller().tasks().size() == 2; }));
+    QTemporaryDir dir;
+    saveDialog.answer = dir.filePath("out.txt");
+    screen->choose(listMenu::exportText);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(dir.filePath("out.txt")); }));
+    QFile file(dir.filePath("out.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "# Errands: week\n\n- [ ] Milk\n- [x] Bread\n");
+    EXPECT_EQ(saveDialog.asked, QStringList{"Save Errands- week.txt|Errands- week.txt|txt"});
+    EXPECT_EQ(toastText(), u"Saved Errands- week.txt");
+}
+
+TEST_F(ListScreenTest, CopyIdPutsTheBareIdOnTheClipboard)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    screen->choose(listMenu::copyId);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), list.id);
+    EXPECT_EQ(toastText(), u"ID copied");
+}
+
+TEST_F(ListScreenTest, LaterScreensOpenOverThePageAndCloseWithoutLeavingIt)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    for (const QString& value :
+         {listMenu::share, listMenu::activity, listMenu::publicLink, listMenu::project}) {
+        screen->choose(value);
+        QDialog* later = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"laterScreen" && top->isVisible())
+                later = qobject_cast<QDialog*>(top);
+        ASSERT_TRUE(later) << value.toStdString();
+        QTest::mouseClick(later->findChild<QToolButton*>(QStringLiteral("backButton")), Qt::LeftButton);
+        EXPECT_FALSE(later->isVisible());
+        EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
+    }
+}
+
+TEST_F(ListScreenTest, SortPutsOpenTasksFirst)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    await(repository().toggleTask(makeTask(list.id, QStringLiteral("A"))));
+    makeTask(list.id, QStringLiteral("B"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    QTest::mouseClick(screen->sortButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return titlesIn(list.id) == QStringList({"B", "A"}); }));
+}
+
+} // namespace
+} // namespace tavrik::ui

@@ -1,0 +1,131 @@
+#include "../shell/shell_fixture.h"
+#include "export_fixture.h"
+
+#include "features/lists/main_list_screen.h"
+#include "features/shared/empty_state.h"
+#include "features/tasks/inline_add_task.h"
+#include "features/tasks/task_list_view.h"
+#include "platform/sql/table.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUuid>
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::waitUntil;
+
+// Monday 2 March 2026, 09:00, by the fixture's clock.
+class MainListScreenTest : public ::testing::Test {
+protected:
+    Providers& providers() { return *shell.providers; }
+    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+
+    db::TaskList putMainList()
+    {
+        db::TaskList list;
+        list.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        list.createdAt = list.updatedAt = shell.clock.now();
+        list.name = QStringLiteral("Main");
+        list.color = QStringLiteral("#4f46e5");
+        list.isMain = true;
+        await(providers().databaseProvider.read().run(
+            [list](sql::Connection& c) { sql::insertOrReplace<db::TaskListsTable>(c, list); }));
+        providers().databaseProvider.read().notifyChanged();
+        return list;
+    }
+    std::vector<db::Task> tasksOf(const QString& listId)
+    {
+        auto query = repository().watchTasks(listId);
+        waitUntil([&] { return query->value().has_value(); });
+        return *query->value();
+    }
+    std::unique_ptr<MainListScreen> open()
+    {
+        auto screen = std::make_unique<MainListScreen>(providers(), TaskRowHooks{});
+        screen->setSavePathPicker(saveDialog.picker());
+        screen->resize(480, 640);
+        screen->show();
+        screen->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        drainEvents();
+        return screen;
+    }
+    QStringList shownTitles(MainListScreen& screen)
+    {
+        QStringList titles;
+        for (const db::Task& task : screen.controller().shownTasks())
+            titles << task.title;
+        return titles;
+    }
+
+    test::ShellFixture shell{{.virtualClock = true}};
+    test::SaveDialogStandIn saveDialog;
+};
+
+TEST_F(MainListScreenTest, WithoutAMainListOnlyTheDatedTitleAndTheEmptyState)
+{
+    auto screen = open();
+    EXPECT_EQ(screen->titleLabel()->text(), u"Today · Mon, Mar 2");
+    EXPECT_FALSE(screen->exportButton()->isEnabled());
+    EXPECT_TRUE(screen->addButton()->isHidden());
+    EXPECT_EQ(screen->addRow(), nullptr);
+    EXPECT_EQ(screen->taskList(), nullptr);
+    EXPECT_EQ(screen->emptyState()->messageLabel()->text(), u"Nothing here.");
+}
+
+TEST_F(MainListScreenTest, AddedTasksAreDatedToday)
+{
+    const db::TaskList main = putMainList();
+    auto screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->addRow() != nullptr; }));
+    EXPECT_TRUE(screen->exportButton()->isEnabled());
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+    EXPECT_EQ(screen->addRow()->field()->placeholderText(), u"New task for today…");
+    QTest::keyClicks(screen->addRow()->field(), QStringLiteral("Call"));
+    QTest::keyClick(screen->addRow()->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return tasksOf(main.id).size() == 1; }));
+    EXPECT_EQ(tasksOf(main.id).front().scheduledDate, QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    EXPECT_TRUE(waitUntil([&] { return screen->taskList() != nullptr; }));
+}
+
+TEST_F(MainListScreenTest, HidingDoneTasksAndExportingThemAnyway)
+{
+    const db::TaskList main = putMainList();
+    await(repository().toggleTask(await(repository().createTask(main.id, QStringLiteral("Done one")))));
+    auto screen = open();
+    ASSERT_TRUE(waitUntil([&] { return shownTitles(*screen) == QStringList{"Done one"}; }));
+    EXPECT_EQ(screen->showDoneButton()->toolTip(), u"Hide done");
+
+    QTest::mouseClick(screen->showDoneButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->showDoneButton()->toolTip(), u"Show done");
+    EXPECT_TRUE(shownTitles(*screen).isEmpty());
+    EXPECT_EQ(screen->taskList(), nullptr) << "every task is done: the empty state shows";
+    ASSERT_TRUE(screen->addRow());
+
+    QTemporaryDir dir;
+    saveDialog.answer = dir.filePath("today.txt");
+    QTest::mouseClick(screen->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(dir.filePath("today.txt")); }));
+    QFile file(dir.filePath("today.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "# Main list — Mon, Mar 2 2026\n\n- [x] Done one\n");
+    EXPECT_EQ(saveDialog.asked, QStringList{"Save Main list 2026-03-02.txt|Main list 2026-03-02.txt|txt"});
+
+    QTest::mouseClick(screen->showDoneButton(), Qt::LeftButton);
+    EXPECT_EQ(shownTitles(*screen), QStringList{"Done one"});
+    EXPECT_NE(screen->taskList(), nullptr);
+}
+
+} // namespace
+} // namespace tavrik::ui
