@@ -55,11 +55,15 @@ QStringList titlesOf(const std::vector<HomeCard>& cards)
 TEST_F(ListsSectionControllerTest, CardsLatestFirstFilteredByNameTitleOrBody)
 {
     makeMainList();
-    const db::TaskList groceries = makeList(QStringLiteral("Groceries"), at(10, 9));
+    db::TaskList groceries = makeList(QStringLiteral("Groceries"));
+    makeTask(groceries.id, QStringLiteral("milk"));
+    groceries = *await(providers().databaseProvider.read().run(
+        [id = groceries.id](sql::Connection& c) { return sql::selectById<db::TaskListsTable>(c, id); }));
+    groceries.updatedAt = at(10, 9);
+    putRaw<db::TaskListsTable>(groceries);
     makeList(QStringLiteral("Trip"), at(13, 9));
     makeNote(QStringLiteral("Ideas"), QStringLiteral("buy a kite"), at(12, 9));
     makeNote(QStringLiteral("Pinned-less"), QString(), at(11, 9));
-    makeTask(groceries.id, QStringLiteral("milk"));
     ListsSectionController controller(providers());
     ASSERT_TRUE(waitUntil([&] { return controller.cards().size() == 4; }));
     EXPECT_EQ(titlesOf(controller.cards()), (QStringList{"Trip", "Ideas", "Pinned-less", "Groceries"}));

@@ -64,7 +64,9 @@ protected:
             d->reject();
             delete d;
         }
-        drainEvents();
+        // The window manager gives the activation back; the offscreen platform does not.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     ListCard* cardOf(const QString& name)
     {
@@ -159,9 +161,18 @@ TEST_F(HomeScreenTest, RefreshTurnsUntilTheSyncEnds)
     makeMainList();
     open(false);
     RefreshButton* refresh = main().refreshButton();
+    // Without a sign-in the sync does nothing and the circle stops at once.
+    QTest::mouseClick(refresh->button(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_FALSE(refresh->isBusy());
+
+    shell.storeSignIn();
+    await(providers().apiClientProvider.read().loadTokens());
     QTest::mouseClick(refresh->button(), Qt::LeftButton);
     EXPECT_TRUE(refresh->isBusy());
-    ASSERT_TRUE(waitUntil([&] { return !refresh->isBusy(); }));
+    EXPECT_FALSE(refresh->button()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !refresh->isBusy(); }, 15000));
+    EXPECT_TRUE(refresh->button()->isVisible());
     main().listView() ? main().listView()->setFocus() : main().setFocus();
     QTest::keyClick(&window, Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return !refresh->isBusy(); }));
