@@ -4,9 +4,18 @@
 #include "platform/clock.h"
 #include "platform/timers.h"
 
-#include <QPointer>
+#include <QDebug>
 
 namespace tavrik::ui {
+
+namespace {
+
+void logFailure(const std::exception& error)
+{
+    qDebug().noquote() << QStringLiteral("briefing card: ") + QString::fromUtf8(error.what());
+}
+
+} // namespace
 
 BriefingCardState::BriefingCardState(Services services, QObject* parent)
     : QObject(parent)
@@ -51,9 +60,9 @@ void BriefingCardState::load()
                                 if (dismissed)
                                     dismissedDay().set(day);
                             })
-                      .onFailed(this, [](const std::exception&) {});
+                      .onFailed(this, [](const std::exception& error) { logFailure(error); });
               })
-        .onFailed(this, [](const std::exception&) {});
+        .onFailed(this, [](const std::exception& error) { logFailure(error); });
 }
 
 void BriefingCardState::tick()
@@ -101,7 +110,10 @@ void BriefingCardState::recordFirstShowing(const QDateTime& day)
                   m_firstShown = shown;
                   emit changed();
               })
-        .onFailed(this, [this](const std::exception&) { m_recording = false; });
+        .onFailed(this, [this](const std::exception& error) {
+            m_recording = false;
+            logFailure(error);
+        });
 }
 
 void BriefingCardState::dismiss()
@@ -110,7 +122,9 @@ void BriefingCardState::dismiss()
     if (!briefing)
         return;
     dismissedDay().set(briefing->date);
-    domain::dismissBriefing(m_services.store, briefing->date);
+    domain::dismissBriefing(m_services.store, briefing->date).onFailed(this, [](const std::exception& error) {
+        logFailure(error);
+    });
 }
 
 } // namespace tavrik::ui

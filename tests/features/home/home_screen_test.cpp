@@ -1,5 +1,6 @@
 #include "home_fixture.h"
 
+#include "features/home/briefing_card.h"
 #include "features/home/card_header.h"
 #include "features/home/compact_task_rows.h"
 #include "features/home/focus_card.h"
@@ -303,6 +304,27 @@ TEST_F(HomeScreenTest, FocusCardTakesNoRoomUntilATaskIsOngoing)
     QTest::mouseClick(card->stopButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return card->isHidden(); }));
     EXPECT_FALSE(storedTask(task.id).done);
+}
+
+TEST_F(HomeScreenTest, BriefingCardShowsTheDaysLinesUntilDismissed)
+{
+    BriefingCardState::dismissedDay().set(std::nullopt);
+    const db::TaskList mainList = makeMainList();
+    makeTask(mainList.id, QStringLiteral("A"));
+    open(false);
+    BriefingCard* card = main().briefingCard();
+    ASSERT_TRUE(waitUntil([&] { return card->isVisible() && card->state().firstShown(); }));
+    EXPECT_EQ(*card->state().firstShown(), shell.clock.now());
+    EXPECT_FALSE(card->lines().isEmpty());
+    EXPECT_EQ(card->reviewButton()->text(), u"Open review");
+
+    QTest::mouseClick(card->dismissButton(), Qt::LeftButton);
+    EXPECT_TRUE(card->isHidden());
+    ASSERT_TRUE(waitUntil([&] {
+        return await(providers().databaseProvider.read().getValue(QStringLiteral("briefing_dismissed"))) ==
+               u"2026-12-14";
+    }));
+    BriefingCardState::dismissedDay().set(std::nullopt);
 }
 
 class ListsScreenTest : public test::HomeFixture {};
