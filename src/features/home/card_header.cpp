@@ -24,8 +24,9 @@ CardHeader::CardHeader(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    // Room for the dot, which box layouts keep at the leading end in either direction.
-    row->addSpacing(dotSize + dotGap - 8);
+    // Room for the dot, which box layouts keep at the leading end in either direction; no spacing is
+    // added next to a spacer.
+    row->addSpacing(dotSize + dotGap);
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);

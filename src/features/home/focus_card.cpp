@@ -51,7 +51,8 @@ FocusCard::FocusCard(Providers& providers, TaskRowHooks hooks, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(10);
-    row->addSpacing(barWidth);
+    // The bar is painted in this room; no spacing is added next to a spacer.
+    row->addSpacing(barWidth + 10);
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);

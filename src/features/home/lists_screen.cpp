@@ -72,8 +72,9 @@ void ListsScreen::retranslate()
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     m_titleBar->setTitle(l10n.tabLists());
     if (m_tabs) {
-        m_tabs->setTabText(0, l10n.tabLists());
-        m_tabs->setTabText(1, l10n.tabMeetings());
+        // Tab texts take "&" as a mnemonic mark.
+        m_tabs->setTabText(0, QString(l10n.tabLists()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_tabs->setTabText(1, QString(l10n.tabMeetings()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
 }
 

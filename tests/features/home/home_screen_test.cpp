@@ -343,7 +343,7 @@ TEST_F(ListsScreenTest, MeetingsTabOnlyWhenAskedFor)
         return meetings;
     });
     ASSERT_NE(tabbed.tabs(), nullptr);
-    EXPECT_EQ(tabbed.tabs()->tabText(0), u"Lists & notes");
+    EXPECT_EQ(tabbed.tabs()->tabText(0), u"Lists && notes");
     EXPECT_EQ(tabbed.tabs()->tabText(1), u"Meetings");
     EXPECT_EQ(tabbed.views()->currentWidget(), tabbed.listsSection());
     tabbed.tabs()->setCurrentIndex(1);
