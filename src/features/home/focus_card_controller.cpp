@@ -1,0 +1,73 @@
+#include "features/home/focus_card_controller.h"
+
+#include "providers.h"
+
+namespace tavrik::ui {
+
+FocusCardController::FocusCardController(Providers& providers, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+    , m_focus([&providers] { return providers.repositoryProvider.read().watchFocus(); })
+{
+    connect(&m_focus, &ProviderNotifier::changed, this, &FocusCardController::followList);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &FocusCardController::changed);
+    followList();
+}
+
+std::optional<db::Task> FocusCardController::task() const
+{
+    const auto& value = m_focus.value();
+    return value.hasData() ? *value.data : std::nullopt;
+}
+
+void FocusCardController::followList()
+{
+    const auto current = task();
+    const QString listId = current ? current->listId : QString();
+    if (listId != m_listId) {
+        disconnect(m_listConnection);
+        m_listId = listId;
+        if (!listId.isEmpty())
+            m_listConnection = connect(&m_providers.listProvider(listId), &ProviderNotifier::changed, this,
+                                       &FocusCardController::changed);
+    }
+    emit changed();
+}
+
+std::optional<QString> FocusCardController::listLabel() const
+{
+    if (m_listId.isEmpty())
+        return std::nullopt;
+    const auto& value = m_providers.listProvider(m_listId).value();
+    if (!value.hasData() || !*value.data)
+        return std::nullopt;
+    const db::TaskList& list = **value.data;
+    return list.isMain ? m_providers.localizationProvider.read().l10n().routeTitleMainList() : list.name;
+}
+
+QFuture<void> FocusCardController::toggle()
+{
+    const auto current = task();
+    if (!current)
+        return QtFuture::makeReadyFuture();
+    const db::Task before = *current;
+    return m_providers.write([before](repo::Repository& r) { return r.toggleTask(before); })
+        .then(this, [this, before] {
+            if (before.done)
+                return;
+            db::Task reopen = before;
+            reopen.done = true;
+            Providers* providers = &m_providers;
+            emit undoOffered(m_providers.localizationProvider.read().l10n().taskDone(), [providers, reopen] {
+                providers->write([reopen](repo::Repository& r) { return r.toggleTask(reopen); });
+            });
+        });
+}
+
+QFuture<void> FocusCardController::stop()
+{
+    return m_providers.write([](repo::Repository& r) { return r.setFocus(std::nullopt); });
+}
+
+} // namespace tavrik::ui

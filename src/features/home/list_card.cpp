@@ -1,0 +1,179 @@
+#include "features/home/list_card.h"
+
+#include "core/theme/app_colors.h"
+#include "features/home/card_header.h"
+#include "features/home/compact_task_rows.h"
+#include "features/home/relative_day.h"
+#include "features/shell/master_detail.h"
+#include "features/tasks/undo_bar.h"
+#include "providers.h"
+
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+ListCard::ListCard(Providers& providers, ListsSectionController& controller, TaskRowHooks hooks,
+                   QWidget* parent)
+    : CardFrame(providers.timers(), parent)
+    , m_providers(providers)
+    , m_controller(controller)
+    , m_hooks(std::move(hooks))
+    , m_header(new CardHeader(this))
+    , m_rows(new CompactTaskRows(this))
+    , m_footnote(new QLabel(this))
+{
+    setObjectName(QStringLiteral("listCard"));
+    setAcceptDrops(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(4);
+    column->addWidget(m_header);
+    column->addWidget(m_rows);
+    m_footnote->setTextFormat(Qt::PlainText);
+    m_footnote->setObjectName(QStringLiteral("cardFootnote"));
+    QFont small = m_footnote->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_footnote->setFont(small);
+    column->addWidget(m_footnote);
+
+    connect(m_rows, &CompactTaskRows::tapped, this, &ListCard::tapRow);
+    connect(m_rows, &CompactTaskRows::actionsAsked, this, &ListCard::askActions);
+    connect(this, &CardFrame::tapped, this, [this] { openDetail(this, QStringLiteral("list"), m_list.id); });
+    connect(this, &CardFrame::longPressed, this, [this] {
+        if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
+            desktop->openSticky(QStringLiteral("list"), m_list.id);
+    });
+}
+
+void ListCard::setCard(const HomeCard& card)
+{
+    m_list = *card.list;
+    m_tasks = card.tasks;
+    refresh();
+}
+
+void ListCard::refresh()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const QDateTime now = m_providers.clock().now();
+    const QString role = m_list.sharedRole.value_or(QString());
+    const QString kind =
+        role == u"editor" || role == u"viewer"
+            ? l10n.homeSharedBy(m_list.ownerName.value_or(QString()),
+                                role == u"editor" ? l10n.homeRoleEditor() : l10n.homeRoleViewer())
+            : l10n.homeKindList();
+    m_header->setContent(m_list.color, m_list.name, kind, relativeDay(l10n, m_list.updatedAt, now));
+
+    const std::vector<db::Task> shown(m_tasks.begin(),
+                                      m_tasks.begin() + std::min<std::ptrdiff_t>(shownTasks, m_tasks.size()));
+    m_rows->setTasks(shown, role == u"viewer", l10n, now.date());
+    m_rows->setVisible(!shown.empty());
+    if (m_tasks.empty())
+        m_footnote->setText(l10n.homeEmptyList());
+    else if (m_tasks.size() > std::size_t(shownTasks))
+        m_footnote->setText(l10n.homeMoreTasks(int(m_tasks.size()) - shownTasks));
+    m_footnote->setVisible(m_tasks.empty() || m_tasks.size() > std::size_t(shownTasks));
+    QPalette palette = m_footnote->palette();
+    palette.setColor(QPalette::WindowText, AppColors::neutral500());
+    m_footnote->setPalette(palette);
+}
+
+std::optional<db::Task> ListCard::taskOf(const QString& taskId) const
+{
+    for (const db::Task& task : m_tasks)
+        if (task.id == taskId)
+            return task;
+    return std::nullopt;
+}
+
+void ListCard::tapRow(const QString& taskId)
+{
+    const auto task = taskOf(taskId);
+    if (!task || m_list.sharedRole == u"viewer")
+        return;
+    if (task->projectId && !task->done) {
+        // Posting the day's update marks the item done.
+        m_hooks.postUpdateForProject(*task->projectId);
+        return;
+    }
+    const db::Task before = *task;
+    Providers* providers = &m_providers;
+    m_providers.write([before](repo::Repository& r) { return r.toggleTask(before); })
+        .then(this, [this, providers, before] {
+            if (before.done)
+                return;
+            db::Task reopen = before;
+            reopen.done = true;
+            showUndo(
+                this, providers->localizationProvider.read().l10n(),
+                providers->localizationProvider.read().l10n().taskDone(),
+                [providers, reopen] {
+                    providers->write([reopen](repo::Repository& r) { return r.toggleTask(reopen); });
+                },
+                &providers->timers());
+        });
+}
+
+void ListCard::askActions(const QString& taskId)
+{
+    const auto task = taskOf(taskId);
+    if (task && m_list.sharedRole != u"viewer")
+        m_hooks.showTaskActions(*task, {});
+}
+
+void ListCard::dragEnterEvent(QDragEnterEvent* event)
+{
+    const auto drag = TaskDragMime::dragOf(event->mimeData());
+    if (!drag || !ListsSectionController::acceptsDrop(m_list, *drag)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setHighlighted(true);
+}
+
+void ListCard::dragMoveEvent(QDragMoveEvent* event)
+{
+    const auto drag = TaskDragMime::dragOf(event->mimeData());
+    if (drag && ListsSectionController::acceptsDrop(m_list, *drag))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ListCard::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setHighlighted(false);
+    CardFrame::dragLeaveEvent(event);
+}
+
+void ListCard::dropEvent(QDropEvent* event)
+{
+    setHighlighted(false);
+    const auto drag = TaskDragMime::dragOf(event->mimeData());
+    if (!drag || !ListsSectionController::acceptsDrop(m_list, *drag)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const db::TaskList list = m_list;
+    const TaskDrag dragged = *drag;
+    ListsSectionController* controller = &m_controller;
+    Providers* providers = &m_providers;
+    m_controller.drop(list, dragged).then(this, [this, list, dragged, controller, providers](bool moved) {
+        if (!moved)
+            return;
+        showUndo(
+            this, providers->localizationProvider.read().l10n(), controller->movedMessage(list),
+            [controller = QPointer<ListsSectionController>(controller), list, dragged] {
+                if (controller)
+                    controller->undoDrop(list, dragged);
+            },
+            &providers->timers());
+    });
+}
+
+} // namespace tavrik::ui

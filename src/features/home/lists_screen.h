@@ -1,0 +1,48 @@
+#pragma once
+
+#include "features/tasks/task_row_hooks.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QStackedWidget;
+class QTabBar;
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+class ListsSection;
+class TabTitleBar;
+
+// The "Lists & notes" tab: the cards of the other lists and notes and, in narrow windows, the meetings
+// in a second tab of its own.
+class ListsScreen final : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the embedded meetings view; without one the meetings tab shows a placeholder.
+    using MeetingsBuilder = std::function<QWidget*(QWidget* parent)>;
+
+    ListsScreen(Providers& providers, TaskRowHooks hooks, bool withMeetings, QWidget* parent = nullptr,
+                MeetingsBuilder meetings = {});
+
+    ListsSection* listsSection() const { return m_lists; }
+    TabTitleBar* titleBar() const { return m_titleBar; }
+    // None without the meetings tab.
+    QTabBar* tabs() const { return m_tabs; }
+    QStackedWidget* views() const { return m_views; }
+
+private:
+    void retranslate();
+
+    Providers& m_providers;
+    TabTitleBar* m_titleBar;
+    ListsSection* m_lists;
+    QTabBar* m_tabs = nullptr;
+    QStackedWidget* m_views = nullptr;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,112 @@
+#include "features/home/lists_section_controller.h"
+
+#include "platform/sql/table.h"
+#include "providers.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace tavrik::ui {
+
+namespace {
+
+bool matches(const HomeCard& card, const QString& query)
+{
+    if (card.list)
+        return card.list->name.toLower().contains(query);
+    return card.note->title.toLower().contains(query) || card.note->body.toLower().contains(query);
+}
+
+} // namespace
+
+ListsSectionController::ListsSectionController(Providers& providers, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+{
+    for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{
+             &providers.otherListsProvider, &providers.notesProvider, &providers.allTasksProvider,
+             &providers.listsSearchProvider})
+        connect(source, &ProviderNotifier::changed, this, &ListsSectionController::rebuild);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &ListsSectionController::changed);
+    rebuild();
+}
+
+void ListsSectionController::rebuild()
+{
+    const auto& lists = m_providers.otherListsProvider.value();
+    const auto& notes = m_providers.notesProvider.value();
+    const auto& tasks = m_providers.allTasksProvider.value();
+
+    QHash<QString, std::vector<db::Task>> tasksOfList;
+    if (tasks.hasData())
+        for (const db::Task& task : *tasks.data)
+            tasksOfList[task.listId].push_back(task);
+
+    std::vector<HomeCard> all;
+    m_listCount = lists.hasData() ? int(lists.data->size()) : 0;
+    m_noteCount = notes.hasData() ? int(notes.data->size()) : 0;
+    if (lists.hasData())
+        for (const db::TaskList& list : *lists.data)
+            all.push_back({list.updatedAt, list, tasksOfList.value(list.id), std::nullopt});
+    if (notes.hasData())
+        for (const db::Note& note : *notes.data)
+            all.push_back({note.updatedAt, std::nullopt, {}, note});
+    // Stable, so that equal times keep lists before notes in their queries' order.
+    std::stable_sort(all.begin(), all.end(),
+                     [](const HomeCard& a, const HomeCard& b) { return a.updatedAt > b.updatedAt; });
+
+    const QString query = m_providers.listsSearchProvider.value().toLower();
+    m_cards.clear();
+    for (HomeCard& card : all)
+        if (query.isEmpty() || matches(card, query))
+            m_cards.push_back(std::move(card));
+    emit changed();
+}
+
+QString ListsSectionController::countsLine() const
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    return l10n.homeListsCount(m_listCount) + QStringLiteral(" · ") + l10n.homeNotesCount(m_noteCount);
+}
+
+bool ListsSectionController::acceptsDrop(const db::TaskList& list, const TaskDrag& drag)
+{
+    return list.sharedRole != u"viewer" && drag.sourceListId != list.id;
+}
+
+QFuture<bool> ListsSectionController::drop(const db::TaskList& list, const TaskDrag& drag)
+{
+    if (!acceptsDrop(list, drag))
+        return QtFuture::makeReadyFuture(false);
+    return m_providers.write([task = drag.task, list](repo::Repository& r) { return r.moveTask(task, list); })
+        .then([] { return true; })
+        .onFailed([](const std::exception&) { return false; });
+}
+
+QFuture<void> ListsSectionController::undoDrop(const db::TaskList& list, const TaskDrag& drag)
+{
+    Providers* providers = &m_providers;
+    db::Task moved = drag.task;
+    moved.listId = list.id;
+    return m_providers.databaseProvider.read()
+        .run([id = drag.sourceListId](sql::Connection& c) {
+            return sql::selectById<db::TaskListsTable>(c, id);
+        })
+        .then(this,
+              [providers, moved](const std::optional<db::TaskList>& source) {
+                  if (!source)
+                      return QtFuture::makeReadyFuture();
+                  return providers->write(
+                      [moved, source = *source](repo::Repository& r) { return r.moveTask(moved, source); });
+              })
+        .unwrap();
+}
+
+QString ListsSectionController::movedMessage(const db::TaskList& list) const
+{
+    return m_providers.localizationProvider.read().l10n().homeMovedToList(list.name);
+}
+
+} // namespace tavrik::ui

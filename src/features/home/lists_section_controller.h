@@ -1,0 +1,64 @@
+#pragma once
+
+#include "data/db/gen/tables.h"
+#include "features/tasks/task_drag.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// One card of the lists section: a list with its tasks, or a note.
+struct HomeCard {
+    QDateTime updatedAt;
+    std::optional<db::TaskList> list;
+    // Every live task of the list, of any state.
+    std::vector<db::Task> tasks;
+    std::optional<db::Note> note;
+
+    QString id() const { return list ? list->id : note->id; }
+};
+
+// The logic of the lists section without widgets: the cards of the space's other lists and notes, the
+// latest change first, filtered by the search query, the counts line, and dropping tasks on list cards.
+class ListsSectionController final : public QObject {
+    Q_OBJECT
+public:
+    explicit ListsSectionController(Providers& providers, QObject* parent = nullptr);
+
+    // The cards that match the query.
+    const std::vector<HomeCard>& cards() const { return m_cards; }
+    int listCount() const { return m_listCount; }
+    int noteCount() const { return m_noteCount; }
+    // "<lists> · <notes>", counted before the filter.
+    QString countsLine() const;
+
+    // A viewer's list takes no drop, and no list takes a task back from itself.
+    static bool acceptsDrop(const db::TaskList& list, const TaskDrag& drag);
+    // Moves the dragged task to the list; true when it was written. Undo puts it back into its source
+    // list while that list still exists.
+    QFuture<bool> drop(const db::TaskList& list, const TaskDrag& drag);
+    QFuture<void> undoDrop(const db::TaskList& list, const TaskDrag& drag);
+    QString movedMessage(const db::TaskList& list) const;
+
+signals:
+    void changed();
+
+private:
+    void rebuild();
+
+    Providers& m_providers;
+    std::vector<HomeCard> m_cards;
+    int m_listCount = 0;
+    int m_noteCount = 0;
+};
+
+} // namespace tavrik::ui

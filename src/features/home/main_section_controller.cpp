@@ -1,0 +1,102 @@
+#include "features/home/main_section_controller.h"
+
+#include "providers.h"
+
+#include <algorithm>
+
+namespace tavrik::ui {
+
+MainSectionController::MainSectionController(Providers& providers, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+{
+    connect(&providers.mainListProvider, &ProviderNotifier::changed, this,
+            &MainSectionController::followMainList);
+    connect(&providers.desktopProvider, &ProviderNotifier::changed, this, &MainSectionController::changed);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &MainSectionController::changed);
+    followMainList();
+}
+
+void MainSectionController::followMainList()
+{
+    const auto& value = m_providers.mainListProvider.value();
+    std::optional<db::TaskList> list = value.hasData() ? *value.data : std::nullopt;
+    const bool sameList = list && m_mainList && list->id == m_mainList->id;
+    m_mainList = std::move(list);
+    if (!sameList) {
+        disconnect(m_tasksConnection);
+        m_tasks.clear();
+        if (m_mainList) {
+            m_tasksConnection =
+                connect(&m_providers.tasksOfListProvider(m_mainList->id), &ProviderNotifier::changed, this,
+                        &MainSectionController::followTasks);
+            followTasks();
+            return;
+        }
+    }
+    emit changed();
+}
+
+void MainSectionController::followTasks()
+{
+    if (!m_mainList)
+        return;
+    const auto& value = m_providers.tasksOfListProvider(m_mainList->id).value();
+    if (value.hasData())
+        m_tasks = *value.data;
+    emit changed();
+}
+
+QString MainSectionController::subtitle() const
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    if (!m_mainList)
+        return l10n.homeSyncingAccount();
+    const int open =
+        int(std::count_if(m_tasks.begin(), m_tasks.end(), [](const db::Task& t) { return !t.done; }));
+    return l10n.homeMainCounts(open, int(m_tasks.size()) - open);
+}
+
+QStringList MainSectionController::openTitles() const
+{
+    QStringList titles;
+    for (const db::Task& task : m_tasks)
+        if (!task.done)
+            titles << task.title;
+    return titles;
+}
+
+bool MainSectionController::canOpenSticky() const
+{
+    return m_providers.desktopProvider.value() != nullptr;
+}
+
+QFuture<void> MainSectionController::addTask(const QString& title)
+{
+    if (!m_mainList)
+        return QtFuture::makeReadyFuture();
+    repo::NewTask options;
+    options.scheduledDate = m_providers.clock().now().date().startOfDay();
+    return m_providers
+        .write([listId = m_mainList->id, title, options](repo::Repository& r) {
+            return r.createTask(listId, title, options);
+        })
+        .then([](const db::Task&) {});
+}
+
+QFuture<void> MainSectionController::sortOpenFirst()
+{
+    if (!m_mainList)
+        return QtFuture::makeReadyFuture();
+    return m_providers.write(
+        [listId = m_mainList->id](repo::Repository& r) { return r.sortOpenFirst(listId); });
+}
+
+void MainSectionController::openSticky()
+{
+    if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
+        desktop->openSticky(QStringLiteral("main"));
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "data/db/gen/tables.h"
+
+#include <QFuture>
+#include <QMetaObject>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// The logic of the home screen's main section without widgets: the active space's main list and its
+// tasks for the day, the counts line, and what its buttons write. Nothing is written without a main
+// list.
+class MainSectionController final : public QObject {
+    Q_OBJECT
+public:
+    explicit MainSectionController(Providers& providers, QObject* parent = nullptr);
+
+    // None while the main list loads or does not exist yet.
+    const std::optional<db::TaskList>& mainList() const { return m_mainList; }
+    const std::vector<db::Task>& tasks() const { return m_tasks; }
+    // "Syncing your account…" without a main list, else the open and done counts.
+    QString subtitle() const;
+    // The titles of the open tasks in list order, for reading aloud.
+    QStringList openTitles() const;
+    bool canOpenSticky() const;
+
+    // A task for today in the main list.
+    QFuture<void> addTask(const QString& title);
+    QFuture<void> sortOpenFirst();
+    void openSticky();
+
+signals:
+    void changed();
+
+private:
+    void followMainList();
+    void followTasks();
+
+    Providers& m_providers;
+    std::optional<db::TaskList> m_mainList;
+    std::vector<db::Task> m_tasks;
+    QMetaObject::Connection m_tasksConnection;
+};
+
+} // namespace tavrik::ui

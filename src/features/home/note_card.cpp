@@ -1,0 +1,54 @@
+#include "features/home/note_card.h"
+
+#include "core/direction/text_direction.h"
+#include "core/theme/app_colors.h"
+#include "features/home/card_header.h"
+#include "features/home/relative_day.h"
+#include "features/shell/master_detail.h"
+#include "providers.h"
+
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+NoteCard::NoteCard(Providers& providers, QWidget* parent)
+    : CardFrame(providers.timers(), parent)
+    , m_providers(providers)
+    , m_header(new CardHeader(this))
+    , m_body(new BidiText({}, this))
+{
+    setObjectName(QStringLiteral("noteCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+    column->addWidget(m_header);
+    m_body->setMaxLines(bodyLines);
+    m_body->setObjectName(QStringLiteral("noteCardBody"));
+    column->addWidget(m_body);
+    connect(this, &CardFrame::tapped, this, [this] { openDetail(this, QStringLiteral("note"), m_note.id); });
+    connect(this, &CardFrame::longPressed, this, [this] {
+        if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
+            desktop->openSticky(QStringLiteral("note"), m_note.id);
+    });
+}
+
+void NoteCard::setCard(const HomeCard& card)
+{
+    m_note = *card.note;
+    refresh();
+}
+
+void NoteCard::refresh()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    m_header->setContent(m_note.color, m_note.title,
+                         m_note.isVoice ? l10n.homeKindVoiceNote() : l10n.homeKindNote(),
+                         relativeDay(l10n, m_note.updatedAt, m_providers.clock().now()));
+    m_body->setText(m_note.body.isEmpty() ? l10n.homeEmptyNote() : m_note.body);
+    QPalette palette = m_body->palette();
+    palette.setColor(QPalette::WindowText,
+                     m_note.body.isEmpty() ? AppColors::neutral500() : AppColors::current().text);
+    m_body->setPalette(palette);
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/home/card_frame.h"
+#include "features/home/lists_section_controller.h"
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+class BidiText;
+class CardHeader;
+
+// A note on the lists section: its header and up to three lines of its body.
+class NoteCard final : public CardFrame {
+    Q_OBJECT
+public:
+    static constexpr int bodyLines = 3;
+
+    explicit NoteCard(Providers& providers, QWidget* parent = nullptr);
+
+    void setCard(const HomeCard& card);
+    const db::Note& note() const { return m_note; }
+    CardHeader* header() const { return m_header; }
+    BidiText* body() const { return m_body; }
+
+private:
+    void refresh();
+
+    Providers& m_providers;
+    db::Note m_note;
+    CardHeader* m_header;
+    BidiText* m_body;
+};
+
+} // namespace tavrik::ui

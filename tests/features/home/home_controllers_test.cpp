@@ -1,0 +1,173 @@
+#include "home_fixture.h"
+
+#include "features/home/focus_card_controller.h"
+#include "features/home/lists_section_controller.h"
+#include "features/home/main_section_controller.h"
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::waitUntil;
+
+class MainSectionControllerTest : public test::HomeFixture {};
+
+TEST_F(MainSectionControllerTest, WithoutAMainListNothingIsWritten)
+{
+    MainSectionController controller(providers());
+    ASSERT_TRUE(waitUntil([&] { return !providers().mainListProvider.value().loading; }));
+    EXPECT_FALSE(controller.mainList());
+    EXPECT_EQ(controller.subtitle(), u"Syncing your account…");
+    await(controller.addTask(QStringLiteral("lost?")));
+    await(controller.sortOpenFirst());
+    EXPECT_TRUE(await(repository().allTasks()).empty());
+}
+
+TEST_F(MainSectionControllerTest, CountsTheDayAndAddsTasksForToday)
+{
+    const db::TaskList main = makeMainList();
+    makeTask(main.id, QStringLiteral("A"));
+    makeTask(main.id, QStringLiteral("B"), true);
+    makeTask(main.id, QStringLiteral("C"));
+    MainSectionController controller(providers());
+    ASSERT_TRUE(waitUntil([&] { return controller.tasks().size() == 3; }));
+    EXPECT_EQ(controller.subtitle(), u"2 open · 1 done");
+    EXPECT_EQ(controller.openTitles(), (QStringList{"A", "C"}));
+
+    await(controller.addTask(QStringLiteral("D")));
+    ASSERT_TRUE(waitUntil([&] { return controller.tasks().size() == 4; }));
+    const db::Task added = controller.tasks().back();
+    EXPECT_EQ(added.title, u"D");
+    EXPECT_EQ(added.scheduledDate, QDate(2026, 12, 14).startOfDay());
+    EXPECT_EQ(controller.subtitle(), u"3 open · 1 done");
+}
+
+class ListsSectionControllerTest : public test::HomeFixture {};
+
+QStringList titlesOf(const std::vector<HomeCard>& cards)
+{
+    QStringList titles;
+    for (const HomeCard& card : cards)
+        titles << (card.list ? card.list->name : card.note->title);
+    return titles;
+}
+
+TEST_F(ListsSectionControllerTest, CardsLatestFirstFilteredByNameTitleOrBody)
+{
+    makeMainList();
+    db::TaskList groceries = makeList(QStringLiteral("Groceries"));
+    makeTask(groceries.id, QStringLiteral("milk"));
+    groceries = *await(providers().databaseProvider.read().run(
+        [id = groceries.id](sql::Connection& c) { return sql::selectById<db::TaskListsTable>(c, id); }));
+    groceries.updatedAt = at(10, 9);
+    putRaw<db::TaskListsTable>(groceries);
+    makeList(QStringLiteral("Trip"), at(13, 9));
+    makeNote(QStringLiteral("Ideas"), QStringLiteral("buy a kite"), at(12, 9));
+    makeNote(QStringLiteral("Pinned-less"), QString(), at(11, 9));
+    ListsSectionController controller(providers());
+    ASSERT_TRUE(waitUntil([&] { return controller.cards().size() == 4; }));
+    EXPECT_EQ(titlesOf(controller.cards()), (QStringList{"Trip", "Ideas", "Pinned-less", "Groceries"}));
+    EXPECT_EQ(controller.countsLine(), u"2 lists · 2 notes");
+    ASSERT_TRUE(waitUntil([&] { return controller.cards().back().tasks.size() == 1; }));
+
+    const struct {
+        const char* query;
+        QStringList expected;
+    } cases[] = {
+        {"GROC", {"Groceries"}},
+        {"kite", {"Ideas"}}, // the body, when the title does not match
+        {"i", {"Trip", "Ideas", "Pinned-less", "Groceries"}},
+        {"nothing like it", {}},
+    };
+    for (const auto& c : cases) {
+        providers().listsSearchProvider.set(QString::fromUtf8(c.query));
+        EXPECT_EQ(titlesOf(controller.cards()), c.expected) << c.query;
+        EXPECT_EQ(controller.countsLine(), u"2 lists · 2 notes");
+    }
+}
+
+TEST_F(ListsSectionControllerTest, DropsRefusedOnTheOwnListAndOnAViewersList)
+{
+    db::TaskList own = makeList(QStringLiteral("Own"));
+    db::TaskList other = makeList(QStringLiteral("Other"));
+    db::TaskList viewed = other;
+    viewed.sharedRole = QStringLiteral("viewer");
+    db::TaskList edited = other;
+    edited.sharedRole = QStringLiteral("editor");
+    const TaskDrag drag{makeTask(own.id, QStringLiteral("T")), own.id};
+    EXPECT_FALSE(ListsSectionController::acceptsDrop(own, drag));
+    EXPECT_FALSE(ListsSectionController::acceptsDrop(viewed, drag));
+    EXPECT_TRUE(ListsSectionController::acceptsDrop(other, drag));
+    EXPECT_TRUE(ListsSectionController::acceptsDrop(edited, drag));
+
+    ListsSectionController controller(providers());
+    EXPECT_FALSE(await(controller.drop(own, drag)));
+    EXPECT_EQ(storedTask(drag.task.id).listId, own.id);
+}
+
+TEST_F(ListsSectionControllerTest, DropMovesAndUndoMovesBack)
+{
+    db::TaskList from = makeList(QStringLiteral("From"));
+    db::TaskList to = makeList(QStringLiteral("To"));
+    const TaskDrag drag{makeTask(from.id, QStringLiteral("T")), from.id};
+    ListsSectionController controller(providers());
+    EXPECT_TRUE(await(controller.drop(to, drag)));
+    EXPECT_EQ(storedTask(drag.task.id).listId, to.id);
+    EXPECT_EQ(controller.movedMessage(to), u"Moved to To");
+    await(controller.undoDrop(to, drag));
+    EXPECT_EQ(storedTask(drag.task.id).listId, from.id);
+
+    // Undo has nowhere to go when the source list is not stored.
+    const TaskDrag stray{storedTask(drag.task.id), QStringLiteral("no-such-list")};
+    await(controller.drop(to, stray));
+    await(controller.undoDrop(to, stray));
+    EXPECT_EQ(storedTask(drag.task.id).listId, to.id);
+}
+
+class FocusCardControllerTest : public test::HomeFixture {};
+
+TEST_F(FocusCardControllerTest, CompletingOffersUndoThatBringsTheOngoingTaskBack)
+{
+    const db::TaskList main = makeMainList();
+    const db::Task task = makeTask(main.id, QStringLiteral("Write report"));
+    FocusCardController controller(providers());
+    ASSERT_TRUE(waitUntil([&] { return !controller.task(); }));
+    await(repository().setFocus(task));
+    ASSERT_TRUE(waitUntil([&] { return controller.task() && controller.listLabel(); }));
+    EXPECT_EQ(*controller.listLabel(), u"Main list");
+
+    std::function<void()> undo;
+    QString offered;
+    QObject::connect(&controller, &FocusCardController::undoOffered,
+                     [&](const QString& message, const std::function<void()>& u) {
+                         offered = message;
+                         undo = u;
+                     });
+    await(controller.toggle());
+    EXPECT_EQ(offered, u"Task done");
+    EXPECT_TRUE(storedTask(task.id).done);
+    ASSERT_TRUE(waitUntil([&] { return !controller.task(); }));
+    undo();
+    ASSERT_TRUE(waitUntil([&] { return controller.task().has_value(); }));
+    EXPECT_FALSE(controller.task()->done);
+
+    await(controller.stop());
+    ASSERT_TRUE(waitUntil([&] { return !controller.task(); }));
+}
+
+TEST_F(FocusCardControllerTest, OtherSpaceAndDeletedListStillShow)
+{
+    db::TaskList list = makeList(QStringLiteral("Home chores"));
+    const db::Task task = makeTask(list.id, QStringLiteral("Fix tap"));
+    await(repository().setFocus(task));
+    // A list of the other space, deleted elsewhere while its task stays ongoing here.
+    list.space = QStringLiteral("personal");
+    list.deletedAt = at(14, 9);
+    putRaw<db::TaskListsTable>(list);
+    FocusCardController controller(providers());
+    ASSERT_TRUE(waitUntil([&] { return controller.task() && controller.listLabel(); }));
+    EXPECT_EQ(*controller.listLabel(), u"Home chores");
+}
+
+} // namespace
+} // namespace tavrik::ui

@@ -1,0 +1,354 @@
+#include "home_fixture.h"
+
+#include "features/home/briefing_card.h"
+#include "features/home/card_header.h"
+#include "features/home/compact_task_rows.h"
+#include "features/home/focus_card.h"
+#include "features/home/home_screen.h"
+#include "features/home/list_card.h"
+#include "features/home/lists_screen.h"
+#include "features/home/lists_section.h"
+#include "features/home/main_section.h"
+#include "features/home/refresh_button.h"
+#include "features/home/tab_title_bar.h"
+#include "features/shared/empty_state.h"
+#include "features/shared/prompt_text.h"
+#include "features/shared/section_bar.h"
+#include "features/shared/toast.h"
+#include "features/shell/help_dialog.h"
+#include "features/tasks/task_list_view.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::waitUntil;
+
+class HomeScreenTest : public test::HomeFixture {
+protected:
+    void open(bool showLists, QSize size = {900, 700})
+    {
+        window.resize(size);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new HomeScreen(providers(), log.hooks(), showLists, &window);
+        layout->addWidget(screen);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(waitUntil([&] { return !providers().mainListProvider.value().loading; }));
+        drainEvents();
+    }
+    MainSection& main() { return *screen->mainSection(); }
+    ListsSection& lists() { return *screen->listsSection(); }
+    template <class Dialog>
+    Dialog* dialog()
+    {
+        drainEvents();
+        return window.findChild<Dialog*>();
+    }
+    void closeDialogs()
+    {
+        for (QDialog* d : window.findChildren<QDialog*>()) {
+            d->reject();
+            delete d;
+        }
+        // The window manager gives the activation back; the offscreen platform does not.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    ListCard* cardOf(const QString& name)
+    {
+        for (CardFrame* card : lists().cards())
+            if (auto* listCard = qobject_cast<ListCard*>(card); listCard && listCard->list().name == name)
+                return listCard;
+        return nullptr;
+    }
+    Toast* toast() { return Toast::current(&window); }
+
+    QWidget window;
+    HomeScreen* screen = nullptr;
+};
+
+TEST_F(HomeScreenTest, WithoutAMainListTheWritersAreDisabledAndTheEmptyStateTakesTheArea)
+{
+    open(false);
+    EXPECT_FALSE(main().addButton()->hasAction());
+    EXPECT_FALSE(main().sortButton()->hasAction());
+    EXPECT_EQ(main().addField(), nullptr);
+    EXPECT_TRUE(main().showsEmptyState());
+    EXPECT_GE(main().emptyState()->height(), MainSection::emptyStateLeast);
+    EXPECT_FALSE(main().stickyButton()->isVisible());
+    EXPECT_EQ(screen->titleBar()->title(), u"Monday, December 14");
+}
+
+TEST_F(HomeScreenTest, TypingInTheEmptyStateAddsTodaysFirstTaskAndTypingGoesOn)
+{
+    const db::TaskList mainList = makeMainList();
+    open(false);
+    ASSERT_TRUE(waitUntil([&] { return main().addButton()->hasAction(); }));
+    QTest::mouseClick(main().addButton(), Qt::LeftButton);
+    QLineEdit* field = main().addField();
+    ASSERT_TRUE(field && field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("Call Sam"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !main().showsEmptyState(); }));
+    EXPECT_TRUE(main().addField()->hasFocus());
+    const auto tasks = await(repository().allTasks());
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].listId, mainList.id);
+    EXPECT_EQ(tasks[0].scheduledDate, QDate(2026, 12, 14).startOfDay());
+}
+
+TEST_F(HomeScreenTest, ShortcutsActOnlyOutsideTextFieldsAndWithNothingAbove)
+{
+    const db::TaskList mainList = makeMainList();
+    makeTask(mainList.id, QStringLiteral("A"));
+    open(false);
+    ASSERT_TRUE(waitUntil([&] { return !main().showsEmptyState(); }));
+    main().listView()->setFocus();
+
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(main().addField()->hasFocus());
+
+    // With the focus in a text field every shortcut is the field's.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> fieldKeys[] = {
+        {Qt::Key_L, Qt::ControlModifier},
+        {Qt::Key_F1, Qt::NoModifier},
+        {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const auto& [key, modifiers] : fieldKeys)
+        QTest::keyClick(main().addField(), key, modifiers);
+    EXPECT_EQ(dialog<QDialog>(), nullptr);
+
+    main().listView()->setFocus();
+    QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* prompt = dialog<PromptTextDialog>();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->windowTitle(), u"New list");
+    // A dialog above: nothing reaches the screen, not even keys sent to the window itself.
+    QTest::keyClick(&window, Qt::Key_F1);
+    EXPECT_EQ(dialog<HelpDialog>(), nullptr);
+    closeDialogs();
+
+    main().listView()->setFocus();
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    prompt = dialog<PromptTextDialog>();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->windowTitle(), u"New note");
+    EXPECT_FALSE(main().addField()->hasFocus());
+    closeDialogs();
+
+    main().listView()->setFocus();
+    QTest::keyClick(&window, Qt::Key_F1);
+    EXPECT_NE(dialog<HelpDialog>(), nullptr);
+    closeDialogs();
+}
+
+TEST_F(HomeScreenTest, RefreshTurnsUntilTheSyncEnds)
+{
+    makeMainList();
+    open(false);
+    RefreshButton* refresh = main().refreshButton();
+    // Without a sign-in the sync does nothing and the circle stops at once.
+    QTest::mouseClick(refresh->button(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_FALSE(refresh->isBusy());
+
+    shell.storeSignIn();
+    await(providers().apiClientProvider.read().loadTokens());
+    QTest::mouseClick(refresh->button(), Qt::LeftButton);
+    EXPECT_TRUE(refresh->isBusy());
+    EXPECT_FALSE(refresh->button()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !refresh->isBusy(); }, 15000));
+    EXPECT_TRUE(refresh->button()->isVisible());
+    main().listView() ? main().listView()->setFocus() : main().setFocus();
+    QTest::keyClick(&window, Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return !refresh->isBusy(); }));
+}
+
+TEST_F(HomeScreenTest, CombinedLayoutSideBySideOnlyAbove760AndScrollsBelow360)
+{
+    open(true, {760, 700});
+    EXPECT_EQ(screen->bodyLayout().inner, HomeBodyLayout::Inner::stacked);
+    EXPECT_LT(main().geometry().bottom(), lists().geometry().top());
+    window.resize(761, 700);
+    drainEvents();
+    EXPECT_EQ(screen->bodyLayout().inner, HomeBodyLayout::Inner::sideBySide);
+    EXPECT_EQ(main().geometry().top(), lists().geometry().top());
+    EXPECT_EQ(main().width(), 380);
+
+    window.resize(600, screen->titleBar()->height() + 359);
+    drainEvents();
+    ASSERT_EQ(screen->body()->height(), 359);
+    EXPECT_TRUE(screen->bodyLayout().scrolls);
+    EXPECT_EQ(screen->body()->widget()->height(), 360);
+    EXPECT_EQ(main().height(), 169);
+}
+
+TEST_F(HomeScreenTest, ListCardsShowThreeTasksAndTakeDropsFromOtherLists)
+{
+    makeMainList();
+    const db::TaskList three = makeList(QStringLiteral("Three"));
+    const db::TaskList four = makeList(QStringLiteral("Four"));
+    for (const char* title : {"a", "b", "c"})
+        makeTask(three.id, QString::fromLatin1(title));
+    for (const char* title : {"a", "b", "c"})
+        makeTask(four.id, QString::fromLatin1(title));
+    const db::Task done = makeTask(four.id, QStringLiteral("d"), true);
+    open(true);
+    ASSERT_TRUE(waitUntil(
+        [&] { return cardOf("Three") && cardOf("Four") && !cardOf("Four")->footnote()->isHidden(); }));
+    EXPECT_TRUE(cardOf("Three")->footnote()->isHidden());
+    EXPECT_EQ(cardOf("Three")->rows()->rowsModel().taskRowCount(), 3);
+    EXPECT_EQ(cardOf("Four")->footnote()->text(), u"+1 more");
+    EXPECT_EQ(cardOf("Four")->header()->meta(), u"List · Today");
+
+    const auto sendDrag = [](QWidget* target, QEvent::Type type, QMimeData* mime) {
+        const QPoint at = target->rect().center();
+        if (type == QEvent::Drop) {
+            QDropEvent event(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+            return event.isAccepted();
+        }
+        QDragEnterEvent event(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    };
+    TaskDragMime mime(TaskDrag{done, four.id});
+    EXPECT_FALSE(sendDrag(cardOf("Four"), QEvent::DragEnter, &mime));
+    EXPECT_FALSE(sendDrag(cardOf("Four"), QEvent::Drop, &mime));
+    ASSERT_TRUE(sendDrag(cardOf("Three"), QEvent::DragEnter, &mime));
+    EXPECT_TRUE(cardOf("Three")->isHighlighted());
+    ASSERT_TRUE(sendDrag(cardOf("Three"), QEvent::Drop, &mime));
+    ASSERT_TRUE(waitUntil([&] { return toast() && toast()->text() == u"Moved to Three"; }));
+    EXPECT_EQ(storedTask(done.id).listId, three.id);
+    ASSERT_TRUE(waitUntil([&] { return cardOf("Four")->footnote()->isHidden(); }));
+    EXPECT_EQ(cardOf("Three")->footnote()->text(), u"+1 more");
+
+    QTest::mouseClick(toast()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return storedTask(done.id).listId == four.id; }));
+}
+
+TEST_F(HomeScreenTest, TappingACompactRowCompletesItWithUndo)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    const db::Task task = makeTask(list.id, QStringLiteral("Post"));
+    open(true);
+    ASSERT_TRUE(waitUntil(
+        [&] { return cardOf("Errands") && cardOf("Errands")->rows()->rowsModel().taskRowCount() == 1; }));
+    CompactTaskRows* rows = cardOf("Errands")->rows();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->rowRect(task.id).center());
+    ASSERT_TRUE(waitUntil([&] { return toast() && toast()->text() == u"Task done"; }));
+    EXPECT_TRUE(storedTask(task.id).done);
+    QTest::mouseClick(toast()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !storedTask(task.id).done; }));
+}
+
+TEST_F(HomeScreenTest, SearchFiltersTheCardsAndClosingItClearsTheQuery)
+{
+    makeList(QStringLiteral("Groceries"));
+    makeNote(QStringLiteral("Ideas"), QStringLiteral("a kite"), at(14, 9));
+    open(true);
+    ASSERT_TRUE(waitUntil([&] { return lists().cards().size() == 2; }));
+    QTest::mouseClick(lists().searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(lists().searchField()->isVisible());
+    EXPECT_TRUE(lists().searchField()->hasFocus());
+    QTest::keyClicks(lists().searchField(), QStringLiteral("KITE"));
+    ASSERT_TRUE(waitUntil([&] { return lists().cards().size() == 1; }));
+    QTest::keyClicks(lists().searchField(), QStringLiteral("s"));
+    ASSERT_TRUE(waitUntil([&] { return lists().showsEmptyState(); }));
+    EXPECT_EQ(lists().emptyState()->messageLabel()->text(),
+              u"No lists or notes yet. Create one from the bar above.");
+
+    QTest::mouseClick(lists().searchButton(), Qt::LeftButton);
+    EXPECT_FALSE(lists().searchField()->isVisible());
+    EXPECT_EQ(providers().listsSearchProvider.value(), u"");
+    ASSERT_TRUE(waitUntil([&] { return lists().cards().size() == 2; }));
+}
+
+TEST_F(HomeScreenTest, FocusCardTakesNoRoomUntilATaskIsOngoing)
+{
+    const db::TaskList mainList = makeMainList();
+    const db::Task task = makeTask(mainList.id, QStringLiteral("Write report"));
+    open(false);
+    FocusCard* card = main().focusCard();
+    EXPECT_TRUE(card->isHidden());
+    await(repository().setFocus(task));
+    ASSERT_TRUE(
+        waitUntil([&] { return card->isVisible() && card->caption()->text().contains(u"Main list"); }));
+    EXPECT_EQ(card->caption()->text(), u"ONGOING  · Main list");
+    EXPECT_EQ(card->doneButton()->toolTip(), u"Done");
+
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, card->height() / 2));
+    EXPECT_EQ(log.calls, QStringList{"editor Write report"});
+
+    QTest::mouseClick(card->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card->isHidden(); }));
+    ASSERT_TRUE(toast());
+    QTest::mouseClick(toast()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card->isVisible(); }));
+
+    QTest::mouseClick(card->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card->isHidden(); }));
+    EXPECT_FALSE(storedTask(task.id).done);
+}
+
+TEST_F(HomeScreenTest, BriefingCardShowsTheDaysLinesUntilDismissed)
+{
+    BriefingCardState::dismissedDay().set(std::nullopt);
+    const db::TaskList mainList = makeMainList();
+    makeTask(mainList.id, QStringLiteral("A"));
+    open(false);
+    BriefingCard* card = main().briefingCard();
+    ASSERT_TRUE(waitUntil([&] { return card->isVisible() && card->state().firstShown(); }));
+    EXPECT_EQ(*card->state().firstShown(), shell.clock.now());
+    EXPECT_FALSE(card->lines().isEmpty());
+    EXPECT_EQ(card->reviewButton()->text(), u"Open review");
+
+    QTest::mouseClick(card->dismissButton(), Qt::LeftButton);
+    EXPECT_TRUE(card->isHidden());
+    ASSERT_TRUE(waitUntil([&] {
+        return await(providers().databaseProvider.read().getValue(QStringLiteral("briefing_dismissed"))) ==
+               u"2026-12-14";
+    }));
+    BriefingCardState::dismissedDay().set(std::nullopt);
+}
+
+class ListsScreenTest : public test::HomeFixture {};
+
+TEST_F(ListsScreenTest, MeetingsTabOnlyWhenAskedFor)
+{
+    makeList(QStringLiteral("Groceries"));
+    ListsScreen plain(providers(), log.hooks(), false);
+    EXPECT_EQ(plain.tabs(), nullptr);
+    EXPECT_EQ(plain.listsSection()->searchButton(), nullptr);
+    EXPECT_EQ(plain.titleBar()->title(), u"Lists & notes");
+
+    ListsScreen tabbed(providers(), log.hooks(), true, nullptr, [](QWidget* parent) {
+        auto* meetings = new QLabel(QStringLiteral("meetings"), parent);
+        meetings->setObjectName(QStringLiteral("meetings"));
+        return meetings;
+    });
+    ASSERT_NE(tabbed.tabs(), nullptr);
+    EXPECT_EQ(tabbed.tabs()->tabText(0), u"Lists && notes");
+    EXPECT_EQ(tabbed.tabs()->tabText(1), u"Meetings");
+    EXPECT_EQ(tabbed.views()->currentWidget(), tabbed.listsSection());
+    tabbed.tabs()->setCurrentIndex(1);
+    EXPECT_EQ(tabbed.views()->currentWidget()->objectName(), u"meetings");
+}
+
+} // namespace
+} // namespace tavrik::ui
