@@ -125,7 +125,6 @@ private:
         for (const MoveTarget& target :
              moveTargets(mainList(), otherLists(), m_tasks, m_search->text(), l10n)) {
             auto* row = new SheetEntry(dotIcon(target.list.color), target.name, {}, column);
-            row->setObjectName(QStringLiteral("moveTarget"));
             layout->addWidget(row);
             connect(row, &QPushButton::clicked, this, [this, list = target.list] { pick(list); });
         }
@@ -304,7 +303,6 @@ BottomSheet* showMoveToProjectSheet(QWidget* context, Providers& providers,
     Providers* container = &providers;
     for (const db::Project& project : targets) {
         auto* row = new SheetEntry(dotIcon(project.color), project.name, {}, rows->column());
-        row->setObjectName(QStringLiteral("moveTarget"));
         rows->column()->layout()->addWidget(row);
         QObject::connect(row, &QPushButton::clicked, sheet, [=] {
             sheet->closeSheet();

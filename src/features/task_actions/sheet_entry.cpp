@@ -116,7 +116,8 @@ SheetColumn::SheetColumn(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(0);
     setWidget(column);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The sheet's surface shows through in both brightnesses.
+    viewport()->setAutoFillBackground(false);
     column->setAutoFillBackground(false);
 }
 

@@ -139,9 +139,8 @@ void TaskListController::rebuild()
     rows.reserve(m_tasks.size());
     m_rowEntry.clear();
     const auto addRow = [&](const db::Task& task, bool inGroup, int entry) {
-        TaskRowSources rowSources = sources;
-        rowSources.inGroup = inGroup;
-        TaskRowInfo row = describeTaskRow(task, rowSources, l10n, tagIdsById.value(task.id));
+        sources.inGroup = inGroup;
+        TaskRowInfo row = describeTaskRow(task, sources, l10n, tagIdsById.value(task.id));
         if (m_selection)
             row.selected = m_selection->contains(row.task.id);
         rows.push_back(std::move(row));

@@ -112,7 +112,13 @@ protected:
                    providers().mainListProvider.value().hasData();
         });
     }
-    PromptTextDialog* prompt() { return window.findChild<PromptTextDialog*>(); }
+    PromptTextDialog* prompt()
+    {
+        for (PromptTextDialog* dialog : window.findChildren<PromptTextDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
     QStringList listNames()
     {
         QStringList out;
@@ -149,7 +155,7 @@ TEST_F(MoveSheetsTest, TheSearchFiltersAtOnceAndOneTaskNeverSeesItsOwnList)
     auto* search = openSheet()->findChild<QLineEdit*>("listSearch");
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->placeholderText(), "Search lists…");
-    EXPECT_FALSE(search->hasFocus());
+    EXPECT_NE(window.focusWidget(), search);
     QTest::keyClicks(search, "today");
     EXPECT_EQ(entryTitles(), (QStringList{"Main list (Today)", "New list…"}));
     EXPECT_EQ(search->text(), "today");
@@ -166,7 +172,7 @@ TEST_F(MoveSheetsTest, SevenOtherListsFocusTheSearch)
     showMoveSheet(&window, providers(), tasks[0]);
     drainEvents();
     auto* search = openSheet()->findChild<QLineEdit*>("listSearch");
-    EXPECT_TRUE(waitUntil([&] { return search->hasFocus(); }));
+    EXPECT_TRUE(waitUntil([&] { return window.focusWidget() == search; }));
 }
 
 TEST_F(MoveSheetsTest, AViewerListIsNoTarget)
@@ -200,7 +206,7 @@ TEST_F(MoveSheetsTest, NewListMovesEveryTaskIntoItAndAnEmptyNameMakesNothing)
 
     showBulkMoveSheet(&window, providers(), {tasks[0], tasks[1]});
     pick("New list…");
-    ASSERT_TRUE(waitUntil([&] { return prompt() != nullptr && prompt()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return prompt() != nullptr; }));
     QTest::keyClicks(prompt()->field(), "Garden");
     QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return listNames().contains("Garden"); }));

@@ -83,7 +83,8 @@ TEST_F(TaskActionSheetsTest, EntriesFollowTheTaskAndTheWayTheSheetWasOpened)
     };
     for (const Case& c : cases) {
         BottomSheet* sheet =
-            showTaskActions(&window, providers(), c.task, c.withSelect ? [] {} : std::function<void()>{});
+            showTaskActions(&window, providers(), c.task,
+                            c.withSelect ? std::function<void()>([] {}) : std::function<void()>());
         drainEvents();
         EXPECT_EQ(entryTitles(), c.expected) << c.name;
         EXPECT_EQ(sheet->findChild<QLabel*>("sheetHeadSubtitle")->text(), "Task");
@@ -132,11 +133,11 @@ TEST_F(TaskActionSheetsTest, PutOnTodayWritesAReferenceAndTheEntrySwitches)
     showTaskActions(&window, providers(), linkedTask);
     ASSERT_TRUE(waitUntil([&] { return entry("Remove from Today") != nullptr; }));
     EXPECT_EQ(entry("Remove from Today")->subtitle(), QString());
-    Toast::current(&window)->dismiss();
+    const Toast* added = Toast::current(&window);
     pick("Remove from Today");
     ASSERT_TRUE(waitUntil([&] { return !await(repository().todayRefFor(linkedTask.id)).has_value(); }));
     drainEvents();
-    EXPECT_EQ(toastText(), QString());
+    EXPECT_EQ(Toast::current(&window), added);
 }
 
 TEST_F(TaskActionSheetsTest, PutOnTodayWithoutAMainListWritesNothing)

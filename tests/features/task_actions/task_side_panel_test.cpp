@@ -85,7 +85,13 @@ protected:
                 c, QStringLiteral("WHERE task_id = ? AND deleted_at IS NULL"), {id});
         }));
     }
-    QMessageBox* deleteDialog() { return panel->findChild<QMessageBox*>("deleteCommentDialog"); }
+    QMessageBox* deleteDialog()
+    {
+        for (QMessageBox* box : panel->findChildren<QMessageBox*>("deleteCommentDialog"))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
     void askToDelete(CommentRow* row)
     {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4));

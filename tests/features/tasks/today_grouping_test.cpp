@@ -136,8 +136,9 @@ TEST_F(TodayGroupingTest, TheToggleOfARowCollapsesItsGroupWhenClicked)
     view.resize(420, 600);
     view.show();
     drainEvents();
+    ASSERT_TRUE(
+        waitUntil([&] { return !view.rows()->partRect(tasks[1].id, TaskRowPart::groupToggle).isNull(); }));
     const QRect toggle = view.rows()->partRect(tasks[1].id, TaskRowPart::groupToggle);
-    ASSERT_FALSE(toggle.isNull());
     QTest::mouseClick(view.rows()->viewport(), Qt::LeftButton, {}, toggle.center());
     EXPECT_TRUE(waitUntil([&] { return view.controller().model().taskRowCount() == 5; }));
     EXPECT_TRUE(log.calls.isEmpty());
