@@ -138,13 +138,14 @@ protected:
 TEST_F(MoveSheetsTest, PickingAListMovesOnlyTheTasksNotYetThere)
 {
     const db::Task atHome = makeTask(home.id, QStringLiteral("Already home"));
+    const QDateTime untouched = storedTask(atHome.id).updatedAt;
     showBulkMoveSheet(&window, providers(), {tasks[0], atHome, tasks[2]});
     drainEvents();
     EXPECT_EQ(entryTitles(), (QStringList{"Main list (Today)", "Work", "Home", "New list…"}));
     pick("Home");
     ASSERT_TRUE(waitUntil([&] { return titlesIn(home.id).size() == 3; }));
     EXPECT_EQ(titlesIn(work.id), QStringList{"Second"});
-    EXPECT_EQ(storedTask(atHome.id).updatedAt, atHome.updatedAt);
+    EXPECT_EQ(storedTask(atHome.id).updatedAt, untouched);
 }
 
 TEST_F(MoveSheetsTest, TheSearchFiltersAtOnceAndOneTaskNeverSeesItsOwnList)
@@ -157,6 +158,7 @@ TEST_F(MoveSheetsTest, TheSearchFiltersAtOnceAndOneTaskNeverSeesItsOwnList)
     EXPECT_EQ(search->placeholderText(), "Search lists…");
     EXPECT_NE(window.focusWidget(), search);
     QTest::keyClicks(search, "today");
+    drainEvents();
     EXPECT_EQ(entryTitles(), (QStringList{"Main list (Today)", "New list…"}));
     EXPECT_EQ(search->text(), "today");
     pick("Main list (Today)");

@@ -159,7 +159,10 @@ TEST_F(TaskActionSheetsTest, EditOfAReferenceOpensItsTargetOrTheReferenceWhenThe
     EXPECT_EQ(openEditor()->editor()->controller().taskId(), task.id);
     delete openEditor();
 
-    await(repository().deleteTask(storedTask(task.id)));
+    // Deleted elsewhere and pulled: the reference is still here.
+    db::Task gone = storedTask(task.id);
+    gone.deletedAt = gone.updatedAt;
+    putRaw<db::TasksTable>(gone);
     openTodayRefTarget(&window, providers(), reference);
     ASSERT_TRUE(waitUntil([&] { return openEditor() != nullptr; }));
     EXPECT_EQ(openEditor()->editor()->controller().taskId(), reference.id);

@@ -36,10 +36,18 @@ TEST_F(TaskScreenTest, AnUnknownIdSaysTheTaskNoLongerExists)
     EXPECT_EQ(screen.editor(), nullptr);
 }
 
-TEST_F(TaskScreenTest, ADeletedTaskIsStillEditedAndBackStoresNothing)
+TEST_F(TaskScreenTest, ADeletedTaskIsFoundAndNotCalledGone)
 {
-    db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
+    const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
     test::await(repository().deleteTask(task));
+    TaskScreen screen(providers(), task.id);
+    ASSERT_TRUE(waitUntil([&] { return screen.state() != TaskScreen::State::loading; }));
+    EXPECT_EQ(screen.state(), TaskScreen::State::editing);
+}
+
+TEST_F(TaskScreenTest, BackLeavesWithoutSaving)
+{
+    const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
     TaskScreen screen(providers(), task.id);
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::editing; }));

@@ -198,12 +198,19 @@ TEST_F(TaskSidePanelTest, AMalformedOrFailedAnswerShowsInPlaceOfTheList)
     EXPECT_FALSE(panel->activityErrorLabel()->text().isEmpty());
 
     shell.server.clearFaults();
-    shell.server.respondWith(200, Json::array({Json{{"op", nullptr}, {"at", 12}}, Json(3)}),
+    shell.server.respondWith(200, Json::array({Json{{"op", "create"}}, Json(3)}),
                              {.pathPrefix = "/activity/"});
     QTest::mouseClick(panel->commentsSegment(), Qt::LeftButton);
     QTest::mouseClick(panel->activitySegment(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return activityWho().size() == 2; }));
-    EXPECT_EQ(activityWho(), (QStringList{"? · changed a task", "? · changed a task"}));
+    ASSERT_TRUE(waitUntil([&] { return panel->activityPage() == panel->activityErrorLabel(); }));
+
+    shell.server.clearFaults();
+    shell.server.respondWith(200, Json::array({Json{{"op", nullptr}, {"at", 12}, {"title", 5}}}),
+                             {.pathPrefix = "/activity/"});
+    QTest::mouseClick(panel->commentsSegment(), Qt::LeftButton);
+    QTest::mouseClick(panel->activitySegment(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return activityWho().size() == 1; }));
+    EXPECT_EQ(activityWho(), QStringList{"? · changed a task"});
 
     shell.server.clearFaults();
     shell.server.respondWith(200, Json::array(), {.pathPrefix = "/activity/"});
