@@ -11,6 +11,7 @@
 #include "providers.h"
 
 #include <QDebug>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -25,6 +26,10 @@ namespace {
 
 constexpr int dotSize = 12;
 constexpr int maxOtherListsUnfocused = 6;
+// As the bottom sheet measures itself: room under the content and the window strip kept above it.
+constexpr int sheetBottomPadding = 16;
+constexpr int sheetTopGap = 48;
+constexpr double maxRowsShare = 0.6;
 
 QIcon dotIcon(const QString& hex)
 {
@@ -89,17 +94,23 @@ public:
         layout->addWidget(searchRow);
         layout->addWidget(m_rows, 1);
         connect(m_search, &QLineEdit::textChanged, this, &ListMoveContent::rebuild);
-        connect(&providers.mainListProvider, &ProviderNotifier::changed, this, &ListMoveContent::rebuild);
-        connect(&providers.otherListsProvider, &ProviderNotifier::changed, this, &ListMoveContent::rebuild);
-    }
-
-    void attach(BottomSheet* sheet)
-    {
-        m_sheet = sheet;
+        connect(&providers.mainListProvider, &ProviderNotifier::changed, this,
+                &ListMoveContent::listsChanged);
+        connect(&providers.otherListsProvider, &ProviderNotifier::changed, this,
+                &ListMoveContent::listsChanged);
+        // The rows are there before the sheet first measures its content.
         rebuild();
     }
-    QLineEdit* search() const { return m_search; }
-    bool focusesSearch() { return focusesListSearch(otherLists()); }
+
+    // Opens the sheet once both list queries have answered, so that it opens at its full height.
+    void openWhenLoaded(BottomSheet* sheet)
+    {
+        m_sheet = sheet;
+        if (listsLoaded())
+            openSheet();
+        else
+            m_openPending = true;
+    }
 
 private:
     std::optional<db::TaskList> mainList()
@@ -111,6 +122,38 @@ private:
     {
         const auto& value = m_providers.otherListsProvider.value();
         return value.hasData() ? *value.data : std::vector<db::TaskList>{};
+    }
+
+    // Lists that arrive after the sheet opened grow it to fit them, its bottom edge staying put.
+    bool listsLoaded()
+    {
+        return !m_providers.mainListProvider.value().loading &&
+               !m_providers.otherListsProvider.value().loading;
+    }
+
+    void openSheet()
+    {
+        m_openPending = false;
+        m_sheet->open();
+        if (focusesListSearch(otherLists()))
+            m_search->setFocus();
+    }
+
+    void listsChanged()
+    {
+        rebuild();
+        if (m_sheet && m_openPending && listsLoaded()) {
+            openSheet();
+            return;
+        }
+        if (!m_sheet || !m_sheet->isVisible())
+            return;
+        QFrame* panel = m_sheet->panel();
+        layout()->invalidate();
+        panel->layout()->invalidate();
+        const int wanted = panel->layout()->sizeHint().height() + sheetBottomPadding;
+        const int height = std::min(wanted, std::max(0, m_sheet->height() - sheetTopGap));
+        panel->setGeometry(panel->x(), m_sheet->height() - height, panel->width(), height);
     }
 
     void rebuild()
@@ -133,6 +176,12 @@ private:
         layout->addWidget(newList);
         connect(newList, &QPushButton::clicked, this, [this] { pickNewList(); });
         qobject_cast<QVBoxLayout*>(layout)->addStretch(1);
+        // The sheet fits its rows up to most of the window; beyond that they scroll.
+        const int cap = m_context ? int(m_context->window()->height() * maxRowsShare) : 0;
+        int rowsHeight = layout->contentsMargins().top() + layout->contentsMargins().bottom();
+        for (SheetEntry* row : column->findChildren<SheetEntry*>(Qt::FindDirectChildrenOnly))
+            rowsHeight += row->sizeHint().height();
+        m_rows->setMinimumHeight(std::min(rowsHeight, cap));
     }
 
     void pick(const db::TaskList& list)
@@ -185,6 +234,7 @@ private:
     QLineEdit* m_search;
     SheetColumn* m_rows;
     QPointer<BottomSheet> m_sheet;
+    bool m_openPending = false;
 };
 
 } // namespace
@@ -253,10 +303,7 @@ BottomSheet* showBulkMoveSheet(QWidget* context, Providers& providers, const std
 {
     auto* content = new ListMoveContent(context, providers, tasks);
     auto* sheet = new BottomSheet(context, content);
-    content->attach(sheet);
-    sheet->open();
-    if (content->focusesSearch())
-        content->search()->setFocus();
+    content->openWhenLoaded(sheet);
     return sheet;
 }
 
