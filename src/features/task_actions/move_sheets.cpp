@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 namespace tavrik::ui {
 
@@ -332,43 +333,59 @@ BottomSheet* showMoveToProjectSheet(QWidget* context, Providers& providers,
         count->setContentsMargins(20, 0, 20, 6);
         layout->addWidget(count);
     }
-    const auto& projectsValue = providers.projectsProvider.value();
-    const std::vector<db::Project> targets =
-        projectTargets(projectsValue.hasData() ? *projectsValue.data : std::vector<db::Project>{});
     auto* sheet = new BottomSheet(context, content);
-    if (targets.empty()) {
-        auto* none = new QLabel(l10n.actionsNoProjects(), content);
-        none->setObjectName(QStringLiteral("noProjects"));
-        none->setContentsMargins(20, 8, 20, 16);
-        none->setStyleSheet(
-            QStringLiteral("font-size: 13px; color: %1;").arg(AppColors::neutral500().name()));
-        layout->addWidget(none);
-    }
-    auto* rows = new SheetColumn(content);
-    layout->addWidget(rows, 1);
     QPointer<QWidget> caller(context);
     Providers* container = &providers;
-    for (const db::Project& project : targets) {
-        auto* row = new SheetEntry(dotIcon(project.color), project.name, {}, rows->column());
-        rows->column()->layout()->addWidget(row);
-        QObject::connect(row, &QPushButton::clicked, sheet, [=] {
-            sheet->closeSheet();
-            moveTasksToProject(*container, tasks, project)
-                .then(container,
-                      [caller, container, name = project.name] {
-                          if (caller)
-                              Toast::show(
-                                  caller,
-                                  container->localizationProvider.read().l10n().actionsMovedToProject(name),
-                                  {}, Toast::defaultDuration, &container->timers());
-                      })
-                .onFailed([](const std::exception& error) {
-                    qDebug().noquote() << "tasks: move to project stopped:" << error.what();
-                });
-        });
+    // The rows are filled once the projects have loaded, so that "none yet" is never said too early.
+    const auto fillAndOpen = [=] {
+        const AppLocalizations& texts = container->localizationProvider.read().l10n();
+        const auto& projectsValue = container->projectsProvider.value();
+        const std::vector<db::Project> targets =
+            projectTargets(projectsValue.hasData() ? *projectsValue.data : std::vector<db::Project>{});
+        if (targets.empty()) {
+            auto* none = new QLabel(texts.actionsNoProjects(), content);
+            none->setObjectName(QStringLiteral("noProjects"));
+            none->setContentsMargins(20, 8, 20, 16);
+            none->setStyleSheet(
+                QStringLiteral("font-size: 13px; color: %1;").arg(AppColors::neutral500().name()));
+            layout->addWidget(none);
+        }
+        auto* rows = new SheetColumn(content);
+        layout->addWidget(rows, 1);
+        for (const db::Project& project : targets) {
+            auto* row = new SheetEntry(dotIcon(project.color), project.name, {}, rows->column());
+            rows->column()->layout()->addWidget(row);
+            QObject::connect(row, &QPushButton::clicked, sheet, [=] {
+                sheet->closeSheet();
+                moveTasksToProject(*container, tasks, project)
+                    .then(
+                        container,
+                        [caller, container, name = project.name] {
+                            if (caller)
+                                Toast::show(
+                                    caller,
+                                    container->localizationProvider.read().l10n().actionsMovedToProject(name),
+                                    {}, Toast::defaultDuration, &container->timers());
+                        })
+                    .onFailed([](const std::exception& error) {
+                        qDebug().noquote() << "tasks: move to project stopped:" << error.what();
+                    });
+            });
+        }
+        qobject_cast<QVBoxLayout*>(rows->column()->layout())->addStretch(1);
+        sheet->open();
+    };
+    if (!providers.projectsProvider.value().loading) {
+        fillAndOpen();
+        return sheet;
     }
-    qobject_cast<QVBoxLayout*>(rows->column()->layout())->addStretch(1);
-    sheet->open();
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(&providers.projectsProvider, &ProviderNotifier::changed, sheet, [=] {
+        if (container->projectsProvider.value().loading)
+            return;
+        QObject::disconnect(*waiting);
+        fillAndOpen();
+    });
     return sheet;
 }
 

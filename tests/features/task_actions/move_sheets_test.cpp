@@ -250,12 +250,10 @@ TEST_F(MoveSheetsTest, ProjectSheetWithoutTargetsSaysSo)
 TEST_F(MoveSheetsTest, PickingAProjectMovesEachTaskAndNamesTheProject)
 {
     await(repository().createProject(QStringLiteral("Launch"), std::nullopt, QString(), false));
-    ASSERT_TRUE(waitUntil([&] {
-        const auto& value = providers().projectsProvider.value();
-        return value.hasData() && value.data->size() == 1;
-    }));
-    showMoveToProjectSheet(&window, providers(), {tasks[0], tasks[1]});
-    drainEvents();
+    // Opened before the projects have loaded: it waits for them rather than saying there are none.
+    BottomSheet* sheet = showMoveToProjectSheet(&window, providers(), {tasks[0], tasks[1]});
+    ASSERT_TRUE(waitUntil([&] { return entry("Launch") != nullptr; }));
+    EXPECT_EQ(sheet->findChild<QLabel*>("noProjects"), nullptr);
     EXPECT_EQ(entryTitles(), QStringList{"Launch"});
     pick("Launch");
     ASSERT_TRUE(waitUntil([&] { return toastText() == "Moved to Launch"; }));
