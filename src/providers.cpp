@@ -8,6 +8,7 @@
 #include "features/shell/app_routes.h"
 #include "features/shell/placeholder_pages.h"
 #include "features/shell/profile_loader.h"
+#include "features/today/today_entries.h"
 #include "platform/notify/dbus_notification_service.h"
 
 #include <QDebug>
@@ -179,6 +180,25 @@ Providers::Providers(ProviderOverrides overrides)
     , projectUpdatesProvider(
           [this](const QString& id) { return repositoryProvider.read().watchProjectUpdates(id); })
     , mediaItemProvider([this](const QString& id) { return repositoryProvider.read().watchMedia(id); })
+    , todayRefsProvider(allTasksProvider,
+                        [this] {
+                            const auto& tasks = allTasksProvider.value();
+                            return tasks.hasData() ? ui::todayRefsOf(*tasks.data)
+                                                   : QHash<QString, db::Task>{};
+                        })
+    , allProjectTasksProvider([this] { return repositoryProvider.read().watchAllProjectTasks(); })
+    , projectTaskByIdProvider(allProjectTasksProvider,
+                              [this] {
+                                  QHash<QString, db::ProjectTask> byId;
+                                  const auto& tasks = allProjectTasksProvider.value();
+                                  if (tasks.hasData())
+                                      for (const db::ProjectTask& task : *tasks.data)
+                                          byId.insert(task.id, task);
+                                  return byId;
+                              })
+    , taskCommentsProvider([this](const QString& id) { return repositoryProvider.read().watchComments(id); })
+    , taskActivityProvider(
+          [this](const QString& taskId) { return apiClientProvider.read().activity({.taskId = taskId}); })
     , m_overrides(std::move(overrides))
     , m_timers(m_overrides.timers ? m_overrides.timers : &QtTimerFactory::instance())
     , m_clock(m_overrides.clock ? m_overrides.clock : &SystemClock::instance())

@@ -19,6 +19,7 @@
 #include "features/shell/future_provider.h"
 #include "features/shell/router_provider.h"
 #include "features/shell/write_then_sync.h"
+#include "features/today/derived_provider.h"
 #include "platform/notify/notification_service.h"
 #include "windows/desktop_integration.h"
 
@@ -118,6 +119,18 @@ public:
     Family<Notes> projectMeetingsProvider;
     Family<std::vector<db::ProjectUpdate>> projectUpdatesProvider;
     Family<std::optional<db::MediaItem>> mediaItemProvider;
+
+    // Today references and the project tasks behind them; a task's comments and server activity.
+    // From each referenced item's id to its reference; empty while the tasks load.
+    ui::DerivedProvider<QHash<QString, db::Task>> todayRefsProvider;
+    Stream<std::vector<db::ProjectTask>> allProjectTasksProvider;
+    ui::DerivedProvider<QHash<QString, db::ProjectTask>> projectTaskByIdProvider;
+    // The collapsed project groups of Today, in the order they were collapsed; none until loaded.
+    ui::StateProvider<std::optional<QStringList>> collapsedTodayGroupsProvider;
+    Family<std::vector<db::TaskComment>> taskCommentsProvider;
+    // The server's latest activity of a task or project task, fetched afresh for every view that
+    // shows it and never kept.
+    std::function<QFuture<std::vector<Json>>(const QString& taskId)> taskActivityProvider;
 
     // The single write path: the operation on the repository, a debounced sync, "refresh" to the
     // other windows; a failed operation skips both follow-ups.

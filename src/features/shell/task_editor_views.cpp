@@ -2,6 +2,7 @@
 
 #include "features/media/media_image.h"
 #include "features/task_editor/task_editor_slots.h"
+#include "features/task_screen/task_side_panel.h"
 
 namespace tavrik::ui {
 
@@ -12,6 +13,9 @@ void installTaskEditorViews()
         if (task.type != QLatin1String("image") || !task.mediaId)
             return nullptr;
         return new MediaImage(providers, *task.mediaId, 180, parent);
+    };
+    editorSlots.sidePanel = [](Providers& providers, const db::Task& task, QWidget* parent) -> QWidget* {
+        return new TaskSidePanel(providers, task.id, parent);
     };
     setTaskEditorSlots(std::move(editorSlots));
 }

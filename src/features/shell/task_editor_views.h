@@ -2,7 +2,8 @@
 
 namespace tavrik::ui {
 
-// Hands the task editor the views that other features own (its picture, for now).
+// Hands the task editor the views that other features own (its picture and its side panel of comments and
+// activity).
 void installTaskEditorViews();
 
 } // namespace tavrik::ui

@@ -1,5 +1,7 @@
 #include "features/tasks/task_list_controller.h"
 
+#include "core/theme/app_colors.h"
+#include "features/today/collapsed_today_groups.h"
 #include "platform/sql/table.h"
 #include "providers.h"
 
@@ -25,7 +27,7 @@ public:
     {
     }
 
-    const TaskRowInfo* unchanged(const db::Task& task)
+    const TaskRowInfo* unchanged(const db::Task& task, bool inGroup)
     {
         const TaskRowInfo* shown = m_model.infoAt(m_next);
         if (!shown || shown->task.id != task.id) {
@@ -39,7 +41,7 @@ public:
             shown = m_model.infoAt(m_next);
         }
         ++m_next;
-        return shown->task == task ? shown : nullptr;
+        return shown->task == task && shown->inGroup == inGroup ? shown : nullptr;
     }
 
 private:
@@ -47,6 +49,8 @@ private:
     QHash<QString, int> m_rowOf;
     int m_next = 0;
 };
+
+const QString groupRowPrefix = QStringLiteral("todayGroup:");
 
 } // namespace
 
@@ -150,23 +154,129 @@ void TaskListController::describeRows(bool reuseRows)
     sources.projectName = [this](const QString& id) { return projectName(id); };
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
 
-    std::vector<TaskRowInfo> rows;
-    rows.reserve(m_tasks.size());
-    ShownRows shown(m_model);
+    std::vector<db::Task> shown;
+    QHash<QString, const QStringList*> tagIdsById;
+    shown.reserve(m_tasks.size());
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         if (m_tagFilter && !tagIdsOfTask[i].contains(*m_tagFilter))
             continue;
-        const TaskRowInfo* unchanged = reuseRows ? shown.unchanged(m_tasks[i]) : nullptr;
+        shown.push_back(m_tasks[i]);
+        tagIdsById.insert(m_tasks[i].id, &tagIdsOfTask[i]);
+    }
+    if (m_groupToday) {
+        m_entries = groupTodayRefs(shown);
+    } else {
+        m_entries.clear();
+        m_entries.reserve(shown.size());
+        for (db::Task& task : shown)
+            m_entries.push_back({std::move(task), std::nullopt, {}});
+    }
+
+    const auto& collapsedValue = m_providers.collapsedTodayGroupsProvider.value();
+    const QStringList collapsed = collapsedValue.value_or(QStringList{});
+    std::vector<TaskRowInfo> rows;
+    rows.reserve(m_tasks.size());
+    m_rowEntry.clear();
+    ShownRows previous(m_model);
+    const auto addRow = [&](const db::Task& task, bool inGroup, int entry) {
+        sources.inGroup = inGroup;
+        const TaskRowInfo* unchanged = reuseRows ? previous.unchanged(task, inGroup) : nullptr;
         TaskRowInfo row =
-            unchanged ? *unchanged : describeTaskRow(m_tasks[i], sources, l10n, &tagIdsOfTask[i]);
+            unchanged ? *unchanged : describeTaskRow(task, sources, l10n, tagIdsById.value(task.id));
+        // The caller marks a group's own row again.
+        row.group.reset();
         if (m_selection)
             row.selected = m_selection->contains(row.task.id);
         rows.push_back(std::move(row));
+        m_rowEntry.push_back(entry);
+        return &rows.back();
+    };
+    for (int e = 0; e < int(m_entries.size()); ++e) {
+        const TodayEntry& entry = m_entries[std::size_t(e)];
+        if (!entry.key || (entry.task && entry.children.empty())) {
+            addRow(*entry.task, false, e);
+            continue;
+        }
+        TodayGroupHead head;
+        head.key = *entry.key;
+        head.total = int(entry.children.size());
+        head.done = int(std::count_if(entry.children.begin(), entry.children.end(),
+                                      [](const db::Task& child) { return child.done; }));
+        head.collapsed = collapsed.contains(*entry.key);
+        if (entry.task) {
+            addRow(*entry.task, false, e)->group = head;
+        } else {
+            head.headerOnly = true;
+            rows.push_back(groupHeaderRow(entry, head));
+            m_rowEntry.push_back(e);
+        }
+        if (head.collapsed)
+            continue;
+        for (const db::Task& child : entry.children)
+            addRow(child, true, e);
     }
     m_model.setRows(std::move(rows));
 }
 
+TaskRowInfo TaskListController::groupHeaderRow(const TodayEntry& entry, const TodayGroupHead& head)
+{
+    TaskRowInfo row;
+    TodayGroupHead described = head;
+    const std::optional<db::Project> project = projectOf(*entry.key);
+    if (project) {
+        described.projectName = project->name;
+        if (!project->color.isEmpty())
+            described.projectColor = AppColors::fromHex(project->color);
+    }
+    row.task.id = groupRowPrefix + *entry.key;
+    row.task.title = described.projectName.value_or(l10n().taskBadgeProject());
+    row.readOnly = readOnly();
+    row.group = described;
+    return row;
+}
+
+void TaskListController::setGroupToday(bool groupToday)
+{
+    if (groupToday == m_groupToday)
+        return;
+    m_groupToday = groupToday;
+    if (groupToday) {
+        connect(&m_providers.collapsedTodayGroupsProvider, &ProviderNotifier::changed, this,
+                &TaskListController::rebuild, Qt::UniqueConnection);
+        loadCollapsedTodayGroups(m_providers);
+    }
+    rebuild();
+}
+
+void TaskListController::toggleGroup(const QString& key)
+{
+    toggleTodayGroup(m_providers, key);
+}
+
+const TodayEntry* TaskListController::entryOfRow(int row) const
+{
+    if (row < 0 || row >= int(m_rowEntry.size()))
+        return nullptr;
+    return &m_entries[std::size_t(m_rowEntry[std::size_t(row)])];
+}
+
+int TaskListController::zoneRow(int row) const
+{
+    if (row < 0 || row >= int(m_rowEntry.size()))
+        return row;
+    const int entry = m_rowEntry[std::size_t(row)];
+    while (row > 0 && m_rowEntry[std::size_t(row - 1)] == entry)
+        --row;
+    return row;
+}
+
 std::optional<QString> TaskListController::projectName(const QString& projectId)
+{
+    const std::optional<db::Project> project = projectOf(projectId);
+    return project ? std::optional(project->name) : std::nullopt;
+}
+
+std::optional<db::Project> TaskListController::projectOf(const QString& projectId)
 {
     auto& provider = m_providers.projectProvider(projectId);
     if (!m_watchedProjects.contains(projectId)) {
@@ -174,9 +284,7 @@ std::optional<QString> TaskListController::projectName(const QString& projectId)
         connect(&provider, &ProviderNotifier::changed, this, &TaskListController::rebuild);
     }
     const auto& value = provider.value();
-    if (value.hasData() && *value.data)
-        return (*value.data)->name;
-    return std::nullopt;
+    return value.hasData() ? *value.data : std::nullopt;
 }
 
 std::optional<db::Task> TaskListController::taskOf(const QString& taskId) const
@@ -284,6 +392,11 @@ void TaskListController::bulkMoveToProject()
 
 void TaskListController::tap(const QString& taskId)
 {
+    const TaskRowInfo* tapped = m_model.infoAt(m_model.rowOf(taskId));
+    if (tapped && tapped->isGroupHeader()) {
+        toggleGroup(tapped->group->key);
+        return;
+    }
     const auto task = taskOf(taskId);
     if (!task)
         return;
@@ -407,24 +520,26 @@ void TaskListController::togglePlay(const QString& taskId)
     m_hooks.togglePlay(*task->mediaId, url, task->title);
 }
 
-bool TaskListController::willAccept(const TaskDrag& drag, int entry) const
+bool TaskListController::willAccept(const TaskDrag& drag, int row) const
 {
     if (readOnly())
         return false;
-    const int entries = m_model.taskRowCount();
-    if (entry < entries)
-        return m_model.infoAt(entry)->task.id != drag.task.id;
-    const TaskRowInfo* last = m_model.infoAt(entries - 1);
-    return !(last && last->task.id == drag.task.id && drag.sourceListId == m_listId);
+    if (const TodayEntry* entry = entryOfRow(row))
+        return entry->task && entry->task->id != drag.task.id;
+    if (m_entries.empty())
+        return true;
+    const db::Task* last = m_entries.back().first();
+    return !(last && last->id == drag.task.id && drag.sourceListId == m_listId);
 }
 
-int TaskListController::dropIndex(int entry) const
+int TaskListController::dropIndex(int row) const
 {
-    const TaskRowInfo* info = m_model.infoAt(entry);
-    if (!info)
+    const TodayEntry* entry = entryOfRow(row);
+    const db::Task* target = entry ? entry->first() : nullptr;
+    if (!target)
         return int(m_tasks.size());
     const auto found = std::find_if(m_tasks.begin(), m_tasks.end(),
-                                    [&](const db::Task& task) { return task.id == info->task.id; });
+                                    [&](const db::Task& task) { return task.id == target->id; });
     return found == m_tasks.end() ? int(m_tasks.size()) : int(found - m_tasks.begin());
 }
 

@@ -3,6 +3,7 @@
 #include "features/tasks/task_drag.h"
 #include "features/tasks/task_list_model.h"
 #include "features/tasks/task_row_hooks.h"
+#include "features/today/today_entries.h"
 #include "platform/sql/live_query.h"
 
 #include <QFuture>
@@ -44,6 +45,14 @@ public:
     // Describes every row again, after a change of palette or language.
     void refresh();
 
+    // Today references stand under their projects (main lists); the collapsed groups are loaded once.
+    void setGroupToday(bool groupToday);
+    bool groupToday() const { return m_groupToday; }
+    // Collapses or expands the group of that project.
+    void toggleGroup(const QString& key);
+    // The first row of the entry a row belongs to: a group and its references are one drop target.
+    int zoneRow(int row) const;
+
     // The tag filter.
     std::vector<db::Tag> usedTags() const { return m_usedTags; }
     std::optional<QString> tagFilter() const { return m_tagFilter; }
@@ -77,7 +86,8 @@ public:
     QFuture<void> setPriority(const QString& taskId, int priority);
     void togglePlay(const QString& taskId);
 
-    // Drag and drop; entry counts the shown rows, and the number of shown rows stands for the last item.
+    // Drag and drop, by shown row; the number of shown rows stands for the last item. The references
+    // of a group drop where their group's own task stands; header-only groups take no drop.
     bool willAccept(const TaskDrag& drag, int entry) const;
     int dropIndex(int entry) const;
     QFuture<void> drop(const TaskDrag& drag, int index);
@@ -98,6 +108,9 @@ private:
     std::optional<db::Task> taskOf(const QString& taskId) const;
     bool takesGestures() const { return !selecting() && !readOnly(); }
     std::optional<QString> projectName(const QString& projectId);
+    std::optional<db::Project> projectOf(const QString& projectId);
+    TaskRowInfo groupHeaderRow(const TodayEntry& entry, const TodayGroupHead& head);
+    const TodayEntry* entryOfRow(int row) const;
     QFuture<void> writeEach(std::vector<db::Task> tasks, std::size_t next,
                             std::function<QFuture<void>(const db::Task&)> write);
     QFuture<void> reorderWith(const db::Task& dragged, int index, std::vector<db::Task> tasks);
@@ -115,6 +128,10 @@ private:
     QSet<QString> m_watchedProjects;
     // The day the shown rows were described on: their carry days and badges hold for that day only.
     QDate m_describedOn;
+    bool m_groupToday = false;
+    // The shown entries, and for each model row the entry it belongs to.
+    std::vector<TodayEntry> m_entries;
+    std::vector<int> m_rowEntry;
 };
 
 } // namespace tavrik::ui

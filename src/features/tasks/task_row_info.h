@@ -35,6 +35,22 @@ struct ChecklistCount {
     bool operator==(const ChecklistCount&) const = default;
 };
 
+// The head of a Today group of a main list: the row of the project's own task (its update item) or a
+// header of its own, followed by the references to the project's tasks unless collapsed.
+struct TodayGroupHead {
+    // The project's id.
+    QString key;
+    int done = 0;
+    int total = 0;
+    bool collapsed = false;
+    // A header without a task: the row's task is a stand-in that only carries the row's id.
+    bool headerOnly = false;
+    // The header's project; none while it is not stored.
+    std::optional<QString> projectName;
+    QColor projectColor;
+    bool operator==(const TodayGroupHead&) const = default;
+};
+
 // Everything a task row shows, derived from the task and the live values around it.
 struct TaskRowInfo {
     db::Task task;
@@ -48,8 +64,11 @@ struct TaskRowInfo {
     std::vector<TaskBadge> badges;
     ChecklistCount checklist;
     bool hasPlayButton = false;
+    // Set on a row that heads a Today group with at least one reference under it.
+    std::optional<TodayGroupHead> group;
 
-    bool canDrag() const { return !readOnly && !inGroup && !compact; }
+    bool isGroupHeader() const { return group && group->headerOnly; }
+    bool canDrag() const { return !readOnly && !inGroup && !compact && !isGroupHeader(); }
     bool operator==(const TaskRowInfo&) const = default;
 };
 

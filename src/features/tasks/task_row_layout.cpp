@@ -18,6 +18,9 @@ constexpr int checkBoxSize = 18;
 constexpr int titleGap = 10;
 constexpr int trailingButton = 24;
 constexpr int badgeSpacing = 4;
+constexpr int groupButtonSize = 20;
+constexpr int groupBarHeight = 22;
+constexpr int folderSize = 18;
 
 QFont sized(const QFont& base, qreal pixels, QFont::Weight weight)
 {
@@ -81,15 +84,71 @@ QString checklistChipText(const ChecklistCount& count)
     return QStringLiteral("%1/%2").arg(count.done).arg(count.total);
 }
 
+QString groupChipText(const TodayGroupHead& group)
+{
+    return QStringLiteral("%1/%2").arg(group.done).arg(group.total);
+}
+
+QFont groupChipFont(const QFont& base)
+{
+    return sized(base, 11, QFont::Bold);
+}
+
+QFont groupHeaderFont(const QFont& base)
+{
+    return sized(base, 13.5, QFont::Bold);
+}
+
+namespace {
+
+// The counter chip and the expand button of a group, from the end edge inwards; gives the chip's start.
+int placeGroupToggle(TaskRowGeometry& g, const TodayGroupHead& group, int top, int end, const QFont& base)
+{
+    g.groupButton = QRect(end - groupButtonSize, top + 1, groupButtonSize, groupButtonSize);
+    const int chipWidth = QFontMetrics(groupChipFont(base)).horizontalAdvance(groupChipText(group)) + 12;
+    g.groupChip = QRect(g.groupButton.left() - 2 - chipWidth, top + 3, chipWidth, groupButtonSize - 4);
+    return g.groupChip.left() - 6;
+}
+
+TaskRowGeometry layoutGroupHeader(const TaskRowInfo& info, const QRect& row, const QFont& base)
+{
+    TaskRowGeometry g;
+    g.row = row;
+    const int top = row.top() + verticalPadding;
+    int x = row.left() + taskRowInset;
+    g.colorBar = QRect(x, top, 3, groupBarHeight);
+    x += 3 + 8;
+    g.folderIcon = QRect(x, top + (groupBarHeight - folderSize) / 2, folderSize, folderSize);
+    x = g.folderIcon.right() + 1 + 8;
+    const int end = placeGroupToggle(g, *info.group, top, row.right() - taskRowInset + 1, base);
+    const QFont font = groupHeaderFont(base);
+    const int titleWidth = std::max(20, end - x);
+    g.titleLines = wrapTaskTitle(info.task.title, font, titleWidth, 2);
+    const QFontMetrics metrics(font);
+    g.title = QRect(x, top + std::max(0, (groupBarHeight - metrics.height()) / 2), titleWidth,
+                    metrics.lineSpacing() * int(g.titleLines.size()));
+    g.height = std::max(top + groupBarHeight, g.title.bottom() + 1) - row.top() + verticalPadding;
+    return g;
+}
+
+} // namespace
+
 TaskRowGeometry layoutTaskRow(const TaskRowInfo& info, const QRect& row, Qt::LayoutDirection direction,
                               const QFont& base)
 {
+    if (info.isGroupHeader()) {
+        TaskRowGeometry g = layoutGroupHeader(info, row, base);
+        if (direction == Qt::RightToLeft)
+            for (QRect* rect : {&g.colorBar, &g.folderIcon, &g.title, &g.groupChip, &g.groupButton})
+                *rect = mirrored(*rect, row);
+        return g;
+    }
     const TaskRowFonts fonts = TaskRowFonts::from(base, info.compact);
     TaskRowGeometry g;
     g.row = row;
     const int top = row.top() + (info.compact ? compactVerticalPadding : verticalPadding);
     const int barHeight = info.compact ? 18 : 22;
-    int x = row.left() + taskRowInset;
+    int x = row.left() + taskRowInset + (info.inGroup ? groupChildIndent : 0);
     const int right = row.right() - taskRowInset + 1;
 
     g.colorBar = QRect(x, top, 3, barHeight);
@@ -105,7 +164,7 @@ TaskRowGeometry layoutTaskRow(const TaskRowInfo& info, const QRect& row, Qt::Lay
     x = g.checkBox.right() + 1 + titleGap;
 
     // Trailing items, from the end edge inwards.
-    int end = right;
+    int end = info.group ? placeGroupToggle(g, *info.group, top - 1, right, base) : right;
     const auto takeFromEnd = [&](int width) {
         const QRect rect(end - width, top - 1, width, barHeight + 2);
         end -= width + 2;
@@ -151,8 +210,9 @@ TaskRowGeometry layoutTaskRow(const TaskRowInfo& info, const QRect& row, Qt::Lay
     g.height = bottom - row.top() + (info.compact ? compactVerticalPadding : verticalPadding);
 
     if (direction == Qt::RightToLeft) {
-        for (QRect* rect : {&g.colorBar, &g.dragHandle, &g.grip, &g.checkBoxTarget, &g.checkBox, &g.title,
-                            &g.checklistChip, &g.playButton, &g.priorityFlag, &g.moreButton})
+        for (QRect* rect :
+             {&g.colorBar, &g.dragHandle, &g.grip, &g.checkBoxTarget, &g.checkBox, &g.title, &g.checklistChip,
+              &g.playButton, &g.priorityFlag, &g.moreButton, &g.groupChip, &g.groupButton})
             *rect = mirrored(*rect, row);
         for (QRect& badge : g.badges)
             badge = mirrored(badge, row);
@@ -164,6 +224,10 @@ TaskRowPart taskRowPartAt(const TaskRowGeometry& g, const TaskRowInfo& info, con
 {
     if (!g.row.contains(point))
         return TaskRowPart::none;
+    if (info.isGroupHeader())
+        return TaskRowPart::groupToggle;
+    if (!g.groupButton.isNull() && (g.groupButton.contains(point) || g.groupChip.contains(point)))
+        return TaskRowPart::groupToggle;
     if (!g.dragHandle.isNull() && g.dragHandle.contains(point))
         return TaskRowPart::dragHandle;
     if (g.checkBoxTarget.contains(point))

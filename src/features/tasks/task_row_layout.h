@@ -19,6 +19,8 @@ enum class TaskRowPart {
     playButton,
     priorityFlag,
     moreButton,
+    // The counter and the expand button of a Today group, or anywhere on a group's own header.
+    groupToggle,
     body
 };
 
@@ -38,6 +40,10 @@ struct TaskRowGeometry {
     QRect playButton;
     QRect priorityFlag;
     QRect moreButton;
+    // A Today group's counter chip and expand button; a header's folder icon.
+    QRect groupChip;
+    QRect groupButton;
+    QRect folderIcon;
     int height = 0;
 };
 
@@ -49,6 +55,8 @@ struct TaskRowFonts {
 };
 
 inline constexpr int taskRowInset = 14;
+// How far the references of a Today group stand in from the start side.
+inline constexpr int groupChildIndent = 28;
 
 TaskRowGeometry layoutTaskRow(const TaskRowInfo& info, const QRect& row, Qt::LayoutDirection direction,
                               const QFont& base);
@@ -56,5 +64,8 @@ TaskRowPart taskRowPartAt(const TaskRowGeometry& geometry, const TaskRowInfo& in
 // Wrapped lines of a title, at most maxLines, the last one cut with an ellipsis when text remains.
 QStringList wrapTaskTitle(const QString& text, const QFont& font, int width, int maxLines);
 QString checklistChipText(const ChecklistCount& count);
+QString groupChipText(const TodayGroupHead& group);
+QFont groupChipFont(const QFont& base);
+QFont groupHeaderFont(const QFont& base);
 
 } // namespace tavrik::ui

@@ -118,6 +118,8 @@ QRect TaskRowsView::partRect(const QString& taskId, TaskRowPart part) const
         return g.moreButton;
     case TaskRowPart::body:
         return g.title;
+    case TaskRowPart::groupToggle:
+        return g.groupButton;
     case TaskRowPart::none:
         break;
     }
@@ -126,7 +128,7 @@ QRect TaskRowsView::partRect(const QString& taskId, TaskRowPart part) const
 
 bool TaskRowsView::takesSwipes(const TaskRowInfo& info) const
 {
-    return !info.compact && !info.readOnly && !m_controller.selecting();
+    return !info.compact && !info.readOnly && !info.isGroupHeader() && !m_controller.selecting();
 }
 
 void TaskRowsView::resizeEvent(QResizeEvent* event)
@@ -279,6 +281,9 @@ void TaskRowsView::click(const QModelIndex& index, TaskRowPart part, const QPoin
         menu->popup(viewport()->mapToGlobal(at));
         break;
     }
+    case TaskRowPart::groupToggle:
+        m_controller.toggleGroup(info->group->key);
+        break;
     case TaskRowPart::dragHandle:
     case TaskRowPart::checklistChip:
     case TaskRowPart::body:
@@ -343,6 +348,10 @@ bool TaskRowsView::viewportEvent(QEvent* event)
                                viewport());
         else if (part == TaskRowPart::moreButton)
             QToolTip::showText(help->globalPos(), l10n.taskMore(), viewport());
+        else if (part == TaskRowPart::groupToggle)
+            QToolTip::showText(help->globalPos(),
+                               info->group->collapsed ? l10n.todayShowTasks() : l10n.todayHideTasks(),
+                               viewport());
         else
             QToolTip::hideText();
         return true;
@@ -420,7 +429,7 @@ bool TaskRowsView::updateDropTarget(QDropEvent* event)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    setDropRow(entry);
+    setDropRow(m_controller.zoneRow(entry));
     return true;
 }
 

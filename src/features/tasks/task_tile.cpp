@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "features/shared/icons.h"
 #include "features/tasks/priority_flag.h"
 #include "features/tasks/task_list_model.h"
 #include "features/tasks/task_row_icons.h"
@@ -16,6 +17,17 @@ namespace {
 
 const QColor red100(0xFF, 0xCD, 0xD2);
 const QColor red700(0xD3, 0x2F, 0x2F);
+const QColor defaultProjectColor(0x35, 0x63, 0xE9);
+
+const char* folderShape = R"(<path d="M3.5 6.5h6l2 2h9v10h-17z"/>)";
+const char* expandMoreShape = R"(<path d="M7 10l5 5 5-5"/>)";
+const char* expandLessShape = R"(<path d="M7 14l5-5 5 5"/>)";
+
+bool isGroupChild(const QModelIndex& index)
+{
+    const TaskRowInfo* info = TaskListModel::infoOf(index);
+    return info && info->inGroup;
+}
 
 } // namespace
 
@@ -60,8 +72,14 @@ void TaskTile::paint(QPainter* painter, const QStyleOptionViewItem& option, cons
     painter->save();
     QRect row = option.rect.adjusted(0, 0, 0, -1);
     const bool lastTask = index.row() == index.model()->rowCount() - 2;
-    if (!lastTask || m_hasFooter)
-        painter->fillRect(QRect(row.left(), row.bottom() + 1, row.width(), 1), colors.divider);
+    if (!lastTask || m_hasFooter) {
+        // The references of a group stand under a divider indented like themselves.
+        const int indent = isGroupChild(index.siblingAtRow(index.row() + 1)) ? groupChildIndent : 0;
+        QRect divider(row.left(), row.bottom() + 1, row.width(), 1);
+        divider.adjust(option.direction == Qt::LeftToRight ? indent : 0, 0,
+                       option.direction == Qt::RightToLeft ? -indent : 0, 0);
+        painter->fillRect(divider, colors.divider);
+    }
 
     if (m_motion.swipingId == info->task.id && m_motion.swipeOffset != 0) {
         paintSwipeBackground(*painter, row, option.direction);
@@ -103,6 +121,10 @@ void TaskTile::paintSwipeBackground(QPainter& painter, const QRect& row, Qt::Lay
 void TaskTile::paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskRowInfo& info,
                         const QStyleOptionViewItem& option) const
 {
+    if (info.isGroupHeader()) {
+        paintGroupHeader(painter, g, info, option);
+        return;
+    }
     const AppPalette& colors = AppColors::current();
     painter.setRenderHint(QPainter::Antialiasing);
     const TaskRowFonts fonts = TaskRowFonts::from(option.font, info.compact);
@@ -168,6 +190,46 @@ void TaskTile::paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskR
     if (!g.moreButton.isNull())
         drawMoreDots(painter, QRectF(g.moreButton.center() - QPointF(9, 9), QSizeF(18, 18)),
                      colors.neutral400);
+    if (info.group)
+        paintGroupToggle(painter, g, *info.group, option);
+}
+
+void TaskTile::paintGroupHeader(QPainter& painter, const TaskRowGeometry& g, const TaskRowInfo& info,
+                                const QStyleOptionViewItem& option) const
+{
+    const AppPalette& colors = AppColors::current();
+    const TodayGroupHead& group = *info.group;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(g.colorBar, group.projectColor.isValid() ? group.projectColor : defaultProjectColor);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(g.folderIcon,
+                       shapePixmap(folderShape, colors.neutral500, g.folderIcon.width(), ratio));
+    painter.setPen(colors.text);
+    const QFont font = groupHeaderFont(option.font);
+    painter.setFont(font);
+    const int lineHeight = QFontMetrics(font).lineSpacing();
+    const Qt::Alignment align =
+        directionOf(info.task.title) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    for (int i = 0; i < g.titleLines.size(); ++i)
+        painter.drawText(QRect(g.title.left(), g.title.top() + i * lineHeight, g.title.width(), lineHeight),
+                         int(align | Qt::AlignVCenter) | Qt::TextSingleLine, g.titleLines[i]);
+    paintGroupToggle(painter, g, group, option);
+}
+
+void TaskTile::paintGroupToggle(QPainter& painter, const TaskRowGeometry& g, const TodayGroupHead& group,
+                                const QStyleOptionViewItem& option) const
+{
+    const AppPalette& colors = AppColors::current();
+    const bool complete = group.total >= 1 && group.done == group.total;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(complete ? colors.accent100 : colors.fill);
+    painter.drawRoundedRect(g.groupChip, g.groupChip.height() / 2.0, g.groupChip.height() / 2.0);
+    painter.setPen(complete ? colors.accent700 : colors.neutral500);
+    painter.setFont(groupChipFont(option.font));
+    painter.drawText(g.groupChip, Qt::AlignCenter | Qt::TextSingleLine, groupChipText(group));
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(g.groupButton, shapePixmap(group.collapsed ? expandMoreShape : expandLessShape,
+                                                  colors.neutral500, g.groupButton.width(), ratio));
 }
 
 } // namespace tavrik::ui

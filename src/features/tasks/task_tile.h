@@ -43,6 +43,10 @@ public:
 private:
     void paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskRowInfo& info,
                   const QStyleOptionViewItem& option) const;
+    void paintGroupHeader(QPainter& painter, const TaskRowGeometry& g, const TaskRowInfo& info,
+                          const QStyleOptionViewItem& option) const;
+    void paintGroupToggle(QPainter& painter, const TaskRowGeometry& g, const TodayGroupHead& group,
+                          const QStyleOptionViewItem& option) const;
     void paintSwipeBackground(QPainter& painter, const QRect& row, const Qt::LayoutDirection direction) const;
 
     const TaskRowMotion& m_motion;

@@ -1,0 +1,91 @@
+#include "features/task_actions/task_row_hooks_factory.h"
+
+#include "features/shared/bottom_sheet.h"
+#include "features/task_actions/move_sheets.h"
+#include "features/task_actions/task_action_sheets.h"
+#include "features/task_editor/edit_task_dialog.h"
+#include "features/today/today_actions.h"
+#include "providers.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace tavrik::ui {
+
+namespace {
+
+// done runs once the sheet has closed, whichever way.
+void whenClosed(BottomSheet* sheet, std::function<void()> done)
+{
+    QObject::connect(sheet, &BottomSheet::closed, sheet, [done = std::move(done)] {
+        if (done)
+            done();
+    });
+}
+
+} // namespace
+
+TaskRowHooks taskRowHooks(Providers& providers, QWidget* context)
+{
+    Providers* container = &providers;
+    QPointer<QWidget> screen(context);
+    TaskRowHooks hooks;
+    hooks.openEditor = [container, screen](const db::Task& task) {
+        if (screen)
+            showEditTaskDialog(screen, *container, task.id);
+    };
+    hooks.showTaskActions = [container, screen](const db::Task& task, std::function<void()> onSelect) {
+        if (screen)
+            showTaskActions(screen, *container, task, std::move(onSelect));
+    };
+    hooks.showCarrySheet = [container, screen](const db::Task& task, int carryDays) {
+        if (screen)
+            showCarrySheet(screen, *container, task, carryDays);
+    };
+    hooks.openTodayRefTarget = [container, screen](const db::Task& task) {
+        if (screen)
+            openTodayRefTarget(screen, *container, task);
+    };
+    hooks.togglePlay = [container](const QString& mediaId, const std::optional<QString>& url,
+                                   const QString& title) {
+        if (!url || url->isEmpty())
+            return;
+        container->mediaPlayerProvider.read()
+            .toggle(mediaId, *url, title)
+            .onFailed([](const std::exception& error) {
+                qDebug().noquote() << "media: not played:" << error.what();
+            });
+    };
+    hooks.isPlaying = [container](const QString& mediaId) {
+        const MediaPlayer& player = container->mediaPlayerProvider.read();
+        const AudioState state = player.state();
+        return player.currentId() == mediaId && state.playing &&
+               state.processing != AudioProcessing::completed;
+    };
+    hooks.watchPlayer = [container, screen](std::function<void()> repaint) {
+        if (!screen)
+            return;
+        MediaPlayer* player = &container->mediaPlayerProvider.read();
+        QObject::connect(player, &MediaPlayer::currentIdChanged, screen, repaint);
+        QObject::connect(player, &MediaPlayer::stateChanged, screen, [repaint](AudioState) { repaint(); });
+    };
+    hooks.showBulkMoveSheet = [container, screen](const std::vector<db::Task>& tasks,
+                                                  std::function<void()> done) {
+        if (!screen) {
+            done();
+            return;
+        }
+        whenClosed(showBulkMoveSheet(screen, *container, tasks), std::move(done));
+    };
+    hooks.showMoveToProjectSheet = [container, screen](const std::vector<db::Task>& tasks,
+                                                       std::function<void()> done) {
+        if (!screen) {
+            done();
+            return;
+        }
+        whenClosed(showMoveToProjectSheet(screen, *container, tasks), std::move(done));
+    };
+    return hooks;
+}
+
+} // namespace tavrik::ui

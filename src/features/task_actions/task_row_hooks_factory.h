@@ -1,0 +1,17 @@
+#pragma once
+
+#include "features/tasks/task_row_hooks.h"
+
+class QWidget;
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// What the task rows of a screen open: the editor, the task sheets, the targets of Today references
+// and the window's media player. context is the screen the sheets and dialogs open over.
+TaskRowHooks taskRowHooks(Providers& providers, QWidget* context);
+
+} // namespace tavrik::ui

@@ -1,0 +1,105 @@
+#include "features/task_screen/task_screen.h"
+
+#include "core/theme/app_colors.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/shell_icon_button.h"
+#include "features/task_editor/task_editor.h"
+#include "providers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+TaskScreen::TaskScreen(Providers& providers, const QString& id, QWidget* parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_id(id)
+    , m_back(new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), this, true))
+    , m_title(new QLabel(this))
+    , m_pages(new QStackedWidget(this))
+    , m_spinner(new QWidget(m_pages))
+    , m_missing(new QLabel(m_pages))
+{
+    setObjectName(QStringLiteral("taskScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("taskScreenBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 6, 16, 6);
+    m_back->setParent(bar);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    barLayout->addWidget(m_back);
+    m_title->setParent(bar);
+    m_title->setObjectName(QStringLiteral("titleBarTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    barLayout->addWidget(m_title, 1);
+    column->addWidget(bar);
+    column->addWidget(m_pages, 1);
+
+    auto* spinnerLayout = new QVBoxLayout(m_spinner);
+    auto* progress = new QProgressBar(m_spinner);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(120);
+    spinnerLayout->addWidget(progress, 0, Qt::AlignCenter);
+    m_pages->addWidget(m_spinner);
+    m_missing->setObjectName(QStringLiteral("taskScreenMissing"));
+    m_missing->setTextFormat(Qt::PlainText);
+    m_missing->setAlignment(Qt::AlignCenter);
+    m_missing->setWordWrap(true);
+    m_pages->addWidget(m_missing);
+
+    connect(m_back, &QToolButton::clicked, this, [this] { closeDetail(this); });
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, &TaskScreen::retranslate);
+    retranslate();
+
+    QPointer<TaskScreen> self(this);
+    providers.repositoryProvider.read().getTask(id).then(this, [self](const std::optional<db::Task>& found) {
+        if (!self)
+            return;
+        if (!found) {
+            self->showState(State::missing);
+            return;
+        }
+        self->m_editor = new TaskEditor(self->m_providers, found->id, true, self->m_pages);
+        self->m_pages->addWidget(self->m_editor);
+        connect(self->m_editor, &TaskEditor::closeRequested, self,
+                [page = self.data()] { closeDetail(page); });
+        self->showState(State::editing);
+    });
+}
+
+void TaskScreen::showState(State state)
+{
+    m_state = state;
+    switch (state) {
+    case State::loading:
+        m_pages->setCurrentWidget(m_spinner);
+        break;
+    case State::editing:
+        m_pages->setCurrentWidget(m_editor);
+        break;
+    case State::missing:
+        m_pages->setCurrentWidget(m_missing);
+        break;
+    }
+}
+
+void TaskScreen::retranslate()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    m_title->setText(l10n.editTaskTitle());
+    m_back->setToolTip(l10n.back());
+    m_missing->setText(l10n.taskScreenGone());
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+class TaskEditor;
+
+// The task editor as a page of its own ("/task/:id"): a spinner while the task is looked up, then the
+// full-page editor, or a note when no row has that id. Back leaves without saving.
+class TaskScreen final : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { loading, editing, missing };
+
+    TaskScreen(Providers& providers, const QString& id, QWidget* parent = nullptr);
+
+    State state() const { return m_state; }
+    TaskEditor* editor() const { return m_editor; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* missingLabel() const { return m_missing; }
+    QToolButton* backButton() const { return m_back; }
+
+private:
+    void showState(State state);
+    void retranslate();
+
+    Providers& m_providers;
+    QString m_id;
+    State m_state = State::loading;
+    QToolButton* m_back;
+    QLabel* m_title;
+    QStackedWidget* m_pages;
+    QWidget* m_spinner;
+    QLabel* m_missing;
+    TaskEditor* m_editor = nullptr;
+};
+
+} // namespace tavrik::ui

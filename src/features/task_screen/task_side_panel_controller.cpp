@@ -1,0 +1,101 @@
+#include "features/task_screen/task_side_panel_controller.h"
+
+#include "providers.h"
+
+#include <QPointer>
+
+namespace tavrik::ui {
+
+TaskSidePanelController::TaskSidePanelController(Providers& providers, QString taskId, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+    , m_taskId(std::move(taskId))
+{
+    connect(&m_providers.taskCommentsProvider(m_taskId), &ProviderNotifier::changed, this,
+            &TaskSidePanelController::commentsChanged);
+    // The author's name comes from the profile; asking for it early has it ready for the first send.
+    m_providers.profileProvider.value();
+}
+
+std::vector<db::TaskComment> TaskSidePanelController::comments() const
+{
+    const auto& value = m_providers.taskCommentsProvider(m_taskId).value();
+    return value.hasData() ? *value.data : std::vector<db::TaskComment>{};
+}
+
+void TaskSidePanelController::setShowActivity(bool show)
+{
+    if (show == m_showActivity)
+        return;
+    m_showActivity = show;
+    ++m_fetch;
+    m_activity.clear();
+    m_activityError.clear();
+    m_activityState = ActivityState::idle;
+    if (show)
+        fetchActivity();
+    emit activityChanged();
+}
+
+void TaskSidePanelController::fetchActivity()
+{
+    m_activityState = ActivityState::loading;
+    const int fetch = m_fetch;
+    QPointer<TaskSidePanelController> self(this);
+    m_providers.taskActivityProvider(m_taskId)
+        .then(this,
+              [self, fetch](const std::vector<Json>& items) {
+                  if (!self || fetch != self->m_fetch)
+                      return;
+                  self->m_activity = items;
+                  self->m_activityState = ActivityState::loaded;
+                  emit self->activityChanged();
+              })
+        .onFailed(this, [self, fetch](const std::exception& error) {
+            if (!self || fetch != self->m_fetch)
+                return;
+            self->m_activityError = api::ApiClient::describe(error);
+            self->m_activityState = ActivityState::failed;
+            emit self->activityChanged();
+        });
+}
+
+QString TaskSidePanelController::authorName() const
+{
+    const auto& profile = m_providers.profileProvider.value();
+    if (!profile.hasData() || !profile.data->is_object())
+        return {};
+    const auto found = profile.data->find("username");
+    return found != profile.data->end() && found->is_string() ? fromStd(found->get<std::string>())
+                                                              : QString();
+}
+
+QFuture<bool> TaskSidePanelController::send(const QString& text)
+{
+    const QString body = text.trimmed();
+    if (body.isEmpty() || m_sending)
+        return QtFuture::makeReadyFuture(false);
+    m_sending = true;
+    emit sendingChanged(true);
+    QPointer<TaskSidePanelController> self(this);
+    const auto finish = [self](bool stored) {
+        if (self) {
+            self->m_sending = false;
+            emit self->sendingChanged(false);
+        }
+        return stored;
+    };
+    return m_providers
+        .write([taskId = m_taskId, body, author = authorName()](repo::Repository& r) {
+            return r.addComment(taskId, body, author);
+        })
+        .then(this, [finish](const db::TaskComment&) { return finish(true); })
+        .onFailed(this, [finish] { return finish(false); });
+}
+
+QFuture<void> TaskSidePanelController::deleteComment(const db::TaskComment& comment)
+{
+    return m_providers.write([comment](repo::Repository& r) { return r.deleteComment(comment); });
+}
+
+} // namespace tavrik::ui

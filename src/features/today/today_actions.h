@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/db/gen/tables.h"
+
+#include <QFuture>
+
+#include <optional>
+
+class QWidget;
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// Puts the item on Today, or takes its reference off when it has one. "Added to Today" shows only after
+// a reference was written and while the context is still shown; without a main list nothing happens.
+QFuture<void> toggleOnToday(QWidget* context, Providers& providers,
+                            const std::optional<db::ProjectTask>& projectTask,
+                            const std::optional<db::Task>& task);
+
+// Opens the item a reference stands for; the reference itself when it is a plain task or its target is
+// gone. Completes when the opened editor closes.
+QFuture<void> openTodayRefTarget(QWidget* context, Providers& providers, const db::Task& task);
+
+} // namespace tavrik::ui

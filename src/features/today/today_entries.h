@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/db/gen/tables.h"
+
+#include <QHash>
+
+#include <optional>
+#include <vector>
+
+namespace tavrik::ui {
+
+// One row of a main list grouped by project: a plain task, a task heading the references to its
+// project's tasks (the project's update item), or a header-only group of references.
+struct TodayEntry {
+    std::optional<db::Task> task;
+    // The project id of a group; none for a plain row.
+    std::optional<QString> key;
+    std::vector<db::Task> children;
+
+    const db::Task* first() const;
+    bool hasOpen() const;
+    bool operator==(const TodayEntry&) const = default;
+};
+
+bool isTodayReference(const db::Task& task);
+
+// Every task stands exactly once in the result: plain rows in order, references under the row of
+// their project or, when it has none, in header-only groups after everything else.
+std::vector<TodayEntry> groupTodayRefs(const std::vector<db::Task>& tasks);
+
+// From each referenced item's id (project task first, else list task) to its first reference.
+QHash<QString, db::Task> todayRefsOf(const std::vector<db::Task>& tasks);
+
+} // namespace tavrik::ui

@@ -1,0 +1,62 @@
+#include "../tasks/task_list_fixture.h"
+
+#include "features/task_editor/task_editor.h"
+#include "features/task_screen/task_screen.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace tavrik::ui {
+namespace {
+
+using test::waitUntil;
+
+class TaskScreenTest : public test::TaskListFixture {};
+
+TEST_F(TaskScreenTest, ShowsASpinnerThenTheFullPageEditor)
+{
+    const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
+    TaskScreen screen(providers(), task.id);
+    EXPECT_EQ(screen.state(), TaskScreen::State::loading);
+    EXPECT_EQ(screen.titleLabel()->text(), "Edit task");
+    ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::editing; }));
+    ASSERT_NE(screen.editor(), nullptr);
+    EXPECT_TRUE(screen.editor()->isFullPage());
+    EXPECT_EQ(screen.editor()->controller().taskId(), task.id);
+}
+
+TEST_F(TaskScreenTest, AnUnknownIdSaysTheTaskNoLongerExists)
+{
+    TaskScreen screen(providers(), QStringLiteral("no-such-task"));
+    ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::missing; }));
+    EXPECT_EQ(screen.missingLabel()->text(), "This task no longer exists.");
+    EXPECT_EQ(screen.titleLabel()->text(), "Edit task");
+    EXPECT_EQ(screen.editor(), nullptr);
+}
+
+TEST_F(TaskScreenTest, ADeletedTaskIsFoundAndNotCalledGone)
+{
+    const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
+    test::await(repository().deleteTask(task));
+    TaskScreen screen(providers(), task.id);
+    ASSERT_TRUE(waitUntil([&] { return screen.state() != TaskScreen::State::loading; }));
+    EXPECT_EQ(screen.state(), TaskScreen::State::editing);
+}
+
+TEST_F(TaskScreenTest, BackLeavesWithoutSaving)
+{
+    const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
+    TaskScreen screen(providers(), task.id);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::editing; }));
+    ASSERT_TRUE(waitUntil([&] { return !screen.editor()->controller().isLoading(); }));
+    screen.editor()->titleField()->setPlainText(QStringLiteral("Changed"));
+    QTest::mouseClick(screen.backButton(), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(storedTask(task.id).title, "Dentist");
+}
+
+} // namespace
+} // namespace tavrik::ui

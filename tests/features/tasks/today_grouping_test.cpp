@@ -1,0 +1,148 @@
+#include "task_list_fixture.h"
+
+#include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
+#include "features/today/collapsed_today_groups.h"
+
+#include <QTest>
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::waitUntil;
+
+// A main list's rows as the repository would store them: a plain task, project P's update item, a
+// reference to a task of P, a reference without project and a reference to a task of project Q.
+class TodayGroupingTest : public test::TaskListFixture {
+protected:
+    void SetUp() override
+    {
+        main = makeList(QStringLiteral("Today"));
+        project = await(repository().createProject(QStringLiteral("Launch"), std::nullopt, QString(), false));
+        tasks = {row("A"), row("U"), row("R1"), row("R2"), row("R3")};
+        tasks[1].projectId = project.id;
+        tasks[2].refProjectTaskId = QStringLiteral("pt-1");
+        tasks[2].refProjectId = project.id;
+        tasks[2].done = true;
+        tasks[3].refTaskId = QStringLiteral("lt-1");
+        tasks[4].refProjectTaskId = QStringLiteral("pt-2");
+        tasks[4].refProjectId = QStringLiteral("Q");
+        controller = std::make_unique<TaskListController>(providers(), main.id, log.hooks());
+        controller->setGroupToday(true);
+        controller->setTasks(tasks);
+        waitUntil([&] { return providers().collapsedTodayGroupsProvider.value().has_value(); });
+        drainEvents();
+    }
+    db::Task row(const QString& title)
+    {
+        db::Task task;
+        task.id = "id-" + title;
+        task.title = title;
+        task.listId = main.id;
+        return task;
+    }
+    // Each row: ">" for a reference inside a group, the title, and "[done/total]" on a group's head.
+    QStringList shown()
+    {
+        QStringList out;
+        for (int i = 0; i < controller->model().taskRowCount(); ++i) {
+            const TaskRowInfo* info = controller->model().infoAt(i);
+            QString text = (info->inGroup ? ">" : "") + info->task.title;
+            if (info->group)
+                text += QStringLiteral("[%1/%2]").arg(info->group->done).arg(info->group->total);
+            out << text;
+        }
+        return out;
+    }
+    std::optional<QString> storedCollapsed()
+    {
+        return await(providers().databaseProvider.read().getValue(QStringLiteral("today_collapsed")));
+    }
+
+    db::TaskList main;
+    db::Project project;
+    std::vector<db::Task> tasks;
+    std::unique_ptr<TaskListController> controller;
+};
+
+TEST_F(TodayGroupingTest, ReferencesStandUnderTheirProjectsWithCounters)
+{
+    EXPECT_EQ(shown(), (QStringList{"A", "U[1/1]", ">R1", "R2", "Project[0/1]", ">R3"}));
+    const TaskRowInfo* header = controller->model().infoAt(4);
+    EXPECT_TRUE(header->isGroupHeader());
+    EXPECT_FALSE(header->canDrag());
+    EXPECT_FALSE(controller->model().infoAt(2)->canDrag());
+
+    controller->setGroupToday(false);
+    EXPECT_EQ(shown(), (QStringList{"A", "U", "R1", "R2", "R3"}));
+}
+
+TEST_F(TodayGroupingTest, CollapsingHidesTheReferencesAndStoresTheKeysInOrder)
+{
+    controller->toggleGroup(QStringLiteral("Q"));
+    EXPECT_EQ(shown(), (QStringList{"A", "U[1/1]", ">R1", "R2", "Project[0/1]"}));
+    // Tapping a header anywhere toggles its group too.
+    controller->tap(controller->model().infoAt(1)->task.id);
+    EXPECT_EQ(log.calls, QStringList{"update " + project.id});
+    controller->toggleGroup(project.id);
+    EXPECT_EQ(shown(), (QStringList{"A", "U[1/1]", "R2", "Project[0/1]"}));
+    ASSERT_TRUE(waitUntil([&] { return storedCollapsed() == "[\"Q\",\"" + project.id + "\"]"; }));
+
+    controller->tap(controller->model().infoAt(3)->task.id);
+    EXPECT_EQ(shown(), (QStringList{"A", "U[1/1]", "R2", "Project[0/1]", ">R3"}));
+    EXPECT_TRUE(waitUntil([&] { return storedCollapsed() == "[\"" + project.id + "\"]"; }));
+}
+
+TEST_F(TodayGroupingTest, AStoredSetIsLoadedOnceAndAToggleMeanwhileWins)
+{
+    Providers& p = providers();
+    await(p.databaseProvider.read().setValue(QStringLiteral("today_collapsed"), "[\"Q\"]"));
+    p.collapsedTodayGroupsProvider.set(std::nullopt);
+    const auto loading = loadCollapsedTodayGroups(p);
+    toggleTodayGroup(p, project.id);
+    await(loading);
+    EXPECT_EQ(p.collapsedTodayGroupsProvider.value(), QStringList{project.id});
+
+    p.collapsedTodayGroupsProvider.set(std::nullopt);
+    await(p.databaseProvider.read().setValue(QStringLiteral("today_collapsed"), "[\"Q\"]"));
+    await(loadCollapsedTodayGroups(p));
+    EXPECT_EQ(p.collapsedTodayGroupsProvider.value(), QStringList{"Q"});
+    EXPECT_EQ(shown(), (QStringList{"A", "U[1/1]", ">R1", "R2", "Project[0/1]"}));
+}
+
+TEST_F(TodayGroupingTest, AGroupDropsAsOneAndHeaderOnlyGroupsTakeNoDrop)
+{
+    const TaskDrag fromA{tasks[0], main.id};
+    // The reference under U drops where U stands.
+    EXPECT_TRUE(controller->willAccept(fromA, 2));
+    EXPECT_EQ(controller->dropIndex(2), 1);
+    EXPECT_EQ(controller->zoneRow(2), 1);
+    EXPECT_FALSE(controller->willAccept(TaskDrag{tasks[1], main.id}, 2));
+    EXPECT_FALSE(controller->willAccept(fromA, 4));
+    EXPECT_FALSE(controller->willAccept(fromA, 5));
+    // The last item refuses the first task of the last entry from this list.
+    EXPECT_FALSE(controller->willAccept(TaskDrag{tasks[4], main.id}, 6));
+    EXPECT_TRUE(controller->willAccept(fromA, 6));
+    EXPECT_EQ(controller->dropIndex(6), 5);
+}
+
+TEST_F(TodayGroupingTest, TheToggleOfARowCollapsesItsGroupWhenClicked)
+{
+    TaskListView view(providers(), main.id, log.hooks());
+    view.setGroupToday(true);
+    view.setTasks(tasks);
+    view.resize(420, 600);
+    view.show();
+    drainEvents();
+    ASSERT_TRUE(
+        waitUntil([&] { return !view.rows()->partRect(tasks[1].id, TaskRowPart::groupToggle).isNull(); }));
+    const QRect toggle = view.rows()->partRect(tasks[1].id, TaskRowPart::groupToggle);
+    QTest::mouseClick(view.rows()->viewport(), Qt::LeftButton, {}, toggle.center());
+    EXPECT_TRUE(waitUntil([&] { return view.controller().model().taskRowCount() == 5; }));
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
+} // namespace
+} // namespace tavrik::ui
