@@ -132,6 +132,7 @@ void MainSection::rebuild()
     }
     if (hasList && !m_listView) {
         m_listView = new TaskListView(m_providers, list->id, m_hooks);
+        m_listView->setGroupToday(true);
         m_listAddRow = makeAddRow();
         m_listView->setFooter(m_listAddRow);
         m_area->addWidget(m_listView);

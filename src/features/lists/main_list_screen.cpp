@@ -149,6 +149,7 @@ void MainListScreen::showMainList()
         if (list) {
             const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
             m_taskList = new TaskListView(m_providers, id, m_hooks);
+            m_taskList->setGroupToday(true);
             m_listAddRow = new InlineAddTask(l10n, l10n.taskAddHintToday(), [this](const QString& title) {
                 return m_controller.addTask(title).then([](const db::Task&) {});
             });

@@ -4,12 +4,16 @@
 #include "features/auth/login_screen.h"
 #include "core/theme/platform_brightness.h"
 #include "features/appearance/appearance_page.h"
+#include "features/lists/list_screen.h"
+#include "features/lists/main_list_screen.h"
 #include "features/settings/settings_services.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/help_dialog.h"
 #include "features/shell/onboarding.h"
 #include "features/shell/placeholder_pages.h"
 #include "features/shell/tavrik_app.h"
+#include "features/task_actions/task_row_hooks_factory.h"
+#include "features/task_screen/task_screen.h"
 #include "providers.h"
 
 #include <QPointer>
@@ -40,6 +44,12 @@ SettingsHooks settingsHooks(Providers& providers)
     };
 }
 
+// The rows of a pushed page open their sheets and dialogs over the page stack, which outlives the page.
+TaskRowHooks pageRowHooks(Providers& providers)
+{
+    return taskRowHooks(providers, &providers.routerProvider.read());
+}
+
 } // namespace
 
 std::vector<Route> appRoutes(Providers& providers)
@@ -56,6 +66,19 @@ std::vector<Route> appRoutes(Providers& providers)
                 return new AppShell(providers, [&providers](AppShell& shell) {
                     maybeShowOnboarding(onboardingServices(providers, shell));
                 });
+            };
+        } else if (path == u"/list/:id") {
+            build = [&providers](const RouteMatch& match) -> QWidget* {
+                return new ListScreen(providers, pageRowHooks(providers),
+                                      match.params.value(QStringLiteral("id")), false);
+            };
+        } else if (path == u"/main") {
+            build = [&providers](const RouteMatch&) -> QWidget* {
+                return new MainListScreen(providers, pageRowHooks(providers));
+            };
+        } else if (path == u"/task/:id") {
+            build = [&providers](const RouteMatch& match) -> QWidget* {
+                return new TaskScreen(providers, match.params.value(QStringLiteral("id")));
             };
         } else if (path == u"/settings") {
             build = [&providers](const RouteMatch&) -> QWidget* {

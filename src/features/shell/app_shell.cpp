@@ -3,6 +3,9 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/tinted_icon.h"
+#include "features/home/home_screen.h"
+#include "features/home/lists_screen.h"
+#include "features/lists/list_screen.h"
 #include "features/media/now_playing.h"
 #include "features/shared/button_text.h"
 #include "features/shell/app_drawer.h"
@@ -10,6 +13,7 @@
 #include "features/shell/placeholder_pages.h"
 #include "features/shell/shell_menu_button.h"
 #include "features/shell/shell_tabs.h"
+#include "features/task_actions/task_row_hooks_factory.h"
 #include "providers.h"
 
 #include <QEvent>
@@ -40,12 +44,15 @@ QString iconOf(const QString& key)
     return QStringLiteral(":/assets/icons/calendar_month.svg");
 }
 
-QWidget* detailPage(Providers& providers, const DetailTarget& target)
+// shell: where the rows of a list in the pane open their sheets and dialogs.
+QWidget* detailPage(Providers& providers, const DetailTarget& target, QWidget* shell)
 {
     static const QStringList kinds{QStringLiteral("list"), QStringLiteral("note"), QStringLiteral("meeting"),
                                    QStringLiteral("project")};
     if (!kinds.contains(target.kind))
         return new QWidget;
+    if (target.kind == u"list")
+        return new ListScreen(providers, taskRowHooks(providers, shell), target.id, true);
     const QString pattern = u'/' + target.kind + QStringLiteral("/:id");
     return new PlaceholderPage(
         providers, [pattern](const AppLocalizations& l10n) { return routeTitle(pattern, l10n); },
@@ -88,16 +95,13 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     shellScaffoldKey() = this;
     Localization& localization = providers.localizationProvider.read();
     domain::Settings& settings = providers.settings;
-    const auto builder = [&providers](const DetailTarget& target) { return detailPage(providers, target); };
+    const auto builder = [this](const DetailTarget& target) { return detailPage(m_providers, target, this); };
     const auto page = [&providers](TitleText title, bool sync) {
         return new PlaceholderPage(providers, std::move(title), PlaceholderPage::Leading::menu, sync);
     };
-    m_views[tabs::today] = page([](const AppLocalizations& l) { return l.tabToday(); }, true);
-    m_views[tabs::lists] =
-        new MasterDetailTab(page([](const AppLocalizations& l) { return l.tabLists(); }, true),
-                            {QStringLiteral(":/assets/empty_lists.svg"),
-                             [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
-                            builder, localization, settings);
+    m_wide = isWideFrame(width());
+    m_views[tabs::today] = homeScreen();
+    m_views[tabs::lists] = listsTab();
     m_views[tabs::meetings] =
         new MasterDetailTab(page([](const AppLocalizations& l) { return l.tabMeetings(); }, true),
                             {QStringLiteral(":/assets/empty_lists.svg"),
@@ -145,7 +149,6 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
 
     m_drawer = new AppDrawer(providers, this);
 
-    m_wide = isWideFrame(width());
     connect(&settings, &domain::Settings::homeLayoutChanged, this, &AppShell::rebuild);
     connect(&localization, &Localization::changed, this, &AppShell::relabel);
     rebuild();
@@ -223,8 +226,46 @@ void AppShell::changeEvent(QEvent* event)
         relabel();
 }
 
+QWidget* AppShell::homeScreen()
+{
+    m_homeShowsLists = m_providers.settings.homeLayout() == domain::HomeLayout::combined;
+    return new HomeScreen(m_providers, taskRowHooks(m_providers, this), m_homeShowsLists);
+}
+
+QWidget* AppShell::listsTab()
+{
+    m_listsWithMeetings = !m_wide;
+    Localization& localization = m_providers.localizationProvider.read();
+    return new MasterDetailTab(
+        new ListsScreen(m_providers, taskRowHooks(m_providers, this), m_listsWithMeetings),
+        {QStringLiteral(":/assets/empty_lists.svg"),
+         [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
+        [this](const DetailTarget& target) { return detailPage(m_providers, target, this); }, localization,
+        m_providers.settings);
+}
+
+void AppShell::replaceTab(const QString& key, QWidget* view)
+{
+    QWidget* old = m_views.at(key);
+    const int at = m_stack->indexOf(old);
+    const bool wasShown = m_stack->currentWidget() == old;
+    view->setObjectName(old->objectName());
+    m_stack->insertWidget(at, view);
+    if (wasShown)
+        m_stack->setCurrentWidget(view);
+    m_stack->removeWidget(old);
+    old->deleteLater();
+    m_views[key] = view;
+}
+
 void AppShell::rebuild()
 {
+    // The home screen holds the lists beside the day only in the combined layout; the lists tab holds
+    // the meetings only while the frame is narrow.
+    if ((m_providers.settings.homeLayout() == domain::HomeLayout::combined) != m_homeShowsLists)
+        replaceTab(tabs::today, homeScreen());
+    if (m_wide == m_listsWithMeetings)
+        replaceTab(tabs::lists, listsTab());
     m_keys = shellTabKeys(m_wide, m_providers.settings.homeLayout());
     const QString selected = selectedKey();
     m_stack->setCurrentWidget(m_views.at(selected));

@@ -51,6 +51,10 @@ protected:
 
 private:
     void rebuild();
+    QWidget* homeScreen();
+    QWidget* listsTab();
+    // Puts a new view in place of a tab's view, shown when the old one was.
+    void replaceTab(const QString& key, QWidget* view);
     void relabel();
     QString labelOf(const QString& key) const;
 
@@ -60,6 +64,8 @@ private:
     QString m_keptKey;
     QStringList m_keys;
     bool m_wide = false;
+    bool m_homeShowsLists = false;
+    bool m_listsWithMeetings = false;
     std::map<QString, QWidget*> m_views;
     QWidget* m_rail;
     QWidget* m_railDivider;
