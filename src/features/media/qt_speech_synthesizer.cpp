@@ -3,6 +3,8 @@
 #include <QTextToSpeech>
 #include <QVoice>
 
+#include <memory>
+
 namespace tavrik::ui {
 
 namespace {
@@ -13,26 +15,14 @@ QString localeText(const QLocale& locale)
     return locale.name().replace(u'_', u'-');
 }
 
+// The engine starts at its first use: connecting to the speech service takes long, and most windows
+// never speak.
 class QtSpeechSynthesizer final : public SpeechSynthesizer {
 public:
-    QtSpeechSynthesizer()
-    {
-        connect(&m_engine, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
-            if (state == QTextToSpeech::Speaking) {
-                m_speaking = true;
-            } else if (state == QTextToSpeech::Ready && m_speaking) {
-                m_speaking = false;
-                emit utteranceEnded();
-            } else if (state == QTextToSpeech::Error) {
-                m_speaking = false;
-                emit failed(m_engine.errorString());
-            }
-        });
-    }
-
     bool isAvailable() const override
     {
-        return !m_engine.engine().isEmpty() && m_engine.state() != QTextToSpeech::Error;
+        const QTextToSpeech& speech = engine();
+        return !speech.engine().isEmpty() && speech.state() != QTextToSpeech::Error;
     }
 
     void say(const QString& text) override
@@ -41,15 +31,19 @@ public:
             emit failed(QString::fromLatin1(NoSpeechEngine().what()));
             return;
         }
-        m_engine.say(text);
+        engine().say(text);
     }
 
-    void stop() override { m_engine.stop(QTextToSpeech::BoundaryHint::Immediate); }
+    void stop() override
+    {
+        if (m_engine)
+            m_engine->stop(QTextToSpeech::BoundaryHint::Immediate);
+    }
 
     QList<QVariantMap> voices() const override
     {
         QList<QVariantMap> voices;
-        for (const QVoice& voice : m_engine.availableVoices())
+        for (const QVoice& voice : engine().availableVoices())
             voices.append({{QStringLiteral("name"), voice.name()},
                            {QStringLiteral("locale"), localeText(voice.locale())}});
         return voices;
@@ -59,16 +53,36 @@ public:
     {
         const QString name = wanted.value(QStringLiteral("name")).toString();
         const QString locale = wanted.value(QStringLiteral("locale")).toString();
-        for (const QVoice& voice : m_engine.availableVoices()) {
+        for (const QVoice& voice : engine().availableVoices()) {
             if (voice.name() == name && localeText(voice.locale()) == locale) {
-                m_engine.setVoice(voice);
+                engine().setVoice(voice);
                 return;
             }
         }
     }
 
 private:
-    QTextToSpeech m_engine;
+    QTextToSpeech& engine() const
+    {
+        if (!m_engine) {
+            m_engine = std::make_unique<QTextToSpeech>();
+            connect(m_engine.get(), &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+                auto* self = const_cast<QtSpeechSynthesizer*>(this);
+                if (state == QTextToSpeech::Speaking) {
+                    self->m_speaking = true;
+                } else if (state == QTextToSpeech::Ready && m_speaking) {
+                    self->m_speaking = false;
+                    emit self->utteranceEnded();
+                } else if (state == QTextToSpeech::Error) {
+                    self->m_speaking = false;
+                    emit self->failed(m_engine->errorString());
+                }
+            });
+        }
+        return *m_engine;
+    }
+
+    mutable std::unique_ptr<QTextToSpeech> m_engine;
     bool m_speaking = false;
 };
 
