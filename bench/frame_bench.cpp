@@ -1,13 +1,18 @@
-// The main screen frame signed in over 10,000 tasks: switching tabs and opening the drawer, each timed
-// from the input event until the changed view has painted. Reports the median (p50) and the 90th
+// The main screen frame signed in over 10,000 tasks across 100 lists: switching tabs, opening the drawer
+// and opening a list from the lists screen, each timed from the input event until the changed view has
+// painted. Reports the median (p50) and the 90th
 // percentile of the iterations, and the process's resident memory once the window stands.
 #include "desktop_fakes.h"
 #include "shell_fixture.h"
 #include "still_brightness.h"
 
+#include "features/home/list_card.h"
+#include "features/lists/list_screen.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/app_start.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/shell_tabs.h"
 #include "features/shell/tavrik_app.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +30,7 @@ namespace tavrik::ui {
 namespace {
 
 constexpr int taskCount = 10000;
+constexpr int listCount = 100;
 constexpr int iterations = 300;
 
 // Seen once a paint event reached the watched widget or one inside it; the window has flushed that
@@ -118,15 +124,21 @@ private:
         db::AppDatabase store(dir.filePath(QStringLiteral("tavrik.db")));
         test::await(store.run([](sql::Connection& db) {
             db.transaction([&db] {
-                db.exec(QStringLiteral("INSERT INTO task_lists (id, created_at, updated_at, name, color, "
-                                       "is_main, position, space)"
-                                       " VALUES ('bench-main', 0, 0, 'Today', '#3563e9', 1, 1, 'work')"));
+                // The main list and 99 others, each holding an equal share of the tasks.
+                db.exec(QStringLiteral(
+                            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                            " INSERT INTO task_lists (id, created_at, updated_at, name, color, is_main,"
+                            " position, space)"
+                            " SELECT printf('bench-list-%03d', i), 0, i, printf('List %d', i), '#3563e9',"
+                            " i = 0, i + 1, 'work' FROM n")
+                            .arg(listCount - 1));
                 db.exec(QStringLiteral(
                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
                             " INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)"
-                            " SELECT printf('bench-task-%05d', i), 0, 0, 'bench-main',"
+                            " SELECT printf('bench-task-%05d', i), 0, 0, printf('bench-list-%03d', i % %2),"
                             " printf('Task number %d', i), i, '#3563e9' FROM n")
-                            .arg(taskCount));
+                            .arg(taskCount)
+                            .arg(listCount));
                 db.exec(QStringLiteral("INSERT INTO key_values (key, value) VALUES ('onboarded', '1')"));
             });
         }));
@@ -254,6 +266,40 @@ BENCHMARK_DEFINE_F(FrameBench, OpenDrawer)(benchmark::State& state)
     report(state);
 }
 BENCHMARK_REGISTER_F(FrameBench, OpenDrawer)
+    ->UseManualTime()
+    ->Iterations(iterations)
+    ->Unit(benchmark::kMillisecond);
+
+// From a click on a list's card on the lists screen until the list's page has painted in the detail pane.
+BENCHMARK_DEFINE_F(FrameBench, OpenListFromListsScreen)(benchmark::State& state)
+{
+    AppShell* shell = window->shell();
+    shell->select(tabs::lists);
+    MasterDetailTab* tab = shell->masterDetailTab(tabs::lists);
+    ListCard* card = nullptr;
+    test::waitUntil([&] {
+        const auto cards = tab->findChildren<ListCard*>();
+        card = cards.isEmpty() ? nullptr : cards.front();
+        return card && card->isVisible();
+    });
+    if (!card || !tab->twoPanes()) {
+        state.SkipWithError("no list card beside a detail pane");
+        return;
+    }
+    for (auto _ : state) {
+        measure(state, tab->twoPanes(), [card] { QTest::mouseClick(card, Qt::LeftButton); });
+        if (!qobject_cast<ListScreen*>(tab->twoPanes()->currentPage())) {
+            state.SkipWithError("the list did not open");
+            break;
+        }
+        // Closing is not timed.
+        tab->twoPanes()->close();
+        probe->watch(tab);
+        probe->waitForPaint();
+    }
+    report(state);
+}
+BENCHMARK_REGISTER_F(FrameBench, OpenListFromListsScreen)
     ->UseManualTime()
     ->Iterations(iterations)
     ->Unit(benchmark::kMillisecond);

@@ -55,7 +55,7 @@ first_frame_ms() {
 }
 
 # The first start, signed out at the sign-in screen, creates the store; then a stored sign-in and
-# 10,000 tasks in a main list of the work space.
+# 10,000 tasks across the main list and 99 other lists of the work space: the home screen shows.
 report_first_frame "$app" | grep -q '^first-frame-epoch-ns' || { echo "no first frame signed out" >&2; exit 1; }
 for key in access refresh; do
     printf 'bench-%s-token' "$key" | secret-tool store --label="Tavrik $key" user "$key" server Tavrik type plaintext
@@ -63,11 +63,13 @@ done
 store="$XDG_DATA_HOME/Tavrik/Tavrik/tavrik.db"
 [ -f "$store" ] || { echo "no store at $store" >&2; exit 1; }
 sqlite3 "$store" <<'SQL'
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)
 INSERT INTO task_lists (id, created_at, updated_at, name, color, is_main, position, space)
-VALUES ('bench-main', 0, 0, 'Today', '#3563e9', 1, 1, 'work');
+SELECT printf('bench-list-%03d', i), 0, i, printf('List %d', i), '#3563e9', i = 0, i + 1, 'work' FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
 INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)
-SELECT printf('bench-task-%05d', i), 0, 0, 'bench-main', printf('Task number %d', i), i, '#3563e9' FROM n;
+SELECT printf('bench-task-%05d', i), 0, 0, printf('bench-list-%03d', i % 100), printf('Task number %d', i), i,
+       '#3563e9' FROM n;
 SQL
 
 # The server address is closed: the start-up sync fails as offline and keeps the store.

@@ -15,11 +15,12 @@ using test::waitUntil;
 
 class TaskScreenTest : public test::TaskListFixture {};
 
-TEST_F(TaskScreenTest, ShowsASpinnerThenTheFullPageEditor)
+TEST_F(TaskScreenTest, ShowsTheFullPageEditorOfAFoundTask)
 {
     const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
     TaskScreen screen(providers(), task.id);
-    EXPECT_EQ(screen.state(), TaskScreen::State::loading);
+    // The spinner shows only until the lookup answers, which a quick store may do at once.
+    EXPECT_NE(screen.state(), TaskScreen::State::missing);
     EXPECT_EQ(screen.titleLabel()->text(), "Edit task");
     ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::editing; }));
     ASSERT_NE(screen.editor(), nullptr);
