@@ -51,7 +51,8 @@ ListCard::ListCard(Providers& providers, ListsSectionController& controller, Tas
 void ListCard::setCard(const HomeCard& card)
 {
     m_list = *card.list;
-    m_tasks = card.tasks;
+    m_tasks = card.firstTasks;
+    m_taskCount = card.taskCount;
     refresh();
 }
 
@@ -67,15 +68,13 @@ void ListCard::refresh()
             : l10n.homeKindList();
     m_header->setContent(m_list.color, m_list.name, kind, relativeDay(l10n, m_list.updatedAt, now));
 
-    const std::vector<db::Task> shown(m_tasks.begin(),
-                                      m_tasks.begin() + std::min<std::ptrdiff_t>(shownTasks, m_tasks.size()));
-    m_rows->setTasks(shown, role == u"viewer", l10n, now.date());
-    m_rows->setVisible(!shown.empty());
-    if (m_tasks.empty())
+    m_rows->setTasks(m_tasks, role == u"viewer", l10n, now.date());
+    m_rows->setVisible(!m_tasks.empty());
+    if (m_taskCount == 0)
         m_footnote->setText(l10n.homeEmptyList());
-    else if (m_tasks.size() > std::size_t(shownTasks))
-        m_footnote->setText(l10n.homeMoreTasks(int(m_tasks.size()) - shownTasks));
-    m_footnote->setVisible(m_tasks.empty() || m_tasks.size() > std::size_t(shownTasks));
+    else if (m_taskCount > shownTasks)
+        m_footnote->setText(l10n.homeMoreTasks(m_taskCount - shownTasks));
+    m_footnote->setVisible(m_taskCount == 0 || m_taskCount > shownTasks);
     QPalette palette = m_footnote->palette();
     palette.setColor(QPalette::WindowText, AppColors::neutral500());
     m_footnote->setPalette(palette);

@@ -20,7 +20,7 @@ class CompactTaskRows;
 class ListCard final : public CardFrame {
     Q_OBJECT
 public:
-    static constexpr int shownTasks = 3;
+    static constexpr int shownTasks = shownTasksPerCard;
 
     ListCard(Providers& providers, ListsSectionController& controller, TaskRowHooks hooks,
              QWidget* parent = nullptr);
@@ -48,7 +48,9 @@ private:
     ListsSectionController& m_controller;
     TaskRowHooks m_hooks;
     db::TaskList m_list;
+    // The tasks shown, and how many the list holds.
     std::vector<db::Task> m_tasks;
+    int m_taskCount = 0;
     CardHeader* m_header;
     CompactTaskRows* m_rows;
     QLabel* m_footnote;

@@ -39,20 +39,29 @@ void ListsSectionController::rebuild()
     const auto& notes = m_providers.notesProvider.value();
     const auto& tasks = m_providers.allTasksProvider.value();
 
-    QHash<QString, std::vector<db::Task>> tasksOfList;
+    struct ListTasks {
+        std::vector<db::Task> first;
+        int count = 0;
+    };
+    QHash<QString, ListTasks> tasksOfList;
     if (tasks.hasData())
-        for (const db::Task& task : *tasks.data)
-            tasksOfList[task.listId].push_back(task);
+        for (const db::Task& task : *tasks.data) {
+            ListTasks& ofList = tasksOfList[task.listId];
+            if (ofList.count++ < shownTasksPerCard)
+                ofList.first.push_back(task);
+        }
 
     std::vector<HomeCard> all;
     m_listCount = lists.hasData() ? int(lists.data->size()) : 0;
     m_noteCount = notes.hasData() ? int(notes.data->size()) : 0;
     if (lists.hasData())
-        for (const db::TaskList& list : *lists.data)
-            all.push_back({list.updatedAt, list, tasksOfList.value(list.id), std::nullopt});
+        for (const db::TaskList& list : *lists.data) {
+            ListTasks ofList = tasksOfList.value(list.id);
+            all.push_back({list.updatedAt, list, std::move(ofList.first), ofList.count, std::nullopt});
+        }
     if (notes.hasData())
         for (const db::Note& note : *notes.data)
-            all.push_back({note.updatedAt, std::nullopt, {}, note});
+            all.push_back({note.updatedAt, std::nullopt, {}, 0, note});
     // Stable, so that equal times keep lists before notes in their queries' order.
     std::stable_sort(all.begin(), all.end(),
                      [](const HomeCard& a, const HomeCard& b) { return a.updatedAt > b.updatedAt; });

@@ -16,12 +16,18 @@ class Providers;
 
 namespace tavrik::ui {
 
+// How many of a list's tasks its card shows.
+inline constexpr int shownTasksPerCard = 3;
+
 // One card of the lists section: a list with its tasks, or a note.
 struct HomeCard {
     QDateTime updatedAt;
     std::optional<db::TaskList> list;
-    // Every live task of the list, of any state.
-    std::vector<db::Task> tasks;
+    // The first live tasks of the list, of any state, as many as a card shows; a card holds no more,
+    // so that 10,000 tasks are not copied into the cards.
+    std::vector<db::Task> firstTasks;
+    // Every live task of the list.
+    int taskCount = 0;
     std::optional<db::Note> note;
 
     QString id() const { return list ? list->id : note->id; }

@@ -2,8 +2,6 @@
 
 #include "data/repository/repository_support.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace tavrik::ui {
@@ -28,31 +26,34 @@ std::vector<ListTasks> tasksByList(const std::vector<db::Task>& tasks, const QDa
             found = indexOf.insert(task.listId, groups.size());
             groups.push_back({task.listId, {}});
         }
-        groups[*found].tasks.push_back(task);
+        groups[*found].tasks.push_back(&task);
     }
     return groups;
 }
 
-QStringList listsJustCompleted(const std::vector<db::Task>& previous, const std::vector<db::Task>& current,
+OpenTasks openTasksForToday(const std::vector<db::Task>& tasks, const QDateTime& now)
+{
+    OpenTasks open;
+    for (const db::Task& task : tasks)
+        if (!task.done && countsForToday(task, now))
+            open[task.listId].insert(task.id);
+    return open;
+}
+
+QStringList listsJustCompleted(const OpenTasks& openBefore, const std::vector<db::Task>& current,
                                const QDateTime& now)
 {
-    QHash<QString, QSet<QString>> openBefore;
-    for (const ListTasks& group : tasksByList(previous, now)) {
-        QSet<QString>& open = openBefore[group.listId];
-        for (const db::Task& task : group.tasks) {
-            if (!task.done)
-                open.insert(task.id);
-        }
-    }
     QStringList completed;
     for (const ListTasks& group : tasksByList(current, now)) {
         const bool allDone = std::all_of(group.tasks.begin(), group.tasks.end(),
-                                         [](const db::Task& task) { return task.done; });
+                                         [](const db::Task* task) { return task->done; });
         if (!allDone)
             continue;
-        const QSet<QString> open = openBefore.value(group.listId);
+        const auto open = openBefore.constFind(group.listId);
+        if (open == openBefore.constEnd())
+            continue;
         const bool oneWasOpen = std::any_of(group.tasks.begin(), group.tasks.end(),
-                                            [&open](const db::Task& task) { return open.contains(task.id); });
+                                            [&](const db::Task* task) { return open->contains(task->id); });
         if (oneWasOpen)
             completed.push_back(group.listId);
     }

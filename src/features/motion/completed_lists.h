@@ -2,17 +2,22 @@
 
 #include "data/db/gen/tables.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <vector>
 
 namespace tavrik::ui {
 
-// One list's tasks that count for today, in the order given.
+// One list's tasks that count for today, in the order given; they point into the tasks grouped.
 struct ListTasks {
     QString listId;
-    std::vector<db::Task> tasks;
+    std::vector<const db::Task*> tasks;
 };
+
+// The open tasks that count for today, by list id: all a window keeps of the previous snapshot.
+using OpenTasks = QHash<QString, QSet<QString>>;
 
 // Whether the task is on a list page today: dated today or earlier, or undated and not a recurring
 // template.
@@ -21,10 +26,12 @@ bool countsForToday(const db::Task& task, const QDateTime& now);
 // The tasks that count for today grouped by list, lists in the order they are first met.
 std::vector<ListTasks> tasksByList(const std::vector<db::Task>& tasks, const QDateTime& now);
 
-// The lists whose tasks for today are now all done while one of them was open in the previous snapshot,
-// in the order the new snapshot first mentions them. Deleting, moving away or adding done tasks never
+OpenTasks openTasksForToday(const std::vector<db::Task>& tasks, const QDateTime& now);
+
+// The lists whose tasks for today are now all done while one of them was open in the list before, in
+// the order the new snapshot first mentions them. Deleting, moving away or adding done tasks never
 // completes a list.
-QStringList listsJustCompleted(const std::vector<db::Task>& previous, const std::vector<db::Task>& current,
+QStringList listsJustCompleted(const OpenTasks& openBefore, const std::vector<db::Task>& current,
                                const QDateTime& now);
 
 } // namespace tavrik::ui

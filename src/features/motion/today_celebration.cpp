@@ -27,7 +27,8 @@ TodayCelebration::TodayCelebration(Providers& providers, QWidget* content, bool 
     // The names are at hand when a list is completed.
     providers.allListsProvider.value();
     connect(&providers.allTasksProvider, &ProviderNotifier::changed, this, &TodayCelebration::onTasksChanged);
-    m_previous = providers.allTasksProvider.value().data;
+    if (const auto& tasks = providers.allTasksProvider.value().data)
+        m_openBefore = openTasksForToday(*tasks, providers.clock().now());
 }
 
 TodayCelebration::~TodayCelebration() = default;
@@ -38,14 +39,16 @@ void TodayCelebration::onTasksChanged()
     const auto& current = m_providers.allTasksProvider.value().data;
     if (!current)
         return;
-    if (m_previous)
-        check(*m_previous, *current);
-    m_previous = current;
+    const QDateTime now = m_providers.clock().now();
+    if (m_openBefore)
+        check(*m_openBefore, *current, now);
+    m_openBefore = openTasksForToday(*current, now);
 }
 
-void TodayCelebration::check(const std::vector<db::Task>& previous, const std::vector<db::Task>& current)
+void TodayCelebration::check(const OpenTasks& openBefore, const std::vector<db::Task>& current,
+                             const QDateTime& now)
 {
-    const QStringList completed = listsJustCompleted(previous, current, m_providers.clock().now());
+    const QStringList completed = listsJustCompleted(openBefore, current, now);
     if (completed.isEmpty())
         return;
     continueOn(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/motion/completed_lists.h"
 #include "features/motion/confetti_burst.h"
 
 #include <QDateTime>
@@ -39,7 +40,7 @@ protected:
 
 private:
     void onTasksChanged();
-    void check(const std::vector<db::Task>& previous, const std::vector<db::Task>& current);
+    void check(const OpenTasks& openBefore, const std::vector<db::Task>& current, const QDateTime& now);
     void celebrate(const QStringList& listIds);
     QString messageFor(const QString& listId);
     void showBurst();
@@ -48,7 +49,8 @@ private:
     Providers& m_providers;
     QWidget* m_content;
     bool m_withMessages;
-    std::optional<std::vector<db::Task>> m_previous;
+    // None until the first snapshot, which never celebrates.
+    std::optional<OpenTasks> m_openBefore;
     QHash<QString, QDateTime> m_lastCelebrated;
     int m_burstNumber = 0;
     QString m_message;

@@ -68,7 +68,7 @@ TEST_F(ListsSectionControllerTest, CardsLatestFirstFilteredByNameTitleOrBody)
     ASSERT_TRUE(waitUntil([&] { return controller.cards().size() == 4; }));
     EXPECT_EQ(titlesOf(controller.cards()), (QStringList{"Trip", "Ideas", "Pinned-less", "Groceries"}));
     EXPECT_EQ(controller.countsLine(), u"2 lists · 2 notes");
-    ASSERT_TRUE(waitUntil([&] { return controller.cards().back().tasks.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return controller.cards().back().taskCount == 1; }));
 
     const struct {
         const char* query;

@@ -44,8 +44,8 @@ TEST(TasksByListTest, KeepsWhatAListPageShowsInOrderOfFirstMention)
     EXPECT_EQ(groups[1].listId, u"a");
     const auto ids = [](const ui::ListTasks& group) {
         QStringList result;
-        for (const db::Task& t : group.tasks)
-            result << t.id;
+        for (const db::Task* t : group.tasks)
+            result << t->id;
         return result;
     };
     // Days are kept as their midnight: a time later today is not a day on or before today.
@@ -94,7 +94,8 @@ TEST(ListsJustCompletedTest, OnlyTickingTheLastOpenTaskCompletesAList)
          {}},
     };
     for (const CompletionCase& c : cases)
-        EXPECT_EQ(ui::listsJustCompleted(c.previous, c.current, now), c.completed) << c.name;
+        EXPECT_EQ(ui::listsJustCompleted(ui::openTasksForToday(c.previous, now), c.current, now), c.completed)
+            << c.name;
 }
 
 } // namespace
