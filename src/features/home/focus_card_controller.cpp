@@ -1,5 +1,6 @@
 #include "features/home/focus_card_controller.h"
 
+#include "features/tasks/toggle_with_undo.h"
 #include "providers.h"
 
 namespace tavrik::ui {
@@ -51,18 +52,9 @@ QFuture<void> FocusCardController::toggle()
     const auto current = task();
     if (!current)
         return QtFuture::makeReadyFuture();
-    const db::Task before = *current;
-    return m_providers.write([before](repo::Repository& r) { return r.toggleTask(before); })
-        .then(this, [this, before] {
-            if (before.done)
-                return;
-            db::Task reopen = before;
-            reopen.done = true;
-            Providers* providers = &m_providers;
-            emit undoOffered(m_providers.localizationProvider.read().l10n().taskDone(), [providers, reopen] {
-                providers->write([reopen](repo::Repository& r) { return r.toggleTask(reopen); });
-            });
-        });
+    return toggleWithUndo(
+        m_providers, this, *current,
+        [this](const QString& message, std::function<void()> undo) { emit undoOffered(message, undo); });
 }
 
 QFuture<void> FocusCardController::stop()

@@ -1,6 +1,7 @@
 #include "features/tasks/task_list_controller.h"
 
 #include "core/theme/app_colors.h"
+#include "features/tasks/toggle_with_undo.h"
 #include "features/today/collapsed_today_groups.h"
 #include "platform/sql/table.h"
 #include "providers.h"
@@ -460,18 +461,9 @@ QFuture<void> TaskListController::checkBox(const QString& taskId)
         m_hooks.postUpdateForProject(*task->projectId);
         return done();
     }
-    const db::Task before = *task;
-    return m_providers.write([before](repo::Repository& r) { return r.toggleTask(before); })
-        .then(this, [this, before] {
-            if (before.done)
-                return;
-            db::Task reopen = before;
-            reopen.done = true;
-            Providers* providers = &m_providers;
-            emit undoOffered(m_providers.localizationProvider.read().l10n().taskDone(), [providers, reopen] {
-                providers->write([reopen](repo::Repository& r) { return r.toggleTask(reopen); });
-            });
-        });
+    return toggleWithUndo(
+        m_providers, this, *task,
+        [this](const QString& message, std::function<void()> undo) { emit undoOffered(message, undo); });
 }
 
 QFuture<void> TaskListController::swipeToEnd(const QString& taskId)

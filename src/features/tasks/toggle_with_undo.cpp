@@ -1,0 +1,22 @@
+#include "features/tasks/toggle_with_undo.h"
+
+#include "providers.h"
+
+namespace tavrik::ui {
+
+QFuture<void> toggleWithUndo(Providers& providers, QObject* context, const db::Task& before, OfferUndo offer)
+{
+    Providers* container = &providers;
+    return providers.write([before](repo::Repository& r) { return r.toggleTask(before); })
+        .then(context, [container, before, offer = std::move(offer)] {
+            if (before.done)
+                return;
+            db::Task reopen = before;
+            reopen.done = true;
+            offer(container->localizationProvider.read().l10n().taskDone(), [container, reopen] {
+                container->write([reopen](repo::Repository& r) { return r.toggleTask(reopen); });
+            });
+        });
+}
+
+} // namespace tavrik::ui
