@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDrag>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace tavrik::ui {
@@ -66,10 +67,12 @@ protected:
     void createListFromTheListsTab(const QString& name)
     {
         const AppLocalizationsEn en;
-        auto* shell = shownWidget<AppShell>();
-        for (QToolButton* destination : shell->destinations())
-            if (destination->property("tabKey").toString() == u"lists")
+        // The lists have a tab of their own unless the home screen holds them.
+        for (QToolButton* destination : shownWidget<AppShell>()->destinations()) {
+            if (destination->property("tabKey").toString() == u"lists") {
                 ASSERT_TRUE(click(destination));
+            }
+        }
         BarButton* newList = nullptr;
         ASSERT_TRUE(test::waitUntil([&] {
             return (newList = shownWidget<BarButton>(
@@ -235,9 +238,11 @@ TEST_F(TasksScenarioTest, AListMadeEditedReorderedAndUndoneEndsUpOnTheServer)
     std::vector<std::string> checklist;
     for (const Json& change : server.pushedMutations())
         if (change.value("entity", "") == "subtask")
-            if (const auto item = server.row("subtask", change["id"].get<std::string>()))
+            if (const auto item = server.row("subtask", change["id"].get<std::string>());
+                item && !server.isDeleted("subtask", change["id"].get<std::string>()))
                 checklist.push_back((*item)["title"].get<std::string>());
-    EXPECT_EQ(checklist, std::vector<std::string>{"Find his number"});
+    EXPECT_EQ(checklist, std::vector<std::string>{"Find his number"})
+        << "the undone delete keeps the checklist";
 
     // The server's order of the three is the order shown.
     std::vector<std::pair<double, QString>> byPosition;
