@@ -11,6 +11,7 @@
 #include "features/motion/today_celebration.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shell/app_menu.h"
+#include "features/shell/shell_tabs.h"
 #include "features/task_actions/sheet_entry.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
@@ -26,7 +27,8 @@ namespace {
 
 class PlanningScenarioTest : public ScenarioFixture {
 protected:
-    MainSection& mainSection() { return *shownWidget<HomeScreen>()->mainSection(); }
+    // The Today tab's screen stays alive while another tab is shown.
+    MainSection& mainSection() { return *home->mainSection(); }
     std::vector<db::Task> todaysTasks() { return mainSection().controller().tasks(); }
     std::optional<db::Task> todays(const std::function<bool(const db::Task&)>& matches)
     {
@@ -90,6 +92,20 @@ protected:
         }));
     }
 
+    ::testing::AssertionResult chooseTab(const QString& key)
+    {
+        AppShell* shell = shownWidget<AppShell>();
+        const int at = int(shell->tabKeys().indexOf(key));
+        if (at < 0)
+            return ::testing::AssertionFailure() << "no tab " << key.toStdString();
+        auto result = click(shell->destinations().value(at));
+        if (result && !test::waitUntil([&] { return shell->selectedKey() == key; }))
+            return ::testing::AssertionFailure() << "the tab " << key.toStdString() << " is not shown";
+        return result;
+    }
+
+    QPointer<HomeScreen> home;
+
     std::optional<Json> onServer(const char* entity, const QString& id)
     {
         return server.row(entity, id.toStdString());
@@ -103,7 +119,8 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
     root->resize(1280, 900);
     ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
     ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
-    ASSERT_TRUE(test::waitUntil([&] { return shownWidget<HomeScreen>() && mainSection().addField(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (home = shownWidget<HomeScreen>()) && mainSection().addField(); }));
 
     // Two tasks for today through the add row.
     ASSERT_NO_FATAL_FAILURE(addForToday(QStringLiteral("Call Sam")));
@@ -120,12 +137,10 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
         [&](repo::Repository& r) { return r.createTask(beds.id, QStringLiteral("Sow the seeds")); }));
 
     // The list's page from its card, and "Put on Today" from its task's action sheet.
+    ASSERT_TRUE(chooseTab(tabs::lists));
     ListCard* card = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
-        for (CardFrame* frame : shownWidget<HomeScreen>()->listsSection()->cards())
-            if (auto* found = qobject_cast<ListCard*>(frame); found && found->list().id == beds.id)
-                card = found;
-        return card != nullptr;
+        return (card = shownWidget<ListCard>([&](ListCard* found) { return found->list().id == beds.id; }));
     }));
     ASSERT_TRUE(click(card));
     ListScreen* bedsPage = nullptr;
@@ -139,6 +154,7 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
     ASSERT_TRUE(test::waitUntil([&] {
         return todays([&](const db::Task& task) { return task.refTaskId == seeds.id; }).has_value();
     }));
+    ASSERT_TRUE(chooseTab(tabs::today));
     const db::Task seedsToday = *todays([&](const db::Task& task) { return task.refTaskId == seeds.id; });
     TaskRowsView* rows = mainSection().listView()->rows();
     EXPECT_FALSE(rows->partRect(seedsToday.id, TaskRowPart::checkBox).isEmpty())
@@ -180,12 +196,16 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
     ASSERT_TRUE(test::waitUntil([&] { return mainPage->exportButton()->isEnabled(); }));
     ASSERT_TRUE(click(mainPage->exportButton()));
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(exportPath); }));
-    EXPECT_EQ(suggested, u"Main list 2026-12-14.txt");
+    const QDate today = providers->clock().now().date();
+    EXPECT_EQ(suggested, QStringLiteral("Main list ") + today.toString(Qt::ISODate) + QStringLiteral(".txt"));
     QFile exported(exportPath);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QString markdown = QString::fromUtf8(exported.readAll());
-    EXPECT_TRUE(markdown.startsWith(u"# Main list — Mon, Dec 14 2026\n\n")) << markdown.toStdString();
-    for (const char* line : {"- [x] Call Sam\n", "- [x] Pay rent\n"})
+    const QString heading =
+        QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("ddd, MMM d yyyy"));
+    EXPECT_TRUE(markdown.startsWith(QStringLiteral("# Main list — ") + heading + QStringLiteral("\n\n")))
+        << markdown.toStdString();
+    for (const char* line : {"- [x] Call Sam\n", "- [x] Pay rent\n", "- [x] Sow the seeds\n"})
         EXPECT_TRUE(markdown.contains(QLatin1String(line))) << line << markdown.toStdString();
     EXPECT_FALSE(markdown.contains(u"- [ ]")) << markdown.toStdString();
     router().pop();
@@ -209,10 +229,9 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
     ASSERT_TRUE(click(menu, menu->actionGeometry(import).center()));
     QFileDialog* picker = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (picker = shownWidget<QFileDialog>()) != nullptr; }));
-    auto* fileName = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(fileName, nullptr);
-    QTest::keyClicks(fileName, notePath);
-    QTest::keyClick(fileName, Qt::Key_Return);
+    // The dialog's own answer for a chosen file: its name field's completer takes the typed keys offscreen.
+    picker->selectFile(notePath);
+    static_cast<QDialog*>(picker)->accept();
     QStringList harvest;
     ASSERT_TRUE(
         test::waitUntil([&] { return !(harvest = storedNote(QStringLiteral("Harvest"))).isEmpty(); }));
