@@ -1,0 +1,259 @@
+#include "scenario_fixture.h"
+
+#include "core/direction/text_direction.h"
+#include "features/home/focus_card.h"
+#include "features/home/home_screen.h"
+#include "features/home/list_card.h"
+#include "features/home/lists_section.h"
+#include "features/home/main_section.h"
+#include "features/lists/list_screen.h"
+#include "features/lists/main_list_screen.h"
+#include "features/motion/today_celebration.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shell/app_menu.h"
+#include "features/shell/shell_tabs.h"
+#include "features/task_actions/sheet_entry.h"
+#include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
+#include "platform/sql/connection.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QToolButton>
+
+namespace tavrik::ui {
+namespace {
+
+class PlanningScenarioTest : public ScenarioFixture {
+protected:
+    // The Today tab's screen stays alive while another tab is shown.
+    MainSection& mainSection() { return *home->mainSection(); }
+    std::vector<db::Task> todaysTasks() { return mainSection().controller().tasks(); }
+    std::optional<db::Task> todays(const std::function<bool(const db::Task&)>& matches)
+    {
+        for (const db::Task& task : todaysTasks())
+            if (matches(task))
+                return task;
+        return std::nullopt;
+    }
+    std::optional<db::Task> todaysTitled(const QString& title)
+    {
+        return todays([&](const db::Task& task) { return task.title == title && !task.refTaskId; });
+    }
+
+    // A click on one part of a task's row, where the user sees it.
+    ::testing::AssertionResult clickRowPart(TaskRowsView* rows, const QString& taskId, TaskRowPart part)
+    {
+        if (!rows)
+            return ::testing::AssertionFailure() << "no rows";
+        const QRect at = rows->partRect(taskId, part);
+        if (at.isEmpty())
+            return ::testing::AssertionFailure() << "the row part is not shown";
+        return click(rows->viewport(), at.center());
+    }
+
+    // Picks the entry of that title in the open action sheet.
+    ::testing::AssertionResult pickFromSheet(const QString& title)
+    {
+        SheetEntry* found = nullptr;
+        test::waitUntil([&] {
+            BottomSheet* sheet = BottomSheet::openOver(root.get());
+            if (!sheet)
+                return false;
+            for (SheetEntry* entry : sheet->findChildren<SheetEntry*>())
+                if (entry->title() == title && entry->isVisible())
+                    found = entry;
+            return found != nullptr;
+        });
+        if (!found)
+            return ::testing::AssertionFailure() << "no sheet entry " << title.toStdString();
+        return click(found);
+    }
+
+    void addForToday(const QString& title)
+    {
+        QLineEdit* field = mainSection().addField();
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(click(field));
+        QTest::keyClicks(field, title);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return todaysTitled(title).has_value(); })) << title.toStdString();
+    }
+
+    // The id and the body of the stored note of that title, or nothing.
+    QStringList storedNote(const QString& title)
+    {
+        return test::await(providers->databaseProvider.read().run([title](sql::Connection& db) {
+            for (const sql::Row& row : db.select(QStringLiteral("SELECT id, title, body FROM notes")))
+                if (row.text(1) == title)
+                    return QStringList{row.text(0), row.text(2)};
+            return QStringList();
+        }));
+    }
+
+    ::testing::AssertionResult chooseTab(const QString& key)
+    {
+        AppShell* shell = shownWidget<AppShell>();
+        const int at = int(shell->tabKeys().indexOf(key));
+        if (at < 0)
+            return ::testing::AssertionFailure() << "no tab " << key.toStdString();
+        auto result = click(shell->destinations().value(at));
+        if (result && !test::waitUntil([&] { return shell->selectedKey() == key; }))
+            return ::testing::AssertionFailure() << "the tab " << key.toStdString() << " is not shown";
+        return result;
+    }
+
+    QPointer<HomeScreen> home;
+
+    std::optional<Json> onServer(const char* entity, const QString& id)
+    {
+        return server.row(entity, id.toStdString());
+    }
+};
+
+TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServer)
+{
+    const AppLocalizationsEn en;
+    startAsMain();
+    root->resize(1280, 900);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (home = shownWidget<HomeScreen>()) && mainSection().addField(); }));
+
+    // Two tasks for today through the add row.
+    ASSERT_NO_FATAL_FAILURE(addForToday(QStringLiteral("Call Sam")));
+    ASSERT_NO_FATAL_FAILURE(addForToday(QStringLiteral("Pay rent")));
+
+    // Data the user already has: a project and one of its lists with a task.
+    const db::Project garden = test::await(providers->write([](repo::Repository& r) {
+        return r.createProject(QStringLiteral("Garden"), std::nullopt, QString(), true);
+    }));
+    const db::TaskList beds = test::await(
+        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Beds")); }));
+    test::await(providers->write([&](repo::Repository& r) { return r.setListProject(beds, garden.id); }));
+    const db::Task seeds = test::await(providers->write(
+        [&](repo::Repository& r) { return r.createTask(beds.id, QStringLiteral("Sow the seeds")); }));
+
+    // The list's page from its card, and "Put on Today" from its task's action sheet.
+    ASSERT_TRUE(chooseTab(tabs::lists));
+    ListCard* card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (card = shownWidget<ListCard>([&](ListCard* found) { return found->list().id == beds.id; }));
+    }));
+    ASSERT_TRUE(click(card));
+    ListScreen* bedsPage = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        bedsPage = shownWidget<ListScreen>();
+        return bedsPage && bedsPage->showsList() && bedsPage->taskList() &&
+               !bedsPage->taskList()->rows()->partRect(seeds.id, TaskRowPart::moreButton).isEmpty();
+    }));
+    ASSERT_TRUE(clickRowPart(bedsPage->taskList()->rows(), seeds.id, TaskRowPart::moreButton));
+    ASSERT_TRUE(pickFromSheet(en.todayPutOn()));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return todays([&](const db::Task& task) { return task.refTaskId == seeds.id; }).has_value();
+    }));
+    ASSERT_TRUE(chooseTab(tabs::today));
+    const db::Task seedsToday = *todays([&](const db::Task& task) { return task.refTaskId == seeds.id; });
+    TaskRowsView* rows = mainSection().listView()->rows();
+    EXPECT_FALSE(rows->partRect(seedsToday.id, TaskRowPart::checkBox).isEmpty())
+        << "the reference shows on the home screen under its project";
+
+    // "Set as ongoing" from the action sheet of one of today's tasks; the card above the list shows it.
+    const db::Task callSam = *todaysTitled(QStringLiteral("Call Sam"));
+    ASSERT_TRUE(clickRowPart(rows, callSam.id, TaskRowPart::moreButton));
+    ASSERT_TRUE(pickFromSheet(en.actionsSetOngoing()));
+    FocusCard* focus = mainSection().focusCard();
+    ASSERT_TRUE(test::waitUntil([&] { return focus->isVisible() && focus->title()->text() == u"Call Sam"; }));
+
+    // Ticking: the ongoing one on its card, the others on their rows; the last one celebrates.
+    auto* celebration = shownWidget<TodayCelebration>();
+    ASSERT_NE(celebration, nullptr);
+    const int burstsBefore = celebration->burstNumber();
+    ASSERT_TRUE(click(focus->doneButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return todaysTitled(QStringLiteral("Call Sam"))->done; }));
+    const db::Task payRent = *todaysTitled(QStringLiteral("Pay rent"));
+    ASSERT_TRUE(clickRowPart(rows, payRent.id, TaskRowPart::checkBox));
+    ASSERT_TRUE(test::waitUntil([&] { return todaysTitled(QStringLiteral("Pay rent"))->done; }));
+    EXPECT_EQ(celebration->burstNumber(), burstsBefore) << "an open task is left";
+    ASSERT_TRUE(clickRowPart(rows, seedsToday.id, TaskRowPart::checkBox));
+    ASSERT_TRUE(test::waitUntil([&] { return celebration->burstNumber() == burstsBefore + 1; }));
+    EXPECT_NE(celebration->burst(), nullptr);
+    EXPECT_EQ(celebration->message(), en.celebrationAllDoneToday());
+
+    // The main list's page exports the day as Markdown to the path the save dialog gives.
+    router().push(QStringLiteral("/main"));
+    MainListScreen* mainPage = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (mainPage = shownWidget<MainListScreen>()) != nullptr; }));
+    const QString exportPath = dir.filePath(QStringLiteral("today.txt"));
+    QString suggested;
+    mainPage->setSavePathPicker(
+        [&](QWidget*, const QString&, const QString& name, const QString&, SavePathHandler done) {
+            suggested = name;
+            done(exportPath);
+        });
+    ASSERT_TRUE(test::waitUntil([&] { return mainPage->exportButton()->isEnabled(); }));
+    ASSERT_TRUE(click(mainPage->exportButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(exportPath); }));
+    const QDate today = providers->clock().now().date();
+    EXPECT_EQ(suggested, QStringLiteral("Main list ") + today.toString(Qt::ISODate) + QStringLiteral(".txt"));
+    QFile exported(exportPath);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QString markdown = QString::fromUtf8(exported.readAll());
+    const QString heading =
+        QLocale(QLocale::English, QLocale::UnitedStates).toString(today, QStringLiteral("ddd, MMM d yyyy"));
+    EXPECT_TRUE(markdown.startsWith(QStringLiteral("# Main list — ") + heading + QStringLiteral("\n\n")))
+        << markdown.toStdString();
+    for (const char* line : {"- [x] Call Sam\n", "- [x] Pay rent\n", "- [x] Sow the seeds\n"})
+        EXPECT_TRUE(markdown.contains(QLatin1String(line))) << line << markdown.toStdString();
+    EXPECT_FALSE(markdown.contains(u"- [ ]")) << markdown.toStdString();
+    router().pop();
+
+    // A note imported from a Markdown file through the application menu's file dialog.
+    const QString notePath = dir.filePath(QStringLiteral("Harvest.md"));
+    {
+        QFile file(notePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# Harvest\n\nbeans in **August**\n");
+    }
+    ASSERT_TRUE(test::waitUntil([] { return shownWidget<AppMenuButton>() != nullptr; }));
+    ASSERT_TRUE(click(shownWidget<AppMenuButton>()));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (menu = shownWidget<QMenu>()) != nullptr; }));
+    QAction* import = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->data().toString() == u"import_md")
+            import = action;
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(click(menu, menu->actionGeometry(import).center()));
+    QFileDialog* picker = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (picker = shownWidget<QFileDialog>()) != nullptr; }));
+    // The dialog's own answer for a chosen file: its name field's completer takes the typed keys offscreen.
+    picker->selectFile(notePath);
+    static_cast<QDialog*>(picker)->accept();
+    QStringList harvest;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !(harvest = storedNote(QStringLiteral("Harvest"))).isEmpty(); }));
+    EXPECT_EQ(harvest.at(1), u"beans in **August**\n");
+
+    // The sync carries everything to the server.
+    const auto pulled = [&] { return server.requestCount("/sync/"); };
+    const int before = pulled();
+    timers.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(test::waitUntil([&] { return pulled() > before && syncState() == sync::SyncState::synced; }));
+    for (const QString& title : {QStringLiteral("Call Sam"), QStringLiteral("Pay rent")}) {
+        const auto row = onServer("task", todaysTitled(title)->id);
+        ASSERT_TRUE(row.has_value()) << title.toStdString();
+        EXPECT_TRUE(row->value("done_at", Json()).is_string()) << row->dump();
+    }
+    const auto ref = onServer("task", seedsToday.id);
+    ASSERT_TRUE(ref.has_value());
+    EXPECT_EQ(ref->value("ref_task", Json()), seeds.id.toStdString()) << ref->dump();
+    const auto note = onServer("note", harvest.at(0));
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(note->value("title", Json()), "Harvest") << note->dump();
+}
+
+} // namespace
+} // namespace tavrik::ui
