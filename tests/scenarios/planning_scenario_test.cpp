@@ -7,7 +7,7 @@
 #include "features/home/lists_section.h"
 #include "features/home/main_section.h"
 #include "features/lists/list_screen.h"
-#include "features/lists/main_list_screen.h"
+#include "features/lists/main_full_screen.h"
 #include "features/motion/today_celebration.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shell/app_menu.h"
@@ -184,8 +184,8 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
 
     // The main list's page exports the day as Markdown to the path the save dialog gives.
     router().push(QStringLiteral("/main"));
-    MainListScreen* mainPage = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (mainPage = shownWidget<MainListScreen>()) != nullptr; }));
+    MainFullScreen* mainPage = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (mainPage = shownWidget<MainFullScreen>()) != nullptr; }));
     const QString exportPath = dir.filePath(QStringLiteral("today.txt"));
     QString suggested;
     mainPage->setSavePathPicker(

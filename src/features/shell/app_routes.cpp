@@ -5,7 +5,7 @@
 #include "core/theme/platform_brightness.h"
 #include "features/appearance/appearance_page.h"
 #include "features/lists/list_screen.h"
-#include "features/lists/main_list_screen.h"
+#include "features/lists/main_full_screen.h"
 #include "features/settings/settings_services.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/help_dialog.h"
@@ -74,7 +74,7 @@ std::vector<Route> appRoutes(Providers& providers)
             };
         } else if (path == u"/main") {
             build = [&providers](const RouteMatch&) -> QWidget* {
-                return new MainListScreen(providers, pageRowHooks(providers));
+                return new MainFullScreen(providers, pageRowHooks(providers));
             };
         } else if (path == u"/task/:id") {
             build = [&providers](const RouteMatch& match) -> QWidget* {

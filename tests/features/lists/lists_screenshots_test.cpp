@@ -8,7 +8,7 @@
 #include "core/theme/themed_app.h"
 #include "data/domain/settings_actions.h"
 #include "features/lists/list_screen.h"
-#include "features/lists/main_list_screen.h"
+#include "features/lists/main_full_screen.h"
 #include "platform/sql/table.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ TEST_F(ListsScreenshotsTest, DISABLED_ListAndMainListPages)
                 save(&screen, QStringLiteral("list_empty"));
             }
             {
-                MainListScreen screen(*providers, {});
+                MainFullScreen screen(*providers, {});
                 screen.resize(520, 560);
                 screen.show();
                 save(&screen, QStringLiteral("main_list"));

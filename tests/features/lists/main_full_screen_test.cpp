@@ -1,7 +1,7 @@
 #include "../shell/shell_fixture.h"
 #include "export_fixture.h"
 
-#include "features/lists/main_list_screen.h"
+#include "features/lists/main_full_screen.h"
 #include "features/shared/empty_state.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
@@ -25,7 +25,7 @@ using test::drainEvents;
 using test::waitUntil;
 
 // Monday 2 March 2026, 09:00, by the fixture's clock.
-class MainListScreenTest : public ::testing::Test {
+class MainFullScreenTest : public ::testing::Test {
 protected:
     Providers& providers() { return *shell.providers; }
     repo::Repository& repository() { return providers().repositoryProvider.read(); }
@@ -49,9 +49,9 @@ protected:
         waitUntil([&] { return query->value().has_value(); });
         return *query->value();
     }
-    std::unique_ptr<MainListScreen> open()
+    std::unique_ptr<MainFullScreen> open()
     {
-        auto screen = std::make_unique<MainListScreen>(providers(), TaskRowHooks{});
+        auto screen = std::make_unique<MainFullScreen>(providers(), TaskRowHooks{});
         screen->setSavePathPicker(saveDialog.picker());
         screen->resize(480, 640);
         screen->show();
@@ -60,7 +60,7 @@ protected:
         drainEvents();
         return screen;
     }
-    QStringList shownTitles(MainListScreen& screen)
+    QStringList shownTitles(MainFullScreen& screen)
     {
         QStringList titles;
         for (const db::Task& task : screen.controller().shownTasks())
@@ -72,7 +72,7 @@ protected:
     test::SaveDialogStandIn saveDialog;
 };
 
-TEST_F(MainListScreenTest, WithoutAMainListOnlyTheDatedTitleAndTheEmptyState)
+TEST_F(MainFullScreenTest, WithoutAMainListOnlyTheDatedTitleAndTheEmptyState)
 {
     auto screen = open();
     EXPECT_EQ(screen->titleLabel()->text(), u"Today · Mon, Mar 2");
@@ -83,7 +83,7 @@ TEST_F(MainListScreenTest, WithoutAMainListOnlyTheDatedTitleAndTheEmptyState)
     EXPECT_EQ(screen->emptyState()->messageLabel()->text(), u"Nothing here.");
 }
 
-TEST_F(MainListScreenTest, AddedTasksAreDatedToday)
+TEST_F(MainFullScreenTest, AddedTasksAreDatedToday)
 {
     const db::TaskList main = putMainList();
     auto screen = open();
@@ -99,7 +99,7 @@ TEST_F(MainListScreenTest, AddedTasksAreDatedToday)
     EXPECT_TRUE(waitUntil([&] { return screen->taskList() != nullptr; }));
 }
 
-TEST_F(MainListScreenTest, HidingDoneTasksAndExportingThemAnyway)
+TEST_F(MainFullScreenTest, HidingDoneTasksAndExportingThemAnyway)
 {
     const db::TaskList main = putMainList();
     await(repository().toggleTask(await(repository().createTask(main.id, QStringLiteral("Done one")))));

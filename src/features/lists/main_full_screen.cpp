@@ -1,4 +1,4 @@
-#include "features/lists/main_list_screen.h"
+#include "features/lists/main_full_screen.h"
 
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
@@ -21,7 +21,7 @@
 
 namespace tavrik::ui {
 
-MainListScreen::MainListScreen(Providers& providers, TaskRowHooks hooks, QWidget* parent)
+MainFullScreen::MainFullScreen(Providers& providers, TaskRowHooks hooks, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_hooks(std::move(hooks))
@@ -34,16 +34,16 @@ MainListScreen::MainListScreen(Providers& providers, TaskRowHooks hooks, QWidget
     column->addWidget(buildTitleBar());
     column->addWidget(buildBody(), 1);
 
-    connect(&m_controller, &MainListController::mainListChanged, this, &MainListScreen::showMainList);
-    connect(&m_controller, &MainListController::tasksChanged, this, &MainListScreen::showTasks);
+    connect(&m_controller, &MainListController::mainListChanged, this, &MainFullScreen::showMainList);
+    connect(&m_controller, &MainListController::tasksChanged, this, &MainFullScreen::showTasks);
     connect(&providers.localizationProvider.read(), &Localization::changed, this,
-            &MainListScreen::retranslate);
+            &MainFullScreen::retranslate);
     retranslate();
     showMainList();
     showTasks();
 }
 
-QWidget* MainListScreen::buildTitleBar()
+QWidget* MainFullScreen::buildTitleBar()
 {
     auto* bar = new ListTitleBar(this);
     QHBoxLayout* row = bar->row();
@@ -67,7 +67,7 @@ QWidget* MainListScreen::buildTitleBar()
     row->addWidget(m_showDone);
     m_export = new ListIconButton(listIcons::download, bar);
     m_export->setObjectName(QStringLiteral("exportButton"));
-    connect(m_export, &QToolButton::clicked, this, &MainListScreen::exportList);
+    connect(m_export, &QToolButton::clicked, this, &MainFullScreen::exportList);
     row->addWidget(m_export);
     m_archiveButton = new ShellIconButton(QStringLiteral(":/assets/icons/archive.svg"), bar);
     m_archiveButton->setObjectName(QStringLiteral("archiveButton"));
@@ -77,7 +77,7 @@ QWidget* MainListScreen::buildTitleBar()
     return bar;
 }
 
-QWidget* MainListScreen::buildBody()
+QWidget* MainFullScreen::buildBody()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     auto* host = new ListBodyHost(this);
@@ -115,29 +115,29 @@ QWidget* MainListScreen::buildBody()
     return host;
 }
 
-QToolButton* MainListScreen::showDoneButton() const
+QToolButton* MainFullScreen::showDoneButton() const
 {
     return m_showDone;
 }
 
-QToolButton* MainListScreen::exportButton() const
+QToolButton* MainFullScreen::exportButton() const
 {
     return m_export;
 }
 
-InlineAddTask* MainListScreen::addRow() const
+InlineAddTask* MainFullScreen::addRow() const
 {
     if (!m_controller.mainList())
         return nullptr;
     return m_body->currentWidget() == m_emptyPage ? m_emptyAddRow : m_listAddRow;
 }
 
-TaskListView* MainListScreen::taskList() const
+TaskListView* MainFullScreen::taskList() const
 {
     return m_body->currentWidget() == m_emptyPage ? nullptr : m_taskList;
 }
 
-void MainListScreen::showMainList()
+void MainFullScreen::showMainList()
 {
     const std::optional<db::TaskList> list = m_controller.mainList();
     const QString id = list ? list->id : QString();
@@ -163,7 +163,7 @@ void MainListScreen::showMainList()
     m_title->setText(m_controller.title());
 }
 
-void MainListScreen::showTasks()
+void MainFullScreen::showTasks()
 {
     const std::vector<db::Task> shown = m_controller.shownTasks();
     QWidget* focused = QApplication::focusWidget();
@@ -178,7 +178,7 @@ void MainListScreen::showTasks()
     }
 }
 
-void MainListScreen::retranslate()
+void MainFullScreen::retranslate()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     m_back->setToolTip(l10n.back());
@@ -192,14 +192,14 @@ void MainListScreen::retranslate()
     m_title->setText(m_controller.title());
 }
 
-void MainListScreen::showEvent(QShowEvent* event)
+void MainFullScreen::showEvent(QShowEvent* event)
 {
     // The date is taken whenever the page shows, so a page kept open past midnight catches up.
     m_title->setText(m_controller.title());
     QWidget::showEvent(event);
 }
 
-void MainListScreen::exportList()
+void MainFullScreen::exportList()
 {
     if (const std::optional<ExportedText> exported = m_controller.exportText()) {
         saveTextFile(this, m_providers.localizationProvider.read(), exported->fileName, exported->text,

@@ -20,10 +20,10 @@ class TaskListView;
 
 // The active space's main list as a page of its own: a dated title, the tasks with a switch that hides
 // done ones, export, the archive, and an add row that dates new tasks today.
-class MainListScreen final : public QWidget {
+class MainFullScreen final : public QWidget {
     Q_OBJECT
 public:
-    MainListScreen(Providers& providers, TaskRowHooks hooks, QWidget* parent = nullptr);
+    MainFullScreen(Providers& providers, TaskRowHooks hooks, QWidget* parent = nullptr);
 
     MainListController& controller() { return m_controller; }
     // Where the export asks for a path; the save-file dialog unless a test stands in for it.
