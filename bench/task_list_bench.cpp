@@ -46,7 +46,8 @@ struct BigList {
                 task.createdAt = now;
                 task.updatedAt = now;
                 task.listId = listId;
-                task.title = QStringLiteral("Task number %1 with a title long enough to need some room").arg(i);
+                task.title =
+                    QStringLiteral("Task number %1 with a title long enough to need some room").arg(i);
                 task.position = i + 1;
                 task.color = QStringLiteral("#3563e9");
                 task.priority = i % 4;
@@ -137,7 +138,7 @@ void BM_TickToRepaint(benchmark::State& state)
     auto& provider = bigList().shell.providers->tasksOfListProvider(bigList().list.id);
     QObject::connect(&provider, &ui::ProviderNotifier::changed, view.get(), [&] {
         if (provider.value().hasData())
-            view->setTasks(*provider.value().data);
+            view->setTasks(provider.value().data.shared());
     });
     const auto& model = view->controller().model();
     std::vector<qint64> times;

@@ -231,11 +231,11 @@ void ListScreen::showList()
 
 void ListScreen::showTasks()
 {
-    const std::vector<db::Task> tasks = m_controller.tasks();
+    const std::shared_ptr<const std::vector<db::Task>> tasks = m_controller.tasks();
     QWidget* focused = QApplication::focusWidget();
     const bool typing = focused == m_listAddRow->field() || focused == m_emptyAddRow->field();
     m_taskList->setTasks(tasks);
-    if (tasks.empty())
+    if (tasks->empty())
         m_body->setCurrentWidget(m_emptyPage);
     else
         m_body->setCurrentWidget(m_taskList);

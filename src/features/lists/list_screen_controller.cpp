@@ -30,10 +30,10 @@ std::optional<db::TaskList> ListScreenController::list() const
     return **value.data;
 }
 
-std::vector<db::Task> ListScreenController::tasks() const
+std::shared_ptr<const std::vector<db::Task>> ListScreenController::tasks() const
 {
     const auto& value = m_providers.tasksOfListProvider(m_listId).value();
-    return value.data ? *value.data : std::vector<db::Task>{};
+    return value.data ? value.data.shared() : std::make_shared<const std::vector<db::Task>>();
 }
 
 bool ListScreenController::readOnly() const
@@ -45,7 +45,7 @@ bool ListScreenController::readOnly() const
 QStringList ListScreenController::openTaskTitles() const
 {
     QStringList titles;
-    for (const db::Task& task : tasks()) {
+    for (const db::Task& task : *tasks()) {
         if (!task.done)
             titles << task.title;
     }
@@ -121,7 +121,7 @@ std::vector<db::TaskList> ListScreenController::mergeTargets() const
 ExportedText ListScreenController::exportText(const db::TaskList& list) const
 {
     const QDate today = m_providers.clock().now().date();
-    return {taskListFileName(list, today), taskListAsText(list, tasks(), today)};
+    return {taskListFileName(list, today), taskListAsText(list, *tasks(), today)};
 }
 
 int ListScreenController::emptyBoxHeight(int availableHeight, bool withAddRow)

@@ -88,7 +88,12 @@ TaskListController::~TaskListController() = default;
 
 void TaskListController::setTasks(std::vector<db::Task> tasks)
 {
-    m_tasks = std::move(tasks);
+    setTasks(std::make_shared<const std::vector<db::Task>>(std::move(tasks)));
+}
+
+void TaskListController::setTasks(SharedTasks tasks)
+{
+    m_tasks = tasks ? std::move(tasks) : std::make_shared<const std::vector<db::Task>>();
     describeRows(true);
 }
 
@@ -120,13 +125,14 @@ void TaskListController::rebuild()
 
 void TaskListController::describeRows(bool reuseRows)
 {
+    const std::vector<db::Task>& all = tasks();
     const auto& tagsValue = m_providers.tagsProvider.value();
     const std::vector<db::Tag> tags = tagsValue.hasData() ? *tagsValue.data : std::vector<db::Tag>{};
 
     QSet<QString> usedIds;
     std::vector<QStringList> tagIdsOfTask;
-    tagIdsOfTask.reserve(m_tasks.size());
-    for (const db::Task& task : m_tasks) {
+    tagIdsOfTask.reserve(all.size());
+    for (const db::Task& task : all) {
         tagIdsOfTask.push_back(readableTagIdsOf(task));
         for (const QString& id : tagIdsOfTask.back())
             usedIds.insert(id);
@@ -155,40 +161,71 @@ void TaskListController::describeRows(bool reuseRows)
     sources.projectName = [this](const QString& id) { return projectName(id); };
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
 
-    std::vector<db::Task> shown;
-    QHash<QString, const QStringList*> tagIdsById;
-    shown.reserve(m_tasks.size());
-    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+    m_shown.clear();
+    m_shown.reserve(all.size());
+    std::vector<const QStringList*> shownTagIds;
+    shownTagIds.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
         if (m_tagFilter && !tagIdsOfTask[i].contains(*m_tagFilter))
             continue;
-        shown.push_back(m_tasks[i]);
-        tagIdsById.insert(m_tasks[i].id, &tagIdsOfTask[i]);
+        m_shown.push_back(&all[i]);
+        shownTagIds.push_back(&tagIdsOfTask[i]);
     }
-    if (m_groupToday) {
-        m_entries = groupTodayRefs(shown);
-    } else {
-        m_entries.clear();
-        m_entries.reserve(shown.size());
-        for (db::Task& task : shown)
-            m_entries.push_back({std::move(task), std::nullopt, {}});
-    }
-
-    const auto& collapsedValue = m_providers.collapsedTodayGroupsProvider.value();
-    const QStringList collapsed = collapsedValue.value_or(QStringList{});
-    std::vector<TaskRowInfo> rows;
-    rows.reserve(m_tasks.size());
-    m_rowEntry.clear();
-    ShownRows previous(m_model);
-    const auto addRow = [&](const db::Task& task, bool inGroup, int entry) {
+    // None outside selection mode.
+    const auto selectedMark = [this](const QString& id) {
+        return m_selection ? std::optional(m_selection->contains(id)) : std::nullopt;
+    };
+    const auto describe = [&](const db::Task& task, bool inGroup, const TaskRowInfo* unchanged,
+                              const QStringList* tagIds) {
         sources.inGroup = inGroup;
-        const TaskRowInfo* unchanged = reuseRows ? previous.unchanged(task, inGroup) : nullptr;
-        TaskRowInfo row =
-            unchanged ? *unchanged : describeTaskRow(task, sources, l10n, tagIdsById.value(task.id));
+        TaskRowInfo row = unchanged ? *unchanged : describeTaskRow(task, sources, l10n, tagIds);
         // The caller marks a group's own row again.
         row.group.reset();
-        if (m_selection)
-            row.selected = m_selection->contains(row.task.id);
-        rows.push_back(std::move(row));
+        row.selected = selectedMark(row.task.id);
+        return row;
+    };
+
+    m_entries.clear();
+    m_rowEntry.clear();
+    if (!m_groupToday && reuseRows && m_model.showsTasksInOrder(m_shown)) {
+        // The common change of a long list (a tick, a rename) moves nothing: only changed rows are
+        // described and replaced.
+        for (std::size_t i = 0; i < m_shown.size(); ++i) {
+            const db::Task& task = *m_shown[i];
+            const TaskRowInfo* shown = m_model.infoAt(int(i));
+            const bool same = shown->task == task && !shown->inGroup;
+            if (same && shown->selected == selectedMark(task.id))
+                continue;
+            m_model.replaceRow(int(i), describe(task, false, same ? shown : nullptr, shownTagIds[i]));
+        }
+        return;
+    }
+
+    std::vector<TaskRowInfo> rows;
+    rows.reserve(m_shown.size());
+    ShownRows previous(m_model);
+    const auto reused = [&](const db::Task& task, bool inGroup) {
+        return reuseRows ? previous.unchanged(task, inGroup) : nullptr;
+    };
+    if (!m_groupToday) {
+        for (std::size_t i = 0; i < m_shown.size(); ++i)
+            rows.push_back(describe(*m_shown[i], false, reused(*m_shown[i], false), shownTagIds[i]));
+        m_model.setRows(std::move(rows));
+        return;
+    }
+
+    QHash<QString, const QStringList*> tagIdsById;
+    std::vector<db::Task> shown;
+    shown.reserve(m_shown.size());
+    for (std::size_t i = 0; i < m_shown.size(); ++i) {
+        shown.push_back(*m_shown[i]);
+        tagIdsById.insert(m_shown[i]->id, shownTagIds[i]);
+    }
+    m_entries = groupTodayRefs(shown);
+    const auto& collapsedValue = m_providers.collapsedTodayGroupsProvider.value();
+    const QStringList collapsed = collapsedValue.value_or(QStringList{});
+    const auto addRow = [&](const db::Task& task, bool inGroup, int entry) {
+        rows.push_back(describe(task, inGroup, reused(task, inGroup), tagIdsById.value(task.id)));
         m_rowEntry.push_back(entry);
         return &rows.back();
     };
@@ -254,11 +291,23 @@ void TaskListController::toggleGroup(const QString& key)
     toggleTodayGroup(m_providers, key);
 }
 
-const TodayEntry* TaskListController::entryOfRow(int row) const
+std::optional<TodayEntry> TaskListController::entryOfRow(int row) const
 {
+    if (!m_groupToday) {
+        if (row < 0 || row >= int(m_shown.size()))
+            return std::nullopt;
+        return TodayEntry{*m_shown[std::size_t(row)], std::nullopt, {}};
+    }
     if (row < 0 || row >= int(m_rowEntry.size()))
-        return nullptr;
-    return &m_entries[std::size_t(m_rowEntry[std::size_t(row)])];
+        return std::nullopt;
+    return m_entries[std::size_t(m_rowEntry[std::size_t(row)])];
+}
+
+const db::Task* TaskListController::lastShownTask() const
+{
+    if (!m_groupToday)
+        return m_shown.empty() ? nullptr : m_shown.back();
+    return m_entries.empty() ? nullptr : m_entries.back().first();
 }
 
 int TaskListController::zoneRow(int row) const
@@ -290,7 +339,7 @@ std::optional<db::Project> TaskListController::projectOf(const QString& projectI
 
 std::optional<db::Task> TaskListController::taskOf(const QString& taskId) const
 {
-    for (const db::Task& task : m_tasks)
+    for (const db::Task& task : tasks())
         if (task.id == taskId)
             return task;
     return std::nullopt;
@@ -335,7 +384,7 @@ void TaskListController::endSelection()
 std::vector<db::Task> TaskListController::selectedTasks() const
 {
     std::vector<db::Task> selected;
-    for (const db::Task& task : m_tasks)
+    for (const db::Task& task : tasks())
         if (isSelected(task.id))
             selected.push_back(task);
     return selected;
@@ -516,28 +565,27 @@ bool TaskListController::willAccept(const TaskDrag& drag, int row) const
 {
     if (readOnly())
         return false;
-    if (const TodayEntry* entry = entryOfRow(row))
+    if (const std::optional<TodayEntry> entry = entryOfRow(row))
         return entry->task && entry->task->id != drag.task.id;
-    if (m_entries.empty())
-        return true;
-    const db::Task* last = m_entries.back().first();
+    const db::Task* last = lastShownTask();
     return !(last && last->id == drag.task.id && drag.sourceListId == m_listId);
 }
 
 int TaskListController::dropIndex(int row) const
 {
-    const TodayEntry* entry = entryOfRow(row);
+    const std::optional<TodayEntry> entry = entryOfRow(row);
     const db::Task* target = entry ? entry->first() : nullptr;
+    const std::vector<db::Task>& all = tasks();
     if (!target)
-        return int(m_tasks.size());
-    const auto found = std::find_if(m_tasks.begin(), m_tasks.end(),
-                                    [&](const db::Task& task) { return task.id == target->id; });
-    return found == m_tasks.end() ? int(m_tasks.size()) : int(found - m_tasks.begin());
+        return int(all.size());
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const db::Task& task) { return task.id == target->id; });
+    return int(found - all.begin());
 }
 
 QFuture<void> TaskListController::drop(const TaskDrag& drag, int index)
 {
-    std::vector<db::Task> tasks = m_tasks;
+    std::vector<db::Task> tasks = this->tasks();
     if (drag.sourceListId == m_listId)
         return reorderWith(drag.task, index, std::move(tasks));
     repo::Repository* repository = &m_providers.repositoryProvider.read();

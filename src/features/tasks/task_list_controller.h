@@ -32,9 +32,13 @@ public:
                        QObject* parent = nullptr);
     ~TaskListController() override;
 
+    using SharedTasks = std::shared_ptr<const std::vector<db::Task>>;
+
     // The rows in the caller's order; kept as given, neither sorted nor merged.
     void setTasks(std::vector<db::Task> tasks);
-    const std::vector<db::Task>& tasks() const { return m_tasks; }
+    // The same without a copy: a provider's shared result.
+    void setTasks(SharedTasks tasks);
+    const std::vector<db::Task>& tasks() const { return *m_tasks; }
     const QString& listId() const { return m_listId; }
     TaskListModel& model() { return m_model; }
     const TaskRowHooks& hooks() const { return m_hooks; }
@@ -110,7 +114,8 @@ private:
     std::optional<QString> projectName(const QString& projectId);
     std::optional<db::Project> projectOf(const QString& projectId);
     TaskRowInfo groupHeaderRow(const TodayEntry& entry, const TodayGroupHead& head);
-    const TodayEntry* entryOfRow(int row) const;
+    std::optional<TodayEntry> entryOfRow(int row) const;
+    const db::Task* lastShownTask() const;
     QFuture<void> writeEach(std::vector<db::Task> tasks, std::size_t next,
                             std::function<QFuture<void>(const db::Task&)> write);
     QFuture<void> reorderWith(const db::Task& dragged, int index, std::vector<db::Task> tasks);
@@ -119,7 +124,9 @@ private:
     QString m_listId;
     TaskRowHooks m_hooks;
     TaskListModel m_model;
-    std::vector<db::Task> m_tasks;
+    SharedTasks m_tasks = std::make_shared<const std::vector<db::Task>>();
+    // The tasks the rows show, in order; they point into m_tasks.
+    std::vector<const db::Task*> m_shown;
     std::vector<db::Tag> m_usedTags;
     std::optional<QString> m_tagFilter;
     std::optional<QSet<QString>> m_selection;
@@ -129,7 +136,7 @@ private:
     // The day the shown rows were described on: their carry days and badges hold for that day only.
     QDate m_describedOn;
     bool m_groupToday = false;
-    // The shown entries, and for each model row the entry it belongs to.
+    // Of a grouped list, the shown entries, and for each model row the entry it belongs to.
     std::vector<TodayEntry> m_entries;
     std::vector<int> m_rowEntry;
 };

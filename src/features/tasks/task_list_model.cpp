@@ -55,6 +55,20 @@ bool TaskListModel::sameTasksInOrder(const std::vector<TaskRowInfo>& rows) const
                       [](const TaskRowInfo& a, const TaskRowInfo& b) { return a.task.id == b.task.id; });
 }
 
+bool TaskListModel::showsTasksInOrder(const std::vector<const db::Task*>& tasks) const
+{
+    return tasks.size() == m_rows.size() && std::equal(tasks.begin(), tasks.end(), m_rows.begin(),
+                                                       [](const db::Task* task, const TaskRowInfo& row) {
+                                                           return !row.group && task->id == row.task.id;
+                                                       });
+}
+
+void TaskListModel::replaceRow(int row, TaskRowInfo info)
+{
+    m_rows[std::size_t(row)] = std::move(info);
+    emit dataChanged(index(row), index(row));
+}
+
 void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
 {
     if (m_rows.empty() && !rows.empty()) {

@@ -22,6 +22,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     void setRows(std::vector<TaskRowInfo> rows);
+    // Whether the rows show exactly these tasks, in this order, with no group rows.
+    bool showsTasksInOrder(const std::vector<const db::Task*>& tasks) const;
+    // Changes one row in place.
+    void replaceRow(int row, TaskRowInfo info);
     int taskRowCount() const { return int(m_rows.size()); }
     const TaskRowInfo* infoAt(int row) const;
     int rowOf(const QString& taskId) const;

@@ -127,6 +127,11 @@ void TaskListView::setTasks(std::vector<db::Task> tasks)
     m_controller->setTasks(std::move(tasks));
 }
 
+void TaskListView::setTasks(TaskListController::SharedTasks tasks)
+{
+    m_controller->setTasks(std::move(tasks));
+}
+
 void TaskListView::setGroupToday(bool groupToday)
 {
     m_controller->setGroupToday(groupToday);

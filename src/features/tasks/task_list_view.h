@@ -26,6 +26,7 @@ public:
     ~TaskListView() override;
 
     void setTasks(std::vector<db::Task> tasks);
+    void setTasks(TaskListController::SharedTasks tasks);
     // A main list: Today references stand in collapsible groups under their projects.
     void setGroupToday(bool groupToday);
     // Shown as the last row of the list; without one the last row is an empty drop row.

@@ -284,7 +284,7 @@ TEST_F(ListScreenTest, ExportWritesTheChecklistWithDoneTasks)
     await(repository().toggleTask(makeTask(list.id, QStringLiteral("Bread"))));
     ListScreen* screen = openList(list.id);
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(waitUntil([&] { return screen->controller().tasks().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->controller().tasks()->size() == 2; }));
     QTemporaryDir dir;
     saveDialog.answer = dir.filePath("out.txt");
     screen->choose(listMenu::exportText);
