@@ -3,12 +3,12 @@
 #include "features/meetings/meeting_pickers.h"
 #include "features/meetings/meetings_controller.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include <map>
 
-class QMenu;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;

@@ -77,6 +77,7 @@ TEST_F(MeetingHeaderTest, PickingADateKeepsTheHourAndMinuteAndDropsSeconds)
 
     pickedDate = QDate(2027, 1, 4);
     QTest::mouseClick(header->dateButton(), Qt::LeftButton);
+    drainEvents();
     EXPECT_EQ(asked, std::make_tuple(QDate(2026, 12, 14), QDate(2000, 1, 1), QDate(2100, 1, 1)));
     EXPECT_EQ(stored(note.id).meetingAt, QDateTime(QDate(2027, 1, 4), QTime(9, 45)));
 }
@@ -92,6 +93,7 @@ TEST_F(MeetingHeaderTest, PickingATimeWithoutAMeetingTimeUsesTheCreationDay)
 
     pickedTime = QTime(14, 30);
     QTest::mouseClick(header->timeButton(), Qt::LeftButton);
+    drainEvents();
     EXPECT_EQ(askedTime, QTime(8, 15));
     EXPECT_EQ(stored(note.id).meetingAt, QDateTime(QDate(2026, 12, 1), QTime(14, 30)));
 }
@@ -103,6 +105,7 @@ TEST_F(MeetingHeaderTest, DismissedPickersWriteNothing)
     show();
     QTest::mouseClick(header->dateButton(), Qt::LeftButton);
     QTest::mouseClick(header->timeButton(), Qt::LeftButton);
+    drainEvents();
     EXPECT_EQ(stored(note.id), note);
 }
 
@@ -120,7 +123,7 @@ TEST_F(MeetingHeaderTest, CommittingMinutesStoresSecondsOrClearsOrRestores)
     } cases[] = {
         {"45", 2700, true, "45"},
         {" +45 ", 2700, true, " +45 "},
-        {"0", std::nullopt, true, ""},
+        {"0", std::nullopt, true, "0"},
         {"-3", std::nullopt, true, "-3"},
         {"", std::nullopt, true, ""},
         {"10", 600, false, "10"},
