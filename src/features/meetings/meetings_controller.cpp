@@ -15,6 +15,8 @@ MeetingsController::MeetingsController(Providers& providers, QObject* parent)
 {
     connect(&providers.meetingsProvider, &ProviderNotifier::changed, this, &MeetingsController::readMeetings);
     connect(&providers.projectsProvider, &ProviderNotifier::changed, this, &MeetingsController::changed);
+    // Reading starts the live query, so the project menu has its projects when first opened.
+    providers.projectsProvider.value();
     readMeetings();
 }
 
@@ -119,8 +121,8 @@ std::vector<db::Project> MeetingsController::offeredProjects() const
     const std::vector<db::Project> projects = value.hasData() ? *value.data : std::vector<db::Project>{};
     std::vector<db::Project> offered;
     for (const QString& id : meetingProjectIds(m_meetings)) {
-        auto found = std::find_if(projects.begin(), projects.end(),
-                                  [&](const db::Project& p) { return p.id == id; });
+        auto found =
+            std::find_if(projects.begin(), projects.end(), [&](const db::Project& p) { return p.id == id; });
         if (found != projects.end())
             offered.push_back(*found);
     }

@@ -1,5 +1,6 @@
 #include "meetings_fixture.h"
 
+#include "core/direction/text_direction.h"
 #include "features/home/tab_title_bar.h"
 #include "features/meetings/meeting_card.h"
 #include "features/meetings/meeting_filter_chip.h"
