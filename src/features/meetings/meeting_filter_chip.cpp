@@ -36,6 +36,7 @@ MeetingFilterChip::MeetingFilterChip(const char* iconShape, QWidget* parent)
     setObjectName(QStringLiteral("meetingFilterChip"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void MeetingFilterChip::setState(const QString& label, bool active, const std::optional<QColor>& colour)
@@ -51,7 +52,8 @@ void MeetingFilterChip::setState(const QString& label, bool active, const std::o
 QSize MeetingFilterChip::sizeHint() const
 {
     const QFontMetrics metrics(labelFont(font()));
-    const int text = std::min(metrics.horizontalAdvance(m_label), maxLabelWidth);
+    // A little slack: advances are rounded, and a label that just fits must not lose its end.
+    const int text = std::min(metrics.horizontalAdvance(m_label) + 4, maxLabelWidth);
     return {padding + iconExtent + gap + text + 2 + arrowSize + padding / 2, chipHeight};
 }
 

@@ -130,7 +130,6 @@ MeetingsScreen::MeetingsScreen(Providers& providers, bool embedded, QWidget* par
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setWidget(list);
     page->addWidget(m_scroll, 1);
 
