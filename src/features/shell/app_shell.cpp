@@ -5,6 +5,7 @@
 #include "core/theme/tinted_icon.h"
 #include "features/home/home_screen.h"
 #include "features/home/lists_screen.h"
+#include "features/meetings/meetings_screen.h"
 #include "features/lists/list_screen.h"
 #include "features/media/now_playing.h"
 #include "features/shared/button_text.h"
@@ -103,7 +104,7 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     m_views[tabs::today] = homeScreen();
     m_views[tabs::lists] = listsTab();
     m_views[tabs::meetings] =
-        new MasterDetailTab(page([](const AppLocalizations& l) { return l.tabMeetings(); }, true),
+        new MasterDetailTab(new MeetingsScreen(providers, false),
                             {QStringLiteral(":/assets/empty_lists.svg"),
                              [](const AppLocalizations& l) { return l.detailSelectMeeting(); }},
                             builder, localization, settings);
@@ -237,7 +238,8 @@ QWidget* AppShell::listsTab()
     m_listsWithMeetings = !m_wide;
     Localization& localization = m_providers.localizationProvider.read();
     return new MasterDetailTab(
-        new ListsScreen(m_providers, taskRowHooks(m_providers, this), m_listsWithMeetings),
+        new ListsScreen(m_providers, taskRowHooks(m_providers, this), m_listsWithMeetings, nullptr,
+                        [this](QWidget* parent) { return new MeetingsScreen(m_providers, true, parent); }),
         {QStringLiteral(":/assets/empty_lists.svg"),
          [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
         [this](const DetailTarget& target) { return detailPage(m_providers, target, this); }, localization,
