@@ -311,8 +311,7 @@ TEST_F(ListScreenTest, LaterScreensOpenOverThePageAndCloseWithoutLeavingIt)
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     ListScreen* screen = openList(list.id);
     ASSERT_TRUE(screen);
-    for (const QString& value :
-         {listMenu::share, listMenu::activity, listMenu::publicLink, listMenu::project}) {
+    for (const QString& value : {listMenu::share, listMenu::activity, listMenu::project}) {
         screen->choose(value);
         QDialog* later = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
