@@ -4,6 +4,7 @@
 #include "features/media/media_image.h"
 #include "providers.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -26,12 +26,15 @@ QString describeError(std::exception_ptr error)
     }
 }
 
+// Local writes whose outcome the bar does not wait for; a failure shows nothing.
 template <class T>
-void logFailure(QFuture<T> future)
+void logFailure(QObject* context, QFuture<T> future)
 {
-    future.onFailed([](const std::exception& error) {
-        qDebug().noquote() << "attachments: write failed:" << error.what();
-    });
+    continueOn(
+        context, future, [](const auto&...) {},
+        [](std::exception_ptr error) {
+            qDebug().noquote() << "attachments: write failed:" << describeError(error);
+        });
 }
 
 // One pick's uploads. They go on after the bar closes: only the messages and the busy state need it.
@@ -141,7 +144,7 @@ void AttachmentsController::addLink(const QString& text)
     const std::optional<LinkAttachment> link = linkFromText(text);
     if (!link)
         return;
-    logFailure(m_providers.write([&](repo::Repository& repository) {
+    logFailure(&m_providers, m_providers.write([&](repo::Repository& repository) {
         return repository.createAttachment(QStringLiteral("link"), m_noteId, m_taskId, link->title,
                                            link->url);
     }));
@@ -149,8 +152,9 @@ void AttachmentsController::addLink(const QString& text)
 
 void AttachmentsController::remove(const db::Attachment& attachment)
 {
-    logFailure(m_providers.write(
-        [attachment](repo::Repository& repository) { return repository.deleteAttachment(attachment); }));
+    logFailure(&m_providers, m_providers.write([attachment](repo::Repository& repository) {
+        return repository.deleteAttachment(attachment);
+    }));
 }
 
 void AttachmentsController::setBusy(bool busy)

@@ -30,14 +30,14 @@ public:
     void addLink(const QString& text);
     void remove(const db::Attachment& attachment);
 
+    // For the uploads of a pick, which may outlive the bar.
+    void setBusy(bool busy);
+    void showMessage(const QString& text) { emit message(text); }
+
 signals:
     void attachmentsChanged();
     void busyChanged(bool busy);
     void message(const QString& text);
-
-    // For the uploads of a pick, which may outlive the bar.
-    void setBusy(bool busy);
-    void showMessage(const QString& text) { emit message(text); }
 
 private:
     Providers& m_providers;
