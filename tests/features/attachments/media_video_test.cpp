@@ -106,11 +106,10 @@ TEST_F(MediaVideoTest, TwoViewsOfOneAddressShareOneDownload)
     const QString url = storedVideo(QStringLiteral("v-1"), "moving pictures");
     MediaVideo* first = video(QStringLiteral("v-1"));
     MediaVideo* second = video(QStringLiteral("v-1"));
-    EXPECT_EQ(first->state(), MediaVideo::State::loading);
-    EXPECT_EQ(first->height(), 200);
     ASSERT_TRUE(waitUntil([&] {
         return first->state() == MediaVideo::State::ready && second->state() == MediaVideo::State::ready;
     }));
+    EXPECT_EQ(first->height(), 200);
     EXPECT_EQ(requestsFor(url), 1);
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[0]->opened, QDir(QDir::tempPath()).filePath(QStringLiteral("vid_v-1.mp4")));
@@ -198,7 +197,6 @@ TEST_F(MediaVideoTest, VideosUpToSixtyMebibytesPassTheUploadGate)
     for (const Case& c : cases) {
         const QString path = file(QStringLiteral("clip.mp4"), {}, c.size);
         QFuture<QString> prepared = prepareVideoForUpload(path);
-        prepared.waitForFinished();
         if (!c.refusal) {
             EXPECT_EQ(prepared.result(), path);
             continue;

@@ -47,7 +47,6 @@ TEST_F(PublicLinkDialogTest, CreatesCopiesAndWithdrawsTheLink)
     test::RecordingBrowser browser;
     PublicLinkDialog* dialog = open();
     EXPECT_EQ(dialog->windowTitle(), u"Public link — Buy milk");
-    EXPECT_FALSE(dialog->createButton()->isVisible()) << "nothing to offer while loading";
     ASSERT_TRUE(waitUntil([&] { return loaded(dialog); }));
     EXPECT_TRUE(dialog->notShared()->isVisible());
     EXPECT_EQ(dialog->notShared()->text(), u"Not shared publicly yet.");

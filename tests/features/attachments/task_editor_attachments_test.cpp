@@ -40,8 +40,7 @@ TEST_F(TaskEditorAttachmentsTest, TheEditorShowsTheTasksAttachmentsAndItsVideo)
     EXPECT_TRUE(editor->mediaSlot()->findChild<MediaVideo*>());
 
     const db::Task plain = addTask(QStringLiteral("Plain"));
-    window.findChild<EditTaskDialog*>()->deleteLater();
-    test::drainEvents();
+    delete window.findChild<EditTaskDialog*>();
     editor = open(plain.id);
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->attachmentsSlot()->findChild<AttachmentsBar*>());
