@@ -18,6 +18,7 @@
 #include "features/shared/icons.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
+#include "features/sharing/public_link_dialog.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/shell_icon_button.h"
 #include "features/tasks/inline_add_task.h"
@@ -301,8 +302,9 @@ void ListScreen::choose(const QString& value)
     const db::TaskList list = *shown;
     const AppLocalizations& l10n = l10nOf(m_providers);
     QPointer<ListScreen> self(this);
-    if (value == listMenu::share || value == listMenu::activity || value == listMenu::publicLink ||
-        value == listMenu::project) {
+    if (value == listMenu::publicLink) {
+        showPublicLinkDialog(this, m_providers, list.id, QStringLiteral("list"), list.name);
+    } else if (value == listMenu::share || value == listMenu::activity || value == listMenu::project) {
         const auto entries = listMenuEntries(list, l10n);
         const auto entry = std::find_if(entries.begin(), entries.end(),
                                         [&value](const ListMenuEntry& e) { return e.value == value; });

@@ -3,9 +3,9 @@
 #include "core/theme/app_colors.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/color_picker.h"
+#include "features/sharing/public_link_dialog.h"
 #include "features/task_actions/action_icons.h"
 #include "features/task_actions/move_sheets.h"
-#include "features/task_actions/placeholder_dialog.h"
 #include "features/task_actions/sheet_entry.h"
 #include "features/task_editor/edit_task_dialog.h"
 #include "features/tasks/reschedule_sheet.h"
@@ -181,12 +181,9 @@ BottomSheet* showTaskActions(QWidget* context, Providers& providers, const db::T
                 });
         },
         taskColor);
-    // Public links come with the sharing screens; until then the entry opens a short note.
     sheet.add(ActionIcon::globe, l10n.actionsPublicLink(), {}, [=] {
-        if (!caller)
-            return;
-        const AppLocalizations& texts = container->localizationProvider.read().l10n();
-        showPlaceholderDialog(caller, texts, texts.actionsPublicLink(), texts.actionsPublicLinkLater());
+        if (caller)
+            showPublicLinkDialog(caller, *container, task.id, QStringLiteral("task"), task.title);
     });
     if (reference)
         sheet.add(ActionIcon::calendarOff, l10n.todayRemove(), {},

@@ -3,6 +3,8 @@
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "features/attachments/attachments_bar.h"
+#include "features/attachments/media_video.h"
 #include "features/shared/icons.h"
 #include "features/shared/time_picker.h"
 #include "features/shared/toast.h"
@@ -416,22 +418,20 @@ void TaskEditor::fillSlots()
     m_filled = true;
     const db::Task& task = m_controller->task();
     const TaskEditorSlots& editorSlots = taskEditorSlots();
-    const bool hasMedia =
-        task.mediaId && (task.type == QStringLiteral("image") || task.type == QStringLiteral("video"));
-    if (hasMedia && editorSlots.media) {
+    if (task.mediaId && task.type == QStringLiteral("video")) {
+        m_mediaSlot->layout()->addWidget(new MediaVideo(m_providers, *task.mediaId, 200, m_mediaSlot));
+        m_mediaSlot->show();
+    } else if (task.mediaId && task.type == QStringLiteral("image") && editorSlots.media) {
         if (QWidget* media = editorSlots.media(m_providers, task, m_mediaSlot)) {
-            media->setFixedHeight(task.type == QStringLiteral("image") ? 180 : 200);
+            media->setFixedHeight(180);
             m_mediaSlot->layout()->addWidget(media);
             m_mediaSlot->show();
         }
     }
-    if (editorSlots.attachments) {
-        if (QWidget* attachments = editorSlots.attachments(m_providers, task, m_attachmentsSlot)) {
-            m_attachmentsSlot->layout()->addWidget(attachments);
-            m_attachmentsSlot->show();
-            m_attachmentsCaption->show();
-        }
-    }
+    m_attachmentsSlot->layout()->addWidget(
+        new AttachmentsBar(m_providers, task.id, std::nullopt, m_attachmentsSlot));
+    m_attachmentsSlot->show();
+    m_attachmentsCaption->show();
     if (editorSlots.sidePanel) {
         if (QWidget* panel = editorSlots.sidePanel(m_providers, task, m_sidePanelSlot)) {
             m_sidePanelSlot->layout()->addWidget(panel);

@@ -16,10 +16,8 @@ namespace tavrik::ui {
 // to show nothing there. Installed once by the application's start.
 struct TaskEditorSlots {
     using Maker = std::function<QWidget*(Providers& providers, const db::Task& task, QWidget* parent)>;
-    // The task's picture (180 high) or video (200 high), for tasks of type "image" or "video" with media.
+    // The task's picture (180 high), for tasks of type "image" with media.
     Maker media;
-    // The task's attachments, stored at once by the view itself.
-    Maker attachments;
     // The task's comments and activity beside the form.
     Maker sidePanel;
 };

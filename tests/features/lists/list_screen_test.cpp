@@ -4,6 +4,7 @@
 #include "features/shared/color_picker.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/prompt_text.h"
+#include "features/sharing/public_link_dialog.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
 #include "l10n/gen/app_localizations.h"
@@ -311,8 +312,7 @@ TEST_F(ListScreenTest, LaterScreensOpenOverThePageAndCloseWithoutLeavingIt)
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     ListScreen* screen = openList(list.id);
     ASSERT_TRUE(screen);
-    for (const QString& value :
-         {listMenu::share, listMenu::activity, listMenu::publicLink, listMenu::project}) {
+    for (const QString& value : {listMenu::share, listMenu::activity, listMenu::project}) {
         screen->choose(value);
         QDialog* later = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -323,6 +323,21 @@ TEST_F(ListScreenTest, LaterScreensOpenOverThePageAndCloseWithoutLeavingIt)
         EXPECT_FALSE(later->isVisible());
         EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
     }
+}
+
+TEST_F(ListScreenTest, PublicLinkOpensThePublicLinkDialogForTheList)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    screen->choose(listMenu::publicLink);
+    PublicLinkDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<PublicLinkDialog*>(top); found && found->isVisible())
+            dialog = found;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), u"Public link — Errands");
+    dialog->reject();
 }
 
 TEST_F(ListScreenTest, SortPutsOpenTasksFirst)
