@@ -14,6 +14,7 @@
 #include "providers.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +72,7 @@ SearchScreen::SearchScreen(Providers& providers, TaskRowHooks hooks, QWidget* pa
     m_count->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_count->setContentsMargins(14, 4, 14, 4);
     column->addWidget(m_count);
+    restyle();
 
     m_body = new QStackedWidget(this);
     m_empty = new EmptyState(QString(), QStringLiteral(":/assets/empty_lists.svg"), m_body);
@@ -259,6 +261,23 @@ void SearchScreen::retranslate()
     m_clear->setToolTip(m_controller->l10n().searchClear());
     refreshChips();
     refreshResults();
+}
+
+void SearchScreen::restyle()
+{
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.85);
+    m_count->setFont(small);
+    QPalette muted = m_count->palette();
+    muted.setColor(QPalette::WindowText, AppColors::neutral500());
+    m_count->setPalette(muted);
+}
+
+void SearchScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        restyle();
 }
 
 void SearchScreen::showEvent(QShowEvent* event)

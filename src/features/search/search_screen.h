@@ -47,6 +47,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeBar();
@@ -58,6 +59,7 @@ private:
     void refreshChips();
     void refreshResults();
     void retranslate();
+    void restyle();
 
     Providers& m_providers;
     std::unique_ptr<SearchController> m_controller;
