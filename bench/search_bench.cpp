@@ -93,10 +93,15 @@ void BM_KeystrokeToResults(benchmark::State& state)
     ui::SearchScreen screen(providers, {}, &window);
     screen.resize(window.size());
     window.show();
-    test::waitUntil([&] { return screen.controller().results().total() == taskCount + noteCount; }, 60000);
+    if (!test::waitUntil([&] { return screen.controller().results().total() == taskCount + noteCount; },
+                         60000)) {
+        state.SkipWithError("the store never delivered every row");
+        return;
+    }
     const QString query = QStringLiteral("budget review");
 
     std::vector<qint64> times;
+    std::vector<int> found;
     for (auto _ : state) {
         for (const QChar typed : query) {
             QElapsedTimer timer;
@@ -106,12 +111,14 @@ void BM_KeystrokeToResults(benchmark::State& state)
             times.push_back(timer.nsecsElapsed());
         }
         state.PauseTiming();
+        found.push_back(screen.controller().results().total());
         screen.input()->clear();
         screen.resultsView()->viewport()->repaint();
         state.ResumeTiming();
     }
     state.counters["p50_ms"] = percentileMs(times, 0.5);
     state.counters["p95_ms"] = percentileMs(times, 0.95);
+    state.counters["found"] = found.empty() ? 0 : found.front();
     std::printf("keystroke to results painted over %d tasks and %d notes: p50 %.2f ms, p95 %.2f ms (%zu "
                 "keystrokes)\n",
                 taskCount, noteCount, percentileMs(times, 0.5), percentileMs(times, 0.95), times.size());
