@@ -1,0 +1,118 @@
+#include "features/archive/archive_controller.h"
+
+#include "core/l10n/localization.h"
+#include "providers.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tavrik::ui {
+
+namespace {
+
+// A provider that is loading or failed counts as empty.
+template <class T>
+T valueOrEmpty(ui::StreamProvider<T>& provider)
+{
+    const auto& value = provider.value();
+    if (value.loading || value.hasError() || !value.data)
+        return T{};
+    return *value.data;
+}
+
+ArchiveRow heading(const QString& text)
+{
+    ArchiveRow row;
+    row.heading = text;
+    return row;
+}
+
+} // namespace
+
+ArchiveController::ArchiveController(Providers& providers, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+{
+    connect(&providers.archiveProvider, &ProviderNotifier::changed, this, &ArchiveController::rebuild);
+    connect(&providers.archivedListsProvider, &ProviderNotifier::changed, this, &ArchiveController::rebuild);
+    connect(&providers.archivedNotesProvider, &ProviderNotifier::changed, this, &ArchiveController::rebuild);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &ArchiveController::rebuild);
+    rebuild();
+}
+
+const AppLocalizations& ArchiveController::l10n() const
+{
+    return m_providers.localizationProvider.read().l10n();
+}
+
+QString ArchiveController::language() const
+{
+    return m_providers.localizationProvider.read().language();
+}
+
+void ArchiveController::rebuild()
+{
+    const auto lists = valueOrEmpty(m_providers.archivedListsProvider);
+    const auto notes = valueOrEmpty(m_providers.archivedNotesProvider);
+    const auto entries = valueOrEmpty(m_providers.archiveProvider);
+
+    std::vector<ArchiveRow> rows;
+    if (!lists.empty()) {
+        rows.push_back(heading(l10n().archiveListsHeading()));
+        for (const db::TaskList& list : lists) {
+            ArchiveRow row;
+            row.kind = ArchiveRow::Kind::list;
+            row.list = list;
+            rows.push_back(std::move(row));
+        }
+    }
+    if (!notes.empty()) {
+        rows.push_back(heading(l10n().archiveNotesHeading()));
+        for (const db::Note& note : notes) {
+            ArchiveRow row;
+            row.kind = ArchiveRow::Kind::note;
+            row.note = note;
+            rows.push_back(std::move(row));
+        }
+    }
+
+    // Entries sharing a date value share a card, in the provider's order; the cards latest first.
+    std::map<QDateTime, std::vector<const db::ArchiveEntry*>, std::greater<>> days;
+    for (const db::ArchiveEntry& entry : entries)
+        days[entry.date].push_back(&entry);
+    if (!days.empty() && !rows.empty())
+        rows.push_back(heading(l10n().archiveCompletedHeading()));
+    for (const auto& [date, dayEntries] : days) {
+        ArchiveRow dayRow;
+        dayRow.kind = ArchiveRow::Kind::day;
+        dayRow.day = date.date();
+        rows.push_back(dayRow);
+        for (const db::ArchiveEntry* entry : dayEntries) {
+            ArchiveRow row;
+            row.kind = ArchiveRow::Kind::entry;
+            row.day = dayRow.day;
+            row.entry = *entry;
+            row.closesCard = entry == dayEntries.back();
+            rows.push_back(std::move(row));
+        }
+    }
+    m_rows = std::move(rows);
+    emit rowsChanged();
+}
+
+QFuture<void> ArchiveController::restoreList(const db::TaskList& list)
+{
+    db::TaskList restored = list;
+    restored.archived = false;
+    return m_providers.write([restored](repo::Repository& r) { return r.updateList(restored); });
+}
+
+QFuture<void> ArchiveController::restoreNote(const db::Note& note)
+{
+    db::Note restored = note;
+    restored.archived = false;
+    return m_providers.write([restored](repo::Repository& r) { return r.updateNote(restored); });
+}
+
+} // namespace tavrik::ui

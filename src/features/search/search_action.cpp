@@ -1,0 +1,25 @@
+#include "features/search/search_action.h"
+
+#include "core/l10n/localization.h"
+#include "core/routing/router.h"
+#include "providers.h"
+
+namespace tavrik::ui {
+
+SearchAction::SearchAction(Providers& providers, QWidget* parent)
+    : ShellIconButton(QStringLiteral(":/assets/icons/search.svg"), parent)
+    , m_providers(providers)
+{
+    setObjectName(QStringLiteral("searchAction"));
+    connect(this, &QToolButton::clicked, this,
+            [this] { m_providers.routerProvider.read().push(QStringLiteral("/search")); });
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, &SearchAction::retranslate);
+    retranslate();
+}
+
+void SearchAction::retranslate()
+{
+    setToolTip(m_providers.localizationProvider.read().l10n().searchActionTooltip());
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/shell/shell_icon_button.h"
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// The app-bar button of the main tabs that opens the search page.
+class SearchAction final : public ShellIconButton {
+    Q_OBJECT
+public:
+    explicit SearchAction(Providers& providers, QWidget* parent = nullptr);
+
+private:
+    void retranslate();
+
+    Providers& m_providers;
+};
+
+} // namespace tavrik::ui

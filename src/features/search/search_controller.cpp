@@ -1,0 +1,276 @@
+#include "features/search/search_controller.h"
+
+#include "core/theme/app_colors.h"
+#include "features/tasks/day_labels.h"
+#include "providers.h"
+
+namespace tavrik::ui {
+
+namespace {
+
+// A provider that is loading or failed counts as empty.
+template <class T>
+T valueOrEmpty(ui::StreamProvider<T>& provider)
+{
+    const auto& value = provider.value();
+    if (value.loading || value.hasError() || !value.data)
+        return T{};
+    return *value.data;
+}
+
+} // namespace
+
+SearchController::SearchController(Providers& providers, TaskRowHooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+    , m_hooks(std::move(hooks))
+{
+    connect(&providers.allTasksProvider, &ProviderNotifier::changed, this, &SearchController::rebuildCorpus);
+    connect(&providers.allNotesProvider, &ProviderNotifier::changed, this, &SearchController::rebuildCorpus);
+    connect(&providers.projectsProvider, &ProviderNotifier::changed, this, &SearchController::rebuildCorpus);
+    connect(&providers.mainListProvider, &ProviderNotifier::changed, this, &SearchController::readLists);
+    connect(&providers.otherListsProvider, &ProviderNotifier::changed, this, &SearchController::readLists);
+    connect(&providers.tagsProvider, &ProviderNotifier::changed, this, &SearchController::readTags);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, [this] {
+        readLists();
+        emit resultsChanged(true);
+    });
+    readLists();
+    readTags();
+    rebuildCorpus();
+}
+
+const AppLocalizations& SearchController::l10n() const
+{
+    return m_providers.localizationProvider.read().l10n();
+}
+
+QString SearchController::language() const
+{
+    return m_providers.localizationProvider.read().language();
+}
+
+void SearchController::rebuildCorpus()
+{
+    m_corpus = std::make_shared<const SearchCorpus>(valueOrEmpty(m_providers.allTasksProvider),
+                                                    valueOrEmpty(m_providers.allNotesProvider),
+                                                    valueOrEmpty(m_providers.projectsProvider));
+    find(true);
+}
+
+void SearchController::readLists()
+{
+    std::vector<Choice> lists;
+    if (const auto main = valueOrEmpty(m_providers.mainListProvider))
+        lists.push_back({main->id, l10n().searchMainList()});
+    for (const db::TaskList& list : valueOrEmpty(m_providers.otherListsProvider))
+        lists.push_back({list.id, list.name});
+    if (lists == m_lists)
+        return;
+    m_lists = std::move(lists);
+    m_listTexts.clear();
+    for (const Choice& list : m_lists)
+        m_listTexts.insert(list.value, list.text);
+    emit filtersChanged();
+    emit resultsChanged(true);
+}
+
+void SearchController::readTags()
+{
+    m_tags = valueOrEmpty(m_providers.tagsProvider);
+    emit filtersChanged();
+}
+
+void SearchController::find(bool fromStore)
+{
+    m_results = findInCorpus(m_corpus, m_query, m_filters);
+    emit resultsChanged(fromStore);
+}
+
+void SearchController::filtersEdited()
+{
+    emit filtersChanged();
+    find(false);
+}
+
+void SearchController::setInput(const QString& text)
+{
+    QString query = foldQuery(text);
+    if (query == m_query)
+        return;
+    m_query = std::move(query);
+    find(false);
+}
+
+void SearchController::toggleKind(SearchKind kind)
+{
+    const int bit = int(kind);
+    const bool onlyOne = (m_filters.kinds & (m_filters.kinds - 1)) == 0;
+    if (m_filters.has(kind) && !onlyOne)
+        m_filters.kinds &= ~bit;
+    else
+        m_filters.kinds |= bit;
+    filtersEdited();
+}
+
+void SearchController::setDone(DoneFilter done)
+{
+    m_filters.done = done;
+    filtersEdited();
+}
+
+void SearchController::choosePriority(int priority)
+{
+    m_filters.priority = priority < 0 ? std::nullopt : std::optional<int>(priority);
+    filtersEdited();
+}
+
+void SearchController::chooseList(const QString& listId)
+{
+    m_filters.listId = listId.isEmpty() ? std::nullopt : std::optional<QString>(listId);
+    filtersEdited();
+}
+
+void SearchController::chooseType(const QString& type)
+{
+    m_filters.type = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+    filtersEdited();
+}
+
+void SearchController::chooseTag(const QString& tagId)
+{
+    m_filters.tagId = tagId.isEmpty() ? std::nullopt : std::optional<QString>(tagId);
+    filtersEdited();
+}
+
+QString SearchController::countText() const
+{
+    return l10n().searchResults(m_results.total());
+}
+
+QString SearchController::emptyText() const
+{
+    return m_query.isEmpty() ? l10n().searchStartHint() : l10n().searchNoMatches();
+}
+
+QString SearchController::doneLabel() const
+{
+    switch (m_filters.done) {
+    case DoneFilter::open:
+        return l10n().searchDoneOpen();
+    case DoneFilter::done:
+        return l10n().searchDoneDone();
+    case DoneFilter::all:
+        break;
+    }
+    return l10n().searchDoneAll();
+}
+
+QString SearchController::priorityLabel() const
+{
+    return m_filters.priority ? AppColors::priorityLabelL10n(l10n(), *m_filters.priority)
+                              : l10n().searchPriority();
+}
+
+QString SearchController::listLabel() const
+{
+    if (m_filters.listId)
+        if (const auto found = m_listTexts.constFind(*m_filters.listId); found != m_listTexts.cend())
+            return *found;
+    return l10n().searchList();
+}
+
+QString SearchController::typeLabel() const
+{
+    if (!m_filters.type)
+        return l10n().searchType();
+    for (const Choice& choice : typeChoices())
+        if (!choice.value.isEmpty() && choice.value == *m_filters.type)
+            return choice.text;
+    return *m_filters.type;
+}
+
+QString SearchController::tagLabel() const
+{
+    if (!m_filters.tagId)
+        return l10n().searchTag();
+    for (const db::Tag& tag : m_tags)
+        if (tag.id == *m_filters.tagId)
+            return QLatin1Char('#') + tag.name;
+    return QStringLiteral("#");
+}
+
+std::vector<SearchController::Choice> SearchController::doneChoices() const
+{
+    return {{QStringLiteral("all"), l10n().searchDoneAll()},
+            {QStringLiteral("open"), l10n().searchDoneOpenOnly()},
+            {QStringLiteral("done"), l10n().searchDoneDoneOnly()}};
+}
+
+std::vector<SearchController::Choice> SearchController::priorityChoices() const
+{
+    return {{QStringLiteral("-1"), l10n().searchAnyPriority()},
+            {QStringLiteral("3"), l10n().priorityHigh()},
+            {QStringLiteral("2"), l10n().priorityMedium()},
+            {QStringLiteral("1"), l10n().priorityLow()},
+            {QStringLiteral("0"), l10n().searchNoPriority()}};
+}
+
+std::vector<SearchController::Choice> SearchController::listChoices() const
+{
+    std::vector<Choice> choices{{QString(), l10n().searchAnyList()}};
+    choices.insert(choices.end(), m_lists.begin(), m_lists.end());
+    return choices;
+}
+
+std::vector<SearchController::Choice> SearchController::typeChoices() const
+{
+    return {{QString(), l10n().searchAnyType()},
+            {QStringLiteral("text"), l10n().searchTypeText()},
+            {QStringLiteral("voice"), l10n().searchTypeVoice()},
+            {QStringLiteral("image"), l10n().searchTypeImage()},
+            {QStringLiteral("video"), l10n().searchTypeVideo()}};
+}
+
+std::vector<SearchController::Choice> SearchController::tagChoices() const
+{
+    std::vector<Choice> choices{{QString(), l10n().searchAnyTag()}};
+    for (const db::Tag& tag : m_tags)
+        choices.push_back({tag.id, QLatin1Char('#') + tag.name});
+    return choices;
+}
+
+QString SearchController::taskDetail(const db::Task& task) const
+{
+    QString detail = m_listTexts.value(task.listId);
+    if (task.scheduledDate)
+        detail += QStringLiteral(" · ") + monthDayLabel(task.scheduledDate->date(), language());
+    return detail;
+}
+
+void SearchController::tapTask(const db::Task& task)
+{
+    if (task.projectId)
+        m_hooks.postUpdateForProject(*task.projectId);
+    else if (task.refProjectTaskId || task.refTaskId)
+        m_hooks.openTodayRefTarget(task);
+    else
+        m_hooks.openEditor(task);
+}
+
+QFuture<void> SearchController::checkTask(const db::Task& task, QObject* context, OfferUndo offerUndo)
+{
+    if (task.projectId && !task.done) {
+        // Posting the day's update marks the item done.
+        m_hooks.postUpdateForProject(*task.projectId);
+        return QtFuture::makeReadyFuture();
+    }
+    return toggleWithUndo(m_providers, context, task, std::move(offerUndo));
+}
+
+void SearchController::taskActions(const db::Task& task)
+{
+    m_hooks.showTaskActions(task, {});
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/db/gen/tables.h"
+
+#include <QListView>
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+class SearchController;
+class SearchResultsModel;
+
+// The scrolled result rows. A click or Enter opens the row's item; a click on a task's check box ticks
+// it; the context menu key or a right click opens a task's actions. A new set of results from the store
+// keeps the current row and the scroll position; a new query starts at the top.
+class SearchResultsView final : public QListView {
+    Q_OBJECT
+public:
+    SearchResultsView(Providers& providers, SearchController& controller, QWidget* parent = nullptr);
+
+    SearchResultsModel& resultsModel() const { return *m_model; }
+    // Where that row's check box sits, in viewport coordinates; empty for rows that are not tasks.
+    QRect checkBoxRect(int row) const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void showResults(bool fromStore);
+    void open(const QModelIndex& index);
+    void tick(db::Task task);
+
+    Providers& m_providers;
+    SearchController& m_controller;
+    SearchResultsModel* m_model;
+};
+
+} // namespace tavrik::ui
