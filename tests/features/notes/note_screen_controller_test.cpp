@@ -7,6 +7,7 @@
 namespace tavrik::ui {
 namespace {
 
+using test::await;
 using test::drainEvents;
 using test::waitUntil;
 using namespace std::chrono_literals;
@@ -130,7 +131,7 @@ TEST_F(NoteScreenControllerTest, CheckboxesAndChecklistsAreWrittenByTheNextAutos
     EXPECT_EQ(controller->addChecklist(), 34);
     EXPECT_FALSE(controller->isPreview());
     EXPECT_EQ(controller->editorText(), u"- [ ] First item\n- [ ] Second item");
-    controller->toggleCheckbox(1, 17);
+    controller->toggleCheckbox(0, 17);
     EXPECT_EQ(controller->editorText(), u"- [ ] First item\n- [x] Second item");
     controller->setEditorText(QStringLiteral("text"));
     controller->addChecklist();

@@ -2,10 +2,12 @@
 
 #include "features/notes/note_block_render.h"
 #include "features/notes/note_editor.h"
+#include "features/meetings/meeting_header.h"
 #include "features/notes/note_preview.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QToolButton>
 
 namespace tavrik::ui {
