@@ -117,6 +117,7 @@ void NoteScreenController::flush()
     m_document.setModified(false);
     if (m_held->body == text)
         return;
+    const QString storedBody = m_held->body;
     const db::Note changed = m_held->copyWith({.body = text});
     m_held = changed;
     if (m_ownBodies.size() >= maxRememberedBodies)
@@ -127,11 +128,13 @@ void NoteScreenController::flush()
         this,
         m_providers.write([changed](repo::Repository& repository) { return repository.updateNote(changed); }),
         [this] { --m_writesInFlight; },
-        [this, text](const std::exception_ptr&) {
+        [this, text, storedBody](const std::exception_ptr&) {
             --m_writesInFlight;
             // Still unsaved: the next flush writes it again.
             if (m_base == text)
                 m_base.reset();
+            if (m_held && m_held->body == text)
+                m_held = m_held->copyWith({.body = storedBody});
             emit saveFailed();
         });
 }

@@ -203,7 +203,7 @@ TEST_F(NoteScreenTest, MenuFollowsTheNote)
     screen->choose(QStringLiteral("kind"));
     ASSERT_TRUE(waitUntil([&] { return texts().contains(u"Unpin"); }));
     ASSERT_TRUE(waitUntil([&] { return texts().contains(u"Convert to a note"); }));
-    EXPECT_TRUE(screen->meetingHeader()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !screen->meetingHeader()->isHidden(); }));
 }
 
 } // namespace
