@@ -1,0 +1,278 @@
+#include "features/notes/note_preview.h"
+
+#include "core/theme/app_colors.h"
+#include "data/notes/markdown_blocks.h"
+#include "features/notes/note_block_render.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tavrik::ui {
+
+namespace {
+
+constexpr int blockSpacing = 2;
+constexpr int hintGap = 12;
+constexpr int margin = 12;
+constexpr int blockFontPixels = 14;
+constexpr int hintFontPixels = 11;
+// Laid-out blocks kept for painting; heights are kept for every block.
+constexpr int keptLayouts = 400;
+
+NoteBlocksModel::RowKind kindOf(const QModelIndex& index)
+{
+    return NoteBlocksModel::RowKind(index.data(NoteBlocksModel::KindRole).toInt());
+}
+
+QFont hintFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(hintFontPixels);
+    return font;
+}
+
+} // namespace
+
+void NoteBlocksModel::setText(const QString& text, const QString& emptyText, const QString& hint)
+{
+    QList<notes::MarkdownBlock> blocks = notes::splitMarkdownBlocks(text);
+    const bool wasEmpty = m_blocks.isEmpty();
+    if (wasEmpty || blocks.isEmpty() || emptyText != m_emptyText || hint != m_hint) {
+        beginResetModel();
+        m_blocks = std::move(blocks);
+        m_emptyText = emptyText;
+        m_hint = hint;
+        endResetModel();
+        return;
+    }
+    const qsizetype oldCount = m_blocks.size();
+    const qsizetype newCount = blocks.size();
+    qsizetype prefix = 0;
+    while (prefix < oldCount && prefix < newCount && m_blocks[prefix] == blocks[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < oldCount - prefix && suffix < newCount - prefix &&
+           m_blocks[oldCount - 1 - suffix].text == blocks[newCount - 1 - suffix].text)
+        ++suffix;
+    if (oldCount - suffix > prefix) {
+        beginRemoveRows({}, int(prefix), int(oldCount - suffix - 1));
+        m_blocks.remove(prefix, oldCount - suffix - prefix);
+        endRemoveRows();
+    }
+    if (newCount - suffix > prefix) {
+        beginInsertRows({}, int(prefix), int(newCount - suffix - 1));
+        for (qsizetype i = prefix; i < newCount - suffix; ++i)
+            m_blocks.insert(i, blocks[i]);
+        endInsertRows();
+    }
+    // The unchanged blocks after an edit keep their rows but move in the text.
+    const qsizetype moved = newCount - suffix;
+    bool shifted = false;
+    for (qsizetype i = moved; i < newCount; ++i) {
+        shifted = shifted || m_blocks[i].start != blocks[i].start;
+        m_blocks[i] = blocks[i];
+    }
+    if (shifted && suffix > 0)
+        emit dataChanged(index(int(moved)), index(int(newCount - 1)), {StartRole});
+}
+
+int NoteBlocksModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(std::max<qsizetype>(m_blocks.size(), 1)) + 1;
+}
+
+QVariant NoteBlocksModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const bool hintRow = row == rowCount() - 1;
+    const RowKind kind = hintRow ? RowKind::hint : m_blocks.isEmpty() ? RowKind::empty : RowKind::block;
+    switch (role) {
+    case KindRole:
+        return int(kind);
+    case StartRole:
+        return QVariant::fromValue<qsizetype>(kind == RowKind::block ? m_blocks[row].start
+                                              : hintRow              ? -1
+                                                                     : 0);
+    case Qt::DisplayRole:
+        if (kind == RowKind::hint)
+            return m_hint;
+        if (kind == RowKind::empty)
+            return QStringLiteral("_%1_").arg(m_emptyText);
+        return m_blocks[row].text;
+    default:
+        return {};
+    }
+}
+
+NoteBlockDelegate::NoteBlockDelegate(QListView* view)
+    : QStyledItemDelegate(view)
+    , m_view(view)
+    , m_rendered(keptLayouts)
+{
+}
+
+int NoteBlockDelegate::contentWidth() const
+{
+    return std::max(m_view->viewport()->width(), 40);
+}
+
+void NoteBlockDelegate::forgetLayouts()
+{
+    m_rendered.clear();
+    m_heights.clear();
+}
+
+const RenderedNoteBlock& NoteBlockDelegate::rendered(const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (RenderedNoteBlock* kept = m_rendered.object(text))
+        return *kept;
+    QFont font = m_view->font();
+    font.setPixelSize(blockFontPixels);
+    auto* made = new RenderedNoteBlock(text, contentWidth(), font);
+    m_heights.insert(text, int(std::ceil(made->height())));
+    const RenderedNoteBlock& result = *made;
+    m_rendered.insert(text, made);
+    return result;
+}
+
+QSize NoteBlockDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    if (kindOf(index) == NoteBlocksModel::RowKind::hint)
+        return {contentWidth(), hintGap + QFontMetrics(hintFont(m_view->font())).height()};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    auto height = m_heights.constFind(text);
+    const int blockHeight =
+        height != m_heights.constEnd() ? *height : int(std::ceil(rendered(index).height()));
+    return {contentWidth(), blockHeight + 2 * blockSpacing};
+}
+
+void NoteBlockDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const
+{
+    const AppPalette& palette = AppColors::current();
+    painter->save();
+    if (kindOf(index) == NoteBlocksModel::RowKind::hint) {
+        painter->setFont(hintFont(m_view->font()));
+        painter->setPen(palette.neutral500);
+        const QRect area = option.rect.adjusted(0, hintGap, 0, 0);
+        painter->drawText(area, int(Qt::AlignTop | Qt::AlignLeading) | Qt::TextWordWrap,
+                          index.data(Qt::DisplayRole).toString());
+    } else {
+        painter->translate(option.rect.topLeft() + QPoint(0, blockSpacing));
+        rendered(index).paint(*painter, palette.text, palette.accent, palette.neutral500);
+    }
+    painter->restore();
+}
+
+NotePreview::NotePreview(QWidget* parent)
+    : QListView(parent)
+    , m_model(new NoteBlocksModel(this))
+    , m_delegate(new NoteBlockDelegate(this))
+{
+    setObjectName(QStringLiteral("notePreview"));
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    // Long notes are measured a batch at a time after the first screenful is painted.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(60);
+    setFrameShape(QFrame::NoFrame);
+    setViewportMargins(margin, margin, margin, margin);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+}
+
+void NotePreview::setText(const QString& text, const QString& emptyText, const QString& hint)
+{
+    m_model->setText(text, emptyText, hint);
+}
+
+QPointF NotePreview::pointInBlock(const QModelIndex& index, const QPoint& viewportPoint) const
+{
+    return QPointF(viewportPoint - visualRect(index).topLeft() - QPoint(0, blockSpacing));
+}
+
+void NotePreview::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+    event->accept();
+}
+
+void NotePreview::mouseMoveEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    bool pointing = false;
+    if (index.isValid() && kindOf(index) != NoteBlocksModel::RowKind::hint) {
+        const RenderedNoteBlock& block = m_delegate->rendered(index);
+        const QPointF at = pointInBlock(index, event->position().toPoint());
+        pointing = block.checkboxAt(at) >= 0 || !block.linkAt(at).isEmpty();
+    }
+    viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    event->accept();
+}
+
+void NotePreview::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool sameRow = index == QModelIndex(m_pressed);
+    m_pressed = QModelIndex();
+    if (!index.isValid() || kindOf(index) == NoteBlocksModel::RowKind::hint) {
+        emit editRequested(-1);
+        return;
+    }
+    if (!sameRow)
+        return;
+    const qsizetype start = index.data(NoteBlocksModel::StartRole).value<qsizetype>();
+    if (kindOf(index) == NoteBlocksModel::RowKind::block) {
+        const RenderedNoteBlock& block = m_delegate->rendered(index);
+        const QPointF at = pointInBlock(index, event->position().toPoint());
+        if (const int box = block.checkboxAt(at); box >= 0) {
+            emit checkboxToggled(box, start);
+            return;
+        }
+        if (const QString link = block.linkAt(at); !link.isEmpty()) {
+            emit linkActivated(link);
+            return;
+        }
+    }
+    emit editRequested(start);
+}
+
+bool NotePreview::viewportEvent(QEvent* event)
+{
+    // Blocks wrap at the viewport's width, which also changes when the scroll bar comes or goes.
+    if (event->type() == QEvent::Resize && viewport()->width() != m_laidOutWidth) {
+        m_laidOutWidth = viewport()->width();
+        m_delegate->forgetLayouts();
+        scheduleDelayedItemsLayout();
+    }
+    return QListView::viewportEvent(event);
+}
+
+void NotePreview::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        m_delegate->forgetLayouts();
+        scheduleDelayedItemsLayout();
+    }
+    QListView::changeEvent(event);
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,611 @@
+#include "features/notes/note_screen.h"
+
+#include "core/direction/text_direction.h"
+#include "core/links/open_link.h"
+#include "core/theme/app_colors.h"
+#include "data/notes/markdown_links.h"
+#include "features/attachments/attachments_bar.h"
+#include "features/export/text_export.h"
+#include "features/lists/list_icons.h"
+#include "features/lists/list_page_parts.h"
+#include "features/lists/list_project_chip.h"
+#include "features/media/media_play_button.h"
+#include "features/media/read_aloud_button.h"
+#include "features/meetings/meeting_header.h"
+#include "features/notes/note_editor.h"
+#include "features/notes/note_icons.h"
+#include "features/notes/note_menu.h"
+#include "features/notes/note_preview.h"
+#include "features/notes/note_reminder.h"
+#include "features/shared/async_view.h"
+#include "features/shared/button_text.h"
+#include "features/shared/choice_sheet.h"
+#include "features/shared/color_picker.h"
+#include "features/shared/icons.h"
+#include "features/shared/prompt_text.h"
+#include "features/shared/toast.h"
+#include "features/sharing/public_link_dialog.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/shell_icon_button.h"
+#include "features/tasks/undo_bar.h"
+#include "platform/continue_on.h"
+#include "providers.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+constexpr int menuItemHeight = 48;
+constexpr int colorDotSize = 10;
+constexpr int barIconSize = 22;
+constexpr int voiceIconSize = 22;
+
+const AppLocalizations& l10nOf(Providers& providers)
+{
+    return providers.localizationProvider.read().l10n();
+}
+
+QLocale localeOf(Providers& providers)
+{
+    return QLocale(providers.localizationProvider.read().language());
+}
+
+void ignoreFailure(const std::exception_ptr&) {}
+
+} // namespace
+
+NoteScreen::NoteScreen(Providers& providers, const QString& noteId, bool inPane, QWidget* parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_controller(providers, noteId)
+    , m_inPane(inPane)
+    , m_nextFrame(providers.timers().create())
+{
+    setObjectName(QStringLiteral("noteScreen"));
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildBody(), 1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // The bar stays while the note loads, so the page can always be left.
+    outer->addWidget(buildTitleBar());
+    m_async = new AsyncView(page, new QWidget, this);
+    outer->addWidget(m_async, 1);
+
+    connect(&m_controller, &NoteScreenController::noteChanged, this, &NoteScreen::showNote);
+    connect(&m_controller, &NoteScreenController::previewChanged, this, &NoteScreen::showContent);
+    connect(&m_controller, &NoteScreenController::saveFailed, this, [this] {
+        Toast::show(this, l10nOf(m_providers).noteSaveFailed(), {}, Toast::defaultDuration,
+                    &m_providers.timers());
+    });
+    connect(&providers.desktopProvider, &ProviderNotifier::changed, this, &NoteScreen::showNote);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, &NoteScreen::retranslate);
+    retranslate();
+    showNote();
+}
+
+NoteScreen::~NoteScreen()
+{
+    // The editor shows the controller's document, which goes before the page's children do.
+    m_editor->disconnect(this);
+    delete m_editor;
+}
+
+QWidget* NoteScreen::buildTitleBar()
+{
+    auto* bar = new ListTitleBar(this);
+    QHBoxLayout* row = bar->row();
+    if (!m_inPane) {
+        m_backButton = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
+        m_backButton->setObjectName(QStringLiteral("backButton"));
+        connect(m_backButton, &QToolButton::clicked, this, [this] { closeDetail(this); });
+        row->addWidget(m_backButton);
+    }
+    m_colorDot = new ListColorDot(colorDotSize, bar);
+    row->addWidget(m_colorDot);
+    m_title = new BidiText(QString(), bar);
+    m_title->setObjectName(QStringLiteral("titleBarTitle"));
+    m_title->setMaxLines(1);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_title, 1);
+
+    row->addWidget(new ReadAloudButton(
+        m_providers, [this] { return m_controller.readAloudTexts(); }, false, bar));
+    m_editButton = new QToolButton(bar);
+    m_editButton->setObjectName(QStringLiteral("editPreviewButton"));
+    connect(m_editButton, &QToolButton::clicked, this, [this] {
+        if (m_controller.isPreview())
+            editAt(-1);
+        else
+            showPreview();
+    });
+    m_reminderButton = new QToolButton(bar);
+    m_reminderButton->setObjectName(QStringLiteral("reminderButton"));
+    connect(m_reminderButton, &QToolButton::clicked, this, &NoteScreen::pickReminder);
+    m_stickyButton = new ShellIconButton(QStringLiteral(":/assets/icons/sticky_note.svg"), bar);
+    m_stickyButton->setObjectName(QStringLiteral("openAsSticky"));
+    connect(m_stickyButton, &QToolButton::clicked, this, [this] {
+        if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
+            desktop->openSticky(QStringLiteral("note"), m_controller.noteId());
+    });
+    m_menuButton = new ShellIconButton(QStringLiteral(":/assets/icons/more_vert.svg"), bar);
+    m_menuButton->setObjectName(QStringLiteral("noteMenuButton"));
+    connect(m_menuButton, &QToolButton::clicked, this, [this] {
+        QMenu* menu = buildMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QPoint corner = rtl ? m_menuButton->rect().bottomLeft()
+                                  : m_menuButton->rect().bottomRight() - QPoint(menu->sizeHint().width(), 0);
+        menu->popup(m_menuButton->mapToGlobal(corner));
+    });
+    for (QToolButton* button : {m_editButton, m_reminderButton}) {
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(barIconSize, barIconSize));
+        row->addWidget(button);
+    }
+    row->addWidget(m_stickyButton);
+    row->addWidget(m_menuButton);
+    if (m_inPane) {
+        m_closeButton = new ShellIconButton(QStringLiteral(":/assets/icons/close.svg"), bar);
+        m_closeButton->setObjectName(QStringLiteral("paneClose"));
+        connect(m_closeButton, &QToolButton::clicked, this, [this] { closeDetail(this); });
+        row->addWidget(m_closeButton);
+    }
+    return bar;
+}
+
+QWidget* NoteScreen::buildBody()
+{
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    m_reminderLine = new NoteReminderLine(body);
+    m_reminderLine->hide();
+    connect(m_reminderLine, &NoteReminderLine::clearRequested, this, [this] {
+        if (const std::optional<db::Note> note = m_controller.note())
+            continueOn(
+                this, m_controller.setReminder(*note, std::nullopt), [] {}, ignoreFailure);
+    });
+    column->addWidget(m_reminderLine);
+
+    m_meetingHeader = new MeetingHeader(m_providers, body);
+    m_meetingHeader->hide();
+    column->addWidget(m_meetingHeader);
+
+    m_chipRow = new QWidget(body);
+    auto* chips = new QHBoxLayout(m_chipRow);
+    chips->setContentsMargins(12, 0, 12, 0);
+    chips->setSpacing(8);
+    chips->addWidget(new AttachmentsBar(m_providers, std::nullopt, m_controller.noteId(), m_chipRow), 1);
+    column->addWidget(m_chipRow);
+
+    m_content = new QStackedWidget(body);
+    auto* contentBox = new QWidget(body);
+    auto* contentLayout = new QVBoxLayout(contentBox);
+    contentLayout->setContentsMargins(12, 4, 12, 12);
+    contentLayout->addWidget(m_content);
+    column->addWidget(contentBox, 1);
+
+    m_previewPanel = new QFrame(m_content);
+    m_previewPanel->setObjectName(QStringLiteral("notePreviewPanel"));
+    auto* panelLayout = new QVBoxLayout(m_previewPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    m_preview = new NotePreview(m_previewPanel);
+    panelLayout->addWidget(m_preview);
+    m_content->addWidget(m_previewPanel);
+    connect(m_preview, &NotePreview::editRequested, this, &NoteScreen::editAt);
+    connect(m_preview, &NotePreview::linkActivated, this, &NoteScreen::openLink);
+    connect(m_preview, &NotePreview::checkboxToggled, this, [this](int index, qsizetype from) {
+        m_controller.toggleCheckbox(index, from);
+        refreshPreviewText();
+    });
+
+    m_editor = new NoteEditor(m_content);
+    m_editor->showDocument(m_controller.document());
+    m_content->addWidget(m_editor);
+    connect(m_editor, &NoteEditor::escapePressed, this, &NoteScreen::showPreview);
+    connect(m_editor, &NoteEditor::focusLost, this, [this] {
+        if (isEditing())
+            showPreview();
+    });
+    return body;
+}
+
+bool NoteScreen::showsNote() const
+{
+    return m_async->state() == AsyncView::State::data;
+}
+
+bool NoteScreen::isEditing() const
+{
+    return showsNote() && !m_controller.isPreview();
+}
+
+void NoteScreen::showNote()
+{
+    const std::optional<db::Note>& held = m_controller.note();
+    if (!held) {
+        m_async->showLoading();
+        return;
+    }
+    const db::Note note = *held;
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    m_async->showData();
+    m_colorDot->setColor(AppColors::fromHex(note.color));
+    m_title->setText(note.title);
+    if (note.reminderAt)
+        m_reminderLine->show(reminderLineText(l10n, localeOf(m_providers), *note.reminderAt), l10n.close());
+    else
+        m_reminderLine->hide();
+    m_meetingHeader->setVisible(note.kind == u"meeting");
+    m_meetingHeader->showNote(note);
+    showVoiceRow(note);
+    showProjectChip(note);
+    m_stickyButton->setVisible(m_providers.desktopProvider.value() != nullptr);
+    tintButtons();
+    showContent();
+}
+
+void NoteScreen::showVoiceRow(const db::Note& note)
+{
+    const std::optional<QString> media = note.isVoice ? note.mediaId : std::nullopt;
+    if (media == m_shownVoiceMedia)
+        return;
+    delete m_voiceRow;
+    m_voiceRow = nullptr;
+    m_shownVoiceMedia = media;
+    if (!media)
+        return;
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    m_voiceRow = new QWidget(this);
+    m_voiceRow->setObjectName(QStringLiteral("voiceRow"));
+    auto* row = new QHBoxLayout(m_voiceRow);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->addWidget(new MediaPlayButton(m_providers, *media, voiceIconSize, note.title, m_voiceRow));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* title = new QLabel(l10n.noteOriginalRecording(), m_voiceRow);
+    auto* subtitle = new QLabel(l10n.noteTranscriptBelow(), m_voiceRow);
+    QPalette muted = subtitle->palette();
+    muted.setColor(QPalette::WindowText, AppColors::neutral500());
+    subtitle->setPalette(muted);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    auto* column = static_cast<QVBoxLayout*>(m_chipRow->parentWidget()->layout());
+    column->insertWidget(column->indexOf(m_chipRow), m_voiceRow);
+}
+
+void NoteScreen::showProjectChip(const db::Note& note)
+{
+    if (note.projectId == m_shownProject)
+        return;
+    delete m_projectChip;
+    m_projectChip = nullptr;
+    m_shownProject = note.projectId;
+    if (!note.projectId)
+        return;
+    m_projectChip = new ListProjectChip(m_providers, *note.projectId, false, m_chipRow);
+    static_cast<QHBoxLayout*>(m_chipRow->layout())->insertWidget(0, m_projectChip);
+}
+
+void NoteScreen::showContent()
+{
+    if (!showsNote())
+        return;
+    const bool preview = m_controller.isPreview();
+    if (preview)
+        refreshPreviewText();
+    m_content->setCurrentWidget(preview ? m_previewPanel : m_editor);
+    tintButtons();
+}
+
+void NoteScreen::refreshPreviewText()
+{
+    const QString text = m_controller.editorText();
+    if (m_previewedText == text)
+        return;
+    m_previewedText = text;
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    m_preview->setText(text, l10n.noteEmpty(), l10n.noteTapHint());
+}
+
+void NoteScreen::retranslate()
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    if (m_backButton)
+        m_backButton->setToolTip(l10n.back());
+    if (m_closeButton)
+        m_closeButton->setToolTip(l10n.close());
+    m_stickyButton->setToolTip(l10n.noteOpenAsSticky());
+    m_menuButton->setToolTip(l10n.noteMenu());
+    m_editor->setPlaceholderText(l10n.noteWriteHint());
+    m_previewedText.reset();
+    showNote();
+}
+
+void NoteScreen::tintButtons()
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    const QColor ink = palette().color(QPalette::WindowText);
+    const bool preview = m_controller.isPreview();
+    m_editButton->setIcon(shapeIcon(preview ? noteIcons::pencil : listIcons::eye, ink, barIconSize));
+    m_editButton->setToolTip(preview ? l10n.noteEdit() : l10n.noteDoneEditing());
+    const bool hasReminder = m_controller.note() && m_controller.note()->reminderAt;
+    m_reminderButton->setIcon(shapeIcon(hasReminder ? noteIcons::alarmRinging : noteIcons::alarmAdd,
+                                        hasReminder ? AppColors::current().accent : ink, barIconSize));
+    m_reminderButton->setToolTip(hasReminder ? l10n.noteChangeReminder() : l10n.noteSetReminder());
+    m_previewPanel->setStyleSheet(QStringLiteral("#notePreviewPanel { background: %1; border-radius: 12px; }")
+                                      .arg(AppColors::surface().name()));
+}
+
+void NoteScreen::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && m_editButton)
+        tintButtons();
+    QWidget::changeEvent(event);
+}
+
+void NoteScreen::afterNextFrame(std::function<void()> step)
+{
+    m_nextFrame->start(std::chrono::milliseconds(0), std::move(step));
+}
+
+void NoteScreen::editAt(qsizetype position)
+{
+    const qsizetype caret = m_controller.editAt(position);
+    afterNextFrame([this, caret] {
+        if (!isEditing())
+            return;
+        m_editor->setFocus(Qt::OtherFocusReason);
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(int(std::min<qsizetype>(caret, m_controller.document()->characterCount() - 1)));
+        m_editor->setTextCursor(cursor);
+        m_editor->ensureCursorVisible();
+    });
+}
+
+void NoteScreen::showPreview()
+{
+    m_controller.showPreview();
+}
+
+void NoteScreen::openLink(const QString& target)
+{
+    const std::optional<QUrl> uri = notes::linkUri(target);
+    if (!uri)
+        return;
+    if (!isOpenableLink(*uri)) {
+        Toast::show(this, l10nOf(m_providers).noteLinkRefused(), {}, Toast::defaultDuration,
+                    &m_providers.timers());
+        return;
+    }
+    if (m_openLink)
+        m_openLink(*uri);
+    else
+        ui::openLink(*uri);
+}
+
+void NoteScreen::pickReminder()
+{
+    const std::optional<db::Note> shown = m_controller.note();
+    if (!shown)
+        return;
+    const db::Note note = *shown;
+    const ReminderPickerRange range =
+        reminderPickerRange(m_providers.clock().now().toLocalTime(), note.reminderAt);
+    QPointer<NoteScreen> self(this);
+    pickReminderTime(this, l10nOf(m_providers), localeOf(m_providers), range)
+        .then(this, [self, note](const std::optional<QDateTime>& at) {
+            if (self && at)
+                continueOn(
+                    self.data(), self->m_controller.setReminder(note, *at), [] {}, ignoreFailure);
+        });
+}
+
+QMenu* NoteScreen::buildMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("noteMenu"));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item { min-height: %1px; padding: 0 20px 0 12px; }").arg(menuItemHeight - 16));
+    const std::optional<db::Note> note = m_controller.note();
+    if (!note)
+        return menu;
+    for (const NoteMenuEntry& entry : noteMenuEntries(*note, l10nOf(m_providers))) {
+        QAction* action = menu->addAction(buttonText(entry.text));
+        action->setData(entry.value);
+        connect(action, &QAction::triggered, this, [this, value = entry.value] { choose(value); });
+    }
+    return menu;
+}
+
+void NoteScreen::choose(const QString& value)
+{
+    const std::optional<db::Note> shown = m_controller.note();
+    if (!shown)
+        return;
+    const db::Note note = *shown;
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    QPointer<NoteScreen> self(this);
+    if (value == noteMenu::rename) {
+        rename(note);
+    } else if (value == noteMenu::pin) {
+        continueOn(
+            this, m_controller.togglePin(note), [] {}, ignoreFailure);
+    } else if (value == noteMenu::kind) {
+        continueOn(
+            this, m_controller.convertKind(note), [] {}, ignoreFailure);
+    } else if (value == noteMenu::space) {
+        continueOn(
+            this, m_controller.moveToOtherSpace(note), [] {}, ignoreFailure);
+    } else if (value == noteMenu::project) {
+        linkProject(note);
+    } else if (value == noteMenu::markdown) {
+        addChecklist();
+    } else if (value == noteMenu::color) {
+        pickColor(this, l10n, note.color).then(this, [self, note](const std::optional<QString>& color) {
+            if (self && color)
+                continueOn(
+                    self.data(), self->m_controller.setColor(note, *color), [] {}, ignoreFailure);
+        });
+    } else if (value == noteMenu::archive) {
+        archive(note);
+    } else if (value == noteMenu::publicLink) {
+        showPublicLinkDialog(this, m_providers, note.id, QStringLiteral("note"), note.title);
+    } else if (value == noteMenu::exportText) {
+        exportNote(note);
+    } else if (value == noteMenu::importText) {
+        importNote(note);
+    } else if (value == noteMenu::remove) {
+        remove(note);
+    }
+}
+
+void NoteScreen::addChecklist()
+{
+    m_controller.addChecklist();
+    editAt(-1);
+}
+
+void NoteScreen::rename(const db::Note& note)
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    QPointer<NoteScreen> self(this);
+    promptText(this, l10n, l10n.noteTitleHint(), l10n.noteRenameTitle(), l10n.save(), note.title)
+        .then(this, [self, note](const std::optional<QString>& title) {
+            if (self && title && !title->isEmpty())
+                continueOn(
+                    self.data(), self->m_controller.rename(note, *title), [] {}, ignoreFailure);
+        });
+}
+
+void NoteScreen::linkProject(const db::Note& note)
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    std::vector<SheetChoice> choices{
+        {QString(), l10n.noteNoProject(), QStringLiteral(":/assets/icons/close.svg")}};
+    const auto& projects = m_providers.projectsProvider.value();
+    if (projects.data) {
+        for (const db::Project& project : *projects.data) {
+            if (!project.deletedAt)
+                choices.push_back({project.id, project.name, QStringLiteral(":/assets/icons/folder.svg")});
+        }
+    }
+    QPointer<NoteScreen> self(this);
+    showChoiceSheet(this, l10n.noteLinkProjectHeader(), choices)
+        .then(this, [self, note](const std::optional<QString>& chosen) {
+            if (self && chosen)
+                continueOn(
+                    self.data(), self->m_controller.setProject(note, *chosen), [] {}, ignoreFailure);
+        });
+}
+
+void NoteScreen::archive(const db::Note& note)
+{
+    QPointer<NoteScreen> self(this);
+    Providers* providers = &m_providers;
+    continueOn(
+        this, m_controller.setArchived(note, !note.archived),
+        [self, providers, note] {
+            if (!self || note.archived)
+                return;
+            // The page goes with closeDetail; the undo bar belongs to its window.
+            QWidget* window = self->window();
+            closeDetail(self);
+            const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
+            showUndo(
+                window, l10n, l10n.noteArchived(),
+                [providers, restored = note.copyWith({.archived = false})] {
+                    providers->write(
+                        [restored](repo::Repository& repository) { return repository.updateNote(restored); });
+                },
+                &providers->timers());
+        },
+        ignoreFailure);
+}
+
+void NoteScreen::exportNote(const db::Note& note)
+{
+    saveTextFile(this, m_providers.localizationProvider.read(), noteFileName(note), noteAsMarkdown(note),
+                 m_pickSavePath);
+}
+
+void NoteScreen::importNote(const db::Note& note)
+{
+    QPointer<NoteScreen> self(this);
+    Providers* providers = &m_providers;
+    m_pickTextFile(this, [self, providers, note](const TextFilePick& pick) {
+        if (!self)
+            return;
+        const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
+        if (pick.error) {
+            Toast::show(self, importErrorText(l10n, *pick.error), {}, Toast::defaultDuration,
+                        &providers->timers());
+            return;
+        }
+        if (!pick.file)
+            return;
+        const ImportedNote imported = parseMarkdownImport(pick.file->name, pick.file->text);
+        continueOn(
+            self.data(), self->m_controller.importBody(note, imported.body),
+            [self, providers, note, name = pick.file->name] {
+                if (!self)
+                    return;
+                const AppLocalizations& messages = providers->localizationProvider.read().l10n();
+                showUndo(
+                    self, messages, messages.noteImported(name),
+                    [self, providers, note] {
+                        if (self)
+                            self->m_controller.restoreBody(note);
+                        else
+                            providers->write(
+                                [note](repo::Repository& repository) { return repository.updateNote(note); });
+                    },
+                    &providers->timers());
+            },
+            ignoreFailure);
+    });
+}
+
+void NoteScreen::remove(const db::Note& note)
+{
+    QPointer<NoteScreen> self(this);
+    Providers* providers = &m_providers;
+    continueOn(
+        this, m_controller.deleteNote(note),
+        [self, providers, note] {
+            if (!self)
+                return;
+            const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
+            showUndo(
+                self->window(), l10n, l10n.noteDeleted(),
+                [providers, note] {
+                    providers->write(
+                        [note](repo::Repository& repository) { return repository.restoreNote(note); });
+                },
+                &providers->timers());
+            closeDetail(self);
+        },
+        ignoreFailure);
+}
+
+} // namespace tavrik::ui

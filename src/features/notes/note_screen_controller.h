@@ -1,0 +1,109 @@
+#pragma once
+
+#include "data/db/gen/tables.h"
+#include "platform/timers.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QSet>
+#include <QTextDocument>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+inline constexpr std::chrono::milliseconds noteAutosaveDelay{600};
+
+// The logic of one note's page, without widgets: the note as the store last gave it, the editor's text
+// (a document the page's text input shows) and every change the page makes through the single write
+// path. The editor writes back only text the user changed: it keeps the text it last loaded or saved as
+// its base and saves only when the editor's text differs from it. A newer stored body is taken into the
+// editor while the user has nothing unsaved in it.
+class NoteScreenController final : public QObject {
+    Q_OBJECT
+public:
+    NoteScreenController(Providers& providers, QString noteId, QObject* parent = nullptr);
+    // A change not yet written is written now.
+    ~NoteScreenController() override;
+
+    const QString& noteId() const { return m_noteId; }
+    // The note as the page last showed it; none while loading, when it is gone, and once deleted here.
+    const std::optional<db::Note>& note() const { return m_held; }
+    bool isLoaded() const { return m_loaded; }
+    // True while the blocks are shown, false while the text input is.
+    bool isPreview() const { return m_preview; }
+
+    QTextDocument* document() { return &m_document; }
+    QString editorText() const;
+    void setEditorText(const QString& text);
+
+    // Restarts the autosave; called on every change of the editor's text.
+    void onChanged();
+    // Writes the editor's text when the user changed it; the write runs on.
+    void flush();
+    // Saves, then shows the blocks unless the text is blank.
+    void showPreview();
+    // Shows the text input; gives the caret position to put there (the end for -1 or past the end).
+    qsizetype editAt(qsizetype position);
+    // Flips the index-th tick box counted from the line at from; written by the next autosave.
+    void toggleCheckbox(int index, qsizetype from = 0);
+    // Appends a checklist to the editor's text and opens the text input at its end.
+    qsizetype addChecklist();
+    // What reading aloud speaks: the stored body's paragraphs, not unsaved text.
+    QStringList readAloudTexts() const;
+
+    QFuture<void> setReminder(const db::Note& note, const std::optional<QDateTime>& at);
+    QFuture<void> rename(const db::Note& note, const QString& title);
+    QFuture<void> togglePin(const db::Note& note);
+    QFuture<void> convertKind(const db::Note& note);
+    QFuture<void> moveToOtherSpace(const db::Note& note);
+    // The empty text clears the project.
+    QFuture<void> setProject(const db::Note& note, const QString& projectId);
+    QFuture<void> setColor(const db::Note& note, const QString& color);
+    QFuture<void> setArchived(const db::Note& note, bool archived);
+    // Puts an imported body into the editor and writes it; the title stays. Gives what undo puts back.
+    QFuture<void> importBody(const db::Note& note, const QString& body);
+    // Undoes an import: the earlier body back into the editor and the note as it was written.
+    QFuture<void> restoreBody(const db::Note& before);
+    // Forgets the note first, so that no later autosave writes it again, then deletes it.
+    QFuture<void> deleteNote(const db::Note& note);
+    QFuture<void> restoreNote(const db::Note& note);
+
+signals:
+    // The stored note changed, appeared or went.
+    void noteChanged();
+    void previewChanged(bool preview);
+    // A save of the editor's text failed; the text stays in the editor and the next flush tries again.
+    void saveFailed();
+
+private:
+    void onRow();
+    void load(const QString& body);
+    bool hasUnsavedText() const;
+    QFuture<void> writeNote(const db::Note& note);
+    void setPreview(bool preview);
+
+    Providers& m_providers;
+    QString m_noteId;
+    QTextDocument m_document;
+    std::unique_ptr<Timer> m_autosave;
+    std::optional<db::Note> m_held;
+    // The editor's text as last loaded or saved; none after a failed save, so the next flush writes
+    // whatever differs from the stored body.
+    std::optional<QString> m_base;
+    // Bodies this page wrote, so that their late echoes are not taken for changes made elsewhere.
+    QSet<size_t> m_ownBodies;
+    int m_writesInFlight = 0;
+    bool m_loaded = false;
+    bool m_preview = true;
+    bool m_deleted = false;
+    bool m_loading = false;
+};
+
+} // namespace tavrik::ui

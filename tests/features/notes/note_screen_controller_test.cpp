@@ -1,0 +1,196 @@
+#include "note_screen_fixture.h"
+
+#include "features/notes/note_screen_controller.h"
+
+#include <QSignalSpy>
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::waitUntil;
+using namespace std::chrono_literals;
+
+class NoteScreenControllerTest : public test::NoteScreenFixture {
+protected:
+    std::unique_ptr<NoteScreenController> controllerFor(const db::Note& note)
+    {
+        auto controller = std::make_unique<NoteScreenController>(providers(), note.id);
+        EXPECT_TRUE(waitUntil([&] { return controller->isLoaded(); }));
+        return controller;
+    }
+};
+
+TEST_F(NoteScreenControllerTest, OpensOnBlocksOnlyWhenTheBodyHasText)
+{
+    EXPECT_TRUE(controllerFor(makeNote("a", "Hello"))->isPreview());
+    EXPECT_FALSE(controllerFor(makeNote("b", ""))->isPreview());
+    auto blank = controllerFor(makeNote("c", "  \n \n"));
+    EXPECT_FALSE(blank->isPreview());
+    // A blank text stays in the text input.
+    blank->showPreview();
+    EXPECT_FALSE(blank->isPreview());
+}
+
+TEST_F(NoteScreenControllerTest, AutosaveWritesOnceAfterTheLastKeystroke)
+{
+    const db::Note note = makeNote("n", "one");
+    auto controller = controllerFor(note);
+    const int before = queuedCount();
+    controller->setEditorText(QStringLiteral("one two"));
+    advance(400ms);
+    controller->setEditorText(QStringLiteral("one two three"));
+    advance(400ms);
+    settle();
+    EXPECT_EQ(queuedCount(), before);
+    advance(200ms);
+    settle();
+    EXPECT_EQ(queuedCount(), before + 1);
+    EXPECT_EQ(storedNote(note.id).body, u"one two three");
+
+    // Closing within 600 ms of a keystroke still writes it.
+    controller->setEditorText(QStringLiteral("last"));
+    controller.reset();
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"last");
+}
+
+TEST_F(NoteScreenControllerTest, WritesNothingTheUserDidNotChange)
+{
+    // Stored as a pull may leave it: old line ends and a no-break space.
+    db::Note note = makeNote("n", "x");
+    note.body = QStringLiteral("a\r\nb\u00a0c");
+    changeElsewhere(note);
+    const int before = queuedCount();
+    {
+        auto controller = controllerFor(note);
+        EXPECT_EQ(controller->editorText(), QStringLiteral("a\nb\u00a0c"));
+        controller->flush();
+        advance(1000ms);
+    }
+    settle();
+    EXPECT_EQ(queuedCount(), before);
+    EXPECT_EQ(storedNote(note.id).body, note.body);
+}
+
+TEST_F(NoteScreenControllerTest, TakesInANewerStoredBodyWhileNothingIsUnsaved)
+{
+    const db::Note note = makeNote("n", "first");
+    auto controller = controllerFor(note);
+    const int before = queuedCount();
+    changeElsewhere(note.copyWith({.body = QStringLiteral("from the sticky note")}));
+    EXPECT_TRUE(waitUntil([&] { return controller->editorText() == u"from the sticky note"; }));
+    controller.reset();
+    settle();
+    EXPECT_EQ(queuedCount(), before);
+    EXPECT_EQ(storedNote(note.id).body, u"from the sticky note");
+}
+
+TEST_F(NoteScreenControllerTest, UnsavedTypingWinsOverAChangeFromElsewhere)
+{
+    const db::Note note = makeNote("n", "first");
+    auto controller = controllerFor(note);
+    controller->setEditorText(QStringLiteral("typed here"));
+    changeElsewhere(note.copyWith({.body = QStringLiteral("elsewhere")}));
+    settle();
+    EXPECT_EQ(controller->editorText(), u"typed here");
+    advance(600ms);
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"typed here");
+}
+
+TEST_F(NoteScreenControllerTest, AFailedSaveIsToldAndKeepsTheText)
+{
+    const db::Note note = makeNote("n", "first");
+    auto controller = controllerFor(note);
+    // The store refuses every change of a note from now on.
+    await(providers().databaseProvider.read().run([](sql::Connection& c) {
+        c.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    }));
+    QSignalSpy failed(controller.get(), &NoteScreenController::saveFailed);
+    controller->setEditorText(QStringLiteral("precious"));
+    controller->flush();
+    EXPECT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_EQ(controller->editorText(), u"precious");
+    EXPECT_EQ(storedNote(note.id).body, u"first");
+
+    // Once the store takes changes again, the next flush writes the kept text.
+    await(providers().databaseProvider.read().run(
+        [](sql::Connection& c) { c.exec(QStringLiteral("DROP TRIGGER refuse")); }));
+    controller->flush();
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"precious");
+}
+
+TEST_F(NoteScreenControllerTest, CheckboxesAndChecklistsAreWrittenByTheNextAutosave)
+{
+    const db::Note note = makeNote("n", "");
+    auto controller = controllerFor(note);
+    EXPECT_EQ(controller->addChecklist(), 34);
+    EXPECT_FALSE(controller->isPreview());
+    EXPECT_EQ(controller->editorText(), u"- [ ] First item\n- [ ] Second item");
+    controller->toggleCheckbox(0, 17);
+    EXPECT_EQ(controller->editorText(), u"- [ ] First item\n- [x] Second item");
+    controller->setEditorText(QStringLiteral("text"));
+    controller->addChecklist();
+    EXPECT_EQ(controller->editorText(), u"text\n- [ ] ");
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"");
+    advance(600ms);
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"text\n- [ ] ");
+}
+
+TEST_F(NoteScreenControllerTest, ConvertingSetsAndKeepsTheMeetingTime)
+{
+    const db::Note note = storedNote(makeNote("n", "x").id);
+    auto controller = controllerFor(note);
+    await(controller->convertKind(note));
+    const db::Note meeting = storedNote(note.id);
+    EXPECT_EQ(meeting.kind, u"meeting");
+    EXPECT_EQ(meeting.meetingAt, note.createdAt);
+    await(controller->convertKind(meeting));
+    EXPECT_EQ(storedNote(note.id).kind, u"note");
+    EXPECT_EQ(storedNote(note.id).meetingAt, note.createdAt);
+}
+
+TEST_F(NoteScreenControllerTest, ReminderSchedulesAndClears)
+{
+    const db::Note note = makeNote("Call", "x");
+    auto controller = controllerFor(note);
+    const QDateTime ahead(QDate::currentDate().addDays(1), QTime(9, 30));
+    await(controller->setReminder(note, ahead));
+    EXPECT_EQ(storedNote(note.id).reminderAt, ahead);
+    EXPECT_EQ(shell.notifications.scheduled.size(), 1u);
+
+    await(controller->setReminder(storedNote(note.id), std::nullopt));
+    EXPECT_FALSE(storedNote(note.id).reminderAt);
+    EXPECT_TRUE(shell.notifications.scheduled.empty());
+    EXPECT_FALSE(shell.notifications.cancelled.empty());
+
+    // Earlier today: kept on the note, but nothing rings.
+    QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+    past.setTime(QTime(past.time().hour(), past.time().minute()));
+    await(controller->setReminder(storedNote(note.id), past));
+    EXPECT_EQ(storedNote(note.id).reminderAt, past);
+    EXPECT_TRUE(shell.notifications.scheduled.empty());
+}
+
+TEST_F(NoteScreenControllerTest, ADeletedNoteIsNeverWrittenAgain)
+{
+    const db::Note note = makeNote("n", "x");
+    auto controller = controllerFor(note);
+    controller->setEditorText(QStringLiteral("typed"));
+    await(controller->deleteNote(note));
+    advance(600ms);
+    controller.reset();
+    settle();
+    const db::Note stored = storedNote(note.id);
+    EXPECT_TRUE(stored.deletedAt);
+    EXPECT_EQ(stored.body, u"x");
+}
+
+} // namespace
+} // namespace tavrik::ui
