@@ -2,7 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
-#include "features/calendar/calendar_controller.h"
+#include "features/calendar/calendar_page_controller.h"
 #include "features/calendar/calendar_labels.h"
 #include "features/calendar/fitted_task_list.h"
 #include "features/calendar/planning_icons.h"
@@ -38,9 +38,9 @@ QWidget* archiveRow(const db::ArchiveEntry& entry, QWidget* parent)
     layout->setContentsMargins(16, 4, 16, 4);
     layout->setSpacing(12);
     auto* icon = new QLabel(row);
-    icon->setPixmap(planningIcon(PlanningIcon::checkCircleFilled, AppColors::current().accent, 20,
-                                 row->layoutDirection())
-                        .pixmap(20, 20));
+    icon->setPixmap(
+        planningIcon(PlanningIcon::checkCircleFilled, AppColors::current().accent, 20, row->layoutDirection())
+            .pixmap(20, 20));
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -64,8 +64,8 @@ QWidget* archiveRow(const db::ArchiveEntry& entry, QWidget* parent)
 
 } // namespace
 
-CalendarDaySection::CalendarDaySection(Providers& providers, TaskRowHooks hooks, CalendarController& controller,
-                                       QWidget* parent)
+CalendarDaySection::CalendarDaySection(Providers& providers, TaskRowHooks hooks,
+                                       CalendarPageController& controller, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_hooks(std::move(hooks))
@@ -94,7 +94,7 @@ CalendarDaySection::CalendarDaySection(Providers& providers, TaskRowHooks hooks,
     m_addButton->setObjectName(QStringLiteral("calendarAddTask"));
     m_addButton->setFlat(true);
     m_addButton->setCursor(Qt::PointingHandCursor);
-    connect(m_addButton, &QPushButton::clicked, &m_controller, &CalendarController::toggleAdding);
+    connect(m_addButton, &QPushButton::clicked, &m_controller, &CalendarPageController::toggleAdding);
     titleRow->addWidget(m_addButton);
     m_column->addLayout(titleRow);
 

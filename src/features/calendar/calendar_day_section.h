@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/tasks/task_list_view.h"
 #include "features/tasks/task_row_hooks.h"
 
 #include <QPointer>
@@ -15,9 +16,8 @@ class Providers;
 
 namespace tavrik::ui {
 
-class CalendarController;
+class CalendarPageController;
 class QuickAdd;
-class TaskListView;
 
 // Everything under the month grid for the selected day: its title and add button, the add field, its
 // open and finished tasks of the main list and what the archive holds for it. The task lists are
@@ -25,7 +25,7 @@ class TaskListView;
 class CalendarDaySection final : public QWidget {
     Q_OBJECT
 public:
-    CalendarDaySection(Providers& providers, TaskRowHooks hooks, CalendarController& controller,
+    CalendarDaySection(Providers& providers, TaskRowHooks hooks, CalendarPageController& controller,
                        QWidget* parent = nullptr);
 
     void refresh();
@@ -45,7 +45,7 @@ private:
 
     Providers& m_providers;
     TaskRowHooks m_hooks;
-    CalendarController& m_controller;
+    CalendarPageController& m_controller;
     QVBoxLayout* m_column;
     QLabel* m_title;
     QPushButton* m_addButton;

@@ -18,8 +18,8 @@ QLocale localeOf(const QString& language)
 
 QString monthYearLabel(const QDate& month, const QString& language)
 {
-    return localeOf(language).standaloneMonthName(month.month(), QLocale::LongFormat) + QLatin1Char(' ')
-         + QString::number(month.year());
+    return localeOf(language).standaloneMonthName(month.month(), QLocale::LongFormat) + QLatin1Char(' ') +
+           QString::number(month.year());
 }
 
 QStringList weekdayHeaders(const QString& language)

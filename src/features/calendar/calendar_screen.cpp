@@ -55,7 +55,7 @@ CalendarScreen::CalendarScreen(Providers& providers, TaskRowHooks hooks, bool le
     pageColumn->setSpacing(6);
     pageColumn->addWidget(buildMonthHeader(page));
     m_grid = new MonthGrid(page);
-    connect(m_grid, &MonthGrid::dayTapped, &m_controller, &CalendarController::selectDay);
+    connect(m_grid, &MonthGrid::dayTapped, &m_controller, &CalendarPageController::selectDay);
     pageColumn->addWidget(m_grid);
     m_day = new CalendarDaySection(providers, std::move(hooks), m_controller, page);
     pageColumn->addWidget(m_day);
@@ -63,9 +63,10 @@ CalendarScreen::CalendarScreen(Providers& providers, TaskRowHooks hooks, bool le
     m_body->setWidget(content);
     column->addWidget(m_body, 1);
 
-    connect(&m_controller, &CalendarController::dataChanged, this, &CalendarScreen::redraw);
-    connect(&m_controller, &CalendarController::viewChanged, this, &CalendarScreen::redraw);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &CalendarScreen::retranslate);
+    connect(&m_controller, &CalendarPageController::dataChanged, this, &CalendarScreen::redraw);
+    connect(&m_controller, &CalendarPageController::viewChanged, this, &CalendarScreen::redraw);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &CalendarScreen::retranslate);
     retranslate();
 }
 
@@ -103,7 +104,7 @@ QWidget* CalendarScreen::buildMonthHeader(QWidget* parent)
     m_previous = new QToolButton(header);
     m_previous->setObjectName(QStringLiteral("previousMonth"));
     m_previous->setAutoRaise(true);
-    connect(m_previous, &QToolButton::clicked, &m_controller, &CalendarController::showPreviousMonth);
+    connect(m_previous, &QToolButton::clicked, &m_controller, &CalendarPageController::showPreviousMonth);
     row->addWidget(m_previous);
     m_monthLabel = new QLabel(header);
     m_monthLabel->setObjectName(QStringLiteral("monthLabel"));
@@ -118,12 +119,12 @@ QWidget* CalendarScreen::buildMonthHeader(QWidget* parent)
     m_todayButton->setObjectName(QStringLiteral("calendarToday"));
     m_todayButton->setFlat(true);
     m_todayButton->setCursor(Qt::PointingHandCursor);
-    connect(m_todayButton, &QPushButton::clicked, &m_controller, &CalendarController::goToday);
+    connect(m_todayButton, &QPushButton::clicked, &m_controller, &CalendarPageController::goToday);
     row->addWidget(m_todayButton);
     m_next = new QToolButton(header);
     m_next->setObjectName(QStringLiteral("nextMonth"));
     m_next->setAutoRaise(true);
-    connect(m_next, &QToolButton::clicked, &m_controller, &CalendarController::showNextMonth);
+    connect(m_next, &QToolButton::clicked, &m_controller, &CalendarPageController::showNextMonth);
     row->addWidget(m_next);
     return header;
 }

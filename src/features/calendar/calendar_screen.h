@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/calendar/calendar_controller.h"
+#include "features/calendar/calendar_page_controller.h"
 #include "features/tasks/task_row_hooks.h"
 
 #include <QWidget>
@@ -26,7 +26,7 @@ class CalendarScreen final : public QWidget {
 public:
     CalendarScreen(Providers& providers, TaskRowHooks hooks, bool leadsWithMenu, QWidget* parent = nullptr);
 
-    CalendarController& controller() { return m_controller; }
+    CalendarPageController& controller() { return m_controller; }
     QLabel* monthLabel() const { return m_monthLabel; }
     QToolButton* previousButton() const { return m_previous; }
     QToolButton* nextButton() const { return m_next; }
@@ -44,7 +44,7 @@ private:
     void retranslate();
 
     Providers& m_providers;
-    CalendarController m_controller;
+    CalendarPageController m_controller;
     QLabel* m_title = nullptr;
     QToolButton* m_previous = nullptr;
     QLabel* m_monthLabel = nullptr;

@@ -90,7 +90,8 @@ void DayCell::paintEvent(QPaintEvent*)
     const bool pills = m_cell.open > 0 || m_cell.done > 0;
     const qreal numberHeight = QFontMetricsF(number).height();
     const qreal top = (height - numberHeight - (pills ? pillHeight + 2 : 0)) / 2;
-    painter.drawText(QRectF(0, top, width(), numberHeight), Qt::AlignCenter, QString::number(m_cell.day->day()));
+    painter.drawText(QRectF(0, top, width(), numberHeight), Qt::AlignCenter,
+                     QString::number(m_cell.day->day()));
     if (!pills)
         return;
 
@@ -122,8 +123,8 @@ void DayCell::mouseReleaseEvent(QMouseEvent* event)
 
 void DayCell::keyPressEvent(QKeyEvent* event)
 {
-    if (m_cell.day && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-                       || event->key() == Qt::Key_Space)) {
+    if (m_cell.day &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         emit tapped(*m_cell.day);
         return;
     }

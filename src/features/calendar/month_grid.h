@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/calendar/calendar_controller.h"
+#include "features/calendar/calendar_page_controller.h"
 
 #include <QWidget>
 

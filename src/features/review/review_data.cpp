@@ -73,9 +73,10 @@ void countProjects(ReviewData& data, const ReviewInputs& inputs)
     for (const db::Project& project : inputs.projects) {
         const auto updates = updatesOf(project.id);
         if (project.status == QLatin1String("ongoing")) {
-            const bool updatedToday = std::any_of(updates.begin(), updates.end(), [&data](const auto* update) {
-                return localDay(update->createdAt) >= data.today;
-            });
+            const bool updatedToday =
+                std::any_of(updates.begin(), updates.end(), [&data](const auto* update) {
+                    return localDay(update->createdAt) >= data.today;
+                });
             if (!updatedToday)
                 data.staleProjects.push_back(project);
         }
@@ -92,8 +93,9 @@ void countProjects(ReviewData& data, const ReviewInputs& inputs)
         }
         data.projectStats.push_back(std::move(stat));
     }
-    std::stable_sort(data.projectStats.begin(), data.projectStats.end(),
-                     [](const ProjectStat& a, const ProjectStat& b) { return a.updateCount > b.updateCount; });
+    std::stable_sort(
+        data.projectStats.begin(), data.projectStats.end(),
+        [](const ProjectStat& a, const ProjectStat& b) { return a.updateCount > b.updateCount; });
 }
 
 } // namespace
@@ -133,9 +135,9 @@ QFuture<ReviewData> computeReviewData(repo::Repository& repository, const QDate&
         inputs.today = today;
         inputs.mainList = repo::RepositoryCore::mainList(context, db);
         inputs.tasks = sql::select<db::TasksTable>(db, QStringLiteral("WHERE deleted_at IS NULL"));
-        inputs.archiveEntries = sql::select<db::ArchiveEntriesTable>(
-            db, QStringLiteral("WHERE deleted_at IS NULL AND date >= ?"),
-            {sql::toValue(today.addDays(1 - chartDays).startOfDay())});
+        inputs.archiveEntries =
+            sql::select<db::ArchiveEntriesTable>(db, QStringLiteral("WHERE deleted_at IS NULL AND date >= ?"),
+                                                 {sql::toValue(today.addDays(1 - chartDays).startOfDay())});
         inputs.projects = sql::select<db::ProjectsTable>(
             db, QStringLiteral("WHERE deleted_at IS NULL ORDER BY updated_at DESC"));
         inputs.updates = sql::select<db::ProjectUpdatesTable>(

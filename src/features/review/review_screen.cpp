@@ -154,7 +154,8 @@ void ReviewScreen::fill(const ReviewData& data)
     }
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     const QString language = l10n.localeName();
-    m_column->addWidget(reviewSection(l10n.reviewTodaySection(fullDayLabel(data.today, language)), m_content));
+    m_column->addWidget(
+        reviewSection(l10n.reviewTodaySection(fullDayLabel(data.today, language)), m_content));
     m_column->addWidget(statRow({{QString::number(data.doneToday), l10n.reviewStatDone()},
                                  {QString::number(data.openTasks.size()), l10n.reviewStatStillOpen()},
                                  {QString::number(data.carriedTaskIds.size()), l10n.reviewStatCarried()}},
@@ -164,8 +165,8 @@ void ReviewScreen::fill(const ReviewData& data)
         m_column->addWidget(reviewHint(l10n.reviewStaleProjects(), m_content));
         const QColor muted = AppColors::neutral500();
         for (const db::Project& project : data.staleProjects) {
-            auto* chevron = iconLabel(planningIcon(PlanningIcon::chevronEnd, muted, 20, layoutDirection()),
-                                      m_content);
+            auto* chevron =
+                iconLabel(planningIcon(PlanningIcon::chevronEnd, muted, 20, layoutDirection()), m_content);
             m_column->addWidget(projectRow(project, QString(), chevron));
         }
     }
@@ -222,7 +223,8 @@ QWidget* ReviewScreen::openTaskRow(const ReviewData& data, const db::Task& task)
     row->row()->addWidget(done);
     auto* move = iconButton(planningIcon(PlanningIcon::event, ink, 20, layoutDirection()),
                             l10n.taskReschedule(), QStringLiteral("reviewReschedule"), row);
-    connect(move, &QToolButton::clicked, this, [this, task] { showRescheduleSheet(this, m_providers, task); });
+    connect(move, &QToolButton::clicked, this,
+            [this, task] { showRescheduleSheet(this, m_providers, task); });
     row->row()->addWidget(move);
     return row;
 }

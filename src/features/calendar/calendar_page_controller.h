@@ -22,10 +22,10 @@ struct CalendarCell {
 // The calendar without widgets: the shown month, the selected day and the add field, over the live
 // tasks, archive and main list. Today is read from the clock at every call, so that the screen follows
 // midnight at its next redraw. A live query that loads or has failed counts as empty.
-class CalendarController final : public QObject {
+class CalendarPageController final : public QObject {
     Q_OBJECT
 public:
-    explicit CalendarController(Providers& providers, QObject* parent = nullptr);
+    explicit CalendarPageController(Providers& providers, QObject* parent = nullptr);
 
     QDate today() const;
     const QDate& month() const { return m_month; }

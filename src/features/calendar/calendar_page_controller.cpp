@@ -1,4 +1,4 @@
-#include "features/calendar/calendar_controller.h"
+#include "features/calendar/calendar_page_controller.h"
 
 #include "providers.h"
 
@@ -21,7 +21,7 @@ std::vector<T> onDay(const std::map<QDate, std::vector<T>>& buckets, const QDate
 
 } // namespace
 
-CalendarController::CalendarController(Providers& providers, QObject* parent)
+CalendarPageController::CalendarPageController(Providers& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
     , m_month(firstOfMonth(today()))
@@ -29,16 +29,16 @@ CalendarController::CalendarController(Providers& providers, QObject* parent)
 {
     for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{
              &providers.allTasksProvider, &providers.archiveProvider, &providers.mainListProvider})
-        connect(source, &ProviderNotifier::changed, this, &CalendarController::reload);
+        connect(source, &ProviderNotifier::changed, this, &CalendarPageController::reload);
     reload();
 }
 
-QDate CalendarController::today() const
+QDate CalendarPageController::today() const
 {
     return m_providers.clock().now().toLocalTime().date();
 }
 
-void CalendarController::reload()
+void CalendarPageController::reload()
 {
     m_mainList = dataOrEmpty(m_providers.mainListProvider.value());
     const auto tasks = dataOrEmpty(m_providers.allTasksProvider.value());
@@ -47,7 +47,7 @@ void CalendarController::reload()
     emit dataChanged();
 }
 
-std::vector<CalendarCell> CalendarController::cells() const
+std::vector<CalendarCell> CalendarPageController::cells() const
 {
     std::vector<CalendarCell> result;
     for (const std::optional<QDate>& day : monthCells(m_month)) {
@@ -59,59 +59,59 @@ std::vector<CalendarCell> CalendarController::cells() const
     return result;
 }
 
-std::vector<db::Task> CalendarController::selectedOpen() const
+std::vector<db::Task> CalendarPageController::selectedOpen() const
 {
     return onDay(m_buckets.open, m_selected);
 }
 
-std::vector<db::Task> CalendarController::selectedDone() const
+std::vector<db::Task> CalendarPageController::selectedDone() const
 {
     return onDay(m_buckets.done, m_selected);
 }
 
-std::vector<db::ArchiveEntry> CalendarController::selectedArchived() const
+std::vector<db::ArchiveEntry> CalendarPageController::selectedArchived() const
 {
     return onDay(m_buckets.archived, m_selected);
 }
 
-bool CalendarController::selectedIsEmpty() const
+bool CalendarPageController::selectedIsEmpty() const
 {
     return m_buckets.openCount(m_selected) == 0 && m_buckets.doneCount(m_selected) == 0;
 }
 
-void CalendarController::showPreviousMonth()
+void CalendarPageController::showPreviousMonth()
 {
     m_month = previousMonth(m_month);
     emit viewChanged();
 }
 
-void CalendarController::showNextMonth()
+void CalendarPageController::showNextMonth()
 {
     m_month = nextMonth(m_month);
     emit viewChanged();
 }
 
-void CalendarController::goToday()
+void CalendarPageController::goToday()
 {
     m_month = firstOfMonth(today());
     m_selected = today();
     emit viewChanged();
 }
 
-void CalendarController::selectDay(const QDate& day)
+void CalendarPageController::selectDay(const QDate& day)
 {
     m_selected = day;
     m_adding = false;
     emit viewChanged();
 }
 
-void CalendarController::toggleAdding()
+void CalendarPageController::toggleAdding()
 {
     m_adding = !m_adding;
     emit viewChanged();
 }
 
-void CalendarController::closeAdding()
+void CalendarPageController::closeAdding()
 {
     if (!m_adding)
         return;
@@ -119,7 +119,7 @@ void CalendarController::closeAdding()
     emit viewChanged();
 }
 
-QFuture<void> CalendarController::addTask(const QString& title)
+QFuture<void> CalendarPageController::addTask(const QString& title)
 {
     if (!m_mainList)
         return QtFuture::makeReadyFuture();
