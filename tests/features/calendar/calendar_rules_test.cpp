@@ -73,8 +73,9 @@ TEST(CalendarMonthCells, MondayFirstWithBlanksToWholeWeeks)
         EXPECT_EQ(days, c.month.daysInMonth());
         // Every day sits in the column of its weekday.
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (cells[i])
+            if (cells[i]) {
                 EXPECT_EQ(cells[i]->dayOfWeek(), int(i % 7) + 1);
+            }
         }
     }
 }
