@@ -1,0 +1,40 @@
+#pragma once
+
+#include "features/review/review_data.h"
+
+#include <QObject>
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// The review without widgets: computes the figures anew on every change of the tasks or the archive
+// and keeps the latest answer. An answer that a newer computation has overtaken is dropped.
+class ReviewController final : public QObject {
+    Q_OBJECT
+public:
+    explicit ReviewController(Providers& providers, QObject* parent = nullptr);
+
+    enum class State { loading, error, data };
+    State state() const { return m_state; }
+    const std::optional<ReviewData>& data() const { return m_data; }
+    const QString& error() const { return m_error; }
+
+    QFuture<void> markDone(const db::Task& task);
+
+signals:
+    void changed();
+
+private:
+    void recompute();
+
+    Providers& m_providers;
+    State m_state = State::loading;
+    std::optional<ReviewData> m_data;
+    QString m_error;
+    quint64 m_generation = 0;
+};
+
+} // namespace tavrik::ui

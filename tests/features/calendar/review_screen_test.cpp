@@ -1,0 +1,109 @@
+#include "planning_fixture.h"
+
+#include "features/review/review_charts.h"
+#include "features/review/review_screen.h"
+#include "features/shared/async_view.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::waitUntil;
+
+class ReviewScreenTest : public test::PlanningFixture<ReviewScreen> {
+protected:
+    db::Project makeProject(const QString& name, const QString& status)
+    {
+        db::Project p;
+        p.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        p.createdAt = at(1, 9);
+        p.updatedAt = at(1, 9);
+        p.startDate = at(1, 0);
+        p.name = name;
+        p.status = status;
+        p.color = QStringLiteral("#1fa06b");
+        putRaw<db::ProjectsTable>(p);
+        return p;
+    }
+    void postUpdate(const db::Project& project, const QDateTime& createdAt)
+    {
+        db::ProjectUpdate u;
+        u.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        u.createdAt = createdAt;
+        u.updatedAt = createdAt;
+        u.projectId = project.id;
+        u.body = QStringLiteral("Progress");
+        putRaw<db::ProjectUpdatesTable>(u);
+    }
+    const ReviewData& data() { return *screen->controller().data(); }
+    void settle(const std::function<bool()>& condition)
+    {
+        ASSERT_TRUE(waitUntil(
+            [&] { return screen->controller().state() == ReviewController::State::data && condition(); }));
+        drainEvents();
+    }
+    QStringList texts(const QString& name)
+    {
+        QStringList result;
+        for (QLabel* label : screen->content()->findChildren<QLabel*>(name))
+            result << label->text();
+        return result;
+    }
+};
+
+TEST_F(ReviewScreenTest, ShowsTheDayAndFinishesATask)
+{
+    const db::TaskList main = makeMainList();
+    shell.clock.set(at(13, 18));
+    makeScheduled(main.id, QStringLiteral("Carried"), QDate(2026, 12, 13));
+    shell.clock.set(at(14, 10));
+    makeScheduled(main.id, QStringLiteral("Fresh"), QDate(2026, 12, 14));
+    makeScheduled(main.id, QStringLiteral("Later"), QDate(2026, 12, 15));
+    const db::Project quiet = makeProject(QStringLiteral("Website"), QStringLiteral("ongoing"));
+    const db::Project paused = makeProject(QStringLiteral("Garden"), QStringLiteral("paused"));
+    postUpdate(paused, at(6, 12));
+    // From another space it counts; once deleted it does not.
+    makeArchived(QStringLiteral("Personal"), at(12, 9), {}, QStringLiteral("personal"));
+    db::ArchiveEntry gone = makeArchived(QStringLiteral("Gone"), at(12, 10));
+    gone.deletedAt = at(12, 11);
+    putRaw<db::ArchiveEntriesTable>(gone);
+
+    open();
+    settle([&] { return data().openTasks.size() == 2; });
+    EXPECT_EQ(texts(QStringLiteral("statValue")), (QStringList{"0", "2", "1", "1", "0.1", "1"}));
+    EXPECT_EQ(texts(QStringLiteral("openTaskTitle")), (QStringList{"Carried", "Fresh"}));
+    EXPECT_EQ(texts(QStringLiteral("openTaskAge")), QStringList{"open for 1 day"});
+    EXPECT_EQ(texts(QStringLiteral("projectName")), (QStringList{"Website", "Garden", "Website"}));
+    EXPECT_EQ(texts(QStringLiteral("projectSummary")),
+              (QStringList{"1 update · last 8 days ago", "0 updates · last never"}));
+    EXPECT_EQ(texts(QStringLiteral("reviewSection")).first(), QStringLiteral("Today · Monday, December 14"));
+    EXPECT_EQ(screen->content()->findChildren<Sparkline*>().size(), 2);
+    EXPECT_EQ(screen->content()->findChildren<DayBars*>().size(), 1);
+    EXPECT_EQ(quiet.status, QStringLiteral("ongoing"));
+
+    const auto doneButtons = screen->content()->findChildren<QToolButton*>(QStringLiteral("reviewDone"));
+    ASSERT_EQ(doneButtons.size(), 2);
+    EXPECT_EQ(doneButtons.first()->toolTip(), QStringLiteral("Done"));
+    QTest::mouseClick(doneButtons.first(), Qt::LeftButton);
+    settle([&] { return data().doneToday == 1; });
+    EXPECT_EQ(texts(QStringLiteral("openTaskTitle")), QStringList{"Fresh"});
+    EXPECT_TRUE(texts(QStringLiteral("openTaskAge")).isEmpty());
+    EXPECT_EQ(data().dayCounts.back().second, 1);
+}
+
+TEST_F(ReviewScreenTest, NothingYetReadsAsEmpty)
+{
+    open();
+    settle([] { return true; });
+    EXPECT_EQ(screen->async()->state(), AsyncView::State::data);
+    EXPECT_EQ(texts(QStringLiteral("statValue")), (QStringList{"0", "0", "0", "0", "0.0", "0"}));
+    EXPECT_TRUE(texts(QStringLiteral("openTaskTitle")).isEmpty());
+    EXPECT_TRUE(texts(QStringLiteral("reviewHint")).contains(QStringLiteral("No project updates yet.")));
+}
+
+} // namespace
+} // namespace tavrik::ui
