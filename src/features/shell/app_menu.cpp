@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
+#include "features/search/search_action.h"
 #include "features/shared/button_text.h"
 #include "features/shared/toast.h"
 #include "features/shell/help_dialog.h"
@@ -135,6 +136,7 @@ QWidget* tabBarActions(Providers& providers, QWidget* parent, bool sync)
             new SyncLabel(providers.syncServiceProvider.read(), providers.localizationProvider.read(), row));
         layout->addSpacing(4);
     }
+    layout->addWidget(new SearchAction(providers, row));
     layout->addWidget(new AppMenuButton(providers, row));
     layout->addSpacing(4);
     return row;

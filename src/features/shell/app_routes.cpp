@@ -4,8 +4,13 @@
 #include "features/auth/login_screen.h"
 #include "core/theme/platform_brightness.h"
 #include "features/appearance/appearance_page.h"
+#include "features/archive/archive_screen.h"
+#include "features/calendar/calendar_screen.h"
 #include "features/lists/list_screen.h"
 #include "features/lists/main_full_screen.h"
+#include "features/notes/note_screen.h"
+#include "features/review/review_screen.h"
+#include "features/search/search_screen.h"
 #include "features/settings/settings_services.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/help_dialog.h"
@@ -80,6 +85,24 @@ std::vector<Route> appRoutes(Providers& providers)
             build = [&providers](const RouteMatch& match) -> QWidget* {
                 return new TaskScreen(providers, match.params.value(QStringLiteral("id")));
             };
+        } else if (path == u"/note/:id" || path == u"/meeting/:id") {
+            build = [&providers](const RouteMatch& match) -> QWidget* {
+                return new NoteScreen(providers, match.params.value(QStringLiteral("id")), false);
+            };
+        } else if (path == u"/calendar") {
+            build = [&providers](const RouteMatch&) -> QWidget* {
+                return new CalendarScreen(providers, pageRowHooks(providers), false);
+            };
+        } else if (path == u"/review") {
+            build = [&providers](const RouteMatch&) -> QWidget* {
+                return new ReviewScreen(providers, pageRowHooks(providers));
+            };
+        } else if (path == u"/search") {
+            build = [&providers](const RouteMatch&) -> QWidget* {
+                return new SearchScreen(providers, pageRowHooks(providers));
+            };
+        } else if (path == u"/archive") {
+            build = [&providers](const RouteMatch&) -> QWidget* { return new ArchiveScreen(providers); };
         } else if (path == u"/settings") {
             build = [&providers](const RouteMatch&) -> QWidget* {
                 return new SettingsScreen(settingsScreenServices(providers, settingsHooks(providers)),

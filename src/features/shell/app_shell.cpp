@@ -5,7 +5,9 @@
 #include "core/theme/tinted_icon.h"
 #include "features/home/home_screen.h"
 #include "features/home/lists_screen.h"
+#include "features/calendar/calendar_screen.h"
 #include "features/meetings/meetings_screen.h"
+#include "features/notes/note_screen.h"
 #include "features/lists/list_screen.h"
 #include "features/media/now_playing.h"
 #include "features/shared/button_text.h"
@@ -54,6 +56,8 @@ QWidget* detailPage(Providers& providers, const DetailTarget& target, QWidget* s
         return new QWidget;
     if (target.kind == u"list")
         return new ListScreen(providers, taskRowHooks(providers, shell), target.id, true);
+    if (target.kind == u"note" || target.kind == u"meeting")
+        return new NoteScreen(providers, target.id, true);
     const QString pattern = u'/' + target.kind + QStringLiteral("/:id");
     return new PlaceholderPage(
         providers, [pattern](const AppLocalizations& l10n) { return routeTitle(pattern, l10n); },
@@ -113,7 +117,7 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
                             {QStringLiteral(":/assets/empty_projects.svg"),
                              [](const AppLocalizations& l) { return l.detailSelectProject(); }},
                             builder, localization, settings);
-    m_views[tabs::calendar] = page([](const AppLocalizations& l) { return l.tabCalendar(); }, false);
+    m_views[tabs::calendar] = new CalendarScreen(providers, taskRowHooks(providers, this), true);
     for (const QString& key : {tabs::today, tabs::lists, tabs::meetings, tabs::projects, tabs::calendar}) {
         m_views[key]->setObjectName(QStringLiteral("tab_") + key);
         m_stack->addWidget(m_views[key]);
