@@ -1,0 +1,110 @@
+// Renders the note, meeting, calendar, review, search and archive pages to /tmp/shots for a look by
+// eye; not part of the test run:
+//   tests/tavrik_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*NotesScreenshots*'
+#include "../shell/shell_fixture.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/themed_app.h"
+#include "data/domain/settings_actions.h"
+#include "features/archive/archive_screen.h"
+#include "features/calendar/calendar_screen.h"
+#include "features/meetings/meetings_screen.h"
+#include "features/notes/note_screen.h"
+#include "features/review/review_screen.h"
+#include "features/search/search_screen.h"
+#include "platform/sql/table.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tavrik::ui {
+namespace {
+
+class NotesScreenshotsTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        setThemeFontFamily(loadVerifiedFonts(bundledFonts()));
+        test::await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+    }
+    void look(const QString& language, bool dark)
+    {
+        m_suffix =
+            QStringLiteral("__") + language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
+        AppColors::apply(dark ? Brightness::dark : Brightness::light, {});
+        ThemedApp::applyToApplication(themeOf(AppColors::current()));
+        providers->settings.setLocale(language);
+        test::drainEvents();
+    }
+    void shoot(QWidget* page, const QString& name, QSize size = {560, 640})
+    {
+        page->resize(size);
+        page->show();
+        test::waitUntil([] { return false; }, 400);
+        page->grab().save(QStringLiteral("/tmp/shots/") + name + m_suffix + QStringLiteral(".png"));
+        delete page;
+    }
+
+    QString m_suffix;
+};
+
+TEST_F(NotesScreenshotsTest, DISABLED_NotesAndPlanningPages)
+{
+    repo::Repository& repository = providers->repositoryProvider.read();
+    db::TaskList main;
+    main.id = QStringLiteral("main-list");
+    main.createdAt = main.updatedAt = QDateTime::currentDateTime();
+    main.name = QStringLiteral("Main");
+    main.color = QStringLiteral("#4f46e5");
+    main.isMain = true;
+    test::await(providers->databaseProvider.read().run(
+        [main](sql::Connection& c) { sql::insertOrReplace<db::TaskListsTable>(c, main); }));
+    repo::NewTask today;
+    today.scheduledDate = QDateTime(QDate::currentDate(), QTime());
+    test::await(repository.createTask(main.id, QStringLiteral("Budget review with Sam"), today));
+    test::await(repository.toggleTask(
+        test::await(repository.createTask(main.id, QStringLiteral("Send the minutes"), today))));
+
+    repo::NewNote plain;
+    plain.body =
+        QStringLiteral("Plans for the **week**.\n\n- [x] milk\n- [ ] bread\n\n| Day | Task |\n|---|---|\n"
+                       "| Mon | Budget |\n\nSee https://example.org and ~~old notes~~.\n\n"
+                       "ملاحظة باللغة العربية في سطر خاص");
+    const db::Note note = test::await(repository.createNote(QStringLiteral("Weekly plan"), plain));
+    repo::NewNote meeting;
+    meeting.kind = QStringLiteral("meeting");
+    meeting.body = QStringLiteral("Agenda:\n- budget\n- hiring");
+    db::Note standup = test::await(repository.createNote(QStringLiteral("Budget stand-up"), meeting));
+    standup.attendees = QStringLiteral("[\"Sam\",\"Rania\"]");
+    standup.durationS = 1800;
+    test::await(repository.updateNote(standup));
+    db::Note old = test::await(repository.createNote(QStringLiteral("Old budget ideas")));
+    old.archived = true;
+    test::await(repository.updateNote(old));
+
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        for (const bool dark : {false, true}) {
+            look(language, dark);
+            shoot(new NoteScreen(*providers, note.id, false), QStringLiteral("note"));
+            shoot(new NoteScreen(*providers, standup.id, false), QStringLiteral("meeting_note"));
+            shoot(new MeetingsScreen(*providers, false), QStringLiteral("meetings"));
+            shoot(new CalendarScreen(*providers, {}, true), QStringLiteral("calendar"), {560, 900});
+            shoot(new ReviewScreen(*providers, {}), QStringLiteral("review"), {560, 900});
+            auto* search = new SearchScreen(*providers, {});
+            search->show();
+            if (auto* field = search->findChild<QLineEdit*>())
+                QTest::keyClicks(field, QStringLiteral("budget"));
+            shoot(search, QStringLiteral("search"));
+            shoot(new ArchiveScreen(*providers), QStringLiteral("archive"));
+        }
+    }
+}
+
+} // namespace
+} // namespace tavrik::ui
