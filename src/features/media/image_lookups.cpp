@@ -27,20 +27,28 @@ std::map<QString, Lookup>& lookups()
 
 QFuture<std::optional<QString>> lookupImage(api::ApiClient& api, const QString& mediaId, const QString& url)
 {
+    return lookupMedia(api, QStringLiteral("img_"), mediaId, url, QStringLiteral("image download failed: "));
+}
+
+QFuture<std::optional<QString>> lookupMedia(api::ApiClient& api, const QString& filePrefix,
+                                            const QString& mediaId, const QString& url,
+                                            const QString& failureLog)
+{
+    const QString key = filePrefix + u'\n' + url;
     auto& entries = lookups();
-    if (const auto found = entries.find(url); found != entries.end())
+    if (const auto found = entries.find(key); found != entries.end())
         return found->second->future();
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
-    entries.emplace(url, promise);
+    entries.emplace(key, promise);
     continueOn(
         QCoreApplication::instance(),
-        media::MediaCache::fetch(api, QDir::tempPath(), QStringLiteral("img_"), mediaId, url),
+        media::MediaCache::fetch(api, QDir::tempPath(), filePrefix, mediaId, url),
         [promise](const QString& path) {
             promise->addResult(path);
             promise->finish();
         },
-        [promise, url](std::exception_ptr error) {
+        [promise, key, failureLog](std::exception_ptr error) {
             QString message;
             try {
                 std::rethrow_exception(error);
@@ -49,9 +57,9 @@ QFuture<std::optional<QString>> lookupImage(api::ApiClient& api, const QString& 
             } catch (...) {
                 message = QStringLiteral("unknown error");
             }
-            qDebug().noquote() << QStringLiteral("image download failed: ") + message;
+            qDebug().noquote() << failureLog + message;
             auto& entries = lookups();
-            if (const auto found = entries.find(url); found != entries.end() && found->second == promise)
+            if (const auto found = entries.find(key); found != entries.end() && found->second == promise)
                 entries.erase(found);
             promise->addResult(std::nullopt);
             promise->finish();

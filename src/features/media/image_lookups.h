@@ -16,4 +16,10 @@ namespace tavrik::ui {
 // lookup is forgotten so that the next one downloads again.
 QFuture<std::optional<QString>> lookupImage(api::ApiClient& api, const QString& mediaId, const QString& url);
 
+// The same for any kind of media: the copy's name begins with the prefix ("img_", "vid_"), and a
+// failure is logged after the given beginning.
+QFuture<std::optional<QString>> lookupMedia(api::ApiClient& api, const QString& filePrefix,
+                                            const QString& mediaId, const QString& url,
+                                            const QString& failureLog);
+
 } // namespace tavrik::ui
