@@ -1,11 +1,8 @@
 // Renders the list pages to /tmp/shots for a look by eye; not part of the test run:
 //   tests/tavrik_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*ListsScreenshots*'
+#include "../shell/screenshot_look.h"
 #include "../shell/shell_fixture.h"
 
-#include "core/theme/app_colors.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/themed_app.h"
 #include "data/domain/settings_actions.h"
 #include "features/lists/list_screen.h"
 #include "features/lists/main_full_screen.h"
@@ -13,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QMenu>
 
 namespace tavrik::ui {
@@ -23,26 +19,12 @@ class ListsScreenshotsTest : public ::testing::Test, public test::ShellFixture {
 protected:
     void SetUp() override
     {
-        setThemeFontFamily(loadVerifiedFonts(bundledFonts()));
         test::await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
-        QDir().mkpath(QStringLiteral("/tmp/shots"));
     }
-    void look(const QString& language, bool dark)
-    {
-        m_suffix =
-            QStringLiteral("__") + language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
-        AppColors::apply(dark ? Brightness::dark : Brightness::light, {});
-        ThemedApp::applyToApplication(themeOf(AppColors::current()));
-        providers->settings.setLocale(language);
-        test::drainEvents();
-    }
-    void save(QWidget* widget, const QString& name)
-    {
-        test::waitUntil([] { return false; }, 300);
-        widget->grab().save(QStringLiteral("/tmp/shots/") + name + m_suffix + QStringLiteral(".png"));
-    }
+    void look(const QString& language, bool dark) { m_look.apply(language, dark); }
+    void save(QWidget* widget, const QString& name) { m_look.save(widget, name); }
 
-    QString m_suffix;
+    test::ScreenshotLook m_look{*providers};
 };
 
 TEST_F(ListsScreenshotsTest, DISABLED_ListAndMainListPages)

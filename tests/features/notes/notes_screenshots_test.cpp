@@ -1,12 +1,9 @@
 // Renders the note, meeting, calendar, review, search and archive pages to /tmp/shots for a look by
 // eye; not part of the test run:
 //   tests/tavrik_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*NotesScreenshots*'
+#include "../shell/screenshot_look.h"
 #include "../shell/shell_fixture.h"
 
-#include "core/theme/app_colors.h"
-#include "core/theme/app_fonts.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/themed_app.h"
 #include "data/domain/settings_actions.h"
 #include "features/archive/archive_screen.h"
 #include "features/calendar/calendar_screen.h"
@@ -18,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -29,29 +25,19 @@ class NotesScreenshotsTest : public ::testing::Test, public test::ShellFixture {
 protected:
     void SetUp() override
     {
-        setThemeFontFamily(loadVerifiedFonts(bundledFonts()));
         test::await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
-        QDir().mkpath(QStringLiteral("/tmp/shots"));
     }
-    void look(const QString& language, bool dark)
-    {
-        m_suffix =
-            QStringLiteral("__") + language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
-        AppColors::apply(dark ? Brightness::dark : Brightness::light, {});
-        ThemedApp::applyToApplication(themeOf(AppColors::current()));
-        providers->settings.setLocale(language);
-        test::drainEvents();
-    }
+    void look(const QString& language, bool dark) { m_look.apply(language, dark); }
+    // Takes the page, shows it at the size, saves it and deletes it.
     void shoot(QWidget* page, const QString& name, QSize size = {560, 640})
     {
         page->resize(size);
         page->show();
-        test::waitUntil([] { return false; }, 400);
-        page->grab().save(QStringLiteral("/tmp/shots/") + name + m_suffix + QStringLiteral(".png"));
+        m_look.save(page, name, 400);
         delete page;
     }
 
-    QString m_suffix;
+    test::ScreenshotLook m_look{*providers};
 };
 
 TEST_F(NotesScreenshotsTest, DISABLED_NotesAndPlanningPages)

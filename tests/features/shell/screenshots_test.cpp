@@ -1,5 +1,6 @@
 // Renders every screen of the frame to /tmp/shots for a look by eye; not part of the test run:
 //   tests/tavrik_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshots*'
+#include "screenshot_look.h"
 #include "shell_fixture.h"
 
 #include "core/l10n/localization.h"
@@ -40,30 +41,16 @@ class ScreenshotsTest : public ::testing::Test, public test::ShellFixture {
 protected:
     void SetUp() override
     {
-        setThemeFontFamily(loadVerifiedFonts(bundledFonts()));
         storeSignIn();
         test::await(providers->apiClientProvider.read().loadTokens());
         test::await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
-        QDir().mkpath(QStringLiteral("/tmp/shots"));
     }
-    void look(const QString& language, bool dark)
-    {
-        m_suffix =
-            QStringLiteral("__") + language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
-        AppColors::apply(dark ? Brightness::dark : Brightness::light, {});
-        ThemedApp::applyToApplication(themeOf(AppColors::current()));
-        providers->settings.setLocale(language);
-        test::drainEvents();
-    }
-    void save(QWidget* widget, const QString& name)
-    {
-        // Sheets slide in over 200 ms.
-        test::waitUntil([] { return false; }, 260);
-        widget->grab().save(QStringLiteral("/tmp/shots/") + name + m_suffix + QStringLiteral(".png"));
-    }
+    void look(const QString& language, bool dark) { m_look.apply(language, dark); }
+    // Sheets slide in over 200 ms.
+    void save(QWidget* widget, const QString& name) { m_look.save(widget, name, 260); }
     Localization& localization() { return providers->localizationProvider.read(); }
 
-    QString m_suffix;
+    test::ScreenshotLook m_look{*providers};
 };
 
 TEST_F(ScreenshotsTest, DISABLED_EveryScreenOfTheFrame)

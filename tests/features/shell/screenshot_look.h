@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/themed_app.h"
+#include "providers.h"
+#include "async.h"
+
+#include <QDir>
+#include <QWidget>
+
+namespace tavrik::test {
+
+// Dresses the application for screenshots looked at by eye: the bundled fonts, then a language and a
+// light or dark palette; the files land in /tmp/shots, named after the look.
+class ScreenshotLook {
+public:
+    explicit ScreenshotLook(Providers& providers)
+        : m_providers(providers)
+    {
+        ui::setThemeFontFamily(ui::loadVerifiedFonts(ui::bundledFonts()));
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+    }
+
+    void apply(const QString& language, bool dark)
+    {
+        m_suffix =
+            QStringLiteral("__") + language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
+        ui::AppColors::apply(dark ? ui::Brightness::dark : ui::Brightness::light, {});
+        ui::ThemedApp::applyToApplication(ui::themeOf(ui::AppColors::current()));
+        m_providers.settings.setLocale(language);
+        drainEvents();
+    }
+
+    // Waits out the slide-ins of sheets and the first paints, then saves the widget as it shows.
+    void save(QWidget* widget, const QString& name, int settleMs = 300) const
+    {
+        waitUntil([] { return false; }, settleMs);
+        widget->grab().save(QStringLiteral("/tmp/shots/") + name + m_suffix + QStringLiteral(".png"));
+    }
+
+private:
+    Providers& m_providers;
+    QString m_suffix;
+};
+
+} // namespace tavrik::test
