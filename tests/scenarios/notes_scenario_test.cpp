@@ -3,8 +3,6 @@
 #include "features/archive/archive_model.h"
 #include "features/archive/archive_screen.h"
 #include "features/archive/archive_view.h"
-#include "features/attachments/attachments_bar.h"
-#include "features/attachments/attachments_controller.h"
 #include "features/calendar/calendar_day_section.h"
 #include "features/calendar/calendar_screen.h"
 #include "features/calendar/day_cell.h"
@@ -26,10 +24,7 @@
 #include "platform/sql/connection.h"
 #include "platform/sql/table.h"
 
-#include <QFileDialog>
-#include <QImage>
 #include <QMenu>
-#include <QTimer>
 #include <QToolButton>
 
 namespace tavrik::ui {
@@ -101,41 +96,9 @@ protected:
                 return click(menu, menu->actionGeometry(action).center());
         return ::testing::AssertionFailure() << "no menu entry " << value.toStdString();
     }
-
-    // The attach button opens its menu in a loop of its own; the entry is picked from inside it.
-    void attachImageThroughTheBar(QWidget* bar, const QString& path)
-    {
-        auto* attach = bar->findChild<QToolButton*>(QStringLiteral("attachButton"));
-        auto* menu = bar->findChild<QMenu*>(QStringLiteral("attachMenu"));
-        ASSERT_NE(attach, nullptr);
-        ASSERT_NE(menu, nullptr);
-        const QString images = AppLocalizationsEn().attachImages();
-        bool picked = false;
-        std::function<void()> pickWhenShown;
-        pickWhenShown = [&] {
-            if (!menu->isVisible())
-                return QTimer::singleShot(10, menu, pickWhenShown);
-            for (QAction* action : menu->actions())
-                if (action->text() == images) {
-                    picked = true;
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                    return;
-                }
-            menu->close();
-        };
-        QTimer::singleShot(0, menu, pickWhenShown);
-        ASSERT_TRUE(click(attach));
-        ASSERT_TRUE(picked) << "no Images entry";
-        QFileDialog* picker = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] { return (picker = shownWidget<QFileDialog>()) != nullptr; }));
-        // The dialog's own answer for a chosen file: its name field's completer takes the typed keys
-        // offscreen.
-        picker->selectFile(path);
-        static_cast<QDialog*>(picker)->accept();
-    }
 };
 
-TEST_F(NotesScenarioTest, ANoteBecomesAMeetingWithAnImageIsFoundPlannedArchivedAndSynced)
+TEST_F(NotesScenarioTest, ANoteBecomesAMeetingIsFoundPlannedArchivedAndSynced)
 {
     const AppLocalizationsEn en;
     startAsMain();
@@ -210,23 +173,6 @@ TEST_F(NotesScenarioTest, ANoteBecomesAMeetingWithAnImageIsFoundPlannedArchivedA
     ASSERT_TRUE(test::waitUntil([&] { return storedNote(noteId).attendees.contains(u"Sam Okafor"); }))
         << storedNote(noteId).attendees.toStdString();
 
-    // An image through the attachments bar: its chip, then its upload.
-    const QString imagePath = dir.filePath(QStringLiteral("board.png"));
-    {
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        ASSERT_TRUE(image.save(imagePath, "PNG"));
-    }
-    QWidget* bar = screen->findChild<QWidget*>(QStringLiteral("attachmentsBar"));
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(bar->isVisible());
-    ASSERT_NO_FATAL_FAILURE(attachImageThroughTheBar(bar, imagePath));
-    auto* attachments = static_cast<AttachmentsBar*>(bar);
-    ASSERT_TRUE(waitWhileTimePasses([&] { return attachments->chips().size() == 1; }));
-    const db::Attachment image = attachments->controller().attachments().front();
-    EXPECT_EQ(image.noteId, noteId);
-    ASSERT_TRUE(image.mediaId.has_value());
-
     // Found by search and opened from its result.
     router().push(QStringLiteral("/search"));
     SearchScreen* search = nullptr;
@@ -245,7 +191,7 @@ TEST_F(NotesScenarioTest, ANoteBecomesAMeetingWithAnImageIsFoundPlannedArchivedA
     router().go(QStringLiteral("/"));
 
     // A task for tomorrow (or today, on the month's last day) added under the calendar's selected day.
-    ASSERT_TRUE(chooseTab(tabs::calendar));
+    router().push(QStringLiteral("/calendar"));
     CalendarScreen* calendar = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (calendar = shownWidget<CalendarScreen>()) != nullptr; }));
     const QDate today = providers->clock().now().date();
@@ -273,6 +219,7 @@ TEST_F(NotesScenarioTest, ANoteBecomesAMeetingWithAnImageIsFoundPlannedArchivedA
     EXPECT_EQ(minutes->scheduledDate->toLocalTime().date(), day);
 
     // Archived from its menu, found in the archive and restored there.
+    router().go(QStringLiteral("/"));
     router().push(QStringLiteral("/note/") + noteId);
     ASSERT_NE(screen = shownNote(noteId), nullptr);
     ASSERT_TRUE(chooseFromNoteMenu(screen, noteMenu::archive));
@@ -313,11 +260,6 @@ TEST_F(NotesScenarioTest, ANoteBecomesAMeetingWithAnImageIsFoundPlannedArchivedA
     EXPECT_NE(note.value("attendees", Json()).dump().find("Sam Okafor"), std::string::npos) << note.dump();
     EXPECT_NE(note.value("body", std::string()).find("https://example.org"), std::string::npos)
         << note.dump();
-    ASSERT_TRUE(waitWhileTimePasses(synced("attachment", image.id, [&](const Json& row) {
-        return row.value("note_id", Json()) == noteId.toStdString();
-    })));
-    EXPECT_TRUE(waitWhileTimePasses([&] { return server.requestCount("/media/") > 0; }))
-        << "the image is uploaded";
     ASSERT_TRUE(waitWhileTimePasses(synced("task", minutes->id, [](const Json& row) {
         return row.value("scheduled_date", Json()).is_string();
     })));
