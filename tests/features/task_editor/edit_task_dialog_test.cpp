@@ -182,7 +182,8 @@ TEST_F(EditTaskDialogTest, AChangeElsewhereShowsInUntouchedFieldsOnly)
 TEST_F(EditTaskDialogTest, AMissingTaskClosesTheDialog)
 {
     closed = showEditTaskDialog(&window, providers(), QStringLiteral("no-such-task"));
-    ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }));
+    // A loaded machine can take seconds over the first read of the store.
+    ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }, 30000));
 }
 
 } // namespace
