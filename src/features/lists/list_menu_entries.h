@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "features/shared/entry_menu.h"
 
 #include <QString>
 
@@ -28,10 +29,7 @@ inline const QString project = QStringLiteral("project");
 inline const QString remove = QStringLiteral("delete");
 } // namespace listMenu
 
-struct ListMenuEntry {
-    QString value;
-    QString text;
-};
+using ListMenuEntry = MenuEntry;
 
 // A list that the user may only read: shared with them as viewer.
 bool isViewerList(const db::TaskList& list);

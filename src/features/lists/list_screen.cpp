@@ -11,7 +11,7 @@
 #include "features/lists/list_project_chip.h"
 #include "features/media/read_aloud_button.h"
 #include "features/shared/async_view.h"
-#include "features/shared/button_text.h"
+#include "features/shared/entry_menu.h"
 #include "features/shared/choice_sheet.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/empty_state.h"
@@ -46,7 +46,6 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int menuItemHeight = 48;
 constexpr int colorDotSize = 10;
 
 const AppLocalizations& l10nOf(Providers& providers)
@@ -279,18 +278,10 @@ void ListScreen::focusAddRow()
 
 QMenu* ListScreen::buildMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("listMenu"));
-    menu->setStyleSheet(
-        QStringLiteral("QMenu::item { min-height: %1px; padding: 0 20px 0 12px; }").arg(menuItemHeight - 16));
-    const std::optional<db::TaskList> list = m_controller.list();
-    if (!list)
-        return menu;
-    for (const ListMenuEntry& entry : listMenuEntries(*list, l10nOf(m_providers))) {
-        QAction* action = menu->addAction(buttonText(entry.text));
-        action->setData(entry.value);
-        connect(action, &QAction::triggered, this, [this, value = entry.value] { choose(value); });
-    }
+    QMenu* menu = makeEntryMenu(this, QStringLiteral("listMenu"));
+    if (const std::optional<db::TaskList> shown = m_controller.list())
+        addMenuEntries(menu, listMenuEntries(*shown, l10nOf(m_providers)),
+                       [this](const QString& value) { choose(value); });
     return menu;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "features/shared/entry_menu.h"
 
 #include <QString>
 
@@ -27,10 +28,7 @@ inline const QString importText = QStringLiteral("import");
 inline const QString remove = QStringLiteral("delete");
 } // namespace noteMenu
 
-struct NoteMenuEntry {
-    QString value;
-    QString text;
-};
+using NoteMenuEntry = MenuEntry;
 
 // The twelve entries of a note's menu, in order, labelled for the note as shown.
 std::vector<NoteMenuEntry> noteMenuEntries(const db::Note& note, const AppLocalizations& l10n);

@@ -18,7 +18,7 @@
 #include "features/notes/note_preview.h"
 #include "features/notes/note_reminder.h"
 #include "features/shared/async_view.h"
-#include "features/shared/button_text.h"
+#include "features/shared/entry_menu.h"
 #include "features/shared/choice_sheet.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/icons.h"
@@ -46,7 +46,6 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int menuItemHeight = 48;
 constexpr int colorDotSize = 10;
 constexpr int barIconSize = 22;
 constexpr int voiceIconSize = 22;
@@ -423,18 +422,10 @@ void NoteScreen::pickReminder()
 
 QMenu* NoteScreen::buildMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("noteMenu"));
-    menu->setStyleSheet(
-        QStringLiteral("QMenu::item { min-height: %1px; padding: 0 20px 0 12px; }").arg(menuItemHeight - 16));
-    const std::optional<db::Note> note = m_controller.note();
-    if (!note)
-        return menu;
-    for (const NoteMenuEntry& entry : noteMenuEntries(*note, l10nOf(m_providers))) {
-        QAction* action = menu->addAction(buttonText(entry.text));
-        action->setData(entry.value);
-        connect(action, &QAction::triggered, this, [this, value = entry.value] { choose(value); });
-    }
+    QMenu* menu = makeEntryMenu(this, QStringLiteral("noteMenu"));
+    if (const std::optional<db::Note> shown = m_controller.note())
+        addMenuEntries(menu, noteMenuEntries(*shown, l10nOf(m_providers)),
+                       [this](const QString& value) { choose(value); });
     return menu;
 }
 

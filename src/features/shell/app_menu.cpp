@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "features/search/search_action.h"
+#include "features/shared/entry_menu.h"
 #include "features/shared/button_text.h"
 #include "features/shared/toast.h"
 #include "features/shell/help_dialog.h"
@@ -17,12 +18,6 @@
 #include <QPointer>
 
 namespace tavrik::ui {
-
-namespace {
-
-constexpr int menuItemHeight = 48;
-
-} // namespace
 
 const QStringList& AppMenuButton::values()
 {
@@ -55,10 +50,7 @@ AppMenuButton::AppMenuButton(Providers& providers, QWidget* parent, TextFilePick
 QMenu* AppMenuButton::buildMenu()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("appMenu"));
-    menu->setStyleSheet(
-        QStringLiteral("QMenu::item { min-height: %1px; padding: 0 20px 0 12px; }").arg(menuItemHeight - 16));
+    QMenu* menu = makeEntryMenu(this, QStringLiteral("appMenu"));
     const std::vector<std::pair<QString, QString>> items{
         {QStringLiteral(":/assets/icons/review.svg"), l10n.menuReview()},
         {QStringLiteral(":/assets/icons/import_file.svg"), l10n.menuImportNote()},
