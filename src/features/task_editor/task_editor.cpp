@@ -170,7 +170,9 @@ TaskEditor::TaskEditor(Providers& providers, const QString& taskId, bool fullPag
     connect(&m_localization, &Localization::changed, this, &TaskEditor::retranslate);
     retranslate();
     arrange();
-    m_controller->load();
+    // Started from the event loop, so that whoever makes the editor has connected to closeRequested
+    // before a missing task can ask for it.
+    QMetaObject::invokeMethod(m_controller, &TaskEditorController::load, Qt::QueuedConnection);
 }
 
 QLabel* TaskEditor::caption(QWidget* parent)

@@ -182,8 +182,7 @@ TEST_F(EditTaskDialogTest, AChangeElsewhereShowsInUntouchedFieldsOnly)
 TEST_F(EditTaskDialogTest, AMissingTaskClosesTheDialog)
 {
     closed = showEditTaskDialog(&window, providers(), QStringLiteral("no-such-task"));
-    // A loaded machine can take seconds over the first read of the store.
-    ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }));
 }
 
 } // namespace
