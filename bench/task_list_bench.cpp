@@ -60,12 +60,13 @@ struct BigList {
         auto& provider = p.tasksOfListProvider(listId);
         provider.value();
         test::waitUntil([&] { return provider.value().hasData(); }, 60000);
-        tasks = *provider.value().data;
+        tasks = provider.value().data.shared();
     }
 
     test::ShellFixture shell;
     db::TaskList list;
-    std::vector<db::Task> tasks;
+    // The provider's own result, shared as the application's views share it.
+    std::shared_ptr<const std::vector<db::Task>> tasks;
 };
 
 BigList& bigList()

@@ -113,7 +113,7 @@ private:
     {
         m_query = m_maker();
         QObject::connect(m_query.get(), &sql::LiveQueryBase::changed, this, [this] {
-            m_value.data = *m_query->value();
+            m_value.data = m_query->value();
             m_value.error.reset();
             m_value.loading = false;
             emit changed();

@@ -52,7 +52,9 @@ TaskRowsView::TaskRowsView(TaskListController& controller, TimerFactory& timers,
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setResizeMode(Adjust);
+    // Row heights follow the width alone, which resizeEvent watches: a change of height (the undo bar
+    // coming and going) must not lay every row out again.
+    setResizeMode(Fixed);
     setLayoutMode(Batched);
     setBatchSize(300);
     setSelectionMode(SingleSelection);
@@ -63,18 +65,6 @@ TaskRowsView::TaskRowsView(TaskListController& controller, TimerFactory& timers,
     viewport()->setAcceptDrops(true);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    // A list view keeps row heights across changes of data; a row whose height changed is laid out again.
-    connect(&controller.model(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& first, const QModelIndex& last) {
-                for (int row = first.row(); row <= last.row(); ++row) {
-                    const QModelIndex index = model()->index(row, 0);
-                    const QRect shown = visualRect(index);
-                    if (shown.isValid() && shown.height() != sizeHintForIndex(index).height()) {
-                        scheduleDelayedItemsLayout();
-                        return;
-                    }
-                }
-            });
 }
 
 TaskRowsView::~TaskRowsView() = default;
@@ -129,6 +119,24 @@ QRect TaskRowsView::partRect(const QString& taskId, TaskRowPart part) const
 bool TaskRowsView::takesSwipes(const TaskRowInfo& info) const
 {
     return !info.compact && !info.readOnly && !info.isGroupHeader() && !m_controller.selecting();
+}
+
+void TaskRowsView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles)
+{
+    // QListView lays every row out again after any change of data, which a list of thousands pays for
+    // at each tick; only a row whose height changed needs that.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    // A row's rectangle has its current height but stands where the last layout put it: the next row's
+    // top tells the height it was laid out with.
+    for (int row = topLeft.row(); row <= bottomRight.row() && row + 1 < model()->rowCount(); ++row) {
+        const QRect shown = visualRect(model()->index(row, 0));
+        const QRect next = visualRect(model()->index(row + 1, 0));
+        if (shown.isValid() && next.isValid() && next.top() != shown.top() + shown.height()) {
+            scheduleDelayedItemsLayout();
+            return;
+        }
+    }
 }
 
 void TaskRowsView::resizeEvent(QResizeEvent* event)

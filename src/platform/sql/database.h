@@ -48,26 +48,26 @@ void LiveQuery<T>::start()
 {
     takeChanges();
     takeWholeRun();
-    // The result travels behind a pointer: the continuation receives a copy of what the future holds,
-    // and a copy of a large result is what a live query must not pay for.
     database()
-        ->run([query = m_query](Connection& db) { return std::make_shared<T>(query(db)); })
-        .then(this,
-              [this](std::shared_ptr<T> value) {
-                  if (m_value)
-                      std::swap(*m_value, *value);
-                  else
-                      m_value = std::move(*value);
-                  runFinished();
-                  emit changed();
-                  // The previous result goes to the worker to be freed, off the interface thread.
-                  if (Database* store = database())
-                      store->run([stale = std::move(value)](Connection&) {});
-              })
+        ->run([query = m_query](Connection& db) { return std::make_shared<const T>(query(db)); })
+        .then(this, [this](std::shared_ptr<const T> value) { publish(std::move(value)); })
         .onFailed(this, [this](const std::exception& error) {
             runFinished();
             emit failed(QString::fromUtf8(error.what()));
         });
+}
+
+template <class T>
+void LiveQuery<T>::publish(std::shared_ptr<const T> fresh)
+{
+    std::shared_ptr<const T> previous = m_value.shared();
+    m_value = SharedValue<T>(std::move(fresh));
+    runFinished();
+    emit changed();
+    // Once the watchers have moved on, the previous result is most often ours alone: it goes to the
+    // worker to be freed, off the interface thread.
+    if (Database* store = database())
+        store->run([stale = std::move(previous)](Connection&) {});
 }
 
 } // namespace tavrik::sql

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/changes.h"
+#include "platform/shared_value.h"
 #include "platform/sql/worker.h"
 
 #include <QObject>
@@ -65,14 +66,17 @@ public:
     {
     }
 
-    const std::optional<T>& value() const { return m_value; }
+    // The latest result, shared with whoever holds it: a new result replaces it, never changes it.
+    const SharedValue<T>& value() const { return m_value; }
 
 protected:
     // Runs the whole query and takes its result.
     void start() override;
+    // Makes a result the current one and announces it.
+    void publish(std::shared_ptr<const T> fresh);
 
     Query m_query;
-    std::optional<T> m_value;
+    SharedValue<T> m_value;
 };
 
 } // namespace tavrik::sql

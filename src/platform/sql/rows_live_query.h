@@ -33,11 +33,16 @@ public:
     }
 
 private:
-    // Rows as read, with their keys and their places in the order (RowOrder::width() values each).
-    struct Rows {
-        std::vector<Record> records;
+    using Records = std::vector<Record>;
+    // The keys of the result's rows and their places in the order (RowOrder::width() values each), in
+    // the result's order. Only the running job touches them, on the worker.
+    struct Index {
         std::vector<QString> keys;
         std::vector<Value> places;
+    };
+    struct Rows {
+        Records records;
+        Index index;
     };
 
     void start() override
@@ -63,9 +68,10 @@ private:
             startPatch(std::move(keys));
     }
 
-    static void collect(const RowOrder& order, std::vector<Row> rows, const RecordFilter<Record>& filter,
-                        const QVariant& filterKey, Rows& into)
+    static Rows collect(const RowOrder& order, std::vector<Row> rows, const RecordFilter<Record>& filter,
+                        const QVariant& filterKey)
     {
+        Rows into;
         into.records = Table::mapAll(rows);
         if (filter.keeps) {
             size_t kept = 0;
@@ -81,43 +87,34 @@ private:
             into.records.erase(into.records.begin() + qsizetype(kept), into.records.end());
             rows.erase(rows.begin() + qsizetype(kept), rows.end());
         }
-        into.keys.reserve(rows.size());
-        into.places.reserve(rows.size() * order.width());
+        into.index.keys.reserve(rows.size());
+        into.index.places.reserve(rows.size() * order.width());
         for (const Row& row : rows) {
-            into.keys.push_back(order.keyOf(row));
-            order.appendPlace(row, into.places);
+            into.index.keys.push_back(order.keyOf(row));
+            order.appendPlace(row, into.index.places);
         }
+        return into;
     }
 
     void startWhole()
     {
         this->database()
-            ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey](Connection& db) {
-                auto rows = std::make_shared<Rows>();
-                collect(order, db.select(order.wholeSql(), query.args), filter, key, *rows);
-                return rows;
+            ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
+                   index = m_index](Connection& db) {
+                Rows rows = collect(order, db.select(order.wholeSql(), query.args), filter, key);
+                *index = std::move(rows.index);
+                return std::make_shared<const Records>(std::move(rows.records));
             })
-            .then(this,
-                  [this](std::shared_ptr<Rows> rows) {
-                      if (this->m_value)
-                          std::swap(*this->m_value, rows->records);
-                      else
-                          this->m_value = std::move(rows->records);
-                      std::swap(m_keys, rows->keys);
-                      std::swap(m_places, rows->places);
-                      finished();
-                      // The previous result goes to the worker to be freed, off the interface thread.
-                      if (Database* store = this->database())
-                          store->run([stale = std::move(rows)](Connection&) {});
-                  })
+            .then(this, [this](std::shared_ptr<const Records> records) { this->publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }
 
+    // The result in view is shared and never changed: the worker patches a copy of it.
     void startPatch(QSet<QString> keys)
     {
         this->database()
-            ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
-                   keys](Connection& db) {
+            ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey, index = m_index,
+                   shown = this->m_value.shared(), keys = std::move(keys)](Connection& db) {
                 std::vector<Row> rows;
                 std::vector<Value> args;
                 for (const QString& key : keys) {
@@ -126,25 +123,24 @@ private:
                     if (auto row = db.selectOne(order.rowSql(), args))
                         rows.push_back(std::move(*row));
                 }
-                auto fresh = std::make_shared<Rows>();
-                collect(order, std::move(rows), filter, key, *fresh);
-                return fresh;
+                Rows fresh = collect(order, std::move(rows), filter, key);
+                auto records = std::make_shared<Records>(*shown);
+                patch(order, keys, fresh, *records, *index);
+                return std::shared_ptr<const Records>(std::move(records));
             })
-            .then(this,
-                  [this, keys](std::shared_ptr<Rows> fresh) {
-                      patch(keys, *fresh);
-                      finished();
-                  })
+            .then(this, [this](std::shared_ptr<const Records> records) { this->publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }
 
     // Takes out every changed row, then puts each one that still matches in its place. A row whose
     // place did not change is replaced where it stands, so a rename moves nothing.
-    void patch(const QSet<QString>& changed, Rows& fresh)
+    static void patch(const RowOrder& order, const QSet<QString>& changed, Rows& fresh, Records& records,
+                      Index& index)
     {
-        std::vector<Record>& records = *this->m_value;
-        const size_t width = m_order.width();
-        std::vector<bool> placed(fresh.keys.size(), false);
+        std::vector<QString>& keys = index.keys;
+        std::vector<Value>& places = index.places;
+        const size_t width = order.width();
+        std::vector<bool> placed(fresh.index.keys.size(), false);
         // Comparing a few keys directly is cheaper than hashing every key of a large result.
         const std::vector<QString> few = changed.size() <= 4
                                              ? std::vector<QString>(changed.begin(), changed.end())
@@ -156,51 +152,44 @@ private:
         };
         size_t kept = 0;
         for (size_t i = 0; i < records.size(); ++i) {
-            if (isChanged(m_keys[i])) {
-                const auto at = std::find(fresh.keys.begin(), fresh.keys.end(), m_keys[i]);
-                const size_t j = size_t(at - fresh.keys.begin());
-                if (at == fresh.keys.end() ||
-                    m_order.compare(&fresh.places[j * width], &m_places[i * width]) != 0)
+            if (isChanged(keys[i])) {
+                const auto at = std::find(fresh.index.keys.begin(), fresh.index.keys.end(), keys[i]);
+                const size_t j = size_t(at - fresh.index.keys.begin());
+                if (at == fresh.index.keys.end() ||
+                    order.compare(&fresh.index.places[j * width], &places[i * width]) != 0)
                     continue;
                 records[i] = std::move(fresh.records[j]);
                 placed[j] = true;
             }
             if (kept != i) {
                 records[kept] = std::move(records[i]);
-                m_keys[kept] = std::move(m_keys[i]);
-                std::move(m_places.begin() + qsizetype(i * width),
-                          m_places.begin() + qsizetype((i + 1) * width),
-                          m_places.begin() + qsizetype(kept * width));
+                keys[kept] = std::move(keys[i]);
+                std::move(places.begin() + qsizetype(i * width), places.begin() + qsizetype((i + 1) * width),
+                          places.begin() + qsizetype(kept * width));
             }
             ++kept;
         }
         records.erase(records.begin() + qsizetype(kept), records.end());
-        m_keys.erase(m_keys.begin() + qsizetype(kept), m_keys.end());
-        m_places.erase(m_places.begin() + qsizetype(kept * width), m_places.end());
+        keys.erase(keys.begin() + qsizetype(kept), keys.end());
+        places.erase(places.begin() + qsizetype(kept * width), places.end());
 
-        for (size_t j = 0; j < fresh.keys.size(); ++j) {
+        for (size_t j = 0; j < fresh.index.keys.size(); ++j) {
             if (placed[j])
                 continue;
-            const Value* place = &fresh.places[j * width];
+            const Value* place = &fresh.index.places[j * width];
             size_t low = 0;
             size_t high = records.size();
             while (low < high) {
                 const size_t mid = (low + high) / 2;
-                if (m_order.compare(&m_places[mid * width], place) < 0)
+                if (order.compare(&places[mid * width], place) < 0)
                     low = mid + 1;
                 else
                     high = mid;
             }
             records.insert(records.begin() + qsizetype(low), std::move(fresh.records[j]));
-            m_keys.insert(m_keys.begin() + qsizetype(low), std::move(fresh.keys[j]));
-            m_places.insert(m_places.begin() + qsizetype(low * width), place, place + width);
+            keys.insert(keys.begin() + qsizetype(low), std::move(fresh.index.keys[j]));
+            places.insert(places.begin() + qsizetype(low * width), place, place + width);
         }
-    }
-
-    void finished()
-    {
-        this->runFinished();
-        emit this->changed();
     }
 
     void failedWith(const std::exception& error)
@@ -215,8 +204,7 @@ private:
     RowOrder m_order;
     RecordFilter<Record> m_filter;
     QVariant m_filterKey;
-    std::vector<QString> m_keys;
-    std::vector<Value> m_places;
+    std::shared_ptr<Index> m_index = std::make_shared<Index>();
 };
 
 // Watches the rows of one table that match the query, in its order.

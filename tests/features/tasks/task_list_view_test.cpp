@@ -334,6 +334,24 @@ TEST_F(TaskListViewTest, ALiveChangeKeepsCurrentRowAndScrollInPlace)
     EXPECT_EQ(rows()->verticalScrollBar()->value(), scroll);
 }
 
+// Rows keep their laid-out heights across changes, except a row whose new title needs more lines.
+TEST_F(TaskListViewTest, ARenameThatWrapsGrowsItsRowAndMovesTheRowsBelowIt)
+{
+    const auto rectOf = [&](const QString& title) {
+        return rows()->visualRect(
+            view->controller().model().index(view->controller().model().rowOf(idOf(title))));
+    };
+    const int oneLine = rectOf(QStringLiteral("B")).height();
+    db::Task renamed = storedByTitle(QStringLiteral("B"));
+    renamed.title =
+        QStringLiteral("A title far too long for one line of the list, so that it wraps onto a second");
+    await(repository().updateTask(renamed));
+
+    ASSERT_TRUE(waitUntil([&] { return rectOf(renamed.title).height() > oneLine; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return rectOf(QStringLiteral("C")).top() == rectOf(renamed.title).bottom() + 1; }));
+}
+
 TEST_F(TaskListViewTest, TheFooterIsTheLastRowAndStaysThereAsRowsChange)
 {
     auto* footer = new InlineAddTask(providers().localizationProvider.read().l10n(),

@@ -243,3 +243,28 @@ TEST_F(RowsLiveQueryTest, RereadsOnlyTheRowsAWriteChanged)
     m_store->notifyChanged();
     ASSERT_TRUE(test::waitUntil([&] { return w.live->value()->at(2).title == QStringLiteral("unseen"); }));
 }
+
+// Watchers keep the result they were given while the query moves on, by patch or by a whole read.
+TEST_F(RowsLiveQueryTest, AResultAWatcherHoldsNeverChanges)
+{
+    Watched& w =
+        watch({.where = QStringLiteral("deleted_at IS NULL"), .orderBy = {{QStringLiteral("position")}}});
+    write([](sql::Connection& db) {
+        for (int n = 0; n < 3; ++n)
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
+    });
+    const SharedValue<std::vector<db::Task>> held = w.live->value();
+    const std::vector<db::Task> before = *held;
+
+    write([](sql::Connection& db) {
+        sql::replace<db::TasksTable>(
+            db, task(QStringLiteral("t1"), QStringLiteral("a"), 1, QStringLiteral("renamed")));
+    });
+    ASSERT_EQ(w.live->value()->at(1).title, QStringLiteral("renamed"));
+    m_store.sync(
+        [](sql::Connection& db) { db.execute(QStringLiteral("DELETE FROM tasks WHERE id = 't0'")); });
+    m_store->notifyChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return w.live->value()->size() == 2; }));
+
+    EXPECT_EQ(*held, before);
+}
