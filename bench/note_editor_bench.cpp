@@ -110,10 +110,15 @@ void BM_KeystrokeToRepaint(benchmark::State& state)
     screen.resize(window.size());
     screen.show();
     test::waitUntil([&] { return screen.showsNote(); }, 60000);
+    // Editing starts by filling and laying out the editor's document, which reading the note skips.
+    QElapsedTimer editStart;
+    editStart.start();
     screen.editAt(big.bodySize / 2);
     big.shell.timers.advance(1ms);
     QApplication::processEvents();
     ui::NoteEditor* editor = screen.editor();
+    editor->viewport()->repaint();
+    state.counters["edit_start_ms"] = double(editStart.nsecsElapsed()) / 1e6;
     std::vector<qint64> times;
     for (auto _ : state) {
         QElapsedTimer timer;

@@ -218,7 +218,6 @@ QWidget* NoteScreen::buildBody()
     });
 
     m_editor = new NoteEditor(m_content);
-    m_editor->showDocument(m_controller.document());
     m_content->addWidget(m_editor);
     connect(m_editor, &NoteEditor::escapePressed, this, &NoteScreen::showPreview);
     connect(m_editor, &NoteEditor::focusLost, this, [this] {
@@ -313,6 +312,8 @@ void NoteScreen::showContent()
     const bool preview = m_controller.isPreview();
     if (preview)
         refreshPreviewText();
+    else if (m_editor->document() != m_controller.document())
+        m_editor->showDocument(m_controller.document());
     m_content->setCurrentWidget(preview ? m_previewPanel : m_editor);
     tintButtons();
 }

@@ -41,8 +41,45 @@ NoteScreenController::~NoteScreenController()
     flush();
 }
 
+QTextDocument* NoteScreenController::document()
+{
+    fillDocument();
+    return &m_document;
+}
+
+void NoteScreenController::fillDocument()
+{
+    if (m_documentFilled)
+        return;
+    m_documentFilled = true;
+    const bool saved = m_base == m_text;
+    m_loading = true;
+    m_document.setPlainText(m_text);
+    m_loading = false;
+    // The document may read the text back slightly differently; that is not a change of the user's.
+    if (saved)
+        m_base = editorText();
+    m_document.setModified(m_textModified);
+    m_text.clear();
+}
+
+bool NoteScreenController::isModified() const
+{
+    return m_documentFilled ? m_document.isModified() : m_textModified;
+}
+
+void NoteScreenController::setModified(bool modified)
+{
+    if (m_documentFilled)
+        m_document.setModified(modified);
+    else
+        m_textModified = modified;
+}
+
 QString NoteScreenController::editorText() const
 {
+    if (!m_documentFilled)
+        return m_text;
     // The raw text keeps no-break spaces and other characters that toPlainText would rewrite, so that
     // text the user never touched compares equal to what was loaded.
     QString text = m_document.toRawText();
@@ -52,6 +89,7 @@ QString NoteScreenController::editorText() const
 
 void NoteScreenController::setEditorText(const QString& text)
 {
+    fillDocument();
     QTextCursor cursor(&m_document);
     cursor.select(QTextCursor::Document);
     cursor.insertText(text);
@@ -83,18 +121,22 @@ void NoteScreenController::onRow()
 
 void NoteScreenController::load(const QString& body)
 {
-    m_loading = true;
-    m_document.setPlainText(normalizedNoteText(body));
-    m_loading = false;
+    if (m_documentFilled) {
+        m_loading = true;
+        m_document.setPlainText(normalizedNoteText(body));
+        m_loading = false;
+    } else {
+        m_text = normalizedNoteText(body);
+    }
     m_base = editorText();
-    m_document.setModified(false);
+    setModified(false);
 }
 
 bool NoteScreenController::hasUnsavedText() const
 {
     if (!m_base)
         return true;
-    return m_document.isModified() && normalizedNoteText(editorText()) != *m_base;
+    return isModified() && normalizedNoteText(editorText()) != *m_base;
 }
 
 void NoteScreenController::onChanged()
@@ -106,15 +148,15 @@ void NoteScreenController::flush()
 {
     if (m_deleted || !m_held)
         return;
-    if (m_base && !m_document.isModified())
+    if (m_base && !isModified())
         return;
     const QString text = normalizedNoteText(editorText());
     if (m_base && text == *m_base) {
-        m_document.setModified(false);
+        setModified(false);
         return;
     }
     m_base = text;
-    m_document.setModified(false);
+    setModified(false);
     if (m_held->body == text)
         return;
     const QString storedBody = m_held->body;
@@ -150,12 +192,13 @@ void NoteScreenController::setPreview(bool preview)
 void NoteScreenController::showPreview()
 {
     flush();
-    if (!m_preview && hasVisibleText(m_document.toRawText()))
+    if (!m_preview && hasVisibleText(editorText()))
         setPreview(true);
 }
 
 qsizetype NoteScreenController::editAt(qsizetype position)
 {
+    fillDocument();
     const qsizetype length = m_document.characterCount() - 1;
     const qsizetype caret = position >= 0 && position <= length ? position : length;
     setPreview(false);
@@ -167,6 +210,12 @@ void NoteScreenController::toggleCheckbox(int index, qsizetype from)
     const std::optional<CheckboxEdit> edit = checkboxEdit(editorText(), index, from);
     if (!edit)
         return;
+    if (!m_documentFilled) {
+        m_text[edit->position] = edit->replacement;
+        m_textModified = true;
+        onChanged();
+        return;
+    }
     QTextCursor cursor(&m_document);
     cursor.setPosition(int(edit->position));
     cursor.setPosition(int(edit->position) + 1, QTextCursor::KeepAnchor);
@@ -176,6 +225,7 @@ void NoteScreenController::toggleCheckbox(int index, qsizetype from)
 qsizetype NoteScreenController::addChecklist()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    fillDocument();
     QTextCursor cursor(&m_document);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(

@@ -39,7 +39,9 @@ public:
     // True while the blocks are shown, false while the text input is.
     bool isPreview() const { return m_preview; }
 
-    QTextDocument* document() { return &m_document; }
+    // The editor's document, filled with the text on first use: a long note that is only read never
+    // pays for one.
+    QTextDocument* document();
     QString editorText() const;
     void setEditorText(const QString& text);
 
@@ -85,6 +87,9 @@ signals:
 private:
     void onRow();
     void load(const QString& body);
+    void fillDocument();
+    bool isModified() const;
+    void setModified(bool modified);
     bool hasUnsavedText() const;
     QFuture<void> writeNote(const db::Note& note);
     void setPreview(bool preview);
@@ -92,6 +97,10 @@ private:
     Providers& m_providers;
     QString m_noteId;
     QTextDocument m_document;
+    // The editor's text until the document is filled, and whether it changed since the last save.
+    QString m_text;
+    bool m_textModified = false;
+    bool m_documentFilled = false;
     std::unique_ptr<Timer> m_autosave;
     std::optional<db::Note> m_held;
     // The editor's text as last loaded or saved; none after a failed save, so the next flush writes
