@@ -63,8 +63,11 @@ TEST_F(NoteScreenControllerTest, WritesNothingTheUserDidNotChange)
     note.body = QStringLiteral("a\r\nb\u00a0c");
     changeElsewhere(note);
     const int before = queuedCount();
-    {
+    // Read only, and with the editor's document filled by the start of editing.
+    for (const bool editing : {false, true}) {
         auto controller = controllerFor(note);
+        if (editing)
+            controller->editAt(0);
         EXPECT_EQ(controller->editorText(), QStringLiteral("a\nb\u00a0c"));
         controller->flush();
         advance(1000ms);
@@ -72,6 +75,20 @@ TEST_F(NoteScreenControllerTest, WritesNothingTheUserDidNotChange)
     settle();
     EXPECT_EQ(queuedCount(), before);
     EXPECT_EQ(storedNote(note.id).body, note.body);
+}
+
+TEST_F(NoteScreenControllerTest, ATickInTheReadingViewIsKeptWhenEditingStartsAndWrittenOnce)
+{
+    const db::Note note = makeNote("n", "- [ ] a\n- [ ] b");
+    auto controller = controllerFor(note);
+    const int before = queuedCount();
+    controller->toggleCheckbox(1);
+    controller->editAt(-1);
+    EXPECT_EQ(controller->editorText(), u"- [ ] a\n- [x] b");
+    advance(600ms);
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"- [ ] a\n- [x] b");
+    EXPECT_EQ(queuedCount(), before + 1);
 }
 
 TEST_F(NoteScreenControllerTest, TakesInANewerStoredBodyWhileNothingIsUnsaved)
