@@ -1,6 +1,8 @@
 #include "scenario_fixture.h"
 
 #include "features/archive/archive_model.h"
+#include "features/attachments/attachment_chip.h"
+#include "features/attachments/attachments_bar.h"
 #include "features/archive/archive_screen.h"
 #include "features/archive/archive_view.h"
 #include "features/calendar/calendar_day_section.h"
@@ -24,7 +26,10 @@
 #include "platform/sql/connection.h"
 #include "platform/sql/table.h"
 
+#include <QFileDialog>
+#include <QImage>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 namespace tavrik::ui {
@@ -42,7 +47,10 @@ protected:
         const int at = int(shell->tabKeys().indexOf(key));
         if (at < 0)
             return ::testing::AssertionFailure() << "no tab " << key.toStdString();
-        auto result = click(shell->destinations().value(at));
+        // A page just closed: the tab bar is laid out again at the next turn of the event loop.
+        QToolButton* button = shell->destinations().value(at);
+        test::waitUntil([&] { return !button->size().isEmpty(); });
+        auto result = click(button);
         if (result && !test::waitUntil([&] { return shell->selectedKey() == key; }))
             return ::testing::AssertionFailure() << "the tab " << key.toStdString() << " is not shown";
         return result;
@@ -173,6 +181,42 @@ TEST_F(NotesScenarioTest, ANoteBecomesAMeetingIsFoundPlannedArchivedAndSynced)
     ASSERT_TRUE(test::waitUntil([&] { return storedNote(noteId).attendees.contains(u"Sam Okafor"); }))
         << storedNote(noteId).attendees.toStdString();
 
+    // An image attached through the attach menu and the file dialog; its chip shows on the page.
+    const QString imagePath = dir.filePath(QStringLiteral("whiteboard.png"));
+    QImage whiteboard(64, 48, QImage::Format_RGB32);
+    whiteboard.fill(Qt::white);
+    ASSERT_TRUE(whiteboard.save(imagePath));
+    auto* attachments = screen->findChild<AttachmentsBar*>();
+    ASSERT_NE(attachments, nullptr);
+    // The menu runs its own event loop until an entry is chosen.
+    bool chosen = false;
+    QMenu* attachMenu = attachments->attachMenu();
+    const auto chooseImages = QObject::connect(attachMenu, &QMenu::aboutToShow, attachMenu, [&] {
+        QTimer::singleShot(0, attachMenu, [&] {
+            for (QAction* action : attachMenu->actions())
+                if (action->text() == en.attachImages())
+                    chosen = click(attachMenu, attachMenu->actionGeometry(action).center());
+        });
+    });
+    ASSERT_TRUE(click(attachments->attachButton()));
+    QObject::disconnect(chooseImages);
+    ASSERT_TRUE(chosen);
+    QFileDialog* files = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (files = shownWidget<QFileDialog>()) != nullptr; }));
+    auto* fileName = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(fileName, nullptr);
+    QTest::keyClicks(fileName, imagePath);
+    QTest::keyClick(fileName, Qt::Key_Return);
+    std::optional<db::Attachment> image;
+    ASSERT_TRUE(waitWhileTimePasses([&] {
+        for (AttachmentChip* chip : attachments->chips())
+            if (chip->isVisible() && chip->attachment().title == u"whiteboard.png")
+                image = chip->attachment();
+        return image.has_value();
+    }));
+    EXPECT_EQ(image->kind, u"image");
+    EXPECT_EQ(image->noteId, noteId);
+
     // Found by search and opened from its result.
     router().push(QStringLiteral("/search"));
     SearchScreen* search = nullptr;
@@ -191,7 +235,7 @@ TEST_F(NotesScenarioTest, ANoteBecomesAMeetingIsFoundPlannedArchivedAndSynced)
     router().go(QStringLiteral("/"));
 
     // A task for tomorrow (or today, on the month's last day) added under the calendar's selected day.
-    router().push(QStringLiteral("/calendar"));
+    ASSERT_TRUE(chooseTab(tabs::calendar));
     CalendarScreen* calendar = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (calendar = shownWidget<CalendarScreen>()) != nullptr; }));
     const QDate today = providers->clock().now().date();
@@ -262,6 +306,10 @@ TEST_F(NotesScenarioTest, ANoteBecomesAMeetingIsFoundPlannedArchivedAndSynced)
         << note.dump();
     ASSERT_TRUE(waitWhileTimePasses(synced("task", minutes->id, [](const Json& row) {
         return row.value("scheduled_date", Json()).is_string();
+    })));
+    ASSERT_TRUE(waitWhileTimePasses(synced("attachment", image->id, [&](const Json& row) {
+        return row.value("note", Json()) == noteId.toStdString() && row.value("kind", Json()) == "image" &&
+               row.value("media", Json()) == image->mediaId.value_or(QString()).toStdString();
     })));
     const Json task = *server.row("task", minutes->id.toStdString());
     EXPECT_EQ(task.value("title", Json()), "Send the minutes");

@@ -44,7 +44,7 @@ inline ::testing::AssertionResult click(QWidget* widget, QPoint at = {})
 {
     if (!widget)
         return ::testing::AssertionFailure() << "not found";
-    if (!widget->isVisible() || !widget->isEnabled())
+    if (!widget->isVisible() || !widget->isEnabled() || widget->size().isEmpty())
         return ::testing::AssertionFailure() << widget->metaObject()->className() << " cannot be clicked";
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
     return ::testing::AssertionSuccess();

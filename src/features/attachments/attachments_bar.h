@@ -23,6 +23,7 @@ class ProgressCircle;
 
 // The attachment chips of one task or one note, with the Attach menu that adds links, images and files.
 class AttachmentsBar final : public QWidget {
+    Q_OBJECT
 public:
     AttachmentsBar(Providers& providers, std::optional<QString> taskId, std::optional<QString> noteId,
                    QWidget* parent = nullptr);
