@@ -2,6 +2,7 @@
 
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
+#include "features/tasks/task_tile.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -68,6 +69,8 @@ private:
 
 void fitToRows(TaskListView* list)
 {
+    // The room a scrolling list keeps after its last row would only open a gap under a fitted one.
+    list->rows()->tile().setLastItemHeight(0, false);
     new RowsFitter(list->rows());
     list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }

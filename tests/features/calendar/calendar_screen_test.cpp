@@ -5,7 +5,9 @@
 #include "features/calendar/day_cell.h"
 #include "features/calendar/month_grid.h"
 #include "features/tasks/quick_add.h"
+#include "core/theme/app_colors.h"
 #include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +110,30 @@ TEST_F(CalendarScreenTest, TappedDayShowsItsTasksAndArchive)
     EXPECT_EQ(day().emptyLine()->text(), QStringLiteral("Nothing scheduled."));
     // The cells are the same widgets, updated in place.
     EXPECT_EQ(screen->grid()->shownCells(), before);
+}
+
+// The day's lists fit their rows, so the done tasks follow the open ones without a gap; the weekday
+// names take the colours of a new theme.
+TEST_F(CalendarScreenTest, TheDaysListsFitTheirRowsAndTheWeekdaysFollowTheTheme)
+{
+    const db::TaskList main = makeMainList();
+    makeScheduled(main.id, QStringLiteral("Call the bank"), QDate(2026, 12, 14));
+    makeScheduled(main.id, QStringLiteral("Paid rent"), QDate(2026, 12, 14), true);
+    open(true);
+    settle([&] { return taskRows(day().openList()) == 1 && taskRows(day().doneList()) == 1; });
+    TaskRowsView* rows = day().openList()->rows();
+    EXPECT_EQ(rows->height(), rows->visualRect(rows->model()->index(0, 0)).height());
+
+    auto* weekday = screen->grid()->findChild<QLabel*>(QStringLiteral("weekdayLabel"));
+    ASSERT_NE(weekday, nullptr);
+    const QColor light = weekday->palette().color(QPalette::WindowText);
+    AppColors::apply(Brightness::dark, std::nullopt);
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Window, AppColors::current().background);
+    window.setPalette(dark);
+    EXPECT_EQ(weekday->palette().color(QPalette::WindowText), AppColors::neutral500());
+    EXPECT_NE(weekday->palette().color(QPalette::WindowText), light);
+    AppColors::apply(Brightness::light, std::nullopt);
 }
 
 TEST_F(CalendarScreenTest, AddingPlansAMainListTaskForTheSelectedDay)
