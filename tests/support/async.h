@@ -5,6 +5,7 @@
 #include <QFuture>
 
 #include <functional>
+#include <stdexcept>
 
 namespace tavrik::test {
 
@@ -24,7 +25,9 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
 template <class T>
 T await(QFuture<T> future)
 {
-    waitUntil([&] { return future.isFinished(); }, 30000);
+    // A future that never ends fails the test instead of blocking it for good.
+    if (!waitUntil([&] { return future.isFinished(); }, 30000))
+        throw std::runtime_error("the awaited work did not finish within 30 s");
     // A store posts its change signal before the job's result is set: deliver it now, so a live query
     // made after this call does not see the change arrive late.
     QCoreApplication::processEvents();

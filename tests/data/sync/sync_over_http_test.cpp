@@ -85,7 +85,12 @@ TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
         const QFuture<void> run = service->sync();
         if (c.timesOut) {
             ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > requestsBefore; }));
-            timers.advance(31s);
+            // The server may hold the request before the client hears that it was sent and arms the
+            // receive time-out, so time passes until the run ends.
+            ASSERT_TRUE(test::waitUntil([&] {
+                timers.advance(31s);
+                return run.isFinished();
+            }));
         }
         test::await(run);
         EXPECT_EQ(service->state(), SyncState::offline);
