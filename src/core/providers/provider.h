@@ -130,6 +130,16 @@ private:
     AsyncValue<T> m_value;
 };
 
+// A copy of a stream provider's value; loading or failed counts as empty.
+template <class T>
+T valueOrEmpty(StreamProvider<T>& provider)
+{
+    const auto& value = provider.value();
+    if (value.loading || value.hasError() || !value.data)
+        return T{};
+    return *value.data;
+}
+
 // Stream providers keyed by an id: one per id once asked for, kept for the container's life.
 template <class T>
 class ProviderFamily final {

@@ -10,16 +10,6 @@ namespace tavrik::ui {
 
 namespace {
 
-// A provider that is loading or failed counts as empty.
-template <class T>
-T valueOrEmpty(ui::StreamProvider<T>& provider)
-{
-    const auto& value = provider.value();
-    if (value.loading || value.hasError() || !value.data)
-        return T{};
-    return *value.data;
-}
-
 ArchiveRow heading(const QString& text)
 {
     ArchiveRow row;

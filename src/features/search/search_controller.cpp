@@ -6,20 +6,6 @@
 
 namespace tavrik::ui {
 
-namespace {
-
-// A provider that is loading or failed counts as empty.
-template <class T>
-T valueOrEmpty(ui::StreamProvider<T>& provider)
-{
-    const auto& value = provider.value();
-    if (value.loading || value.hasError() || !value.data)
-        return T{};
-    return *value.data;
-}
-
-} // namespace
-
 SearchController::SearchController(Providers& providers, TaskRowHooks hooks, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
