@@ -130,12 +130,13 @@ TEST_F(HomeScreenTest, EnterInTheAddRowAddsOneTaskAndReachesNoRowBehindIt)
         all.sort();
         return all;
     };
-    const auto editorShown = [] {
+    const auto shownEditor = []() -> QWidget* {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (qobject_cast<EditTaskDialog*>(top) && top->isVisible())
-                return true;
-        return false;
+                return top;
+        return nullptr;
     };
+    const auto editorShown = [&] { return shownEditor() != nullptr; };
     const auto typeAndEnter = [&](const QString& title) {
         QTest::keyClicks(QApplication::focusWidget(), title);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -166,7 +167,7 @@ TEST_F(HomeScreenTest, EnterInTheAddRowAddsOneTaskAndReachesNoRowBehindIt)
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                       rows->partRect(idOfA, TaskRowPart::body).center());
     ASSERT_TRUE(waitUntil(editorShown));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(shownEditor(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !editorShown(); }));
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 
 namespace tavrik::ui {
@@ -168,9 +169,12 @@ TEST(WheelGuardTest, TheWheelScrollsTheFormUntilTheDropDownIsFocused)
         const QPointF at(box->rect().center());
         QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        QApplication::sendEvent(box, &wheel);
+        // As from the window system: only then does the application hand an ignored wheel on.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(box, &wheel);
     };
 
+    ASSERT_GT(form.verticalScrollBar()->maximum(), 0);
     turn();
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_GT(form.verticalScrollBar()->value(), 0);
