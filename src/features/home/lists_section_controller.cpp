@@ -96,19 +96,27 @@ QFuture<bool> ListsSectionController::drop(const db::TaskList& list, const TaskD
 
 QFuture<void> ListsSectionController::undoDrop(const db::TaskList& list, const TaskDrag& drag)
 {
+    struct Stored {
+        std::optional<db::Task> task;
+        std::optional<db::TaskList> source;
+    };
     Providers* providers = &m_providers;
-    db::Task moved = drag.task;
-    moved.listId = list.id;
+    // Read as they are now, not as they were at the drop: the source list may have been deleted and the
+    // task changed or moved on while the undo was offered.
     return m_providers.databaseProvider.read()
-        .run([id = drag.sourceListId](sql::Connection& c) {
-            return sql::selectById<db::TaskListsTable>(c, id);
+        .run([taskId = drag.task.id, sourceId = drag.sourceListId](sql::Connection& c) {
+            return Stored{sql::selectById<db::TasksTable>(c, taskId),
+                          sql::selectById<db::TaskListsTable>(c, sourceId)};
         })
         .then(this,
-              [providers, moved](const std::optional<db::TaskList>& source) {
-                  if (!source)
+              [providers, droppedInto = list.id](const Stored& stored) {
+                  const bool sourceLive = stored.source && !stored.source->deletedAt;
+                  const bool taskWhereDropped =
+                      stored.task && !stored.task->deletedAt && stored.task->listId == droppedInto;
+                  if (!sourceLive || !taskWhereDropped)
                       return QtFuture::makeReadyFuture();
-                  return providers->write(
-                      [moved, source = *source](repo::Repository& r) { return r.moveTask(moved, source); });
+                  return providers->write([task = *stored.task, source = *stored.source](
+                                              repo::Repository& r) { return r.moveTask(task, source); });
               })
         .unwrap();
 }

@@ -134,6 +134,7 @@ void MainSection::rebuild()
         m_listView = new TaskListView(m_providers, list->id, m_hooks);
         m_listView->setGroupToday(true);
         m_listAddRow = makeAddRow();
+        m_listAddRow->shareTextWith(*m_emptyAddRow);
         m_listView->setFooter(m_listAddRow);
         m_area->addWidget(m_listView);
     }

@@ -163,6 +163,7 @@ QWidget* ListScreen::buildBody()
     boxLayout->addWidget(m_emptyState);
     emptyColumn->addWidget(m_emptyBox);
     m_emptyAddRow = new InlineAddTask(l10n, l10n.taskAddHintList(), submit, QMargins(14, 2, 8, 2), content);
+    m_emptyAddRow->shareTextWith(*m_listAddRow);
     emptyColumn->addWidget(m_emptyAddRow);
     emptyColumn->addStretch();
     scroll->setWidget(content);

@@ -153,6 +153,7 @@ void MainFullScreen::showMainList()
             m_listAddRow = new InlineAddTask(l10n, l10n.taskAddHintToday(), [this](const QString& title) {
                 return m_controller.addTask(title).then([](const db::Task&) {});
             });
+            m_listAddRow->shareTextWith(*m_emptyAddRow);
             m_taskList->setFooter(m_listAddRow);
             m_listHolder->addWidget(m_taskList);
         }

@@ -8,6 +8,7 @@
 #include "features/shared/icons.h"
 #include "features/shared/time_picker.h"
 #include "features/shared/toast.h"
+#include "features/shared/wheel_guard.h"
 #include "features/tags/tag_picker.h"
 #include "features/task_editor/date_picker.h"
 #include "features/task_editor/editor_icons.h"
@@ -287,6 +288,7 @@ QWidget* TaskEditor::buildForm()
     column->addWidget(caption(form));
     m_repeat = new QComboBox(form);
     m_repeat->setObjectName(QStringLiteral("repeatBox"));
+    takeWheelOnlyWhenFocused(m_repeat);
     for (const QString& value : recurrences)
         m_repeat->addItem(QString(), value);
     column->addWidget(m_repeat);

@@ -6,6 +6,7 @@
 #include "features/task_editor/task_editor.h"
 #include "providers.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -63,19 +64,29 @@ TaskScreen::TaskScreen(Providers& providers, const QString& id, QWidget* parent)
     retranslate();
 
     QPointer<TaskScreen> self(this);
-    providers.repositoryProvider.read().getTask(id).then(this, [self](const std::optional<db::Task>& found) {
-        if (!self)
-            return;
-        if (!found) {
-            self->showState(State::missing);
-            return;
-        }
-        self->m_editor = new TaskEditor(self->m_providers, found->id, true, self->m_pages);
-        self->m_pages->addWidget(self->m_editor);
-        connect(self->m_editor, &TaskEditor::closeRequested, self,
-                [page = self.data()] { closeDetail(page); });
-        self->showState(State::editing);
-    });
+    providers.repositoryProvider.read()
+        .getTask(id)
+        .then(this,
+              [self](const std::optional<db::Task>& found) {
+                  if (!self)
+                      return;
+                  if (!found) {
+                      self->showState(State::missing);
+                      return;
+                  }
+                  self->m_editor = new TaskEditor(self->m_providers, found->id, true, self->m_pages);
+                  self->m_pages->addWidget(self->m_editor);
+                  connect(self->m_editor, &TaskEditor::closeRequested, self,
+                          [page = self.data()] { closeDetail(page); });
+                  self->showState(State::editing);
+              })
+        .onFailed(this, [self](const std::exception& error) {
+            if (!self)
+                return;
+            qDebug().noquote() << "task screen: lookup failed:" << error.what();
+            self->m_error = QString::fromUtf8(error.what());
+            self->showState(State::failed);
+        });
 }
 
 void TaskScreen::showState(State state)
@@ -89,9 +100,17 @@ void TaskScreen::showState(State state)
         m_pages->setCurrentWidget(m_editor);
         break;
     case State::missing:
+    case State::failed:
+        showNote();
         m_pages->setCurrentWidget(m_missing);
         break;
     }
+}
+
+void TaskScreen::showNote()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    m_missing->setText(m_state == State::failed ? l10n.taskScreenUnreadable(m_error) : l10n.taskScreenGone());
 }
 
 void TaskScreen::retranslate()
@@ -99,7 +118,7 @@ void TaskScreen::retranslate()
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     m_title->setText(l10n.editTaskTitle());
     m_back->setToolTip(l10n.back());
-    m_missing->setText(l10n.taskScreenGone());
+    showNote();
 }
 
 } // namespace tavrik::ui

@@ -15,11 +15,11 @@ namespace tavrik::ui {
 class TaskEditor;
 
 // The task editor as a page of its own ("/task/:id"): a spinner while the task is looked up, then the
-// full-page editor, or a note when no row has that id. Back leaves without saving.
+// full-page editor, or a note when no row has that id or the lookup failed. Back leaves without saving.
 class TaskScreen final : public QWidget {
     Q_OBJECT
 public:
-    enum class State { loading, editing, missing };
+    enum class State { loading, editing, missing, failed };
 
     TaskScreen(Providers& providers, const QString& id, QWidget* parent = nullptr);
 
@@ -32,6 +32,7 @@ public:
 private:
     void showState(State state);
     void retranslate();
+    void showNote();
 
     Providers& m_providers;
     QString m_id;
@@ -42,6 +43,7 @@ private:
     QWidget* m_spinner;
     QLabel* m_missing;
     TaskEditor* m_editor = nullptr;
+    QString m_error;
 };
 
 } // namespace tavrik::ui

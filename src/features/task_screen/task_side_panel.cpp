@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -346,10 +347,20 @@ void TaskSidePanel::confirmDelete(const db::TaskComment& comment)
 
 void TaskSidePanel::send()
 {
-    // The field keeps its text until the comment is stored, so a failed write loses nothing.
-    m_controller->send(m_field->toPlainText()).then(this, [this](bool stored) {
-        if (stored)
-            m_field->clear();
+    // The field keeps its text until the comment is stored, so a failed write loses nothing. What was
+    // typed in the meantime stays: only the stored text leaves the field, and only if it is still there.
+    const QString sent = m_field->toPlainText();
+    m_controller->send(sent).then(this, [this, sent](bool stored) {
+        const QString now = m_field->toPlainText();
+        if (!stored || !now.startsWith(sent))
+            return;
+        qsizetype end = sent.size();
+        while (end < now.size() && now.at(end).isSpace())
+            ++end;
+        // Through a cursor, so the caret stays where the typing goes on.
+        QTextCursor cursor(m_field->document());
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
     });
 }
 

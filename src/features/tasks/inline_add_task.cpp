@@ -3,6 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
+#include "features/tasks/add_title_field.h"
 #include "features/tasks/task_row_icons.h"
 #include "l10n/gen/app_localizations.h"
 
@@ -18,7 +19,7 @@ InlineAddTask::InlineAddTask(const AppLocalizations& l10n, const QString& hint, 
     : QWidget(parent)
     , m_onSubmit(std::move(onSubmit))
     , m_icon(new QLabel(this))
-    , m_field(new QLineEdit(this))
+    , m_field(new AddTitleField(this))
     , m_add(new QToolButton(this))
     , m_placeholder(new QWidget(this))
 {
@@ -54,6 +55,19 @@ InlineAddTask::InlineAddTask(const AppLocalizations& l10n, const QString& hint, 
     connect(m_add, &QToolButton::clicked, this, &InlineAddTask::submit);
     connect(m_field, &QLineEdit::textChanged, this, &InlineAddTask::updateAddButton);
     updateAddButton();
+}
+
+void InlineAddTask::shareTextWith(InlineAddTask& other)
+{
+    m_field->setText(other.m_field->text());
+    const auto follow = [](QLineEdit* from, QLineEdit* to) {
+        connect(from, &QLineEdit::textChanged, to, [to](const QString& text) {
+            if (to->text() != text)
+                to->setText(text);
+        });
+    };
+    follow(m_field, other.m_field);
+    follow(other.m_field, m_field);
 }
 
 void InlineAddTask::updateAddButton()

@@ -33,6 +33,10 @@ public:
     // Present only while the trimmed text is not empty.
     QToolButton* addButton() const { return m_add; }
 
+    // A screen that swaps an empty state for its list holds one add row in each: the two show the same
+    // text from now on, starting with the other's, so a swap keeps what was half typed.
+    void shareTextWith(InlineAddTask& other);
+
 private:
     void submit();
     void updateAddButton();

@@ -3,6 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
+#include "features/tasks/add_title_field.h"
 #include "features/tasks/task_row_icons.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ namespace tavrik::ui {
 QuickAdd::QuickAdd(const QString& hint, Submit onSubmit, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent)
     , m_onSubmit(std::move(onSubmit))
-    , m_field(new QLineEdit(this))
+    , m_field(new AddTitleField(this))
     , m_submit(new QToolButton(this))
     , m_close(new QToolButton(this))
 {

@@ -124,6 +124,28 @@ TEST_F(ListsSectionControllerTest, DropMovesAndUndoMovesBack)
     EXPECT_EQ(storedTask(drag.task.id).listId, to.id);
 }
 
+TEST_F(ListsSectionControllerTest, UndoNeverMovesIntoADeletedListNorATaskThatMovedOn)
+{
+    const db::TaskList from = makeList(QStringLiteral("From"));
+    const db::TaskList to = makeList(QStringLiteral("To"));
+    const TaskDrag drag{makeTask(from.id, QStringLiteral("T")), from.id};
+    ListsSectionController controller(providers());
+    ASSERT_TRUE(await(controller.drop(to, drag)));
+    await(repository().deleteList(from.id));
+    await(controller.undoDrop(to, drag));
+    EXPECT_EQ(storedTask(drag.task.id).listId, to.id);
+    EXPECT_FALSE(storedTask(drag.task.id).deletedAt);
+
+    // Moved on by the user after the drop: the undo leaves it where it is now.
+    const db::TaskList back = makeList(QStringLiteral("Back"));
+    const db::TaskList elsewhere = makeList(QStringLiteral("Elsewhere"));
+    const TaskDrag fromBack{makeTask(back.id, QStringLiteral("U")), back.id};
+    ASSERT_TRUE(await(controller.drop(to, fromBack)));
+    await(repository().moveTask(storedTask(fromBack.task.id), elsewhere));
+    await(controller.undoDrop(to, fromBack));
+    EXPECT_EQ(storedTask(fromBack.task.id).listId, elsewhere.id);
+}
+
 class FocusCardControllerTest : public test::HomeFixture {};
 
 TEST_F(FocusCardControllerTest, CompletingOffersUndoThatBringsTheOngoingTaskBack)

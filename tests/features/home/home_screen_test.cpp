@@ -16,7 +16,10 @@
 #include "features/shared/section_bar.h"
 #include "features/shared/toast.h"
 #include "features/shell/help_dialog.h"
+#include "features/task_actions/task_row_hooks_factory.h"
+#include "features/task_editor/edit_task_dialog.h"
 #include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -39,12 +42,15 @@ using test::waitUntil;
 
 class HomeScreenTest : public test::HomeFixture {
 protected:
-    void open(bool showLists, QSize size = {900, 700})
+    void open(bool showLists, QSize size = {900, 700}) { openWith(log.hooks(), showLists, size); }
+    // With the rows' hooks that the application gives them: a tapped row opens "Edit task".
+    void openAsTheAppWiresIt() { openWith(taskRowHooks(providers(), &window), false, {900, 700}); }
+    void openWith(TaskRowHooks hooks, bool showLists, QSize size)
     {
         window.resize(size);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        screen = new HomeScreen(providers(), log.hooks(), showLists, &window);
+        screen = new HomeScreen(providers(), std::move(hooks), showLists, &window);
         layout->addWidget(screen);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -110,6 +116,89 @@ TEST_F(HomeScreenTest, TypingInTheEmptyStateAddsTodaysFirstTaskAndTypingGoesOn)
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0].listId, mainList.id);
     EXPECT_EQ(tasks[0].scheduledDate, QDate(2026, 12, 14).startOfDay());
+}
+
+TEST_F(HomeScreenTest, EnterInTheAddRowAddsOneTaskAndReachesNoRowBehindIt)
+{
+    const db::TaskList mainList = makeMainList();
+    openAsTheAppWiresIt();
+    ASSERT_TRUE(waitUntil([&] { return main().addButton()->hasAction(); }));
+    const auto titles = [&] {
+        QStringList all;
+        for (const db::Task& task : await(repository().allTasks()))
+            all << task.title;
+        all.sort();
+        return all;
+    };
+    const auto shownEditor = []() -> QWidget* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<EditTaskDialog*>(top) && top->isVisible())
+                return top;
+        return nullptr;
+    };
+    const auto editorShown = [&] { return shownEditor() != nullptr; };
+    const auto typeAndEnter = [&](const QString& title) {
+        QTest::keyClicks(QApplication::focusWidget(), title);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+
+    screen->setFocus();
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(main().addField()->hasFocus());
+    typeAndEnter(QStringLiteral("A"));
+    ASSERT_TRUE(waitUntil([&] { return !main().showsEmptyState(); }));
+    typeAndEnter(QStringLiteral("B"));
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 2; }));
+    drainEvents();
+    EXPECT_FALSE(editorShown());
+    ASSERT_TRUE(main().addField()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("C"));
+    EXPECT_EQ(main().addField()->text(), u"C");
+    main().addField()->clear();
+
+    // A row clicked before, its editor closed again, stays the list's current row: Enter is still the
+    // add row's alone.
+    const TaskRowsView* rows = main().listView()->rows();
+    const TaskListModel& model = main().listView()->controller().model();
+    QString idOfA;
+    for (int row = 0; row < model.taskRowCount(); ++row)
+        if (model.infoAt(row)->task.title == u"A")
+            idOfA = model.infoAt(row)->task.id;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->partRect(idOfA, TaskRowPart::body).center());
+    ASSERT_TRUE(waitUntil(editorShown));
+    QTest::keyClick(shownEditor(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !editorShown(); }));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(main().addField(), Qt::LeftButton);
+    typeAndEnter(QStringLiteral("D"));
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 3; }));
+    drainEvents();
+    EXPECT_FALSE(editorShown());
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")}));
+}
+
+TEST_F(HomeScreenTest, HalfTypedTitleStaysWhenTheEmptyStateAndTheListSwap)
+{
+    const db::TaskList mainList = makeMainList();
+    open(false);
+    ASSERT_TRUE(waitUntil([&] { return main().addButton()->hasAction(); }));
+    main().focusAddField();
+    QTest::keyClicks(main().addField(), QStringLiteral("Buy"));
+
+    // A task arrives from elsewhere: the list replaces the empty state under the typing.
+    const db::Task other = makeTask(mainList.id, QStringLiteral("From the phone"));
+    ASSERT_TRUE(waitUntil([&] { return !main().showsEmptyState(); }));
+    EXPECT_EQ(main().addField()->text(), u"Buy");
+    EXPECT_TRUE(main().addField()->hasFocus());
+    QTest::keyClicks(main().addField(), QStringLiteral(" milk"));
+
+    // And the empty state comes back when it goes.
+    await(repository().deleteTask(other));
+    ASSERT_TRUE(waitUntil([&] { return main().showsEmptyState(); }));
+    EXPECT_EQ(main().addField()->text(), u"Buy milk");
+    EXPECT_TRUE(main().addField()->hasFocus());
 }
 
 TEST_F(HomeScreenTest, ShortcutsActOnlyOutsideTextFieldsAndWithNothingAbove)

@@ -7,6 +7,7 @@
 #include "features/sharing/public_link_dialog.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QApplication>
@@ -111,6 +112,39 @@ TEST_F(ListScreenTest, ShowsTheListAndAddsUndatedTasks)
     QTest::keyClicks(screen->addRow()->field(), QStringLiteral("Bread"));
     QTest::keyClick(screen->addRow()->field(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return titlesIn(list.id) == QStringList{"Milk", "Bread"}; }));
+}
+
+TEST_F(ListScreenTest, HalfTypedTitleStaysWhenTheEmptyStateAndTheListSwapAndEnterOnlyAdds)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    QTest::keyClicks(screen->addRow()->field(), QStringLiteral("Buy"));
+
+    const db::Task other = makeTask(list.id, QStringLiteral("From the phone"));
+    ASSERT_TRUE(waitUntil([&] { return screen->taskList()->isVisible(); }));
+    EXPECT_EQ(screen->addRow()->field()->text(), u"Buy");
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+    QTest::keyClicks(screen->addRow()->field(), QStringLiteral(" milk"));
+
+    await(repository().deleteTask(other));
+    ASSERT_TRUE(waitUntil([&] { return !screen->taskList()->isVisible(); }));
+    EXPECT_EQ(screen->addRow()->field()->text(), u"Buy milk");
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+
+    // Enter adds the title; the list's current row, behind the add row, is not opened.
+    QTest::keyClick(screen->addRow()->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return titlesIn(list.id) == QStringList{"Buy milk"}; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->taskList()->isVisible(); }));
+    TaskRowsView* rows = screen->taskList()->rows();
+    rows->setCurrentIndex(rows->model()->index(0, 0));
+    QTest::keyClicks(screen->addRow()->field(), QStringLiteral("Bread"));
+    QTest::keyClick(screen->addRow()->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return titlesIn(list.id).size() == 2; }));
+    drainEvents();
+    EXPECT_TRUE(log.calls.filter(QStringLiteral("editor")).isEmpty()) << log.calls.join(u',').toStdString();
+    EXPECT_TRUE(screen->addRow()->field()->text().isEmpty());
 }
 
 TEST_F(ListScreenTest, AListThatIsNotThereShowsOnlyProgress)

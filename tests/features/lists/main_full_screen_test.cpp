@@ -99,6 +99,28 @@ TEST_F(MainFullScreenTest, AddedTasksAreDatedToday)
     EXPECT_TRUE(waitUntil([&] { return screen->taskList() != nullptr; }));
 }
 
+TEST_F(MainFullScreenTest, HalfTypedTitleStaysWhenTheEmptyStateAndTheListSwap)
+{
+    const db::TaskList main = putMainList();
+    auto screen = open();
+    ASSERT_TRUE(waitUntil([&] { return screen->addRow() != nullptr; }));
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    QTest::keyClicks(screen->addRow()->field(), QStringLiteral("Buy"));
+
+    repo::NewTask today;
+    today.scheduledDate = QDateTime(QDate(2026, 3, 2), QTime(0, 0));
+    const db::Task other = await(repository().createTask(main.id, QStringLiteral("From the phone"), today));
+    ASSERT_TRUE(waitUntil([&] { return screen->taskList() != nullptr; }));
+    EXPECT_EQ(screen->addRow()->field()->text(), u"Buy");
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+    QTest::keyClicks(screen->addRow()->field(), QStringLiteral(" milk"));
+
+    await(repository().deleteTask(other));
+    ASSERT_TRUE(waitUntil([&] { return screen->taskList() == nullptr; }));
+    EXPECT_EQ(screen->addRow()->field()->text(), u"Buy milk");
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+}
+
 TEST_F(MainFullScreenTest, HidingDoneTasksAndExportingThemAnyway)
 {
     const db::TaskList main = putMainList();

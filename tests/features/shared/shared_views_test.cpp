@@ -8,16 +8,23 @@
 #include "features/shared/prompt_text.h"
 #include "features/shared/section_bar.h"
 #include "features/shared/switch_toggle.h"
+#include "features/shared/time_picker.h"
 #include "features/shared/toast.h"
+#include "features/shared/wheel_guard.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 
 namespace tavrik::ui {
@@ -73,6 +80,111 @@ TEST_F(SharedViewsTest, PromptGivesTheTrimmedTextOnConfirmOrEnterAndNothingWhenC
     answer = promptText(&window, *l10n, QString(), QString());
     QTest::mouseClick(openDialog<PromptTextDialog>()->closeButton(), Qt::LeftButton);
     EXPECT_EQ(await(answer), std::nullopt);
+}
+
+TEST(TypedTimeTest, TwentyFourHourAndTwelveHourFormsInAnyCaseAndNothingElse)
+{
+    const QLocale english(QStringLiteral("en"));
+    const std::pair<const char*, std::optional<QTime>> cases[] = {
+        {"17:30", QTime(17, 30)},
+        {"5:30 PM", QTime(17, 30)},
+        {"5:30 pm", QTime(17, 30)},
+        {"5:30pm", QTime(17, 30)},
+        {"5:30 Pm", QTime(17, 30)},
+        {"5:30 AM", QTime(5, 30)},
+        {"12:05 am", QTime(0, 5)},
+        {"12:05 PM", QTime(12, 5)},
+        {" 9:05 ", QTime(9, 5)},
+        {"0:00", QTime(0, 0)},
+        {"7 p.m.", QTime(19, 0)},
+        {"23:59", QTime(23, 59)},
+        {"17:30 PM", std::nullopt},
+        {"0:30 AM", std::nullopt},
+        {"24:00", std::nullopt},
+        {"5:60", std::nullopt},
+        {"5:3", std::nullopt},
+        {"", std::nullopt},
+        {"half past five", std::nullopt},
+    };
+    for (const auto& [typed, expected] : cases)
+        EXPECT_EQ(parseTypedTime(QString::fromUtf8(typed), english), expected) << typed;
+    // What the field shows in a locale is read back, whatever its digits and its day halves.
+    for (const char* name : {"en", "en_GB", "ar", "de"}) {
+        const QLocale locale{QString::fromLatin1(name)};
+        for (const QTime time : {QTime(0, 5), QTime(5, 30), QTime(12, 0), QTime(17, 30)})
+            EXPECT_EQ(parseTypedTime(locale.toString(time, QLocale::ShortFormat), locale), time)
+                << name << " " << locale.toString(time, QLocale::ShortFormat).toStdString();
+    }
+}
+
+TEST_F(SharedViewsTest, TimePickerTakesATypedTwelveHourTimeAndRefusesWhatIsNoTime)
+{
+    auto picked = pickTime(&window, *l10n, QTime(9, 0), QLocale(QStringLiteral("en_GB")));
+    auto* dialog = openDialog<TimePickerDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->editor()->text(), u"09:00");
+    EXPECT_TRUE(dialog->errorLabel()->isHidden());
+
+    dialog->editor()->selectAll();
+    QTest::keyClicks(dialog->editor(), QStringLiteral("25:00"));
+    QTest::keyClick(dialog->editor(), Qt::Key_Return);
+    test::drainEvents();
+    EXPECT_FALSE(picked.isFinished());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->errorLabel()->isHidden());
+    EXPECT_EQ(dialog->errorLabel()->text(), u"Type a time such as 17:30 or 5:30 PM.");
+
+    dialog->editor()->selectAll();
+    QTest::keyClicks(dialog->editor(), QStringLiteral("5:30 PM"));
+    EXPECT_TRUE(dialog->errorLabel()->isHidden());
+    QTest::keyClick(dialog->editor(), Qt::Key_Return);
+    EXPECT_EQ(await(picked), std::optional<QTime>(QTime(17, 30)));
+
+    // A refused text then dismissed gives nothing.
+    picked = pickTime(&window, *l10n, QTime(9, 0), QLocale(QStringLiteral("en")));
+    dialog = openDialog<TimePickerDialog>();
+    dialog->editor()->setText(QStringLiteral("later"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QTest::keyClick(dialog->editor(), Qt::Key_Escape);
+    EXPECT_EQ(await(picked), std::nullopt);
+}
+
+TEST(WheelGuardTest, TheWheelScrollsTheFormUntilTheDropDownIsFocused)
+{
+    QScrollArea form;
+    auto* content = new QWidget;
+    content->setFixedSize(200, 1200);
+    auto* box = new QComboBox(content);
+    box->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    box->move(10, 100);
+    takeWheelOnlyWhenFocused(box);
+    auto* other = new QLineEdit(content);
+    other->move(10, 10);
+    form.setWidget(content);
+    form.resize(240, 300);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    other->setFocus();
+    const auto turn = [&] {
+        const QPointF at(box->rect().center());
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As from the window system: only then does the application hand an ignored wheel on.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(box, &wheel);
+    };
+
+    ASSERT_GT(form.verticalScrollBar()->maximum(), 0);
+    turn();
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_GT(form.verticalScrollBar()->value(), 0);
+
+    box->setFocus();
+    const int scrolled = form.verticalScrollBar()->value();
+    turn();
+    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(form.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus);
 }
 
 TEST_F(SharedViewsTest, ColourSheetMarksTheCurrentColourWhateverItsCaseAndGivesThePalettesText)

@@ -46,6 +46,17 @@ TEST_F(TaskScreenTest, ADeletedTaskIsFoundAndNotCalledGone)
     EXPECT_EQ(screen.state(), TaskScreen::State::editing);
 }
 
+TEST_F(TaskScreenTest, AFailedLookupSaysSoInsteadOfSpinning)
+{
+    test::await(providers().databaseProvider.read().run(
+        [](sql::Connection& c) { c.execute(QStringLiteral("ALTER TABLE tasks RENAME TO tasks_away")); }));
+    TaskScreen screen(providers(), QStringLiteral("any-task"));
+    ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::failed; }));
+    EXPECT_TRUE(screen.missingLabel()->text().startsWith(u"This task could not be read: "))
+        << screen.missingLabel()->text().toStdString();
+    EXPECT_EQ(screen.editor(), nullptr);
+}
+
 TEST_F(TaskScreenTest, BackLeavesWithoutSaving)
 {
     const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));

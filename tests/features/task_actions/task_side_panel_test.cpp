@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -218,6 +219,34 @@ TEST_F(TaskSidePanelTest, AMalformedOrFailedAnswerShowsInPlaceOfTheList)
     QTest::mouseClick(panel->activitySegment(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return panel->activityPage() == panel->activityEmptyLabel(); }));
     EXPECT_EQ(panel->activityEmptyLabel()->text(), "No activity yet.");
+}
+
+TEST_F(TaskSidePanelTest, TextTypedWhileACommentIsSentStays)
+{
+    QPlainTextEdit* field = panel->commentField();
+    field->setPlainText(QStringLiteral("First"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(panel->controller().sending());
+    // The sent text replaced by the next comment before the first is stored.
+    field->setPlainText(QStringLiteral("Second"));
+    ASSERT_TRUE(waitUntil([&] { return !panel->controller().sending(); }));
+    drainEvents();
+    EXPECT_EQ(field->toPlainText(), u"Second");
+
+    // Typed on after the sent text: only the sent text leaves.
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(panel->controller().sending());
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(field, QStringLiteral("Third"));
+    ASSERT_TRUE(waitUntil([&] { return !panel->controller().sending(); }));
+    drainEvents();
+    EXPECT_EQ(field->toPlainText(), u"Third");
+    QStringList bodies;
+    for (const db::TaskComment& comment : comments())
+        bodies << comment.body;
+    bodies.sort();
+    EXPECT_EQ(bodies, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
 }
 
 TEST_F(TaskSidePanelTest, AFailedSendKeepsTheTextAndThePanelUsable)
