@@ -5,6 +5,7 @@
 #include "core/window_bus.h"
 #include "data/audio/audio_duration.h"
 #include "data/domain/settings_actions.h"
+#include "data/media/private_files.h"
 #include "features/shell/app_routes.h"
 #include "features/shell/placeholder_pages.h"
 #include "features/shell/profile_loader.h"
@@ -12,7 +13,6 @@
 #include "platform/notify/dbus_notification_service.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QGuiApplication>
 
 namespace tavrik {
@@ -109,7 +109,7 @@ Providers::Providers(ProviderOverrides overrides)
               return std::make_unique<ui::MediaPlayer>(
                   ui::MediaPlayer::Options{.api = &apiClientProvider.read(),
                                            .audio = makeAudioPlayer(),
-                                           .cacheFolder = QDir::tempPath(),
+                                           .cacheFolder = mediaFolder(),
                                            .probe = audio::probeAudioDuration});
           },
           [](ui::MediaPlayer& player) { player.dispose(); })
@@ -128,7 +128,7 @@ Providers::Providers(ProviderOverrides overrides)
                       },
                   .audio = makeAudioPlayer(),
                   .device = std::make_unique<ui::DeviceTts>(std::move(engine)),
-                  .speechFolder = QDir::tempPath()});
+                  .speechFolder = mediaFolder()});
           },
           [](ui::TtsPlayer& player) { player.dispose(); })
     , routerProvider(loggedInProvider,
@@ -268,6 +268,11 @@ void Providers::onWindowMessage(const QString& message, const QVariant& argument
     }
     if (m_windowMessageHandler)
         m_windowMessageHandler(message, argument);
+}
+
+QString Providers::mediaFolder() const
+{
+    return m_overrides.mediaFolder.isEmpty() ? media::userMediaFolder() : m_overrides.mediaFolder;
 }
 
 std::unique_ptr<ui::AudioPlayer> Providers::makeAudioPlayer() const

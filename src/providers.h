@@ -43,6 +43,8 @@ struct ProviderOverrides {
     // The platform's sound output and speech engine for the media and read-aloud players.
     std::function<std::unique_ptr<ui::AudioPlayer>()> makeAudioPlayer;
     std::function<std::unique_ptr<ui::SpeechSynthesizer>()> makeSpeechSynthesizer;
+    // The folder of local media copies; the user's media folder when empty.
+    QString mediaFolder;
 };
 
 // The composition root of one window: every shared service made on first read and kept for the
@@ -163,6 +165,8 @@ public:
 
     TimerFactory& timers() const { return *m_timers; }
     const Clock& clock() const { return *m_clock; }
+    // Where downloaded media and speech are kept, private to the user.
+    QString mediaFolder() const;
 
 private:
     // The tests' player when they give one, else Qt's.

@@ -1,10 +1,12 @@
 #include "core/providers/provider.h"
+#include "features/shell/future_provider.h"
 
 #include "async.h"
 #include "temp_store.h"
 
 #include <gtest/gtest.h>
 
+#include <QPromise>
 #include <QSignalSpy>
 
 namespace tavrik::ui {
@@ -97,6 +99,45 @@ TEST(Providers, FailingQueryYieldsAnError)
     });
     ASSERT_TRUE(test::waitUntil([&] { return provider.value().hasError(); }));
     EXPECT_EQ(*provider.value().error, u"broken row");
+}
+
+TEST(Providers, WhenReadyWaitsForTheFirstValueOfAStreamThenAnswersAtOnce)
+{
+    test::TempStore store;
+    test::await(store->setValue(QStringLiteral("space"), QStringLiteral("work")));
+    StreamProvider<QString> provider([&] { return valueQuery(store.db(), QStringLiteral("space")); });
+    QObject context;
+    QStringList seen;
+    provider.whenReady(&context, [&](const AsyncValue<QString>& value) { seen << *value.data; });
+    EXPECT_TRUE(seen.isEmpty()) << "nothing is handed over while the query has not answered";
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen, QStringList{"work"});
+
+    test::await(store->setValue(QStringLiteral("space"), QStringLiteral("personal")));
+    ASSERT_TRUE(test::waitUntil([&] { return provider.value().data == u"personal"; }));
+    EXPECT_EQ(seen, QStringList{"work"}) << "a waiter is told once";
+    provider.whenReady(&context, [&](const AsyncValue<QString>& value) { seen << *value.data; });
+    EXPECT_EQ(seen, (QStringList{"work", "personal"})) << "a loaded provider answers at once";
+}
+
+TEST(Providers, WhenReadyHandsOverAnErrorAndSkipsAGoneContext)
+{
+    QPromise<int> fetch;
+    FutureProvider<int> provider([&] { return fetch.future(); });
+    std::optional<QString> error;
+    bool lateCalled = false;
+    QObject context;
+    provider.whenReady(&context, [&](const AsyncValue<int>& value) { error = value.error; });
+    {
+        QObject gone;
+        provider.whenReady(&gone, [&](const AsyncValue<int>&) { lateCalled = true; });
+    }
+    fetch.start();
+    fetch.setException(std::make_exception_ptr(std::runtime_error("offline")));
+    fetch.finish();
+    ASSERT_TRUE(test::waitUntil([&] { return error.has_value(); }));
+    EXPECT_EQ(*error, u"offline");
+    EXPECT_FALSE(lateCalled);
 }
 
 } // namespace

@@ -21,6 +21,27 @@ signals:
     void changed();
 };
 
+// Calls done with the provider's value once it has one, data or error: at once when it has, else after
+// its first result (or, while a reload runs, the next one). A caller that acts once on what a provider
+// holds waits here instead of reading a value that may still be loading. Nothing is called once context
+// or the provider is gone.
+template <class Provider, class Done>
+void whenReady(Provider& provider, QObject* context, Done done)
+{
+    if (!provider.value().loading) {
+        done(provider.value());
+        return;
+    }
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(&provider, &ProviderNotifier::changed, context,
+                                [&provider, waiting, done = std::move(done)]() mutable {
+                                    if (provider.value().loading)
+                                        return;
+                                    QObject::disconnect(*waiting);
+                                    done(provider.value());
+                                });
+}
+
 // A mutable value with an initial value; writers set it, watchers follow changed().
 template <class T>
 class StateProvider final : public ProviderNotifier {
@@ -97,6 +118,11 @@ public:
         if (!m_query)
             start();
         return m_value;
+    }
+    template <class Done>
+    void whenReady(QObject* context, Done done)
+    {
+        ui::whenReady(*this, context, std::move(done));
     }
     // Drops the current query and starts the maker's query again; the data stays until it answers.
     void rebuild()

@@ -1,11 +1,11 @@
 #include "data/media/media_cache.h"
 
 #include "data/api/api_client.h"
+#include "data/media/private_files.h"
 #include "platform/http/future_support.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace tavrik::media {
@@ -15,13 +15,6 @@ namespace {
 bool isLetterOrDigit(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
-void writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw MediaCacheError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 
 } // namespace
@@ -65,7 +58,7 @@ QFuture<QString> MediaCache::fetch(api::ApiClient& api, const QString& folder, c
     if (QFileInfo(path).isFile())
         return QtFuture::makeReadyFuture(path);
     return api.download(url).then([path](const QByteArray& bytes) {
-        writeWhole(path, bytes);
+        writePrivateFile(path, bytes);
         return path;
     });
 }

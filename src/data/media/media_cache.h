@@ -17,9 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Local copies of server media, kept in a folder (the system's temporary folder) under a prefix such as
-// "img_" or "media_" followed by the media id and the extension of its address. A copy that exists is
-// used as it is and never refreshed.
+// Local copies of server media, kept in a private folder (the user's media folder, see private_files.h)
+// under a prefix such as "img_" or "media_" followed by the media id and the extension of its address.
+// A copy that exists is used as it is and never refreshed.
 class MediaCache {
 public:
     // Letters, digits, '-' and '_' only, so an id never leaves the folder or names a hidden file.
@@ -32,9 +32,9 @@ public:
     static QString pathFor(const QString& folder, const QString& prefix, const QString& id,
                            const QString& url);
 
-    // The local copy's path, downloaded first when missing. The bytes go to a temporary name that is
-    // renamed only once they are all written, so a cut download never passes for a copy. The future
-    // fails with MediaCacheError, the download's error or a file error.
+    // The local copy's path, downloaded first when missing and written readable by its owner alone in a
+    // folder made private (writePrivateFile). The future fails with MediaCacheError or the download's
+    // error.
     static QFuture<QString> fetch(api::ApiClient& api, const QString& folder, const QString& prefix,
                                   const QString& id, const QString& url);
 };

@@ -86,11 +86,18 @@ void uploadNext(std::shared_ptr<UploadRun> run)
 {
     for (; run->index < run->paths.size(); ++run->index) {
         const QFileInfo file(run->paths.at(run->index));
-        if (run->paths.at(run->index).isEmpty() || !file.isFile())
+        if (run->paths.at(run->index).isEmpty())
             continue;
+        const AppLocalizations& l10n = run->providers.localizationProvider.read().l10n();
+        // Only the file's status is looked at: opening a pipe would block until someone writes to it, and a
+        // device such as /dev/zero never ends.
+        if (!file.isFile()) {
+            run->tell(l10n.attachNotRegularFile(file.fileName()));
+            continue;
+        }
         if (!exceedsAttachmentLimit(file.size(), run->images))
             break;
-        run->tell(run->providers.localizationProvider.read().l10n().attachFileTooLarge(file.fileName()));
+        run->tell(l10n.attachFileTooLarge(file.fileName()));
     }
     if (run->index >= run->paths.size())
         return run->finish();

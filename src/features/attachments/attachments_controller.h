@@ -24,7 +24,8 @@ public:
     bool isBusy() const { return m_busy; }
 
     // Uploads the files in their order, then records each as a media item and an attachment. Files (not
-    // images) over 25 MB are skipped with a message; the first failure ends the run with a message.
+    // images) over 25 MB and anything that is not a regular file (a folder, a device, a pipe) are skipped
+    // with a message; the first failure ends the run with a message.
     void attachFiles(const QStringList& paths, bool images);
     // Stores a typed link; a blank answer adds nothing.
     void addLink(const QString& text);

@@ -121,7 +121,8 @@ void MediaVideo::followItem()
 void MediaVideo::init(const QString& url)
 {
     setState(State::loading);
-    m_download.setFuture(localVideoFile(m_providers.apiClientProvider.read(), m_mediaId, url));
+    m_download.setFuture(
+        localVideoFile(m_providers.apiClientProvider.read(), m_providers.mediaFolder(), m_mediaId, url));
 }
 
 void MediaVideo::open(const std::optional<QString>& path)

@@ -4,10 +4,11 @@
 
 namespace tavrik::ui {
 
-QFuture<std::optional<QString>> localVideoFile(api::ApiClient& api, const QString& mediaId,
-                                               const QString& url)
+QFuture<std::optional<QString>> localVideoFile(api::ApiClient& api, const QString& folder,
+                                               const QString& mediaId, const QString& url)
 {
-    return lookupMedia(api, QStringLiteral("vid_"), mediaId, url, QStringLiteral("video download failed: "));
+    return lookupMedia(api, folder, QStringLiteral("vid_"), mediaId, url,
+                       QStringLiteral("video download failed: "));
 }
 
 } // namespace tavrik::ui

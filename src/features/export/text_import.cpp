@@ -3,12 +3,14 @@
 #include "features/export/white_space.h"
 #include "l10n/gen/app_localizations.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tavrik::ui {
 
@@ -18,35 +20,65 @@ void pickTextFile(QWidget* parent, TextFilePickHandler done)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("*.md *.txt *.markdown"));
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+    QObject* context = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, context, done](int result) {
         const QStringList files = dialog->selectedFiles();
         if (result != QDialog::Accepted || files.isEmpty())
             return done({});
-        done(readTextFile(files.first()));
+        readTextFileInBackground(files.first()).then(context, [done](const TextFilePick& pick) {
+            done(pick);
+        });
     });
     dialog->open();
 }
 
 TextFilePick readTextFile(const QString& path)
 {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const auto refused = [&name](TextFileError::Kind kind, const QString& detail = {}) {
+        return TextFilePick{std::nullopt, TextFileError{kind, name, detail}};
+    };
+    // Looked at before opening: opening a pipe blocks until someone writes to it.
+    if (info.exists() && !info.isFile())
+        return refused(TextFileError::Kind::notRegularFile);
+    if (info.size() > maxImportBytes)
+        return refused(TextFileError::Kind::tooLarge);
     QFile file(path);
-    const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, TextFileError{TextFileError::Kind::unreadable, name, file.errorString()}};
-    const QByteArray bytes = file.readAll();
+        return refused(TextFileError::Kind::unreadable, file.errorString());
+    // The path may have been swapped since it was looked at; the read stays bounded either way.
+    if (file.isSequential())
+        return refused(TextFileError::Kind::notRegularFile);
+    const QByteArray bytes = file.read(maxImportBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, TextFileError{TextFileError::Kind::unreadable, name, file.errorString()}};
+        return refused(TextFileError::Kind::unreadable, file.errorString());
+    if (bytes.size() > maxImportBytes)
+        return refused(TextFileError::Kind::tooLarge);
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(bytes);
     if (decode.hasError())
-        return {std::nullopt, TextFileError{TextFileError::Kind::notUtf8, name, {}}};
+        return refused(TextFileError::Kind::notUtf8);
     return {PickedTextFile{name, text}, std::nullopt};
+}
+
+QFuture<TextFilePick> readTextFileInBackground(const QString& path)
+{
+    return QtConcurrent::run([path] { return readTextFile(path); });
 }
 
 QString importErrorText(const AppLocalizations& l10n, const TextFileError& error)
 {
-    if (error.kind == TextFileError::Kind::notUtf8)
+    switch (error.kind) {
+    case TextFileError::Kind::notUtf8:
         return l10n.importNotUtf8(error.fileName);
+    case TextFileError::Kind::notRegularFile:
+        return l10n.importNotRegularFile(error.fileName);
+    case TextFileError::Kind::tooLarge:
+        return l10n.importTooLarge(error.fileName, int(maxImportMegabytes));
+    case TextFileError::Kind::unreadable:
+        break;
+    }
     return l10n.importUnreadable(error.fileName, error.detail);
 }
 

@@ -358,12 +358,24 @@ void ListScreen::archive(const db::TaskList& list)
 
 void ListScreen::exportList(const db::TaskList& list)
 {
-    const ExportedText exported = m_controller.exportText(list);
-    saveTextFile(this, m_providers.localizationProvider.read(), exported.fileName, exported.text,
-                 m_pickSavePath);
+    // The whole checklist, even when the list's tasks have not been read yet.
+    m_providers.tasksOfListProvider(list.id).whenReady(this, [this, list](const auto&) {
+        const ExportedText exported = m_controller.exportText(list);
+        saveTextFile(this, m_providers.localizationProvider.read(), exported.fileName, exported.text,
+                     m_pickSavePath);
+    });
 }
 
 void ListScreen::mergeAway(const db::TaskList& list)
+{
+    // Every list is offered, even when the lists have not been read yet.
+    m_providers.mainListProvider.whenReady(this, [this, list](const auto&) {
+        m_providers.otherListsProvider.whenReady(this,
+                                                 [this, list](const auto&) { offerMergeTargets(list); });
+    });
+}
+
+void ListScreen::offerMergeTargets(const db::TaskList& list)
 {
     const AppLocalizations& l10n = l10nOf(m_providers);
     const std::vector<db::TaskList> targets = m_controller.mergeTargets();

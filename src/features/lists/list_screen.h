@@ -69,6 +69,7 @@ private:
     void placeEmptyBox();
     void focusAddRow();
     void mergeAway(const db::TaskList& list);
+    void offerMergeTargets(const db::TaskList& list);
     void confirmMerge(const db::TaskList& list, const db::TaskList& target);
     void archive(const db::TaskList& list);
     void exportList(const db::TaskList& list);

@@ -202,10 +202,16 @@ void MainFullScreen::showEvent(QShowEvent* event)
 
 void MainFullScreen::exportList()
 {
-    if (const std::optional<ExportedText> exported = m_controller.exportText()) {
-        saveTextFile(this, m_providers.localizationProvider.read(), exported->fileName, exported->text,
-                     m_pickSavePath);
-    }
+    // The whole checklist, even when the main list or its tasks have not been read yet.
+    m_providers.mainListProvider.whenReady(this, [this](const auto& main) {
+        if (!main.hasData() || !*main.data)
+            return;
+        m_providers.tasksOfListProvider((*main.data)->id).whenReady(this, [this](const auto&) {
+            if (const std::optional<ExportedText> exported = m_controller.exportText())
+                saveTextFile(this, m_providers.localizationProvider.read(), exported->fileName,
+                             exported->text, m_pickSavePath);
+        });
+    });
 }
 
 } // namespace tavrik::ui

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QPromise>
 
 #include <map>
@@ -25,16 +24,18 @@ std::map<QString, Lookup>& lookups()
 
 } // namespace
 
-QFuture<std::optional<QString>> lookupImage(api::ApiClient& api, const QString& mediaId, const QString& url)
+QFuture<std::optional<QString>> lookupImage(api::ApiClient& api, const QString& folder,
+                                            const QString& mediaId, const QString& url)
 {
-    return lookupMedia(api, QStringLiteral("img_"), mediaId, url, QStringLiteral("image download failed: "));
+    return lookupMedia(api, folder, QStringLiteral("img_"), mediaId, url,
+                       QStringLiteral("image download failed: "));
 }
 
-QFuture<std::optional<QString>> lookupMedia(api::ApiClient& api, const QString& filePrefix,
-                                            const QString& mediaId, const QString& url,
-                                            const QString& failureLog)
+QFuture<std::optional<QString>> lookupMedia(api::ApiClient& api, const QString& folder,
+                                            const QString& filePrefix, const QString& mediaId,
+                                            const QString& url, const QString& failureLog)
 {
-    const QString key = filePrefix + u'\n' + url;
+    const QString key = folder + u'\n' + filePrefix + u'\n' + url;
     auto& entries = lookups();
     if (const auto found = entries.find(key); found != entries.end())
         return found->second->future();
@@ -42,8 +43,7 @@ QFuture<std::optional<QString>> lookupMedia(api::ApiClient& api, const QString& 
     promise->start();
     entries.emplace(key, promise);
     continueOn(
-        QCoreApplication::instance(),
-        media::MediaCache::fetch(api, QDir::tempPath(), filePrefix, mediaId, url),
+        QCoreApplication::instance(), media::MediaCache::fetch(api, folder, filePrefix, mediaId, url),
         [promise](const QString& path) {
             promise->addResult(path);
             promise->finish();

@@ -81,7 +81,8 @@ void MediaImage::followItem()
 void MediaImage::startLookup()
 {
     setState(State::loading);
-    m_lookup.setFuture(lookupImage(m_providers.apiClientProvider.read(), m_mediaId, *m_url));
+    m_lookup.setFuture(
+        lookupImage(m_providers.apiClientProvider.read(), m_providers.mediaFolder(), m_mediaId, *m_url));
 }
 
 void MediaImage::setState(State state)

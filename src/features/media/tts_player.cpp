@@ -2,13 +2,13 @@
 
 #include "data/api/api_client.h"
 #include "data/media/media_cache.h"
+#include "data/media/private_files.h"
 #include "platform/continue_on.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QPromise>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -120,9 +120,7 @@ void TtsPlayer::fetch(const std::shared_ptr<Reading>& reading, int position)
     continueOn(
         this, m_options.api->tts(text, reading->voiceId),
         [path, settle](const QByteArray& mp3) {
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(mp3) != mp3.size() || !file.commit())
-                throw std::runtime_error(file.errorString().toStdString());
+            media::writePrivateFile(path, mp3);
             settle(path);
         },
         [position, settle](std::exception_ptr error) {

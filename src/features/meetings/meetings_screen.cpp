@@ -314,6 +314,12 @@ QMenu* MeetingsScreen::startMenu(const QString& tooltip)
 
 void MeetingsScreen::showProjectMenu()
 {
+    // Every project is offered, even when the projects have not been read yet.
+    m_providers.projectsProvider.whenReady(this, [this](const auto&) { openProjectMenu(); });
+}
+
+void MeetingsScreen::openProjectMenu()
+{
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     const std::optional<QString>& current = m_controller->projectFilter();
     QMenu* menu = startMenu(l10n.meetingsProject());

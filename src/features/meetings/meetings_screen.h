@@ -67,6 +67,7 @@ private:
     void rebuildGroups(const AppLocalizations& l10n);
     void retranslate();
     void showProjectMenu();
+    void openProjectMenu();
     void showDateMenu();
     void pickCustomRange();
     void newMeeting();

@@ -492,23 +492,26 @@ void NoteScreen::rename(const db::Note& note)
 
 void NoteScreen::linkProject(const db::Note& note)
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
-    std::vector<SheetChoice> choices{
-        {QString(), l10n.noteNoProject(), QStringLiteral(":/assets/icons/close.svg")}};
-    const auto& projects = m_providers.projectsProvider.value();
-    if (projects.data) {
-        for (const db::Project& project : *projects.data) {
-            if (!project.deletedAt)
-                choices.push_back({project.id, project.name, QStringLiteral(":/assets/icons/folder.svg")});
+    // The projects may not have been read yet: the sheet opens once they have, with all of them.
+    m_providers.projectsProvider.whenReady(this, [this, note](const auto& projects) {
+        const AppLocalizations& l10n = l10nOf(m_providers);
+        std::vector<SheetChoice> choices{
+            {QString(), l10n.noteNoProject(), QStringLiteral(":/assets/icons/close.svg")}};
+        if (projects.data) {
+            for (const db::Project& project : *projects.data) {
+                if (!project.deletedAt)
+                    choices.push_back(
+                        {project.id, project.name, QStringLiteral(":/assets/icons/folder.svg")});
+            }
         }
-    }
-    QPointer<NoteScreen> self(this);
-    showChoiceSheet(this, l10n.noteLinkProjectHeader(), choices)
-        .then(this, [self, note](const std::optional<QString>& chosen) {
-            if (self && chosen)
-                continueOn(
-                    self.data(), self->m_controller.setProject(note, *chosen), [] {}, ignoreFailure);
-        });
+        QPointer<NoteScreen> self(this);
+        showChoiceSheet(this, l10n.noteLinkProjectHeader(), choices)
+            .then(this, [self, note](const std::optional<QString>& chosen) {
+                if (self && chosen)
+                    continueOn(
+                        self.data(), self->m_controller.setProject(note, *chosen), [] {}, ignoreFailure);
+            });
+    });
 }
 
 void NoteScreen::archive(const db::Note& note)

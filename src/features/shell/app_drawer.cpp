@@ -207,10 +207,14 @@ AppDrawer::AppDrawer(Providers& providers, QWidget* parent)
     m_myDepartment =
         entry(QStringLiteral("drawerMyDepartment"), QStringLiteral(":/assets/icons/department.svg"));
     connect(m_myDepartment, &QPushButton::clicked, this, [this] {
-        const Json profile = m_providers.profileProvider.value().data.value_or(Json::object());
-        QWidget* anchor = parentWidget();
+        QPointer<QWidget> anchor = parentWidget();
         closeDrawer();
-        openMyDepartment(anchor, m_providers, profile);
+        // The profile names the department; a click before it has arrived waits for it.
+        Providers* providers = &m_providers;
+        providers->profileProvider.whenReady(providers, [anchor, providers](const AsyncValue<Json>& profile) {
+            if (anchor)
+                openMyDepartment(anchor, *providers, profile.data.value_or(Json::object()));
+        });
     });
     m_archive = entry(QStringLiteral("drawerArchive"), QStringLiteral(":/assets/icons/archive.svg"));
     connect(m_archive, &QPushButton::clicked, this, push("/archive"));

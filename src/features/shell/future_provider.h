@@ -7,8 +7,8 @@
 
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 
 namespace tavrik::ui {
 
@@ -29,6 +29,11 @@ public:
         if (!m_started)
             start();
         return m_value;
+    }
+    template <class Done>
+    void whenReady(QObject* context, Done done)
+    {
+        ui::whenReady(*this, context, std::move(done));
     }
     // The running fetch, or the finished one.
     QFuture<T> future()

@@ -107,10 +107,9 @@ public:
     void openWhenLoaded(BottomSheet* sheet)
     {
         m_sheet = sheet;
-        if (listsLoaded())
-            openSheet();
-        else
-            m_openPending = true;
+        m_providers.mainListProvider.whenReady(this, [this](const auto&) {
+            m_providers.otherListsProvider.whenReady(this, [this](const auto&) { openSheet(); });
+        });
     }
 
 private:
@@ -125,16 +124,8 @@ private:
         return value.hasData() ? *value.data : std::vector<db::TaskList>{};
     }
 
-    // Lists that arrive after the sheet opened grow it to fit them, its bottom edge staying put.
-    bool listsLoaded()
-    {
-        return !m_providers.mainListProvider.value().loading &&
-               !m_providers.otherListsProvider.value().loading;
-    }
-
     void openSheet()
     {
-        m_openPending = false;
         m_sheet->open();
         if (focusesListSearch(otherLists()))
             m_search->setFocus();
@@ -143,10 +134,7 @@ private:
     void listsChanged()
     {
         rebuild();
-        if (m_sheet && m_openPending && listsLoaded()) {
-            openSheet();
-            return;
-        }
+        // Lists that arrive after the sheet opened grow it to fit them, its bottom edge staying put.
         if (!m_sheet || !m_sheet->isVisible())
             return;
         QFrame* panel = m_sheet->panel();
@@ -235,7 +223,6 @@ private:
     QLineEdit* m_search;
     SheetColumn* m_rows;
     QPointer<BottomSheet> m_sheet;
-    bool m_openPending = false;
 };
 
 } // namespace
@@ -375,17 +362,7 @@ BottomSheet* showMoveToProjectSheet(QWidget* context, Providers& providers,
         qobject_cast<QVBoxLayout*>(rows->column()->layout())->addStretch(1);
         sheet->open();
     };
-    if (!providers.projectsProvider.value().loading) {
-        fillAndOpen();
-        return sheet;
-    }
-    auto waiting = std::make_shared<QMetaObject::Connection>();
-    *waiting = QObject::connect(&providers.projectsProvider, &ProviderNotifier::changed, sheet, [=] {
-        if (container->projectsProvider.value().loading)
-            return;
-        QObject::disconnect(*waiting);
-        fillAndOpen();
-    });
+    providers.projectsProvider.whenReady(sheet, [fillAndOpen](const auto&) { fillAndOpen(); });
     return sheet;
 }
 

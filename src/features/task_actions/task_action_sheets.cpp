@@ -26,12 +26,9 @@ namespace {
 constexpr double maxSheetShare = 0.85;
 const QColor dropRed(0xD3, 0x2F, 0x2F);
 
-// Whether a task of a list linked to a project (not the main list) may be put on Today.
-bool offersToday(Providers& providers, const db::Task& task)
+// Whether a task of this list may be put on Today: a list linked to a project, not the main list.
+bool offersToday(const AsyncValue<std::optional<db::TaskList>>& list)
 {
-    if (isTodayReference(task))
-        return false;
-    const auto& list = providers.listProvider(task.listId).value();
     if (!list.hasData() || !*list.data)
         return false;
     const db::TaskList& found = **list.data;
@@ -78,6 +75,10 @@ public:
         return entry;
     }
     void addWidget(QWidget* widget) { column()->layout()->addWidget(widget); }
+    void insertWidget(int index, QWidget* widget)
+    {
+        qobject_cast<QVBoxLayout*>(column()->layout())->insertWidget(index, widget);
+    }
     void finish()
     {
         qobject_cast<QVBoxLayout*>(column()->layout())->addStretch(1);
@@ -133,11 +134,6 @@ BottomSheet* showTaskActions(QWidget* context, Providers& providers, const db::T
         else
             showEditTaskDialog(caller, *container, task.id);
     });
-    if (offersToday(providers, task)) {
-        auto* tile =
-            new TodayRefMenuTile(providers, std::nullopt, task, sheet.sheet(), context, sheet.column());
-        sheet.addWidget(tile);
-    }
     if (task.focused.value_or(false))
         sheet.add(ActionIcon::stopCircle, l10n.actionsStopOngoing(), {}, [=] {
             writeUnawaited(*container, [](repo::Repository& r) { return r.setFocus(std::nullopt); });
@@ -191,7 +187,26 @@ BottomSheet* showTaskActions(QWidget* context, Providers& providers, const db::T
     else
         sheet.add(ActionIcon::trash, l10n.taskDeleteAction(), {},
                   [=] { deleteWithUndo(caller, *container, task); });
-    sheet.finish();
+    if (reference) {
+        sheet.finish();
+        return sheet.sheet();
+    }
+    // The task's list, and whether the task is already on Today, may not have been read yet (a card, a
+    // search result): the sheet opens once they have, so that "Put on Today" is there the first time.
+    providers.listProvider(task.listId)
+        .whenReady(sheet.sheet(), [=](const AsyncValue<std::optional<db::TaskList>>& list) mutable {
+            if (!caller)
+                return sheet.sheet()->closeSheet();
+            if (!offersToday(list))
+                return sheet.finish();
+            container->allTasksProvider.whenReady(sheet.sheet(), [=](const auto&) mutable {
+                if (!caller)
+                    return sheet.sheet()->closeSheet();
+                sheet.insertWidget(1, new TodayRefMenuTile(*container, std::nullopt, task, sheet.sheet(),
+                                                           caller, sheet.column()));
+                sheet.finish();
+            });
+        });
     return sheet.sheet();
 }
 

@@ -3,6 +3,7 @@
 #include "providers.h"
 
 #include <QPointer>
+#include <QPromise>
 
 namespace tavrik::ui {
 
@@ -85,12 +86,22 @@ QFuture<bool> TaskSidePanelController::send(const QString& text)
         }
         return stored;
     };
-    return m_providers
-        .write([taskId = m_taskId, body, author = authorName()](repo::Repository& r) {
-            return r.addComment(taskId, body, author);
-        })
-        .then(this, [finish](const db::TaskComment&) { return finish(true); })
-        .onFailed(this, [finish] { return finish(false); });
+    // The author's name comes from the profile, which may still be on its way.
+    auto sent = std::make_shared<QPromise<bool>>();
+    sent->start();
+    m_providers.profileProvider.whenReady(this, [this, body, finish, sent](const auto&) {
+        m_providers
+            .write([taskId = m_taskId, body, author = authorName()](repo::Repository& r) {
+                return r.addComment(taskId, body, author);
+            })
+            .then(this, [finish](const db::TaskComment&) { return finish(true); })
+            .onFailed(this, [finish] { return finish(false); })
+            .then([sent](bool stored) {
+                sent->addResult(stored);
+                sent->finish();
+            });
+    });
+    return sent->future();
 }
 
 QFuture<void> TaskSidePanelController::deleteComment(const db::TaskComment& comment)

@@ -79,7 +79,7 @@ TaskListController::TaskListController(Providers& providers, QString listId, Tas
     });
     m_hooks.watchPlayer([guard = QPointer<TaskListController>(this)] {
         if (guard)
-            emit guard->m_model.dataChanged(guard->m_model.index(0), guard->m_model.lastItemIndex());
+            guard->m_model.refreshPlaying(guard->m_hooks.isPlaying);
     });
     rebuild();
 }
@@ -556,9 +556,14 @@ void TaskListController::togglePlay(const QString& taskId)
     const auto task = taskOf(taskId);
     if (!task || !task->mediaId)
         return;
-    const auto& media = m_providers.mediaItemProvider(*task->mediaId).value();
-    const std::optional<QString> url = media.hasData() && *media.data ? (*media.data)->url : std::nullopt;
-    m_hooks.togglePlay(*task->mediaId, url, task->title);
+    // The row's media item may not have been read yet: the first click waits for it.
+    m_providers.mediaItemProvider(*task->mediaId)
+        .whenReady(this, [this, mediaId = *task->mediaId,
+                          title = task->title](const AsyncValue<std::optional<db::MediaItem>>& media) {
+            const std::optional<QString> url =
+                media.hasData() && *media.data ? (*media.data)->url : std::nullopt;
+            m_hooks.togglePlay(mediaId, url, title);
+        });
 }
 
 bool TaskListController::willAccept(const TaskDrag& drag, int row) const

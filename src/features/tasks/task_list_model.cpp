@@ -1,7 +1,5 @@
 #include "features/tasks/task_list_model.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace tavrik::ui {
@@ -24,6 +22,8 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const
         return info->task.title;
     case TaskIdRole:
         return info->task.id;
+    case IsPlayingRole:
+        return m_playingTaskIds.contains(info->task.id);
     default:
         return {};
     }
@@ -61,6 +61,21 @@ bool TaskListModel::showsTasksInOrder(const std::vector<const db::Task*>& tasks)
                                                        [](const db::Task* task, const TaskRowInfo& row) {
                                                            return !row.group && task->id == row.task.id;
                                                        });
+}
+
+void TaskListModel::refreshPlaying(const std::function<bool(const QString& mediaId)>& isPlaying)
+{
+    QSet<QString> playing;
+    for (const TaskRowInfo& row : m_rows)
+        if (row.task.mediaId && isPlaying(*row.task.mediaId))
+            playing.insert(row.task.id);
+    if (playing == m_playingTaskIds)
+        return;
+    const QSet<QString> changed = (playing - m_playingTaskIds) | (m_playingTaskIds - playing);
+    m_playingTaskIds = std::move(playing);
+    for (int row = 0; row < taskRowCount(); ++row)
+        if (changed.contains(m_rows[std::size_t(row)].task.id))
+            emit dataChanged(index(row), index(row), {IsPlayingRole});
 }
 
 void TaskListModel::replaceRow(int row, TaskRowInfo info)

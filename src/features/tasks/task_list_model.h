@@ -3,7 +3,9 @@
 #include "features/tasks/task_row_info.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 
+#include <functional>
 #include <vector>
 
 namespace tavrik::ui {
@@ -14,7 +16,7 @@ namespace tavrik::ui {
 class TaskListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TaskIdRole = Qt::UserRole + 1, IsLastItemRole };
+    enum Role { TaskIdRole = Qt::UserRole + 1, IsLastItemRole, IsPlayingRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -24,6 +26,9 @@ public:
     void setRows(std::vector<TaskRowInfo> rows);
     // Whether the rows show exactly these tasks, in this order, with no group rows.
     bool showsTasksInOrder(const std::vector<const db::Task*>& tasks) const;
+    // Asks which rows' recordings play now and reports only the rows whose answer changed, with
+    // IsPlayingRole: a player event (a position, a state) must not repaint or lay out the whole list.
+    void refreshPlaying(const std::function<bool(const QString& mediaId)>& isPlaying);
     // Changes one row in place.
     void replaceRow(int row, TaskRowInfo info);
     int taskRowCount() const { return int(m_rows.size()); }
@@ -36,6 +41,8 @@ public:
 private:
     bool sameTasksInOrder(const std::vector<TaskRowInfo>& rows) const;
     std::vector<TaskRowInfo> m_rows;
+    // The tasks whose recording played at the last refresh.
+    QSet<QString> m_playingTaskIds;
 };
 
 } // namespace tavrik::ui

@@ -106,6 +106,25 @@ TEST_F(MediaCacheOverHttp, AFailedDownloadLeavesNothingThatLooksLikeACopy)
     EXPECT_EQ(downloads(), 2);
 }
 
+TEST_F(MediaCacheOverHttp, CopiesAreTheOwnersAloneInAFolderMadePrivate)
+{
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                     QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                     QFile::ExeOther;
+    const QString made = folder.filePath(QStringLiteral("cache/media"));
+    const QString loose = folder.filePath(QStringLiteral("loose"));
+    ASSERT_TRUE(QDir().mkpath(loose));
+    ASSERT_TRUE(QFile::setPermissions(loose, all & ~(QFile::WriteGroup | QFile::WriteOther)));
+    for (const QString& target : {made, loose}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString path = test::await(
+            MediaCache::fetch(*session.client, target, QStringLiteral("img_"), QStringLiteral("m-3"), url));
+        EXPECT_EQ(QFileInfo(path).permissions() & all, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(QFileInfo(target).permissions() & all,
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
 TEST_F(MediaCacheOverHttp, AnUnsafeIdIsRefusedBeforeAnyRequest)
 {
     const int before = session.server.totalRequestCount();

@@ -58,6 +58,7 @@ protected:
                 .serverUrl = QString::fromStdString(server.origin()), .secureStore = &secureStore});
         };
         overrides.timers = &timers;
+        overrides.mediaFolder = temp.filePath(QStringLiteral("media"));
         overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
         providers = std::make_unique<Providers>(overrides);
         await(providers->apiClientProvider.read().loadTokens());

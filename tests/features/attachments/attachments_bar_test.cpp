@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 namespace tavrik::ui {
 namespace {
 
@@ -169,6 +171,27 @@ TEST_F(AttachmentsBarTest, AFileOverTwentyFiveMegabytesIsRefusedBeforeAnyUpload)
     EXPECT_EQ(stored()[0].kind, u"file");
     // The refusal was shown; the later upload's success shows nothing to replace it.
     EXPECT_EQ(toastText(), u"huge.bin is larger than 25 MB.");
+}
+
+TEST_F(AttachmentsBarTest, APipeADeviceOrAFolderIsRefusedWithItsReasonAndTheRestIsAttached)
+{
+    AttachmentsBar* bar = openBar();
+    const QString pipe = temp.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    pickAnswer = {pipe, QStringLiteral("/dev/zero"), temp.path(),
+                  file(QStringLiteral("notes.txt"), "a few words")};
+    QStringList messages;
+    QObject::connect(&bar->controller(), &AttachmentsController::message, bar,
+                     [&](const QString& text) { messages << text; });
+    choose(bar, 2);
+    ASSERT_TRUE(waitUntil([&] { return bar->chips().size() == 1 && !bar->controller().isBusy(); }));
+    const QString reason =
+        QStringLiteral(" was not attached: only regular files can be attached, not folders, "
+                       "devices or pipes.");
+    EXPECT_EQ(messages, (QStringList{"pipe.txt" + reason, "zero" + reason,
+                                     QFileInfo(temp.path()).fileName() + reason}));
+    EXPECT_EQ(server.requestCount("/media/"), 1) << "only the regular file went up";
+    EXPECT_EQ(chipLabels(bar), QStringList{"notes.txt"});
 }
 
 TEST_F(AttachmentsBarTest, SizeLimitAppliesToFilesOnly)

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace tavrik::ui {
 namespace {
@@ -70,6 +73,87 @@ TEST_F(TextImportTest, UnreadableOrNotUtf8FilesAreRefusedInOneMessage)
     EXPECT_TRUE(missing.endsWith(u". Nothing was imported.")) << missing.toStdString();
     test::drainEvents();
     EXPECT_TRUE(storedNotes().isEmpty());
+}
+
+TEST_F(TextImportTest, APipeADeviceOrAnOversizedFileIsRefusedInOneMessage)
+{
+    window.show();
+    const QString pipe = files.filePath("pipe.md");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(importThroughMenu(pipe),
+              u"“pipe.md” is not a regular file (a folder, a device or a pipe). Nothing was imported.");
+    EXPECT_EQ(importThroughMenu("/dev/zero"),
+              u"“zero” is not a regular file (a folder, a device or a pipe). Nothing was imported.");
+    EXPECT_EQ(
+        importThroughMenu(file("big.md", QByteArray(maxImportBytes + 1, 'a'))),
+        u"“big.md” is larger than 5 MB, the most a text file to import may hold. Nothing was imported.");
+    test::drainEvents();
+    EXPECT_TRUE(storedNotes().isEmpty());
+}
+
+// The real dialog: the chosen file is read on a worker thread and handed back here; a pipe nobody writes
+// to is refused without being opened.
+TEST_F(TextImportTest, TheDialogsFileIsReadInTheBackgroundAndHandedBack)
+{
+    const QString pipe = files.filePath("pipe.md");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString plain = file("plain.md", "# Plain\nbody");
+    for (const QString& path : {pipe, plain}) {
+        std::optional<TextFilePick> picked;
+        pickTextFile(&window, [&](const TextFilePick& pick) { picked = pick; });
+        QFileDialog* dialog = nullptr;
+        for (QFileDialog* candidate : window.findChildren<QFileDialog*>())
+            if (candidate->isVisible())
+                dialog = candidate;
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        ASSERT_TRUE(test::waitUntil([&] { return picked.has_value(); }));
+        if (path == pipe) {
+            ASSERT_TRUE(picked->error);
+            EXPECT_EQ(picked->error->kind, TextFileError::Kind::notRegularFile);
+        } else {
+            ASSERT_TRUE(picked->file);
+            EXPECT_EQ(picked->file->text, u"# Plain\nbody");
+        }
+        test::drainEvents();
+    }
+}
+
+TEST(ReadTextFileTest, OnlyRegularFilesUpToTheBoundAreRead)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile out(dir.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    };
+    const QString pipe = dir.filePath("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    struct Case {
+        QString path;
+        std::optional<TextFileError::Kind> refused;
+    };
+    const std::vector<Case> cases{
+        {pipe, TextFileError::Kind::notRegularFile},
+        {"/dev/zero", TextFileError::Kind::notRegularFile},
+        {dir.path(), TextFileError::Kind::notRegularFile},
+        {write("over.txt", QByteArray(maxImportBytes + 1, 'a')), TextFileError::Kind::tooLarge},
+        {write("bound.txt", QByteArray(maxImportBytes, 'a')), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const TextFilePick pick = test::await(readTextFileInBackground(c.path));
+        if (c.refused) {
+            ASSERT_TRUE(pick.error);
+            EXPECT_EQ(pick.error->kind, *c.refused);
+            EXPECT_FALSE(pick.file);
+        } else {
+            ASSERT_TRUE(pick.file);
+            EXPECT_EQ(pick.file->text.size(), maxImportBytes);
+        }
+    }
 }
 
 TEST(ReadTextFileTest, GivesTheNameWithoutFoldersAndTheWholeText)

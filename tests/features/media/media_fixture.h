@@ -36,6 +36,7 @@ protected:
                 .serverUrl = QString::fromStdString(server.origin()), .secureStore = &secureStore});
         };
         overrides.timers = &timers;
+        overrides.mediaFolder = temp.filePath(QStringLiteral("media"));
         overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
         overrides.makeAudioPlayer = [this] {
             auto made = std::make_unique<FakeAudioPlayer>();

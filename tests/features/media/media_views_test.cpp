@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -144,7 +145,15 @@ TEST_F(MediaViewsTest, AnImageIsDownloadedOnceForAllItsViews)
     EXPECT_EQ(empty->height(), 0);
     EXPECT_EQ(first->height(), 120);
     EXPECT_EQ(requestsFor(url), 1);
-    EXPECT_TRUE(QFile::exists(QDir(temp.path()).filePath(QStringLiteral("img_img-1.png"))));
+    // The copy is the user's alone, in a folder of the user's alone, never in the shared temporary folder.
+    const QFileInfo copy(QDir(providers->mediaFolder()).filePath(QStringLiteral("img_img-1.png")));
+    ASSERT_TRUE(copy.isFile());
+    EXPECT_FALSE(QFile::exists(QDir(temp.path()).filePath(QStringLiteral("img_img-1.png"))));
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(copy.permissions() & (ownerOnly | others), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFileInfo(providers->mediaFolder()).permissions() & (ownerOnly | others), ownerOnly);
 
     // A tap opens it full screen, and the close button closes it.
     QTest::mouseClick(first, Qt::LeftButton);
@@ -176,7 +185,8 @@ TEST_F(MediaViewsTest, AFailedImageSaysSoAndRetriesWhenShownAgain)
 TEST_F(MediaViewsTest, AStoredCopyIsUsedAsItIs)
 {
     const QString url = urlOf(storedMedia("img-3", pngOf(Qt::green), "photo.png", "image"));
-    QFile copy(QDir(temp.path()).filePath(QStringLiteral("img_img-3.png")));
+    QDir().mkpath(providers->mediaFolder());
+    QFile copy(QDir(providers->mediaFolder()).filePath(QStringLiteral("img_img-3.png")));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.write(pngOf(Qt::yellow));
     copy.close();

@@ -4,6 +4,7 @@
 
 #include "features/media/tts_player.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -97,7 +98,10 @@ TEST_F(TtsPlayerTest, ANewReadingReplacesOneWhoseFetchHasNotReturned)
     await(first);
     ASSERT_TRUE(waitUntil([&] { return speechRequests() == 2; }));
     test::drainEvents();
-    EXPECT_EQ(audio->played, QStringList{temp.filePath(TtsPlayer::speechFileName(std::nullopt, "New", 0))});
+    EXPECT_EQ(
+        audio->played,
+        QStringList{
+            QDir(providers->mediaFolder()).filePath(TtsPlayer::speechFileName(std::nullopt, "New", 0))});
     EXPECT_FALSE(tts->playing());
 }
 

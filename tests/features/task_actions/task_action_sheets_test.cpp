@@ -93,6 +93,20 @@ TEST_F(TaskActionSheetsTest, EntriesFollowTheTaskAndTheWayTheSheetWasOpened)
     }
 }
 
+TEST_F(TaskActionSheetsTest, PutOnTodayIsOfferedTheFirstTimeFromAListNotYetRead)
+{
+    const db::Project project =
+        await(repository().createProject(QStringLiteral("Launch"), std::nullopt, QString(), false));
+    db::TaskList list = makeList(QStringLiteral("Launch tasks"));
+    await(repository().setListProject(list, project.id));
+    const db::Task linkedTask = makeTask(list.id, QStringLiteral("Spec"));
+    ASSERT_TRUE(providers().listProvider(list.id).value().loading);
+    showTaskActions(&window, providers(), linkedTask);
+    const QStringList titles = entryTitles();
+    ASSERT_GE(titles.size(), 2);
+    EXPECT_EQ(titles.at(1), "Put on Today");
+}
+
 TEST_F(TaskActionSheetsTest, DeleteOffersUndoThatRestoresTheTask)
 {
     showTaskActions(&window, providers(), task);

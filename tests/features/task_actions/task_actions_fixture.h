@@ -31,7 +31,15 @@ protected:
         drainEvents();
     }
 
-    ui::BottomSheet* openSheet() { return ui::BottomSheet::openOver(&window); }
+    // The sheet over the window, once shown: a sheet may wait for a list to be read before it opens.
+    ui::BottomSheet* openSheet()
+    {
+        waitUntil([this] {
+            ui::BottomSheet* sheet = ui::BottomSheet::openOver(&window);
+            return !sheet || sheet->isVisible();
+        });
+        return ui::BottomSheet::openOver(&window);
+    }
     // The titles of the open sheet's entries, top to bottom.
     QStringList entryTitles()
     {

@@ -2,6 +2,8 @@
 
 #include "features/tasks/task_list_controller.h"
 
+#include <QSignalSpy>
+
 namespace tavrik::ui {
 namespace {
 
@@ -106,6 +108,44 @@ TEST_F(TaskListControllerTest, GesturesFollowTheKindOfTask)
     EXPECT_EQ(log.calls, (QStringList{"editor A", "ref B", "update p1", "ref B", "actions A",
                                       "actions A +select", "update p1"}));
     EXPECT_FALSE(storedTask(update.id).done);
+}
+
+TEST_F(TaskListControllerTest, TheFirstPlayClickWaitsForTheMediaItemNotYetRead)
+{
+    await(repository().upsertMedia({{"id", "m1"},
+                                    {"kind", "audio"},
+                                    {"url", "https://cdn.example.org/m1.m4a"},
+                                    {"created_at", "2026-01-01T00:00:00Z"},
+                                    {"updated_at", "2026-01-01T00:00:00Z"}}));
+    db::Task voiced = controller->tasks()[0];
+    voiced.mediaId = QStringLiteral("m1");
+    controller->setTasks({voiced});
+    ASSERT_TRUE(providers().mediaItemProvider(QStringLiteral("m1")).value().loading);
+    controller->togglePlay(voiced.id);
+    ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
+    EXPECT_EQ(log.calls, QStringList{"play m1 A https://cdn.example.org/m1.m4a"});
+}
+
+TEST_F(TaskListControllerTest, APlayerEventTellsOnlyTheRowWhosePlayStateChanged)
+{
+    std::function<void()> playerEvent;
+    QString playing;
+    TaskRowHooks hooks = log.hooks();
+    hooks.isPlaying = [&](const QString& mediaId) { return mediaId == playing; };
+    hooks.watchPlayer = [&](std::function<void()> repaint) { playerEvent = std::move(repaint); };
+    TaskListController voiced(providers(), list.id, hooks);
+    std::vector<db::Task> shown = controller->tasks();
+    shown[2].mediaId = QStringLiteral("m1");
+    voiced.setTasks(shown);
+    drainEvents();
+    QSignalSpy changes(&voiced.model(), &QAbstractItemModel::dataChanged);
+    playing = QStringLiteral("m1");
+    playerEvent();
+    playerEvent();
+    ASSERT_EQ(changes.size(), 1);
+    const int row = voiced.model().rowOf(shown[2].id);
+    EXPECT_EQ(changes[0][0].value<QModelIndex>().row(), row);
+    EXPECT_EQ(changes[0][1].value<QModelIndex>().row(), row);
 }
 
 TEST_F(TaskListControllerTest, DropsInOneListLandWhereTheTargetRowWas)

@@ -28,8 +28,9 @@ struct HookLog {
         };
         hooks.postUpdateForProject = [this](const QString& id) { calls << "update " + id; };
         hooks.openTodayRefTarget = [this](const db::Task& t) { calls << "ref " + t.title; };
-        hooks.togglePlay = [this](const QString& id, const std::optional<QString>&, const QString& title) {
-            calls << QStringLiteral("play %1 %2").arg(id, title);
+        hooks.togglePlay = [this](const QString& id, const std::optional<QString>& url,
+                                  const QString& title) {
+            calls << QStringLiteral("play %1 %2 %3").arg(id, title, url.value_or(QStringLiteral("-")));
         };
         return hooks;
     }

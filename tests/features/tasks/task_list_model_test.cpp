@@ -70,5 +70,39 @@ TEST(TaskListModelTest, AChangedRowIsReportedAloneAndAnUnchangedOneNotAtAll)
     EXPECT_EQ(changed.size(), 1);
 }
 
+TEST(TaskListModelTest, PlayerEventsReportOnlyTheRowsWhosePlayStateChanged)
+{
+    TaskListModel model;
+    std::vector<TaskRowInfo> rows = rowsOf("ABCDE");
+    rows[1].task.mediaId = QStringLiteral("m1");
+    rows[3].task.mediaId = QStringLiteral("m2");
+    model.setRows(rows);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QString playing;
+    const auto event = [&] {
+        changes.clear();
+        model.refreshPlaying([&](const QString& mediaId) { return mediaId == playing; });
+        QStringList told;
+        for (const QList<QVariant>& change : changes) {
+            const auto first = change.at(0).value<QModelIndex>();
+            const auto last = change.at(1).value<QModelIndex>();
+            EXPECT_EQ(change.at(2).value<QList<int>>(), QList<int>{TaskListModel::IsPlayingRole});
+            for (int row = first.row(); row <= last.row(); ++row)
+                told << model.infoAt(row)->task.id;
+        }
+        return told;
+    };
+    EXPECT_EQ(event(), QStringList{}) << "nothing plays yet";
+    playing = QStringLiteral("m1");
+    EXPECT_EQ(event(), QStringList{"B"});
+    EXPECT_TRUE(model.data(model.index(1), TaskListModel::IsPlayingRole).toBool());
+    EXPECT_EQ(event(), QStringList{}) << "a position update changes no row";
+    playing = QStringLiteral("m2");
+    EXPECT_EQ(event(), (QStringList{"B", "D"}));
+    EXPECT_FALSE(model.data(model.index(1), TaskListModel::IsPlayingRole).toBool());
+    playing.clear();
+    EXPECT_EQ(event(), QStringList{"D"});
+}
+
 } // namespace
 } // namespace tavrik::ui

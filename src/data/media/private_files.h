@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tavrik::media {
+
+// Where local copies of server media (images, videos, recordings, speech) go: "media" in the user's own
+// cache folder, never the temporary folder that every user of the machine can read.
+QString userMediaFolder();
+
+// Makes the folder when missing and leaves it to its owner alone (0700), tightening one that was looser.
+// Throws MediaCacheError when it cannot.
+void makePrivateFolder(const QString& folder);
+
+// Writes the bytes to path, readable by its owner alone (0600), inside a private folder made first. The
+// bytes go to a temporary name renamed only once they are all written, so a cut write never passes for
+// a copy. Throws MediaCacheError.
+void writePrivateFile(const QString& path, const QByteArray& bytes);
+
+} // namespace tavrik::media
