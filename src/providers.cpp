@@ -374,9 +374,11 @@ void Providers::dropServerCaches()
         editors->peopleProvider.reset();
 }
 
+// Refused from the end of an account's sign-in in this window until the next sign-in: its store is
+// emptied under whatever is still open. A first start signed out has no such store.
 repo::Repository& Providers::writableRepository()
 {
-    if (!m_accountOpen)
+    if (!m_accountOpen && m_accountGeneration > 0)
         throw std::runtime_error("no account is signed in: the change was not saved");
     return repositoryProvider.read();
 }
