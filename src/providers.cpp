@@ -6,9 +6,11 @@
 #include "data/audio/audio_duration.h"
 #include "data/domain/settings_actions.h"
 #include "data/media/private_files.h"
+#include "data/sync/kept_changes.h"
 #include "features/shell/app_routes.h"
 #include "features/shell/placeholder_pages.h"
 #include "features/shell/profile_loader.h"
+#include "features/task_editor/editor_providers.h"
 #include "features/today/today_entries.h"
 #include "platform/notify/dbus_notification_service.h"
 
@@ -139,17 +141,30 @@ Providers::Providers(ProviderOverrides overrides)
                              [this](const ui::RouteMatch&) { return new ui::NotFoundPage(*this); });
                      })
     , profileProvider([this] {
+        if (!m_accountOpen)
+            return QtFuture::makeReadyFuture(Json::object());
+        const int generation = m_accountGeneration;
         return ui::loadProfile({
             .me = [this] { return apiClientProvider.read().me(); },
             .getValue = [this](const QString& key) { return databaseProvider.read().getValue(key); },
-            .setValue = [this](const QString& key,
-                               const QString& value) { return databaseProvider.read().setValue(key, value); },
+            .setValue =
+                [this, generation](const QString& key, const QString& value) {
+                    requireAccount(generation);
+                    return databaseProvider.read().setValue(key, value);
+                },
             .applyServerAppearance =
-                [this](const Json& profile) { return domain::applyServerAppearance(settingsRef(), profile); },
+                [this, generation](const Json& profile) {
+                    requireAccount(generation);
+                    return domain::applyServerAppearance(settingsRef(), profile);
+                },
             .context = this,
         });
     })
-    , invitationsProvider([this] { return apiClientProvider.read().invitations(); })
+    , invitationsProvider([this] {
+        if (!m_accountOpen)
+            return QtFuture::makeReadyFuture(std::vector<Json>{});
+        return apiClientProvider.read().invitations();
+    })
     , mainListProvider([this] { return repositoryProvider.read().watchMainList(settings.activeSpace()); })
     , otherListsProvider([this] { return repositoryProvider.read().watchOtherLists(settings.activeSpace()); })
     , archivedListsProvider(
@@ -207,11 +222,15 @@ Providers::Providers(ProviderOverrides overrides)
     , m_googleAuth({.openBrowser = [this](const QUrl& address) { return openSignInPage(address); },
                     .settings = m_overrides.oauthSettings.value_or(auth::OAuthSettings::fromBuild()),
                     .timers = m_timers})
-    , m_writeThenSync([this]() -> repo::Repository& { return repositoryProvider.read(); },
+    , m_writeThenSync([this]() -> repo::Repository& { return writableRepository(); },
                       [this] { syncServiceProvider.read().schedule(); }, [this] { broadcastRefresh(); }, this)
     , m_windowId(ui::WindowBus::instance().registerWindow(
           [this](const QString& message, const QVariant& argument) { onWindowMessage(message, argument); }))
 {
+    connect(&loggedInProvider, &ui::ProviderNotifier::changed, this, [this] {
+        if (loggedInProvider.value())
+            m_accountOpen = true;
+    });
     connect(&settings, &domain::Settings::activeSpaceChanged, this, [this] {
         mainListProvider.rebuild();
         otherListsProvider.rebuild();
@@ -296,6 +315,7 @@ void Providers::installSyncCallbacks(sync::SyncService& service)
                                                 items[i].kind + u':' + items[i].id);
     };
     service.broadcastRefresh = [this] { broadcastRefresh(); };
+    service.ownsStore = [this] { return m_accountOpen; };
     // Recordings made offline go up after every successful sync; their tasks then need one more.
     service.onSynced = [this, &service] {
         return pendingUploadsProvider.read().flush().then(&service, [&service](int uploaded) {
@@ -320,15 +340,58 @@ bool Providers::openSignInPage(const QUrl& address)
 void Providers::onSessionLost()
 {
     m_sessionLost = true;
+    closeAccount();
     closeAllStickies();
-    databaseProvider.read()
-        .clearAll()
-        .then(this, [this] { loggedInProvider.set(false); })
+    // What was never sent stays for the next sign-in to the same account; the sign-in page counts it.
+    sync::clearKeepingChanges(databaseProvider.read())
+        .then(this, [this](const sync::KeptChanges&) { loggedInProvider.set(false); })
         .onFailed(this, [this](const std::exception& error) {
             // The sign-in is gone either way; the store is emptied again at the next sign-in.
             qDebug().noquote() << "sync: session lost, store not emptied:" << error.what();
             loggedInProvider.set(false);
         });
+}
+
+void Providers::closeAccount()
+{
+    m_accountOpen = false;
+    ++m_accountGeneration;
+    dropServerCaches();
+    listsSearchProvider.set(QString());
+    collapsedTodayGroupsProvider.set(std::nullopt);
+    // Its reminders would show its task and note titles to whoever signs in next.
+    if (remindersProvider.isMade()) {
+        domain::Reminders& reminders = remindersProvider.read();
+        reminders.syncTaskReminders({}, {}).onFailed(this, [](const std::exception& error) {
+            qDebug().noquote() << "reminders: not cancelled at sign-out:" << error.what();
+        });
+        reminders.syncNoteReminders({}).onFailed(this, [](const std::exception& error) {
+            qDebug().noquote() << "reminders: not cancelled at sign-out:" << error.what();
+        });
+    }
+}
+
+void Providers::dropServerCaches()
+{
+    profileProvider.reset();
+    invitationsProvider.reset();
+    if (auto* editors = findChild<ui::EditorProviders*>(QString(), Qt::FindDirectChildrenOnly))
+        editors->peopleProvider.reset();
+}
+
+// Refused from the end of an account's sign-in in this window until the next sign-in: its store is
+// emptied under whatever is still open. A first start signed out has no such store.
+repo::Repository& Providers::writableRepository()
+{
+    if (!m_accountOpen && m_accountGeneration > 0)
+        throw std::runtime_error("no account is signed in: the change was not saved");
+    return repositoryProvider.read();
+}
+
+void Providers::requireAccount(int generation) const
+{
+    if (generation != m_accountGeneration)
+        throw std::runtime_error("the account was signed out meanwhile");
 }
 
 ui::AppLifecycle::Services Providers::lifecycleServices()
@@ -412,11 +475,29 @@ ui::LoginController::Services Providers::loginServices()
             m_unopenedBrowser = {};
             return signedIn;
         };
-    services.clearStore = [this] { return databaseProvider.read().clearAll(); };
+    services.accountId = [this] {
+        return apiClientProvider.read().me().then([](const Json& profile) {
+            const std::optional<QString> id = ui::profileIdText(profile);
+            if (!id || id->isEmpty())
+                throw std::runtime_error("the server gave no account id");
+            return *id;
+        });
+    };
+    services.keptChanges = [this] { return sync::keptChanges(databaseProvider.read()); };
+    services.prepareStore = [this](const QString& accountId, bool keepChanges) {
+        return sync::clearForAccount(databaseProvider.read(), accountId, keepChanges);
+    };
+    services.forgetSignIn = [this] { return apiClientProvider.read().logout(); };
     services.signedIn = [this] {
         m_sessionLost = false;
+        m_accountOpen = true;
+        // Whatever was read while no account was signed in is not this account's.
+        dropServerCaches();
+        collapsedTodayGroupsProvider.set(std::nullopt);
         loggedInProvider.set(true);
     };
+    // The sign-in page is built only while no account is signed in: until one is, the store is no one's.
+    m_accountOpen = false;
     services.sessionLost = m_sessionLost;
     services.timers = m_timers;
     services.clock = m_clock;

@@ -142,6 +142,12 @@ public:
         return m_writeThenSync.write(std::forward<Op>(op));
     }
 
+    // Ends the signed-in account's hold on this window, before its store is emptied: writes and syncs are
+    // refused until the next sign-in, and everything cached of the account is dropped.
+    void closeAccount();
+    // Whether an account is signed in and owns the store.
+    bool isAccountOpen() const { return m_accountOpen; }
+
     // The window's id on the window bus; "refresh" and "session_lost" go to every other window.
     int windowId() const { return m_windowId; }
     void broadcastRefresh();
@@ -174,6 +180,12 @@ private:
     void installSyncCallbacks(sync::SyncService& service);
     void onWindowMessage(const QString& message, const QVariant& argument);
     void onSessionLost();
+    // The server data fetched for an account: gone at its end, and again at the next sign-in, so that
+    // nothing read in between is taken for the new account's.
+    void dropServerCaches();
+    repo::Repository& writableRepository();
+    // Fails once the account whose fetch it is has been closed.
+    void requireAccount(int generation) const;
     bool openSignInPage(const QUrl& address);
     ui::AppLifecycle::Services lifecycleServices();
 
@@ -185,6 +197,10 @@ private:
     ui::UnopenedBrowser m_unopenedBrowser;
     // The last sign-out came from the sync, not from the user; cleared by the next sign-in.
     bool m_sessionLost = false;
+    // Closed from the end of a sign-in until the next completes; the sign-in page is built only then.
+    bool m_accountOpen = true;
+    // Counts the accounts closed, so that a fetch of an earlier account writes nothing.
+    int m_accountGeneration = 0;
     ui::WriteThenSync m_writeThenSync;
     std::function<void(const QString&, const QVariant&)> m_windowMessageHandler;
     int m_windowId;

@@ -49,7 +49,7 @@ SyncService::~SyncService()
 
 QFuture<void> SyncService::sync()
 {
-    if (!m_client.isSignedIn())
+    if (!m_client.isSignedIn() || (ownsStore && !ownsStore()))
         return QtFuture::makeReadyFuture();
     if (m_running) {
         m_followUp = true;

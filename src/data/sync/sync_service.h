@@ -54,6 +54,9 @@ public:
     std::function<void(const std::vector<SharedItem>&)> onNewlyShared;
     // Tells the other windows to re-read the store; called without waiting after each successful run.
     std::function<void()> broadcastRefresh;
+    // Whether the store belongs to the account whose tokens are held. While a sign-in has ended, or a new
+    // one has not yet claimed the store, a run would send one account's kept changes to another.
+    std::function<bool()> ownsStore;
 
 signals:
     void stateChanged();

@@ -1,5 +1,7 @@
 #include "features/auth/login_controller.h"
 
+#include "platform/continue_on.h"
+
 #include <QPointer>
 #include <QTimeZone>
 
@@ -14,6 +16,13 @@ LoginController::LoginController(Services services, QObject* parent)
         m_services.timers = &QtTimerFactory::instance();
     if (!m_services.clock)
         m_services.clock = &SystemClock::instance();
+    continueOn(
+        this, m_services.keptChanges(),
+        [this](const sync::KeptChanges& kept) {
+            m_unsentChanges = kept.count;
+            emit changed();
+        },
+        [](const std::exception_ptr&) {});
 }
 
 LoginController::~LoginController() = default;
@@ -220,16 +229,73 @@ void LoginController::google()
 void LoginController::finish()
 {
     stopPolling();
-    m_services.clearStore()
-        .then(this,
-              [this] {
-                  m_busy = false;
-                  m_services.signedIn();
-              })
-        .onFailed(this, [this] {
+    m_busy = true;
+    const auto failed = [this](const std::exception_ptr& error) { signInFailed(error); };
+    // The store may hold changes of the account that was signed in before: only that account gets them.
+    continueOn(
+        this, m_services.accountId(),
+        [this, failed](const QString& account) {
+            continueOn(
+                this, m_services.keptChanges(),
+                [this, account](const sync::KeptChanges& kept) {
+                    m_unsentChanges = kept.count;
+                    if (kept.count > 0 && kept.owner != account) {
+                        m_newAccount = account;
+                        m_askingToDiscard = true;
+                        emit changed();
+                        return;
+                    }
+                    prepareStoreFor(account, kept.count > 0);
+                },
+                failed);
+        },
+        failed);
+}
+
+void LoginController::prepareStoreFor(const QString& accountId, bool keepChanges)
+{
+    continueOn(
+        this, m_services.prepareStore(accountId, keepChanges),
+        [this] {
             m_busy = false;
-            setError(m_services.api->describe(std::current_exception()));
-        });
+            m_unsentChanges = 0;
+            m_services.signedIn();
+        },
+        [this](const std::exception_ptr& error) { signInFailed(error); });
+}
+
+// Half a sign-in is none: the stored token pair goes, so nothing syncs into a store no account claimed.
+void LoginController::signInFailed(const std::exception_ptr& error)
+{
+    const QString message = m_services.api->describe(error);
+    const auto shown = [this, message] {
+        m_busy = false;
+        setError(message);
+    };
+    continueOn(this, m_services.forgetSignIn(), shown, [shown](const std::exception_ptr&) { shown(); });
+}
+
+void LoginController::discardAndSignIn()
+{
+    if (!m_askingToDiscard)
+        return;
+    m_askingToDiscard = false;
+    emit changed();
+    prepareStoreFor(m_newAccount, false);
+}
+
+void LoginController::keepChangesAndCancel()
+{
+    if (!m_askingToDiscard)
+        return;
+    m_askingToDiscard = false;
+    m_newAccount.clear();
+    const auto returned = [this] {
+        m_busy = false;
+        back();
+    };
+    continueOn(this, m_services.forgetSignIn(), returned,
+               [returned](const std::exception_ptr&) { returned(); });
 }
 
 void LoginController::back()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/sync/kept_changes.h"
 #include "features/auth/login_api.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
@@ -21,8 +22,15 @@ public:
     struct Services {
         LoginApi* api = nullptr;
         GoogleSignIn googleSignIn;
-        // Empties the local store; the sign-in then counts once it has completed.
-        std::function<QFuture<void>()> clearStore;
+        // The id of the account whose token pair the sign-in stored, as the server gives it.
+        std::function<QFuture<QString>()> accountId;
+        // What the store kept of an account whose sign-in ended.
+        std::function<QFuture<sync::KeptChanges>()> keptChanges;
+        // Empties the local store for the account, keeping the kept changes when they are its own; the
+        // sign-in counts once it has completed.
+        std::function<QFuture<void>(const QString& accountId, bool keepChanges)> prepareStore;
+        // Forgets the token pair of a sign-in that did not complete.
+        std::function<QFuture<void>()> forgetSignIn;
         std::function<void()> signedIn;
         // The sync signed the user out because the server refused the sign-in; the screen says so.
         bool sessionLost = false;
@@ -45,6 +53,14 @@ public:
     bool isExpired() const { return m_expired; }
     // Shown until the user starts signing in again.
     bool isSessionLost() const { return m_sessionLost; }
+    // How many changes the store kept unsent; signing in to their account sends them.
+    int unsentChanges() const { return m_unsentChanges; }
+    // The account just signed in to is not the one the unsent changes belong to: the screen asks whether
+    // to discard them, then calls one of the two answers.
+    bool isAskingToDiscard() const { return m_askingToDiscard; }
+    void discardAndSignIn();
+    // Keeps the changes, forgets the new sign-in and returns to the e-mail step.
+    void keepChangesAndCancel();
     // The Google sign-in address while the desktop could not open a browser: the user opens it by hand.
     const QString& unopenedAddress() const { return m_unopenedAddress; }
     // Which explanation the screen shows; in the "sent" step it names this address.
@@ -69,6 +85,8 @@ private:
     void stopPolling();
     void poll();
     void finish();
+    void prepareStoreFor(const QString& accountId, bool keepChanges);
+    void signInFailed(const std::exception_ptr& error);
     QString timezoneName() const;
     int offsetMinutes() const;
 
@@ -83,6 +101,10 @@ private:
     QString m_error;
     bool m_expired = false;
     bool m_sessionLost = false;
+    int m_unsentChanges = 0;
+    bool m_askingToDiscard = false;
+    // The account signed in to while the question about the unsent changes is open.
+    QString m_newAccount;
     QString m_unopenedAddress;
 };
 

@@ -5,6 +5,7 @@
 #include "core/theme/theme_changes.h"
 #include "features/auth/code_field.h"
 #include "features/auth/progress_circle.h"
+#include "features/auth/window_overlays.h"
 #include "features/shell/app_version_label.h"
 
 #include <QClipboard>
@@ -15,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -63,6 +65,13 @@ LoginScreen::LoginScreen(LoginController::Services services, Localization& local
     connect(&localization, &Localization::changed, this, &LoginScreen::refresh);
     connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &LoginScreen::refresh);
     refresh();
+    // Once the router has placed the page in its window.
+    QMetaObject::invokeMethod(this, &LoginScreen::closeOverlays, Qt::QueuedConnection);
+}
+
+void LoginScreen::closeOverlays()
+{
+    closeOverlaysOf(window(), this);
 }
 
 void LoginScreen::build()
@@ -111,6 +120,13 @@ void LoginScreen::build()
     m_sessionLost->setWordWrap(true);
     m_sessionLost->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_sessionLost);
+
+    m_unsent = new QLabel(column);
+    m_unsent->setObjectName(QStringLiteral("unsentChangesNotice"));
+    m_unsent->setTextFormat(Qt::PlainText);
+    m_unsent->setWordWrap(true);
+    m_unsent->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_unsent);
 
     m_explanation = new QLabel(column);
     m_explanation->setTextFormat(Qt::PlainText);
@@ -225,6 +241,7 @@ void LoginScreen::build()
 void LoginScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    closeOverlays();
     if (m_controller->step() == LoginController::Step::enter && !m_emailField->hasFocus())
         m_emailField->setFocus();
 }
@@ -242,6 +259,33 @@ void LoginScreen::copyAddress()
     QGuiApplication::clipboard()->setText(m_address->text());
     m_addressCopied = true;
     refresh();
+}
+
+void LoginScreen::askToDiscard()
+{
+    const AppLocalizations& l10n = m_localization.l10n();
+    const QString question = l10n.loginDiscardUnsentQuestion(m_controller->unsentChanges());
+    m_discardQuestion =
+        new QMessageBox(QMessageBox::NoIcon, question, QString(), QMessageBox::NoButton, this);
+    QMessageBox* box = m_discardQuestion;
+    box->setObjectName(QStringLiteral("discardUnsentQuestion"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(question);
+    box->setInformativeText(l10n.loginDiscardUnsentExplanation());
+    box->addButton(l10n.cancel(), QMessageBox::RejectRole);
+    QPushButton* discard = box->addButton(l10n.loginDiscardUnsentConfirm(), QMessageBox::AcceptRole);
+    discard->setObjectName(QStringLiteral("discardUnsentButton"));
+    // Every way out but the discard button keeps the changes, Esc and the window's close button included.
+    connect(box, &QDialog::finished, this, [this, box, discard] {
+        const bool discarded = box->clickedButton() == discard;
+        m_discardQuestion = nullptr;
+        if (discarded)
+            m_controller->discardAndSignIn();
+        else
+            m_controller->keepChangesAndCancel();
+    });
+    box->open();
 }
 
 void LoginScreen::refresh()
@@ -262,6 +306,11 @@ void LoginScreen::refresh()
         QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 10px 12px;")
             .arg(AppColors::accent100().name(), AppColors::accent700().name()));
     m_sessionLost->setVisible(state.isSessionLost());
+    m_unsent->setText(l10n.loginUnsentChanges(state.unsentChanges()));
+    m_unsent->setStyleSheet(m_sessionLost->styleSheet());
+    m_unsent->setVisible(state.unsentChanges() > 0);
+    if (state.isAskingToDiscard() && !m_discardQuestion)
+        askToDiscard();
 
     const bool showCode = !entering;
     const bool codeAppears = showCode && m_codeField->isHidden();

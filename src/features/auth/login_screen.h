@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 
 namespace tavrik::ui {
@@ -30,12 +31,17 @@ private:
     void build();
     void refresh();
     void copyAddress();
+    // Over the sign-in page nothing of the signed-out account stays open.
+    void closeOverlays();
+    void askToDiscard();
 
     Localization& m_localization;
     LoginController* m_controller;
     QWidget* m_column = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_sessionLost = nullptr;
+    QLabel* m_unsent = nullptr;
+    QMessageBox* m_discardQuestion = nullptr;
     QLabel* m_explanation = nullptr;
     QLineEdit* m_emailField = nullptr;
     CodeField* m_codeField = nullptr;

@@ -229,7 +229,7 @@ AppDrawer::AppDrawer(Providers& providers, QWidget* parent)
     m_signOut = entry(QStringLiteral("drawerSignOut"), QStringLiteral(":/assets/icons/logout.svg"));
     connect(m_signOut, &QPushButton::clicked, this, [this] {
         closeDrawer();
-        signOut(signOutSteps(m_providers));
+        signOutAsking(this, m_providers);
     });
     column->addWidget(m_signOut);
     column->addSpacing(6);

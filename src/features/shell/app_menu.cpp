@@ -84,7 +84,7 @@ void AppMenuButton::choose(const QString& value)
     else if (value == u"help")
         showHelpDialog(this, m_providers.localizationProvider.read());
     else if (value == u"logout")
-        signOut(signOutSteps(m_providers));
+        signOutAsking(this, m_providers);
 }
 
 void AppMenuButton::importNote()

@@ -47,6 +47,15 @@ public:
         if (m_started)
             start();
     }
+    // Forgets the value and drops a running fetch; the next use fetches afresh. Watchers are told.
+    void reset()
+    {
+        m_watcher.reset();
+        m_future = {};
+        m_value = {};
+        m_started = false;
+        emit changed();
+    }
 
 private:
     void start()

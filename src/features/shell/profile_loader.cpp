@@ -34,7 +34,9 @@ void useStoredProfile(const ProfileServices& services, const Promise& promise)
         [promise](const std::exception_ptr&) { finish(promise, Json::object()); });
 }
 
-std::optional<QString> idText(const Json& profile)
+} // namespace
+
+std::optional<QString> profileIdText(const Json& profile)
 {
     const auto id = profile.find("id");
     if (id == profile.end() || id->is_null())
@@ -43,8 +45,6 @@ std::optional<QString> idText(const Json& profile)
         return QString::fromStdString(id->get<std::string>());
     return QString::fromStdString(id->dump());
 }
-
-} // namespace
 
 QFuture<Json> loadProfile(const ProfileServices& services)
 {
@@ -67,7 +67,7 @@ QFuture<Json> loadProfile(const ProfileServices& services)
                             services.context, services.applyServerAppearance(profile),
                             [promise, profile] { finish(promise, profile); }, fallBack);
                     };
-                    const std::optional<QString> id = idText(profile);
+                    const std::optional<QString> id = profileIdText(profile);
                     if (!id)
                         return applyAppearance();
                     continueOn(services.context, services.setValue(QStringLiteral("my_user_id"), *id),

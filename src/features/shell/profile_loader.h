@@ -19,6 +19,9 @@ struct ProfileServices {
     QObject* context = nullptr;
 };
 
+// The profile's "id" as text, as it is stored under "my_user_id"; none without one.
+std::optional<QString> profileIdText(const Json& profile);
+
 // The server's profile, kept in "profile_json" (and its id in "my_user_id") with its appearance taken
 // over; when any of that fails, the last stored profile, or an empty object. Never fails.
 QFuture<Json> loadProfile(const ProfileServices& services);

@@ -5,14 +5,18 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace tavrik {
 class Providers;
 }
 
 namespace tavrik::ui {
 
-// The four steps of signing out, each awaited before the next.
+// The steps of signing out, each awaited before the next.
 struct SignOutSteps {
+    // Writes, syncs and the account's cached server data end before anything is emptied.
+    std::function<void()> closeAccount;
     // "session_lost" to the other windows, so every sticky note closes.
     std::function<void()> closeAllStickies;
     // Forgets the token pair and its secure-storage entries; the server is not called.
@@ -27,5 +31,9 @@ SignOutSteps signOutSteps(Providers& providers);
 
 // Not guarded: a failing step ends the sequence there, and the returned future fails with it.
 QFuture<void> signOut(const SignOutSteps& steps);
+
+// The sign-out of the drawer and the menu. Changes not yet sent are discarded with the store, so with
+// any queued the user is asked first over parent's window; cancelling keeps everything as it was.
+void signOutAsking(QWidget* parent, Providers& providers);
 
 } // namespace tavrik::ui

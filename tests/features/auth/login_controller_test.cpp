@@ -21,7 +21,9 @@ using test::FakeLoginApi;
 
 class LoginControllerTest : public ::testing::Test {
 protected:
-    LoginControllerTest()
+    LoginControllerTest() { makeController(); }
+
+    void makeController()
     {
         LoginController::Services services;
         services.api = &api;
@@ -31,12 +33,16 @@ protected:
             googleAsked->start();
             return googleAsked->future();
         };
-        services.clearStore = [this] {
-            steps.push_back(QStringLiteral("clear"));
-            QPromise<void> promise;
-            promise.start();
-            promise.finish();
-            return promise.future();
+        services.accountId = [this] { return ready(account); };
+        services.keptChanges = [this] { return ready(kept); };
+        services.prepareStore = [this](const QString& accountId, bool keepChanges) {
+            steps.push_back((keepChanges ? QStringLiteral("keep for ") : QStringLiteral("clear for ")) +
+                            accountId);
+            return QtFuture::makeReadyFuture();
+        };
+        services.forgetSignIn = [this] {
+            steps.push_back(QStringLiteral("forget"));
+            return QtFuture::makeReadyFuture();
         };
         services.signedIn = [this] { steps.push_back(QStringLiteral("signedIn")); };
         services.timers = &timers;
@@ -50,6 +56,7 @@ protected:
         services.api = &api;
         services.googleSignIn = [](const UnopenedBrowser&) { return QFuture<std::optional<QString>>(); };
         services.sessionLost = sessionLost;
+        services.keptChanges = [] { return ready(sync::KeptChanges{}); };
         services.timers = &timers;
         services.clock = &clock;
         controller = std::make_unique<LoginController>(services);
@@ -63,6 +70,23 @@ protected:
         test::drainEvents();
     }
 
+    template <class T>
+    static QFuture<T> ready(T value)
+    {
+        return QtFuture::makeReadyFuture(std::move(value));
+    }
+    // Signs in with the code; the fake server accepts it.
+    void signInWithCode()
+    {
+        sendTo(QStringLiteral("ana@example.org"), Json{{"email", "ana@example.org"}, {"session", "s1"}});
+        controller->setCode(QStringLiteral("123456"));
+        controller->verify();
+        FakeLoginApi::settleVoid(api.voidAnswers);
+        test::drainEvents();
+    }
+
+    QString account = QStringLiteral("7");
+    sync::KeptChanges kept;
     FakeLoginApi api;
     test::FakeTimerFactory timers;
     test::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone(3 * 3600))};
@@ -125,7 +149,7 @@ TEST_F(LoginControllerTest, PollsEveryThreeSecondsUntilDone)
     ASSERT_EQ(api.polled.size(), 2u);
     FakeLoginApi::settle(api.statusAnswers, std::optional<QString>(QStringLiteral("done")));
     test::drainEvents();
-    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("clear"), QStringLiteral("signedIn")}));
+    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("clear for 7"), QStringLiteral("signedIn")}));
     EXPECT_FALSE(controller->isPolling());
 }
 
@@ -172,7 +196,7 @@ TEST_F(LoginControllerTest, CodeIsTrimmedAndMustHaveSixCharacters)
     ASSERT_EQ(api.verified, std::vector<QString>{QStringLiteral("ana@example.org/123456")});
     FakeLoginApi::settleVoid(api.voidAnswers);
     test::drainEvents();
-    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("clear"), QStringLiteral("signedIn")}));
+    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("clear for 7"), QStringLiteral("signedIn")}));
 }
 
 TEST_F(LoginControllerTest, WrongCodeShowsTheServersWords)
@@ -218,7 +242,7 @@ TEST_F(LoginControllerTest, GoogleTokenSignsIn)
     ASSERT_EQ(api.googleTokens, std::vector<QString>{QStringLiteral("id-token")});
     FakeLoginApi::settleVoid(api.voidAnswers);
     test::drainEvents();
-    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("clear"), QStringLiteral("signedIn")}));
+    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("clear for 7"), QStringLiteral("signedIn")}));
 }
 
 TEST_F(LoginControllerTest, BrowserFailureIsShown)
@@ -255,6 +279,92 @@ TEST_F(LoginControllerTest, LostSessionIsToldUntilTheUserSignsInAgain)
     controller->setEmail(QStringLiteral("ana@example.org"));
     controller->send();
     EXPECT_FALSE(controller->isSessionLost());
+}
+
+TEST_F(LoginControllerTest, KeptChangesAreCountedAndGoOnlyToTheirAccount)
+{
+    struct Case {
+        std::optional<QString> owner;
+        QString signedInTo;
+        bool asked;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("7"), QStringLiteral("7"), false},
+        {QStringLiteral("7"), QStringLiteral("8"), true},
+        {std::nullopt, QStringLiteral("8"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signedInTo.toStdString());
+        kept = {.count = 2, .owner = c.owner};
+        account = c.signedInTo;
+        steps.clear();
+        makeController();
+        test::drainEvents();
+        EXPECT_EQ(controller->unsentChanges(), 2);
+        signInWithCode();
+        EXPECT_EQ(controller->isAskingToDiscard(), c.asked);
+        if (c.asked) {
+            EXPECT_TRUE(steps.empty()) << "nothing is emptied before the user answers";
+            EXPECT_TRUE(controller->isBusy());
+        } else {
+            EXPECT_EQ(steps,
+                      (std::vector<QString>{QStringLiteral("keep for 7"), QStringLiteral("signedIn")}));
+            EXPECT_EQ(controller->unsentChanges(), 0);
+        }
+    }
+}
+
+TEST_F(LoginControllerTest, AnotherAccountDiscardsOnlyWhenTheUserSaysSo)
+{
+    kept = {.count = 3, .owner = QStringLiteral("7")};
+    account = QStringLiteral("8");
+    makeController();
+    signInWithCode();
+    ASSERT_TRUE(controller->isAskingToDiscard());
+    controller->keepChangesAndCancel();
+    test::drainEvents();
+    EXPECT_EQ(steps, std::vector<QString>{QStringLiteral("forget")}) << "the other account's tokens go";
+    EXPECT_FALSE(controller->isAskingToDiscard());
+    EXPECT_FALSE(controller->isBusy());
+    EXPECT_EQ(controller->step(), LoginController::Step::enter);
+    EXPECT_EQ(controller->unsentChanges(), 3);
+
+    steps.clear();
+    signInWithCode();
+    ASSERT_TRUE(controller->isAskingToDiscard());
+    controller->discardAndSignIn();
+    test::drainEvents();
+    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("clear for 8"), QStringLiteral("signedIn")}));
+}
+
+TEST_F(LoginControllerTest, AnAccountThatCannotBeToldLeavesNoSignInBehind)
+{
+    LoginController::Services services;
+    services.api = &api;
+    services.keptChanges = [] { return ready(sync::KeptChanges{}); };
+    services.accountId = [] {
+        QPromise<QString> failed;
+        failed.start();
+        failed.setException(std::make_exception_ptr(ApiError("No connection to the server.")));
+        failed.finish();
+        return failed.future();
+    };
+    services.prepareStore = [this](const QString&, bool) {
+        steps.push_back(QStringLiteral("prepare"));
+        return QtFuture::makeReadyFuture();
+    };
+    services.forgetSignIn = [this] {
+        steps.push_back(QStringLiteral("forget"));
+        return QtFuture::makeReadyFuture();
+    };
+    services.signedIn = [this] { steps.push_back(QStringLiteral("signedIn")); };
+    services.timers = &timers;
+    services.clock = &clock;
+    controller = std::make_unique<LoginController>(services);
+    signInWithCode();
+    EXPECT_EQ(steps, std::vector<QString>{QStringLiteral("forget")});
+    EXPECT_EQ(controller->error(), u"No connection to the server.");
+    EXPECT_FALSE(controller->isBusy());
 }
 
 } // namespace

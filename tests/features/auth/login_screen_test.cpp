@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -34,12 +35,10 @@ protected:
             return google->future();
         };
         services.sessionLost = sessionLost;
-        services.clearStore = [] {
-            QPromise<void> promise;
-            promise.start();
-            promise.finish();
-            return promise.future();
-        };
+        services.accountId = [] { return QtFuture::makeReadyFuture(QStringLiteral("7")); };
+        services.keptChanges = [this] { return QtFuture::makeReadyFuture(kept); };
+        services.prepareStore = [](const QString&, bool) { return QtFuture::makeReadyFuture(); };
+        services.forgetSignIn = [] { return QtFuture::makeReadyFuture(); };
         services.signedIn = [] {};
         services.timers = &timers;
         screen = std::make_unique<LoginScreen>(services, localization);
@@ -74,6 +73,7 @@ protected:
         return nullptr;
     }
 
+    sync::KeptChanges kept;
     test::FakeLoginApi api;
     UnopenedBrowser unopened;
     std::shared_ptr<QPromise<std::optional<QString>>> google;
@@ -149,6 +149,39 @@ TEST_F(LoginScreenTest, LostSessionIsExplainedOnlyWhenTheSyncSignedTheUserOut)
     EXPECT_TRUE(showsText(english));
     settings.setLocale(QStringLiteral("ar"));
     EXPECT_TRUE(showsText(QStringLiteral("تم تسجيل خروجك لأن جلستك انتهت. يُرجى تسجيل الدخول مرة أخرى.")));
+}
+
+TEST_F(LoginScreenTest, UnsentChangesAreCountedInBothLanguagesAndAnotherAccountIsAsked)
+{
+    EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("unsentChangesNotice"))->isVisible());
+    kept = {.count = 3, .owner = QStringLiteral("5")};
+    open(true);
+    EXPECT_TRUE(
+        showsText(QStringLiteral("3 changes were not sent. Sign in to the same account to send them.")));
+    settings.setLocale(QStringLiteral("ar"));
+    EXPECT_TRUE(showsText(QStringLiteral("لم تُرسَل 3 تغييرات. سجّل الدخول إلى الحساب نفسه لإرسالها.")));
+    settings.setLocale(QStringLiteral("en"));
+
+    // The fake server signs in to account 7, not the changes' account 5.
+    QTest::keyClicks(field(), QStringLiteral("bo@example.org"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    test::FakeLoginApi::settle(api.startAnswers,
+                               std::optional<Json>(Json{{"email", "bo@example.org"}, {"session", "s1"}}));
+    test::drainEvents();
+    QTest::keyClicks(field("codeField"), QStringLiteral("123456"));
+    QTest::keyClick(field("codeField"), Qt::Key_Return);
+    test::FakeLoginApi::settleVoid(api.voidAnswers);
+    test::drainEvents();
+    auto* question = screen->findChild<QMessageBox*>(QStringLiteral("discardUnsentQuestion"));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(question->isVisible());
+    EXPECT_EQ(question->text(), u"Discard 3 unsent changes?");
+    QTest::keyClick(question, Qt::Key_Escape);
+    test::drainEvents();
+    EXPECT_FALSE(screen->controller().isAskingToDiscard()) << "Esc keeps the changes";
+    EXPECT_EQ(screen->controller().step(), LoginController::Step::enter);
+    EXPECT_TRUE(
+        showsText(QStringLiteral("3 changes were not sent. Sign in to the same account to send them.")));
 }
 
 TEST_F(LoginScreenTest, FieldsTakeTheFocusAndTheColumnKeepsItsWidth)

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "data/sync/kept_changes.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/drawer_profile.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -285,6 +288,46 @@ TEST_F(DrawerTest, SignOutEmptiesTheStoreAndLeadsToSignIn)
     EXPECT_FALSE(providers->apiClientProvider.read().isSignedIn());
     EXPECT_FALSE(secureStore.value(QStringLiteral("refresh")).has_value());
     EXPECT_EQ(providers->routerProvider.read().currentPath(), u"/login");
+}
+
+TEST_F(DrawerTest, SignOutWithUnsentChangesAsksBeforeDiscardingThem)
+{
+    signIn();
+    providers->loggedInProvider.set(true);
+    test::await(providers->repositoryProvider.read().createList(QStringLiteral("Errands")));
+    const auto question = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible() && box->objectName() == u"signOutUnsentConfirm")
+                return box;
+        }
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    const auto queued = [&] {
+        return test::await(sync::keptChanges(providers->databaseProvider.read())).count;
+    };
+    openDrawer();
+    for (const bool confirm : {false, true}) {
+        drawer->open();
+        QTest::mouseClick(drawer->findChild<QPushButton*>(QStringLiteral("drawerSignOut")), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return question() != nullptr; }));
+        EXPECT_EQ(question()->text(), u"1 change was not sent yet. Signing out discards it.");
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* button : question()->buttons()) {
+            if ((question()->buttonRole(button) == QMessageBox::AcceptRole) == confirm)
+                answer = button;
+        }
+        ASSERT_NE(answer, nullptr);
+        QTest::mouseClick(answer, Qt::LeftButton);
+        if (!confirm) {
+            test::drainEvents();
+            EXPECT_TRUE(providers->loggedInProvider.value()) << "cancelled: still signed in";
+            EXPECT_TRUE(providers->apiClientProvider.read().isSignedIn());
+            EXPECT_EQ(queued(), 1);
+        }
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !providers->loggedInProvider.value(); }));
+    EXPECT_EQ(queued(), 0);
 }
 
 } // namespace

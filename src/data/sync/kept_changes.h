@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/db/app_database.h"
+
+#include <optional>
+
+namespace tavrik::sync {
+
+// The changes made on this computer that never reached the server, kept when the sign-in ends on its own
+// so that the next sign-in to the same account sends them.
+struct KeptChanges {
+    // Queued changes (one per changed item) and queued recordings.
+    int count = 0;
+    // The id of the account they were made in; none when the store never learnt it.
+    std::optional<QString> owner;
+    bool operator==(const KeptChanges&) const = default;
+};
+
+// The key-value entry that holds the signed-in account's id, written at sign-in and with the profile.
+inline constexpr const char* accountIdKey = "my_user_id";
+
+KeptChanges keptChanges(sql::Connection& db);
+QFuture<KeptChanges> keptChanges(db::AppDatabase& store);
+
+// Empties every table but the queue of changes and the queued recordings, which stay with the id of
+// their account; with nothing queued, empties everything. One transaction; gives what it kept.
+QFuture<KeptChanges> clearKeepingChanges(db::AppDatabase& store);
+
+// Empties the store for the account that signs in and records its id. keepChanges keeps the queue and
+// the queued recordings for the account that made them; otherwise they go with the rest.
+QFuture<void> clearForAccount(db::AppDatabase& store, const QString& accountId, bool keepChanges);
+
+} // namespace tavrik::sync

@@ -1,0 +1,150 @@
+#include "scenario_fixture.h"
+
+#include "data/sync/kept_changes.h"
+#include "features/task_editor/edit_task_dialog.h"
+#include "features/task_editor/task_editor.h"
+#include "features/task_editor/task_editor_controller.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace tavrik::ui {
+namespace {
+
+class SessionScenarioTest : public ScenarioFixture {
+protected:
+    // Signed in as Ana with a list and a task written but not yet sent, and the task's editor open.
+    void writeWithTheEditorOpen()
+    {
+        startAsMain();
+        ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+        ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+        list = test::await(
+            providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
+        task = test::await(providers->write(
+            [id = list.id](repo::Repository& r) { return r.createTask(id, QStringLiteral("Buy milk")); }));
+        showEditTaskDialog(root.get(), *providers, task.id);
+        ASSERT_TRUE(test::waitUntil([&] { return (editor = shownWidget<EditTaskDialog>()) != nullptr; }));
+        ASSERT_TRUE(test::waitUntil([&] { return !editor->editor()->controller().isLoading(); }));
+    }
+
+    // The server refuses the sign-in during a sync, as when the account's sessions were revoked.
+    void loseTheSession()
+    {
+        server.expireAccessTokens();
+        server.refuseRefresh(401);
+        test::await(providers->syncServiceProvider.read().sync());
+        ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/login"; }));
+        server.clearFaults();
+    }
+
+    LoginScreen* loginScreen() { return qobject_cast<LoginScreen*>(router().currentPage()); }
+
+    bool showsUnsent(int count)
+    {
+        auto* notice = loginScreen()->findChild<QLabel*>(QStringLiteral("unsentChangesNotice"));
+        return notice && notice->isVisible() && notice->text() == en.loginUnsentChanges(count);
+    }
+
+    // The e-mail and the mailed code, typed as a user would; what follows is up to the test.
+    void enterWithTheCode(const QString& email)
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return loginScreen() && loginScreen()->isVisible(); }));
+        LoginScreen* screen = loginScreen();
+        QLineEdit* field = shownWidget<QLineEdit>([&](QLineEdit* f) {
+            return screen->isAncestorOf(f) && !f->isReadOnly() && !qobject_cast<CodeField*>(f);
+        });
+        ASSERT_NE(field, nullptr);
+        field->clear();
+        QTest::keyClicks(field, email);
+        ASSERT_TRUE(click(shownButton(en.loginSendLink())));
+        CodeField* code = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (code = shownWidget<CodeField>()) != nullptr; }));
+        QTest::keyClicks(code, QString::fromStdString(server.lastEmailCode()));
+        QTest::keyClick(code, Qt::Key_Return);
+    }
+
+    QMessageBox* discardQuestion()
+    {
+        return shownWidget<QMessageBox>(
+            [](QMessageBox* box) { return box->objectName() == u"discardUnsentQuestion"; });
+    }
+
+    sync::KeptChanges kept() { return test::await(sync::keptChanges(providers->databaseProvider.read())); }
+
+    const AppLocalizationsEn en;
+    db::TaskList list;
+    db::Task task;
+    QPointer<EditTaskDialog> editor;
+};
+
+TEST_F(SessionScenarioTest, ALostSessionKeepsTheUnsentChangesForTheSameAccount)
+{
+    ASSERT_NO_FATAL_FAILURE(writeWithTheEditorOpen());
+    ASSERT_NO_FATAL_FAILURE(loseTheSession());
+
+    ASSERT_TRUE(test::waitUntil([&] { return !editor || !editor->isVisible(); }))
+        << "nothing of the account stays open over the sign-in page";
+    auto late = providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Late")); });
+    test::waitUntil([&] { return late.isFinished(); });
+    EXPECT_THROW(late.waitForFinished(), std::exception) << "no change goes into a store that no one owns";
+    EXPECT_EQ(kept().count, 2) << "the list and the task";
+    ASSERT_TRUE(test::waitUntil([&] { return showsUnsent(2); }));
+    EXPECT_FALSE(server.row("task", task.id.toStdString()));
+
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_TRUE(waitWhileTimePasses([&] { return server.row("task", task.id.toStdString()).has_value(); }));
+    EXPECT_EQ((*server.row("task", task.id.toStdString()))["title"], "Buy milk");
+    ASSERT_TRUE(test::waitUntil([&] { return kept().count == 0; }));
+}
+
+TEST_F(SessionScenarioTest, AnotherAccountIsAskedBeforeTheUnsentChangesGo)
+{
+    ASSERT_NO_FATAL_FAILURE(writeWithTheEditorOpen());
+    ASSERT_NO_FATAL_FAILURE(loseTheSession());
+    ASSERT_TRUE(test::waitUntil([&] { return showsUnsent(2); }));
+
+    ASSERT_NO_FATAL_FAILURE(enterWithTheCode(QStringLiteral("bo@example.org")));
+    ASSERT_TRUE(test::waitUntil([&] { return discardQuestion() != nullptr; }));
+    EXPECT_EQ(discardQuestion()->text(), en.loginDiscardUnsentQuestion(2));
+    ASSERT_TRUE(click(shownButton(en.cancel())));
+    ASSERT_TRUE(test::waitUntil([&] { return !discardQuestion() && !loginScreen()->controller().isBusy(); }));
+    EXPECT_EQ(router().currentPath(), u"/login");
+    EXPECT_FALSE(providers->apiClientProvider.read().isSignedIn()) << "Bo's sign-in was called off";
+    EXPECT_EQ(kept().count, 2);
+    EXPECT_TRUE(showsUnsent(2));
+
+    ASSERT_NO_FATAL_FAILURE(enterWithTheCode(QStringLiteral("bo@example.org")));
+    ASSERT_TRUE(test::waitUntil([&] { return discardQuestion() != nullptr; }));
+    ASSERT_TRUE(click(shownButton(en.loginDiscardUnsentConfirm())));
+    ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/" && shownWidget<AppShell>(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return syncState() == sync::SyncState::synced; }));
+    EXPECT_EQ(kept().count, 0);
+    EXPECT_FALSE(server.row("task", task.id.toStdString())) << "none of Ana's changes reach Bo's account";
+}
+
+TEST_F(SessionScenarioTest, AfterSignOutTheNextAccountSeesNothingOfThePreviousProfile)
+{
+    startAsMain();
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    AppShell* shell = shownWidget<AppShell>();
+    shell->openDrawer();
+    ASSERT_TRUE(test::waitUntil([&] { return shell->drawer()->shownProfile().email == u"ana@example.org"; }));
+    ASSERT_TRUE(click(shownButton(en.menuSignOut())));
+    ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/login"; }));
+
+    ASSERT_NO_FATAL_FAILURE(enterWithTheCode(QStringLiteral("bo@example.org")));
+    ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/"; }));
+    // The frame and the first-run steps read the profile as they start: it must already be Bo's.
+    const Json profile = test::await(providers->profileProvider.future());
+    EXPECT_EQ(profile.value("email", std::string()), "bo@example.org");
+    ASSERT_TRUE(test::waitUntil([&] { return (shell = shownWidget<AppShell>()) != nullptr; }));
+    shell->openDrawer();
+    EXPECT_NE(shell->drawer()->shownProfile().email, u"ana@example.org");
+    ASSERT_TRUE(test::waitUntil([&] { return shell->drawer()->shownProfile().email == u"bo@example.org"; }));
+}
+
+} // namespace
+} // namespace tavrik::ui
