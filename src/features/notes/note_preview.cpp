@@ -27,7 +27,7 @@ constexpr int keptLayouts = 400;
 // in pieces, so that opening it or changing it lays out only what is on screen.
 constexpr qsizetype pieceChars = 2000;
 // About the number of characters measured at a time while a long note is measured in the background.
-constexpr qsizetype charsPerBatch = 16000;
+constexpr qsizetype charsPerBatch = 6000;
 constexpr int maxBatchRows = 60;
 
 NoteBlocksModel::RowKind kindOf(const QModelIndex& index)
