@@ -21,7 +21,7 @@ constexpr qsizetype noteBytes = 1024 * 1024;
 
 // A note of about a megabyte mixing what notes hold: headings, paragraphs over several lines, lists,
 // checklists, links, code, tables and Arabic.
-QString bigBody()
+QString manyBlocksBody()
 {
     const QStringList parts{
         QStringLiteral("## Section %1\n\n"),
@@ -40,28 +40,41 @@ QString bigBody()
     return body;
 }
 
-struct BigNote {
-    BigNote()
-    {
-        Providers& p = *shell.providers;
-        repo::NewNote options;
-        options.body = bigBody();
-        bodySize = options.body.size();
-        note = test::await(p.repositoryProvider.read().createNote(QStringLiteral("Big"), options));
-        auto& provider = p.noteProvider(note.id);
-        provider.value();
-        test::waitUntil([&] { return provider.value().hasData(); }, 60000);
-    }
+// A megabyte without a blank line or a line end: one paragraph of words, with a link now and then.
+QString oneParagraphBody()
+{
+    QString body;
+    body.reserve(noteBytes + 256);
+    for (int i = 0; body.size() < noteBytes; ++i)
+        body += i % 50 == 0 ? QStringLiteral("see https://example.org/%1 ").arg(i)
+                            : QStringLiteral("word%1 with **some** text ").arg(i);
+    return body;
+}
 
+enum Shape { manyBlocks, oneParagraph };
+
+QString bodyOf(Shape shape)
+{
+    return shape == oneParagraph ? oneParagraphBody() : manyBlocksBody();
+}
+
+struct Store {
     test::ShellFixture shell;
-    db::Note note;
-    qsizetype bodySize = 0;
+
+    // A new note each time, so that its row is read from the store after the click.
+    db::Note create(const QString& body)
+    {
+        repo::NewNote options;
+        options.body = body;
+        return test::await(
+            shell.providers->repositoryProvider.read().createNote(QStringLiteral("Big"), options));
+    }
 };
 
-BigNote& bigNote()
+Store& store()
 {
-    static BigNote* note = new BigNote;
-    return *note;
+    static Store* made = new Store;
+    return *made;
 }
 
 double medianMs(std::vector<qint64> nanoseconds)
@@ -70,23 +83,34 @@ double medianMs(std::vector<qint64> nanoseconds)
     return nanoseconds.empty() ? 0 : double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
 }
 
-// From making the page to its first blocks painted.
+// From the click that opens the page (the note's row not read yet) to its first blocks painted.
 void BM_OpenToFirstPaint(benchmark::State& state)
 {
-    BigNote& big = bigNote();
+    const auto shape = Shape(state.range(0));
+    const QString body = bodyOf(shape);
+    Store& big = store();
     QWidget window;
     window.resize(900, 800);
     window.show();
     std::vector<qint64> times;
     for (auto _ : state) {
+        state.PauseTiming();
+        const db::Note note = big.create(body);
+        QApplication::processEvents();
+        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        auto screen = std::make_unique<ui::NoteScreen>(*big.shell.providers, big.note.id, false, &window);
+        auto screen = std::make_unique<ui::NoteScreen>(*big.shell.providers, note.id, false, &window);
         screen->resize(window.size());
         screen->show();
         ui::NotePreview* preview = screen->preview();
-        test::waitUntil([&] { return preview->visualRect(preview->blocksModel()->index(0)).isValid(); },
-                        60000);
+        // The page has rows before the note is read ("Empty note" and the hint): wait for its blocks.
+        test::waitUntil(
+            [&] {
+                return !preview->blocksModel()->blocks().isEmpty() &&
+                       preview->visualRect(preview->blocksModel()->index(0)).isValid();
+            },
+            60000);
         preview->viewport()->repaint();
         times.push_back(timer.nsecsElapsed());
         state.PauseTiming();
@@ -95,25 +119,33 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["p50_ms"] = medianMs(times);
-    state.counters["note_chars"] = double(big.bodySize);
+    state.counters["note_chars"] = double(body.size());
 }
-BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenToFirstPaint)
+    ->ArgName("one_paragraph")
+    ->Arg(manyBlocks)
+    ->Arg(oneParagraph)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // From a key press in the middle of the note to the editor repainted.
 void BM_KeystrokeToRepaint(benchmark::State& state)
 {
-    BigNote& big = bigNote();
+    const auto shape = Shape(state.range(0));
+    const QString body = bodyOf(shape);
+    Store& big = store();
+    const db::Note note = big.create(body);
     QWidget window;
     window.resize(900, 800);
     window.show();
-    ui::NoteScreen screen(*big.shell.providers, big.note.id, false, &window);
+    ui::NoteScreen screen(*big.shell.providers, note.id, false, &window);
     screen.resize(window.size());
     screen.show();
     test::waitUntil([&] { return screen.showsNote(); }, 60000);
     // Editing starts by filling and laying out the editor's document, which reading the note skips.
     QElapsedTimer editStart;
     editStart.start();
-    screen.editAt(big.bodySize / 2);
+    screen.editAt(body.size() / 2);
     big.shell.timers.advance(1ms);
     QApplication::processEvents();
     ui::NoteEditor* editor = screen.editor();
@@ -137,6 +169,11 @@ void BM_KeystrokeToRepaint(benchmark::State& state)
     // The autosave only restarted while typing; nothing was written.
     state.counters["autosave_pending"] = big.shell.timers.activeCount();
 }
-BENCHMARK(BM_KeystrokeToRepaint)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_KeystrokeToRepaint)
+    ->ArgName("one_paragraph")
+    ->Arg(manyBlocks)
+    ->Arg(oneParagraph)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "data/notes/markdown_patterns.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tavrik::notes {
@@ -15,8 +16,9 @@ struct Span {
 
 class BlockSplitter {
 public:
-    explicit BlockSplitter(const QString& text)
+    BlockSplitter(const QString& text, qsizetype maxChars)
         : m_text(text)
+        , m_maxChars(std::max<qsizetype>(maxChars, 2))
     {
     }
 
@@ -87,16 +89,61 @@ private:
     void closePending()
     {
         if (m_pending)
-            append(m_pending->start, m_pending->end);
+            append(m_pending->start, m_pending->end, !m_fence.isEmpty());
         m_pending.reset();
     }
 
-    void append(qsizetype start, qsizetype end)
+    void append(qsizetype start, qsizetype end, bool code = false)
     {
-        m_blocks.append(MarkdownBlock{start, end, m_text.sliced(start, end - start)});
+        auto continues = MarkdownBlock::Continues::no;
+        while (end - start > m_maxChars) {
+            const Span piece = cutFrom(start, end);
+            m_blocks.append(
+                MarkdownBlock{start, piece.start, m_text.sliced(start, piece.start - start), continues});
+            start = piece.end;
+            continues = code ? MarkdownBlock::Continues::code : MarkdownBlock::Continues::text;
+        }
+        if (start < end)
+            m_blocks.append(MarkdownBlock{start, end, m_text.sliced(start, end - start), continues});
+    }
+
+    // Where a piece starting at start ends (span.start) and the next begins (span.end): at a line end in
+    // the second half of the allowed length, else at a run of white space there (which belongs to
+    // neither piece), else at the length itself, never between the halves of a surrogate pair. Among
+    // several, the one after the words with the largest hash: chosen by the text rather than by where
+    // the piece began, so that an edit seldom moves the cuts after it and the pieces there stay as they
+    // were.
+    Span cutFrom(qsizetype start, qsizetype end) const
+    {
+        const qsizetype limit = start + m_maxChars;
+        std::optional<Span> best;
+        bool bestAtLine = false;
+        size_t bestScore = 0;
+        for (qsizetype at = start + m_maxChars / 2; at < limit; ++at) {
+            if (!patterns::isWhitespace(m_text[at]) || patterns::isWhitespace(m_text[at - 1]))
+                continue;
+            const bool atLine = m_text[at] == u'\n';
+            if (bestAtLine && !atLine)
+                continue;
+            const qsizetype from = std::max(start, at - 8);
+            const size_t score = qHash(QStringView(m_text).sliced(from, at - from));
+            if (best && atLine == bestAtLine && score <= bestScore)
+                continue;
+            qsizetype next = at + 1;
+            while (!atLine && next < end && patterns::isWhitespace(m_text[next]))
+                ++next;
+            best = Span{at, next};
+            bestAtLine = atLine;
+            bestScore = score;
+        }
+        if (best)
+            return *best;
+        const qsizetype cut = m_text[limit - 1].isHighSurrogate() ? limit - 1 : limit;
+        return {cut, cut};
     }
 
     const QString& m_text;
+    const qsizetype m_maxChars;
     QList<MarkdownBlock> m_blocks;
     std::optional<Span> m_pending;
     QString m_fence;
@@ -104,9 +151,9 @@ private:
 
 } // namespace
 
-QList<MarkdownBlock> splitMarkdownBlocks(const QString& text)
+QList<MarkdownBlock> splitMarkdownBlocks(const QString& text, qsizetype maxChars)
 {
-    return BlockSplitter(text).split();
+    return BlockSplitter(text, maxChars).split();
 }
 
 } // namespace tavrik::notes

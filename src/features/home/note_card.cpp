@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "features/home/card_header.h"
 #include "features/home/relative_day.h"
+#include "features/notes/note_text.h"
 #include "features/shell/master_detail.h"
 #include "providers.h"
 
@@ -44,7 +45,8 @@ void NoteCard::refresh()
     m_header->setContent(m_note.color, m_note.title,
                          m_note.isVoice ? l10n.homeKindVoiceNote() : l10n.homeKindNote(),
                          relativeDay(l10n, m_note.updatedAt, m_providers.clock().now()));
-    m_body->setText(m_note.body.isEmpty() ? l10n.homeEmptyNote() : m_note.body);
+    m_body->setText(m_note.body.isEmpty() ? l10n.homeEmptyNote()
+                                          : noteExcerpt(m_note.body, bodyLines, bodyChars));
     QPalette palette = m_body->palette();
     palette.setColor(QPalette::WindowText,
                      m_note.body.isEmpty() ? AppColors::neutral500() : AppColors::current().text);

@@ -17,6 +17,8 @@ class NoteCard final : public CardFrame {
     Q_OBJECT
 public:
     static constexpr int bodyLines = 3;
+    // More than the widest card shows on its lines; the rest of a long body is never laid out.
+    static constexpr qsizetype bodyChars = 600;
 
     explicit NoteCard(Providers& providers, QWidget* parent = nullptr);
 

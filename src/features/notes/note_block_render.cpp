@@ -3,8 +3,11 @@
 #include "core/direction/text_direction.h"
 #include "data/notes/markdown_links.h"
 #include "data/notes/markdown_patterns.h"
+#include "features/notes/note_images.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
@@ -17,6 +20,129 @@ namespace tavrik::ui {
 namespace {
 
 constexpr qreal checkboxGap = 4;
+// Deeper lists and quotes are shown as their plain text: the toolkit's layout of each nesting level costs
+// more than any real note needs.
+constexpr int maxNesting = 32;
+// Keeps a piece that goes on from the one before from opening a list, heading, quote, table or code
+// block with its first line: an invisible character that is no white space.
+constexpr char16_t wordJoiner = u'\u2060';
+
+// A note is synced content: its images come from the web through NoteImages or not at all, and no file or
+// resource it names is ever read.
+class NoteTextDocument final : public QTextDocument {
+public:
+    explicit NoteTextDocument(NoteImages* images)
+        : m_images(images)
+    {
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != ImageResource)
+            return QByteArray();
+        const std::optional<QImage> image = m_images ? m_images->image(name) : std::nullopt;
+        if (!image)
+            return standIn();
+        const int width = int(textWidth());
+        if (width <= 0 || image->width() <= width)
+            return *image;
+        auto fitted = m_fitted.constFind(name);
+        if (fitted == m_fitted.constEnd())
+            fitted = m_fitted.insert(name, image->scaledToWidth(width, Qt::SmoothTransformation));
+        return *fitted;
+    }
+
+private:
+    // What an image shows while it is on its way or when it cannot be had; never empty, or the
+    // toolkit would read the file behind the name itself.
+    static QImage standIn()
+    {
+        static const QImage image = [] {
+            QImage made(24, 24, QImage::Format_ARGB32_Premultiplied);
+            made.fill(QColor(128, 128, 128, 60));
+            return made;
+        }();
+        return image;
+    }
+
+    NoteImages* m_images;
+    QHash<QUrl, QImage> m_fitted;
+};
+
+// Images from anywhere but the web become links to where they point, with their description as text.
+void linkLocalImages(QTextDocument& document)
+{
+    struct Found {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    std::vector<Found> found;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() && !NoteImages::isWebAddress(QUrl(format.toImageFormat().name())))
+                found.push_back({fragment.position(), fragment.length(), format.toImageFormat()});
+        }
+    }
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(it->format.name());
+        link.setFontUnderline(true);
+        link.setForeground(QGuiApplication::palette().link());
+        const QString alt = it->format.stringProperty(QTextFormat::ImageAltText);
+        QString shown;
+        for (int k = 0; k < it->length; ++k)
+            shown += alt.isEmpty() ? it->format.name() : alt;
+        cursor.insertText(shown, link);
+    }
+}
+
+// True when a line's lists and quotes nest deeper than maxNesting, two columns of indent counting as a
+// level.
+bool nestsTooDeep(QStringView text)
+{
+    for (const QStringView line : text.tokenize(u'\n')) {
+        int markers = 0;
+        int columns = 0;
+        qsizetype i = 0;
+        while (i < line.size()) {
+            const QChar c = line[i];
+            const auto spaceAt = [&line](qsizetype k) {
+                return k < line.size() && (line[k] == u' ' || line[k] == u'\t');
+            };
+            if (c == u' ') {
+                ++columns;
+                ++i;
+            } else if (c == u'\t') {
+                columns += 4;
+                ++i;
+            } else if (c == u'>' || ((c == u'-' || c == u'*' || c == u'+') && spaceAt(i + 1))) {
+                ++markers;
+                ++i;
+            } else if (c.isDigit()) {
+                qsizetype end = i;
+                while (end < line.size() && line[end].isDigit())
+                    ++end;
+                if (end == line.size() || (line[end] != u'.' && line[end] != u')') || !spaceAt(end + 1))
+                    break;
+                ++markers;
+                i = end + 1;
+            } else {
+                break;
+            }
+            if (markers + columns / 2 > maxNesting)
+                return true;
+        }
+    }
+    return false;
+}
 
 bool isTableLine(QStringView line)
 {
@@ -45,18 +171,35 @@ QString renderableMarkdown(const QString& blockText)
     return result;
 }
 
-RenderedNoteBlock::RenderedNoteBlock(const QString& blockText, int width, const QFont& font)
-    : m_document(std::make_unique<QTextDocument>())
+RenderedNoteBlock::RenderedNoteBlock(const QString& blockText, int width, const QFont& font,
+                                     notes::MarkdownBlock::Continues continues, NoteImages* images)
+    : m_document(std::make_unique<NoteTextDocument>(images))
     , m_direction(directionOf(blockText))
 {
-    m_document->setDefaultFont(font);
+    const bool code = continues == notes::MarkdownBlock::Continues::code;
+    QFont shownFont = font;
+    if (code) {
+        shownFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        shownFont.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() : 14);
+    }
+    m_document->setDefaultFont(shownFont);
     m_document->setDocumentMargin(0);
+    // Known before any image is asked for, so that wide ones are fitted to it.
+    m_document->setTextWidth(width);
     QTextOption option = m_document->defaultTextOption();
     option.setTextDirection(m_direction);
     m_document->setDefaultTextOption(option);
-    m_document->setMarkdown(renderableMarkdown(blockText),
-                            QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                                            QTextDocument::MarkdownNoHTML));
+    if (code || nestsTooDeep(blockText)) {
+        m_document->setPlainText(blockText);
+    } else {
+        QString markdown = renderableMarkdown(blockText);
+        if (continues == notes::MarkdownBlock::Continues::text)
+            markdown.prepend(QChar(wordJoiner));
+        m_document->setMarkdown(markdown,
+                                QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                                QTextDocument::MarkdownNoHTML));
+        linkLocalImages(*m_document);
+    }
 
     // Task-list items lose the toolkit's own tick box; the screen draws its own where the bullet was.
     std::vector<std::pair<QTextBlock, bool>> marked;
@@ -76,7 +219,6 @@ RenderedNoteBlock::RenderedNoteBlock(const QString& blockText, int width, const 
             list->setFormat(format);
         }
     }
-    m_document->setTextWidth(width);
     QAbstractTextDocumentLayout* layout = m_document->documentLayout();
     for (const auto& [block, ticked] : marked) {
         const QRectF bounds = layout->blockBoundingRect(block);
@@ -90,6 +232,11 @@ RenderedNoteBlock::RenderedNoteBlock(const QString& blockText, int width, const 
                                : bounds.left() + first.x() - checkboxGap - noteCheckboxSize;
         m_checkboxes.push_back({QRectF(left, top, noteCheckboxSize, noteCheckboxSize), ticked});
     }
+}
+
+QString RenderedNoteBlock::shownText() const
+{
+    return m_document->toPlainText().remove(QChar(wordJoiner));
 }
 
 qreal RenderedNoteBlock::height() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/notes/markdown_block.h"
+
 #include <QRectF>
 #include <QString>
 #include <QTextDocument>
@@ -11,11 +13,16 @@ class QPainter;
 
 namespace tavrik::ui {
 
+class NoteImages;
+
 inline constexpr int noteCheckboxSize = 18;
 
 // One block of a note laid out for the reading view: its Markdown as GitHub renders it (tables,
 // strikethrough, task lists; raw HTML shown as text), bare addresses as links, single line breaks kept,
-// in the direction of its own text. Tick boxes are left to the screen to draw and to hit.
+// in the direction of its own text. Tick boxes are left to the screen to draw and to hit. A piece that
+// goes on inside fenced code is shown as code; one that goes on inside text never opens a list, heading
+// or code block with its first line. Lists and quotes nested past reason are shown as plain text. Images
+// show only from web addresses, through the given NoteImages; any other becomes a link.
 class RenderedNoteBlock {
 public:
     struct Checkbox {
@@ -23,7 +30,9 @@ public:
         bool ticked = false;
     };
 
-    RenderedNoteBlock(const QString& blockText, int width, const QFont& font);
+    RenderedNoteBlock(const QString& blockText, int width, const QFont& font,
+                      notes::MarkdownBlock::Continues continues = notes::MarkdownBlock::Continues::no,
+                      NoteImages* images = nullptr);
 
     qreal height() const;
     void paint(QPainter& painter, const QColor& text, const QColor& accent, const QColor& muted) const;
@@ -33,7 +42,9 @@ public:
     QString linkAt(const QPointF& point) const;
     const std::vector<Checkbox>& checkboxes() const { return m_checkboxes; }
     // What a reader sees, as plain text: for accessibility and for checks of the rendering.
-    QString shownText() const { return m_document->toPlainText(); }
+    QString shownText() const;
+    // The document drawn, for checks of what it holds.
+    const QTextDocument& document() const { return *m_document; }
     Qt::LayoutDirection direction() const { return m_direction; }
 
 private:

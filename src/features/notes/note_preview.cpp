@@ -3,11 +3,13 @@
 #include "core/theme/app_colors.h"
 #include "data/notes/markdown_blocks.h"
 #include "features/notes/note_block_render.h"
+#include "features/notes/note_images.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrik::ui {
@@ -21,6 +23,12 @@ constexpr int blockFontPixels = 14;
 constexpr int hintFontPixels = 11;
 // Laid-out blocks kept for painting; heights are kept for every block.
 constexpr int keptLayouts = 400;
+// The longest stretch laid out as one: a note of one long paragraph or an unclosed code fence is shown
+// in pieces, so that opening it or changing it lays out only what is on screen.
+constexpr qsizetype pieceChars = 2000;
+// About the number of characters measured at a time while a long note is measured in the background.
+constexpr qsizetype charsPerBatch = 6000;
+constexpr int maxBatchRows = 60;
 
 NoteBlocksModel::RowKind kindOf(const QModelIndex& index)
 {
@@ -38,7 +46,7 @@ QFont hintFont(const QFont& base)
 
 void NoteBlocksModel::setText(const QString& text, const QString& emptyText, const QString& hint)
 {
-    QList<notes::MarkdownBlock> blocks = notes::splitMarkdownBlocks(text);
+    QList<notes::MarkdownBlock> blocks = notes::splitMarkdownBlocks(text, pieceChars);
     const bool wasEmpty = m_blocks.isEmpty();
     if (wasEmpty || blocks.isEmpty() || emptyText != m_emptyText || hint != m_hint) {
         beginResetModel();
@@ -55,7 +63,8 @@ void NoteBlocksModel::setText(const QString& text, const QString& emptyText, con
         ++prefix;
     qsizetype suffix = 0;
     while (suffix < oldCount - prefix && suffix < newCount - prefix &&
-           m_blocks[oldCount - 1 - suffix].text == blocks[newCount - 1 - suffix].text)
+           m_blocks[oldCount - 1 - suffix].text == blocks[newCount - 1 - suffix].text &&
+           m_blocks[oldCount - 1 - suffix].continues == blocks[newCount - 1 - suffix].continues)
         ++suffix;
     if (oldCount - suffix > prefix) {
         beginRemoveRows({}, int(prefix), int(oldCount - suffix - 1));
@@ -100,6 +109,8 @@ QVariant NoteBlocksModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue<qsizetype>(kind == RowKind::block ? m_blocks[row].start
                                               : hintRow              ? -1
                                                                      : 0);
+    case ContinuesRole:
+        return int(kind == RowKind::block ? m_blocks[row].continues : notes::MarkdownBlock::Continues::no);
     case Qt::DisplayRole:
         if (kind == RowKind::hint)
             return m_hint;
@@ -111,9 +122,21 @@ QVariant NoteBlocksModel::data(const QModelIndex& index, int role) const
     }
 }
 
-NoteBlockDelegate::NoteBlockDelegate(QListView* view)
+int NoteBlocksModel::batchRows() const
+{
+    qsizetype chars = 0;
+    for (const notes::MarkdownBlock& block : m_blocks)
+        chars += block.text.size();
+    if (chars == 0)
+        return maxBatchRows;
+    const qsizetype average = std::max<qsizetype>(chars / m_blocks.size(), 1);
+    return int(std::clamp<qsizetype>(charsPerBatch / average, 1, maxBatchRows));
+}
+
+NoteBlockDelegate::NoteBlockDelegate(QListView* view, NoteImages* images)
     : QStyledItemDelegate(view)
     , m_view(view)
+    , m_images(images)
     , m_rendered(keptLayouts)
 {
 }
@@ -129,17 +152,27 @@ void NoteBlockDelegate::forgetLayouts()
     m_heights.clear();
 }
 
+// The same text is drawn alike wherever it stands, unless one piece of it goes on inside code.
+QString NoteBlockDelegate::keyOf(const QModelIndex& index)
+{
+    return QChar(u'0' + index.data(NoteBlocksModel::ContinuesRole).toInt()) +
+           index.data(Qt::DisplayRole).toString();
+}
+
 const RenderedNoteBlock& NoteBlockDelegate::rendered(const QModelIndex& index) const
 {
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (RenderedNoteBlock* kept = m_rendered.object(text))
+    const QString key = keyOf(index);
+    if (RenderedNoteBlock* kept = m_rendered.object(key))
         return *kept;
     QFont font = m_view->font();
     font.setPixelSize(blockFontPixels);
-    auto* made = new RenderedNoteBlock(text, contentWidth(), font);
-    m_heights.insert(text, int(std::ceil(made->height())));
+    const auto continues =
+        notes::MarkdownBlock::Continues(index.data(NoteBlocksModel::ContinuesRole).toInt());
+    auto* made = new RenderedNoteBlock(index.data(Qt::DisplayRole).toString(), contentWidth(), font,
+                                       continues, m_images);
+    m_heights.insert(key, int(std::ceil(made->height())));
     const RenderedNoteBlock& result = *made;
-    m_rendered.insert(text, made);
+    m_rendered.insert(key, made);
     return result;
 }
 
@@ -147,8 +180,7 @@ QSize NoteBlockDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
 {
     if (kindOf(index) == NoteBlocksModel::RowKind::hint)
         return {contentWidth(), hintGap + QFontMetrics(hintFont(m_view->font())).height()};
-    const QString text = index.data(Qt::DisplayRole).toString();
-    auto height = m_heights.constFind(text);
+    auto height = m_heights.constFind(keyOf(index));
     const int blockHeight =
         height != m_heights.constEnd() ? *height : int(std::ceil(rendered(index).height()));
     return {contentWidth(), blockHeight + 2 * blockSpacing};
@@ -175,7 +207,8 @@ void NoteBlockDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 NotePreview::NotePreview(QWidget* parent)
     : QListView(parent)
     , m_model(new NoteBlocksModel(this))
-    , m_delegate(new NoteBlockDelegate(this))
+    , m_images(new NoteImages(this))
+    , m_delegate(new NoteBlockDelegate(this, m_images))
 {
     setObjectName(QStringLiteral("notePreview"));
     setModel(m_model);
@@ -187,18 +220,37 @@ NotePreview::NotePreview(QWidget* parent)
     setResizeMode(QListView::Adjust);
     // Long notes are measured a batch at a time after the first screenful is painted.
     setLayoutMode(QListView::Batched);
-    setBatchSize(60);
+    setBatchSize(maxBatchRows);
     setFrameShape(QFrame::NoFrame);
     setViewportMargins(margin, margin, margin, margin);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    // Blocks laid out with a stand-in for an image are laid out again once it is there.
+    connect(m_images, &NoteImages::arrived, this, [this] {
+        m_delegate->forgetLayouts();
+        scheduleDelayedItemsLayout();
+        viewport()->update();
+    });
 }
 
 void NotePreview::setText(const QString& text, const QString& emptyText, const QString& hint)
 {
     m_model->setText(text, emptyText, hint);
+    // A batch measured in the background stays short whether the note has many small blocks or a few
+    // long pieces.
+    setBatchSize(m_model->batchRows());
+}
+
+qsizetype NotePreview::checklistFrom(const QModelIndex& index) const
+{
+    const qsizetype start = index.data(NoteBlocksModel::StartRole).value<qsizetype>();
+    if (index.data(NoteBlocksModel::ContinuesRole).toInt() == int(notes::MarkdownBlock::Continues::no))
+        return start;
+    // A piece that goes on from the one before never shows a tick box on its first line.
+    const qsizetype newline = index.data(Qt::DisplayRole).toString().indexOf(u'\n');
+    return newline < 0 ? start : start + newline + 1;
 }
 
 QPointF NotePreview::pointInBlock(const QModelIndex& index, const QPoint& viewportPoint) const
@@ -244,7 +296,7 @@ void NotePreview::mouseReleaseEvent(QMouseEvent* event)
         const RenderedNoteBlock& block = m_delegate->rendered(index);
         const QPointF at = pointInBlock(index, event->position().toPoint());
         if (const int box = block.checkboxAt(at); box >= 0) {
-            emit checkboxToggled(box, start);
+            emit checkboxToggled(box, checklistFrom(index));
             return;
         }
         if (const QString link = block.linkAt(at); !link.isEmpty()) {

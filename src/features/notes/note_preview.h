@@ -13,11 +13,14 @@
 
 namespace tavrik::ui {
 
-// The blocks of the note's text, then the hint line. Without blocks, one row reads "Empty note".
+class NoteImages;
+
+// The blocks of the note's text, long ones in pieces of bounded length, then the hint line. Without
+// blocks, one row reads "Empty note".
 class NoteBlocksModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { StartRole = Qt::UserRole + 1, KindRole };
+    enum Role { StartRole = Qt::UserRole + 1, KindRole, ContinuesRole };
     enum class RowKind { block, empty, hint };
 
     using QAbstractListModel::QAbstractListModel;
@@ -27,6 +30,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const QList<notes::MarkdownBlock>& blocks() const { return m_blocks; }
+    // How many rows make a batch of about the same number of characters, for measuring in the background.
+    int batchRows() const;
 
 private:
     QList<notes::MarkdownBlock> m_blocks;
@@ -39,7 +44,7 @@ private:
 class NoteBlockDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit NoteBlockDelegate(QListView* view);
+    NoteBlockDelegate(QListView* view, NoteImages* images);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -50,7 +55,10 @@ public:
     int contentWidth() const;
 
 private:
+    static QString keyOf(const QModelIndex& index);
+
     QListView* m_view;
+    NoteImages* m_images;
     mutable QCache<QString, RenderedNoteBlock> m_rendered;
     mutable QHash<QString, int> m_heights;
 };
@@ -65,6 +73,7 @@ public:
     void setText(const QString& text, const QString& emptyText, const QString& hint);
     NoteBlocksModel* blocksModel() const { return m_model; }
     NoteBlockDelegate* blockDelegate() const { return m_delegate; }
+    NoteImages* images() const { return m_images; }
 
 signals:
     void editRequested(qsizetype position);
@@ -80,8 +89,11 @@ protected:
 
 private:
     QPointF pointInBlock(const QModelIndex& index, const QPoint& viewportPoint) const;
+    // Where the tick boxes of a row are counted from in the text.
+    qsizetype checklistFrom(const QModelIndex& index) const;
 
     NoteBlocksModel* m_model;
+    NoteImages* m_images;
     NoteBlockDelegate* m_delegate;
     QPersistentModelIndex m_pressed;
     int m_laidOutWidth = -1;

@@ -14,6 +14,7 @@
 #include "features/meetings/meeting_header.h"
 #include "features/notes/note_editor.h"
 #include "features/notes/note_icons.h"
+#include "features/notes/note_images.h"
 #include "features/notes/note_menu.h"
 #include "features/notes/note_preview.h"
 #include "features/notes/note_reminder.h"
@@ -208,6 +209,7 @@ QWidget* NoteScreen::buildBody()
     auto* panelLayout = new QVBoxLayout(m_previewPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     m_preview = new NotePreview(m_previewPanel);
+    m_preview->images()->setFetch(mediaCacheFetch(m_providers));
     panelLayout->addWidget(m_preview);
     m_content->addWidget(m_previewPanel);
     connect(m_preview, &NotePreview::editRequested, this, &NoteScreen::editAt);

@@ -47,6 +47,24 @@ std::optional<CheckboxEdit> checkboxEdit(const QString& text, int index, qsizety
     return std::nullopt;
 }
 
+QString noteExcerpt(const QString& body, int lines, qsizetype maxChars)
+{
+    const QStringView head = QStringView(body).left(maxChars);
+    qsizetype end = 0;
+    for (int line = 0; line < lines && end < head.size(); ++line) {
+        const qsizetype newline = head.indexOf(u'\n', end);
+        end = newline < 0 ? head.size() : newline + 1;
+    }
+    QString excerpt = head.left(end).toString();
+    if (excerpt.endsWith(u'\n'))
+        excerpt.chop(1);
+    if (end == body.size())
+        return excerpt;
+    if (!excerpt.isEmpty() && excerpt.back().isHighSurrogate())
+        excerpt.chop(1);
+    return excerpt + QStringLiteral("…");
+}
+
 QStringList readAloudChunks(const QString& body)
 {
     static const QRegularExpression blankLine(QStringLiteral("\\n\\s*\\n"));

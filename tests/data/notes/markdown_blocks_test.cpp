@@ -120,3 +120,105 @@ TEST(SplitMarkdownBlocks, LoneSurrogateStillSplits)
     EXPECT_EQ(blocks[0], at(text, 0, 2));
     EXPECT_EQ(blocks[1], at(text, 4, 7));
 }
+
+TEST(SplitMarkdownBlocks, LongBlocksAreCutIntoBoundedPiecesThatKeepTheirPlace)
+{
+    using Continues = MarkdownBlock::Continues;
+    const auto t = [](const char* s) { return QString::fromUtf8(s); };
+    struct Piece {
+        qsizetype start;
+        qsizetype end;
+        Continues continues;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype maxChars;
+        QList<Piece> pieces;
+    };
+    const QList<Case> cases{
+        {"at a space in the second half of the allowed length",
+         t("aaaa bbbb cccc dddd"),
+         10,
+         {{0, 9, Continues::no}, {10, 19, Continues::text}}},
+        {"a line end before any space",
+         t("aaa\nbbb ccc\nddd"),
+         12,
+         {{0, 11, Continues::no}, {12, 15, Continues::text}}},
+        {"a run of spaces belongs to neither piece",
+         t("aaaa    bbbb"),
+         8,
+         {{0, 4, Continues::no}, {8, 12, Continues::text}}},
+        {"no space: at the length",
+         t("abcdefghij"),
+         4,
+         {{0, 4, Continues::no}, {4, 8, Continues::text}, {8, 10, Continues::text}}},
+        {"never between the halves of a pair",
+         t("abc\xF0\x9F\x98\x80xyz"),
+         4,
+         {{0, 3, Continues::no}, {3, 7, Continues::text}, {7, 8, Continues::text}}},
+        {"an unclosed fence goes on as code",
+         t("```\nxx\nyy\nzz"),
+         9,
+         {{0, 6, Continues::no}, {7, 12, Continues::code}}},
+        {"text after a closed fence is text again",
+         t("```\nxx\nyy\n```\nabcdefghi jk"),
+         9,
+         {{0, 6, Continues::no},
+          {7, 13, Continues::code},
+          {14, 23, Continues::no},
+          {23, 26, Continues::text}}},
+        {"short blocks stay whole", t("aaaa\n\nbbbb"), 4, {{0, 4, Continues::no}, {6, 10, Continues::no}}},
+    };
+    for (const auto& c : cases) {
+        QList<MarkdownBlock> expected;
+        for (const Piece& p : c.pieces)
+            expected.append(
+                MarkdownBlock{p.start, p.end, c.text.sliced(p.start, p.end - p.start), p.continues});
+        EXPECT_EQ(splitMarkdownBlocks(c.text, c.maxChars), expected) << c.name;
+    }
+    EXPECT_EQ((MarkdownBlock{1, 2, QStringLiteral("x"), Continues::code}).toString(),
+              QStringLiteral("MarkdownBlock(1-2 +code: x)"));
+}
+
+TEST(SplitMarkdownBlocks, AnEditMovesFewCutsAfterIt)
+{
+    QString text;
+    for (int word = 0; text.size() < 200000; ++word)
+        text += QStringLiteral("w%1 ").arg(word * 7919 % 1000);
+    const auto before = splitMarkdownBlocks(text, 2000);
+    QSet<QString> pieces;
+    for (const MarkdownBlock& piece : before)
+        pieces.insert(piece.text);
+    for (const qsizetype at : {qsizetype(10), qsizetype(1500), qsizetype(1990), qsizetype(50000)}) {
+        for (const bool typed : {true, false}) {
+            QString edited = text;
+            if (typed)
+                edited.insert(at, u'x');
+            else
+                edited.remove(at, 1);
+            int kept = 0;
+            for (const MarkdownBlock& piece : splitMarkdownBlocks(edited, 2000))
+                kept += pieces.contains(piece.text);
+            EXPECT_GE(kept, before.size() - 4) << at << typed;
+        }
+    }
+}
+
+TEST(SplitMarkdownBlocks, AHugeParagraphIsCutInOnePass)
+{
+    // Five megabytes without a blank line, and a line without a single space.
+    const QString words = QStringLiteral("word ").repeated(1024 * 1024);
+    const QString solid(1024 * 1024, QChar(u'`'));
+    for (const QString& text : {words, solid}) {
+        const auto pieces = splitMarkdownBlocks(text, 2000);
+        ASSERT_GT(pieces.size(), 400);
+        qsizetype covered = 0;
+        for (const MarkdownBlock& piece : pieces) {
+            EXPECT_LE(piece.text.size(), 2000);
+            EXPECT_GE(piece.start, covered);
+            covered = piece.end;
+        }
+        EXPECT_EQ(pieces.back().end, text.size());
+    }
+}

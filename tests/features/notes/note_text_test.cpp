@@ -57,5 +57,27 @@ TEST(NoteTextTest, LineEndsChunksAndChecklist)
               QStringLiteral("\n- [ ] "));
 }
 
+TEST(NoteTextTest, ExcerptHoldsTheFirstLinesAndNoMoreThanItsLength)
+{
+    const auto t = [](const char* s) { return QString::fromUtf8(s); };
+    struct Case {
+        QString body;
+        QString excerpt;
+    };
+    const QList<Case> cases{
+        {t(""), t("")},
+        {t("one"), t("one")},
+        {t("a\nb\nc"), t("a\nb\nc")},
+        {t("a\nb\nc\n"), t("a\nb\nc")},
+        {t("a\nb\nc\nd"), t("a\nb\nc…")},
+        {t("a\n\n\nd"), t("a\n\n…")},
+        {t("abcdefghijk"), t("abcdefghij…")},
+        {t("abc\ndefghijklmn"), t("abc\ndefghi…")},
+        {t("abcdefghi\xF0\x9F\x98\x80"), t("abcdefghi…")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(noteExcerpt(c.body, 3, 10), c.excerpt) << c.body.toStdString();
+}
+
 } // namespace
 } // namespace tavrik::ui
