@@ -23,6 +23,12 @@ void Faults::drop(FaultScope scope)
     m_faults.push_back({Kind::Drop, std::move(scope), Outcome{Action::Drop}});
 }
 
+void Faults::dropAnswer(FaultScope scope)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.push_back({Kind::DropAnswer, std::move(scope), Outcome{Action::DropAnswer}});
+}
+
 void Faults::clear()
 {
     std::lock_guard lock(m_mutex);

@@ -21,7 +21,7 @@ struct FaultScope {
 // The fault switches that tests set while requests are served on other threads.
 class Faults {
 public:
-    enum class Action { Pass, Respond, Drop };
+    enum class Action { Pass, Respond, Drop, DropAnswer };
     struct Outcome {
         Action action = Action::Pass;
         int status = 0;
@@ -32,6 +32,7 @@ public:
     void respond(int status, std::string body, std::string contentType, FaultScope scope);
     void delay(std::chrono::milliseconds delay, FaultScope scope);
     void drop(FaultScope scope);
+    void dropAnswer(FaultScope scope);
     void clear();
 
     // Waits out the delays that match, then tells what to do instead of answering normally.
@@ -42,7 +43,7 @@ public:
     void resume();
 
 private:
-    enum class Kind { Respond, Delay, Drop };
+    enum class Kind { Respond, Delay, Drop, DropAnswer };
     struct Fault {
         Kind kind;
         FaultScope scope;

@@ -139,6 +139,8 @@ httplib::Server::Handler Router::wrap(Access access, Handler handler)
                      << error.what();
             call.json(500, {{"detail", "Internal server error."}});
         }
+        if (fault.action == Faults::Action::DropAnswer)
+            dropConnection(request.local_port, request.remote_addr, request.remote_port);
     };
 }
 

@@ -57,16 +57,14 @@ void createLink(Call& call)
     const std::string target = stringAt(body, "target");
     checkTarget(call, kind, target);
     sql::Connection& db = call.context.sql();
-    const QString find = QStringLiteral("SELECT * FROM public_links WHERE kind = ? AND target = ?");
-    if (const auto existing = db.selectOne(find, {textValue(kind), textValue(target)})) {
-        call.json(200, linkJson(call.context, *existing));
-        return;
-    }
+    // Every request makes a new link, as the real server does: one sent twice publishes twice.
+    const QString id = newUuidV4();
     db.execute(QStringLiteral("INSERT INTO public_links (id, owner_id, kind, target, token, created_at) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
-               {newUuidV4(), call.user(), textValue(kind), textValue(target), textValue(randomToken(18)),
+               {id, call.user(), textValue(kind), textValue(target), textValue(randomToken(18)),
                 call.context.nowMs()});
-    call.json(201, linkJson(call.context, *db.selectOne(find, {textValue(kind), textValue(target)})));
+    call.json(201, linkJson(call.context,
+                            *db.selectOne(QStringLiteral("SELECT * FROM public_links WHERE id = ?"), {id})));
 }
 
 void deleteLink(Call& call)

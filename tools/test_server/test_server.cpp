@@ -147,6 +147,11 @@ void TestServer::dropConnections(FaultScope scope)
     m_faults.drop(std::move(scope));
 }
 
+void TestServer::dropAnswers(FaultScope scope)
+{
+    m_faults.dropAnswer(std::move(scope));
+}
+
 void TestServer::expireAccessTokens()
 {
     locked([](ServerContext& context) { testserver::expireAccessTokens(context); });

@@ -53,6 +53,8 @@ public:
     void delayResponses(std::chrono::milliseconds delay, FaultScope scope = {});
     // Closes the connection without answering.
     void dropConnections(FaultScope scope = {});
+    // Carries the request out, then closes the connection without answering: the answer is lost.
+    void dropAnswers(FaultScope scope = {});
     // Every access token issued so far answers 401; tokens from a later refresh work.
     void expireAccessTokens();
     // Refuses every token refresh with this status until the faults are cleared.

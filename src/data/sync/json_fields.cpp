@@ -167,13 +167,17 @@ std::optional<QString> JsonFields::optionalJsonText(const char* key) const
     return text;
 }
 
-QString JsonFields::jsonList(const char* key) const
+QString JsonFields::textList(const char* key) const
 {
     const Json* value = find(key);
     if (!value)
         return QStringLiteral("[]");
     if (!value->is_array())
         fail(key, "must be a list");
+    for (const Json& element : *value) {
+        if (!element.is_string())
+            fail(key, "must hold only texts");
+    }
     return dumpJson(*value);
 }
 

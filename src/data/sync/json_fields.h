@@ -48,8 +48,8 @@ public:
     std::optional<QDateTime> optionalInstant(const char* key) const;
     // Text kept as it is, any other value as its JSON text; the empty text means absent.
     std::optional<QString> optionalJsonText(const char* key) const;
-    // A JSON list as its compact text; absent gives "[]".
-    QString jsonList(const char* key) const;
+    // A JSON list of texts as its compact text; absent gives "[]".
+    QString textList(const char* key) const;
 
     // The value under the key, or nothing when it is absent or null.
     const Json* find(const char* key) const;

@@ -108,7 +108,7 @@ db::Task readTask(const JsonFields& row)
     r.mediaId = row.optionalText("media");
     r.position = row.whole("position", 0);
     r.color = row.textOr("color", QStringLiteral("#3563e9"));
-    r.tagIds = row.jsonList("tags");
+    r.tagIds = row.textList("tags");
     r.priority = row.number("priority", 0);
     r.focused = row.flag("focused");
     r.source = row.optionalText("source");

@@ -20,8 +20,35 @@ bool isStored(sql::Connection& db, const QString& table, const QString& id)
     return db.selectOne(QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"id\" = ?").arg(table), {id}).has_value();
 }
 
+std::optional<QString> idOf(const Json& row)
+{
+    if (!row.is_object())
+        return std::nullopt;
+    const auto id = row.find("id");
+    if (id == row.end() || !id->is_string())
+        return std::nullopt;
+    return fromStd(id->get_ref<const std::string&>());
+}
+
+// One row built by its entity's rules, or nothing when it breaks them; then it is noted in `setAside`
+// when that is given.
+template <class Record>
+std::optional<Record> readRow(const Json& list, const char* key, size_t index,
+                              Record (*reader)(const JsonFields&), LocalMidnights& midnights,
+                              std::vector<SetAsideRow>* setAside)
+{
+    try {
+        return reader(JsonFields(list[index], key, index, &midnights));
+    } catch (const SyncFormatError& error) {
+        if (setAside)
+            setAside->push_back(
+                {QString::fromLatin1(key), idOf(list[index]), QString::fromUtf8(error.what())});
+        return std::nullopt;
+    }
+}
+
 // Lists and projects shared with the user (as viewer or editor) that the store has never held, not
-// even as deleted rows.
+// even as deleted rows. Rows that break their rules are set aside when they are stored.
 template <class Record>
 void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key,
                        Record (*reader)(const JsonFields&), const QString& table, const QString& kind,
@@ -31,11 +58,11 @@ void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key,
     if (!list)
         return;
     for (size_t i = 0; i < list->size(); ++i) {
-        const Record row = reader(JsonFields((*list)[i], key, i, &midnights));
-        if (row.deletedAt || (row.sharedRole != viewer && row.sharedRole != editor))
+        const std::optional<Record> row = readRow(*list, key, i, reader, midnights, nullptr);
+        if (!row || row->deletedAt || (row->sharedRole != viewer && row->sharedRole != editor))
             continue;
-        if (!isStored(db, table, row.id))
-            out.push_back({kind, row.id, row.name, row.ownerName.value_or(QString())});
+        if (!isStored(db, table, row->id))
+            out.push_back({kind, row->id, row->name, row->ownerName.value_or(QString())});
     }
 }
 
@@ -96,29 +123,34 @@ std::vector<db::ProjectTask> newlyAssigned(sql::Connection& db, const std::vecto
 
 template <class Record>
 std::vector<Record> readAll(const Json& answer, const char* key, Presence presence,
-                            Record (*reader)(const JsonFields&), LocalMidnights& midnights)
+                            Record (*reader)(const JsonFields&), LocalMidnights& midnights,
+                            std::vector<SetAsideRow>& setAside)
 {
     std::vector<Record> records;
     if (const Json* list = entityList(answer, key, presence)) {
         records.reserve(list->size());
-        for (size_t i = 0; i < list->size(); ++i)
-            records.push_back(reader(JsonFields((*list)[i], key, i, &midnights)));
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (std::optional<Record> row = readRow(*list, key, i, reader, midnights, &setAside))
+                records.push_back(std::move(*row));
+        }
     }
     return records;
 }
 
-// Rows are read and written one at a time; a malformed one throws and the transaction takes back
-// the rows before it.
+// Rows are read and written one at a time, for the thousands of rows of a first pull.
 template <class Table>
 void storeAll(sql::Connection& db, const Json& answer, const char* key, Presence presence,
-              typename Table::Record (*reader)(const JsonFields&), LocalMidnights& midnights)
+              typename Table::Record (*reader)(const JsonFields&), LocalMidnights& midnights,
+              std::vector<SetAsideRow>& setAside)
 {
     const Json* list = entityList(answer, key, presence);
     if (!list)
         return;
     ReplaceWriter<Table> writer(db);
-    for (size_t i = 0; i < list->size(); ++i)
-        writer.write(reader(JsonFields((*list)[i], key, i, &midnights)));
+    for (size_t i = 0; i < list->size(); ++i) {
+        if (const auto row = readRow(*list, key, i, reader, midnights, &setAside))
+            writer.write(*row);
+    }
 }
 
 const QHash<QString, QString>& tableOfEntity()
@@ -174,27 +206,30 @@ PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since)
     LocalMidnights midnights;
     return db.transaction([&] {
         PullOutcome outcome;
+        std::vector<SetAsideRow>& aside = outcome.setAside;
         if (since != 0)
             outcome.newlyShared = newlyShared(db, answer, midnights);
-        storeAll<db::TaskListsTable>(db, answer, "tasklist", required, readTaskList, midnights);
-        storeAll<db::TagsTable>(db, answer, "tag", required, readTag, midnights);
-        storeAll<db::NotesTable>(db, answer, "note", required, readNote, midnights);
-        storeAll<db::ProjectsTable>(db, answer, "project", optional, readProject, midnights);
-        storeAll<db::TasksTable>(db, answer, "task", required, readTask, midnights);
-        storeAll<db::SubTasksTable>(db, answer, "subtask", optional, readSubTask, midnights);
-        storeAll<db::TaskCommentsTable>(db, answer, "taskcomment", optional, readTaskComment, midnights);
-        const auto projectTasks = readAll(answer, "projecttask", optional, readProjectTask, midnights);
+        storeAll<db::TaskListsTable>(db, answer, "tasklist", required, readTaskList, midnights, aside);
+        storeAll<db::TagsTable>(db, answer, "tag", required, readTag, midnights, aside);
+        storeAll<db::NotesTable>(db, answer, "note", required, readNote, midnights, aside);
+        storeAll<db::ProjectsTable>(db, answer, "project", optional, readProject, midnights, aside);
+        storeAll<db::TasksTable>(db, answer, "task", required, readTask, midnights, aside);
+        storeAll<db::SubTasksTable>(db, answer, "subtask", optional, readSubTask, midnights, aside);
+        storeAll<db::TaskCommentsTable>(db, answer, "taskcomment", optional, readTaskComment, midnights,
+                                        aside);
+        const auto projectTasks = readAll(answer, "projecttask", optional, readProjectTask, midnights, aside);
         if (since != 0)
             outcome.newlyAssigned = newlyAssigned(db, projectTasks);
         ReplaceWriter<db::ProjectTasksTable> projectTaskWriter(db);
         for (const db::ProjectTask& task : projectTasks)
             projectTaskWriter.write(task);
-        storeAll<db::ProjectUpdatesTable>(db, answer, "projectupdate", optional, readProjectUpdate,
-                                          midnights);
-        storeAll<db::ArchiveEntriesTable>(db, answer, "archiveentry", required, readArchiveEntry, midnights);
-        storeAll<db::MediaItemsTable>(db, answer, "media", optional, readMediaItem, midnights);
-        storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, readAttachment, midnights);
-        deleteRows(db, readAll(answer, "deleted", required, readDeletion, midnights));
+        storeAll<db::ProjectUpdatesTable>(db, answer, "projectupdate", optional, readProjectUpdate, midnights,
+                                          aside);
+        storeAll<db::ArchiveEntriesTable>(db, answer, "archiveentry", required, readArchiveEntry, midnights,
+                                          aside);
+        storeAll<db::MediaItemsTable>(db, answer, "media", optional, readMediaItem, midnights, aside);
+        storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, readAttachment, midnights, aside);
+        deleteRows(db, readAll(answer, "deleted", required, readDeletion, midnights, aside));
         db::AppDatabase::setValue(db, syncSeqKey, seqText(answer));
         return outcome;
     });

@@ -6,10 +6,12 @@
 
 namespace tavrik::sync {
 
-// What a pull found new for the user, worked out against what the store held before the answer.
+// What a pull found new for the user, worked out against what the store held before the answer, and
+// the rows it left out.
 struct PullOutcome {
     std::vector<db::ProjectTask> newlyAssigned;
     std::vector<SharedItem> newlyShared;
+    std::vector<SetAsideRow> setAside;
 };
 
 // The second half of a sync run: asks for everything since the stored "sync_seq" and applies the
@@ -19,9 +21,11 @@ QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, Q
 // The sequence number to ask from: "sync_seq" read as an integer, 0 when absent or not one.
 qint64 readSyncSeq(sql::Connection& db);
 
-// Writes the whole answer and the new "sync_seq" in one transaction, or, when the answer or any of
-// its rows is malformed, throws SyncFormatError and writes nothing. `since` is the number the answer
-// was asked for with; after 0 nothing counts as newly shared or assigned.
+// Writes the answer and the new "sync_seq" in one transaction. A row that breaks its rules is set
+// aside and the rest applies, so that one bad row cannot hold up every later pull; an answer without
+// the shape of one (not an object, a required list missing, a list that is not one) throws
+// SyncFormatError and writes nothing. `since` is the number the answer was asked for with; after 0
+// nothing counts as newly shared or assigned.
 PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since);
 
 } // namespace tavrik::sync

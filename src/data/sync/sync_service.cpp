@@ -88,6 +88,12 @@ void SyncService::dismissConflicts()
     emit conflictsChanged();
 }
 
+void SyncService::dismissSetAsideRows()
+{
+    m_setAsideRows = 0;
+    emit setAsideRowsChanged();
+}
+
 // Runs the next step on this object's thread; a failure of the future or of the step ends the run.
 template <class T, class F>
 void SyncService::then(QFuture<T> future, F&& next)
@@ -111,6 +117,13 @@ void SyncService::pull()
 
 void SyncService::applied(const PullOutcome& outcome)
 {
+    for (const SetAsideRow& row : outcome.setAside)
+        qDebug().noquote() << QStringLiteral("sync: set aside %1 %2: %3")
+                                  .arg(row.entity, row.id.value_or(QStringLiteral("without id")), row.reason);
+    if (!outcome.setAside.empty()) {
+        m_setAsideRows += int(outcome.setAside.size());
+        emit setAsideRowsChanged();
+    }
     // Told only once the answer is stored: an answer that failed to apply comes again next run.
     if (!outcome.newlyAssigned.empty() && onNewlyAssigned)
         onNewlyAssigned(outcome.newlyAssigned);
@@ -136,8 +149,9 @@ void SyncService::applied(const PullOutcome& outcome)
 
 void SyncService::succeed(std::optional<QString> problem)
 {
+    const bool incomplete = problem.has_value();
     m_lastError = std::move(problem);
-    setState(SyncState::synced);
+    setState(incomplete ? SyncState::incomplete : SyncState::synced);
     if (broadcastRefresh)
         broadcastRefresh();
     finish();

@@ -33,8 +33,10 @@ public:
     SyncState state() const { return m_state; }
     // Push results to show the user, gathered across runs until dismissed.
     const std::vector<SyncConflict>& conflicts() const { return m_conflicts; }
-    // The text of the last failure; cleared by a successful run, unless a local problem (an unreadable
-    // upload queue) came up in its after-sync step.
+    // Rows of pulls that broke their rules and were left out, counted across runs until dismissed.
+    int setAsideRows() const { return m_setAsideRows; }
+    // The text of the last failure; cleared by a successful run. A run that ends `incomplete` keeps
+    // what its after-sync step could not do.
     const std::optional<QString>& lastError() const { return m_lastError; }
     bool isRunning() const { return m_running; }
 
@@ -44,6 +46,7 @@ public:
     void schedule(std::chrono::milliseconds delay = defaultDelay);
     void startPeriodic();
     void dismissConflicts();
+    void dismissSetAsideRows();
 
     // The shell sets these before anything runs; each may stay empty.
     // Called without waiting when a run fails because the sign-in is gone.
@@ -61,6 +64,7 @@ public:
 signals:
     void stateChanged();
     void conflictsChanged();
+    void setAsideRowsChanged();
 
 private:
     template <class T, class F>
@@ -68,7 +72,7 @@ private:
     void push();
     void pull();
     void applied(const PullOutcome& outcome);
-    // A problem that did not stop the run stays as the last error.
+    // A problem that did not stop the run stays as the last error, and the run ends `incomplete`.
     void succeed(std::optional<QString> problem = std::nullopt);
     void fail(const std::exception_ptr& error);
     void finish();
@@ -81,6 +85,7 @@ private:
     TimerFactory& m_timers;
     SyncState m_state = SyncState::idle;
     std::vector<SyncConflict> m_conflicts;
+    int m_setAsideRows = 0;
     std::optional<QString> m_lastError;
     std::unique_ptr<Timer> m_debounceTimer;
     std::unique_ptr<Timer> m_periodicTimer;

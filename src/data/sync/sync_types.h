@@ -2,12 +2,14 @@
 
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace tavrik::sync {
 
-// `idle` only before the first run; the others tell how the last or current run stands.
-enum class SyncState { idle, syncing, synced, offline, error };
+// `idle` only before the first run; the others tell how the last or current run stands. `incomplete`:
+// the push and pull went through, but the recordings waiting for upload could not be read.
+enum class SyncState { idle, syncing, synced, offline, error, incomplete };
 
 // One push result that the user is told about.
 struct SyncConflict {
@@ -26,6 +28,16 @@ struct SharedItem {
     QString ownerName;
 
     bool operator==(const SharedItem&) const = default;
+};
+
+// A row of a pull that broke its rules and was left out, while the rest of the answer applied.
+struct SetAsideRow {
+    QString entity;
+    // Its "id", when that is text.
+    std::optional<QString> id;
+    QString reason;
+
+    bool operator==(const SetAsideRow&) const = default;
 };
 
 // A server answer that does not have the shape the protocol promises. Nothing of it is applied.

@@ -5,6 +5,7 @@
 #include "features/attachments/attachment_icons.h"
 #include "features/attachments/attachment_rules.h"
 #include "features/shared/icons.h"
+#include "features/shared/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ void AttachmentChip::setAttachment(const db::Attachment& attachment)
     m_label->setLayoutDirection(directionOf(text));
     m_label->setAlignment(directionOf(text) == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignVCenter
                                                                : Qt::AlignLeft | Qt::AlignVCenter);
-    m_label->setToolTip(text);
+    m_label->setToolTip(plainToolTip(text));
 }
 
 void AttachmentChip::mouseReleaseEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #include "features/home/tab_title_bar.h"
 #include "features/sync/sync_banner.h"
 #include "providers.h"
+#include "features/shared/button_text.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -72,9 +73,8 @@ void ListsScreen::retranslate()
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     m_titleBar->setTitle(l10n.tabLists());
     if (m_tabs) {
-        // Tab texts take "&" as a mnemonic mark.
-        m_tabs->setTabText(0, QString(l10n.tabLists()).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        m_tabs->setTabText(1, QString(l10n.tabMeetings()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_tabs->setTabText(0, buttonText(l10n.tabLists()));
+        m_tabs->setTabText(1, buttonText(l10n.tabMeetings()));
     }
 }
 

@@ -50,6 +50,8 @@ void ListProjectChip::refresh()
     const bool known = value.data && *value.data && !(*value.data)->deletedAt;
     if (known) {
         setText((*value.data)->name);
+        // The chip paints its text itself; a name is no keyboard mnemonic.
+        setShortcut({});
         m_color = AppColors::fromHex((*value.data)->color);
     }
     setVisible(known);

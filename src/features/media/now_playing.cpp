@@ -6,6 +6,7 @@
 #include "core/theme/theme_changes.h"
 #include "features/auth/progress_circle.h"
 #include "features/media/media_icons.h"
+#include "features/shared/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -166,7 +167,7 @@ void NowPlayingBar::refreshTexts()
         button->setAccessibleName(button->toolTip());
     const QString title = m_player.title().isEmpty() ? l10n.mediaPlayRecording() : m_player.title();
     m_title->setText(title);
-    m_title->setToolTip(title);
+    m_title->setToolTip(plainToolTip(title));
     QPalette palette = m_position->palette();
     palette.setColor(QPalette::WindowText, AppColors::neutral500());
     m_position->setPalette(palette);

@@ -13,6 +13,8 @@
 #include "features/shell/master_detail.h"
 #include "features/sync/sync_banner.h"
 #include "providers.h"
+#include "features/shared/button_text.h"
+#include "features/shared/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -30,12 +32,6 @@ constexpr int cardGap = 10;
 constexpr int groupGap = 4;
 constexpr int emptyHeight = 360;
 const QString allProjects = QStringLiteral("__all__");
-
-// Menu texts take "&" as a mnemonic mark and a tab as the start of a shortcut.
-QString menuText(const QString& text)
-{
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")).replace(QLatin1Char('\t'), u' ');
-}
 
 QPixmap dot(const QColor& colour, qreal dpr)
 {
@@ -324,7 +320,8 @@ void MeetingsScreen::openProjectMenu()
     const std::optional<QString>& current = m_controller->projectFilter();
     QMenu* menu = startMenu(l10n.meetingsProject());
     const auto add = [menu, &current](const QString& text, const QString& value, bool checked) {
-        QAction* action = menu->addAction(menuText(text));
+        QAction* action = menu->addAction(buttonText(text));
+        action->setToolTip(plainToolTip(text));
         action->setData(value);
         action->setCheckable(true);
         action->setChecked(checked);

@@ -1,6 +1,8 @@
 #include "features/search/filter_chip.h"
 
 #include "core/theme/app_colors.h"
+#include "features/shared/button_text.h"
+#include "features/shared/plain_tool_tip.h"
 
 #include <QEvent>
 
@@ -17,8 +19,8 @@ FilterChip::FilterChip(QWidget* parent)
 
 void FilterChip::setLabel(const QString& label)
 {
-    setText(label);
-    setToolTip(label);
+    setText(buttonText(label));
+    setToolTip(plainToolTip(label));
 }
 
 void FilterChip::setActive(bool active)

@@ -12,6 +12,8 @@
 #include "features/shell/shell_icon_button.h"
 #include "features/tasks/priority_flag.h"
 #include "providers.h"
+#include "features/shared/button_text.h"
+#include "features/shared/plain_tool_tip.h"
 
 #include <QAction>
 #include <QEvent>
@@ -210,7 +212,8 @@ void SearchScreen::fillMenu(QMenu* menu, const Choices& items, const QString& cu
                             std::function<void(const QString&)> choose)
 {
     for (const auto& [value, text] : items) {
-        QAction* action = menu->addAction(text);
+        QAction* action = menu->addAction(buttonText(text));
+        action->setToolTip(plainToolTip(text));
         action->setData(value);
         action->setCheckable(true);
         action->setChecked(value == current);

@@ -39,13 +39,17 @@ QString CalendarController::lastError() const
 
 QString CalendarController::title(const AppLocalizations& l10n) const
 {
+    if (isUnknown())
+        return l10n.calendarStatusUnknown();
     return isConnected() ? l10n.calendarConnected() : l10n.calendarConnect();
 }
 
 QString CalendarController::subtitle(const AppLocalizations& l10n, const QLocale& locale) const
 {
-    if (!m_error.isEmpty())
-        return m_error;
+    if (m_error.isEmpty() && isUnknown())
+        return l10n.calendarReadFailed(m_readError);
+    if (!error().isEmpty())
+        return error();
     if (!m_loaded)
         return l10n.calendarChecking();
     if (!isConnected())
@@ -68,11 +72,27 @@ void CalendarController::load()
             const Json status = answer.result();
             m_status = status.is_object() ? status : Json::object();
             m_loaded = true;
+            m_readError.clear();
         } catch (...) {
-            m_error = api::ApiClient::describe(std::current_exception());
+            m_readError = api::ApiClient::describe(std::current_exception());
         }
         emit changed();
     });
+}
+
+void CalendarController::activate()
+{
+    if (m_busy)
+        return;
+    if (isUnknown()) {
+        // A failed read is no sign of "not connected": ask again rather than connect a second time.
+        m_readError.clear();
+        emit changed();
+        load();
+        return;
+    }
+    if (!isConnected())
+        connectCalendar();
 }
 
 void CalendarController::run(std::function<QFuture<void>()> action)

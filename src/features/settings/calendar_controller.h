@@ -31,8 +31,11 @@ public:
 
     void load();
     bool isLoaded() const { return m_loaded; }
+    // No status has been read, and the last attempt failed: whether a calendar is connected is not known.
+    bool isUnknown() const { return !m_loaded && !m_readError.isEmpty(); }
     bool isBusy() const { return m_busy; }
-    const QString& error() const { return m_error; }
+    // The failure of the last action; then the failure of the last read of the status.
+    const QString& error() const { return m_error.isEmpty() ? m_readError : m_error; }
     bool isConnected() const { return flag("connected"); }
     bool isEnabled() const { return flag("enabled"); }
     QString lastError() const;
@@ -40,8 +43,10 @@ public:
     QString title(const AppLocalizations& l10n) const;
     QString subtitle(const AppLocalizations& l10n, const QLocale& locale) const;
     // The subtitle is red: an error here or on the server's last sync.
-    bool subtitleIsError() const { return !m_error.isEmpty() || !lastError().isEmpty(); }
+    bool subtitleIsError() const { return !error().isEmpty() || !lastError().isEmpty(); }
 
+    // The main tile: connects when no calendar is, reads the status again when it is not known.
+    void activate();
     void connectCalendar();
     void setSyncEnabled(bool enabled);
     void syncNow();
@@ -61,6 +66,7 @@ private:
     bool m_loaded = false;
     bool m_busy = false;
     QString m_error;
+    QString m_readError;
 };
 
 } // namespace tavrik::ui

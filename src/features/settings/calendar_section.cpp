@@ -61,10 +61,7 @@ CalendarSection::CalendarSection(CalendarController::Services services, Localiza
     buttonsLayout->addStretch(1);
     layout->addWidget(m_buttons);
 
-    connect(m_main, &QAbstractButton::clicked, this, [this] {
-        if (!m_controller->isConnected())
-            m_controller->connectCalendar();
-    });
+    connect(m_main, &QAbstractButton::clicked, m_controller, &CalendarController::activate);
     connect(m_switch, &SwitchTile::toggled, m_controller, &CalendarController::setSyncEnabled);
     connect(m_syncNow, &QPushButton::clicked, m_controller, &CalendarController::syncNow);
     connect(m_disconnect, &QPushButton::clicked, m_controller, &CalendarController::disconnectCalendar);
@@ -100,7 +97,7 @@ void CalendarSection::refresh()
     m_main->setEnabled(!busy);
     m_main->setCursor(!busy && !connected ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_progress->setVisible(busy);
-    m_chevron->setVisible(!busy && !connected);
+    m_chevron->setVisible(!busy && !connected && !calendar.isUnknown());
 
     m_switch->setVisible(connected);
     m_switch->setTitle(l10n.calendarSyncSwitch());

@@ -176,7 +176,8 @@ void PublicLinkDialog::redraw()
     const PublicLinkController& state = *m_controller;
     const bool loaded = !state.isLoading();
     m_spinner->setVisible(!loaded);
-    m_notShared->setVisible(loaded && !state.link());
+    // Only the server's word makes it "not shared": after a failed read the error says what is known.
+    m_notShared->setVisible(loaded && state.isKnown() && !state.link());
     m_linkArea->setVisible(loaded && state.link());
     if (state.link() && m_address->toPlainText() != state.link()->url)
         m_address->setPlainText(state.link()->url);

@@ -58,6 +58,7 @@ SyncBanner::SyncBanner(sync::SyncService& service, Localization& localization, Q
     connect(m_button, &QPushButton::clicked, this, &SyncBanner::act);
     connect(&service, &sync::SyncService::stateChanged, this, &SyncBanner::refresh);
     connect(&service, &sync::SyncService::conflictsChanged, this, &SyncBanner::refresh);
+    connect(&service, &sync::SyncService::setAsideRowsChanged, this, &SyncBanner::refresh);
     connect(&localization, &Localization::changed, this, &SyncBanner::refresh);
     connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &SyncBanner::refresh);
     refresh();
@@ -78,16 +79,16 @@ QString SyncBanner::buttonText() const
 void SyncBanner::refresh()
 {
     const AppLocalizations& l10n = m_localization.l10n();
-    auto content = syncBannerContent(m_service.state(), m_service.conflicts(), m_service.lastError(), l10n,
-                                     AppColors::neutral500());
-    const bool conflicts = content && content->kind == SyncBannerContent::Kind::conflicts;
-    const bool showRetry = m_retrying && !conflicts;
+    auto content = syncBannerContent(m_service.state(), m_service.conflicts(), m_service.setAsideRows(),
+                                     m_service.lastError(), l10n, AppColors::neutral500());
+    const bool notice = content && content->action != SyncBannerContent::Action::retry;
+    const bool showRetry = m_retrying && !notice;
     const bool wasHidden = isHidden();
     setVisible(content.has_value() || showRetry);
     if (!content && !showRetry)
         return;
     if (showRetry) {
-        m_dismiss = false;
+        m_action = SyncBannerContent::Action::retry;
         m_icon->hide();
         m_progress->show();
         m_text->setText(l10n.syncLabelSyncing());
@@ -96,7 +97,7 @@ void SyncBanner::refresh()
         setBackground(AppColors::neutral500(), !wasHidden);
         return;
     }
-    m_dismiss = content->action == SyncBannerContent::Action::dismissConflicts;
+    m_action = content->action;
     m_progress->hide();
     m_icon->show();
     m_icon->setPixmap(tintedIcon(content->iconPath, content->color, iconSize, devicePixelRatioF()));
@@ -127,10 +128,17 @@ void SyncBanner::setBackground(const QColor& color, bool fade)
 
 void SyncBanner::act()
 {
-    if (m_dismiss)
+    switch (m_action) {
+    case SyncBannerContent::Action::dismissConflicts:
         m_service.dismissConflicts();
-    else
+        break;
+    case SyncBannerContent::Action::dismissSetAside:
+        m_service.dismissSetAsideRows();
+        break;
+    case SyncBannerContent::Action::retry:
         retry();
+        break;
+    }
 }
 
 void SyncBanner::retry()

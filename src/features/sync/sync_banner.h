@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/sync/sync_banner_content.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -24,9 +26,10 @@ namespace tavrik::ui {
 class Localization;
 class ProgressCircle;
 
-// The strip above a screen's content that reports push conflicts ("OK"), the offline state or a sync
-// error ("Retry"); it takes no room otherwise. After "Retry" it shows the sync running until the run
-// is over, and at least long enough to be seen, before it shows how the run ended.
+// The strip above a screen's content that reports push conflicts or rows that pulls set aside ("OK"),
+// the offline state, a sync error or an incomplete run ("Retry"); it takes no room otherwise. After "Retry"
+// it shows the sync running until the run is over, and at least long enough to be seen, before it shows how
+// the run ended.
 class SyncBanner final : public QWidget {
     Q_OBJECT
 public:
@@ -65,7 +68,7 @@ private:
     std::unique_ptr<Timer> m_retryTimer;
     QColor m_background;
     QColor m_target;
-    bool m_dismiss = false;
+    SyncBannerContent::Action m_action = SyncBannerContent::Action::retry;
     bool m_retrying = false;
     bool m_retryRunning = false;
     bool m_retryShownLongEnough = false;

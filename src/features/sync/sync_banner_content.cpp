@@ -32,7 +32,7 @@ QString conflictText(const std::vector<sync::SyncConflict>& conflicts, const App
 
 std::optional<SyncBannerContent> syncBannerContent(std::optional<sync::SyncState> state,
                                                    const std::vector<sync::SyncConflict>& conflicts,
-                                                   const std::optional<QString>& lastError,
+                                                   int setAsideRows, const std::optional<QString>& lastError,
                                                    const AppLocalizations& l10n, const QColor& neutral500)
 {
     using Kind = SyncBannerContent::Kind;
@@ -41,6 +41,10 @@ std::optional<SyncBannerContent> syncBannerContent(std::optional<sync::SyncState
         return SyncBannerContent{Kind::conflicts, QStringLiteral(":/assets/icons/merge.svg"),
                                  conflictOrange,  conflictText(conflicts, l10n),
                                  l10n.ok(),       Action::dismissConflicts};
+    if (setAsideRows > 0)
+        return SyncBannerContent{Kind::setAside, QStringLiteral(":/assets/icons/error.svg"),
+                                 conflictOrange, l10n.syncSetAside(setAsideRows),
+                                 l10n.ok(),      Action::dismissSetAside};
     if (state == sync::SyncState::offline)
         return SyncBannerContent{Kind::offline, QStringLiteral(":/assets/icons/cloud_off.svg"),
                                  neutral500,    l10n.syncOfflineBanner(),
@@ -50,6 +54,10 @@ std::optional<SyncBannerContent> syncBannerContent(std::optional<sync::SyncState
             Kind::error,  QStringLiteral(":/assets/icons/error.svg"),
             errorRed,     l10n.syncErrorBanner(lastError ? *lastError : l10n.syncErrorUnknown()),
             l10n.retry(), Action::retry};
+    if (state == sync::SyncState::incomplete)
+        return SyncBannerContent{Kind::incomplete, QStringLiteral(":/assets/icons/error.svg"),
+                                 conflictOrange,   l10n.syncUploadsUnreadable(),
+                                 l10n.retry(),     Action::retry};
     return std::nullopt;
 }
 
@@ -62,6 +70,8 @@ SyncLabelContent syncLabelContent(std::optional<sync::SyncState> state, const Ap
         return {l10n.syncLabelOffline(), neutral400};
     if (state == sync::SyncState::error)
         return {l10n.syncLabelError(), errorRed};
+    if (state == sync::SyncState::incomplete)
+        return {l10n.syncLabelIncomplete(), conflictOrange};
     return {l10n.syncLabelSynced(), neutral500};
 }
 

@@ -11,10 +11,10 @@
 
 namespace tavrik::ui {
 
-// What the sync banner shows: one of three cases with one action, or nothing.
+// What the sync banner shows: one case with one action, or nothing.
 struct SyncBannerContent {
-    enum class Kind { conflicts, offline, error };
-    enum class Action { dismissConflicts, retry };
+    enum class Kind { conflicts, setAside, offline, error, incomplete };
+    enum class Action { dismissConflicts, dismissSetAside, retry };
 
     Kind kind;
     QString iconPath;
@@ -28,11 +28,11 @@ struct SyncBannerContent {
 // non-empty messages in parentheses.
 QString conflictText(const std::vector<sync::SyncConflict>& conflicts, const AppLocalizations& l10n);
 
-// The first case that holds: conflicts, offline, error. The state is none until the service has
-// reported one.
+// The first case that holds: conflicts, rows set aside by pulls, offline, error, an incomplete run.
+// The state is none until the service has reported one.
 std::optional<SyncBannerContent> syncBannerContent(std::optional<sync::SyncState> state,
                                                    const std::vector<sync::SyncConflict>& conflicts,
-                                                   const std::optional<QString>& lastError,
+                                                   int setAsideRows, const std::optional<QString>& lastError,
                                                    const AppLocalizations& l10n, const QColor& neutral500);
 
 // The sync label's word and colour.

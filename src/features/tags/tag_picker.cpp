@@ -8,6 +8,7 @@
 #include "features/shared/prompt_text.h"
 #include "platform/continue_on.h"
 #include "providers.h"
+#include "features/shared/button_text.h"
 
 #include <QDebug>
 #include <QPushButton>
@@ -86,7 +87,7 @@ void TagPicker::refresh()
             connect(chip, &QPushButton::clicked, this, [this, id = tag.id] { toggle(id); });
         }
         const QString text = QStringLiteral("#") + tag.name;
-        chip->setText(text);
+        chip->setText(buttonText(text));
         chip->setLayoutDirection(directionOf(tag.name));
         chip->setChecked(m_selected.contains(tag.id));
         kept.insert(tag.id, chip);

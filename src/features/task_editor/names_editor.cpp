@@ -6,6 +6,8 @@
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
 #include "features/task_editor/name_suggestions.h"
+#include "features/shared/button_text.h"
+#include "features/shared/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -171,8 +173,8 @@ void NamesEditor::rebuildSuggestions()
         row->setCursor(Qt::PointingHandCursor);
         row->setIcon(makeIcon(Icon::person, AppColors::neutral500(), 16));
         row->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 6px;"));
-        row->setText(row->fontMetrics().elidedText(name, Qt::ElideRight, 360));
-        row->setToolTip(name);
+        row->setText(buttonText(row->fontMetrics().elidedText(name, Qt::ElideRight, 360)));
+        row->setToolTip(plainToolTip(name));
         connect(row, &QPushButton::clicked, this, [this, name] { add(name); });
         m_suggestionLayout->addWidget(row);
         m_suggestionButtons << row;

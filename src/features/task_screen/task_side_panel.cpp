@@ -8,6 +8,7 @@
 #include "features/task_screen/activity_item.h"
 #include "features/task_screen/task_side_panel_controller.h"
 #include "providers.h"
+#include "features/shared/plain_tool_tip.h"
 
 #include <QButtonGroup>
 #include <QContextMenuEvent>
@@ -432,7 +433,7 @@ void CommentRow::setComment(const db::TaskComment& comment)
     const QString name = comment.authorName.isEmpty() ? QStringLiteral("?") : comment.authorName;
     m_avatar->setText(initialOf(comment.authorName));
     m_author->setText(name);
-    m_author->setToolTip(name);
+    m_author->setToolTip(plainToolTip(name));
     m_author->setAccessibleName(name);
     m_ago->setText(relativeAgo(m_providers.localizationProvider.read().l10n(), comment.createdAt,
                                m_providers.clock().now()));

@@ -8,6 +8,7 @@
 #include "features/tasks/undo_bar.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
+#include "features/shared/button_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -179,7 +180,7 @@ void TaskListView::rebuildFilterBar()
     }
     const auto addChip = [this](const QString& text, bool checked, std::optional<QString> tagId) {
         auto* chip = new QToolButton(m_chips);
-        chip->setText(text);
+        chip->setText(buttonText(text));
         chip->setCheckable(true);
         chip->setChecked(checked);
         chip->setLayoutDirection(directionOf(text));

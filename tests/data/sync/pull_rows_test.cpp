@@ -126,17 +126,18 @@ TEST(PullRows, SeqIsStoredAsText)
     EXPECT_EQ(sync::seqText(answer), "17");
 }
 
-TEST(PullRows, MalformedAnswersNameWhatIsWrongAndWriteNothing)
+TEST(PullRows, MalformedAnswersAndRowsNameWhatIsWrong)
 {
     test::TempStore store;
+    // What made the answer fail, or else why its first row was set aside.
     const auto failureOf = [&](const Json& answer) {
         return store.sync([answer](sql::Connection& c) {
             try {
-                sync::applyPull(c, answer, 1);
+                const sync::PullOutcome outcome = sync::applyPull(c, answer, 1);
+                return outcome.setAside.empty() ? QString() : outcome.setAside.front().reason;
             } catch (const SyncFormatError& error) {
                 return QString::fromUtf8(error.what());
             }
-            return QString();
         });
     };
     Json noStart = test::serverProject("p1", "Launch");
@@ -177,6 +178,4 @@ TEST(PullRows, MalformedAnswersNameWhatIsWrongAndWriteNothing)
         EXPECT_TRUE(failure.contains(QString::fromUtf8(c.expected)))
             << c.expected << " / got: " << failure.toStdString();
     }
-    EXPECT_EQ(store.sync([](sql::Connection& c) { return db::AppDatabase::getValue(c, "sync_seq"); }),
-              std::nullopt);
 }

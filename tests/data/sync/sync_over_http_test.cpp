@@ -1,5 +1,7 @@
 #include "sync_over_http_fixture.h"
 
+#include "debug_log.h"
+
 #include "data/media/pending_uploads.h"
 #include "data/repository/repository.h"
 #include "data/sync/api_sync_endpoint.h"
@@ -44,7 +46,7 @@ private:
 TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
 {
     Json brokenRow = test::emptyPullAnswer(99);
-    brokenRow["task"] = Json::array({Json{{"id", "t9"}}});
+    brokenRow["task"] = Json{{"id", "t9"}};
     const struct {
         const char* name;
         std::function<void()> fault;
@@ -70,7 +72,7 @@ TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
          false, "results"},
         {"time-out", [&] { server.delayResponses(10min, pushOnce); }, true, ""},
         {"pull of another shape", [&] { server.respondWith(200, brokenRow, pullOnce); }, false,
-         "\"created_at\""},
+         "\"task\" is not a list"},
     };
     int sent = 0;
     for (const auto& c : cases) {
@@ -211,6 +213,38 @@ TEST_F(SyncOverHttp, PushResultsAndPulledChangesRoundTrip)
     EXPECT_EQ(store.sync(sync::readSyncSeq), server.currentSeq());
 }
 
+TEST_F(SyncOverHttp, MalformedServerRowsAreSetAsideOnceAndLaterPullsGoOn)
+{
+    test::DebugLog log;
+    Json stringTags = test::serverTask("t-tags", "inbox", "Tags as text");
+    stringTags["tags"] = "work,home";
+    Json hugePosition = test::serverTask("t-far", "inbox", "Far away");
+    hugePosition["position"] = 1e300;
+    server.seedRow(user.id, "task", stringTags);
+    server.seedRow(user.id, "task", hugePosition);
+    server.seedRow(user.id, "task", test::serverTask("t-fine", "inbox", "Fine"));
+
+    runOnce();
+    EXPECT_EQ(service->state(), SyncState::synced);
+    EXPECT_EQ(service->lastError(), std::nullopt);
+    EXPECT_EQ(service->setAsideRows(), 2);
+    EXPECT_TRUE(store.sync([](sql::Connection& c) { return sql::selectById<db::TasksTable>(c, "t-fine"); }));
+    EXPECT_EQ(store.sync(sync::readSyncSeq), server.currentSeq());
+    const QStringList lines = log.linesStartingWith(QStringLiteral("sync: set aside task "));
+    ASSERT_EQ(lines.size(), 2) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"t-tags") && lines[0].contains(u"\"tags\" must be a list"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(u"t-far") && lines[1].contains(u"\"position\"")) << lines[1].toStdString();
+
+    server.seedRow(user.id, "task", test::serverTask("t-later", "inbox", "Later"));
+    runOnce();
+    EXPECT_EQ(service->state(), SyncState::synced);
+    EXPECT_EQ(service->setAsideRows(), 2) << "the bad rows are not asked for again";
+    EXPECT_TRUE(store.sync([](sql::Connection& c) { return sql::selectById<db::TasksTable>(c, "t-later"); }));
+    service->dismissSetAsideRows();
+    EXPECT_EQ(service->setAsideRows(), 0);
+}
+
 TEST_F(SyncOverHttp, AnUnreadableUploadQueueIsItsOwnErrorAndTheRunStillCounts)
 {
     repo::Repository repository(store.db());
@@ -224,7 +258,7 @@ TEST_F(SyncOverHttp, AnUnreadableUploadQueueIsItsOwnErrorAndTheRunStillCounts)
     queueTask(QStringLiteral("t-local"));
 
     runOnce();
-    EXPECT_EQ(service->state(), SyncState::synced);
+    EXPECT_EQ(service->state(), SyncState::incomplete) << "not hidden behind \"Synced\"";
     ASSERT_TRUE(service->lastError());
     EXPECT_TRUE(service->lastError()->startsWith(QLatin1String("Voice recordings waiting for upload")))
         << service->lastError()->toStdString();

@@ -110,16 +110,86 @@ TEST_F(SyncPull, DeletionsRemoveRowsAndAProjectTakesItsTasksAlong)
     EXPECT_EQ(value(QStringLiteral("sync_seq")), "2");
 }
 
-TEST_F(SyncPull, AMalformedRowWritesNothingAndKeepsTheSeq)
+TEST_F(SyncPull, MalformedRowsAreSetAsideAndTheRestAppliesWithTheNewSeq)
+{
+    Json first = test::emptyPullAnswer(9);
+    first["task"] = Json::array({test::serverTask("t-kept", "l1", "Before")});
+    apply(first);
+
+    Json answer = test::emptyPullAnswer(10);
+    answer["tasklist"] = Json::array({test::serverTaskList("l1", "Inbox")});
+    Json stringTags = test::serverTask("t-kept", "l1", "After");
+    stringTags["tags"] = "a,b";
+    Json hugePosition = test::serverTask("t-huge", "l1", "x");
+    hugePosition["position"] = 1e300;
+    Json numberTags = test::serverTask("t-numbers", "l1", "x");
+    numberTags["tags"] = Json::array({1, 2});
+    Json hugeProject = test::serverProject("p-huge", "Launch");
+    hugeProject["position"] = 1e300;
+    Json sharedBroken = test::serverProject("p-shared", "Shared");
+    sharedBroken["shared_role"] = "viewer";
+    sharedBroken["start_date"] = 5;
+    Json brokenProjectTask = test::serverProjectTask("pt-bad", "p1", "x");
+    brokenProjectTask["assignee_ids"] = Json::array({1});
+    brokenProjectTask["position"] = "top";
+    answer["task"] = Json::array({test::serverTask("t1", "l1", "fine"), stringTags, hugePosition, numberTags,
+                                  Json{{"title", 5}}, "not a row"});
+    answer["project"] = Json::array({hugeProject, sharedBroken, test::serverProject("p1", "Fine")});
+    answer["projecttask"] = Json::array({brokenProjectTask});
+    answer["deleted"] = Json::array({Json{{"entity", "task"}}, Json{{"entity", "task"}, {"id", "t1-gone"}}});
+
+    const sync::PullOutcome outcome = apply(answer);
+    EXPECT_TRUE(row<db::TasksTable>(QStringLiteral("t1")));
+    EXPECT_TRUE(row<db::TaskListsTable>(QStringLiteral("l1")));
+    EXPECT_TRUE(row<db::ProjectsTable>(QStringLiteral("p1")));
+    ASSERT_TRUE(row<db::TasksTable>(QStringLiteral("t-kept")));
+    EXPECT_EQ(row<db::TasksTable>(QStringLiteral("t-kept"))->title, "Before") << "a bad row replaces nothing";
+    EXPECT_FALSE(row<db::TasksTable>(QStringLiteral("t-huge")));
+    EXPECT_FALSE(row<db::ProjectsTable>(QStringLiteral("p-huge")));
+    EXPECT_EQ(count(QStringLiteral("tasks")), 2);
+    EXPECT_EQ(count(QStringLiteral("project_tasks")), 0);
+    EXPECT_EQ(value(QStringLiteral("sync_seq")), "10") << "the next pull goes on from here";
+    EXPECT_TRUE(outcome.newlyShared.empty());
+    EXPECT_TRUE(outcome.newlyAssigned.empty());
+
+    const struct {
+        const char* entity;
+        std::optional<QString> id;
+        const char* reason;
+    } expected[] = {
+        {"task", "t-kept", R"(task #2, "tags" must be a list)"},
+        {"task", "t-huge", R"(task #3, "position" must be a whole number)"},
+        {"task", "t-numbers", R"(task #4, "tags" must hold only texts)"},
+        {"task", std::nullopt, R"(task #5, "id" must be text)"},
+        {"task", std::nullopt, "task #6 is not an object"},
+        {"project", "p-huge", R"(project #1, "position" is out of range)"},
+        {"project", "p-shared", R"(project #2, "start_date" must be a date or time)"},
+        {"projecttask", "pt-bad", R"(projecttask #1, "position" must be a whole number)"},
+        {"deleted", std::nullopt, R"(deleted #1, "id" must be text)"},
+    };
+    std::vector<sync::SetAsideRow> sorted = outcome.setAside;
+    ASSERT_EQ(sorted.size(), std::size(expected));
+    // Set aside in the order the entities are written in.
+    const QStringList order{"task", "project", "projecttask", "deleted"};
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+        return order.indexOf(a.entity) < order.indexOf(b.entity);
+    });
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        EXPECT_EQ(sorted[i].entity, QLatin1String(expected[i].entity));
+        EXPECT_EQ(sorted[i].id, expected[i].id) << expected[i].reason;
+        EXPECT_TRUE(sorted[i].reason.contains(QString::fromUtf8(expected[i].reason)))
+            << sorted[i].reason.toStdString();
+    }
+}
+
+TEST_F(SyncPull, AnAnswerWithoutTheShapeOfOneWritesNothingAndKeepsTheSeq)
 {
     store->setValue(QStringLiteral("sync_seq"), QStringLiteral("9")).waitForFinished();
     Json answer = test::emptyPullAnswer(10);
     answer["tasklist"] = Json::array({test::serverTaskList("l1", "Inbox")});
-    Json broken = test::serverTask("t2", "l1", "x");
-    broken["position"] = "first";
-    answer["task"] = Json::array({test::serverTask("t1", "l1", "fine"), broken});
+    answer["media"] = "none";
     EXPECT_THROW(apply(answer), sync::SyncFormatError);
-    EXPECT_EQ(count(QStringLiteral("task_lists")) + count(QStringLiteral("tasks")), 0);
+    EXPECT_EQ(count(QStringLiteral("task_lists")), 0);
     EXPECT_EQ(value(QStringLiteral("sync_seq")), "9");
 }
 

@@ -100,7 +100,7 @@ TEST_F(PublicLinkDialogTest, ServerFailuresShowTheirTextAndEndBusy)
     ASSERT_TRUE(waitUntil([&] { return loaded(dialog); }));
     EXPECT_TRUE(dialog->errorLine()->isVisible());
     EXPECT_EQ(dialog->errorLine()->text(), u"Down for maintenance");
-    EXPECT_TRUE(dialog->notShared()->isVisible());
+    EXPECT_FALSE(dialog->notShared()->isVisible()) << "a failed read does not tell that nothing is shared";
     ASSERT_TRUE(dialog->createButton()->isVisible());
 
     QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
@@ -114,6 +114,64 @@ TEST_F(PublicLinkDialogTest, ServerFailuresShowTheirTextAndEndBusy)
     QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return dialog->controller().link().has_value(); }));
     EXPECT_FALSE(dialog->errorLine()->isVisible());
+}
+
+TEST_F(PublicLinkDialogTest, ALinkWhoseAnswerWasLostIsShownAndStoppingWithdrawsEveryCopy)
+{
+    PublicLinkDialog* dialog = open();
+    ASSERT_TRUE(waitUntil([&] { return loaded(dialog); }));
+    // Every attempt, the network layer's own second one included, is carried out and its answer lost.
+    server.dropAnswers({.pathPrefix = "/public-links/", .method = "POST"});
+    QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isBusy(); }));
+    const std::vector<Json> made = linksOnServer();
+    ASSERT_FALSE(made.empty());
+    ASSERT_TRUE(dialog->controller().link().has_value()) << "read again instead of failing or creating again";
+    EXPECT_EQ(dialog->address()->toPlainText(), QString::fromStdString(made[0]["url"].get<std::string>()));
+    EXPECT_FALSE(dialog->errorLine()->isVisible());
+    EXPECT_FALSE(dialog->createButton()->isVisible());
+
+    server.clearFaults();
+    QTest::mouseClick(dialog->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isBusy(); }));
+    EXPECT_TRUE(linksOnServer().empty());
+    EXPECT_TRUE(dialog->notShared()->isVisible());
+    EXPECT_FALSE(dialog->errorLine()->isVisible());
+}
+
+TEST_F(PublicLinkDialogTest, CreatingReadsFirstAndStoppingWithdrawsEveryLinkOfTheItem)
+{
+    PublicLinkDialog* dialog = open();
+    ASSERT_TRUE(waitUntil([&] { return loaded(dialog); }));
+    EXPECT_TRUE(dialog->notShared()->isVisible());
+    // Published meanwhile from another window, twice.
+    const Json first = await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1")));
+    await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1")));
+
+    QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isBusy(); }));
+    EXPECT_EQ(linksOnServer().size(), 2u) << "no third link";
+    EXPECT_EQ(dialog->address()->toPlainText(), QString::fromStdString(first["url"].get<std::string>()));
+
+    QTest::mouseClick(dialog->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isBusy(); }));
+    EXPECT_TRUE(linksOnServer().empty());
+    EXPECT_FALSE(dialog->controller().link().has_value());
+}
+
+TEST_F(PublicLinkDialogTest, AFailedStopKeepsTheLinkShownWithTheError)
+{
+    await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1")));
+    PublicLinkDialog* dialog = open();
+    ASSERT_TRUE(waitUntil([&] { return loaded(dialog) && dialog->controller().link(); }));
+    server.respondWith(503, {{"detail", "Down for maintenance"}},
+                       {.pathPrefix = "/public-links/", .method = "DELETE"});
+    QTest::mouseClick(dialog->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isBusy(); }));
+    EXPECT_EQ(dialog->errorLine()->text(), u"Down for maintenance");
+    EXPECT_TRUE(dialog->controller().link().has_value());
+    EXPECT_FALSE(dialog->notShared()->isVisible());
+    EXPECT_EQ(linksOnServer().size(), 1u);
 }
 
 TEST_F(PublicLinkDialogTest, AnAnswerAfterClosingChangesNothing)

@@ -1,6 +1,7 @@
 #include "media_fixture.h"
 
 #include "debug_log.h"
+#include "shown_text.h"
 
 #include "features/media/image_viewer.h"
 #include "features/media/media_image.h"
@@ -243,6 +244,14 @@ TEST_F(NowPlayingTest, TheBarShowsWhileAnItemIsCurrentAboveNarrowWindowsAndBelow
     QTest::mouseClick(scope->bar()->stopButton(), Qt::LeftButton);
     EXPECT_FALSE(scope->bar()->isVisible());
     EXPECT_EQ(player().currentId(), std::nullopt);
+}
+
+TEST_F(NowPlayingTest, TheTitleTipShowsTheTitleAsItIs)
+{
+    await(player().toggle("a-1", url, test::hostileName));
+    ASSERT_TRUE(waitUntil([&] { return scope->bar()->isVisible(); }));
+    // The title is shown whole in its tip.
+    EXPECT_EQ(test::shownToolTip(scope->bar()->titleText()), test::hostileName);
 }
 
 TEST_F(NowPlayingTest, TheBarFollowsThePlayersStateAndLength)

@@ -1,4 +1,5 @@
 #include "search_fixture.h"
+#include "shown_text.h"
 
 #include "features/search/filter_chip.h"
 #include "features/search/search_action.h"
@@ -173,6 +174,31 @@ TEST_F(SearchScreenTest, MenusSetTheFiltersAndTheChipsShowThem)
     EXPECT_EQ(screen.typeChip()->toolTip(), QStringLiteral("Voice"));
 }
 
+TEST_F(SearchScreenTest, ListAndTagNamesShowAsTheyAreInMenusAndOnChips)
+{
+    list(hostileName);
+    tag(hostileName);
+    ui::SearchScreen& screen = openScreen();
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen.listChip()->isVisibleTo(&screen) && screen.tagChip()->isVisibleTo(&screen); }));
+    for (auto [chip, shown] : {std::pair{screen.listChip(), hostileName},
+                               std::pair{screen.tagChip(), QStringLiteral("#") + hostileName}}) {
+        SCOPED_TRACE(shown.toStdString());
+        QMenu* menu = chip->menu();
+        emit menu->aboutToShow();
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions())
+            if (shownButtonText(action->text()) == shown)
+                item = action;
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(shownToolTip(item->toolTip()), shown);
+        item->trigger();
+        EXPECT_EQ(shownButtonText(chip->text()), shown);
+        EXPECT_FALSE(makesMnemonic(chip->text()));
+        EXPECT_EQ(shownToolTip(chip->toolTip()), shown);
+    }
+}
+
 TEST_F(SearchScreenTest, ListAndTagChipsShowOnlyWhenThereAreListsAndTags)
 {
     ui::SearchScreen& screen = openScreen();
@@ -205,8 +231,9 @@ TEST_F(SearchScreenTest, TaskRowsShowTheirListAndDayOtherSpacesShowNoList)
     const auto errands = list(QStringLiteral("Errands"));
     const auto personal = list(QStringLiteral("Home"), false, QStringLiteral("personal"));
     const auto inMain = task(main.id, QStringLiteral("a"), at(3));
-    const auto scheduled = task(errands.id, QStringLiteral("b"), at(3),
-                                [&](db::Task& t) { t.scheduledDate = QDateTime(QDate(2026, 12, 20), QTime(0, 0)); });
+    const auto scheduled = task(errands.id, QStringLiteral("b"), at(3), [&](db::Task& t) {
+        t.scheduledDate = QDateTime(QDate(2026, 12, 20), QTime(0, 0));
+    });
     const auto otherSpaceScheduled = task(personal.id, QStringLiteral("c"), at(3), [&](db::Task& t) {
         t.scheduledDate = QDateTime(QDate(2026, 12, 20), QTime(0, 0));
     });

@@ -1,11 +1,15 @@
 #include "server_session.h"
 
+#include "core/l10n/localization.h"
 #include "features/settings/calendar_controller.h"
+#include "features/settings/calendar_section.h"
+#include "features/settings/settings_rows.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 namespace tavrik::ui {
 namespace {
@@ -18,7 +22,10 @@ protected:
     {
         CalendarController::Services s;
         s.api = session.client.get();
-        s.authorize = [this] { return QtFuture::makeReadyFuture(authorization); };
+        s.authorize = [this] {
+            ++consents;
+            return QtFuture::makeReadyFuture(authorization);
+        };
         s.scheduleSync = [this] { ++syncs; };
         return s;
     }
@@ -36,6 +43,7 @@ protected:
     std::unique_ptr<AppLocalizations> l10n = lookupAppLocalizations(QStringLiteral("en"));
     QLocale locale{QStringLiteral("en")};
     std::optional<Json> authorization;
+    int consents = 0;
     int syncs = 0;
 };
 
@@ -76,6 +84,41 @@ TEST_F(CalendarTest, SubtitleTellsTheStateOfTheConnection)
         EXPECT_EQ(calendar.subtitleIsError(), c.red) << c.status.dump();
     }
     EXPECT_EQ(calendar.title(*l10n), u"Connect Google Calendar");
+}
+
+TEST_F(CalendarTest, AFailedReadIsAnErrorAndTheTileReadsAgainInsteadOfConnecting)
+{
+    domain::Settings settings;
+    Localization localization{settings, [] { return QStringList{QStringLiteral("en")}; }};
+    CalendarSection section(services(), localization);
+    CalendarController& calendar = section.controller();
+    session.server.respondWith(503, {{"detail", "Down for maintenance"}},
+                               {.pathPrefix = "/integrations/gcal/", .method = "GET", .times = 1});
+    QSignalSpy changed(&calendar, &CalendarController::changed);
+    section.show();
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(calendar.isUnknown());
+    EXPECT_EQ(calendar.title(*l10n), u"Google Calendar") << "not \"Connect Google Calendar\"";
+    EXPECT_EQ(calendar.subtitle(*l10n, locale),
+              u"Could not check the connection: Down for maintenance — tap to try again.");
+    EXPECT_TRUE(calendar.subtitleIsError());
+
+    QTest::mouseClick(section.mainTile(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return calendar.isLoaded(); }));
+    EXPECT_EQ(consents, 0) << "a failed read is no reason to connect again";
+    EXPECT_EQ(session.server.requestCount("/integrations/gcal/connect/"), 0);
+    EXPECT_FALSE(calendar.isUnknown());
+    EXPECT_FALSE(calendar.subtitleIsError()) << "a read that succeeds clears the old failure";
+    EXPECT_EQ(calendar.title(*l10n), u"Connect Google Calendar");
+
+    session.server.respondWith(503, {{"detail", "Down for maintenance"}},
+                               {.pathPrefix = "/integrations/gcal/", .method = "GET", .times = 1});
+    calendar.load();
+    ASSERT_TRUE(waitUntil([&] { return calendar.subtitleIsError(); }));
+    EXPECT_EQ(calendar.subtitle(*l10n, locale), u"Down for maintenance") << "the status read before stays";
+    EXPECT_EQ(calendar.title(*l10n), u"Connect Google Calendar");
+    QTest::mouseClick(section.mainTile(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !calendar.isBusy() && consents == 1; }));
 }
 
 TEST_F(CalendarTest, CancelledConsentSendsNothingAndLeavesNoError)

@@ -1,10 +1,13 @@
 #include "async.h"
 #include "fake_timers.h"
+#include "shown_text.h"
 
 #include "core/theme/app_colors.h"
 #include "features/shared/bottom_sheet.h"
+#include "features/shared/button_text.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/empty_state.h"
+#include "features/shared/plain_tool_tip.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/section_bar.h"
 #include "features/shared/switch_toggle.h"
@@ -19,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -214,6 +218,22 @@ TEST_F(SharedViewsTest, ColourSheetMarksTheCurrentColourWhateverItsCaseAndGivesT
     // A click on the dimmed window above the panel.
     QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(400, 10));
     EXPECT_EQ(await(chosen), std::nullopt);
+}
+
+TEST(UserTextTest, ButtonsMenusAndToolTipsShowUserTextAsItIs)
+{
+    QPushButton button;
+    button.setText(buttonText(test::hostileName));
+    EXPECT_EQ(test::shownButtonText(button.text()), test::hostileName);
+    EXPECT_TRUE(button.shortcut().isEmpty()) << "Alt with a key of the name clicks nothing";
+    QMenu menu;
+    QAction* item = menu.addAction(buttonText(QStringLiteral("Tea\t& cake")));
+    EXPECT_EQ(item->text(), u"Tea && cake") << "a tab would start the item's shortcut text";
+
+    for (const QString& text : {test::hostileName, QStringLiteral("A & B"), QStringLiteral("1 &lt; 2"),
+                                QStringLiteral("plain"), QStringLiteral("<i>first</i>\nsecond"), QString()}) {
+        EXPECT_EQ(test::shownToolTip(plainToolTip(text)), text) << text.toStdString();
+    }
 }
 
 TEST(EmptyStateTest, IllustrationTakesPartOfTheHeightAndDisappearsInLowPanes)

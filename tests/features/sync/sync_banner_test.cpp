@@ -6,6 +6,7 @@
 #include "async.h"
 #include "core/l10n/localization.h"
 #include "core/theme/themed_app.h"
+#include "data/media/pending_upload.h"
 #include "data/sync/sync_service.h"
 #include "fake_timers.h"
 #include "temp_store.h"
@@ -26,10 +27,11 @@ using sync::SyncState;
 const QColor grey("#7B8194");
 
 QString bannerText(std::optional<SyncState> state, const std::vector<SyncConflict>& conflicts,
-                   const QString& language, std::optional<QString> lastError = std::nullopt)
+                   const QString& language, std::optional<QString> lastError = std::nullopt,
+                   int setAsideRows = 0)
 {
     const auto l10n = lookupAppLocalizations(language);
-    const auto content = syncBannerContent(state, conflicts, lastError, *l10n, grey);
+    const auto content = syncBannerContent(state, conflicts, setAsideRows, lastError, *l10n, grey);
     return content ? content->text : QString();
 }
 
@@ -91,6 +93,34 @@ TEST(SyncBannerContent, OfflineErrorAndNothing)
                     .startsWith(u"The server rejected"));
 }
 
+TEST(SyncBannerContent, RowsSetAsideAndAnIncompleteRunSayWhatHappened)
+{
+    const auto setAside = [](int rows, const char* language, SyncState state = SyncState::synced) {
+        return bannerText(state, {}, QString::fromLatin1(language), std::nullopt, rows);
+    };
+    EXPECT_EQ(setAside(1, "en"), u"1 item from the server could not be read and was left out.");
+    EXPECT_EQ(setAside(3, "en"), u"3 items from the server could not be read and were left out.");
+    EXPECT_EQ(setAside(1, "ar"), u"تعذّرت قراءة عنصر واحد من الخادم فتُرك جانبًا.");
+    EXPECT_EQ(setAside(2, "ar"), u"تعذّرت قراءة عنصرين من الخادم فتُركا جانبًا.");
+    EXPECT_EQ(setAside(12, "ar"), u"تعذّرت قراءة 12 عنصرًا من الخادم فتُركت جانبًا.");
+    EXPECT_TRUE(setAside(1, "en", SyncState::offline).startsWith(u"1 item"))
+        << "told before the offline notice";
+    EXPECT_TRUE(
+        bannerText(SyncState::synced, {{QStringLiteral("x"), true}}, QStringLiteral("en"), std::nullopt, 1)
+            .startsWith(u"The server rejected"));
+
+    const auto en = lookupAppLocalizations(QStringLiteral("en"));
+    const auto incomplete =
+        syncBannerContent(SyncState::incomplete, {}, 0, QStringLiteral("bad queue"), *en, grey);
+    ASSERT_TRUE(incomplete);
+    EXPECT_EQ(incomplete->text,
+              u"Synced, but the voice recordings waiting for upload cannot be read, so none "
+              u"of them is uploaded.");
+    EXPECT_EQ(incomplete->buttonText, u"Retry");
+    EXPECT_EQ(bannerText(SyncState::incomplete, {}, QStringLiteral("ar")),
+              u"تمت المزامنة، لكن تعذّرت قراءة التسجيلات الصوتية المنتظرة للرفع، فلن يُرفع أيٌّ منها.");
+}
+
 TEST(SyncLabelContent, WordsAndColoursByState)
 {
     const auto en = lookupAppLocalizations(QStringLiteral("en"));
@@ -102,6 +132,8 @@ TEST(SyncLabelContent, WordsAndColoursByState)
     EXPECT_EQ(syncLabelContent(SyncState::idle, *en, n400, n500).text, u"Synced");
     EXPECT_EQ(syncLabelContent(std::nullopt, *ar, n400, n500).text, u"متزامن");
     EXPECT_EQ(syncLabelContent(SyncState::error, *ar, n400, n500).text, u"خطأ في المزامنة");
+    EXPECT_EQ(syncLabelContent(SyncState::incomplete, *en, n400, n500).text, u"Sync incomplete");
+    EXPECT_EQ(syncLabelContent(SyncState::incomplete, *ar, n400, n500).text, u"مزامنة غير مكتملة");
 }
 
 class SyncViewsTest : public ::testing::Test {
@@ -140,6 +172,50 @@ TEST_F(SyncViewsTest, BannerAppearsOfflineAndRetriesInTheChosenLanguage)
     test::drainEvents();
     EXPECT_TRUE(banner.isHidden());
     settings.setLocale(QString());
+}
+
+TEST_F(SyncViewsTest, AMalformedRowIsToldAndDismissedNotShownAsOffline)
+{
+    SyncBanner banner(service, localization, nullptr, &timers);
+    SyncLabel label(service, localization);
+    endpoint.answerPull = [](qint64 since) {
+        Json answer = test::emptyPullAnswer(since + 1);
+        Json broken = test::serverTask("t-bad", "l1", "Bad");
+        broken["tags"] = "a,b";
+        answer["task"] = Json::array({broken, test::serverTask("t-good", "l1", "Good")});
+        return answer;
+    };
+    test::await(service.sync());
+    EXPECT_EQ(label.text(), u"Synced");
+    EXPECT_EQ(banner.text(), u"1 item from the server could not be read and was left out.");
+    EXPECT_EQ(banner.buttonText(), u"OK");
+    QTest::mouseClick(banner.findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_TRUE(banner.isHidden());
+    EXPECT_EQ(endpoint.pulledSince.size(), 1u) << "OK does not sync";
+}
+
+TEST_F(SyncViewsTest, AnUnreadableUploadQueueIsToldOnTheBannerAndTheLabel)
+{
+    SyncBanner banner(service, localization, nullptr, &timers);
+    SyncLabel label(service, localization);
+    service.onSynced = [] {
+        return QtFuture::makeExceptionalFuture(
+            std::make_exception_ptr(media::PendingUploadsError("stored list is not a JSON array")));
+    };
+    test::await(service.sync());
+    EXPECT_EQ(service.state(), SyncState::incomplete);
+    EXPECT_TRUE(banner.text().contains(u"voice recordings waiting for upload cannot be read"))
+        << banner.text().toStdString();
+    EXPECT_EQ(banner.buttonText(), u"Retry");
+    EXPECT_EQ(label.text(), u"Sync incomplete");
+
+    service.onSynced = nullptr;
+    QTest::mouseClick(banner.findChild<QPushButton*>(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return service.state() == SyncState::synced; }));
+    timers.advance(SyncBanner::retryShownAtLeast);
+    test::drainEvents();
+    EXPECT_TRUE(banner.isHidden());
+    EXPECT_EQ(label.text(), u"Synced");
 }
 
 TEST_F(SyncViewsTest, RetryWhileOfflineShowsTheAttemptThenOfflineAgain)

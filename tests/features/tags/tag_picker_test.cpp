@@ -1,4 +1,5 @@
 #include "../shell/shell_fixture.h"
+#include "shown_text.h"
 
 #include "features/shared/prompt_text.h"
 #include "features/tags/tag_picker.h"
@@ -76,6 +77,15 @@ TEST_F(TagPickerTest, ChipsToggleTheCallersSet)
 
     await(repository().deleteTag(work));
     ASSERT_TRUE(waitUntil([&] { return chipTexts() == QStringList{QStringLiteral("#home")}; }));
+}
+
+TEST_F(TagPickerTest, ATagNameShowsAsItIsOnItsChip)
+{
+    await(repository().createTag(test::hostileName));
+    ASSERT_TRUE(waitUntil([&] { return picker->tagChips().size() == 1; }));
+    const QString text = picker->tagChips()[0]->text();
+    EXPECT_EQ(test::shownButtonText(text), QStringLiteral("#") + test::hostileName);
+    EXPECT_FALSE(test::makesMnemonic(text));
 }
 
 TEST_F(TagPickerTest, NewTagIsStoredAtOnceSelectedAndSyncedLater)

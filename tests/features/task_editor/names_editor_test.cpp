@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "shown_text.h"
 
 #include "features/task_editor/names_editor.h"
 
@@ -36,6 +37,7 @@ protected:
         return QtFuture::makeReadyFuture(std::vector<Json>{
             {{"name", "Ann Lee"}, {"username", "alee"}, {"email", "ann@corp.example"}},
             {{"name", "Bob Stone"}, {"username", "bstone"}, {"email", "bob@corp.example"}},
+            {{"name", toStd(test::hostileName)}, {"username", "ab"}, {"email", "ab@home.example"}},
         });
     }
     void type(const QString& text)
@@ -65,6 +67,16 @@ TEST_F(NamesEditorTest, SuggestionsFollowTypingAndAClickAddsTheName)
     type(QStringLiteral("corp"));
     EXPECT_EQ(editor->shownSuggestions(), QStringList{QStringLiteral("Ann Lee")})
         << "a chosen name is never offered";
+}
+
+TEST_F(NamesEditorTest, ASuggestedNameShowsAsItIsOnItsButtonAndTip)
+{
+    type(QStringLiteral("ab@home"));
+    ASSERT_TRUE(waitUntil([&] { return editor->shownSuggestions() == QStringList{test::hostileName}; }));
+    QPushButton* button = editor->suggestionButton(0);
+    EXPECT_EQ(test::shownButtonText(button->text()), test::hostileName);
+    EXPECT_FALSE(test::makesMnemonic(button->text()));
+    EXPECT_EQ(test::shownToolTip(button->toolTip()), test::hostileName);
 }
 
 TEST_F(NamesEditorTest, FreeTextNamesDuplicatesAndDeletingTheFirstOfTwo)

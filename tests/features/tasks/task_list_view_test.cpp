@@ -1,4 +1,5 @@
 #include "task_list_fixture.h"
+#include "shown_text.h"
 
 #include "features/shared/toast.h"
 #include "features/tasks/inline_add_task.h"
@@ -271,7 +272,7 @@ TEST_F(TaskListViewTest, CloseEndsSelectionAndCancelKeepsIt)
 TEST_F(TaskListViewTest, TagChipsFilterTheRows)
 {
     EXPECT_FALSE(view->filterBar()->isVisible());
-    const db::Tag tag = await(repository().createTag(QStringLiteral("home")));
+    const db::Tag tag = await(repository().createTag(test::hostileName));
     db::Task c = storedByTitle("C");
     c.tagIds = QStringLiteral("[\"%1\"]").arg(tag.id);
     await(repository().updateTask(c));
@@ -279,6 +280,8 @@ TEST_F(TaskListViewTest, TagChipsFilterTheRows)
     ASSERT_EQ(view->filterChips().size(), 2);
     EXPECT_EQ(view->filterChips()[0]->text(), "All");
     EXPECT_TRUE(view->filterChips()[0]->isChecked());
+    EXPECT_EQ(test::shownButtonText(view->filterChips()[1]->text()), test::hostileName);
+    EXPECT_FALSE(test::makesMnemonic(view->filterChips()[1]->text()));
 
     QTest::mouseClick(view->filterChips()[1], Qt::LeftButton);
     drainEvents();

@@ -89,6 +89,18 @@ TEST_F(CatalogueTest, APublicLinkShowsTheListAsEscapedTextUntilItIsDeleted)
     EXPECT_EQ(client->Get(page.c_str())->status, 404);
 }
 
+TEST_F(CatalogueTest, EveryPublicLinkRequestMakesALinkEvenWhenItsAnswerIsLost)
+{
+    const Json target{{"kind", "list"}, {"target", "list-1"}};
+    server.dropAnswers({.pathPrefix = "/public-links/", .method = "POST", .times = 1});
+    EXPECT_FALSE(post("/public-links/", target, ann.tokens.access)) << "no answer";
+    const Json second = json(post("/public-links/", target, ann.tokens.access));
+    const Json links = json(get("/public-links/?kind=list&target=list-1", ann.tokens.access));
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_NE(links[0]["id"], links[1]["id"]);
+    EXPECT_EQ(links[1]["id"], second["id"]);
+}
+
 TEST_F(CatalogueTest, AnApiKeyAddsTasksToTheMainList)
 {
     const Json key = json(post("/auth/api-keys/", {{"name", "Zapier"}}, ann.tokens.access));
