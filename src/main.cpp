@@ -9,12 +9,34 @@
 #include "features/shell/tavrik_app.h"
 #include "platform/autostart/xdg_autostart.h"
 #include "platform/hotkey/x11_global_hotkeys.h"
+#include "platform/instance/single_instance.h"
+#include "windows/bring_to_front.h"
 #include "windows/system_tray_icon.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QStyleFactory>
+
+namespace {
+
+// One program per profile: two that write the same store undo each other's acknowledged changes. None
+// when there is no private place for the socket, where running unguarded beats not running at all.
+std::unique_ptr<tavrik::instance::SingleInstance> profileInstance()
+{
+    using tavrik::instance::SingleInstance;
+    const QString profile = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    try {
+        return std::make_unique<SingleInstance>(tavrik::instance::instanceSocketPath(profile));
+    } catch (const tavrik::instance::InstanceError& error) {
+        qWarning().noquote() << QString::fromLatin1(SingleInstance::debugPrefix) +
+                                    QString::fromUtf8(error.what());
+        return nullptr;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,6 +45,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tavrik"));
     QApplication::setDesktopFileName(QString::fromUtf8(tavrik::build::notifyAppId));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    const auto instance = profileInstance();
+    try {
+        using Claim = tavrik::instance::SingleInstance::Claim;
+        if (instance && instance->claim(QApplication::arguments().mid(1)) == Claim::handedOver)
+            return 0;
+    } catch (const tavrik::instance::InstanceError& error) {
+        qCritical().noquote() << "Tavrik is already running and cannot be reached:" << error.what();
+        return 1;
+    }
     tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));
 
     tavrik::Providers providers;
@@ -47,6 +79,17 @@ int main(int argc, char** argv)
             new tavrik::ui::FirstFrameReporter(root.get());
         root->show();
     };
+    if (instance) {
+        QObject::connect(instance.get(), &tavrik::instance::SingleInstance::argumentsReceived, &app,
+                         [&root](const QStringList& arguments) {
+                             // Nothing opens what they name yet; the window comes forward.
+                             qDebug().noquote()
+                                 << QString::fromLatin1(tavrik::instance::SingleInstance::debugPrefix) +
+                                        QStringLiteral("another start handed over: ") + arguments.join(u' ');
+                             if (root)
+                                 tavrik::windows::bringToFront(*root);
+                         });
+    }
     tavrik::ui::startMainWindow(tavrik::ui::startStepsOf(providers, runRootView), QApplication::arguments())
         .onFailed(&app, [](const std::exception& error) {
             qCritical().noquote() << "Tavrik cannot start:" << error.what();

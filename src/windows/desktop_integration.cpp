@@ -3,6 +3,7 @@
 #include "core/window_bus.h"
 #include "l10n/language.h"
 #include "platform/uuid.h"
+#include "windows/bring_to_front.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -199,14 +200,8 @@ void DesktopIntegration::runQuickAdd()
 
 void DesktopIntegration::show()
 {
-    if (m_window) {
-        if (m_window->isMinimized())
-            m_window->showNormal();
-        else
-            m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
-    }
+    if (m_window)
+        bringToFront(*m_window);
     if (m_options.onShow)
         m_options.onShow();
 }

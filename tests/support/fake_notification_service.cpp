@@ -10,7 +10,17 @@ QFuture<void> FakeNotificationService::initialize(const notify::NotificationSetu
         return notify::failedNotificationFuture(QStringLiteral("no notification server"));
     setup = given;
     m_onResponse = std::move(onResponse);
-    return QtFuture::makeReadyFuture();
+    if (!holdInitialize)
+        return QtFuture::makeReadyFuture();
+    m_heldInitialize = std::make_shared<QPromise<void>>();
+    m_heldInitialize->start();
+    return m_heldInitialize->future();
+}
+
+void FakeNotificationService::answerInitialize()
+{
+    if (auto held = std::exchange(m_heldInitialize, nullptr))
+        held->finish();
 }
 
 QFuture<void> FakeNotificationService::show(const notify::Notification& notification)
@@ -27,6 +37,7 @@ QFuture<void> FakeNotificationService::schedule(const notify::Notification& noti
         return notify::failedNotificationFuture(QStringLiteral("refused %1").arg(notification.id));
     if (at < m_clock.now())
         return notify::failedNotificationFuture(QStringLiteral("the time lies in the past"));
+    ++scheduleCount;
     scheduled[notification.id] = {notification, at};
     return QtFuture::makeReadyFuture();
 }
@@ -47,6 +58,21 @@ QFuture<QList<notify::Notification>> FakeNotificationService::pendingNotificatio
     for (const auto& [id, entry] : scheduled)
         pending << entry.notification;
     return QtFuture::makeReadyFuture(pending);
+}
+
+int FakeNotificationService::deliverDue()
+{
+    int delivered = 0;
+    for (auto it = scheduled.begin(); it != scheduled.end();) {
+        if (it->second.at > m_clock.now()) {
+            ++it;
+            continue;
+        }
+        shown.push_back(it->second.notification);
+        it = scheduled.erase(it);
+        ++delivered;
+    }
+    return delivered;
 }
 
 void FakeNotificationService::respond(const notify::NotificationResponse& response)

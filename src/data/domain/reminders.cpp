@@ -7,7 +7,9 @@
 #include "build_settings.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QPromise>
 
 #include <memory>
 
@@ -67,6 +69,18 @@ QString noWeekday(qint64 weekday)
     return QStringLiteral("no weekday %1").arg(weekday);
 }
 
+// One of the ids that a task's own reminders take, as opposed to a snoozed copy of one.
+bool isArmedTaskReminderId(int id, const QString& taskId)
+{
+    return id == taskReminderId(taskId) ||
+           (id >= repeatingTaskReminderId(taskId, 1) && id <= repeatingTaskReminderId(taskId, 7));
+}
+
+bool isWorkdayReminderId(int id)
+{
+    return (id > workdayIdBase && id <= workdayIdBase + 7) || (id > reviewIdBase && id <= reviewIdBase + 7);
+}
+
 } // namespace
 
 Reminders::Reminders(notify::NotificationService& service, LanguageGetter language, const Clock& clock,
@@ -88,8 +102,18 @@ QFuture<void> Reminders::init()
 {
     if (m_initialised)
         return QtFuture::makeReadyFuture();
-    if (m_initRunning && !m_initRunning->isFinished())
-        return *m_initRunning;
+    // A future runs one continuation only: a second then() on a shared one would replace the first and
+    // cancel its caller's work. So every caller waits on a promise of its own.
+    auto waiter = std::make_shared<QPromise<void>>();
+    waiter->start();
+    m_initWaiters.push_back(waiter);
+    if (m_initWaiters.size() == 1)
+        startInit();
+    return waiter->future();
+}
+
+void Reminders::startInit()
+{
     const notify::NotificationSetup setup{messages()->appTitle(), QString::fromUtf8(build::notifyAppId),
                                           QString::fromUtf8(build::notifyActivatorId)};
     QPointer<Reminders> self(this);
@@ -97,11 +121,39 @@ QFuture<void> Reminders::init()
         if (self)
             self->onResponse(response);
     };
-    m_initRunning = m_service.initialize(setup, onResponse).then(this, [this](QFuture<void> done) {
-        done.waitForFinished();
+    QFuture<void> initialized;
+    try {
+        initialized = m_service.initialize(setup, onResponse);
+    } catch (...) {
+        initEnded(std::current_exception());
+        return;
+    }
+    // A watcher sees a cancelled initialisation end too.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        QFuture<void> ended = watcher->future();
+        try {
+            ended.waitForFinished();
+            if (ended.isCanceled())
+                throw notify::NotificationError("the notification service was not initialised");
+        } catch (...) {
+            initEnded(std::current_exception());
+            return;
+        }
         m_initialised = true;
+        initEnded(nullptr);
     });
-    return *m_initRunning;
+    watcher->setFuture(initialized);
+}
+
+void Reminders::initEnded(const std::exception_ptr& error)
+{
+    for (const auto& waiter : std::exchange(m_initWaiters, {})) {
+        if (error)
+            waiter->setException(error);
+        waiter->finish();
+    }
 }
 
 QFuture<void> Reminders::schedule(const QString& key, const QString& title, const QDateTime& at)
@@ -125,15 +177,23 @@ QFuture<void> Reminders::cancel(const QString& key)
 
 QFuture<void> Reminders::syncTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays)
 {
-    // One shared copy: the continuations copy what they capture, and every task of the store is here.
-    auto shared = std::make_shared<const std::vector<db::Task>>(tasks);
+    // Tasks whose snoozed copies stay: the copy carries the task's payload under an id of its own.
+    std::set<QString> open;
+    for (const db::Task& task : tasks) {
+        if (!task.deletedAt && (isRepeatingTemplate(task) || !task.done))
+            open.insert(task.id);
+    }
+    const auto picks = [open](const notify::Notification& notification) {
+        if (!notification.payload.startsWith(taskPayloadPrefix))
+            return false;
+        const QString taskId = notification.payload.mid(taskPayloadPrefix.size());
+        return !open.contains(taskId) || isArmedTaskReminderId(notification.id, taskId);
+    };
     return init()
         .then(this,
-              [this, shared, workDays] {
-                  return cancelPending([](const notify::Notification& notification) {
-                             return notification.payload.startsWith(taskPayloadPrefix);
-                         })
-                      .then(this, [this, shared, workDays] { armTaskReminders(*shared, workDays); });
+              [this, tasks, workDays, picks] {
+                  const QString failure = QStringLiteral("task reminder schedule failed: ");
+                  return armByDifference(picks, taskReminders(tasks, workDays, failure), failure);
               })
         .unwrap();
 }
@@ -144,47 +204,70 @@ QFuture<void> Reminders::syncNoteReminders(const std::vector<db::Note>& notes)
         .then(this,
               [this, notes] {
                   // A note reminder's id is the hash of its payload; a snoozed copy's is not.
-                  return cancelPending([](const notify::Notification& notification) {
-                             return notification.id == noteReminderId(notification.payload);
-                         })
-                      .then(this, [this, notes] { armNoteReminders(notes); });
+                  return armByDifference(
+                      [](const notify::Notification& notification) {
+                          return notification.id == noteReminderId(notification.payload);
+                      },
+                      noteReminders(notes), QStringLiteral("reminder schedule failed: "));
               })
         .unwrap();
 }
 
-QFuture<void> Reminders::cancelPending(std::function<bool(const notify::Notification&)> picks)
+QFuture<void> Reminders::armByDifference(std::function<bool(const notify::Notification&)> picks,
+                                         std::vector<Armed> wanted, const QString& failurePrefix)
 {
     return m_service.pendingNotifications().then(
-        this, [this, picks](QFuture<QList<notify::Notification>> pending) {
+        this, [this, picks, wanted = std::move(wanted),
+               failurePrefix](QFuture<QList<notify::Notification>> lookup) {
+            std::map<int, notify::Notification> pending;
             try {
-                for (const notify::Notification& notification : pending.result()) {
+                for (const notify::Notification& notification : lookup.result()) {
                     if (picks(notification))
-                        cancelLogged(notification.id);
+                        pending.emplace(notification.id, notification);
                 }
             } catch (const std::exception& error) {
                 logError(QStringLiteral("pending notifications lookup failed: "),
                          QString::fromUtf8(error.what()));
             }
+            std::set<int> wantedIds;
+            for (const Armed& armed : wanted)
+                wantedIds.insert(armed.notification.id);
+            for (const auto& [id, notification] : pending) {
+                if (!wantedIds.contains(id))
+                    cancelLogged(id);
+            }
+            for (const Armed& armed : wanted) {
+                const auto kept = pending.find(armed.notification.id);
+                const auto handed = m_armed.find(armed.notification.id);
+                if (kept != pending.end() && kept->second == armed.notification && handed != m_armed.end() &&
+                    handed->second == armed)
+                    continue;
+                scheduleLogged(armed.notification, armed.at, failurePrefix);
+            }
         });
 }
 
-void Reminders::armNoteReminders(const std::vector<db::Note>& notes)
+std::vector<Reminders::Armed> Reminders::noteReminders(const std::vector<db::Note>& notes) const
 {
     const QDateTime now = m_clock.now();
     const auto m = messages();
+    std::vector<Armed> wanted;
     for (const db::Note& note : notes) {
         if (note.deletedAt || !note.reminderAt || *note.reminderAt <= now)
             continue;
-        scheduleLogged({noteReminderId(note.id), note.title, m->reminderNoteBody(), note.id},
-                       *note.reminderAt, QStringLiteral("reminder schedule failed: "));
+        wanted.push_back(
+            {{noteReminderId(note.id), note.title, m->reminderNoteBody(), note.id}, *note.reminderAt});
     }
+    return wanted;
 }
 
-void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays)
+std::vector<Reminders::Armed> Reminders::taskReminders(const std::vector<db::Task>& tasks,
+                                                       const std::set<int>& workDays,
+                                                       const QString& failurePrefix) const
 {
     const QDateTime now = m_clock.now();
     const auto m = messages();
-    const QString failure = QStringLiteral("task reminder schedule failed: ");
+    std::vector<Armed> wanted;
     for (const db::Task& task : tasks) {
         if (task.deletedAt)
             continue;
@@ -194,7 +277,7 @@ void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::
                 notify::Notification once = toast;
                 once.id = taskReminderId(task.id);
                 once.body = m->reminderTask();
-                scheduleLogged(once, *task.reminderAt, failure);
+                wanted.push_back({once, *task.reminderAt});
             }
             continue;
         }
@@ -206,52 +289,63 @@ void Reminders::armTaskReminders(const std::vector<db::Task>& tasks, const std::
                                 ? nextWeeklyOccurrence(now, int(weekday), time.hour, time.minute)
                                 : std::nullopt;
             if (!at) {
-                logError(failure, noWeekday(weekday));
+                logError(failurePrefix, noWeekday(weekday));
                 continue;
             }
             notify::Notification repeating = toast;
             repeating.id = repeatingTaskReminderId(task.id, int(weekday));
             repeating.body = m->reminderRepeatingTask();
-            scheduleLogged(repeating, *at, failure);
+            wanted.push_back({repeating, *at});
         }
     }
+    return wanted;
 }
 
 QFuture<void> Reminders::scheduleWorkday(const WorkSchedule& schedule, BriefingLines briefing)
 {
-    return init().then(this, [this, schedule, briefing] {
-        for (int weekday = 1; weekday <= 7; ++weekday) {
-            cancelLogged(workdayReminderId(weekday));
-            cancelLogged(reviewReminderId(weekday));
-        }
-        const auto m = messages();
-        if (schedule.enabled) {
-            const QStringList lines = briefing ? briefing(*m) : QStringList();
-            if (lines.isEmpty())
-                weekly(schedule.days, schedule.start, workdayIdBase, m->reminderWorkdayTitle(),
-                       m->reminderWorkdayBody(), QStringLiteral("workday"));
-            else
-                weekly(schedule.days, schedule.start, workdayIdBase, m->reminderBriefingTitle(),
-                       lines.join(QLatin1Char('\n')), QStringLiteral("workday"));
-        }
-        if (schedule.review)
-            weekly(schedule.days, schedule.end, reviewIdBase, m->reminderReviewTitle(),
-                   m->reminderReviewBody(), QStringLiteral("review"));
-    });
+    return init()
+        .then(this,
+              [this, schedule, briefing] {
+                  return armByDifference(
+                      [](const notify::Notification& notification) {
+                          return isWorkdayReminderId(notification.id);
+                      },
+                      workdayReminders(schedule, briefing), QStringLiteral("weekly schedule failed: "));
+              })
+        .unwrap();
 }
 
-void Reminders::weekly(const std::set<int>& days, const TimeOfDay& time, int base, const QString& title,
-                       const QString& body, const QString& payload)
+std::vector<Reminders::Armed> Reminders::workdayReminders(const WorkSchedule& schedule,
+                                                          const BriefingLines& briefing) const
+{
+    const auto m = messages();
+    std::vector<Armed> wanted;
+    if (schedule.enabled) {
+        const QStringList lines = briefing ? briefing(*m) : QStringList();
+        if (lines.isEmpty())
+            weekly(wanted, schedule.days, schedule.start, workdayIdBase, m->reminderWorkdayTitle(),
+                   m->reminderWorkdayBody(), QStringLiteral("workday"));
+        else
+            weekly(wanted, schedule.days, schedule.start, workdayIdBase, m->reminderBriefingTitle(),
+                   lines.join(QLatin1Char('\n')), QStringLiteral("workday"));
+    }
+    if (schedule.review)
+        weekly(wanted, schedule.days, schedule.end, reviewIdBase, m->reminderReviewTitle(),
+               m->reminderReviewBody(), QStringLiteral("review"));
+    return wanted;
+}
+
+void Reminders::weekly(std::vector<Armed>& into, const std::set<int>& days, const TimeOfDay& time, int base,
+                       const QString& title, const QString& body, const QString& payload) const
 {
     const QDateTime now = m_clock.now();
-    const QString failure = QStringLiteral("weekly schedule failed: ");
     for (int weekday : days) {
         const auto at = nextWeeklyOccurrence(now, weekday, time.hour, time.minute);
         if (!at) {
-            logError(failure, noWeekday(weekday));
+            logError(QStringLiteral("weekly schedule failed: "), noWeekday(weekday));
             continue;
         }
-        scheduleLogged({base + weekday, title, body, payload, {}}, *at, failure);
+        into.push_back({{base + weekday, title, body, payload, {}}, *at});
     }
 }
 
@@ -321,6 +415,7 @@ void Reminders::snoozeWith(const notify::NotificationResponse& response, int del
 QFuture<void> Reminders::scheduleLogged(const notify::Notification& notification, const QDateTime& at,
                                         const QString& failurePrefix)
 {
+    m_armed[notification.id] = {notification, at};
     // The service takes absolute instants.
     return logFailure(m_service.schedule(notification, at.toUTC()), failurePrefix);
 }
@@ -332,6 +427,7 @@ QFuture<void> Reminders::showLogged(const notify::Notification& notification, co
 
 void Reminders::cancelLogged(int id)
 {
+    m_armed.erase(id);
     logFailure(m_service.cancel(id), QStringLiteral("reminder cancel failed: "));
 }
 

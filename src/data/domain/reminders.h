@@ -8,9 +8,11 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -18,8 +20,10 @@
 namespace tavrik::domain {
 
 // The application's notifications: task and note reminders, the work day and its review, shares and
-// assignments, and the user's answers to them. It keeps nothing itself: what must fire is armed again
-// from the tasks, the notes and the work schedule at every start and after the edits that change them.
+// assignments, and the user's answers to them. It stores nothing: what must fire is armed again from the
+// tasks, the notes and the work schedule at every start and after the edits that change them. Arming is
+// by difference: what is pending already, as it was handed over, is left alone, so that arming again
+// without a change touches nothing.
 class Reminders : public QObject {
     Q_OBJECT
 public:
@@ -38,15 +42,17 @@ public:
     void setOnQuickAdd(QuickAddHandler handler) { m_onQuickAdd = std::move(handler); }
 
     // Every operation below runs this first; its failure reaches the caller and the next call tries again.
+    // Callers while it runs each get a future of their own that ends with it.
     QFuture<void> init();
 
     // A note's reminder; an instant already past arms nothing.
     QFuture<void> schedule(const QString& key, const QString& title, const QDateTime& at);
     QFuture<void> cancel(const QString& key);
-    // Replaces every pending task reminder with those of the given live tasks.
+    // Makes the pending task reminders those of the given live tasks; a snoozed copy stays while its task
+    // is still open.
     QFuture<void> syncTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays);
-    // Replaces every pending note reminder with those of the given live notes whose reminder lies ahead;
-    // snoozed copies stay.
+    // Makes the pending note reminders those of the given live notes whose reminder lies ahead; snoozed
+    // copies stay.
     QFuture<void> syncNoteReminders(const std::vector<db::Note>& notes);
     QFuture<void> scheduleWorkday(const WorkSchedule& schedule, BriefingLines briefing = {});
     // Quick capture is the tray entry and the global hotkey here; the flag changes nothing.
@@ -55,18 +61,31 @@ public:
     QFuture<void> showAssigned(const QString& title, const QString& key);
 
 private:
+    struct Armed {
+        notify::Notification notification;
+        QDateTime at;
+
+        bool operator==(const Armed&) const = default;
+    };
+
     // The messages of the chosen language; one without a catalogue gets English rather than arming nothing.
     std::unique_ptr<AppLocalizations> messages() const;
+    void startInit();
+    void initEnded(const std::exception_ptr& error);
     void onResponse(const notify::NotificationResponse& response);
     void snoozeWith(const notify::NotificationResponse& response, int delaySeconds,
                     const AppLocalizations& messages);
-    void armTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays);
-    void armNoteReminders(const std::vector<db::Note>& notes);
-    // Cancels the pending notifications that the predicate picks; a failed lookup is logged and cancels
-    // nothing.
-    QFuture<void> cancelPending(std::function<bool(const notify::Notification&)> picks);
-    void weekly(const std::set<int>& days, const TimeOfDay& time, int base, const QString& title,
-                const QString& body, const QString& payload);
+    std::vector<Armed> taskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays,
+                                     const QString& failurePrefix) const;
+    std::vector<Armed> noteReminders(const std::vector<db::Note>& notes) const;
+    std::vector<Armed> workdayReminders(const WorkSchedule& schedule, const BriefingLines& briefing) const;
+    // Makes the pending notifications that the predicate picks the wanted ones: a picked one that is not
+    // wanted is cancelled, a wanted one is handed over unless it is pending as it was handed over. A
+    // failed lookup of the pending ones is logged and every wanted one is handed over.
+    QFuture<void> armByDifference(std::function<bool(const notify::Notification&)> picks,
+                                  std::vector<Armed> wanted, const QString& failurePrefix);
+    void weekly(std::vector<Armed>& into, const std::set<int>& days, const TimeOfDay& time, int base,
+                const QString& title, const QString& body, const QString& payload) const;
     // Hands the notification over and writes one debug line, prefix and error, if that fails.
     QFuture<void> scheduleLogged(const notify::Notification& notification, const QDateTime& at,
                                  const QString& failurePrefix);
@@ -78,9 +97,12 @@ private:
     notify::NotificationService& m_service;
     const Clock& m_clock;
     bool m_initialised = false;
-    std::optional<QFuture<void>> m_initRunning;
+    std::vector<std::shared_ptr<QPromise<void>>> m_initWaiters;
     TapHandler m_onNotificationTap;
     QuickAddHandler m_onQuickAdd;
+    // What was last handed to the service under each id, since the service's list of pending
+    // notifications does not say when they are due.
+    std::map<int, Armed> m_armed;
 };
 
 } // namespace tavrik::domain

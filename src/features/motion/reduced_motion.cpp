@@ -1,5 +1,7 @@
 #include "features/motion/reduced_motion.h"
 
+#include "platform/process/end_with_parent.h"
+
 #include <QProcess>
 
 namespace tavrik::ui {
@@ -20,11 +22,14 @@ GnomeReducedMotion::GnomeReducedMotion(QObject* parent)
         first->deleteLater();
     });
     connect(first, &QProcess::errorOccurred, first, &QObject::deleteLater);
+    process::endWithParent(*first);
     first->start(QStringLiteral("gsettings"), QStringList{QStringLiteral("get")} + schemaKey);
 
     m_monitor = new QProcess(this);
     m_monitor->setStandardErrorFile(QProcess::nullDevice());
     connect(m_monitor, &QProcess::readyReadStandardOutput, this, &GnomeReducedMotion::readAnswer);
+    // Killed when this object goes; a process that ends without destroying it takes the monitor along.
+    process::endWithParent(*m_monitor);
     m_monitor->start(QStringLiteral("gsettings"), QStringList{QStringLiteral("monitor")} + schemaKey);
 }
 

@@ -1,9 +1,61 @@
 #include "features/shell/app_lifecycle.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QPromise>
 
+#include <utility>
+
 namespace tavrik::ui {
+namespace {
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+void logFailure(const char* step, const QString& error)
+{
+    qDebug().noquote() << QString::fromLatin1(AppLifecycle::debugPrefix) + QString::fromLatin1(step) +
+                              QStringLiteral(": ") + error;
+}
+
+// What went wrong with a future that has ended; nothing when it has a value.
+template <class T>
+std::optional<QString> failureOf(QFuture<T>& ended)
+{
+    try {
+        ended.waitForFinished();
+    } catch (...) {
+        return describe(std::current_exception());
+    }
+    if (ended.isCanceled())
+        return QStringLiteral("cancelled");
+    return std::nullopt;
+}
+
+// Calls done on the context's thread once the future has ended, also when it was cancelled, which a
+// continuation of QFuture::then would skip without a word.
+template <class T, class Done>
+void whenEnded(QObject* context, QFuture<T> future, Done done)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, done = std::move(done)]() mutable {
+                         watcher->deleteLater();
+                         QFuture<T> ended = watcher->future();
+                         done(ended);
+                     });
+    watcher->setFuture(std::move(future));
+}
+
+} // namespace
 
 TapTarget tapTargetOf(const QString& payload)
 {
@@ -31,94 +83,134 @@ void AppLifecycle::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive) {
         m_wentAway = m_wasActive;
+        m_syncCoversFocus = false;
+        m_focusBeforeResume = false;
         return;
     }
     // The first activation is the start itself, which has run onStart already.
     const bool resumed = m_wasActive && m_wentAway;
     m_wasActive = true;
     m_wentAway = false;
-    if (resumed)
-        onStart();
+    if (!resumed)
+        return;
+    onStart();
+    // That gain of focus was told already that this resume syncs.
+    if (std::exchange(m_focusBeforeResume, false))
+        m_syncCoversFocus = false;
+}
+
+bool AppLifecycle::syncCoversFocus()
+{
+    // The window may gain focus just before the application reports itself active again.
+    if (m_wentAway) {
+        m_focusBeforeResume = true;
+        return true;
+    }
+    return std::exchange(m_syncCoversFocus, false);
 }
 
 QFuture<void> AppLifecycle::onStart()
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    QFuture<void> done = promise->future();
-
-    auto afterRollover = [this, promise] {
-        QFuture<void> synced = m_services.sync ? m_services.sync() : QFuture<void>();
-        auto next = [this, promise] {
+    m_syncCoversFocus = true;
+    awaitStep("rollover", m_services.runRolloverIfDue, [this, promise] {
+        awaitStep("sync", m_services.sync, [this, promise] {
             afterSync();
             promise->finish();
-        };
-        if (synced.isValid() && !synced.isFinished())
-            synced.then(this, next);
-        else
-            next();
-    };
-
-    QFuture<void> rollover;
-    try {
-        if (m_services.runRolloverIfDue)
-            rollover = m_services.runRolloverIfDue();
-    } catch (...) {
-        promise->setException(std::current_exception());
-        promise->finish();
-        return done;
-    }
-    if (!rollover.isValid()) {
-        afterRollover();
-        return done;
-    }
-    rollover.then(this, afterRollover).onFailed(this, [promise](const std::exception& error) {
-        // A failed rollover ends this start before the sync; the next start tries again.
-        qDebug().noquote() << "rollover:" << error.what();
-        promise->setException(std::make_exception_ptr(std::runtime_error(error.what())));
-        promise->finish();
+        });
     });
-    return done;
+    return promise->future();
+}
+
+void AppLifecycle::runStep(const char* name, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (...) {
+        logFailure(name, describe(std::current_exception()));
+    }
+}
+
+void AppLifecycle::awaitStep(const char* name, const std::function<QFuture<void>()>& step,
+                             std::function<void()> next)
+{
+    if (!step) {
+        next();
+        return;
+    }
+    // An empty future is a cancelled one: a step that throws is logged once, not twice.
+    QFuture<void> future = QtFuture::makeReadyFuture();
+    runStep(name, [&] { future = step(); });
+    whenEnded(this, future, [name, next = std::move(next)](QFuture<void> ended) {
+        if (const auto error = failureOf(ended))
+            logFailure(name, *error);
+        next();
+    });
+}
+
+void AppLifecycle::logFailureOf(const char* name, QFuture<void> future)
+{
+    whenEnded(this, future, [name](QFuture<void> ended) {
+        if (const auto error = failureOf(ended))
+            logFailure(name, *error);
+    });
 }
 
 void AppLifecycle::afterSync()
 {
-    if (m_services.startPeriodicSync)
-        m_services.startPeriodicSync();
-    if (m_services.reloadServerState)
-        m_services.reloadServerState();
+    runStep("periodic sync", [this] {
+        if (m_services.startPeriodicSync)
+            m_services.startPeriodicSync();
+    });
+    runStep("server state", [this] {
+        if (m_services.reloadServerState)
+            m_services.reloadServerState();
+    });
     if (!m_services.reminders)
         return;
-    domain::Reminders& reminders = m_services.reminders();
-    const domain::WorkSchedule schedule =
-        m_services.workSchedule ? m_services.workSchedule() : domain::WorkSchedule{};
-    reminders.setOnNotificationTap([navigate = m_services.navigate](const QString& payload) {
-        if (navigate)
-            navigate(tapTargetOf(payload));
+    runStep("notification handlers", [this] {
+        domain::Reminders& reminders = m_services.reminders();
+        reminders.setOnNotificationTap([navigate = m_services.navigate](const QString& payload) {
+            if (navigate)
+                navigate(tapTargetOf(payload));
+        });
+        reminders.setOnQuickAdd([capture = m_services.quickCapture](const QString& text) {
+            return capture ? capture(text) : QtFuture::makeReadyFuture();
+        });
     });
-    reminders.setOnQuickAdd([capture = m_services.quickCapture](const QString& text) {
-        return capture ? capture(text) : QFuture<void>();
+    runStep("work day", [this] {
+        const domain::WorkSchedule schedule = workSchedule();
+        logFailureOf("work day", m_services.reminders().scheduleWorkday(schedule));
+        m_services.reminders().setQuickCapture(schedule.quickCapture);
     });
-    reminders.scheduleWorkday(schedule);
-    reminders.setQuickCapture(schedule.quickCapture);
     armTaskReminders();
     armNoteReminders();
+}
+
+domain::WorkSchedule AppLifecycle::workSchedule() const
+{
+    return m_services.workSchedule ? m_services.workSchedule() : domain::WorkSchedule{};
 }
 
 void AppLifecycle::armTaskReminders()
 {
     if (!m_services.allTasks)
         return;
-    m_services.allTasks()
-        .then(this,
-              [this](const std::vector<db::Task>& tasks) {
-                  const domain::WorkSchedule current =
-                      m_services.workSchedule ? m_services.workSchedule() : domain::WorkSchedule{};
-                  m_services.reminders().syncTaskReminders(tasks, current.days);
-              })
-        .onFailed(this, [](const std::exception& error) {
-            qDebug().noquote() << "reminder schedule failed:" << error.what();
+    const char* name = "task reminders";
+    runStep(name, [this, name] {
+        whenEnded(this, m_services.allTasks(), [this, name](QFuture<std::vector<db::Task>> tasks) {
+            if (const auto error = failureOf(tasks)) {
+                logFailure(name, *error);
+                return;
+            }
+            // Read again: the schedule may have changed while the tasks were read.
+            runStep(name, [&] {
+                logFailureOf(name,
+                             m_services.reminders().syncTaskReminders(tasks.result(), workSchedule().days));
+            });
         });
+    });
 }
 
 // The notification service keeps nothing across a restart, so the notes' reminders are armed again
@@ -127,12 +219,17 @@ void AppLifecycle::armNoteReminders()
 {
     if (!m_services.notesWithReminders)
         return;
-    m_services.notesWithReminders()
-        .then(this,
-              [this](const std::vector<db::Note>& notes) { m_services.reminders().syncNoteReminders(notes); })
-        .onFailed(this, [](const std::exception& error) {
-            qDebug().noquote() << "reminder schedule failed:" << error.what();
+    const char* name = "note reminders";
+    runStep(name, [this, name] {
+        whenEnded(this, m_services.notesWithReminders(), [this, name](QFuture<std::vector<db::Note>> notes) {
+            if (const auto error = failureOf(notes)) {
+                logFailure(name, *error);
+                return;
+            }
+            runStep(name,
+                    [&] { logFailureOf(name, m_services.reminders().syncNoteReminders(notes.result())); });
         });
+    });
 }
 
 } // namespace tavrik::ui

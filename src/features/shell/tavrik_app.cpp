@@ -56,7 +56,14 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
         m_desktop = std::make_unique<windows::DesktopIntegration>(
             *this,
             windows::DesktopIntegration::Options{
-                .onFocus = [p] { p->syncServiceProvider.read().schedule(focusSyncDelay); },
+                .onFocus =
+                    [p] {
+                        // A return to the application syncs in its resume already.
+                        if (p->appLifecycleProvider.isMade() &&
+                            p->appLifecycleProvider.read().syncCoversFocus())
+                            return;
+                        p->syncServiceProvider.read().schedule(focusSyncDelay);
+                    },
                 .autostart = autostart,
                 .isLoggedIn = [p] { return p->loggedInProvider.value(); },
                 .database = &providers.databaseProvider.read(),

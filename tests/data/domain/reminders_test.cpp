@@ -205,6 +205,73 @@ TEST_F(RemindersTest, RearmingReplacesPendingTaskRemindersOnly)
     EXPECT_EQ(scheduledIds(), (std::set<int>{12, 900001}));
 }
 
+TEST_F(RemindersTest, CallersWhileTheServiceInitialisesAreAllServed)
+{
+    service.holdInitialize = true;
+    db::Task task = makeTask(QStringLiteral("t"));
+    task.reminderAt = local(3, 2, 12);
+    db::Note note;
+    note.id = QStringLiteral("n");
+    note.reminderAt = local(3, 2, 13);
+    WorkSchedule schedule;
+    schedule.enabled = true;
+    schedule.days = {1};
+    auto workday = reminders.scheduleWorkday(schedule);
+    auto tasks = reminders.syncTaskReminders({task}, {});
+    auto notes = reminders.syncNoteReminders({note});
+    test::drainEvents();
+    service.answerInitialize();
+    for (QFuture<void>* armed : {&workday, &tasks, &notes}) {
+        test::await(*armed);
+        EXPECT_FALSE(armed->isCanceled());
+    }
+    EXPECT_EQ(service.initializeCount, 1);
+    EXPECT_EQ(scheduledIds(), (std::set<int>{taskReminderId(QStringLiteral("t")),
+                                             noteReminderId(QStringLiteral("n")), workdayReminderId(1)}));
+}
+
+TEST_F(RemindersTest, ArmingAgainTouchesOnlyWhatChanged)
+{
+    db::Task kept = makeTask(QStringLiteral("kept"));
+    kept.reminderAt = local(3, 2, 12);
+    db::Task moved = makeTask(QStringLiteral("moved"));
+    moved.reminderAt = local(3, 2, 13);
+    db::Task renamed = makeTask(QStringLiteral("renamed"));
+    renamed.reminderAt = local(3, 2, 14);
+    db::Task finished = makeTask(QStringLiteral("finished"));
+    finished.reminderAt = local(3, 2, 15);
+    db::Task weekly = repeating(QStringLiteral("weekly"), QStringLiteral("daily"), QStringLiteral("8:30"));
+    test::await(reminders.syncTaskReminders({kept, moved, renamed, finished, weekly}, {}));
+    ASSERT_EQ(service.scheduleCount, 11);
+    // The user snoozed the kept task's reminder and the finished task's.
+    for (const QString& id : {kept.id, finished.id})
+        service.respond({.id = taskReminderId(id),
+                         .actionId = QString::fromLatin1(notify::snooze10Action),
+                         .payload = QStringLiteral("task:") + id});
+    const int snoozes = service.scheduleCount;
+
+    moved.reminderAt = local(3, 2, 16);
+    renamed.title = QStringLiteral("Renamed");
+    finished.done = true;
+    test::await(reminders.syncTaskReminders({kept, moved, renamed, finished, weekly}, {}));
+
+    EXPECT_EQ(service.scheduleCount, snoozes + 2) << "the moved and the renamed reminder";
+    EXPECT_EQ(scheduled(taskReminderId(moved.id)).at, local(3, 2, 16));
+    EXPECT_EQ(scheduled(taskReminderId(renamed.id)).notification.title, QStringLiteral("Renamed"));
+    EXPECT_EQ(std::set<int>(service.cancelled.begin(), service.cancelled.end()),
+              (std::set<int>{taskReminderId(finished.id), snoozedReminderId(taskReminderId(finished.id))}));
+    EXPECT_TRUE(service.scheduled.contains(snoozedReminderId(taskReminderId(kept.id))))
+        << "a snoozed reminder of an open task stays";
+
+    WorkSchedule schedule;
+    schedule.enabled = true;
+    schedule.days = {1, 2};
+    test::await(reminders.scheduleWorkday(schedule));
+    const int workdays = service.scheduleCount;
+    test::await(reminders.scheduleWorkday(schedule));
+    EXPECT_EQ(service.scheduleCount, workdays);
+}
+
 TEST_F(RemindersTest, NotesAreArmedAgainFromTheirStoredReminders)
 {
     const auto note = [](const QString& id, std::optional<QDateTime> at) {
@@ -268,7 +335,6 @@ TEST_F(RemindersTest, WorkdayAndReviewAreArmedForEachWorkDay)
     schedule.review = true;
     test::await(reminders.scheduleWorkday(schedule));
 
-    EXPECT_EQ(service.cancelled.size(), 14u);
     EXPECT_EQ(scheduledIds(), (std::set<int>{900001, 900003, 910001, 910003}));
     // Monday 10:00 with a 09:00 start: the Monday toast is for next Monday.
     EXPECT_EQ(scheduled(900001).at, local(3, 9, 9));
@@ -293,7 +359,7 @@ TEST_F(RemindersTest, WorkdayVariants)
     WorkSchedule noDays = reviewOnly.copyWith({.enabled = true, .days = std::set<int>{}});
     test::await(reminders.scheduleWorkday(noDays));
     EXPECT_TRUE(service.scheduled.empty());
-    EXPECT_EQ(service.cancelled.size(), 28u);
+    EXPECT_EQ(service.cancelled, std::vector<int>{910005});
 
     language = QStringLiteral("ar");
     WorkSchedule briefed = noDays.copyWith({.days = std::set<int>{2}, .review = false});

@@ -277,7 +277,6 @@ TEST_F(SettingsTest, ChangingOnlyTheStartTimeRearmsTheWorkDayOnly)
     test::await(setWorkSchedule(ref(), schedule));
     EXPECT_EQ(settings.workSchedule(), schedule);
     EXPECT_EQ(stored("work_schedule"), QStringLiteral("1|8:0|1,2,3,4,5|18:0|0|0"));
-    EXPECT_EQ(service.cancelled.size(), 14u);
     EXPECT_EQ(service.scheduled.size(), 5u);
     EXPECT_EQ(service.scheduled.at(900002).at, QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
     EXPECT_TRUE(profileCopies.empty());

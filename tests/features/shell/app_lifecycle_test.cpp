@@ -3,6 +3,7 @@
 #include "data/domain/reminder_ids.h"
 
 #include "async.h"
+#include "debug_log.h"
 #include "fake_clock.h"
 #include "fake_notification_service.h"
 
@@ -49,23 +50,25 @@ protected:
         AppLifecycle::Services s;
         s.runRolloverIfDue = [this] {
             steps.push_back(QStringLiteral("rollover"));
-            return rolloverFails ? failing() : done();
+            return outcome(QStringLiteral("rollover"));
         };
         s.sync = [this] {
             steps.push_back(QStringLiteral("sync"));
-            return done();
+            return outcome(QStringLiteral("sync"));
         };
-        s.startPeriodicSync = [this] { steps.push_back(QStringLiteral("periodic")); };
-        s.reloadServerState = [this] { steps.push_back(QStringLiteral("reload")); };
+        s.startPeriodicSync = [this] {
+            steps.push_back(QStringLiteral("periodic"));
+            throwIfAsked(QStringLiteral("periodic"));
+        };
+        s.reloadServerState = [this] {
+            steps.push_back(QStringLiteral("reload"));
+            throwIfAsked(QStringLiteral("reload"));
+        };
         s.reminders = [this]() -> domain::Reminders& { return reminders; };
         s.workSchedule = [] { return domain::WorkSchedule{}; };
         s.allTasks = [this] {
             steps.push_back(QStringLiteral("tasks"));
-            QPromise<std::vector<db::Task>> promise;
-            promise.start();
-            promise.addResult(std::vector<db::Task>{});
-            promise.finish();
-            return promise.future();
+            return QtFuture::makeReadyFuture(std::vector<db::Task>{taskWithReminder});
         };
         s.notesWithReminders = [this] {
             steps.push_back(QStringLiteral("notes"));
@@ -82,13 +85,27 @@ protected:
         };
         return s;
     }
-    static QFuture<void> failing()
+    enum class Failure { none, throws, fails, cancelled };
+
+    // What the step of that name does this time.
+    QFuture<void> outcome(const QString& step)
     {
+        throwIfAsked(step);
+        if (failing.first != step || failing.second == Failure::none)
+            return done();
         QPromise<void> promise;
         promise.start();
-        promise.setException(std::make_exception_ptr(std::runtime_error("locked")));
+        if (failing.second == Failure::fails)
+            promise.setException(std::make_exception_ptr(std::runtime_error("locked")));
+        else
+            promise.future().cancel();
         promise.finish();
         return promise.future();
+    }
+    void throwIfAsked(const QString& step)
+    {
+        if (failing.first == step && failing.second == Failure::throws)
+            throw std::runtime_error("locked");
     }
 
     test::FakeClock clock;
@@ -97,10 +114,13 @@ protected:
     std::vector<QString> steps;
     std::vector<TapTarget> navigated;
     std::vector<QString> captured;
-    bool rolloverFails = false;
+    std::pair<QString, Failure> failing{QString(), Failure::none};
     db::Note noteWithReminder{.id = QStringLiteral("n-1"),
                               .title = QStringLiteral("Call Sam"),
                               .reminderAt = clock.now().addSecs(3600)};
+    db::Task taskWithReminder{.id = QStringLiteral("t-1"),
+                              .title = QStringLiteral("Pay rent"),
+                              .reminderAt = clock.now().addSecs(60)};
 };
 
 TEST_F(AppLifecycleTest, OnStartRunsRolloverSyncPeriodicReloadThenReminders)
@@ -113,14 +133,76 @@ TEST_F(AppLifecycleTest, OnStartRunsRolloverSyncPeriodicReloadThenReminders)
                                            QStringLiteral("tasks"), QStringLiteral("notes")}));
 }
 
-TEST_F(AppLifecycleTest, FailedRolloverEndsTheStartBeforeTheSync)
+TEST_F(AppLifecycleTest, AFailedStepIsLoggedOnceAndTheRestRuns)
 {
-    rolloverFails = true;
-    AppLifecycle lifecycle(services());
-    auto started = lifecycle.onStart();
-    test::waitUntil([&] { return started.isFinished(); });
-    EXPECT_THROW(started.waitForFinished(), std::exception);
-    EXPECT_EQ(steps, std::vector<QString>{QStringLiteral("rollover")});
+    using F = Failure;
+    const std::vector<std::pair<QString, Failure>> cases{
+        {QStringLiteral("rollover"), F::fails},     {QStringLiteral("rollover"), F::throws},
+        {QStringLiteral("rollover"), F::cancelled}, {QStringLiteral("sync"), F::fails},
+        {QStringLiteral("sync"), F::cancelled},     {QStringLiteral("periodic"), F::throws},
+        {QStringLiteral("reload"), F::throws},
+    };
+    for (const auto& failure : cases) {
+        SCOPED_TRACE(failure.first.toStdString() + " " + std::to_string(int(failure.second)));
+        steps.clear();
+        notifications.scheduled.clear();
+        failing = failure;
+        test::DebugLog log;
+        AppLifecycle lifecycle(services());
+        test::await(lifecycle.onStart());
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return notifications.scheduled.contains(domain::taskReminderId(taskWithReminder.id)); }));
+        EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("rollover"), QStringLiteral("sync"),
+                                               QStringLiteral("periodic"), QStringLiteral("reload"),
+                                               QStringLiteral("tasks"), QStringLiteral("notes")}));
+        EXPECT_EQ(log.linesStartingWith(QStringLiteral("app lifecycle: ")).size(), 1)
+            << log.lines().join(u'\n').toStdString();
+    }
+}
+
+TEST_F(AppLifecycleTest, EveryReminderIsArmedWhenTheNotificationServiceIsSlowToAnswer)
+{
+    notifications.holdInitialize = true;
+    AppLifecycle::Services s = services();
+    s.workSchedule = [] {
+        domain::WorkSchedule schedule;
+        schedule.enabled = true;
+        schedule.days = {1, 2, 3, 4, 5, 6, 7};
+        return schedule;
+    };
+    AppLifecycle lifecycle(std::move(s));
+    test::await(lifecycle.onStart());
+    // The tasks and the notes are read while the service has not answered yet.
+    ASSERT_TRUE(test::waitUntil([&] { return steps.size() == 6; }));
+    test::drainEvents();
+    notifications.answerInitialize();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return notifications.scheduled.contains(domain::taskReminderId(taskWithReminder.id)) &&
+               notifications.scheduled.contains(domain::noteReminderId(noteWithReminder.id)) &&
+               notifications.scheduled.contains(domain::workdayReminderId(clock.now().date().dayOfWeek()));
+    }));
+}
+
+TEST_F(AppLifecycleTest, RemindersThatCannotBeReadOrArmedAreLogged)
+{
+    test::DebugLog log;
+    notifications.failInitialize = true;
+    AppLifecycle::Services s = services();
+    s.allTasks = [] {
+        return QtFuture::makeExceptionalFuture<std::vector<db::Task>>(
+            std::make_exception_ptr(std::runtime_error("disk gone")));
+    };
+    AppLifecycle lifecycle(std::move(s));
+    test::await(lifecycle.onStart());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return log.linesStartingWith(QStringLiteral("app lifecycle: ")).size() == 3;
+    })) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("app lifecycle: task reminders: disk gone")).size(), 1);
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("app lifecycle: work day: no notification server")).size(),
+              1);
+    EXPECT_EQ(
+        log.linesStartingWith(QStringLiteral("app lifecycle: note reminders: no notification server")).size(),
+        1);
 }
 
 TEST_F(AppLifecycleTest, OnlyBecomingActiveAgainIsAResume)

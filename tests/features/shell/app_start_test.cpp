@@ -1,5 +1,7 @@
 #include "shell_fixture.h"
 
+#include "../../windows/desktop_fakes.h"
+
 #include "core/theme/platform_brightness.h"
 #include "data/domain/reminder_ids.h"
 #include "data/media/pending_upload.h"
@@ -158,6 +160,31 @@ protected:
                                     {}));
     }
 
+    // As main starts it: with the desktop's services, and shown.
+    void startAsMain()
+    {
+        desktop = windows::DesktopPlatform{
+            .tray = &tray,
+            .hotkeys = &hotkeys,
+            .launchAtStartup = &launchAtStartup,
+            .installMessageHandler =
+                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+        };
+        test::await(startMainWindow(startStepsOf(*providers,
+                                                 [this](bool autostart) {
+                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
+                                                                                        brightness, &desktop);
+                                                     root->show();
+                                                 }),
+                                    {QStringLiteral("tavrik")}));
+    }
+    // Lets virtual time pass, on the clock and on the timers alike.
+    void pass(std::chrono::seconds span)
+    {
+        clock.advanceSecs(span.count());
+        timers.advance(span);
+    }
+
     db::Task task(const QString& id)
     {
         return *test::await(providers->repositoryProvider.read().getTask(id));
@@ -172,6 +199,10 @@ protected:
 
     const QDate today = clock.now().date();
     StillBrightness brightness;
+    test::FakeTray tray;
+    test::FakeHotkeys hotkeys;
+    test::FakeLaunchAtStartup launchAtStartup;
+    windows::DesktopPlatform desktop;
     std::unique_ptr<TavrikApp> root;
     QTemporaryDir recordings;
     QString carriedId;
@@ -199,6 +230,109 @@ TEST_F(AppStartTest, SignedOutStartRunsNoneOfThem)
     for (const StartCheck& check : checks)
         EXPECT_FALSE(check.ran()) << check.name;
 }
+
+TEST_F(AppStartTest, StartedAsMainAReminderDueAMinuteLaterIsDelivered)
+{
+    storeSignIn();
+    QString taskId;
+    leaveEarlierRun({{"a task due a minute after the start",
+                      [&](EarlierRun& run) {
+                          db::Task reminded = test::await(
+                              run.repository.createTask(run.errands.id, QStringLiteral("Call the bank")));
+                          reminded.reminderAt = day(0).addSecs(8 * 3600 + 60);
+                          test::await(run.repository.updateTask(reminded));
+                          taskId = reminded.id;
+                      },
+                      {}}});
+    startAsMain();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return notifications.scheduled.contains(domain::taskReminderId(taskId)); }));
+
+    pass(std::chrono::seconds(61));
+    notifications.deliverDue();
+    ASSERT_EQ(notifications.shown.size(), 1u);
+    EXPECT_EQ(notifications.shown[0].payload, QStringLiteral("task:") + taskId);
+    EXPECT_EQ(notifications.shown[0].title, QStringLiteral("Call the bank"));
+}
+
+// The window regains focus when the user comes back to the application; the application's return and
+// the window's focus may be reported in either order.
+class ReturnOfFocusTest : public AppStartTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void focusWindow()
+    {
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(root.get(), &activate);
+    }
+    // Lets the debounced syncs fall due and waits for the runs they start.
+    void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            pass(std::chrono::seconds(3));
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return providers->syncServiceProvider.read().state() != sync::SyncState::syncing; }));
+        }
+        test::drainEvents();
+    }
+};
+
+TEST_P(ReturnOfFocusTest, SyncsOnceAndArmsAgainOnlyWhatChanged)
+{
+    const bool focusFirst = GetParam();
+    storeSignIn();
+    QString movedId;
+    QString keptId;
+    leaveEarlierRun({{"two tasks with reminders later today",
+                      [&](EarlierRun& run) {
+                          for (auto [title, hour, id] : {std::tuple{"Call the bank", 11, &movedId},
+                                                         std::tuple{"Water the plants", 12, &keptId}}) {
+                              db::Task reminded = test::await(
+                                  run.repository.createTask(run.errands.id, QString::fromUtf8(title)));
+                              reminded.reminderAt = day(0).addSecs(hour * 3600);
+                              test::await(run.repository.updateTask(reminded));
+                              *id = reminded.id;
+                          }
+                      },
+                      {}}});
+    startAsMain();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return providers->desktopProvider.value() != nullptr &&
+               notifications.scheduled.contains(domain::taskReminderId(movedId)) &&
+               notifications.scheduled.contains(domain::taskReminderId(keptId));
+    }));
+    settle();
+    const int syncs = requests("GET", "/sync/");
+    const int handedOver = notifications.scheduleCount;
+    const std::size_t cancelled = notifications.cancelled.size();
+
+    // Meanwhile, one reminder moved in the store.
+    db::Task moved = task(movedId);
+    moved.reminderAt = day(0).addSecs(15 * 3600);
+    test::await(providers->repositoryProvider.read().updateTask(moved));
+
+    AppLifecycle& lifecycle = providers->appLifecycleProvider.read();
+    lifecycle.didChangeAppLifecycleState(Qt::ApplicationActive);
+    lifecycle.didChangeAppLifecycleState(Qt::ApplicationInactive);
+    if (focusFirst)
+        focusWindow();
+    lifecycle.didChangeAppLifecycleState(Qt::ApplicationActive);
+    if (!focusFirst)
+        focusWindow();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return notifications.scheduled.at(domain::taskReminderId(movedId)).at == *moved.reminderAt; }));
+    settle();
+
+    EXPECT_EQ(requests("GET", "/sync/"), syncs + 1);
+    EXPECT_EQ(notifications.scheduleCount, handedOver + 1) << "only the moved reminder";
+    EXPECT_EQ(notifications.cancelled.size(), cancelled);
+
+    // A later move of focus between the application's own windows syncs by itself.
+    focusWindow();
+    settle();
+    EXPECT_EQ(requests("GET", "/sync/"), syncs + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, ReturnOfFocusTest, ::testing::Bool());
 
 } // namespace
 } // namespace tavrik::ui

@@ -113,6 +113,8 @@ TEST_F(ShellTest, StoredSignInStartsOnTheMainScreenAndSyncs)
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > 0; }));
     ASSERT_TRUE(test::waitUntil(
         [&] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; }));
+    // The start hook goes on from the sync's end in an event of its own.
+    test::drainEvents();
     const int afterStart = server.requestCount("/sync/");
     timers.advance(std::chrono::seconds(60));
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > afterStart; }))
