@@ -69,7 +69,8 @@ NoteImages::Fetch mediaCacheFetch(Providers& providers)
     return [&providers](const QString& address) {
         const QString id =
             QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex());
-        return lookupMedia(providers.apiClientProvider.read(), QStringLiteral("note_"), id, address,
+        return lookupMedia(providers.apiClientProvider.read(), providers.mediaFolder(),
+                           QStringLiteral("note_"), id, address,
                            QStringLiteral("note image download failed: "));
     };
 }
