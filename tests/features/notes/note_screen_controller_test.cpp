@@ -164,11 +164,11 @@ TEST_F(NoteScreenControllerTest, ConvertingSetsAndKeepsTheMeetingTime)
 {
     const db::Note note = storedNote(makeNote("n", "x").id);
     auto controller = controllerFor(note);
-    await(controller->convertKind(note));
+    await(controller->convertTo(QStringLiteral("meeting")));
     const db::Note meeting = storedNote(note.id);
     EXPECT_EQ(meeting.kind, u"meeting");
     EXPECT_EQ(meeting.meetingAt, note.createdAt);
-    await(controller->convertKind(meeting));
+    await(controller->convertTo(QStringLiteral("note")));
     EXPECT_EQ(storedNote(note.id).kind, u"note");
     EXPECT_EQ(storedNote(note.id).meetingAt, note.createdAt);
 }
@@ -178,11 +178,11 @@ TEST_F(NoteScreenControllerTest, ReminderSchedulesAndClears)
     const db::Note note = makeNote("Call", "x");
     auto controller = controllerFor(note);
     const QDateTime ahead(QDate::currentDate().addDays(1), QTime(9, 30));
-    await(controller->setReminder(note, ahead));
+    await(controller->setReminder(ahead));
     EXPECT_EQ(storedNote(note.id).reminderAt, ahead);
     EXPECT_EQ(shell.notifications.scheduled.size(), 1u);
 
-    await(controller->setReminder(storedNote(note.id), std::nullopt));
+    await(controller->setReminder(std::nullopt));
     EXPECT_FALSE(storedNote(note.id).reminderAt);
     EXPECT_TRUE(shell.notifications.scheduled.empty());
     EXPECT_FALSE(shell.notifications.cancelled.empty());
@@ -190,7 +190,7 @@ TEST_F(NoteScreenControllerTest, ReminderSchedulesAndClears)
     // Earlier today: kept on the note, but nothing rings.
     QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
     past.setTime(QTime(past.time().hour(), past.time().minute()));
-    await(controller->setReminder(storedNote(note.id), past));
+    await(controller->setReminder(past));
     EXPECT_EQ(storedNote(note.id).reminderAt, past);
     EXPECT_TRUE(shell.notifications.scheduled.empty());
 }
@@ -200,7 +200,7 @@ TEST_F(NoteScreenControllerTest, ADeletedNoteIsNeverWrittenAgain)
     const db::Note note = makeNote("n", "x");
     auto controller = controllerFor(note);
     controller->setEditorText(QStringLiteral("typed"));
-    await(controller->deleteNote(note));
+    await(controller->deleteNote());
     advance(600ms);
     controller.reset();
     settle();
