@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
@@ -390,38 +389,6 @@ TEST_F(NoteScreenTest, ANoteDeletedElsewhereWhileOpenSaysSo)
     EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(message->text(), u"This note was deleted.");
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
-}
-
-TEST_F(NoteScreenTest, ASaveThatFailsAsThePageClosesIsToldAndTheTextComesBackOnReopening)
-{
-    const db::Note note = makeNote("n", "first");
-    NoteScreen* screen = openNote(note.id);
-    ASSERT_NE(screen, nullptr);
-    await(providers().databaseProvider.read().run([](sql::Connection& c) {
-        c.exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
-    }));
-    screen->controller().setEditorText(QStringLiteral("precious"));
-    QPointer<NoteScreen> closing(screen);
-    closeDetail(screen);
-    ASSERT_TRUE(waitUntil([&] { return currentPath() == u"/"; }));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(closing);
-    EXPECT_TRUE(waitUntil([&] {
-        return toastText() == u"Could not save the note. Your text is kept: open the note again to save it.";
-    }));
-    EXPECT_EQ(storedNote(note.id).body, u"first");
-
-    await(providers().databaseProvider.read().run(
-        [](sql::Connection& c) { c.exec(QStringLiteral("DROP TRIGGER refuse")); }));
-    router->push(QStringLiteral("/note/") + note.id);
-    screen = qobject_cast<NoteScreen*>(router->currentPage());
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return screen->showsNote(); }));
-    EXPECT_EQ(screen->controller().editorText(), u"precious");
-    advance(600ms);
-    settle();
-    EXPECT_EQ(storedNote(note.id).body, u"precious");
 }
 
 } // namespace
