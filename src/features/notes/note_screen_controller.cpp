@@ -38,6 +38,8 @@ NoteScreenController::NoteScreenController(Providers& providers, QString noteId,
 NoteScreenController::~NoteScreenController()
 {
     m_autosave->stop();
+    // The store may answer before this returns, so the closing save is handed over as already orphaned.
+    m_closing = true;
     flush();
 }
 
@@ -188,7 +190,7 @@ void NoteScreenController::flush()
     ++m_writesInFlight;
     UnsavedNoteTexts::of(m_providers)
         .save(
-            m_noteId, text, this, [this] { --m_writesInFlight; },
+            m_noteId, text, m_closing ? nullptr : this, [this] { --m_writesInFlight; },
             [this, text, storedBody] {
                 --m_writesInFlight;
                 // Still unsaved: the next flush writes it again.

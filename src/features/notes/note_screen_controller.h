@@ -121,6 +121,7 @@ private:
     bool m_preview = true;
     bool m_deleted = false;
     bool m_gone = false;
+    bool m_closing = false;
     bool m_loading = false;
 };
 

@@ -1,6 +1,7 @@
 #include "note_screen_fixture.h"
 
 #include "features/notes/note_screen_controller.h"
+#include "features/notes/note_unsaved_texts.h"
 
 #include <QSignalSpy>
 
@@ -137,6 +138,37 @@ TEST_F(NoteScreenControllerTest, AFailedSaveIsToldAndKeepsTheText)
     await(providers().databaseProvider.read().run(
         [](sql::Connection& c) { c.exec(QStringLiteral("DROP TRIGGER refuse")); }));
     controller->flush();
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"precious");
+}
+
+TEST_F(NoteScreenControllerTest, ASaveThatFailsAsThePageClosesIsToldOnTheWindowAndTheTextComesBackOnReopening)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    UnsavedNoteTexts::of(providers()).setWindow(&window);
+    const db::Note note = makeNote("n", "first");
+    auto controller = controllerFor(note);
+    await(providers().databaseProvider.read().run([](sql::Connection& c) {
+        c.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    }));
+    controller->setEditorText(QStringLiteral("precious"));
+    // The page closes: the closing save goes on without it.
+    controller.reset();
+    ASSERT_TRUE(waitUntil([&] {
+        Toast* toast = Toast::current(&window);
+        return toast && toast->text() ==
+                            u"Could not save the note. Your text is kept: open the note again to save it.";
+    }));
+    EXPECT_EQ(storedNote(note.id).body, u"first");
+
+    await(providers().databaseProvider.read().run(
+        [](sql::Connection& c) { c.exec(QStringLiteral("DROP TRIGGER refuse")); }));
+    controller = controllerFor(note);
+    EXPECT_EQ(controller->editorText(), u"precious");
+    advance(600ms);
     settle();
     EXPECT_EQ(storedNote(note.id).body, u"precious");
 }
