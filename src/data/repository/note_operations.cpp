@@ -12,6 +12,12 @@ Json textOrNull(const std::optional<QString>& value)
     return value ? Json(*value) : Json(nullptr);
 }
 
+// The note as stored, so that a page's older copy does not write back fields changed since.
+db::Note storedOr(sql::Connection& db, const db::Note& note)
+{
+    return sql::selectById<db::NotesTable>(db, note.id).value_or(note);
+}
+
 } // namespace
 
 QStringList noteAttendees(const db::Note& note)
@@ -97,12 +103,40 @@ QFuture<void> NoteOperations::updateNote(const db::Note& note)
     });
 }
 
+QFuture<db::Note> NoteOperations::changeNote(const QString& id, const db::Note::Changes& changes)
+{
+    return changeNoteWith(id, [changes](const db::Note&) { return changes; });
+}
+
+QFuture<db::Note> NoteOperations::changeNoteWith(const QString& id,
+                                                 std::function<db::Note::Changes(const db::Note&)> changesOf)
+{
+    return m_context->write(
+        [id, changesOf = std::move(changesOf)](RepositoryContext& context, sql::Connection& db) {
+            const std::optional<db::Note> stored = sql::selectById<db::NotesTable>(db, id);
+            if (!stored || stored->deletedAt)
+                throw RepositoryError(QStringLiteral("note %1 is no longer stored").arg(id));
+            db::Note::Changes changes = changesOf(*stored);
+            changes.updatedAt = stored->updatedAt;
+            changes.deletedAt.reset();
+            if (stored->copyWith(changes) == *stored)
+                return *stored;
+            const QDateTime now = context.now();
+            changes.updatedAt = now;
+            const db::Note row = stored->copyWith(changes);
+            RepositoryContext::replaceRow<db::NotesTable>(db, row);
+            RepositoryContext::enqueue(db, entity::note, row.id, op::upsert, noteData(row), now);
+            return row;
+        });
+}
+
 QFuture<void> NoteOperations::deleteNote(const db::Note& note)
 {
     return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
+        const db::Note base = storedOr(db, note);
         RepositoryContext::replaceRow<db::NotesTable>(db,
-                                                      note.copyWith({.updatedAt = now, .deletedAt = now}));
+                                                      base.copyWith({.updatedAt = now, .deletedAt = now}));
         RepositoryContext::enqueueDelete(db, entity::note, note.id, now);
     });
 }
@@ -111,7 +145,8 @@ QFuture<void> NoteOperations::restoreNote(const db::Note& note)
 {
     return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
-        const db::Note row = note.copyWith({.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
+        const db::Note row =
+            storedOr(db, note).copyWith({.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
         RepositoryContext::replaceRow<db::NotesTable>(db, row);
         RepositoryContext::enqueue(db, entity::note, row.id, op::upsert, noteData(row), now);
     });

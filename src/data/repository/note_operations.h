@@ -2,6 +2,8 @@
 
 #include "data/repository/repository_context.h"
 
+#include <functional>
+
 namespace tavrik::repo {
 
 // The optional parts of a new note.
@@ -28,6 +30,14 @@ public:
     QFuture<db::Note> createNote(const QString& title, const NewNote& options = {});
     // Writes the note with all its fields; fails when it is no longer stored.
     QFuture<void> updateNote(const db::Note& note);
+    // Changes only the given fields of the note as stored when the write runs, so that whatever another
+    // write changed meanwhile (an autosave, another window, a pull) stays. A change that alters nothing
+    // writes and queues nothing. Gives the note as stored afterwards; fails when it is gone or deleted.
+    QFuture<db::Note> changeNote(const QString& id, const db::Note::Changes& changes);
+    // The same, with changes worked out from the stored note.
+    QFuture<db::Note> changeNoteWith(const QString& id,
+                                     std::function<db::Note::Changes(const db::Note&)> changesOf);
+    // Both mark the stored note, or the given one when none is stored: its other fields are kept as stored.
     QFuture<void> deleteNote(const db::Note& note);
     QFuture<void> restoreNote(const db::Note& note);
 

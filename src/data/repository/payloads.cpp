@@ -2,6 +2,10 @@
 
 #include "data/repository/repository_support.h"
 
+#include <QDebug>
+#include <QMutex>
+#include <QSet>
+
 namespace tavrik::repo {
 namespace {
 
@@ -30,11 +34,27 @@ Json parsedTagIds(const db::Task& task)
     return std::move(*tags);
 }
 
-// Other JSON than a list names no tag: the task goes out with none rather than not at all.
+// Says once per task that its tag ids cannot be read, however often the task is written.
+void logUnreadableTagIds(const db::Task& task)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
+    if (told.contains(task.id))
+        return;
+    told.insert(task.id);
+    qDebug().noquote() << "task payload: tag ids of task" << task.id << "are not a JSON list; sent as none";
+}
+
+// Tag ids that are not a JSON list name no tag: the task goes out with none rather than not at all, so
+// that a damaged row can still be ticked, moved, reordered, deleted and restored.
 Json tagIdsJson(const db::Task& task)
 {
-    Json tags = parsedTagIds(task);
-    return tags.is_array() ? tags : Json::array();
+    std::optional<Json> tags = parseJson(task.tagIds);
+    if (tags && tags->is_array())
+        return std::move(*tags);
+    logUnreadableTagIds(task);
+    return Json::array();
 }
 
 } // namespace

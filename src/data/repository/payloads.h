@@ -6,7 +6,7 @@
 // The JSON payloads of queued changes, keys in the order the server expects.
 namespace tavrik::repo {
 
-// Fails when the task's tag ids are not JSON; other JSON than a list is sent as no tags.
+// Tag ids that are not a JSON list are sent as none, and logged once per task.
 Json taskData(const db::Task& task);
 Json listData(const db::TaskList& list);
 Json projectTaskData(const db::ProjectTask& projectTask);

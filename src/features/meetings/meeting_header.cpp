@@ -124,12 +124,12 @@ MeetingHeader::MeetingHeader(Providers& providers, QWidget* parent)
         [this](const QStringList& names) {
             if (!m_note)
                 return;
-            db::Note changed = *m_note;
             Json list = Json::array();
             for (const QString& name : names)
                 list.push_back(name);
-            changed.attendees = dumpJson(list);
-            save(changed);
+            save([attendees = dumpJson(list)](const db::Note&) -> db::Note::Changes {
+                return {.attendees = attendees};
+            });
         },
         providers.localizationProvider.read().l10n().meetingAddName(), panel);
     column->addWidget(m_names);
@@ -191,10 +191,11 @@ void MeetingHeader::pickDate()
         .then(this, [this](const std::optional<QDate>& picked) {
             if (!picked || !m_note)
                 return;
-            const QDateTime at = meetingTime(*m_note).toLocalTime();
-            db::Note changed = *m_note;
-            changed.meetingAt = QDateTime(*picked, QTime(at.time().hour(), at.time().minute()));
-            save(changed);
+            save([day = *picked](const db::Note& stored) -> db::Note::Changes {
+                const QTime time = meetingTime(stored).toLocalTime().time();
+                return {.meetingAt = std::optional<std::optional<QDateTime>>(
+                            QDateTime(day, QTime(time.hour(), time.minute())))};
+            });
         });
 }
 
@@ -207,10 +208,11 @@ void MeetingHeader::pickTime()
         .then(this, [this](const std::optional<QTime>& picked) {
             if (!picked || !m_note)
                 return;
-            const QDateTime at = meetingTime(*m_note).toLocalTime();
-            db::Note changed = *m_note;
-            changed.meetingAt = QDateTime(at.date(), QTime(picked->hour(), picked->minute()));
-            save(changed);
+            save([time =
+                      QTime(picked->hour(), picked->minute())](const db::Note& stored) -> db::Note::Changes {
+                const QDate day = meetingTime(stored).toLocalTime().date();
+                return {.meetingAt = std::optional<std::optional<QDateTime>>(QDateTime(day, time))};
+            });
         });
 }
 
@@ -236,14 +238,18 @@ void MeetingHeader::commitDuration()
         text.isEmpty() || negative || minutes < 1 ? std::nullopt : std::optional(minutes * 60);
     if (duration == m_note->durationS)
         return;
-    db::Note changed = *m_note;
-    changed.durationS = duration;
-    save(changed);
+    save([duration](const db::Note&) -> db::Note::Changes {
+        return {.durationS = std::optional<std::optional<qint64>>(duration)};
+    });
 }
 
-QFuture<void> MeetingHeader::save(const db::Note& note)
+QFuture<void> MeetingHeader::save(std::function<db::Note::Changes(const db::Note&)> changesOf)
 {
-    return m_providers.write([note](repo::Repository& repository) { return repository.updateNote(note); });
+    return m_providers
+        .write([id = m_note->id, changesOf = std::move(changesOf)](repo::Repository& repository) {
+            return repository.changeNoteWith(id, changesOf);
+        })
+        .then([](const db::Note&) {});
 }
 
 } // namespace tavrik::ui

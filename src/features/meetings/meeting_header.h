@@ -6,6 +6,8 @@
 #include <QFuture>
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -43,7 +45,9 @@ private:
     void pickDate();
     void pickTime();
     void commitDuration();
-    QFuture<void> save(const db::Note& note);
+    // Writes only the fields that changesOf gives for the note as stored when the write runs, so that
+    // what the page's autosave or another window wrote meanwhile stays.
+    QFuture<void> save(std::function<db::Note::Changes(const db::Note&)> changesOf);
     void retranslate();
 
     Providers& m_providers;

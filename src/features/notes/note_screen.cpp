@@ -18,6 +18,7 @@
 #include "features/notes/note_menu.h"
 #include "features/notes/note_preview.h"
 #include "features/notes/note_reminder.h"
+#include "features/notes/note_unsaved_texts.h"
 #include "features/shared/async_view.h"
 #include "features/shared/entry_menu.h"
 #include "features/shared/choice_sheet.h"
@@ -84,7 +85,13 @@ NoteScreen::NoteScreen(Providers& providers, const QString& noteId, bool inPane,
     outer->setSpacing(0);
     // The bar stays while the note loads, so the page can always be left.
     outer->addWidget(buildTitleBar());
-    m_async = new AsyncView(page, new QWidget, this);
+    // Said in the page when the note was deleted elsewhere (or on the server) while it was open.
+    m_goneMessage = new QLabel(this);
+    m_goneMessage->setObjectName(QStringLiteral("noteGone"));
+    m_goneMessage->setTextFormat(Qt::PlainText);
+    m_goneMessage->setAlignment(Qt::AlignCenter);
+    m_goneMessage->setWordWrap(true);
+    m_async = new AsyncView(page, m_goneMessage, this);
     outer->addWidget(m_async, 1);
 
     connect(&m_controller, &NoteScreenController::noteChanged, this, &NoteScreen::showNote);
@@ -180,9 +187,9 @@ QWidget* NoteScreen::buildBody()
     m_reminderLine = new NoteReminderLine(body);
     m_reminderLine->hide();
     connect(m_reminderLine, &NoteReminderLine::clearRequested, this, [this] {
-        if (const std::optional<db::Note> note = m_controller.note())
+        if (m_controller.note())
             continueOn(
-                this, m_controller.setReminder(*note, std::nullopt), [] {}, ignoreFailure);
+                this, m_controller.setReminder(std::nullopt), [] {}, ignoreFailure);
     });
     column->addWidget(m_reminderLine);
 
@@ -243,7 +250,10 @@ void NoteScreen::showNote()
 {
     const std::optional<db::Note>& held = m_controller.note();
     if (!held) {
-        m_async->showLoading();
+        if (m_controller.isGone())
+            m_async->showError();
+        else
+            m_async->showLoading();
         return;
     }
     const db::Note note = *held;
@@ -340,6 +350,7 @@ void NoteScreen::retranslate()
     m_stickyButton->setToolTip(l10n.noteOpenAsSticky());
     m_menuButton->setToolTip(l10n.noteMenu());
     m_editor->setPlaceholderText(l10n.noteWriteHint());
+    m_goneMessage->setText(l10n.noteGone());
     m_previewedText.reset();
     showNote();
 }
@@ -357,6 +368,13 @@ void NoteScreen::tintButtons()
     m_reminderButton->setToolTip(hasReminder ? l10n.noteChangeReminder() : l10n.noteSetReminder());
     m_previewPanel->setStyleSheet(QStringLiteral("#notePreviewPanel { background: %1; border-radius: 12px; }")
                                       .arg(AppColors::surface().name()));
+}
+
+void NoteScreen::showEvent(QShowEvent* event)
+{
+    // A save that fails after the page has closed is told on this window.
+    UnsavedNoteTexts::of(m_providers).setWindow(window());
+    QWidget::showEvent(event);
 }
 
 void NoteScreen::changeEvent(QEvent* event)
@@ -416,10 +434,10 @@ void NoteScreen::pickReminder()
         reminderPickerRange(m_providers.clock().now().toLocalTime(), note.reminderAt);
     QPointer<NoteScreen> self(this);
     pickReminderTime(this, l10nOf(m_providers), localeOf(m_providers), range)
-        .then(this, [self, note](const std::optional<QDateTime>& at) {
+        .then(this, [self](const std::optional<QDateTime>& at) {
             if (self && at)
                 continueOn(
-                    self.data(), self->m_controller.setReminder(note, *at), [] {}, ignoreFailure);
+                    self.data(), self->m_controller.setReminder(*at), [] {}, ignoreFailure);
         });
 }
 
@@ -444,22 +462,24 @@ void NoteScreen::choose(const QString& value)
         rename(note);
     } else if (value == noteMenu::pin) {
         continueOn(
-            this, m_controller.togglePin(note), [] {}, ignoreFailure);
+            this, m_controller.setPinned(!note.pinned), [] {}, ignoreFailure);
     } else if (value == noteMenu::kind) {
+        const QString kind = note.kind == u"meeting" ? QStringLiteral("note") : QStringLiteral("meeting");
         continueOn(
-            this, m_controller.convertKind(note), [] {}, ignoreFailure);
+            this, m_controller.convertTo(kind), [] {}, ignoreFailure);
     } else if (value == noteMenu::space) {
+        const QString space = note.space == u"work" ? QStringLiteral("personal") : QStringLiteral("work");
         continueOn(
-            this, m_controller.moveToOtherSpace(note), [] {}, ignoreFailure);
+            this, m_controller.setSpace(space), [] {}, ignoreFailure);
     } else if (value == noteMenu::project) {
         linkProject(note);
     } else if (value == noteMenu::markdown) {
         addChecklist();
     } else if (value == noteMenu::color) {
-        pickColor(this, l10n, note.color).then(this, [self, note](const std::optional<QString>& color) {
+        pickColor(this, l10n, note.color).then(this, [self](const std::optional<QString>& color) {
             if (self && color)
                 continueOn(
-                    self.data(), self->m_controller.setColor(note, *color), [] {}, ignoreFailure);
+                    self.data(), self->m_controller.setColor(*color), [] {}, ignoreFailure);
         });
     } else if (value == noteMenu::archive) {
         archive(note);
@@ -485,10 +505,10 @@ void NoteScreen::rename(const db::Note& note)
     const AppLocalizations& l10n = l10nOf(m_providers);
     QPointer<NoteScreen> self(this);
     promptText(this, l10n, l10n.noteTitleHint(), l10n.noteRenameTitle(), l10n.save(), note.title)
-        .then(this, [self, note](const std::optional<QString>& title) {
+        .then(this, [self](const std::optional<QString>& title) {
             if (self && title && !title->isEmpty())
                 continueOn(
-                    self.data(), self->m_controller.rename(note, *title), [] {}, ignoreFailure);
+                    self.data(), self->m_controller.rename(*title), [] {}, ignoreFailure);
         });
 }
 
@@ -508,10 +528,10 @@ void NoteScreen::linkProject(const db::Note& note)
         }
         QPointer<NoteScreen> self(this);
         showChoiceSheet(this, l10n.noteLinkProjectHeader(), choices)
-            .then(this, [self, note](const std::optional<QString>& chosen) {
+            .then(this, [self](const std::optional<QString>& chosen) {
                 if (self && chosen)
                     continueOn(
-                        self.data(), self->m_controller.setProject(note, *chosen), [] {}, ignoreFailure);
+                        self.data(), self->m_controller.setProject(*chosen), [] {}, ignoreFailure);
             });
     });
 }
@@ -521,7 +541,7 @@ void NoteScreen::archive(const db::Note& note)
     QPointer<NoteScreen> self(this);
     Providers* providers = &m_providers;
     continueOn(
-        this, m_controller.setArchived(note, !note.archived),
+        this, m_controller.setArchived(!note.archived),
         [self, providers, note] {
             if (!self || note.archived)
                 return;
@@ -531,9 +551,10 @@ void NoteScreen::archive(const db::Note& note)
             const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
             showUndo(
                 window, l10n, l10n.noteArchived(),
-                [providers, restored = note.copyWith({.archived = false})] {
-                    providers->write(
-                        [restored](repo::Repository& repository) { return repository.updateNote(restored); });
+                [providers, id = note.id] {
+                    providers->write([id](repo::Repository& repository) {
+                        return repository.changeNote(id, {.archived = false});
+                    });
                 },
                 &providers->timers());
         },
@@ -563,19 +584,20 @@ void NoteScreen::importNote(const db::Note& note)
             return;
         const ImportedNote imported = parseMarkdownImport(pick.file->name, pick.file->text);
         continueOn(
-            self.data(), self->m_controller.importBody(note, imported.body),
-            [self, providers, note, name = pick.file->name] {
+            self.data(), self->m_controller.importBody(imported.body),
+            [self, providers, id = note.id, name = pick.file->name](const QString& previous) {
                 if (!self)
                     return;
                 const AppLocalizations& messages = providers->localizationProvider.read().l10n();
                 showUndo(
                     self, messages, messages.noteImported(name),
-                    [self, providers, note] {
+                    [self, providers, id, previous] {
                         if (self)
-                            self->m_controller.restoreBody(note);
+                            self->m_controller.restoreBody(previous);
                         else
-                            providers->write(
-                                [note](repo::Repository& repository) { return repository.updateNote(note); });
+                            providers->write([id, previous](repo::Repository& repository) {
+                                return repository.changeNote(id, {.body = previous});
+                            });
                     },
                     &providers->timers());
             },
@@ -588,7 +610,7 @@ void NoteScreen::remove(const db::Note& note)
     QPointer<NoteScreen> self(this);
     Providers* providers = &m_providers;
     continueOn(
-        this, m_controller.deleteNote(note),
+        this, m_controller.deleteNote(),
         [self, providers, note] {
             if (!self)
                 return;

@@ -69,6 +69,7 @@ public:
     QToolButton* menuButton() const { return m_menuButton; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<Timer> m_nextFrame;
 
     AsyncView* m_async = nullptr;
+    QLabel* m_goneMessage = nullptr;
     ListColorDot* m_colorDot = nullptr;
     BidiText* m_title = nullptr;
     QToolButton* m_backButton = nullptr;

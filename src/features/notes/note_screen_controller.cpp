@@ -1,7 +1,7 @@
 #include "features/notes/note_screen_controller.h"
 
 #include "features/notes/note_text.h"
-#include "platform/continue_on.h"
+#include "features/notes/note_unsaved_texts.h"
 #include "providers.h"
 
 #include <QTextCursor>
@@ -38,6 +38,8 @@ NoteScreenController::NoteScreenController(Providers& providers, QString noteId,
 NoteScreenController::~NoteScreenController()
 {
     m_autosave->stop();
+    // The store may answer before this returns, so the closing save is handed over as already orphaned.
+    m_closing = true;
     flush();
 }
 
@@ -102,21 +104,42 @@ void NoteScreenController::onRow()
     const auto& value = m_providers.noteProvider(m_noteId).value();
     if (!value.data || !*value.data || (*value.data)->deletedAt) {
         m_held.reset();
+        m_gone = value.data.has_value();
         emit noteChanged();
         return;
     }
+    m_gone = false;
     const db::Note& row = **value.data;
     m_held = row;
     if (!m_loaded) {
         m_loaded = true;
         load(row.body);
         m_preview = hasVisibleText(row.body);
+        takeKeptText();
     } else if (m_writesInFlight == 0 && !m_ownBodies.contains(bodyKey(row.body)) && !hasUnsavedText()) {
         const QString stored = normalizedNoteText(row.body);
         if (m_base && stored != *m_base)
             load(stored);
     }
     emit noteChanged();
+}
+
+void NoteScreenController::takeKeptText()
+{
+    const std::optional<QString> kept = UnsavedNoteTexts::of(m_providers).take(m_noteId);
+    if (!kept || *kept == m_base)
+        return;
+    // Text whose save failed after an earlier page closed: unsaved again, and written by the autosave.
+    if (m_documentFilled) {
+        m_loading = true;
+        m_document.setPlainText(*kept);
+        m_loading = false;
+    } else {
+        m_text = *kept;
+    }
+    setModified(true);
+    m_preview = hasVisibleText(*kept);
+    onChanged();
 }
 
 void NoteScreenController::load(const QString& body)
@@ -160,25 +183,23 @@ void NoteScreenController::flush()
     if (m_held->body == text)
         return;
     const QString storedBody = m_held->body;
-    const db::Note changed = m_held->copyWith({.body = text});
-    m_held = changed;
+    m_held = m_held->copyWith({.body = text});
     if (m_ownBodies.size() >= maxRememberedBodies)
         m_ownBodies.clear();
     m_ownBodies.insert(bodyKey(text));
     ++m_writesInFlight;
-    continueOn(
-        this,
-        m_providers.write([changed](repo::Repository& repository) { return repository.updateNote(changed); }),
-        [this] { --m_writesInFlight; },
-        [this, text, storedBody](const std::exception_ptr&) {
-            --m_writesInFlight;
-            // Still unsaved: the next flush writes it again.
-            if (m_base == text)
-                m_base.reset();
-            if (m_held && m_held->body == text)
-                m_held = m_held->copyWith({.body = storedBody});
-            emit saveFailed();
-        });
+    UnsavedNoteTexts::of(m_providers)
+        .save(
+            m_noteId, text, m_closing ? nullptr : this, [this] { --m_writesInFlight; },
+            [this, text, storedBody] {
+                --m_writesInFlight;
+                // Still unsaved: the next flush writes it again.
+                if (m_base == text)
+                    m_base.reset();
+                if (m_held && m_held->body == text)
+                    m_held = m_held->copyWith({.body = storedBody});
+                emit saveFailed();
+            });
 }
 
 void NoteScreenController::setPreview(bool preview)
@@ -241,98 +262,104 @@ QStringList NoteScreenController::readAloudTexts() const
     return readAloudChunks((*value.data)->body);
 }
 
-QFuture<void> NoteScreenController::writeNote(const db::Note& note)
+QFuture<void> NoteScreenController::change(const db::Note::Changes& changes)
 {
-    if (!m_deleted)
-        m_held = note;
-    return m_providers.write([note](repo::Repository& repository) { return repository.updateNote(note); });
+    return m_providers
+        .write([id = m_noteId, changes](repo::Repository& repository) {
+            return repository.changeNote(id, changes);
+        })
+        .then([](const db::Note&) {});
 }
 
-QFuture<void> NoteScreenController::setReminder(const db::Note& note, const std::optional<QDateTime>& at)
+QFuture<void> NoteScreenController::setReminder(const std::optional<QDateTime>& at)
 {
-    const db::Note changed = note.copyWith({.reminderAt = std::optional<std::optional<QDateTime>>(at)});
     Providers* providers = &m_providers;
-    return writeNote(changed)
-        .then(this,
-              [providers, changed](QFuture<void> written) {
-                  written.waitForFinished();
+    // Scheduled even when the page closes meanwhile: the reminder is stored by then.
+    return providers
+        ->write([id = m_noteId, at](repo::Repository& repository) {
+            return repository.changeNote(id, {.reminderAt = std::optional<std::optional<QDateTime>>(at)});
+        })
+        .then(providers,
+              [providers](const db::Note& written) {
                   domain::Reminders& reminders = providers->remindersProvider.read();
-                  if (!changed.reminderAt)
-                      return reminders.cancel(changed.id);
-                  return reminders.schedule(changed.id, changed.title, *changed.reminderAt);
+                  if (!written.reminderAt)
+                      return reminders.cancel(written.id);
+                  return reminders.schedule(written.id, written.title, *written.reminderAt);
               })
         .unwrap();
 }
 
-QFuture<void> NoteScreenController::rename(const db::Note& note, const QString& title)
+QFuture<void> NoteScreenController::rename(const QString& title)
 {
-    return writeNote(note.copyWith({.title = title}));
+    return change({.title = title});
 }
 
-QFuture<void> NoteScreenController::togglePin(const db::Note& note)
+QFuture<void> NoteScreenController::setPinned(bool pinned)
 {
-    return writeNote(note.copyWith({.pinned = !note.pinned}));
+    return change({.pinned = pinned});
 }
 
-QFuture<void> NoteScreenController::convertKind(const db::Note& note)
+QFuture<void> NoteScreenController::convertTo(const QString& kind)
 {
-    if (note.kind == u"meeting")
-        return writeNote(note.copyWith({.kind = QStringLiteral("note")}));
-    return writeNote(note.copyWith(
-        {.kind = QStringLiteral("meeting"),
-         .meetingAt = std::optional<std::optional<QDateTime>>(note.meetingAt.value_or(note.createdAt))}));
+    return m_providers
+        .write([id = m_noteId, kind](repo::Repository& repository) {
+            return repository.changeNoteWith(id, [kind](const db::Note& stored) -> db::Note::Changes {
+                if (kind != u"meeting")
+                    return {.kind = kind};
+                return {.kind = kind,
+                        .meetingAt = std::optional<std::optional<QDateTime>>(
+                            stored.meetingAt.value_or(stored.createdAt))};
+            });
+        })
+        .then([](const db::Note&) {});
 }
 
-QFuture<void> NoteScreenController::moveToOtherSpace(const db::Note& note)
+QFuture<void> NoteScreenController::setSpace(const QString& space)
 {
-    return writeNote(note.copyWith(
-        {.space = note.space == u"work" ? QStringLiteral("personal") : QStringLiteral("work")}));
+    return change({.space = space});
 }
 
-QFuture<void> NoteScreenController::setProject(const db::Note& note, const QString& projectId)
+QFuture<void> NoteScreenController::setProject(const QString& projectId)
 {
-    return writeNote(note.copyWith({.projectId = std::optional<std::optional<QString>>(
-                                        projectId.isEmpty() ? std::nullopt : std::optional(projectId))}));
+    return change({.projectId = std::optional<std::optional<QString>>(
+                       projectId.isEmpty() ? std::nullopt : std::optional(projectId))});
 }
 
-QFuture<void> NoteScreenController::setColor(const db::Note& note, const QString& color)
+QFuture<void> NoteScreenController::setColor(const QString& color)
 {
-    return writeNote(note.copyWith({.color = color}));
+    return change({.color = color});
 }
 
-QFuture<void> NoteScreenController::setArchived(const db::Note& note, bool archived)
+QFuture<void> NoteScreenController::setArchived(bool archived)
 {
-    return writeNote(note.copyWith({.archived = archived}));
+    return change({.archived = archived});
 }
 
-QFuture<void> NoteScreenController::importBody(const db::Note& note, const QString& body)
+QFuture<QString> NoteScreenController::importBody(const QString& body)
 {
     m_autosave->stop();
+    const QString previous = normalizedNoteText(editorText());
     load(body);
     setPreview(hasVisibleText(body));
     m_ownBodies.insert(bodyKey(*m_base));
-    return writeNote(note.copyWith({.body = *m_base}));
+    return change({.body = *m_base}).then([previous] { return previous; });
 }
 
-QFuture<void> NoteScreenController::restoreBody(const db::Note& before)
+QFuture<void> NoteScreenController::restoreBody(const QString& body)
 {
     m_autosave->stop();
-    load(before.body);
-    m_ownBodies.insert(bodyKey(before.body));
-    return writeNote(before);
+    load(body);
+    m_ownBodies.insert(bodyKey(*m_base));
+    return change({.body = *m_base});
 }
 
-QFuture<void> NoteScreenController::deleteNote(const db::Note& note)
+QFuture<void> NoteScreenController::deleteNote()
 {
     m_autosave->stop();
     m_deleted = true;
+    const db::Note note = m_held.value_or(db::Note{.id = m_noteId});
     m_held.reset();
     return m_providers.write([note](repo::Repository& repository) { return repository.deleteNote(note); });
-}
-
-QFuture<void> NoteScreenController::restoreNote(const db::Note& note)
-{
-    return m_providers.write([note](repo::Repository& repository) { return repository.restoreNote(note); });
 }
 
 } // namespace tavrik::ui

@@ -29,13 +29,15 @@ class NoteScreenController final : public QObject {
     Q_OBJECT
 public:
     NoteScreenController(Providers& providers, QString noteId, QObject* parent = nullptr);
-    // A change not yet written is written now.
+    // A change not yet written is written now; should that fail, UnsavedNoteTexts keeps it.
     ~NoteScreenController() override;
 
     const QString& noteId() const { return m_noteId; }
     // The note as the page last showed it; none while loading, when it is gone, and once deleted here.
     const std::optional<db::Note>& note() const { return m_held; }
     bool isLoaded() const { return m_loaded; }
+    // True when the store answered that there is no such note, or that it was deleted elsewhere.
+    bool isGone() const { return m_gone; }
     // True while the blocks are shown, false while the text input is.
     bool isPreview() const { return m_preview; }
 
@@ -60,28 +62,33 @@ public:
     // What reading aloud speaks: the stored body's paragraphs, not unsaved text.
     QStringList readAloudTexts() const;
 
-    QFuture<void> setReminder(const db::Note& note, const std::optional<QDateTime>& at);
-    QFuture<void> rename(const db::Note& note, const QString& title);
-    QFuture<void> togglePin(const db::Note& note);
-    QFuture<void> convertKind(const db::Note& note);
-    QFuture<void> moveToOtherSpace(const db::Note& note);
+    // Every action writes only the fields it changes, on the note as stored when the write runs, so that
+    // what the autosave or another window wrote meanwhile stays.
+    QFuture<void> setReminder(const std::optional<QDateTime>& at);
+    QFuture<void> rename(const QString& title);
+    QFuture<void> setPinned(bool pinned);
+    // To a meeting, it takes place when the note says, else when the note was made; back to a note, that
+    // time stays on the row.
+    QFuture<void> convertTo(const QString& kind);
+    QFuture<void> setSpace(const QString& space);
     // The empty text clears the project.
-    QFuture<void> setProject(const db::Note& note, const QString& projectId);
-    QFuture<void> setColor(const db::Note& note, const QString& color);
-    QFuture<void> setArchived(const db::Note& note, bool archived);
-    // Puts an imported body into the editor and writes it; the title stays. Gives what undo puts back.
-    QFuture<void> importBody(const db::Note& note, const QString& body);
-    // Undoes an import: the earlier body back into the editor and the note as it was written.
-    QFuture<void> restoreBody(const db::Note& before);
+    QFuture<void> setProject(const QString& projectId);
+    QFuture<void> setColor(const QString& color);
+    QFuture<void> setArchived(bool archived);
+    // Puts an imported body into the editor and writes it; the title stays. Gives the editor's text it
+    // replaced, unsaved typing included, for undo.
+    QFuture<QString> importBody(const QString& body);
+    // Undoes an import: the earlier text back into the editor and written.
+    QFuture<void> restoreBody(const QString& body);
     // Forgets the note first, so that no later autosave writes it again, then deletes it.
-    QFuture<void> deleteNote(const db::Note& note);
-    QFuture<void> restoreNote(const db::Note& note);
+    QFuture<void> deleteNote();
 
 signals:
     // The stored note changed, appeared or went.
     void noteChanged();
     void previewChanged(bool preview);
-    // A save of the editor's text failed; the text stays in the editor and the next flush tries again.
+    // A save of the editor's text failed while the page was open; the text stays in the editor and the
+    // next flush tries again. Once the page has closed, UnsavedNoteTexts keeps it.
     void saveFailed();
 
 private:
@@ -91,7 +98,8 @@ private:
     bool isModified() const;
     void setModified(bool modified);
     bool hasUnsavedText() const;
-    QFuture<void> writeNote(const db::Note& note);
+    QFuture<void> change(const db::Note::Changes& changes);
+    void takeKeptText();
     void setPreview(bool preview);
 
     Providers& m_providers;
@@ -112,6 +120,8 @@ private:
     bool m_loaded = false;
     bool m_preview = true;
     bool m_deleted = false;
+    bool m_gone = false;
+    bool m_closing = false;
     bool m_loading = false;
 };
 

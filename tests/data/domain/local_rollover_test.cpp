@@ -393,18 +393,24 @@ TEST_F(LocalRolloverTest, AFailureLeavesNothingBehindAndTheNextStartRunsAgain)
     putOver<db::TasksTable>(done);
     const db::Project paused = putProject(QStringLiteral("Paused"), QStringLiteral("paused"),
                                           QStringLiteral("work"), newUuidV4(), today());
-    // Its reset cannot be queued: the tag ids are not JSON.
+    // Its reset cannot be queued: the store refuses it.
     db::Task broken = putTemplate(errands, QStringLiteral("daily"));
     broken.scheduledDate = daysAgo(1);
-    broken.tagIds = QStringLiteral("not json");
     putOver<db::TasksTable>(broken);
+    store.sync([&](sql::Connection& c) {
+        // A trigger takes no bound values; the id is a UUID.
+        c.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON pending_mutations WHEN NEW.entity_id = "
+                           "'%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .arg(broken.id));
+    });
 
     test::DebugLog log;
     EXPECT_FALSE(runIfDue());
     ASSERT_EQ(log.linesStartingWith(QStringLiteral("rollover failed: ")).size(), 1);
-    EXPECT_TRUE(log.linesStartingWith(QStringLiteral("rollover failed: "))[0].contains(
-        QStringLiteral("not a JSON list")));
-    EXPECT_THROW(wait(rollover.run(clock.now())), repo::RepositoryError);
+    EXPECT_TRUE(
+        log.linesStartingWith(QStringLiteral("rollover failed: "))[0].contains(QStringLiteral("refused")));
+    EXPECT_THROW(wait(rollover.run(clock.now())), sql::Error);
 
     EXPECT_EQ(task(workTask.id), workTask);
     EXPECT_EQ(task(homeTask.id), homeTask);
@@ -416,8 +422,7 @@ TEST_F(LocalRolloverTest, AFailureLeavesNothingBehindAndTheNextStartRunsAgain)
     EXPECT_TRUE(mutations().empty());
     EXPECT_EQ(value(lastRolloverKey), std::nullopt);
 
-    broken.tagIds = QStringLiteral("[]");
-    putOver<db::TasksTable>(broken);
+    store.sync([](sql::Connection& c) { c.execute("DROP TRIGGER refuse"); });
     EXPECT_TRUE(runIfDue());
     EXPECT_EQ(task(workTask.id).scheduledDate, today());
     EXPECT_EQ(task(homeTask.id).scheduledDate, today());

@@ -119,11 +119,16 @@ TEST_F(ListTest, AFailedMergeMovesNothing)
     const db::TaskList into = wait(repository.createList("B"));
     const db::Task first = wait(repository.createTask(from.id, "first"));
     const db::Task broken = wait(repository.createTask(from.id, "broken"));
-    store.sync(
-        [&](sql::Connection& c) { c.execute("UPDATE tasks SET tag_ids = '{' WHERE id = ?", {broken.id}); });
+    store.sync([&](sql::Connection& c) {
+        // A trigger takes no bound values; the id is a UUID.
+        c.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON pending_mutations WHEN NEW.entity_id = "
+                           "'%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .arg(broken.id));
+    });
     clearMutations();
 
-    EXPECT_THROW(wait(repository.mergeLists(from, into)), repo::RepositoryError);
+    EXPECT_THROW(wait(repository.mergeLists(from, into)), sql::Error);
     EXPECT_EQ(task(first.id).listId, from.id);
     EXPECT_FALSE(stored<db::TaskListsTable>(from.id)->deletedAt);
     EXPECT_TRUE(mutations().empty());

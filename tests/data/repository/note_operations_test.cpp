@@ -162,6 +162,66 @@ TEST_F(NoteOperationsTest, ChangingANoteThatIsNoLongerStoredStillQueuesTheChange
     EXPECT_FALSE(stored<db::NotesTable>(gone.id));
 }
 
+TEST_F(NoteOperationsTest, AChangeWritesItsFieldsOnTheNoteAsStoredWhenItRuns)
+{
+    const db::Note shown =
+        putNote(QStringLiteral("Plan"), QStringLiteral("work"), QStringLiteral("note"), 10);
+    // Written since the caller read the note: an autosave or another window.
+    const db::Note since = shown.copyWith({.body = QStringLiteral("typed since"), .pinned = true});
+    putOver<db::NotesTable>(since);
+    clock.advanceSecs(5);
+
+    const db::Note written = wait(repository.changeNote(shown.id, {.title = QStringLiteral("Renamed")}));
+
+    const db::Note expected = since.copyWith({.updatedAt = clock.now(), .title = QStringLiteral("Renamed")});
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(*stored<db::NotesTable>(shown.id), expected.copyWith({.updatedAt = seconds(clock.now())}));
+    const db::PendingMutation m = onlyMutation();
+    EXPECT_EQ(m.op, QStringLiteral("upsert"));
+    EXPECT_TRUE(m.data.contains(QStringLiteral(R"("title":"Renamed","body":"typed since")")));
+    EXPECT_TRUE(m.data.contains(QStringLiteral(R"("pinned":true)")));
+
+    // Worked out from the stored note.
+    clearMutations();
+    wait(repository.changeNoteWith(shown.id, [](const db::Note& now) -> db::Note::Changes {
+        return {.body = now.body + QStringLiteral("!")};
+    }));
+    EXPECT_EQ(stored<db::NotesTable>(shown.id)->body, QStringLiteral("typed since!"));
+    EXPECT_EQ(mutations().size(), 1u);
+}
+
+TEST_F(NoteOperationsTest, AChangeThatAltersNothingQueuesNothingAndAGoneNoteIsRefused)
+{
+    const db::Note note = putNote(QStringLiteral("Plan"), QStringLiteral("work"), QStringLiteral("note"), 10);
+    clock.advanceSecs(5);
+    EXPECT_EQ(wait(repository.changeNote(note.id, {.title = note.title, .pinned = false})), note);
+    EXPECT_EQ(*stored<db::NotesTable>(note.id), note);
+    EXPECT_TRUE(mutations().empty());
+
+    const db::Note deleted =
+        putNote(QStringLiteral("Old"), QStringLiteral("work"), QStringLiteral("note"), 10);
+    putOver<db::NotesTable>(deleted.copyWith({.deletedAt = seconds(clock.now())}));
+    for (const QString& id : {QStringLiteral("missing"), deleted.id}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_THROW(wait(repository.changeNote(id, {.title = QStringLiteral("x")})), repo::RepositoryError);
+    }
+    EXPECT_EQ(stored<db::NotesTable>(deleted.id)->title, QStringLiteral("Old"));
+    EXPECT_TRUE(mutations().empty());
+}
+
+TEST_F(NoteOperationsTest, DeleteAndRestoreKeepTheStoredFieldsOfAnOlderCopy)
+{
+    const db::Note shown =
+        putNote(QStringLiteral("Plan"), QStringLiteral("work"), QStringLiteral("note"), 10);
+    putOver<db::NotesTable>(shown.copyWith({.body = QStringLiteral("saved since")}));
+    wait(repository.deleteNote(shown));
+    EXPECT_TRUE(stored<db::NotesTable>(shown.id)->deletedAt);
+    EXPECT_EQ(stored<db::NotesTable>(shown.id)->body, QStringLiteral("saved since"));
+    wait(repository.restoreNote(shown));
+    EXPECT_FALSE(stored<db::NotesTable>(shown.id)->deletedAt);
+    EXPECT_EQ(stored<db::NotesTable>(shown.id)->body, QStringLiteral("saved since"));
+}
+
 TEST_F(NoteOperationsTest, EachListShowsItsRowsInItsOrder)
 {
     const QString work = QStringLiteral("work");

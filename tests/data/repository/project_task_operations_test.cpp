@@ -214,7 +214,7 @@ TEST_F(ProjectTaskOperationsTest, AMoveThatFailsMidwayLeavesNothingBehind)
     const db::TaskList errands = putList(QStringLiteral("Errands"));
     const db::Project project = putProject(QStringLiteral("Launch"));
     const db::ProjectTask pt = putProjectTask(project, QStringLiteral("Ship"));
-    // A former list task whose tag ids cannot be sent.
+    // A former list task whose change the store refuses to queue.
     put<db::TasksTable>({.id = pt.id,
                          .createdAt = past(),
                          .updatedAt = past(),
@@ -224,10 +224,14 @@ TEST_F(ProjectTaskOperationsTest, AMoveThatFailsMidwayLeavesNothingBehind)
                          .type = QStringLiteral("text"),
                          .recurrence = QStringLiteral("none"),
                          .color = QStringLiteral("#123456"),
-                         .tagIds = QStringLiteral("not json")});
+                         .tagIds = QStringLiteral("[]")});
+    store.sync([](sql::Connection& c) {
+        c.execute("CREATE TRIGGER refuse BEFORE INSERT ON pending_mutations WHEN NEW.entity = 'task' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
     setValue(QStringLiteral("ord"), QStringLiteral("300"));
 
-    EXPECT_THROW(wait(repository.moveProjectTaskToList(pt, errands)), repo::RepositoryError);
+    EXPECT_THROW(wait(repository.moveProjectTaskToList(pt, errands)), sql::Error);
 
     EXPECT_EQ(value(QStringLiteral("ord")), QStringLiteral("300"));
     EXPECT_TRUE(task(pt.id).deletedAt);

@@ -1,5 +1,7 @@
 #include "repository_fixture.h"
 
+#include "debug_log.h"
+
 #include <QSignalSpy>
 
 using namespace tavrik;
@@ -318,13 +320,54 @@ TEST_F(TaskTest, WatchTasksShowsWhatIsDueAndHidesTemplatesAndLaterDays)
     EXPECT_EQ(titles(), (QStringList{"tomorrow", "undated", "yesterday", "instance"}));
 }
 
-TEST_F(TaskTest, AFailedPayloadLeavesTheRowAndQueueUntouched)
+TEST_F(TaskTest, AFailedQueueLeavesTheRowUntouched)
 {
-    const db::Task broken = putTask("broken", {.tagIds = QString("[not json")});
-    EXPECT_THROW(wait(repository.updateTask(broken.copyWith({.title = QString("renamed")}))),
-                 repo::RepositoryError);
-    EXPECT_EQ(task(broken.id), broken);
+    const db::Task kept = putTask("kept");
+    store.sync([](sql::Connection& c) {
+        c.execute("CREATE TRIGGER refuse BEFORE INSERT ON pending_mutations BEGIN SELECT RAISE(ABORT, "
+                  "'full'); END");
+    });
+    EXPECT_THROW(wait(repository.updateTask(kept.copyWith({.title = QString("renamed")}))), sql::Error);
+    EXPECT_EQ(task(kept.id), kept);
     EXPECT_TRUE(mutations().empty());
+}
+
+TEST_F(TaskTest, ATaskWhoseTagIdsAreNotJsonCanStillBeWrittenAndIsSentWithNone)
+{
+    const db::TaskList other = putList("Other");
+    test::DebugLog log;
+    db::Task broken = putTask("broken", {.tagIds = QString("[not json")});
+    const db::Task second = putTask("second", {.position = 2, .tagIds = QString("[]")});
+    const auto writes = std::vector<std::pair<const char*, std::function<void()>>>{
+        {"tick", [&] { wait(repository.toggleTask(broken)); }},
+        {"move", [&] { wait(repository.moveTask(broken, other)); }},
+        {"reorder",
+         [&] {
+             wait(repository.reorderTasks({second, broken}));
+         }},
+        {"delete", [&] { wait(repository.deleteTask(broken)); }},
+        {"restore", [&] { wait(repository.restoreTask(broken)); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        clearMutations();
+        write();
+        broken = task(broken.id);
+        EXPECT_EQ(broken.tagIds, "[not json") << "the stored text is left as it is";
+        std::vector<db::PendingMutation> ofBroken;
+        for (const db::PendingMutation& m : mutations()) {
+            if (m.entity == "task" && m.entityId == broken.id)
+                ofBroken.push_back(m);
+        }
+        ASSERT_EQ(ofBroken.size(), 1u);
+        if (ofBroken[0].op == "upsert") {
+            EXPECT_TRUE(ofBroken[0].data.contains(R"("tags":[],)"));
+        }
+    }
+    EXPECT_TRUE(broken.done);
+    EXPECT_EQ(broken.listId, other.id);
+    EXPECT_FALSE(broken.deletedAt);
+    EXPECT_EQ(log.linesStartingWith("task payload: ").size(), 1);
 }
 
 TEST_F(TaskTest, TagIdsThatAreJsonButNoListAreSentAsNoTags)

@@ -1,6 +1,7 @@
 #include "note_screen_fixture.h"
 
 #include "features/notes/note_screen_controller.h"
+#include "features/notes/note_unsaved_texts.h"
 
 #include <QSignalSpy>
 
@@ -141,6 +142,37 @@ TEST_F(NoteScreenControllerTest, AFailedSaveIsToldAndKeepsTheText)
     EXPECT_EQ(storedNote(note.id).body, u"precious");
 }
 
+TEST_F(NoteScreenControllerTest, ASaveThatFailsAsThePageClosesIsToldOnTheWindowAndTheTextComesBackOnReopening)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    UnsavedNoteTexts::of(providers()).setWindow(&window);
+    const db::Note note = makeNote("n", "first");
+    auto controller = controllerFor(note);
+    await(providers().databaseProvider.read().run([](sql::Connection& c) {
+        c.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    }));
+    controller->setEditorText(QStringLiteral("precious"));
+    // The page closes: the closing save goes on without it.
+    controller.reset();
+    ASSERT_TRUE(waitUntil([&] {
+        Toast* toast = Toast::current(&window);
+        return toast && toast->text() ==
+                            u"Could not save the note. Your text is kept: open the note again to save it.";
+    }));
+    EXPECT_EQ(storedNote(note.id).body, u"first");
+
+    await(providers().databaseProvider.read().run(
+        [](sql::Connection& c) { c.exec(QStringLiteral("DROP TRIGGER refuse")); }));
+    controller = controllerFor(note);
+    EXPECT_EQ(controller->editorText(), u"precious");
+    advance(600ms);
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"precious");
+}
+
 TEST_F(NoteScreenControllerTest, CheckboxesAndChecklistsAreWrittenByTheNextAutosave)
 {
     const db::Note note = makeNote("n", "");
@@ -164,11 +196,11 @@ TEST_F(NoteScreenControllerTest, ConvertingSetsAndKeepsTheMeetingTime)
 {
     const db::Note note = storedNote(makeNote("n", "x").id);
     auto controller = controllerFor(note);
-    await(controller->convertKind(note));
+    await(controller->convertTo(QStringLiteral("meeting")));
     const db::Note meeting = storedNote(note.id);
     EXPECT_EQ(meeting.kind, u"meeting");
     EXPECT_EQ(meeting.meetingAt, note.createdAt);
-    await(controller->convertKind(meeting));
+    await(controller->convertTo(QStringLiteral("note")));
     EXPECT_EQ(storedNote(note.id).kind, u"note");
     EXPECT_EQ(storedNote(note.id).meetingAt, note.createdAt);
 }
@@ -178,11 +210,11 @@ TEST_F(NoteScreenControllerTest, ReminderSchedulesAndClears)
     const db::Note note = makeNote("Call", "x");
     auto controller = controllerFor(note);
     const QDateTime ahead(QDate::currentDate().addDays(1), QTime(9, 30));
-    await(controller->setReminder(note, ahead));
+    await(controller->setReminder(ahead));
     EXPECT_EQ(storedNote(note.id).reminderAt, ahead);
     EXPECT_EQ(shell.notifications.scheduled.size(), 1u);
 
-    await(controller->setReminder(storedNote(note.id), std::nullopt));
+    await(controller->setReminder(std::nullopt));
     EXPECT_FALSE(storedNote(note.id).reminderAt);
     EXPECT_TRUE(shell.notifications.scheduled.empty());
     EXPECT_FALSE(shell.notifications.cancelled.empty());
@@ -190,7 +222,7 @@ TEST_F(NoteScreenControllerTest, ReminderSchedulesAndClears)
     // Earlier today: kept on the note, but nothing rings.
     QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
     past.setTime(QTime(past.time().hour(), past.time().minute()));
-    await(controller->setReminder(storedNote(note.id), past));
+    await(controller->setReminder(past));
     EXPECT_EQ(storedNote(note.id).reminderAt, past);
     EXPECT_TRUE(shell.notifications.scheduled.empty());
 }
@@ -200,7 +232,7 @@ TEST_F(NoteScreenControllerTest, ADeletedNoteIsNeverWrittenAgain)
     const db::Note note = makeNote("n", "x");
     auto controller = controllerFor(note);
     controller->setEditorText(QStringLiteral("typed"));
-    await(controller->deleteNote(note));
+    await(controller->deleteNote());
     advance(600ms);
     controller.reset();
     settle();

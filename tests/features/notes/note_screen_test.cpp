@@ -4,15 +4,23 @@
 #include "features/notes/note_editor.h"
 #include "features/meetings/meeting_header.h"
 #include "features/notes/note_preview.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shared/color_picker.h"
+#include "features/shell/master_detail.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPromise>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace tavrik::ui {
 namespace {
 
+using test::await;
 using test::drainEvents;
 using test::waitUntil;
 using namespace std::chrono_literals;
@@ -35,6 +43,34 @@ protected:
     const RenderedNoteBlock& rendered(NoteScreen* screen, int r)
     {
         return screen->preview()->blockDelegate()->rendered(row(screen, r));
+    }
+    static QWidget* shownWindow(const QString& name)
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->objectName() == name)
+                return window;
+        }
+        return nullptr;
+    }
+    // Confirms the dialog of that name once it shows, with the value it opened with.
+    static ::testing::AssertionResult confirm(const QString& name)
+    {
+        QWidget* dialog = nullptr;
+        if (!waitUntil([&] { return (dialog = shownWindow(name)) != nullptr; }))
+            return ::testing::AssertionFailure() << name.toStdString() << " is not shown";
+        dialog->findChild<QPushButton*>(QStringLiteral("filledButton"))->click();
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult inSheet(const std::function<QAbstractButton*(QWidget* content)>& find)
+    {
+        BottomSheet* sheet = nullptr;
+        if (!waitUntil([&] { return (sheet = BottomSheet::openOver(router.get())) != nullptr; }))
+            return ::testing::AssertionFailure() << "no sheet is shown";
+        QAbstractButton* button = find(sheet->content());
+        if (!button)
+            return ::testing::AssertionFailure() << "the sheet has no such entry";
+        button->click();
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -204,6 +240,155 @@ TEST_F(NoteScreenTest, MenuFollowsTheNote)
     ASSERT_TRUE(waitUntil([&] { return texts().contains(u"Unpin"); }));
     ASSERT_TRUE(waitUntil([&] { return texts().contains(u"Convert to a note"); }));
     EXPECT_TRUE(waitUntil([&] { return !screen->meetingHeader()->isHidden(); }));
+}
+
+// "xyz" typed, an action's dialog opened within the autosave's 600 ms, the autosave and another window
+// writing while it is open: the action writes only its own field, on the note as stored by then.
+TEST_F(NoteScreenTest, AnActionWhoseDialogWasOpenMeanwhileKeepsWhatWasWrittenSince)
+{
+    const db::Project project = await(repository().createProject(QStringLiteral("Launch"), {}, {}, false));
+    ASSERT_TRUE(waitUntil([&] { return providers().projectsProvider.value().data.has_value(); }));
+    std::optional<TextFilePickHandler> fileDialog;
+    const struct {
+        const char* name;
+        std::function<void(NoteScreen*)> start;
+        std::function<::testing::AssertionResult()> finish;
+        std::function<bool(const db::Note&)> done;
+        QString body;
+    } actions[] = {
+        {"reminder", [](NoteScreen* screen) { QTest::mouseClick(screen->reminderButton(), Qt::LeftButton); },
+         [&] {
+             const auto picked = confirm(QStringLiteral("datePicker"));
+             return picked ? confirm(QStringLiteral("timePicker")) : picked;
+         },
+         [](const db::Note& n) { return n.reminderAt.has_value(); }, QStringLiteral("old xyz")},
+        {"rename", [](NoteScreen* screen) { screen->choose(QStringLiteral("rename")); },
+         [&] {
+             QWidget* prompt = nullptr;
+             if (!waitUntil([&] { return (prompt = shownWindow(QStringLiteral("promptText"))) != nullptr; }))
+                 return ::testing::AssertionFailure() << "no prompt";
+             prompt->findChild<QLineEdit*>()->setText(QStringLiteral("Renamed"));
+             return confirm(QStringLiteral("promptText"));
+         },
+         [](const db::Note& n) { return n.title == u"Renamed"; }, QStringLiteral("old xyz")},
+        {"project", [](NoteScreen* screen) { screen->choose(QStringLiteral("project")); },
+         [&] {
+             return inSheet([&](QWidget* content) -> QAbstractButton* {
+                 for (auto* row : content->findChildren<QPushButton*>(QStringLiteral("sheetChoice"))) {
+                     if (row->property("value") == project.id)
+                         return row;
+                 }
+                 return nullptr;
+             });
+         },
+         [&](const db::Note& n) { return n.projectId == project.id; }, QStringLiteral("old xyz")},
+        {"colour", [](NoteScreen* screen) { screen->choose(QStringLiteral("color")); },
+         [&] {
+             return inSheet([](QWidget* content) -> QAbstractButton* {
+                 return content->findChildren<ColorSwatchButton*>().value(9);
+             });
+         },
+         [](const db::Note& n) { return n.color == pickerColors().value(9); }, QStringLiteral("old xyz")},
+        {"import",
+         [&](NoteScreen* screen) {
+             screen->setTextFilePicker([&](QWidget*, TextFilePickHandler done) { fileDialog = done; });
+             screen->choose(QStringLiteral("import"));
+         },
+         [&] {
+             if (!fileDialog)
+                 return ::testing::AssertionFailure() << "no file dialog";
+             (*fileDialog)({PickedTextFile{QStringLiteral("plan.md"), QStringLiteral("imported")}, {}});
+             return ::testing::AssertionSuccess();
+         },
+         [](const db::Note& n) { return n.body == u"imported"; }, QStringLiteral("imported")},
+    };
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.name);
+        const db::Note note = makeNote(QStringLiteral("Plan"), QStringLiteral("old"));
+        NoteScreen* screen = openNote(note.id);
+        ASSERT_NE(screen, nullptr);
+        screen->editAt(-1);
+        nextFrame();
+        QTest::keyClicks(screen->editor(), QStringLiteral(" xyz"));
+        advance(300ms);
+        action.start(screen);
+        advance(600ms);
+        settle();
+        ASSERT_EQ(storedNote(note.id).body, u"old xyz");
+        changeElsewhere(storedNote(note.id).copyWith({.pinned = true}));
+        settle();
+
+        ASSERT_TRUE(action.finish());
+        ASSERT_TRUE(waitUntil([&] { return action.done(storedNote(note.id)); }));
+        settle();
+        const db::Note stored = storedNote(note.id);
+        EXPECT_EQ(stored.body, action.body);
+        EXPECT_TRUE(stored.pinned);
+        EXPECT_EQ(screen->controller().editorText(), action.body);
+        closeDetail(screen);
+        drainEvents();
+    }
+}
+
+TEST_F(NoteScreenTest, UndoingAnImportPutsBackTheTypedText)
+{
+    const db::Note note = makeNote("Mine", "before");
+    NoteScreen* screen = openNote(note.id);
+    ASSERT_NE(screen, nullptr);
+    screen->controller().setEditorText(QStringLiteral("typed, not yet saved"));
+    screen->setTextFilePicker([](QWidget*, TextFilePickHandler done) {
+        done({PickedTextFile{QStringLiteral("plan.md"), QStringLiteral("step one")}, {}});
+    });
+    screen->choose(QStringLiteral("import"));
+    ASSERT_TRUE(waitUntil([&] { return toastText() == u"Imported plan.md"; }));
+    Toast::current(router.get())->actionButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return storedNote(note.id).body == u"typed, not yet saved"; }));
+    EXPECT_EQ(screen->controller().editorText(), u"typed, not yet saved");
+}
+
+TEST_F(NoteScreenTest, MeetingHeaderEditsKeepTheTextTheAutosaveWrote)
+{
+    const db::Note note = makeNote("Standup", "old");
+    NoteScreen* screen = openNote(note.id);
+    ASSERT_NE(screen, nullptr);
+    screen->choose(QStringLiteral("kind"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->meetingHeader()->isHidden(); }));
+    QPromise<std::optional<QTime>> timeDialog;
+    screen->meetingHeader()->setPickers({
+        .date = [](QWidget*, QDate, QDate,
+                   QDate) { return QtFuture::makeReadyFuture(std::optional<QDate>()); },
+        .time = [&](QWidget*, QTime) { return timeDialog.future(); },
+        .range = {},
+    });
+    timeDialog.start();
+    screen->meetingHeader()->timeButton()->click();
+    // The autosave writes, and the time is picked before the page has seen the written note.
+    screen->controller().setEditorText(QStringLiteral("old xyz"));
+    screen->controller().flush();
+    timeDialog.addResult(QTime(16, 5));
+    timeDialog.finish();
+    ASSERT_TRUE(waitUntil([&] { return storedNote(note.id).meetingAt->time() == QTime(16, 5); }));
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"old xyz");
+    EXPECT_EQ(screen->controller().editorText(), u"old xyz");
+}
+
+TEST_F(NoteScreenTest, ANoteDeletedElsewhereWhileOpenSaysSo)
+{
+    const db::Note note = makeNote("n", "x");
+    NoteScreen* screen = openNote(note.id);
+    ASSERT_NE(screen, nullptr);
+    // As a pull does when the server says the note was deleted.
+    await(providers().databaseProvider.read().run([id = note.id](sql::Connection& c) {
+        c.execute(QStringLiteral("DELETE FROM notes WHERE id = ?"), {id});
+    }));
+    providers().databaseProvider.read().notifyChanged();
+    ASSERT_TRUE(waitUntil([&] { return !screen->showsNote(); }));
+    auto* message = screen->findChild<QLabel*>(QStringLiteral("noteGone"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), u"This note was deleted.");
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
 }
 
 } // namespace

@@ -76,11 +76,15 @@ TEST_F(TaskListControllerTest, DeletingOffersUndoThatRestores)
 
 TEST_F(TaskListControllerTest, AFailedWriteOffersNoUndoAndKeepsTheStoredState)
 {
-    // Tag ids that are not a list cannot be queued for the server, so the write fails.
-    db::Task broken = storedTask(idOf("C"));
-    broken.tagIds = QStringLiteral("{broken");
-    putRaw<db::TasksTable>(broken);
-    ASSERT_TRUE(waitUntil([&] { return controller->tasks()[2].tagIds == broken.tagIds; }));
+    // The store refuses to queue the task's change, so the write fails.
+    const db::Task broken = storedTask(idOf("C"));
+    await(providers().databaseProvider.read().run([id = broken.id](sql::Connection& c) {
+        // A trigger takes no bound values; the id is a UUID.
+        c.execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON pending_mutations WHEN NEW.entity_id = "
+                           "'%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .arg(id));
+    }));
     auto written = controller->checkBox(broken.id);
     waitUntil([&] { return written.isFinished(); });
     drainEvents();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+// The note texts of one window whose save failed after the page that typed them had closed. Page saves
+// go through here, so that the answer of a save reaches someone even when the page is gone by then:
+// the page while it lives, else this keeper, which keeps the text, says so on the window and hands the
+// text to the next page of that note as unsaved text, for its autosave to write again.
+class UnsavedNoteTexts final : public QObject {
+    Q_OBJECT
+public:
+    // The keeper of the window's container, made on first use.
+    static UnsavedNoteTexts& of(Providers& providers);
+
+    // Writes the note's body; saved or failed runs while the writer lives.
+    void save(const QString& noteId, const QString& body, QObject* writer, std::function<void()> saved,
+              std::function<void()> failed);
+    // The kept text of the note, handed over once.
+    std::optional<QString> take(const QString& noteId);
+    // Where a failure is told once its page has closed.
+    void setWindow(QWidget* window) { m_window = window; }
+
+private:
+    explicit UnsavedNoteTexts(Providers& providers);
+    void keep(const QString& noteId, const QString& body, const std::exception_ptr& error);
+
+    Providers& m_providers;
+    QHash<QString, QString> m_kept;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace tavrik::ui
