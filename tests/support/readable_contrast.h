@@ -170,7 +170,10 @@ public:
             if (rect.width() * rect.height() > largest.width() * largest.height())
                 largest = rect;
         }
-        return largest;
+        // A text cut by the edge of a scrolled view is read once scrolled to: its glyphs may lie in the
+        // hidden part.
+        const int needed = std::min(local.height(), 2 * widget->fontMetrics().height());
+        return largest.height() < needed ? QRect() : largest;
     }
 
     void checkWidget(QWidget* widget)
