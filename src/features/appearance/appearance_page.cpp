@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "data/domain/settings_actions.h"
 #include "features/appearance/palette_label.h"
 #include "features/appearance/palette_swatches.h"
@@ -312,8 +313,9 @@ void AppearancePage::refresh()
     m_follow->setChecked(m_controller.following());
     m_swatches->setSelected(name);
     m_accentName->setText(paletteLabel(m_localization.l10n(), name));
-    m_accentName->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(m_accentName, [](const AppPalette& colors) {
+        return QStringLiteral("font-size: 12px; color: %1;").arg(colors.neutral500.name());
+    });
     m_continue->setEnabled(!m_controller.saving());
 }
 

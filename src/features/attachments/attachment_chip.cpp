@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/attachments/attachment_icons.h"
 #include "features/attachments/attachment_rules.h"
 #include "features/shared/icons.h"
@@ -31,8 +32,10 @@ AttachmentChip::AttachmentChip(const db::Attachment& attachment, const QString& 
 {
     setObjectName(QStringLiteral("attachmentChip"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("#attachmentChip { border: 1px solid %1; border-radius: 8px; }")
-                      .arg(AppColors::neutral400().name()));
+    setThemedStyleSheet(this, [](const AppPalette& colors) {
+        return QStringLiteral("#attachmentChip { border: 1px solid %1; border-radius: 8px; }")
+            .arg(colors.neutral400.name());
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 3, 4, 3);
     row->setSpacing(6);

@@ -2,6 +2,7 @@
 
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/attachments/attachment_chip.h"
 #include "features/attachments/attachment_icons.h"
 #include "features/attachments/attachment_image_viewer.h"
@@ -47,27 +48,38 @@ AttachmentsBar::AttachmentsBar(Providers& providers, std::optional<QString> task
 {
     setObjectName(QStringLiteral("attachmentsBar"));
     new FlowLayout(this, 0, chipSpacing, lineSpacing);
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
-    const QColor ink = AppColors::neutral700();
     m_attach->setObjectName(QStringLiteral("attachButton"));
-    m_attach->setText(l10n.attachAttach());
-    m_attach->setToolTip(l10n.attachAttach());
-    m_attach->setIcon(makeIcon(Icon::plus, ink, 16));
     m_attach->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_attach->setPopupMode(QToolButton::InstantPopup);
     m_attach->setCursor(Qt::PointingHandCursor);
     m_attach->setMenu(m_menu);
-    m_attach->setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 3px 8px; }"
-                       "QToolButton::menu-indicator { image: none; width: 0; }")
-            .arg(AppColors::neutral400().name()));
+    setThemedStyleSheet(m_attach, [](const AppPalette& colors) {
+        return QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 3px 8px; }"
+                              "QToolButton::menu-indicator { image: none; width: 0; }")
+            .arg(colors.neutral400.name());
+    });
     m_menu->setObjectName(QStringLiteral("attachMenu"));
-    m_menu->addAction(makeAttachmentIcon(AttachmentIcon::link, ink), l10n.attachLink(), this,
-                      [this] { addLink(); });
-    m_menu->addAction(makeAttachmentIcon(AttachmentIcon::image, ink), l10n.attachImages(), this,
-                      [this] { pick(true); });
-    m_menu->addAction(makeAttachmentIcon(AttachmentIcon::paperClip, ink), l10n.attachFile(), this,
-                      [this] { pick(false); });
+    QAction* link = m_menu->addAction(QString(), this, [this] { addLink(); });
+    QAction* images = m_menu->addAction(QString(), this, [this] { pick(true); });
+    QAction* file = m_menu->addAction(QString(), this, [this] { pick(false); });
+    Localization& localization = providers.localizationProvider.read();
+    const auto retext = [this, &localization, link, images, file] {
+        const AppLocalizations& l10n = localization.l10n();
+        m_attach->setText(l10n.attachAttach());
+        m_attach->setToolTip(l10n.attachAttach());
+        link->setText(l10n.attachLink());
+        images->setText(l10n.attachImages());
+        file->setText(l10n.attachFile());
+    };
+    connect(&localization, &Localization::changed, this, retext);
+    retext();
+    followTheme(this, [this, link, images, file] {
+        const QColor ink = AppColors::neutral700();
+        m_attach->setIcon(makeIcon(Icon::plus, ink, 16));
+        link->setIcon(makeAttachmentIcon(AttachmentIcon::link, ink));
+        images->setIcon(makeAttachmentIcon(AttachmentIcon::image, ink));
+        file->setIcon(makeAttachmentIcon(AttachmentIcon::paperClip, ink));
+    });
     m_spinner->hide();
     connect(m_controller, &AttachmentsController::attachmentsChanged, this, &AttachmentsBar::showAttachments);
     connect(m_controller, &AttachmentsController::busyChanged, this, &AttachmentsBar::showBusy);

@@ -256,6 +256,8 @@ void ListScreen::retranslate()
     m_menuButton->setToolTip(l10n.listMenu());
     m_addButton->setToolTip(l10n.listNewTextTask());
     m_emptyState->setMessage(l10n.listEmpty() + u'\n' + l10n.listEmptyHint());
+    for (InlineAddTask* row : {m_listAddRow, m_emptyAddRow})
+        row->field()->setPlaceholderText(l10n.taskAddHintList());
 }
 
 void ListScreen::resizeEvent(QResizeEvent* event)

@@ -191,6 +191,9 @@ void MainFullScreen::retranslate()
     m_addButton->setToolTip(l10n.listNewTextTask());
     m_emptyState->setMessage(l10n.mainListEmpty());
     m_title->setText(m_controller.title());
+    for (InlineAddTask* row : {m_emptyAddRow, m_listAddRow})
+        if (row)
+            row->field()->setPlaceholderText(l10n.taskAddHintToday());
 }
 
 void MainFullScreen::showEvent(QShowEvent* event)

@@ -1,7 +1,7 @@
 #include "features/settings/account_section.h"
 
 #include "core/l10n/localization.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/settings/api_keys_dialog.h"
 #include "features/settings/settings_rows.h"
 #include "features/shared/prompt_text.h"
@@ -32,8 +32,8 @@ AccountSection::AccountSection(api::ApiClient& api, Localization& localization, 
     m_phone->setTrailing(new TrailingIcon(Icon::edit, m_phone));
     m_whatsapp->setTextFormat(Qt::PlainText);
     m_whatsapp->setWordWrap(true);
-    m_whatsapp->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; padding: 0 16px 8px 52px;")
-                                  .arg(AppColors::neutral500().name()));
+    setThemedTextColor(m_whatsapp, &AppPalette::neutral500,
+                       QStringLiteral("font-size: 12px; padding: 0 16px 8px 52px;"));
     m_apiKeys->setIcon(Icon::key);
     m_apiKeys->setTrailing(new TrailingIcon(Icon::chevron, m_apiKeys));
     layout->addWidget(m_name);

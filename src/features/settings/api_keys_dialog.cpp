@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/auth/progress_circle.h"
 #include "features/settings/code_box.h"
 #include "features/settings/settings_rows.h"
@@ -67,14 +68,15 @@ ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QW
     m_explanation = new QLabel(content);
     m_explanation->setTextFormat(Qt::PlainText);
     m_explanation->setWordWrap(true);
-    m_explanation->setStyleSheet(
-        QStringLiteral("font-size: 12.5px; color: %1;").arg(AppColors::neutral500().name()));
+    setThemedTextColor(m_explanation, &AppPalette::neutral500, QStringLiteral("font-size: 12.5px;"));
     layout->addWidget(m_explanation);
 
     auto* exampleFrame = new QFrame(content);
     exampleFrame->setObjectName(QStringLiteral("exampleFrame"));
-    exampleFrame->setStyleSheet(QStringLiteral("QFrame#exampleFrame { background: %1; border-radius: 8px; }")
-                                    .arg(AppColors::current().fill.name()));
+    setThemedStyleSheet(exampleFrame, [](const AppPalette& colors) {
+        return QStringLiteral("QFrame#exampleFrame { background: %1; border-radius: 8px; }")
+            .arg(colors.fill.name());
+    });
     auto* exampleLayout = new QVBoxLayout(exampleFrame);
     exampleLayout->setContentsMargins(0, 4, 0, 0);
     exampleLayout->setSpacing(0);
@@ -86,7 +88,8 @@ ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QW
     exampleHeaderRow->addWidget(m_exampleHeader, 1);
     m_copyExample = new QPushButton(exampleFrame);
     m_copyExample->setObjectName(QStringLiteral("textButton"));
-    m_copyExample->setIcon(makeIcon(Icon::copy, AppColors::current().accent, 16));
+    followTheme(m_copyExample,
+                [this] { m_copyExample->setIcon(makeIcon(Icon::copy, AppColors::current().accent, 16)); });
     m_copyExample->setCursor(Qt::PointingHandCursor);
     exampleHeaderRow->addWidget(m_copyExample);
     exampleLayout->addLayout(exampleHeaderRow);
@@ -122,7 +125,7 @@ ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QW
 
     m_empty = new QLabel(content);
     m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
+    setThemedTextColor(m_empty, &AppPalette::neutral500);
     layout->addWidget(m_empty);
 
     m_rows = new QWidget(content);
@@ -194,7 +197,7 @@ void ApiKeysDialog::refresh()
         row->setFocusPolicy(Qt::NoFocus);
         row->setCursor(Qt::ArrowCursor);
         auto* revoke = new QToolButton(row);
-        revoke->setIcon(makeIcon(Icon::close, AppColors::neutral700()));
+        followTheme(revoke, [revoke] { revoke->setIcon(makeIcon(Icon::close, AppColors::neutral700())); });
         revoke->setAutoRaise(true);
         revoke->setToolTip(l10n.apiKeyRevoke());
         revoke->setAccessibleName(l10n.apiKeyRevoke());

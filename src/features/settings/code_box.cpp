@@ -1,6 +1,7 @@
 #include "features/settings/code_box.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/icons.h"
 
 #include <QClipboard>
@@ -19,8 +20,10 @@ CodeBox::CodeBox(QWidget* parent)
 {
     setObjectName(QStringLiteral("codeBox"));
     setLayoutDirection(Qt::LeftToRight);
-    setStyleSheet(QStringLiteral("QFrame#codeBox { background: %1; border-radius: 10px; }")
-                      .arg(AppColors::current().fill.name()));
+    setThemedStyleSheet(this, [](const AppPalette& colors) {
+        return QStringLiteral("QFrame#codeBox { background: %1; border-radius: 10px; }")
+            .arg(colors.fill.name());
+    });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 6, 10);
     m_code->setTextFormat(Qt::PlainText);
@@ -34,7 +37,7 @@ CodeBox::CodeBox(QWidget* parent)
     mono.setPixelSize(12);
     m_code->setFont(mono);
     layout->addWidget(m_code, 1);
-    m_copy->setIcon(makeIcon(Icon::copy, AppColors::neutral700()));
+    followTheme(m_copy, [this] { m_copy->setIcon(makeIcon(Icon::copy, AppColors::neutral700())); });
     m_copy->setAutoRaise(true);
     m_copy->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_copy, 0, Qt::AlignTop);

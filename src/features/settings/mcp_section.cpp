@@ -1,7 +1,7 @@
 #include "features/settings/mcp_section.h"
 
 #include "core/l10n/localization.h"
-#include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/settings/code_box.h"
 #include "features/shared/toast.h"
 #include "platform/json.h"
@@ -14,14 +14,14 @@ namespace tavrik::ui {
 
 namespace {
 
-QLabel* makeText(QWidget* parent, int pixelSize, const QColor& color, bool bold = false)
+QLabel* makeText(QWidget* parent, ColorOf color, bool bold = false)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; %3")
-                             .arg(pixelSize)
-                             .arg(color.name(), bold ? QStringLiteral("font-weight: 700;") : QString()));
+    setThemedTextColor(label, std::move(color),
+                       bold ? QStringLiteral("font-size: 13px; font-weight: 700;")
+                            : QStringLiteral("font-size: 13px;"));
     return label;
 }
 
@@ -35,9 +35,11 @@ QWidget* makeStep(int number, QLabel* text, QWidget* parent)
     auto* badge = new QLabel(QString::number(number), row);
     badge->setFixedSize(20, 20);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-size: 11px;"
-                                        " font-weight: 800;")
-                             .arg(AppColors::accent100().name(), AppColors::accent700().name()));
+    setThemedStyleSheet(badge, [](const AppPalette& colors) {
+        return QStringLiteral(
+                   "background: %1; color: %2; border-radius: 10px; font-size: 11px; font-weight: 800;")
+            .arg(colors.accent100.name(), colors.accent700.name());
+    });
     layout->addWidget(badge, 0, Qt::AlignTop);
     text->setParent(row);
     layout->addWidget(text, 1, Qt::AlignTop);
@@ -50,13 +52,12 @@ McpSection::McpSection(const QUrl& apiBase, Localization& localization, QWidget*
     : QWidget(parent)
     , m_localization(localization)
 {
-    const QColor body = AppColors::neutral700();
-    m_intro = makeText(this, 13, body);
-    m_step1 = makeText(this, 13, AppColors::current().text);
-    m_step2 = makeText(this, 13, AppColors::current().text);
-    m_heading = makeText(this, 13, AppColors::current().text, true);
-    m_repoText = makeText(this, 13, body);
-    m_ids = makeText(this, 13, body);
+    m_intro = makeText(this, &AppPalette::neutral700);
+    m_step1 = makeText(this, &AppPalette::text);
+    m_step2 = makeText(this, &AppPalette::text);
+    m_heading = makeText(this, &AppPalette::text, true);
+    m_repoText = makeText(this, &AppPalette::neutral700);
+    m_ids = makeText(this, &AppPalette::neutral700);
     m_command = new CodeBox(this);
     m_command->setCode(addCommand(apiBase));
     m_config = new CodeBox(this);

@@ -1,6 +1,6 @@
 #include "features/settings/settings_body.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/settings/settings_controller.h"
 #include "features/settings/settings_rows.h"
 
@@ -58,15 +58,15 @@ SettingsBody::SettingsBody(QWidget* parent)
     m_list->setFixedWidth(sectionListWidth);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setObjectName(QStringLiteral("settingsSectionList"));
-    m_list->setStyleSheet(
-        QStringLiteral("QListWidget#settingsSectionList { background: transparent; padding: 8px; }"
-                       " QListWidget#settingsSectionList::item { padding: 9px 12px;"
-                       " border-radius: 10px; font-weight: 600; margin: 1px 0; color: %2; }"
-                       " QListWidget#settingsSectionList::item:selected { background: %1;"
-                       " color: %3; }"
-                       " QListWidget#settingsSectionList::item:hover:!selected { background: %4; }")
-            .arg(AppColors::accent100().name(), AppColors::current().text.name(),
-                 AppColors::accent700().name(), AppColors::current().fill.name()));
+    setThemedStyleSheet(m_list, [](const AppPalette& colors) {
+        return QStringLiteral("QListWidget#settingsSectionList { background: transparent; padding: 8px; }"
+                              " QListWidget#settingsSectionList::item { padding: 9px 12px;"
+                              " border-radius: 10px; font-weight: 600; margin: 1px 0; color: %2; }"
+                              " QListWidget#settingsSectionList::item:selected { background: %1;"
+                              " color: %3; }"
+                              " QListWidget#settingsSectionList::item:hover:!selected { background: %4; }")
+            .arg(colors.accent100.name(), colors.text.name(), colors.accent700.name(), colors.fill.name());
+    });
     wideLayout->addWidget(m_list);
     wideLayout->addWidget(makeDivider(m_widePage, Qt::Vertical));
     auto* paneContent = new QWidget(m_pane);

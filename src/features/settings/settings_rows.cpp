@@ -1,6 +1,7 @@
 #include "features/settings/settings_rows.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/switch_toggle.h"
 
 #include <QEvent>
@@ -19,8 +20,7 @@ SectionHeader::SectionHeader(QWidget* parent)
     headerFont.setBold(true);
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     setFont(headerFont);
-    setStyleSheet(
-        QStringLiteral("color: %1; padding: 18px 16px 6px 16px;").arg(AppColors::neutral500().name()));
+    setThemedTextColor(this, &AppPalette::neutral500, QStringLiteral("padding: 18px 16px 6px 16px;"));
 }
 
 void SectionHeader::setTitle(const QString& title)
@@ -61,7 +61,7 @@ SettingsTile::SettingsTile(QWidget* parent)
     m_subtitle->setFont(subtitleFont);
     m_subtitle->hide();
     m_row->addLayout(texts, 1);
-    refreshColors();
+    followTheme(this, [this] { refreshColors(); });
 }
 
 void SettingsTile::addLeading(QWidget* leading)
@@ -121,13 +121,11 @@ void SettingsTile::changeEvent(QEvent* event)
 void SettingsTile::refreshColors()
 {
     const bool enabled = isEnabled();
-    const QColor text = enabled ? AppColors::current().text : AppColors::neutral400();
+    setThemedTextColor(m_title, enabled ? &AppPalette::text : &AppPalette::neutral400);
     // A coloured subtitle (an error) keeps its colour on a row that cannot be tapped.
-    const QColor muted = m_subtitleColor.isValid()
-                             ? m_subtitleColor
-                             : (enabled ? AppColors::neutral500() : AppColors::neutral400());
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name()));
+    setThemedTextColor(m_subtitle, [enabled, fixed = m_subtitleColor](const AppPalette& colors) {
+        return fixed.isValid() ? fixed : (enabled ? colors.neutral500 : colors.neutral400);
+    });
     if (m_iconKind) {
         const QColor color = !enabled ? AppColors::neutral400()
                                       : (m_iconColor.isValid() ? m_iconColor : AppColors::neutral700());
@@ -150,7 +148,7 @@ TrailingIcon::TrailingIcon(Icon icon, QWidget* parent)
     , m_icon(icon)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    draw();
+    followTheme(this, [this] { draw(); });
 }
 
 void TrailingIcon::changeEvent(QEvent* event)

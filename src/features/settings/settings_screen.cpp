@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/settings/account_section.h"
 #include "features/settings/calendar_section.h"
 #include "features/settings/mcp_section.h"
@@ -47,13 +48,13 @@ QTime timeOf(const domain::TimeOfDay& time)
     return QTime(std::clamp(time.hour, 0, 23), std::clamp(time.minute, 0, 59));
 }
 
-QLabel* makeNote(QWidget* parent)
+QLabel* makeNote(QWidget* parent, ColorOf color)
 {
     auto* note = new QLabel(parent);
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; padding: 2px 16px 6px 16px;")
-                            .arg(AppColors::neutral500().name()));
+    setThemedTextColor(note, std::move(color),
+                       QStringLiteral("font-size: 12px; padding: 2px 16px 6px 16px;"));
     return note;
 }
 
@@ -158,21 +159,27 @@ void SettingsScreen::build()
         connect(row, &QAbstractButton::clicked, m_controller,
                 [this, mode] { m_controller->chooseThemeMode(mode); });
     }
-    m_accentCaption = makeNote(section);
+    m_accentCaption = makeNote(section, &AppPalette::neutral500);
     add(section, m_accentCaption);
     auto* swatches = new QWidget(section);
     auto* flow = new FlowLayout(swatches, 0, 12, 12);
     flow->setContentsMargins(16, 0, 16, 8);
     for (const AppAccent& accent : appAccents()) {
-        const QColor shown = AppColors::isDark() ? accent.dark.accent : accent.light.accent;
-        auto* swatch = new ColorSwatchButton(shown.name(), false, accent.name, swatches);
-        swatch->setToolTip(accent.name);
+        auto* swatch = new ColorSwatchButton(accent.light.accent.name(), false, accent.name, swatches);
         flow->addWidget(swatch);
         m_accents << swatch;
         connect(swatch, &QAbstractButton::clicked, m_controller,
                 [this, name = accent.name] { m_controller->chooseAccent(name); });
     }
     add(section, swatches);
+    // Each swatch shows its accent as the current brightness draws it.
+    followTheme(swatches, [this] {
+        for (int i = 0; i < m_accents.size(); ++i) {
+            const AppAccent& accent = appAccents()[i];
+            m_accents[i]->setHex((AppColors::isDark() ? accent.dark.accent : accent.light.accent).name());
+            m_accents[i]->setToolTip(accent.name);
+        }
+    });
     m_chooseLook = new SettingsTile(section);
     m_chooseLook->setIcon(Icon::palette);
     m_chooseLook->setTrailing(new TrailingIcon(Icon::chevron, m_chooseLook));
@@ -229,7 +236,7 @@ void SettingsScreen::build()
     sections.push_back(section);
 
     section = beginSection(workDaysIndex);
-    m_daysNote = makeNote(section);
+    m_daysNote = makeNote(section, &AppPalette::neutral500);
     add(section, m_daysNote);
     auto* chips = new QWidget(section);
     auto* chipFlow = new FlowLayout(chips, 0, 8, 8);
@@ -245,9 +252,7 @@ void SettingsScreen::build()
                 [this, weekday] { m_controller->toggleWorkDay(weekday); });
     }
     add(section, chips);
-    m_noDays = makeNote(section);
-    m_noDays->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1; padding: 2px 16px 6px 16px;").arg(errorRed.name()));
+    m_noDays = makeNote(section, [](const AppPalette&) { return errorRed; });
     add(section, m_noDays);
     sections.push_back(section);
 

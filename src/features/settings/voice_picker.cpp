@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/auth/progress_circle.h"
 #include "features/settings/settings_rows.h"
 #include "features/shared/bottom_sheet.h"
@@ -82,8 +83,7 @@ VoicePicker::VoicePicker(VoicePickerController::Services services, domain::Speec
     header->addWidget(m_title, 1);
     m_engine = new QLabel(this);
     m_engine->setTextFormat(Qt::PlainText);
-    m_engine->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1;").arg(AppColors::neutral500().name()));
+    setThemedTextColor(m_engine, &AppPalette::neutral500, QStringLiteral("font-size: 12px;"));
     header->addWidget(m_engine);
     layout->addLayout(header);
 
@@ -118,7 +118,8 @@ VoicePicker::VoicePicker(VoicePickerController::Services services, domain::Speec
         m_rowsBuilt = false;
         refresh();
     });
-    refresh();
+    // The preview buttons carry their colours in their icons.
+    followTheme(this, [this] { refresh(); });
 }
 
 QList<VoiceTile*> VoicePicker::rows() const

@@ -1,6 +1,7 @@
 #include "features/shared/bottom_sheet.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -37,8 +38,9 @@ BottomSheet::BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double he
     layout->setSpacing(6);
     auto* handle = new QFrame(m_panel);
     handle->setFixedSize(36, 4);
-    handle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 2px;").arg(AppColors::neutral400().name()));
+    setThemedStyleSheet(handle, [](const AppPalette& colors) {
+        return QStringLiteral("background: %1; border-radius: 2px;").arg(colors.neutral400.name());
+    });
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     content->setParent(m_panel);
     layout->addWidget(content, 1);

@@ -41,6 +41,13 @@ ColorSwatchButton::ColorSwatchButton(const QString& hex, bool selected, const QS
     });
 }
 
+void ColorSwatchButton::setHex(const QString& hex)
+{
+    m_hex = hex;
+    setToolTip(hex);
+    update();
+}
+
 void ColorSwatchButton::setSelected(bool selected)
 {
     if (selected == m_selected)

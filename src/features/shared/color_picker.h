@@ -24,6 +24,7 @@ public:
                       QWidget* parent = nullptr);
 
     const QString& hex() const { return m_hex; }
+    void setHex(const QString& hex);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     QSize sizeHint() const override { return {40, 40}; }

@@ -1,6 +1,7 @@
 #include "features/shared/empty_state.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "core/theme/theme_changes.h"
 #include "features/motion/animated_svg.h"
 
@@ -25,8 +26,9 @@ EmptyState::EmptyState(const QString& message, const QString& asset, QWidget* pa
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setStyleSheet(
-        QStringLiteral("font-size: 12.5px; color: %1;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(m_message, [](const AppPalette& colors) {
+        return QStringLiteral("font-size: 12.5px; color: %1;").arg(colors.neutral500.name());
+    });
 }
 
 int EmptyState::illustrationSize(int availableHeight)

@@ -1,6 +1,7 @@
 #include "features/shared/section_bar.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/icons.h"
 
 #include <QHBoxLayout>
@@ -75,8 +76,9 @@ SectionBar::SectionBar(const QString& title, const QString& subtitle, const QLis
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     m_title->setFont(titleFont);
     m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setStyleSheet(
-        QStringLiteral("font-size: 10px; color: %1;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(m_subtitle, [](const AppPalette& colors) {
+        return QStringLiteral("font-size: 10px; color: %1;").arg(colors.neutral500.name());
+    });
     m_subtitle->setVisible(!subtitle.isEmpty());
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);

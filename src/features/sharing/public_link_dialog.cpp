@@ -3,6 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/attachments/attachment_icons.h"
 #include "features/auth/progress_circle.h"
 #include "features/sharing/public_link_controller.h"
@@ -79,7 +80,9 @@ PublicLinkDialog::PublicLinkDialog(Providers& providers, const QString& id, cons
     explanation->setTextFormat(Qt::PlainText);
     explanation->setWordWrap(true);
     explanation->setFont(fontOfPixels(explanation->font(), 12.5));
-    explanation->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(explanation, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1;").arg(colors.neutral500.name());
+    });
     body->addWidget(explanation);
 
     m_spinner = new ProgressCircle(24, content);
@@ -96,8 +99,10 @@ PublicLinkDialog::PublicLinkDialog(Providers& providers, const QString& id, cons
     linkColumn->setSpacing(10);
     auto* box = new QFrame(m_linkArea);
     box->setObjectName(QStringLiteral("publicLinkBox"));
-    box->setStyleSheet(QStringLiteral("#publicLinkBox { background: %1; border-radius: 8px; }")
-                           .arg(AppColors::current().fill.name()));
+    setThemedStyleSheet(box, [](const AppPalette& colors) {
+        return QStringLiteral("#publicLinkBox { background: %1; border-radius: 8px; }")
+            .arg(colors.fill.name());
+    });
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 8, 10, 8);
     auto* linkIcon = new QLabel(box);

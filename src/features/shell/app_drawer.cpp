@@ -4,6 +4,7 @@
 #include "core/links/open_link.h"
 #include "core/routing/router.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
 #include "core/theme/tinted_icon.h"
 #include "features/shared/button_text.h"
 #include "features/shared/choice_sheet.h"
@@ -240,6 +241,7 @@ AppDrawer::AppDrawer(Providers& providers, QWidget* parent)
     connect(&providers.profileProvider, &ProviderNotifier::changed, this, &AppDrawer::refresh);
     connect(&providers.settings, &domain::Settings::activeSpaceChanged, this, &AppDrawer::refresh);
     connect(&providers.localizationProvider.read(), &Localization::changed, this, &AppDrawer::retext);
+    connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &AppDrawer::retext);
     retext();
     refresh();
 }
@@ -267,7 +269,7 @@ void AppDrawer::retext()
     m_archive->setText(buttonText(l10n.menuArchive()));
     m_settings->setText(buttonText(l10n.menuSettings()));
     m_signOut->setText(buttonText(l10n.menuSignOut()));
-    // Colours follow the palette each time the drawer is shown or its language changes.
+    // Colours follow the palette each time the drawer is shown, its language or the theme changes.
     const AppPalette& c = AppColors::current();
     const qreal ratio = devicePixelRatioF();
     m_panel->setStyleSheet(

@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 
 namespace tavrik::ui {
 
@@ -21,7 +22,9 @@ void AppVersionLabel::refresh()
 {
     setVisible(!m_version.isEmpty());
     setText(m_localization.l10n().appVersion(m_version));
-    setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(this, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1; font-size: 11px;").arg(colors.neutral500.name());
+    });
 }
 
 } // namespace tavrik::ui

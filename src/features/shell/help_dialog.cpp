@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/dialog_title_row.h"
 
 #include <QHBoxLayout>
@@ -21,9 +22,10 @@ QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 11px; font-weight: 700; letter-spacing: 0.6px;")
-            .arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(label, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1; font-size: 11px; font-weight: 700; letter-spacing: 0.6px;")
+            .arg(colors.neutral500.name());
+    });
     return label;
 }
 

@@ -3,6 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/dialog_title_row.h"
 #include "features/shared/icons.h"
 #include "features/shared/prompt_text.h"
@@ -40,7 +41,9 @@ ManageTagsDialog::ManageTagsDialog(ManageTagsController::Services services, Loca
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setWordWrap(true);
     m_empty->setFixedWidth(contentWidth);
-    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(m_empty, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1;").arg(colors.neutral500.name());
+    });
     layout->addWidget(m_empty);
 
     m_scroll = new QScrollArea(this);

@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
@@ -333,8 +334,9 @@ BottomSheet* showMoveToProjectSheet(QWidget* context, Providers& providers,
             auto* none = new QLabel(texts.actionsNoProjects(), content);
             none->setObjectName(QStringLiteral("noProjects"));
             none->setContentsMargins(20, 8, 20, 16);
-            none->setStyleSheet(
-                QStringLiteral("font-size: 13px; color: %1;").arg(AppColors::neutral500().name()));
+            setThemedStyleSheet(none, [](const AppPalette& colors) {
+                return QStringLiteral("font-size: 13px; color: %1;").arg(colors.neutral500.name());
+            });
             layout->addWidget(none);
         }
         auto* rows = new SheetColumn(content);

@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -96,11 +97,15 @@ QWidget* sheetHead(const QString& title, const QString& subtitle, QWidget* paren
     subtitleLabel->setObjectName(QStringLiteral("sheetHeadSubtitle"));
     subtitleLabel->setTextFormat(Qt::PlainText);
     subtitleLabel->setContentsMargins(20, 0, 20, 8);
-    subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(subtitleLabel, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1;").arg(colors.neutral500.name());
+    });
     layout->addWidget(subtitleLabel);
     auto* divider = new QFrame(head);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::current().divider.name()));
+    setThemedStyleSheet(divider, [](const AppPalette& colors) {
+        return QStringLiteral("background: %1;").arg(colors.divider.name());
+    });
     layout->addWidget(divider);
     return head;
 }

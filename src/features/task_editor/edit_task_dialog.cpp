@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/dialog_title_row.h"
 #include "features/shared/icons.h"
 #include "features/shared/toast.h"
@@ -62,7 +63,9 @@ EditTaskDialog::EditTaskDialog(Providers& providers, const QString& taskId, QWid
     layout->addLayout(titleRow.layout);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::current().divider.name()));
+    setThemedStyleSheet(line, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1;").arg(colors.divider.name());
+    });
     layout->addWidget(line);
 
     m_editor = new TaskEditor(providers, taskId, false, this);

@@ -3,6 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
 #include "features/task_editor/name_suggestions.h"
@@ -26,8 +27,10 @@ QWidget* makeChip(const QString& name, QWidget* parent)
 {
     auto* chip = new QFrame(parent);
     chip->setObjectName(QStringLiteral("nameChip"));
-    chip->setStyleSheet(QStringLiteral("#nameChip { border: 1px solid %1; border-radius: 14px; }")
-                            .arg(AppColors::neutral400().name()));
+    setThemedStyleSheet(chip, [](const AppPalette& colors) {
+        return QStringLiteral("#nameChip { border: 1px solid %1; border-radius: 14px; }")
+            .arg(colors.neutral400.name());
+    });
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(3, 2, 2, 2);
     layout->setSpacing(6);

@@ -3,6 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/attachments/attachments_bar.h"
 #include "features/attachments/media_video.h"
 #include "features/shared/icons.h"
@@ -49,7 +50,9 @@ QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::current().divider.name()));
+    setThemedStyleSheet(line, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1;").arg(colors.divider.name());
+    });
     line->setFixedHeight(1);
     return line;
 }
@@ -139,7 +142,9 @@ TaskEditor::TaskEditor(Providers& providers, const QString& taskId, bool fullPag
     m_scroll->setWidget(m_scrollContent);
     m_form = buildForm();
     m_panelDivider->setObjectName(QStringLiteral("sidePanelDivider"));
-    m_panelDivider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::current().divider.name()));
+    setThemedStyleSheet(m_panelDivider, [](const AppPalette& colors) {
+        return QStringLiteral("background: %1;").arg(colors.divider.name());
+    });
     m_sidePanelSlot->setObjectName(QStringLiteral("sidePanelSlot"));
     auto* panelLayout = new QVBoxLayout(m_sidePanelSlot);
     panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -180,8 +185,10 @@ QLabel* TaskEditor::caption(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600; margin-top: 14px;")
-                             .arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(label, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1; font-size: 12px; font-weight: 600; margin-top: 14px;")
+            .arg(colors.neutral500.name());
+    });
     m_captions << label;
     return label;
 }
@@ -216,7 +223,9 @@ QWidget* TaskEditor::buildForm()
     m_info->setObjectName(QStringLiteral("taskInfo"));
     m_info->setTextFormat(Qt::PlainText);
     m_info->setWordWrap(true);
-    m_info->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(m_info, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1; font-size: 12px;").arg(colors.neutral500.name());
+    });
     column->addWidget(m_info);
 
     column->addWidget(caption(form));
@@ -299,8 +308,9 @@ QWidget* TaskEditor::buildForm()
     m_sourceNote->setObjectName(QStringLiteral("repeatSourceNote"));
     m_sourceNote->setTextFormat(Qt::PlainText);
     m_sourceNote->setWordWrap(true);
-    m_sourceNote->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(m_sourceNote, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1; font-size: 12px;").arg(colors.neutral500.name());
+    });
     m_sourceNote->hide();
     column->addWidget(m_sourceNote);
 

@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/auth/progress_circle.h"
 #include "features/shared/icons.h"
 #include "features/task_editor/relative_ago.h"
@@ -62,7 +63,9 @@ QLabel* mutedCentred(QWidget* parent, const QString& name)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setContentsMargins(16, 16, 16, 16);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(label, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1;").arg(colors.neutral500.name());
+    });
     return label;
 }
 
@@ -108,7 +111,9 @@ QWidget* activityRow(const ActivityLine& line, QWidget* parent)
     auto* what = new BidiText(line.what, row);
     what->setObjectName(QStringLiteral("activityWhat"));
     what->setMaxLines(2);
-    what->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(what, [](const AppPalette& colors) {
+        return QStringLiteral("font-size: 12px; color: %1;").arg(colors.neutral500.name());
+    });
     texts->addWidget(what);
     layout->addLayout(texts, 1);
     return row;

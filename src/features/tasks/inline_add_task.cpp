@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/icons.h"
 #include "features/tasks/add_title_field.h"
 #include "features/tasks/task_row_icons.h"
@@ -23,11 +24,9 @@ InlineAddTask::InlineAddTask(const AppLocalizations& l10n, const QString& hint, 
     , m_add(new QToolButton(this))
     , m_placeholder(new QWidget(this))
 {
-    const AppPalette& colors = AppColors::current();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(insets);
     layout->setSpacing(0);
-    m_icon->setPixmap(iconPixmap(Icon::plus, colors.neutral400, 18, devicePixelRatioF()));
     layout->addWidget(m_icon);
     layout->addSpacing(10);
 
@@ -42,7 +41,6 @@ InlineAddTask::InlineAddTask(const AppLocalizations& l10n, const QString& hint, 
     layout->addWidget(m_field, 1);
 
     m_add->setAutoRaise(true);
-    m_add->setIcon(checkMarkIcon(colors.accent700, 18));
     m_add->setIconSize(QSize(18, 18));
     m_add->setFixedSize(40, 40);
     m_add->setToolTip(l10n.taskAdd());
@@ -50,6 +48,12 @@ InlineAddTask::InlineAddTask(const AppLocalizations& l10n, const QString& hint, 
     layout->addWidget(m_add);
     m_placeholder->setFixedSize(40, 40);
     layout->addWidget(m_placeholder);
+
+    followTheme(this, [this] {
+        const AppPalette& colors = AppColors::current();
+        m_icon->setPixmap(iconPixmap(Icon::plus, colors.neutral400, 18, devicePixelRatioF()));
+        m_add->setIcon(checkMarkIcon(colors.accent700, 18));
+    });
 
     connect(m_field, &QLineEdit::returnPressed, this, &InlineAddTask::submit);
     connect(m_add, &QToolButton::clicked, this, &InlineAddTask::submit);

@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/tasks/day_labels.h"
 #include "features/tasks/undo_bar.h"
@@ -38,7 +39,9 @@ QPushButton* choiceRow(QWidget* parent, const QString& title, const QString& sub
         auto* subtitleLabel = new QLabel(subtitle, button);
         subtitleLabel->setTextFormat(Qt::PlainText);
         subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
+        setThemedStyleSheet(subtitleLabel, [](const AppPalette& colors) {
+            return QStringLiteral("color: %1;").arg(colors.neutral500.name());
+        });
         layout->addWidget(subtitleLabel);
     }
     button->setMinimumHeight(layout->sizeHint().height());
@@ -128,7 +131,9 @@ BottomSheet* showRescheduleSheet(QWidget* context, Providers& providers, const d
     layout->addWidget(title);
     auto* subtitle = new QLabel(l10n.taskReschedule(), content);
     subtitle->setContentsMargins(20, 0, 20, 8);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
+    setThemedStyleSheet(subtitle, [](const AppPalette& colors) {
+        return QStringLiteral("color: %1;").arg(colors.neutral500.name());
+    });
     layout->addWidget(subtitle);
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);

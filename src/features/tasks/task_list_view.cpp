@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -242,9 +243,16 @@ void TaskListView::retranslate()
 void TaskListView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        m_controller->refresh();
-        retranslate();
+    // A change of theme restyles every ancestor in turn, each sending its change down here: the rows and
+    // the bars are rebuilt once, after the last.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) &&
+        !m_restylePending) {
+        m_restylePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restylePending = false;
+            m_controller->refresh();
+            retranslate();
+        });
     }
 }
 

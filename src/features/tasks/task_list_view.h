@@ -61,6 +61,7 @@ private:
     QLabel* m_selectedLabel;
     QList<QToolButton*> m_bulkButtons;
     QPointer<QWidget> m_footer;
+    bool m_restylePending = false;
 };
 
 } // namespace tavrik::ui

@@ -1,4 +1,9 @@
 #include "../shell/shell_fixture.h"
+#include "readable_contrast.h"
+#include "still_brightness.h"
+
+#include "core/theme/theme_cross_fade.h"
+#include "core/theme/themed_app.h"
 
 #include "core/theme/app_palette.h"
 #include "core/window_bus.h"
@@ -14,12 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
@@ -257,6 +264,34 @@ TEST_F(SettingsScreenTest, AppearanceAndWorkDaysReachTheServerProfile)
     EXPECT_TRUE(waitUntil([&] { return profileHas("palette", appAccents()[4].name.toStdString()); }));
     EXPECT_TRUE(waitUntil([&] { return profileHas("theme_mode", "dark"); }));
     EXPECT_TRUE(waitUntil([&] { return profileHas("work_days", "1,2,3,4,5,6"); }));
+}
+
+TEST_F(SettingsScreenTest, EverySectionStaysReadableWhenTheThemeTurnsDarkAndBackWhileOpen)
+{
+    // The themed frame styles the whole application: later tests get it back as it was.
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(sheet);
+        QApplication::setPalette(palette);
+    });
+    test::StillBrightness desktop;
+    ThemedApp themed(settings(), desktop);
+    auto screen = open(1000);
+    for (const domain::ThemeMode mode : {domain::ThemeMode::dark, domain::ThemeMode::light}) {
+        settings().setThemeMode(mode);
+        drainEvents();
+        qDeleteAll(screen->findChildren<ThemeCrossFade*>());
+        for (int section = 0; section < screen->body()->sectionCount(); ++section) {
+            screen->body()->selectSection(section);
+            drainEvents();
+            const test::ContrastReport report = test::checkContrast(*screen);
+            EXPECT_TRUE(report.unreadable.empty())
+                << (mode == domain::ThemeMode::dark ? "dark" : "light") << ", section " << section
+                << test::describe(report.unreadable);
+        }
+    }
+    settings().setThemeMode(domain::ThemeMode::system);
 }
 
 } // namespace
