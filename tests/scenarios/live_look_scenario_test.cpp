@@ -100,9 +100,10 @@ protected:
                                       (look.mode == domain::ThemeMode::dark ? " dark" : " light");
             EXPECT_GE(report.checked, 2) << where << ": the screen shows no texts";
             EXPECT_TRUE(report.unreadable.empty()) << where << test::describe(report.unreadable);
-            if (QByteArray(look.language) == "ar")
+            if (QByteArray(look.language) == "ar") {
                 EXPECT_TRUE(englishLeftOver().isEmpty())
                     << where << ": " << englishLeftOver().join(u", ").toStdString();
+            }
         }
         apply({domain::ThemeMode::light, "en"});
     }
@@ -134,25 +135,45 @@ protected:
         test::drainEvents();
         return result;
     }
+    // Signed in as main starts, with a list of two tasks, a note and a meeting to look at.
+    void signInWithSomethingToShow()
+    {
+        startAsMain();
+        root->resize(1280, 900);
+        ASSERT_TRUE(test::waitUntil([&] { return shownWidget<LoginScreen>() != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+        ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+        makeSomethingToShow();
+    }
+
+    void makeSomethingToShow()
+    {
+        repo::Repository& repository = providers->repositoryProvider.read();
+        groceries = test::await(repository.createList(QStringLiteral("Groceries")));
+        milk = test::await(repository.createTask(groceries.id, QStringLiteral("Oat milk")));
+        test::await(repository.createTask(groceries.id, QStringLiteral("Bread")));
+        note = test::await(
+            repository.createNote(QStringLiteral("Weekly sync"),
+                                  {.body = QStringLiteral("# Agenda\n\n- [ ] budget\n\nPlain words.")}));
+        test::await(repository.createNote(QStringLiteral("Standup"), {.kind = QStringLiteral("meeting")}));
+        test::drainEvents();
+    }
+
+    db::TaskList groceries;
+    db::Task milk;
+    db::Note note;
 };
 
-TEST_F(LiveLookScenarioTest, EveryScreenStaysReadableAndTranslatedThroughLiveChangesOfLook)
+// The screens are visited in three runs, so that each stays well within a test's time on a small machine.
+TEST_F(LiveLookScenarioTest, TheSignInAndTheTabsStayReadableAndTranslatedThroughLiveChangesOfLook)
 {
     startAsMain();
     root->resize(1280, 900);
     ASSERT_TRUE(test::waitUntil([&] { return shownWidget<LoginScreen>() != nullptr; }));
     expectEveryLookReadable("sign-in");
-
     ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
     ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
-    repo::Repository& repository = providers->repositoryProvider.read();
-    const db::TaskList groceries = test::await(repository.createList(QStringLiteral("Groceries")));
-    const db::Task milk = test::await(repository.createTask(groceries.id, QStringLiteral("Oat milk")));
-    test::await(repository.createTask(groceries.id, QStringLiteral("Bread")));
-    const db::Note note = test::await(repository.createNote(
-        QStringLiteral("Weekly sync"), {.body = QStringLiteral("# Agenda\n\n- [ ] budget\n\nPlain words.")}));
-    test::await(repository.createNote(QStringLiteral("Standup"), {.kind = QStringLiteral("meeting")}));
-    test::drainEvents();
+    makeSomethingToShow();
 
     ASSERT_NE(open<HomeScreen>(QStringLiteral("/")), nullptr);
     expectEveryLookReadable("home");
@@ -165,7 +186,11 @@ TEST_F(LiveLookScenarioTest, EveryScreenStaysReadableAndTranslatedThroughLiveCha
 
     ASSERT_TRUE(chooseTab(tabs::calendar));
     expectEveryLookReadable("calendar");
+}
 
+TEST_F(LiveLookScenarioTest, TheListTaskAndNotePagesStayReadableAndTranslatedThroughLiveChangesOfLook)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithSomethingToShow());
     ListScreen* list = open<ListScreen>(QStringLiteral("/list/") + groceries.id);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::waitUntil(
@@ -186,7 +211,12 @@ TEST_F(LiveLookScenarioTest, EveryScreenStaysReadableAndTranslatedThroughLiveCha
 
     ASSERT_NE(open<NoteScreen>(QStringLiteral("/note/") + note.id), nullptr);
     expectEveryLookReadable("note page");
+}
 
+TEST_F(LiveLookScenarioTest,
+       SearchArchiveReviewDrawerAndSettingsStayReadableAndTranslatedThroughLiveChangesOfLook)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithSomethingToShow());
     SearchScreen* search = open<SearchScreen>(QStringLiteral("/search"));
     ASSERT_NE(search, nullptr);
     QTest::keyClicks(search->input(), QStringLiteral("milk"));

@@ -98,7 +98,7 @@ TEST_F(ReviewScreenTest, ShowsTheDayAndFinishesATask)
 TEST_F(ReviewScreenTest, NothingYetReadsAsEmpty)
 {
     open();
-    settle([] { return true; });
+    settle([&] { return screen->async()->state() == AsyncView::State::data; });
     EXPECT_EQ(screen->async()->state(), AsyncView::State::data);
     EXPECT_EQ(texts(QStringLiteral("statValue")), (QStringList{"0", "0", "0", "0", "0.0", "0"}));
     EXPECT_TRUE(texts(QStringLiteral("openTaskTitle")).isEmpty());
