@@ -120,18 +120,10 @@ protected:
         return screen;
     }
 
-    ::testing::AssertionResult chooseTab(const QString& key)
+    ::testing::AssertionResult chooseTabFromHome(const QString& key)
     {
         router().go(QStringLiteral("/"));
-        AppShell* shell = shownWidget<AppShell>();
-        const int at = int(shell->tabKeys().indexOf(key));
-        if (at < 0)
-            return ::testing::AssertionFailure() << "no tab " << key.toStdString();
-        QToolButton* button = shell->destinations().value(at);
-        test::waitUntil([&] { return !button->size().isEmpty(); });
-        auto result = click(button);
-        if (result && !test::waitUntil([&] { return shell->selectedKey() == key; }))
-            return ::testing::AssertionFailure() << "the tab " << key.toStdString() << " is not shown";
+        auto result = chooseTab(key);
         test::drainEvents();
         return result;
     }
@@ -178,13 +170,13 @@ TEST_F(LiveLookScenarioTest, TheSignInAndTheTabsStayReadableAndTranslatedThrough
     ASSERT_NE(open<HomeScreen>(QStringLiteral("/")), nullptr);
     expectEveryLookReadable("home");
 
-    ASSERT_TRUE(chooseTab(tabs::lists));
+    ASSERT_TRUE(chooseTabFromHome(tabs::lists));
     expectEveryLookReadable("lists");
 
-    ASSERT_TRUE(chooseTab(tabs::meetings));
+    ASSERT_TRUE(chooseTabFromHome(tabs::meetings));
     expectEveryLookReadable("meetings");
 
-    ASSERT_TRUE(chooseTab(tabs::calendar));
+    ASSERT_TRUE(chooseTabFromHome(tabs::calendar));
     expectEveryLookReadable("calendar");
 }
 

@@ -41,21 +41,6 @@ const QString noteTitle = QStringLiteral("Weekly sync");
 
 class NotesScenarioTest : public ScenarioFixture {
 protected:
-    ::testing::AssertionResult chooseTab(const QString& key)
-    {
-        AppShell* shell = shownWidget<AppShell>();
-        const int at = int(shell->tabKeys().indexOf(key));
-        if (at < 0)
-            return ::testing::AssertionFailure() << "no tab " << key.toStdString();
-        // A page just closed: the tab bar is laid out again at the next turn of the event loop.
-        QToolButton* button = shell->destinations().value(at);
-        test::waitUntil([&] { return !button->size().isEmpty(); });
-        auto result = click(button);
-        if (result && !test::waitUntil([&] { return shell->selectedKey() == key; }))
-            return ::testing::AssertionFailure() << "the tab " << key.toStdString() << " is not shown";
-        return result;
-    }
-
     void answerPrompt(const QString& answer)
     {
         const auto isPrompt = [](QWidget* w) { return w->objectName() == u"promptText"; };

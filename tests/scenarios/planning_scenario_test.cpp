@@ -92,18 +92,6 @@ protected:
         }));
     }
 
-    ::testing::AssertionResult chooseTab(const QString& key)
-    {
-        AppShell* shell = shownWidget<AppShell>();
-        const int at = int(shell->tabKeys().indexOf(key));
-        if (at < 0)
-            return ::testing::AssertionFailure() << "no tab " << key.toStdString();
-        auto result = click(shell->destinations().value(at));
-        if (result && !test::waitUntil([&] { return shell->selectedKey() == key; }))
-            return ::testing::AssertionFailure() << "the tab " << key.toStdString() << " is not shown";
-        return result;
-    }
-
     QPointer<HomeScreen> home;
 
     std::optional<Json> onServer(const char* entity, const QString& id)

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace tavrik::ui {
 
@@ -123,6 +124,22 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] {
             return router().currentPath() == u"/" && shownWidget<AppShell>();
         })) << screen->controller().error().toStdString();
+    }
+
+    // Clicks a tab of the frame as a user would and waits until its screen is the one shown.
+    ::testing::AssertionResult chooseTab(const QString& key)
+    {
+        AppShell* shell = shownWidget<AppShell>();
+        const int at = int(shell->tabKeys().indexOf(key));
+        if (at < 0)
+            return ::testing::AssertionFailure() << "no tab " << key.toStdString();
+        // A page just closed: the tab bar is laid out again at the next turn of the event loop.
+        QToolButton* button = shell->destinations().value(at);
+        test::waitUntil([&] { return !button->size().isEmpty(); });
+        auto result = click(button);
+        if (result && !test::waitUntil([&] { return shell->selectedKey() == key; }))
+            return ::testing::AssertionFailure() << "the tab " << key.toStdString() << " is not shown";
+        return result;
     }
 
     // A first run over an empty store offers the introduction once the first sync has ended.
