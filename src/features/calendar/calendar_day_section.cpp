@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/calendar/calendar_page_controller.h"
 #include "features/calendar/calendar_labels.h"
 #include "features/calendar/fitted_task_list.h"
@@ -24,9 +25,7 @@ namespace {
 
 void setMuted(QLabel* label)
 {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, AppColors::neutral500());
-    label->setPalette(colours);
+    setThemedTextColor(label, &AppPalette::neutral500);
 }
 
 // One finished task that the daily rollover has moved to the archive; shown, not tappable.

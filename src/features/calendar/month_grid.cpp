@@ -1,9 +1,8 @@
 #include "features/calendar/month_grid.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/calendar/day_cell.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -30,6 +29,7 @@ MonthGrid::MonthGrid(QWidget* parent)
         label->setObjectName(QStringLiteral("weekdayLabel"));
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
+        setThemedTextColor(label, &AppPalette::neutral500);
         grid->addWidget(label, 0, column);
         grid->setColumnStretch(column, 1);
         m_weekdays << label;
@@ -39,24 +39,6 @@ MonthGrid::MonthGrid(QWidget* parent)
         connect(cell, &DayCell::tapped, this, &MonthGrid::dayTapped);
         grid->addWidget(cell, 1 + index / 7, index % 7);
         m_cells << cell;
-    }
-    tintWeekdays();
-}
-
-void MonthGrid::changeEvent(QEvent* event)
-{
-    // A label with its own colour no longer follows the palette: the theme's change is applied here.
-    if (event->type() == QEvent::PaletteChange)
-        tintWeekdays();
-    QWidget::changeEvent(event);
-}
-
-void MonthGrid::tintWeekdays()
-{
-    for (QLabel* label : m_weekdays) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, AppColors::neutral500());
-        label->setPalette(colours);
     }
 }
 

@@ -25,12 +25,7 @@ public:
 signals:
     void dayTapped(const QDate& day);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void tintWeekdays();
-
     QList<QLabel*> m_weekdays;
     QList<DayCell*> m_cells;
     int m_shown = 0;

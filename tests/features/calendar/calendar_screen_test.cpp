@@ -6,6 +6,7 @@
 #include "features/calendar/month_grid.h"
 #include "features/tasks/quick_add.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
 
@@ -127,13 +128,14 @@ TEST_F(CalendarScreenTest, TheDaysListsFitTheirRowsAndTheWeekdaysFollowTheTheme)
     auto* weekday = screen->grid()->findChild<QLabel*>(QStringLiteral("weekdayLabel"));
     ASSERT_NE(weekday, nullptr);
     const QColor light = weekday->palette().color(QPalette::WindowText);
+    // As the themed frame does: the colours are replaced, then the change is announced.
     AppColors::apply(Brightness::dark, std::nullopt);
-    QPalette dark = window.palette();
-    dark.setColor(QPalette::Window, AppColors::current().background);
-    window.setPalette(dark);
+    emit ThemeChanges::instance().changed();
+    weekday->ensurePolished();
     EXPECT_EQ(weekday->palette().color(QPalette::WindowText), AppColors::neutral500());
     EXPECT_NE(weekday->palette().color(QPalette::WindowText), light);
     AppColors::apply(Brightness::light, std::nullopt);
+    emit ThemeChanges::instance().changed();
 }
 
 TEST_F(CalendarScreenTest, AddingPlansAMainListTaskForTheSelectedDay)
