@@ -1,17 +1,13 @@
 #pragma once
 
-#include "../features/shell/shell_fixture.h"
-#include "../windows/desktop_fakes.h"
-#include "still_brightness.h"
+#include "../features/shell/main_start_fixture.h"
 
 #include "core/routing/router.h"
 #include "features/auth/code_field.h"
 #include "features/auth/login_screen.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/app_shell.h"
-#include "features/shell/app_start.h"
 #include "features/shell/intro_dialog.h"
-#include "features/shell/tavrik_app.h"
 #include "l10n/gen/app_localizations_en.h"
 
 #include <gtest/gtest.h>
@@ -53,12 +49,8 @@ inline ::testing::AssertionResult click(QWidget* widget, QPoint at = {})
 
 // The main window started as main starts it, with the desktop's tray, hotkey and start at login faked,
 // signed in through the sign-in page against the local server.
-class ScenarioFixture : public ::testing::Test, public test::ShellFixture {
+class ScenarioFixture : public MainStartFixture {
 protected:
-    ScenarioFixture()
-        : ShellFixture({.virtualClock = true})
-    {
-    }
     ~ScenarioFixture() override
     {
         // The direction and the palette belong to the whole application: the next test starts in
@@ -67,24 +59,6 @@ protected:
         providers->settings.setThemeMode(domain::ThemeMode::system);
         test::drainEvents();
         root.reset();
-    }
-
-    void startAsMain()
-    {
-        desktop = windows::DesktopPlatform{
-            .tray = &tray,
-            .hotkeys = &hotkeys,
-            .launchAtStartup = &launchAtStartup,
-            .installMessageHandler =
-                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
-        };
-        test::await(startMainWindow(startStepsOf(*providers,
-                                                 [this](bool autostart) {
-                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
-                                                                                        brightness, &desktop);
-                                                     root->show();
-                                                 }),
-                                    {QStringLiteral("tavrik")}));
     }
 
     Router& router() { return providers->routerProvider.read(); }
@@ -151,13 +125,6 @@ protected:
         ASSERT_TRUE(click(shownButton(AppLocalizationsEn().introSkip())));
         ASSERT_TRUE(test::waitUntil([&] { return !shownWidget<IntroDialog>(); }));
     }
-
-    test::StillBrightness brightness;
-    test::FakeTray tray;
-    test::FakeHotkeys hotkeys;
-    test::FakeLaunchAtStartup launchAtStartup;
-    windows::DesktopPlatform desktop;
-    std::unique_ptr<TavrikApp> root;
 };
 
 } // namespace tavrik::ui

@@ -1,13 +1,8 @@
-#include "shell_fixture.h"
+#include "main_start_fixture.h"
 
-#include "../../windows/desktop_fakes.h"
-
-#include "core/theme/platform_brightness.h"
 #include "data/domain/reminder_ids.h"
 #include "data/media/pending_upload.h"
 #include "data/media/pending_uploads.h"
-#include "features/shell/app_start.h"
-#include "features/shell/tavrik_app.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +10,6 @@
 
 namespace tavrik::ui {
 namespace {
-
-class StillBrightness final : public PlatformBrightness {
-public:
-    Brightness brightness() const override { return Brightness::light; }
-};
 
 // What an earlier run of the application left in the file, written over a connection of its own.
 struct EarlierRun {
@@ -39,14 +29,8 @@ struct StartCheck {
 // The main window started as main starts it: the real container with only the platform replaced
 // (notifications, secure storage, clock, timers, server, file), over the store that yesterday's run
 // left.
-class AppStartTest : public ::testing::Test, public test::ShellFixture {
+class AppStartTest : public MainStartFixture {
 protected:
-    AppStartTest()
-        : ShellFixture({.virtualClock = true})
-    {
-    }
-    ~AppStartTest() override { root.reset(); }
-
     // What start-up runs when signed in, one entry per service; a service added to the start hook
     // adds its entry here.
     std::vector<StartCheck> startChecks()
@@ -160,24 +144,6 @@ protected:
                                     {}));
     }
 
-    // As main starts it: with the desktop's services, and shown.
-    void startAsMain()
-    {
-        desktop = windows::DesktopPlatform{
-            .tray = &tray,
-            .hotkeys = &hotkeys,
-            .launchAtStartup = &launchAtStartup,
-            .installMessageHandler =
-                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
-        };
-        test::await(startMainWindow(startStepsOf(*providers,
-                                                 [this](bool autostart) {
-                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
-                                                                                        brightness, &desktop);
-                                                     root->show();
-                                                 }),
-                                    {QStringLiteral("tavrik")}));
-    }
     // Lets virtual time pass, on the clock and on the timers alike.
     void pass(std::chrono::seconds span)
     {
@@ -198,12 +164,6 @@ protected:
     }
 
     const QDate today = clock.now().date();
-    StillBrightness brightness;
-    test::FakeTray tray;
-    test::FakeHotkeys hotkeys;
-    test::FakeLaunchAtStartup launchAtStartup;
-    windows::DesktopPlatform desktop;
-    std::unique_ptr<TavrikApp> root;
     QTemporaryDir recordings;
     QString carriedId;
     QString remindedTaskId;

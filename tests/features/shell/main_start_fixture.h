@@ -1,0 +1,53 @@
+#pragma once
+
+#include "../../windows/desktop_fakes.h"
+#include "shell_fixture.h"
+#include "still_brightness.h"
+
+#include "features/shell/app_start.h"
+#include "features/shell/tavrik_app.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tavrik::ui {
+
+// The real container on a virtual clock, with the desktop's tray, hotkey and start at login faked, and
+// the main window started the way main starts it.
+class MainStartFixture : public ::testing::Test, public test::ShellFixture {
+protected:
+    MainStartFixture()
+        : ShellFixture({.virtualClock = true})
+    {
+    }
+    ~MainStartFixture() override { root.reset(); }
+
+    // As main starts it: with the desktop's services, and shown.
+    void startAsMain()
+    {
+        desktop = windows::DesktopPlatform{
+            .tray = &tray,
+            .hotkeys = &hotkeys,
+            .launchAtStartup = &launchAtStartup,
+            .installMessageHandler =
+                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+        };
+        test::await(startMainWindow(startStepsOf(*providers,
+                                                 [this](bool autostart) {
+                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
+                                                                                        brightness, &desktop);
+                                                     root->show();
+                                                 }),
+                                    {QStringLiteral("tavrik")}));
+    }
+
+    test::StillBrightness brightness;
+    test::FakeTray tray;
+    test::FakeHotkeys hotkeys;
+    test::FakeLaunchAtStartup launchAtStartup;
+    windows::DesktopPlatform desktop;
+    std::unique_ptr<TavrikApp> root;
+};
+
+} // namespace tavrik::ui
