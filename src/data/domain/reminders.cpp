@@ -3,11 +3,11 @@
 #include "data/domain/reminder_ids.h"
 #include "data/domain/weekly_occurrence.h"
 #include "l10n/language.h"
+#include "platform/when_ended.h"
 
 #include "build_settings.h"
 
 #include <QDebug>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 
@@ -128,11 +128,8 @@ void Reminders::startInit()
         initEnded(std::current_exception());
         return;
     }
-    // A watcher sees a cancelled initialisation end too.
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        QFuture<void> ended = watcher->future();
+    // A cancelled initialisation ends the waiters too.
+    whenEnded(this, initialized, [this](QFuture<void> ended) {
         try {
             ended.waitForFinished();
             if (ended.isCanceled())
@@ -144,7 +141,6 @@ void Reminders::startInit()
         m_initialised = true;
         initEnded(nullptr);
     });
-    watcher->setFuture(initialized);
 }
 
 void Reminders::initEnded(const std::exception_ptr& error)

@@ -5,6 +5,7 @@
 #include "features/attachments/video_files.h"
 #include "features/auth/progress_circle.h"
 #include "platform/continue_on.h"
+#include "platform/error_text.h"
 #include "providers.h"
 
 #include <QDebug>
@@ -18,17 +19,6 @@ namespace tavrik::ui {
 namespace {
 
 constexpr qreal cornerRadius = 12;
-
-QString describeError(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 } // namespace
 
@@ -147,7 +137,7 @@ void MediaVideo::open(const std::optional<QString>& path)
         [this, setup](std::exception_ptr error) {
             if (setup != m_setup)
                 return;
-            qDebug().noquote() << QStringLiteral("video init failed: ") + describeError(error);
+            qDebug().noquote() << QStringLiteral("video init failed: ") + errorText(error);
             m_player.reset();
             setState(State::failed);
         });

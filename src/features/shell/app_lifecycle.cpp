@@ -1,24 +1,15 @@
 #include "features/shell/app_lifecycle.h"
 
+#include "platform/error_text.h"
+#include "platform/when_ended.h"
+
 #include <QDebug>
-#include <QFutureWatcher>
 #include <QPromise>
 
 #include <utility>
 
 namespace tavrik::ui {
 namespace {
-
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 void logFailure(const char* step, const QString& error)
 {
@@ -33,26 +24,11 @@ std::optional<QString> failureOf(QFuture<T>& ended)
     try {
         ended.waitForFinished();
     } catch (...) {
-        return describe(std::current_exception());
+        return errorText(std::current_exception());
     }
     if (ended.isCanceled())
         return QStringLiteral("cancelled");
     return std::nullopt;
-}
-
-// Calls done on the context's thread once the future has ended, also when it was cancelled, which a
-// continuation of QFuture::then would skip without a word.
-template <class T, class Done>
-void whenEnded(QObject* context, QFuture<T> future, Done done)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, done = std::move(done)]() mutable {
-                         watcher->deleteLater();
-                         QFuture<T> ended = watcher->future();
-                         done(ended);
-                     });
-    watcher->setFuture(std::move(future));
 }
 
 } // namespace
@@ -128,7 +104,7 @@ void AppLifecycle::runStep(const char* name, const std::function<void()>& step)
     try {
         step();
     } catch (...) {
-        logFailure(name, describe(std::current_exception()));
+        logFailure(name, errorText(std::current_exception()));
     }
 }
 
