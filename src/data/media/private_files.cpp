@@ -1,5 +1,6 @@
 #include "data/media/private_files.h"
 
+#include "data/db/store_files.h"
 #include "data/media/media_cache.h"
 
 #include <QDir>
@@ -29,11 +30,12 @@ QString userMediaFolder()
 
 void makePrivateFolder(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        fail(QStringLiteral("cannot make"), folder, QStringLiteral("the folder could not be created"));
-    if (!QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner | QFileDevice::ExeUser))
-        fail(QStringLiteral("cannot make private"), folder,
-             QStringLiteral("its permissions could not be set"));
+    // The store's own folder is made the same way: private from its creation, never looser after.
+    try {
+        db::preparePrivateFolder(folder);
+    } catch (const std::exception& error) {
+        fail(QStringLiteral("cannot make private"), folder, QString::fromUtf8(error.what()));
+    }
 }
 
 void writePrivateFile(const QString& path, const QByteArray& bytes)
