@@ -16,6 +16,12 @@ protected:
         : clock(std::move(start))
     {
     }
+    // A job still running on the store's worker may read the clock: it ends before the clock and the
+    // repository do, which go before the store.
+    ~DayTest() override
+    {
+        store.sync([](sql::Connection&) {});
+    }
 
     static QDateTime day(int year, int month, int dayOfMonth)
     {
