@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/control_sheets.h"
+
 namespace tavrik::ui {
 
 namespace {
@@ -83,6 +85,7 @@ QString styleSheetOf(const AppPalette& c)
                  "QPushButton[chip=\"true\"]:checked { background: %9; border: 1.2px solid %3; }\n")
                  .arg(c.text.name(), c.fill.name(), c.accent.name(), c.surface.name(), c.divider.name(),
                       c.background.name(), c.neutral400.name(), rgba(c.neutral400, 0.7), c.accent100.name());
+    sheet += scrollBarSheet(c) + tabBarSheet(c);
     return sheet;
 }
 

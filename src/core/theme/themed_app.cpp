@@ -1,12 +1,11 @@
 #include "core/theme/themed_app.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 #include "core/theme/theme_changes.h"
 #include "core/theme/theme_cross_fade.h"
 
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
 
 namespace tavrik::ui {
 
@@ -62,8 +61,7 @@ void ThemedApp::applyToApplication(const AppTheme& theme)
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    if (QApplication::style()->name().compare(u"fusion", Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    useKeyboardFocusFrames(*app);
     for (QWidget* window : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = window->windowType();
         if (window->isVisible() && type != Qt::Popup && type != Qt::ToolTip)

@@ -13,8 +13,8 @@ namespace tavrik::ui {
 Brightness effectiveBrightness(domain::ThemeMode mode, Brightness platform);
 
 // The themed frame of a window: turns the theme mode, the accent and the desktop's brightness into the
-// current palette and applies it to the application (Fusion style, widget palette, style sheet), again
-// on every change of any of them.
+// current palette and applies it to the application (Fusion style with keyboard-only focus frames, widget
+// palette, style sheet), again on every change of any of them.
 class ThemedApp final : public QObject {
     Q_OBJECT
 public:

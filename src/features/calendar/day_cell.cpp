@@ -1,6 +1,7 @@
 #include "features/calendar/day_cell.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -79,7 +80,7 @@ void DayCell::paintEvent(QPaintEvent*)
         painter.fillPath(outline, palette.accent100);
     if (m_today)
         painter.strokePath(outline, QPen(palette.accent, todayBorder));
-    if (hasFocus())
+    if (showsFocusFrame(this))
         painter.strokePath(outline, QPen(palette.accent, 1, Qt::DotLine));
 
     const bool weekend = m_cell.day->dayOfWeek() >= Qt::Saturday;

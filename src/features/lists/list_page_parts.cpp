@@ -1,6 +1,7 @@
 #include "features/lists/list_page_parts.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 #include "features/lists/list_icons.h"
 #include "features/shared/icons.h"
 
@@ -105,7 +106,7 @@ void ListAddButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(underMouse() ? c.accent700 : c.accent);
     painter.drawRoundedRect(rect(), 16, 16);
-    if (hasFocus()) {
+    if (showsFocusFrame(this)) {
         painter.setPen(QPen(c.text, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 15, 15);

@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 #include "features/meetings/meeting_icons.h"
 #include "features/shared/icons.h"
 
@@ -79,7 +80,7 @@ void MeetingFilterChip::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(border, 1));
     }
-    if (hasFocus())
+    if (showsFocusFrame(this))
         painter.setPen(QPen(AppColors::current().accent, 2));
     painter.drawRoundedRect(box, 10, 10);
 

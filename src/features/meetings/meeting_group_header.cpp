@@ -1,6 +1,7 @@
 #include "features/meetings/meeting_group_header.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 #include "features/lists/list_page_parts.h"
 #include "features/meetings/meeting_icons.h"
 #include "features/meetings/meeting_style.h"
@@ -128,7 +129,7 @@ void MeetingGroupHeader::showAngle(qreal angle)
 
 void MeetingGroupHeader::paintEvent(QPaintEvent*)
 {
-    if (!hasFocus())
+    if (!showsFocusFrame(this))
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,7 @@
 #include "features/review/review_parts.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -121,7 +122,7 @@ void TappableRow::keyPressEvent(QKeyEvent* event)
 
 void TappableRow::paintEvent(QPaintEvent*)
 {
-    if (!m_hovered && !hasFocus())
+    if (!m_hovered && !showsFocusFrame(this))
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,7 @@
 #include "features/shared/section_bar.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 #include "core/theme/themed_look.h"
 #include "features/shared/icons.h"
 
@@ -51,7 +52,7 @@ void BarButton::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     const QPixmap icon = iconPixmap(m_icon, iconColor(), 16, devicePixelRatioF());
     painter.drawPixmap(QRect((width() - 16) / 2, (height() - 16) / 2, 16, 16), icon);
-    if (hasFocus()) {
+    if (showsFocusFrame(this)) {
         painter.setPen(QPen(AppColors::current().accent, 1.2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);

@@ -1,6 +1,7 @@
 #include "features/shared/switch_toggle.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 
 #include <QPainter>
 
@@ -83,7 +84,7 @@ void SwitchToggle::paintEvent(QPaintEvent*)
     painter.setBrush(mix(off, on, m_position));
     painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
 
-    if (hasFocus()) {
+    if (showsFocusFrame(this)) {
         QPen ring(colors.accent700, 1.5);
         painter.setPen(ring);
         painter.setBrush(Qt::NoBrush);

@@ -1,0 +1,184 @@
+#include "async.h"
+
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/control_sheets.h"
+#include "core/theme/keyboard_focus.h"
+#include "core/theme/themed_app.h"
+#include "features/shared/switch_toggle.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+namespace {
+
+using test::drainEvents;
+
+// The application dressed as the themed frame dresses it, and undressed again for the other tests.
+class ThemedControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override { dress(false); }
+    void TearDown() override
+    {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        AppColors::apply(Brightness::light, QStringLiteral("indigo"));
+    }
+    static void dress(bool dark)
+    {
+        AppColors::apply(dark ? Brightness::dark : Brightness::light, {});
+        ThemedApp::applyToApplication(themeOf(AppColors::current()));
+    }
+};
+
+QRect scrollBarPart(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    option.subControls = QStyle::SC_All;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+TEST_F(ThemedControlsTest, ScrollBarsHaveNoArrowsAndShowOnlyWhileTheContentOverflows)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setMinimumHeight(600);
+    area.setWidget(content);
+    area.resize(200, 200);
+    area.show();
+    drainEvents();
+
+    QScrollBar* bar = area.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), scrollBarThickness);
+    EXPECT_TRUE(scrollBarPart(bar, QStyle::SC_ScrollBarAddLine).isEmpty());
+    EXPECT_TRUE(scrollBarPart(bar, QStyle::SC_ScrollBarSubLine).isEmpty());
+    // Without arrows the handle travels the bar's whole length.
+    EXPECT_EQ(scrollBarPart(bar, QStyle::SC_ScrollBarGroove).height(), bar->height());
+    EXPECT_FALSE(area.horizontalScrollBar()->isVisible());
+
+    content->setMinimumHeight(100);
+    drainEvents();
+    EXPECT_FALSE(bar->isVisible()) << "content that fits needs no scroll bar";
+}
+
+TEST_F(ThemedControlsTest, TabsAreTextOnThePageWithTheSelectedOneUnderlinedInTheAccent)
+{
+    for (const bool dark : {false, true}) {
+        dress(dark);
+        const AppPalette& colors = AppColors::current();
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto* tabs = new QTabBar(&page);
+        tabs->setExpanding(true);
+        tabs->setDrawBase(false);
+        tabs->addTab(QStringLiteral("Lists"));
+        tabs->addTab(QStringLiteral("Meetings"));
+        page.resize(400, 60);
+        tabs->setGeometry(0, 0, 400, tabs->sizeHint().height());
+        page.show();
+        drainEvents();
+
+        const QImage look = page.grab().toImage();
+        const QRect selected = tabs->tabRect(0);
+        const QRect other = tabs->tabRect(1);
+        EXPECT_GE(other.left(), 200) << "the tabs share the width";
+        EXPECT_EQ(look.pixelColor(other.left() + 4, other.top() + 4), colors.background) << dark;
+        EXPECT_EQ(look.pixelColor(selected.left() + 4, selected.top() + 4), colors.background) << dark;
+        EXPECT_EQ(look.pixelColor(selected.center().x(), selected.bottom()), colors.accent) << dark;
+        EXPECT_EQ(look.pixelColor(other.left() + 4, other.bottom()), colors.divider) << dark;
+    }
+}
+
+// A window whose first control is a text field, followed by the control under test.
+struct FocusWindow {
+    explicit FocusWindow(QWidget* control)
+        : field(new QLineEdit(&window))
+        , control(control)
+    {
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(field);
+        control->setParent(&window);
+        column->addWidget(control);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QImage look() const { return control->grab().toImage(); }
+
+    QWidget window;
+    QLineEdit* field;
+    QWidget* control;
+};
+
+TEST_F(ThemedControlsTest, FocusFramesShowAfterTabButNotAfterAClickEvenWhenTabWasUsedBefore)
+{
+    const std::vector<std::pair<const char*, std::function<QWidget*()>>> controls{
+        {"tool button",
+         [] {
+             auto* button = new QToolButton;
+             button->setText(QStringLiteral("Menu"));
+             button->setAutoRaise(true);
+             button->setFocusPolicy(Qt::StrongFocus);
+             return button;
+         }},
+        {"section list",
+         [] {
+             // As the settings' sections: no frame, and a selection of its own colour.
+             auto* list = new QListWidget;
+             list->setFrameShape(QFrame::NoFrame);
+             list->setStyleSheet(
+                 QStringLiteral("QListWidget::item { padding: 9px 12px; border-radius: 10px; }"
+                                " QListWidget::item:selected { background: #e0e4ff; }"));
+             list->addItems({QStringLiteral("Account"), QStringLiteral("Language")});
+             return list;
+         }},
+        {"switch", [] { return new SwitchToggle; }},
+    };
+    for (const auto& [name, make] : controls) {
+        FocusWindow shown(make());
+        // One Tab anywhere marks the window as driven by the keyboard.
+        shown.field->setFocus();
+        QTest::keyClick(shown.field, Qt::Key_Tab);
+        ASSERT_TRUE(shown.control->hasFocus()) << name;
+        EXPECT_TRUE(showsFocusFrame(shown.control)) << name;
+        const QImage byKeyboard = shown.look();
+
+        QTest::mouseClick(shown.field, Qt::LeftButton);
+        const QImage unfocused = shown.look();
+        EXPECT_NE(byKeyboard, unfocused) << name << ": the keyboard's focus shows";
+
+        auto* scrolled = qobject_cast<QAbstractScrollArea*>(shown.control);
+        QTest::mouseClick(scrolled ? scrolled->viewport() : shown.control, Qt::LeftButton, {}, QPoint(8, 8));
+        ASSERT_TRUE(shown.control->hasFocus()) << name;
+        EXPECT_FALSE(showsFocusFrame(shown.control)) << name;
+        const QImage byMouse = shown.look();
+        shown.control->clearFocus();
+        EXPECT_EQ(byMouse, shown.look()) << name << ": a click draws no focus frame";
+    }
+}
+
+} // namespace
+} // namespace tavrik::ui
