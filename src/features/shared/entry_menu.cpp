@@ -1,5 +1,6 @@
 #include "features/shared/entry_menu.h"
 
+#include "core/theme/themed_look.h"
 #include "features/shared/button_text.h"
 
 #include <QMenu>
@@ -16,8 +17,13 @@ QMenu* makeEntryMenu(QWidget* owner, const QString& objectName)
 {
     auto* menu = new QMenu(owner);
     menu->setObjectName(objectName);
-    menu->setStyleSheet(
-        QStringLiteral("QMenu::item { min-height: %1px; padding: 0 20px 0 12px; }").arg(menuItemHeight - 16));
+    // The border keeps the menu apart from the white cards it opens over.
+    setThemedStyleSheet(menu, [](const AppPalette& colors) {
+        return QStringLiteral("QMenu { border: 1px solid %1; padding: 4px 0; }"
+                              " QMenu::item { min-height: %2px; padding: 0 20px 0 12px; }")
+            .arg(colors.neutral400.name())
+            .arg(menuItemHeight);
+    });
     return menu;
 }
 

@@ -10,8 +10,8 @@
 #include "features/task_screen/task_side_panel_controller.h"
 #include "providers.h"
 #include "features/shared/plain_tool_tip.h"
+#include "features/shared/segmented_control.h"
 
-#include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -158,8 +158,8 @@ TaskSidePanel::TaskSidePanel(Providers& providers, const QString& taskId, QWidge
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(new TaskSidePanelController(providers, taskId, this))
-    , m_commentsSegment(new QToolButton(this))
-    , m_activitySegment(new QToolButton(this))
+    , m_commentsSegment(nullptr)
+    , m_activitySegment(nullptr)
     , m_views(new QStackedWidget(this))
     , m_commentsView(new QStackedWidget(m_views))
     , m_noComments(mutedCentred(m_commentsView, QStringLiteral("noComments")))
@@ -180,21 +180,10 @@ TaskSidePanel::TaskSidePanel(Providers& providers, const QString& taskId, QWidge
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
 
-    auto* segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    auto* group = new QButtonGroup(this);
-    for (QToolButton* segment : {m_commentsSegment, m_activitySegment}) {
-        segment->setCheckable(true);
-        segment->setAutoRaise(false);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        segment->setCursor(Qt::PointingHandCursor);
-        group->addButton(segment);
-        segments->addWidget(segment);
-    }
-    m_commentsSegment->setObjectName(QStringLiteral("commentsSegment"));
-    m_activitySegment->setObjectName(QStringLiteral("activitySegment"));
-    m_commentsSegment->setChecked(true);
-    layout->addLayout(segments);
+    auto* segments = new SegmentedControl(this);
+    m_commentsSegment = segments->addSegment(QStringLiteral("commentsSegment"));
+    m_activitySegment = segments->addSegment(QStringLiteral("activitySegment"));
+    layout->addWidget(segments);
 
     m_commentsView->addWidget(m_noComments);
     m_commentsView->addWidget(m_commentsScroll);

@@ -3,13 +3,16 @@
 #include "shown_text.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/button_text.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/empty_state.h"
+#include "features/shared/entry_menu.h"
 #include "features/shared/plain_tool_tip.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/section_bar.h"
+#include "features/shared/segmented_control.h"
 #include "features/shared/switch_toggle.h"
 #include "features/shared/time_picker.h"
 #include "features/shared/toast.h"
@@ -316,6 +319,55 @@ TEST(SwitchToggleTest, ClickAndSpaceToggle)
     toggle.setEnabled(false);
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_FALSE(toggle.isChecked());
+}
+
+TEST(SegmentedControlTest, OneChoiceAtATimeDrawnOnTheAccentTintInBothBrightnesses)
+{
+    SegmentedControl control;
+    QToolButton* comments = control.addSegment(QStringLiteral("comments"));
+    QToolButton* activity = control.addSegment(QStringLiteral("activity"));
+    comments->setText(QStringLiteral("Comments"));
+    activity->setText(QStringLiteral("Activity"));
+    control.resize(320, control.sizeHint().height());
+    control.show();
+    EXPECT_TRUE(comments->isChecked());
+    QTest::mouseClick(activity, Qt::LeftButton);
+    EXPECT_TRUE(activity->isChecked());
+    EXPECT_FALSE(comments->isChecked());
+    EXPECT_EQ(comments->width(), activity->width());
+
+    for (const bool dark : {false, true}) {
+        AppColors::apply(dark ? Brightness::dark : Brightness::light, {});
+        emit ThemeChanges::instance().changed();
+        const AppPalette& colors = AppColors::current();
+        const QImage look = control.grab().toImage();
+        // Sampled beside the labels, inside the rounded corners.
+        const QPoint chosen(activity->geometry().left() + 8, activity->geometry().center().y());
+        const QPoint other(comments->geometry().left() + 8, comments->geometry().center().y());
+        EXPECT_EQ(look.pixelColor(chosen), colors.accent100) << dark;
+        EXPECT_EQ(look.pixelColor(other), colors.fill) << dark;
+        EXPECT_EQ(look.pixelColor(1, control.height() / 2), colors.fill) << dark;
+    }
+    AppColors::apply(Brightness::light, QStringLiteral("indigo"));
+    emit ThemeChanges::instance().changed();
+}
+
+TEST(EntryMenuTest, EveryEntryStands48PixelsHighInsideABorder)
+{
+    QWidget owner;
+    QMenu* menu = makeEntryMenu(&owner, QStringLiteral("entries"));
+    addMenuEntries(menu,
+                   {{QStringLiteral("a"), QStringLiteral("Daily & weekly review")},
+                    {QStringLiteral("b"), QStringLiteral("Archive")}},
+                   [](const QString&) {});
+    menu->popup(QPoint(0, 0));
+    test::drainEvents();
+    for (QAction* action : menu->actions())
+        EXPECT_EQ(menu->actionGeometry(action).height(), 48) << action->text().toStdString();
+    EXPECT_GE(menu->style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu), 1);
+    const QImage look = menu->grab().toImage();
+    EXPECT_EQ(look.pixelColor(0, look.height() / 2), AppColors::current().neutral400);
+    menu->close();
 }
 
 } // namespace

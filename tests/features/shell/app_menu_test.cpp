@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 namespace tavrik::ui {
 namespace {
@@ -66,6 +68,44 @@ TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)
         menu->actions().at(int(AppMenuButton::values().indexOf(QLatin1String(route))))->trigger();
         EXPECT_EQ(router().currentPath(), u'/' + QLatin1String(route));
     }
+}
+
+TEST_F(AppMenuTest, RowsStand48HighAndTheArabicImportItemShowsTheExtensionInOrder)
+{
+    providers->settings.setLocale(QStringLiteral("ar"));
+    test::drainEvents();
+    QWidget host;
+    host.setLayoutDirection(Qt::RightToLeft);
+    AppMenuButton button(*providers, &host);
+    std::unique_ptr<QMenu> menu(button.buildMenu());
+    menu->popup(QPoint(0, 0));
+    test::drainEvents();
+    for (QAction* action : menu->actions())
+        EXPECT_EQ(menu->actionGeometry(action).height(), 48);
+
+    // Laid out right to left as the menu draws it: the ellipsis, then ".md" read left to right, then
+    // the Arabic words.
+    const QString text = menu->actions().at(1)->text();
+    QTextLayout layout(text, menu->font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1000);
+    layout.endLayout();
+    const int dot = int(text.indexOf(QStringLiteral(".md")));
+    ASSERT_GT(dot, 0);
+    const auto leftOf = [&](qsizetype at) {
+        const QList<QGlyphRun> runs = layout.glyphRuns(int(at), 1);
+        return runs.isEmpty() ? -1.0 : runs.front().boundingRect().left();
+    };
+    EXPECT_LT(leftOf(dot), leftOf(dot + 1));
+    EXPECT_LT(leftOf(dot + 1), leftOf(dot + 2));
+    EXPECT_LT(leftOf(text.indexOf(u'…')), leftOf(dot)) << "the ellipsis ends the item on the left";
+    EXPECT_LT(leftOf(dot + 2), leftOf(text.indexOf(QStringLiteral("ملف")) + 2))
+        << "the extension follows the Arabic word for file";
+    menu->close();
+    providers->settings.setLocale(QStringLiteral("en"));
 }
 
 TEST_F(AppMenuTest, ImportedNoteOpensInThePaneOrAsAPage)
