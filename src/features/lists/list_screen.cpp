@@ -89,12 +89,17 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
 {
     auto* bar = new ListTitleBar(this);
     QHBoxLayout* row = bar->row();
-    m_leading = new ShellIconButton(inPane ? QStringLiteral(":/assets/icons/close.svg")
-                                           : QStringLiteral(":/assets/icons/back.svg"),
-                                    bar, !inPane);
-    m_leading->setObjectName(inPane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
-    connect(m_leading, &QToolButton::clicked, this, [this] { closeDetail(this); });
-    row->addWidget(m_leading);
+    m_closeButton = new ShellIconButton(inPane ? QStringLiteral(":/assets/icons/close.svg")
+                                               : QStringLiteral(":/assets/icons/back.svg"),
+                                        bar, !inPane);
+    m_closeButton->setObjectName(inPane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
+    connect(m_closeButton, &QToolButton::clicked, this, [this] { closeDetail(this); });
+    // A back arrow leads the bar; a pane's close button ends it, as on every page of the pane, and the
+    // colour dot then lines up with the rows' colour bars.
+    if (inPane)
+        row->addSpacing(6);
+    else
+        row->addWidget(m_closeButton);
 
     m_colorDot = new ListColorDot(colorDotSize, bar);
     row->addWidget(m_colorDot);
@@ -129,6 +134,8 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
         menu->popup(m_menuButton->mapToGlobal(corner));
     });
     row->addWidget(m_menuButton);
+    if (inPane)
+        row->addWidget(m_closeButton);
     return bar;
 }
 
@@ -250,7 +257,7 @@ void ListScreen::showTasks()
 void ListScreen::retranslate()
 {
     const AppLocalizations& l10n = l10nOf(m_providers);
-    m_leading->setToolTip(m_inPane ? l10n.close() : l10n.back());
+    m_closeButton->setToolTip(m_inPane ? l10n.close() : l10n.back());
     m_sortButton->setToolTip(l10n.listOpenTasksFirst());
     m_stickyButton->setToolTip(l10n.listOpenAsSticky());
     m_menuButton->setToolTip(l10n.listMenu());

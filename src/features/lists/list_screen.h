@@ -82,7 +82,7 @@ private:
     ListColorDot* m_colorDot = nullptr;
     BidiText* m_name = nullptr;
     ListProjectChip* m_projectChip = nullptr;
-    QToolButton* m_leading = nullptr;
+    QToolButton* m_closeButton = nullptr;
     QToolButton* m_sortButton = nullptr;
     QToolButton* m_stickyButton = nullptr;
     QToolButton* m_menuButton = nullptr;

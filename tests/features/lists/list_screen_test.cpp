@@ -160,6 +160,36 @@ TEST_F(ListScreenTest, AListThatIsNotThereShowsOnlyProgress)
     EXPECT_TRUE(waitUntil([&] { return !screen.showsList(); }));
 }
 
+TEST_F(ListScreenTest, InAPaneTheCloseButtonEndsTheTitleBarAndAPushedPageLeadsWithItsBackArrow)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        ListScreen pane(providers(), log.hooks(), list.id, true);
+        pane.setLayoutDirection(direction);
+        pane.resize(600, 400);
+        pane.show();
+        ASSERT_TRUE(waitUntil([&] { return pane.showsList(); }));
+        auto* close = pane.findChild<QToolButton*>(QStringLiteral("paneClose"));
+        ASSERT_TRUE(close);
+        const QPoint closeAt = close->mapTo(&pane, QPoint());
+        const QPoint menuAt = pane.menuButton()->mapTo(&pane, QPoint());
+        EXPECT_TRUE(rtl ? closeAt.x() < menuAt.x() : closeAt.x() > menuAt.x()) << rtl;
+        EXPECT_EQ(pane.findChild<QToolButton*>(QStringLiteral("backButton")), nullptr);
+
+        ListScreen pushed(providers(), log.hooks(), list.id, false);
+        pushed.setLayoutDirection(direction);
+        pushed.resize(600, 400);
+        pushed.show();
+        ASSERT_TRUE(waitUntil([&] { return pushed.showsList(); }));
+        auto* back = pushed.findChild<QToolButton*>(QStringLiteral("backButton"));
+        ASSERT_TRUE(back);
+        const QPoint backAt = back->mapTo(&pushed, QPoint());
+        const QPoint titleAt = pushed.titleLabel()->mapTo(&pushed, QPoint());
+        EXPECT_TRUE(rtl ? backAt.x() > titleAt.x() : backAt.x() < titleAt.x()) << rtl;
+    }
+}
+
 TEST_F(ListScreenTest, ViewerGetsAReadOnlyPageAndMenu)
 {
     const db::TaskList list = putList(QStringLiteral("Shared"), QStringLiteral("viewer"));
