@@ -1,7 +1,9 @@
 #include "features/archive/archive_view.h"
 
+#include "core/theme/themed_look.h"
 #include "features/archive/archive_delegate.h"
 #include "features/archive/archive_model.h"
+#include "features/shared/page_width.h"
 #include "features/shell/master_detail.h"
 #include "l10n/gen/app_localizations.h"
 
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 namespace tavrik::ui {
@@ -28,6 +31,10 @@ ArchiveView::ArchiveView(ArchiveController& controller, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
+    // The cards are drawn in the surface colour, so the page around them takes the background's.
+    setThemedStyleSheet(this, [](const AppPalette& colors) {
+        return QStringLiteral("QListView#archiveRows { background: %1; }").arg(colors.background.name());
+    });
     connect(&controller, &ArchiveController::rowsChanged, this, &ArchiveView::showRows);
     showRows();
 }
@@ -41,6 +48,15 @@ void ArchiveView::showRows()
     if (const int row = m_model->rowOf(current); row >= 0)
         selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
     verticalScrollBar()->setValue(scrolled);
+}
+
+void ArchiveView::resizeEvent(QResizeEvent* event)
+{
+    // Called for the viewport's resizes too, so the view's own width decides.
+    const int side = std::max(0, (width() - pageBodyMaxWidth) / 2);
+    if (viewportMargins() != QMargins(side, 0, side, 0))
+        setViewportMargins(side, 0, side, 0);
+    QListView::resizeEvent(event);
 }
 
 QRect ArchiveView::restoreRect(int row) const

@@ -20,6 +20,8 @@ public:
     QRect restoreRect(int row) const;
 
 protected:
+    // The cards keep the width of every page's body and stand centred on a wider window.
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // The same "Restore" for the keyboard, which cannot reach the painted button.

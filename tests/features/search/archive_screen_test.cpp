@@ -1,10 +1,12 @@
 #include "search_fixture.h"
 
+#include "core/theme/app_colors.h"
 #include "features/archive/archive_controller.h"
 #include "features/archive/archive_model.h"
 #include "features/archive/archive_screen.h"
 #include "features/archive/archive_view.h"
 #include "features/shared/empty_state.h"
+#include "features/shared/page_width.h"
 
 #include <QLabel>
 #include <QTest>
@@ -131,6 +133,26 @@ TEST_F(ArchiveScreenTest, ArchivedPartHasItsHeadingsAndNoCompletedHeadingWithout
     ASSERT_TRUE(waitUntil([&] { return m_screen->controller().rows().size() == 7; }));
     EXPECT_EQ(shown(), (QStringList{"# Archived lists", "L Old list", "# Archived notes", "N Old note",
                                     "# Completed tasks", "D 2026-03-03", "- done thing"}));
+}
+
+TEST_F(ArchiveScreenTest, CardsKeepThePageBodyWidthCentredOnTheBackground)
+{
+    const auto oldList = archivedList(QStringLiteral("Old list"));
+    openScreen();
+    ASSERT_TRUE(waitUntil([&] { return m_screen->controller().rows().size() == 2; }));
+    ui::ArchiveView* view = m_screen->rowsView();
+    m_nav->resize(1400, 720);
+    drainEvents();
+    const QRect body = view->viewport()->geometry();
+    EXPECT_EQ(body.width(), ui::pageBodyMaxWidth);
+    EXPECT_LE(std::abs(body.center().x() - view->rect().center().x()), 1);
+    const QRect restore = view->restoreRect(view->archiveModel().rowOf(oldList.id));
+    EXPECT_LT(restore.right(), ui::pageBodyMaxWidth) << "Restore stays near the list's name";
+    EXPECT_EQ(view->grab().toImage().pixelColor(8, view->height() / 2), ui::AppColors::current().background);
+
+    m_nav->resize(480, 720);
+    drainEvents();
+    EXPECT_EQ(view->viewport()->width(), view->width()) << "a narrow window gives the cards its width";
 }
 
 TEST_F(ArchiveScreenTest, RestoreButtonsPutListsAndNotesBackThroughTheStore)
