@@ -5,6 +5,16 @@
 #include "features/shared/plain_tool_tip.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int arrowWidth = 8;
+// The arrow's room at the chip's end: its width and the gaps on both sides.
+constexpr int arrowRoom = 8 + arrowWidth + 10;
+
+} // namespace
 
 namespace tavrik::ui {
 
@@ -31,6 +41,13 @@ void FilterChip::setActive(bool active)
     restyle();
 }
 
+void FilterChip::setDropDown(QMenu* menu)
+{
+    setMenu(menu);
+    setPopupMode(QToolButton::InstantPopup);
+    restyle();
+}
+
 void FilterChip::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange && !m_restyling)
@@ -45,11 +62,33 @@ void FilterChip::restyle()
     const QString background = m_active ? palette.accent100.name() : QStringLiteral("transparent");
     const QString text = m_active ? palette.accent700.name() : palette.text.name();
     const QString border = m_active ? palette.accent100.name() : palette.divider.name();
+    // The style sheet's padding is mirrored in a right-to-left layout, as the arrow is.
+    const int end = menu() ? arrowRoom : 12;
     setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3;"
-                                 " border-radius: 14px; padding: 4px 12px; min-height: 20px; }"
+                                 " border-radius: 14px; padding: 4px %4px 4px 12px; min-height: 20px; }"
                                  " QToolButton::menu-indicator { image: none; width: 0; }")
-                      .arg(background, text, border));
+                      .arg(background, text, border)
+                      .arg(end));
     m_restyling = false;
+}
+
+void FilterChip::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    if (!menu())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& palette = AppColors::current();
+    painter.setPen(QPen(m_active ? palette.accent700 : palette.neutral500, 1.6, Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
+    const qreal x = layoutDirection() == Qt::RightToLeft ? 10 : width() - 10 - arrowWidth;
+    const qreal y = height() / 2.0 - arrowWidth / 4.0;
+    QPainterPath arrow;
+    arrow.moveTo(x, y);
+    arrow.lineTo(x + arrowWidth / 2.0, y + arrowWidth / 2.0);
+    arrow.lineTo(x + arrowWidth, y);
+    painter.drawPath(arrow);
 }
 
 } // namespace tavrik::ui

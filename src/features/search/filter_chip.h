@@ -4,8 +4,9 @@
 
 namespace tavrik::ui {
 
-// A rounded chip of the search filter bar: a kind that can be turned on and off, or a menu of choices.
-// An active chip is drawn in the accent's light tint with its label in the deep accent.
+// A rounded chip of the search filter bar: a kind that can be turned on and off, or a menu of choices
+// with a drop-down arrow at its end. An active chip is drawn in the accent's light tint with its label
+// in the deep accent.
 class FilterChip final : public QToolButton {
     Q_OBJECT
 public:
@@ -13,10 +14,13 @@ public:
 
     void setLabel(const QString& label);
     void setActive(bool active);
+    // Makes the chip open that menu on a press and show its drop-down arrow.
+    void setDropDown(QMenu* menu);
     bool isActive() const { return m_active; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void restyle();

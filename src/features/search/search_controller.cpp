@@ -18,9 +18,12 @@ SearchController::SearchController(Providers& providers, TaskRowHooks hooks, QOb
     connect(&providers.otherListsProvider, &ProviderNotifier::changed, this, &SearchController::readLists);
     connect(&providers.tagsProvider, &ProviderNotifier::changed, this, &SearchController::readTags);
     connect(&providers.localizationProvider.read(), &Localization::changed, this, [this] {
+        m_taskRows.clear();
         readLists();
         emit resultsChanged(true);
     });
+    m_subTasks = providers.repositoryProvider.read().watchAllSubTasks();
+    connect(m_subTasks.get(), &sql::LiveQueryBase::changed, this, &SearchController::readChecklists);
     readLists();
     readTags();
     rebuildCorpus();
@@ -38,6 +41,7 @@ QString SearchController::language() const
 
 void SearchController::rebuildCorpus()
 {
+    m_taskRows.clear();
     m_corpus = std::make_shared<const SearchCorpus>(valueOrEmpty(m_providers.allTasksProvider),
                                                     valueOrEmpty(m_providers.allNotesProvider),
                                                     valueOrEmpty(m_providers.projectsProvider));
@@ -64,7 +68,21 @@ void SearchController::readLists()
 void SearchController::readTags()
 {
     m_tags = valueOrEmpty(m_providers.tagsProvider);
+    m_taskRows.clear();
     emit filtersChanged();
+    emit resultsChanged(true);
+}
+
+void SearchController::readChecklists()
+{
+    m_checklists.clear();
+    for (const db::SubTask& item : *m_subTasks->value()) {
+        ChecklistCount& count = m_checklists[item.taskId];
+        ++count.total;
+        count.done += item.done ? 1 : 0;
+    }
+    m_taskRows.clear();
+    emit resultsChanged(true);
 }
 
 void SearchController::find(bool fromStore)
@@ -234,6 +252,28 @@ QString SearchController::taskDetail(const db::Task& task) const
     return detail;
 }
 
+const TaskRowInfo& SearchController::taskRow(const db::Task& task) const
+{
+    const QDate today = m_providers.clock().now().date();
+    if (today != m_rowsDescribedOn) {
+        m_taskRows.clear();
+        m_rowsDescribedOn = today;
+    }
+    if (const auto found = m_taskRows.constFind(task.id); found != m_taskRows.cend() && found->task == task)
+        return *found;
+    TaskRowSources sources;
+    sources.today = today;
+    sources.tags = m_tags;
+    sources.checklists = m_checklists;
+    sources.projectName = [this](const QString& projectId) -> std::optional<QString> {
+        for (const db::Project& project : valueOrEmpty(m_providers.projectsProvider))
+            if (project.id == projectId)
+                return project.name;
+        return std::nullopt;
+    };
+    return *m_taskRows.insert(task.id, describeTaskRow(task, sources, l10n()));
+}
+
 void SearchController::tapTask(const db::Task& task)
 {
     if (task.projectId)
@@ -257,6 +297,18 @@ QFuture<void> SearchController::checkTask(const db::Task& task, QObject* context
 void SearchController::taskActions(const db::Task& task)
 {
     m_hooks.showTaskActions(task, {});
+}
+
+QFuture<void> SearchController::setPriority(const db::Task& task, int priority)
+{
+    return m_providers.write([task, priority](repo::Repository& r) { return r.setPriority(task, priority); });
+}
+
+void SearchController::carryBadge(const db::Task& task)
+{
+    const TaskRowInfo& row = taskRow(task);
+    if (row.carryDays > 1)
+        m_hooks.showCarrySheet(task, row.carryDays);
 }
 
 } // namespace tavrik::ui

@@ -2,11 +2,14 @@
 
 #include "features/search/search_index.h"
 #include "features/tasks/task_row_hooks.h"
+#include "features/tasks/task_row_info.h"
 #include "features/tasks/toggle_with_undo.h"
+#include "platform/sql/live_query.h"
 
 #include <QHash>
 #include <QObject>
 
+#include <memory>
 #include <vector>
 
 namespace tavrik {
@@ -66,6 +69,9 @@ public:
 
     // The line under a task's row: its list's text, then " · " and its day when it is scheduled.
     QString taskDetail(const db::Task& task) const;
+    // A found task's row as every list shows it: badges, tags and checklist progress. Described once
+    // per change of the task or of what the row shows around it.
+    const TaskRowInfo& taskRow(const db::Task& task) const;
     QString language() const;
 
     // A task row's gestures, as on every other task row: a tap opens what the row stands for, the
@@ -74,6 +80,9 @@ public:
     void tapTask(const db::Task& task);
     QFuture<void> checkTask(const db::Task& task, QObject* context, OfferUndo offerUndo);
     void taskActions(const db::Task& task);
+    QFuture<void> setPriority(const db::Task& task, int priority);
+    // The carry badge of a task carried over more than one day offers to move it.
+    void carryBadge(const db::Task& task);
 
 signals:
     // fromStore: the rows changed under the same query, so the view keeps its place.
@@ -85,6 +94,7 @@ private:
     void rebuildCorpus();
     void readLists();
     void readTags();
+    void readChecklists();
     void find(bool fromStore);
     void filtersEdited();
 
@@ -97,6 +107,10 @@ private:
     std::vector<Choice> m_lists;
     QHash<QString, QString> m_listTexts;
     std::vector<db::Tag> m_tags;
+    std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> m_subTasks;
+    QHash<QString, ChecklistCount> m_checklists;
+    mutable QHash<QString, TaskRowInfo> m_taskRows;
+    mutable QDate m_rowsDescribedOn;
 };
 
 } // namespace tavrik::ui

@@ -1,5 +1,6 @@
 #include "features/search/search_result_delegate.h"
 
+#include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/search/result_icons.h"
 #include "features/search/row_text.h"
@@ -8,21 +9,17 @@
 #include "features/lists/list_icons.h"
 #include "features/search/text_snippet.h"
 #include "features/tasks/day_labels.h"
-#include "features/tasks/priority_flag.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QTextOption>
 
 namespace tavrik::ui {
 
 namespace {
 
 constexpr int inset = 14;
-constexpr int checkSize = 20;
-constexpr int titleStart = inset + checkSize + 12;
 constexpr int iconSize = 20;
 constexpr int iconTextStart = inset + iconSize + 12;
-constexpr int flagSize = 16;
 constexpr int dateWidth = 64;
 
 const SearchResultsModel* modelOf(const QModelIndex& index)
@@ -37,30 +34,6 @@ QFont smallFont(const QFont& base)
     return font;
 }
 
-void paintCheckBox(QPainter& painter, const QRect& box, const QColor& color, bool done)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5);
-    if (done) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(circle);
-        QPainterPath tick;
-        tick.moveTo(circle.left() + circle.width() * 0.28, circle.center().y());
-        tick.lineTo(circle.left() + circle.width() * 0.44, circle.top() + circle.height() * 0.68);
-        tick.lineTo(circle.left() + circle.width() * 0.74, circle.top() + circle.height() * 0.34);
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(tick);
-    } else {
-        painter.setPen(QPen(color, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(circle);
-    }
-    painter.restore();
-}
-
 } // namespace
 
 SearchResultDelegate::SearchResultDelegate(const SearchController& controller, QObject* parent)
@@ -69,9 +42,14 @@ SearchResultDelegate::SearchResultDelegate(const SearchController& controller, Q
 {
 }
 
-QRect SearchResultDelegate::checkBoxRect(const QRect& row, Qt::LayoutDirection direction)
+TaskRowGeometry SearchResultDelegate::taskGeometry(const QStyleOptionViewItem& option,
+                                                   const TaskRowInfo& info) const
 {
-    return startRect(row, inset, 10, checkSize, checkSize, direction);
+    TaskRowGeometry g = m_tile.geometry(option, info);
+    // Found tasks cannot be dragged into another order.
+    g.grip = {};
+    g.dragHandle = {};
+    return g;
 }
 
 QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -80,8 +58,18 @@ QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     switch (SearchResultsModel::RowKind(index.data(SearchResultsModel::RowKindRole).toInt())) {
     case SearchResultsModel::RowKind::header:
         return {width, headerHeight};
-    case SearchResultsModel::RowKind::task:
-        return {width, taskHeight};
+    case SearchResultsModel::RowKind::task: {
+        const db::Task* task = modelOf(index)->taskAt(index.row());
+        const TaskRowInfo& info = m_controller.taskRow(*task);
+        const auto known = m_heights.constFind(task->id);
+        if (known != m_heights.cend() && known->width == width && known->info == info)
+            return {width, known->height};
+        QStyleOptionViewItem sized = option;
+        sized.rect = QRect(0, 0, width, 0);
+        const int height = taskGeometry(sized, info).height + taskDetailHeight;
+        m_heights.insert(task->id, {info, width, height});
+        return {width, height};
+    }
     case SearchResultsModel::RowKind::note:
         return {width, noteHeight};
     case SearchResultsModel::RowKind::project:
@@ -119,7 +107,8 @@ void SearchResultDelegate::paintHover(QPainter& painter, const QStyleOptionViewI
         QColor tint = AppColors::current().fill;
         painter.fillRect(option.rect, tint);
     }
-    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected)) {
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected) &&
+        (option.state & QStyle::State_KeyboardFocusChange)) {
         painter.save();
         painter.setPen(QPen(AppColors::current().accent, 1));
         painter.drawRect(option.rect.adjusted(0, 0, -1, -1));
@@ -143,25 +132,29 @@ void SearchResultDelegate::paintTask(QPainter& painter, const QStyleOptionViewIt
                                      const QModelIndex& index) const
 {
     const db::Task* task = modelOf(index)->taskAt(index.row());
+    const TaskRowInfo& info = m_controller.taskRow(*task);
     const QRect& row = option.rect;
-    const Qt::LayoutDirection direction = option.direction;
     paintHover(painter, option);
-    paintCheckBox(painter, checkBoxRect(row, direction), AppColors::fromHex(task->color), task->done);
-
-    const int flagSpace = task->priority > 0 ? flagSize + 10 : 0;
-    const int textWidth = row.width() - titleStart - inset - flagSpace;
-    QFont titleFont = option.font;
-    titleFont.setStrikeOut(task->done);
-    const QColor titleColor = task->done ? AppColors::neutral500() : AppColors::current().text;
-    drawBidiText(painter, startRect(row, titleStart, 9, textWidth, 22, direction), task->title, titleFont,
-                 titleColor);
-    drawBidiText(painter, startRect(row, titleStart, 32, textWidth, 18, direction),
-                 m_controller.taskDetail(*task), smallFont(option.font), AppColors::neutral500());
-    if (task->priority > 0) {
-        const QRect flag = startRect(row, row.width() - inset - flagSize, 12, flagSize, flagSize, direction);
-        PriorityFlag::paint(painter, flag, int(task->priority));
-    }
+    const TaskRowGeometry g = taskGeometry(option, info);
     painter.save();
+    m_tile.paintRow(painter, g, info, option);
+    painter.restore();
+
+    // The detail line stands under the title, from the title's start edge to the row's end.
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const int top = row.top() + g.height - 4;
+    const int bottom = top + taskDetailHeight - 1;
+    const QRect toEnd = rtl ? QRect(QPoint(row.left() + inset, top), QPoint(g.title.right(), bottom))
+                            : QRect(QPoint(g.title.left(), top), QPoint(row.right() - inset, bottom));
+    painter.save();
+    painter.setFont(smallFont(option.font));
+    painter.setPen(AppColors::neutral500());
+    // A list's name keeps its own direction but stays beside the check box.
+    const QString text = m_controller.taskDetail(*task);
+    QTextOption placing(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    placing.setTextDirection(directionOf(text));
+    placing.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(toEnd, painter.fontMetrics().elidedText(text, Qt::ElideRight, toEnd.width()), placing);
     painter.setPen(AppColors::current().divider);
     painter.drawLine(row.left() + inset, row.bottom(), row.right() - inset, row.bottom());
     painter.restore();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/tasks/task_tile.h"
+
+#include <QHash>
 #include <QStyledItemDelegate>
 
 namespace tavrik::ui {
@@ -7,13 +10,15 @@ namespace tavrik::ui {
 class SearchController;
 
 // Paints the rows of the search results: headings, task rows with the line under them, and the dense
-// rows of notes and projects. Every row kind has a fixed height, so that laying out thousands of rows
-// after each keystroke stays cheap.
+// rows of notes and projects. A task is the row of the lists, so its height follows its title and
+// badges; each height is kept until the task or the width changes, so that laying out thousands of
+// rows after each keystroke stays cheap. The other kinds have a fixed height.
 class SearchResultDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int headerHeight = 36;
-    static constexpr int taskHeight = 58;
+    // The line under a task's row.
+    static constexpr int taskDetailHeight = 20;
     static constexpr int noteHeight = 64;
     static constexpr int projectHeight = 52;
 
@@ -23,10 +28,17 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The check box of a task row, in the view's coordinates.
-    static QRect checkBoxRect(const QRect& row, Qt::LayoutDirection direction);
+    // Where the parts of a task's row sit, for a row at that place; the row's height adds the line
+    // under it.
+    TaskRowGeometry taskGeometry(const QStyleOptionViewItem& option, const TaskRowInfo& info) const;
 
 private:
+    struct SizedRow {
+        TaskRowInfo info;
+        int width = 0;
+        int height = 0;
+    };
+
     void paintHeader(QPainter& painter, const QStyleOptionViewItem& option, const QString& text) const;
     void paintTask(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintNote(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
@@ -34,6 +46,9 @@ private:
     void paintHover(QPainter& painter, const QStyleOptionViewItem& option) const;
 
     const SearchController& m_controller;
+    TaskRowMotion m_motion;
+    TaskTile m_tile{m_motion};
+    mutable QHash<QString, SizedRow> m_heights;
 };
 
 } // namespace tavrik::ui

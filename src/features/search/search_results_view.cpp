@@ -4,11 +4,13 @@
 #include "features/search/search_result_delegate.h"
 #include "features/search/search_results_model.h"
 #include "features/shell/master_detail.h"
+#include "features/tasks/priority_flag.h"
 #include "features/tasks/undo_bar.h"
 #include "providers.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -19,10 +21,11 @@ SearchResultsView::SearchResultsView(Providers& providers, SearchController& con
     , m_providers(providers)
     , m_controller(controller)
     , m_model(new SearchResultsModel(this))
+    , m_delegate(new SearchResultDelegate(controller, this))
 {
     setObjectName(QStringLiteral("searchResults"));
     setModel(m_model);
-    setItemDelegate(new SearchResultDelegate(controller, this));
+    setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -54,11 +57,15 @@ void SearchResultsView::showResults(bool fromStore)
     verticalScrollBar()->setValue(scrolled);
 }
 
-QRect SearchResultsView::checkBoxRect(int row) const
+TaskRowGeometry SearchResultsView::taskGeometry(int row) const
 {
-    if (!m_model->taskAt(row))
+    const db::Task* task = m_model->taskAt(row);
+    if (!task)
         return {};
-    return SearchResultDelegate::checkBoxRect(visualRect(m_model->index(row)), layoutDirection());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(m_model->index(row));
+    return m_delegate->taskGeometry(option, m_controller.taskRow(*task));
 }
 
 void SearchResultsView::open(const QModelIndex& index)
@@ -87,10 +94,29 @@ void SearchResultsView::mouseReleaseEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid())
         return;
-    if (const db::Task* task = m_model->taskAt(index.row());
-        task && checkBoxRect(index.row()).adjusted(-6, -6, 6, 6).contains(event->position().toPoint())) {
-        tick(*task);
-        return;
+    if (const db::Task* task = m_model->taskAt(index.row())) {
+        const db::Task chosen = *task;
+        const QPoint at = event->position().toPoint();
+        switch (taskRowPartAt(taskGeometry(index.row()), m_controller.taskRow(chosen), at)) {
+        case TaskRowPart::checkBox:
+            tick(chosen);
+            return;
+        case TaskRowPart::moreButton:
+            m_controller.taskActions(chosen);
+            return;
+        case TaskRowPart::carryBadge:
+            m_controller.carryBadge(chosen);
+            return;
+        case TaskRowPart::priorityFlag: {
+            QMenu* menu = PriorityFlag::menu(
+                this, m_controller.l10n(), int(chosen.priority),
+                [this, chosen](int priority) { m_controller.setPriority(chosen, priority); });
+            menu->popup(viewport()->mapToGlobal(at));
+            return;
+        }
+        default:
+            break;
+        }
     }
     open(index);
 }

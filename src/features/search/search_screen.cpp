@@ -7,6 +7,7 @@
 #include "features/search/search_controller.h"
 #include "features/search/search_results_view.h"
 #include "features/shared/empty_state.h"
+#include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/shell_icon_button.h"
@@ -195,15 +196,13 @@ FilterChip* SearchScreen::addMenuChip(QWidget* row, const QString& name, std::fu
 {
     auto* chip = new FilterChip(row);
     chip->setObjectName(name);
-    chip->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(chip);
-    menu->setObjectName(name + QStringLiteral("Menu"));
+    QMenu* menu = makeEntryMenu(chip, name + QStringLiteral("Menu"));
     // Built as it opens, so that it always holds the lists and tags of the moment.
     connect(menu, &QMenu::aboutToShow, chip, [menu, fill] {
         menu->clear();
         fill(menu);
     });
-    chip->setMenu(menu);
+    chip->setDropDown(menu);
     row->layout()->addWidget(chip);
     return chip;
 }

@@ -39,10 +39,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     TaskRowGeometry geometry(const QStyleOptionViewItem& option, const TaskRowInfo& info) const;
-
-private:
+    // The row's own parts, without the list's divider, selection or gestures: for views that show
+    // tasks among other rows.
     void paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskRowInfo& info,
                   const QStyleOptionViewItem& option) const;
+
+private:
     void paintGroupHeader(QPainter& painter, const TaskRowGeometry& g, const TaskRowInfo& info,
                           const QStyleOptionViewItem& option) const;
     void paintGroupToggle(QPainter& painter, const TaskRowGeometry& g, const TodayGroupHead& group,

@@ -282,7 +282,7 @@ TEST_F(SearchScreenTest, ClickAndEnterOpenTheItemsAndTheCheckBoxTicksATask)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model.index(taskRow)).center());
     EXPECT_EQ(log.calls, QStringList{"editor Buy milk"});
 
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->checkBoxRect(taskRow).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->taskGeometry(taskRow).checkBox.center());
     ASSERT_TRUE(waitUntil([&] { return await(repository().getTask(milk.id))->done; }));
 
     const int noteRow = model.rowOf(ui::SearchResultsModel::RowKind::note, ideas.id);
@@ -294,6 +294,75 @@ TEST_F(SearchScreenTest, ClickAndEnterOpenTheItemsAndTheCheckBoxTicksATask)
     view->setCurrentIndex(model.index(model.rowOf(ui::SearchResultsModel::RowKind::project, site.id)));
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_EQ(nav.currentPath(), "/project/" + site.id);
+}
+
+TEST_F(SearchScreenTest, TasksShowAsTheRowOfTheListsWithTagsAndMoreButtonMirroredInArabic)
+{
+    const auto main = list(QStringLiteral("Today"), true);
+    const auto errands = tag(QStringLiteral("errands"));
+    const auto milk = task(main.id, QStringLiteral("Buy milk"), at(6),
+                           [&](db::Task& t) { t.tagIds = QStringLiteral("[\"%1\"]").arg(errands.id); });
+    const auto essay = task(
+        main.id, QString(QStringLiteral("A long title that needs more than one line ")).repeated(3), at(5));
+    ui::SearchScreen& screen = openScreen();
+    ASSERT_TRUE(waitUntil([&] { return screen.controller().results().total() == 2; }));
+    ui::SearchResultsView* view = screen.resultsView();
+    const auto& model = view->resultsModel();
+    const int milkRow = model.rowOf(ui::SearchResultsModel::RowKind::task, milk.id);
+    const int essayRow = model.rowOf(ui::SearchResultsModel::RowKind::task, essay.id);
+
+    const ui::TaskRowInfo& info = screen.controller().taskRow(milk);
+    ASSERT_EQ(info.badges.size(), 1u);
+    EXPECT_EQ(info.badges.front().text, u"errands");
+    ASSERT_TRUE(waitUntil([&] { return !view->taskGeometry(milkRow).badges.empty(); }));
+    const ui::TaskRowGeometry g = view->taskGeometry(milkRow);
+    const QRect row = view->visualRect(model.index(milkRow));
+    EXPECT_FALSE(g.moreButton.isNull());
+    EXPECT_TRUE(g.grip.isNull()) << "found tasks are not dragged";
+    for (const QRect& part : {g.checkBox, g.title, g.moreButton, g.badges.front()})
+        EXPECT_TRUE(row.contains(part)) << "no part is cut off the row";
+    EXPECT_GT(view->visualRect(model.index(essayRow)).height(), row.height()) << "a long title wraps";
+    EXPECT_LT(g.checkBox.left(), g.title.left());
+    EXPECT_GT(g.moreButton.left(), g.title.right());
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, g.moreButton.center());
+    EXPECT_EQ(log.calls, QStringList{"actions Buy milk"});
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, g.priorityFlag.center());
+    auto* priorities = view->findChild<QMenu*>();
+    ASSERT_TRUE(priorities);
+    priorities->actions().front()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return await(repository().getTask(milk.id))->priority == 3; }));
+    priorities->close();
+    EXPECT_EQ(log.calls, QStringList{"actions Buy milk"}) << "the flag opens nothing else";
+
+    providers().settings.setLocale(QStringLiteral("ar"));
+    ASSERT_TRUE(waitUntil([&] { return view->layoutDirection() == Qt::RightToLeft; }));
+    drainEvents();
+    const ui::TaskRowGeometry mirrored = view->taskGeometry(milkRow);
+    const QRect arRow = view->visualRect(model.index(milkRow));
+    EXPECT_GT(mirrored.checkBox.left(), mirrored.title.right()) << "the check box leads on the right";
+    EXPECT_LT(mirrored.moreButton.right(), mirrored.title.left());
+    EXPECT_EQ(arRow.right() - mirrored.checkBox.right(), g.checkBox.left() - row.left());
+}
+
+TEST_F(SearchScreenTest, MenuChipsOpenMenusOf48PixelRowsAndMakeRoomForTheirArrow)
+{
+    list(QStringLiteral("Today"), true);
+    ui::SearchScreen& screen = openScreen();
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    auto* done = screen.findChild<ui::FilterChip*>(QStringLiteral("doneChip"));
+    auto* tasks = screen.findChild<ui::FilterChip*>(QStringLiteral("kindTasks"));
+    ASSERT_TRUE(done && done->menu());
+    ASSERT_TRUE(tasks && !tasks->menu());
+    QFontMetrics metrics(done->font());
+    // The label and the arrow's room after it.
+    EXPECT_GE(done->width(), metrics.horizontalAdvance(done->text()) + 12 + 26);
+    EXPECT_LT(tasks->width(), metrics.horizontalAdvance(tasks->text()) + 12 + 26);
+    done->menu()->popup(QPoint(0, 0));
+    drainEvents();
+    for (QAction* action : done->menu()->actions())
+        EXPECT_EQ(done->menu()->actionGeometry(action).height(), 48);
+    done->menu()->close();
 }
 
 TEST_F(SearchScreenTest, SearchActionOpensTheSearchPage)
