@@ -13,14 +13,15 @@
 namespace tavrik::test {
 
 // Dresses the application for screenshots looked at by eye: the bundled fonts, then a language and a
-// light or dark palette; the files land in /tmp/shots, named after the look.
+// light or dark palette; the files land in /tmp/shots, or in the folder TAVRIK_SHOTS names, named
+// after the look.
 class ScreenshotLook {
 public:
     explicit ScreenshotLook(Providers& providers)
         : m_providers(providers)
     {
         ui::setThemeFontFamily(ui::loadVerifiedFonts(ui::bundledFonts()));
-        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        QDir().mkpath(folder());
     }
 
     void apply(const QString& language, bool dark)
@@ -37,7 +38,13 @@ public:
     void save(QWidget* widget, const QString& name, int settleMs = 300) const
     {
         waitUntil([] { return false; }, settleMs);
-        widget->grab().save(QStringLiteral("/tmp/shots/") + name + m_suffix + QStringLiteral(".png"));
+        widget->grab().save(folder() + u'/' + name + m_suffix + QStringLiteral(".png"));
+    }
+
+    static QString folder()
+    {
+        const QString chosen = qEnvironmentVariable("TAVRIK_SHOTS");
+        return chosen.isEmpty() ? QStringLiteral("/tmp/shots") : chosen;
     }
 
 private:
