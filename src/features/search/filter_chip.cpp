@@ -50,7 +50,8 @@ void FilterChip::setDropDown(QMenu* menu)
 
 void FilterChip::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange && !m_restyling)
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange) &&
+        !m_restyling)
         restyle();
     QToolButton::changeEvent(event);
 }
@@ -62,13 +63,16 @@ void FilterChip::restyle()
     const QString background = m_active ? palette.accent100.name() : QStringLiteral("transparent");
     const QString text = m_active ? palette.accent700.name() : palette.text.name();
     const QString border = m_active ? palette.accent100.name() : palette.divider.name();
-    // The style sheet's padding is mirrored in a right-to-left layout, as the arrow is.
+    // A style sheet's padding keeps its sides in a right-to-left layout, so the arrow's room is put on
+    // the side the arrow is drawn.
     const int end = menu() ? arrowRoom : 12;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3;"
-                                 " border-radius: 14px; padding: 4px %4px 4px 12px; min-height: 20px; }"
+                                 " border-radius: 14px; padding: 4px %4px 4px %5px; min-height: 20px; }"
                                  " QToolButton::menu-indicator { image: none; width: 0; }")
                       .arg(background, text, border)
-                      .arg(end));
+                      .arg(rtl ? 12 : end)
+                      .arg(rtl ? end : 12));
     m_restyling = false;
 }
 

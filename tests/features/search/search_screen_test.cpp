@@ -363,6 +363,22 @@ TEST_F(SearchScreenTest, MenuChipsOpenMenusOf48PixelRowsAndMakeRoomForTheirArrow
     for (QAction* action : done->menu()->actions())
         EXPECT_EQ(done->menu()->actionGeometry(action).height(), 48);
     done->menu()->close();
+
+    // The arrow sits at the chip's end on either side, and the label keeps off it: no dark label ink
+    // within the arrow's room.
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        providers().settings.setLocale(language);
+        drainEvents();
+        const bool rtl = language == u"ar";
+        const QImage look = done->grab().toImage();
+        int ink = 0;
+        for (int x = 0; x < 24; ++x)
+            for (int y = 0; y < look.height(); ++y) {
+                const QColor pixel = look.pixelColor(rtl ? x : look.width() - 1 - x, y);
+                ink += pixel.alpha() > 128 && pixel.lightness() < 60 ? 1 : 0;
+            }
+        EXPECT_EQ(ink, 0) << language.toStdString();
+    }
 }
 
 TEST_F(SearchScreenTest, SearchActionOpensTheSearchPage)
