@@ -30,6 +30,7 @@
 #include "features/shell/master_detail.h"
 #include "features/shell/shell_icon_button.h"
 #include "features/tasks/undo_bar.h"
+#include "l10n/formatting_locale.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
@@ -59,7 +60,7 @@ const AppLocalizations& l10nOf(Providers& providers)
 
 QLocale localeOf(Providers& providers)
 {
-    return QLocale(providers.localizationProvider.read().language());
+    return formattingLocale(providers.localizationProvider.read().language());
 }
 
 void ignoreFailure(const std::exception_ptr&) {}
