@@ -170,6 +170,8 @@ void SettingsScreen::build()
     auto* swatchBox = new QHBoxLayout(swatchRow);
     swatchBox->setContentsMargins(16, 0, 16, 8);
     swatchBox->addWidget(m_accents);
+    // At the start edge, under its caption, like every other row.
+    swatchBox->addStretch();
     add(section, swatchRow);
     m_chooseLook = new SettingsTile(section);
     m_chooseLook->setIcon(Icon::palette);

@@ -157,7 +157,7 @@ TEST_F(SettingsScreenTest, ArabicWritesTheDigitsOfItsMessagesAndTranslatesQtsOwn
     const QString start = screen->startRow()->subtitle();
     EXPECT_TRUE(start.contains(QStringLiteral("5:30"))) << start.toStdString();
     EXPECT_FALSE(start.contains(otherDigits)) << start.toStdString();
-    EXPECT_TRUE(screen->shortcutsRow()->subtitle().contains(QStringLiteral("من أي مكان")));
+    EXPECT_TRUE(screen->shortcutsRow()->subtitle().contains(QStringLiteral("من أي مكان:")));
     // The toolkit's own buttons and dialogs speak the interface language, and change with it.
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel");
 
