@@ -37,6 +37,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -369,6 +370,15 @@ void NoteScreen::tintButtons()
     m_reminderButton->setToolTip(hasReminder ? l10n.noteChangeReminder() : l10n.noteSetReminder());
     m_previewPanel->setStyleSheet(QStringLiteral("#notePreviewPanel { background: %1; border-radius: 12px; }")
                                       .arg(AppColors::surface().name()));
+}
+
+void NoteScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
+        m_providers.routerProvider.read().push(QStringLiteral("/search"));
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NoteScreen::showEvent(QShowEvent* event)

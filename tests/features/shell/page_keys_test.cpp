@@ -165,6 +165,25 @@ TEST_F(PageKeysTest, CtrlNOnAListInTheDetailPaneGoesToItsAddRow)
     EXPECT_TRUE(screen->addRow()->field()->hasFocus());
 }
 
+TEST_F(PageKeysTest, CtrlFWhileWritingANoteInTheDetailPaneSearches)
+{
+    const db::Note note = test::await(repository().createNote(QStringLiteral("Groceries")));
+    root->resize(1280, 800);
+    auto* shell = qobject_cast<AppShell*>(router().currentPage());
+    ASSERT_TRUE(shell);
+    shell->select(tabs::lists);
+    test::drainEvents();
+    openDetail(shell->findChild<ListsScreen*>(), QStringLiteral("note"), note.id);
+    NoteScreen* screen = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        screen = shell->findChild<NoteScreen*>();
+        return screen && screen->editor()->isVisible();
+    }));
+    screen->editor()->setFocus();
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(router().currentPath(), u"/search");
+}
+
 TEST_F(PageKeysTest, ANewListFromCtrlLIsReadyForItsFirstTask)
 {
     root->setFocus();
