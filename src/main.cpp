@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         root = std::make_unique<tavrik::ui::TavrikApp>(providers, autostart, brightness, &desktop);
         if (reportFirstFrame)
             new tavrik::ui::FirstFrameReporter(root.get());
-        root->show();
+        root->showPlaced();
     };
     if (instance) {
         QObject::connect(instance.get(), &tavrik::instance::SingleInstance::argumentsReceived, &app,

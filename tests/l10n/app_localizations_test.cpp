@@ -79,6 +79,26 @@ TEST(Catalogue, EveryMessageHasItsOwnTextInBothLanguagesWithItsValuesInserted)
     }
 }
 
+TEST(Catalogue, OnlyNamesAndTheTextsKeptInEnglishStayLatinInArabic)
+{
+    // Names, what stays English in the Arabic interface, and texts with no words to translate.
+    const QStringList kept{
+        "appTitle()",          "settingsMcp()",           "settingsEnglish()",      "voiceEngineEleven()",
+        "voiceEngineDevice()", "voiceDefault()",          "voiceDefaultSubtitle()", "voicePreview()",
+        "voiceStop()",         "voiceSample()",           "accountLoading()",       "accountEmailHint()",
+        "accountPhoneHint()",  "calendarStatusUnknown()", "subTaskProgress(",       "panelActivityWho(",
+        "panelActivityWhat(",  "meetingMinutesSuffix()",  "meetingWhenText(",       "meetingsRangeLabel(",
+        "attachLinkHint()",
+    };
+    for (const test::MessageSample& sample : test::messageSamples()) {
+        if (!sample.latinInArabic)
+            continue;
+        const bool allowed = std::any_of(kept.begin(), kept.end(),
+                                         [&](const QString& call) { return sample.call.startsWith(call); });
+        EXPECT_TRUE(allowed) << sample.call.toStdString() << " is not translated";
+    }
+}
+
 TEST(PluralMessages, ArabicFormsFollowTheCountsOfEachCategory)
 {
     const auto ar = arabic();

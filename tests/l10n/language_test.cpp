@@ -1,7 +1,11 @@
 #include "l10n/gen/app_localizations.h"
+#include "l10n/formatting_locale.h"
 #include "l10n/language.h"
 
 #include <gtest/gtest.h>
+
+#include <QDate>
+#include <QTime>
 
 using namespace tavrik;
 
@@ -69,4 +73,15 @@ TEST(Language, StoredEnglishOnArabicDeviceIsEnglishEverywhere)
     const QStringList device{QStringLiteral("ar-EG")};
     EXPECT_EQ(interfaceLanguage(QStringLiteral("en"), device), u"en");
     EXPECT_EQ(storedLocale(QStringLiteral("en"), device), u"en");
+}
+
+TEST(FormattingLocale, ArabicNamesWithTheDigitsOfTheMessages)
+{
+    const QLocale arabic = formattingLocale(QStringLiteral("ar_EG"));
+    EXPECT_EQ(arabic.monthName(1), u"يناير");
+    EXPECT_EQ(arabic.toString(QDate(2026, 12, 15), QStringLiteral("d MMMM yyyy")), u"15 ديسمبر 2026");
+    EXPECT_TRUE(arabic.toString(QTime(17, 30), QLocale::ShortFormat).startsWith(u"5:30"));
+    EXPECT_TRUE(formattingLocale(QStringLiteral("en"))
+                    .toString(QTime(17, 30), QLocale::ShortFormat)
+                    .startsWith(u"5:30"));
 }

@@ -6,10 +6,12 @@
 #include "data/domain/settings_actions.h"
 #include "features/appearance/palette_label.h"
 #include "features/appearance/palette_swatches.h"
+#include "l10n/formatting_locale.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,7 +44,7 @@ QFont sized(QFont font, qreal pixels, int weight = QFont::Normal)
 
 QString shortDate(const QString& language)
 {
-    const QLocale locale(language);
+    const QLocale locale = formattingLocale(language);
     return locale.toString(QDate::currentDate(),
                            language == u"ar" ? QStringLiteral("ddd d MMM") : QStringLiteral("ddd, MMM d"));
 }
@@ -288,13 +290,20 @@ AppearancePage::AppearancePage(domain::ThemeMode mode, const QString& palette,
     connect(m_continue, &QPushButton::clicked, this, [this] {
         QPointer<AppearancePage> self(this);
         const auto close = [self] {
-            if (self)
-                self->accept();
+            if (!self)
+                return;
+            self->m_confirmed = true;
+            self->accept();
         };
         continueOn(this, m_controller.continueWithChoice(), close,
                    [close](const std::exception_ptr&) { close(); });
     });
     refresh();
+    if (parent) {
+        m_owner = parent->window();
+        m_owner->installEventFilter(this);
+        coverOwner();
+    }
 }
 
 bool AppearancePage::sideBySide() const
@@ -340,8 +349,31 @@ void AppearancePage::keyPressEvent(QKeyEvent* event)
 void AppearancePage::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget())
-        setGeometry(owner->window()->geometry());
+    coverOwner();
+}
+
+void AppearancePage::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close request is no way out either; only "Continue" closes the page.
+    if (!m_confirmed) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool AppearancePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_owner && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        coverOwner();
+    return QDialog::eventFilter(watched, event);
+}
+
+void AppearancePage::coverOwner()
+{
+    // The page stands exactly over the main window, so it is centred on it whatever its size.
+    if (m_owner)
+        setGeometry(m_owner->geometry());
 }
 
 QFuture<void> showAppearancePicker(QWidget* parent, Providers& providers,

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QFuture>
+#include <QPointer>
 
 class QBoxLayout;
 class QLabel;
@@ -70,9 +71,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    void coverOwner();
 
     AppearanceController m_controller;
     Localization& m_localization;
@@ -83,6 +87,8 @@ private:
     PaletteSwatches* m_swatches;
     QLabel* m_accentName;
     QPushButton* m_continue;
+    QPointer<QWidget> m_owner;
+    bool m_confirmed = false;
 };
 
 // Opens the picker over the whole window; completes when it closes.

@@ -86,7 +86,12 @@ std::optional<HomeShortcut> HomeShortcutHandler::shortcutFor(QObject* receiver, 
         return std::nullopt;
     if (isEditableTextField(QApplication::focusWidget()))
         return std::nullopt;
-    return homeShortcutFor(event.key(), event.modifiers());
+    const auto shortcut = homeShortcutFor(event.key(), event.modifiers());
+    // The add field is the home screen's own; on another tab the key is left to the page shown there
+    // (a list in the detail pane goes to its add row).
+    if (shortcut == HomeShortcut::focusAddTask && !m_screen->isVisible())
+        return std::nullopt;
+    return shortcut;
 }
 
 bool HomeShortcutHandler::eventFilter(QObject* watched, QEvent* event)

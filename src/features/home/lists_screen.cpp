@@ -38,44 +38,60 @@ ListsScreen::ListsScreen(Providers& providers, TaskRowHooks hooks, bool withMeet
     , m_providers(providers)
     , m_titleBar(new TabTitleBar(providers, this))
     , m_lists(new ListsSection(providers, std::move(hooks), false))
+    , m_tabs(new QTabBar(this))
+    , m_views(new QStackedWidget(this))
+    , m_meetingsBuilder(std::move(meetings))
 {
     setObjectName(QStringLiteral("listsScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_titleBar);
-    if (withMeetings) {
-        m_tabs = new QTabBar(this);
-        m_tabs->setExpanding(true);
-        m_tabs->setDrawBase(false);
-        m_tabs->addTab(QString());
-        m_tabs->addTab(QString());
-        column->addWidget(m_tabs);
-    }
+    m_tabs->setExpanding(true);
+    m_tabs->setDrawBase(false);
+    m_tabs->addTab(QString());
+    m_tabs->addTab(QString());
+    m_tabs->hide();
+    column->addWidget(m_tabs);
     column->addWidget(new SyncBanner(providers.syncServiceProvider.read(),
                                      providers.localizationProvider.read(), this, &providers.timers()));
-    if (withMeetings) {
-        m_views = new QStackedWidget(this);
-        m_views->addWidget(m_lists);
-        m_views->addWidget(meetings ? meetings(m_views) : meetingsPlaceholder(providers, m_views));
-        connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
-        column->addWidget(m_views, 1);
-    } else {
-        m_lists->setParent(this);
-        column->addWidget(m_lists, 1);
-    }
+    m_views->addWidget(m_lists);
+    connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
+    column->addWidget(m_views, 1);
+    setWithMeetings(withMeetings);
     connect(&providers.localizationProvider.read(), &Localization::changed, this, &ListsScreen::retranslate);
     retranslate();
+}
+
+void ListsScreen::setWithMeetings(bool withMeetings)
+{
+    if (withMeetings == (m_meetings != nullptr))
+        return;
+    // The lists stay the same widget either way, so their search text and scroll position survive.
+    if (withMeetings) {
+        m_meetings =
+            m_meetingsBuilder ? m_meetingsBuilder(m_views) : meetingsPlaceholder(m_providers, m_views);
+        m_views->addWidget(m_meetings);
+    } else {
+        m_tabs->setCurrentIndex(0);
+        m_views->removeWidget(m_meetings);
+        m_meetings->deleteLater();
+        m_meetings = nullptr;
+    }
+    m_tabs->setVisible(withMeetings);
+}
+
+QTabBar* ListsScreen::tabs() const
+{
+    return m_meetings ? m_tabs : nullptr;
 }
 
 void ListsScreen::retranslate()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     m_titleBar->setTitle(l10n.tabLists());
-    if (m_tabs) {
-        m_tabs->setTabText(0, buttonText(l10n.tabLists()));
-        m_tabs->setTabText(1, buttonText(l10n.tabMeetings()));
-    }
+    m_tabs->setTabText(0, buttonText(l10n.tabLists()));
+    m_tabs->setTabText(1, buttonText(l10n.tabMeetings()));
 }
 
 } // namespace tavrik::ui

@@ -19,7 +19,7 @@ class ListsSection;
 class TabTitleBar;
 
 // The "Lists & notes" tab: the cards of the other lists and notes and, in narrow windows, the meetings
-// in a second tab of its own.
+// in a second tab of its own, added and taken away as the window narrows and widens.
 class ListsScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +31,9 @@ public:
 
     ListsSection* listsSection() const { return m_lists; }
     TabTitleBar* titleBar() const { return m_titleBar; }
+    void setWithMeetings(bool withMeetings);
     // None without the meetings tab.
-    QTabBar* tabs() const { return m_tabs; }
+    QTabBar* tabs() const;
     QStackedWidget* views() const { return m_views; }
 
 private:
@@ -41,8 +42,10 @@ private:
     Providers& m_providers;
     TabTitleBar* m_titleBar;
     ListsSection* m_lists;
-    QTabBar* m_tabs = nullptr;
-    QStackedWidget* m_views = nullptr;
+    QTabBar* m_tabs;
+    QStackedWidget* m_views;
+    MeetingsBuilder m_meetingsBuilder;
+    QWidget* m_meetings = nullptr;
 };
 
 } // namespace tavrik::ui

@@ -31,6 +31,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -165,8 +166,7 @@ QWidget* ListScreen::buildBody()
     m_emptyBox = new QWidget(content);
     auto* boxLayout = new QVBoxLayout(m_emptyBox);
     boxLayout->setContentsMargins(0, 0, 0, 0);
-    m_emptyState = new EmptyState(l10n.listEmpty() + u'\n' + l10n.listEmptyHint(),
-                                  QStringLiteral(":/assets/empty_list.svg"), m_emptyBox);
+    m_emptyState = new EmptyState(l10n.listEmpty(), QStringLiteral(":/assets/empty_list.svg"), m_emptyBox);
     boxLayout->addWidget(m_emptyState);
     emptyColumn->addWidget(m_emptyBox);
     m_emptyAddRow = new InlineAddTask(l10n, l10n.taskAddHintList(), submit, QMargins(14, 2, 8, 2), content);
@@ -227,6 +227,7 @@ void ListScreen::showList()
     const bool viewer = isViewerList(*list);
     if (viewer != m_shownViewer) {
         m_shownViewer = viewer;
+        retranslate();
         m_listAddRow->setVisible(!viewer);
         m_taskList->setFooter(viewer ? nullptr : m_listAddRow);
     }
@@ -235,6 +236,8 @@ void ListScreen::showList()
     m_sortButton->setVisible(!viewer);
     m_stickyButton->setVisible(m_providers.desktopProvider.value() != nullptr);
     placeEmptyBox();
+    if (m_focusAddRowWhenShown)
+        focusAddRow();
 }
 
 void ListScreen::showTasks()
@@ -262,7 +265,9 @@ void ListScreen::retranslate()
     m_stickyButton->setToolTip(l10n.listOpenAsSticky());
     m_menuButton->setToolTip(l10n.listMenu());
     m_addButton->setToolTip(l10n.listNewTextTask());
-    m_emptyState->setMessage(l10n.listEmpty() + u'\n' + l10n.listEmptyHint());
+    // The hint points at the add row under the message; a viewer has none.
+    m_emptyState->setMessage(m_controller.readOnly() ? l10n.listEmpty()
+                                                     : l10n.listEmpty() + u'\n' + l10n.listEmptyHint());
     for (InlineAddTask* row : {m_listAddRow, m_emptyAddRow})
         row->field()->setPlaceholderText(l10n.taskAddHintList());
 }
@@ -280,8 +285,20 @@ void ListScreen::placeEmptyBox()
     m_emptyBox->setFixedHeight(ListScreenController::emptyBoxHeight(available, !m_controller.readOnly()));
 }
 
+void ListScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_N && event->modifiers() == Qt::ControlModifier) {
+        focusAddRow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ListScreen::focusAddRow()
 {
+    m_focusAddRowWhenShown = !showsList();
+    if (m_focusAddRowWhenShown)
+        return;
     if (InlineAddTask* row = addRow())
         row->field()->setFocus(Qt::OtherFocusReason);
 }

@@ -55,9 +55,12 @@ public:
     InlineAddTask* addRow() const;
     TaskListView* taskList() const { return m_taskList; }
     EmptyState* emptyState() const { return m_emptyState; }
+    // Puts the keyboard focus in the add row; while the list is still loading, as soon as it shows.
+    void focusAddRow();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* buildTitleBar(bool inPane);
@@ -67,7 +70,6 @@ private:
     void retranslate();
     void placeAddButton();
     void placeEmptyBox();
-    void focusAddRow();
     void mergeAway(const db::TaskList& list);
     void offerMergeTargets(const db::TaskList& list);
     void confirmMerge(const db::TaskList& list, const db::TaskList& target);
@@ -96,6 +98,7 @@ private:
     EmptyState* m_emptyState = nullptr;
     InlineAddTask* m_emptyAddRow = nullptr;
     bool m_inPane;
+    bool m_focusAddRowWhenShown = false;
     std::optional<QString> m_shownProject;
     std::optional<bool> m_shownProjectMain;
     std::optional<bool> m_shownViewer;

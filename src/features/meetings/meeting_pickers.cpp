@@ -4,6 +4,7 @@
 #include "features/meetings/day_range_picker.h"
 #include "features/shared/time_picker.h"
 #include "features/task_editor/date_picker.h"
+#include "l10n/formatting_locale.h"
 
 #include <QLocale>
 
@@ -15,13 +16,15 @@ MeetingPickers MeetingPickers::dialogs(Localization& localization)
     return {
         .date =
             [l](QWidget* parent, QDate initial, QDate first, QDate last) {
-                return pickDate(parent, l->l10n(), initial, first, last, QLocale(l->language()));
+                return pickDate(parent, l->l10n(), initial, first, last, formattingLocale(l->language()));
             },
-        .time = [l](QWidget* parent,
-                    QTime initial) { return pickTime(parent, l->l10n(), initial, QLocale(l->language())); },
+        .time =
+            [l](QWidget* parent, QTime initial) {
+                return pickTime(parent, l->l10n(), initial, formattingLocale(l->language()));
+            },
         .range =
             [l](QWidget* parent, DayRange initial, QDate first, QDate last) {
-                return pickDayRange(parent, l->l10n(), initial, first, last, QLocale(l->language()));
+                return pickDayRange(parent, l->l10n(), initial, first, last, formattingLocale(l->language()));
             },
     };
 }

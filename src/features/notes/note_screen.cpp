@@ -30,12 +30,14 @@
 #include "features/shell/master_detail.h"
 #include "features/shell/shell_icon_button.h"
 #include "features/tasks/undo_bar.h"
+#include "l10n/formatting_locale.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -59,7 +61,7 @@ const AppLocalizations& l10nOf(Providers& providers)
 
 QLocale localeOf(Providers& providers)
 {
-    return QLocale(providers.localizationProvider.read().language());
+    return formattingLocale(providers.localizationProvider.read().language());
 }
 
 void ignoreFailure(const std::exception_ptr&) {}
@@ -368,6 +370,15 @@ void NoteScreen::tintButtons()
     m_reminderButton->setToolTip(hasReminder ? l10n.noteChangeReminder() : l10n.noteSetReminder());
     m_previewPanel->setStyleSheet(QStringLiteral("#notePreviewPanel { background: %1; border-radius: 12px; }")
                                       .arg(AppColors::surface().name()));
+}
+
+void NoteScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
+        m_providers.routerProvider.read().push(QStringLiteral("/search"));
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NoteScreen::showEvent(QShowEvent* event)

@@ -71,6 +71,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Ctrl+F searches from the note, also while its text is being written.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* buildTitleBar();

@@ -9,6 +9,7 @@
 #include "features/shared/dialog_title_row.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
+#include "l10n/formatting_locale.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -188,7 +189,7 @@ void ApiKeysDialog::refresh()
         delete item->widget();
         delete item;
     }
-    const QLocale locale(m_localization.language());
+    const QLocale locale = formattingLocale(m_localization.language());
     for (const Json& key : keys.keys()) {
         auto* row = new SettingsTile(m_rows);
         row->setIcon(Icon::key);
@@ -196,14 +197,27 @@ void ApiKeysDialog::refresh()
         row->setSubtitle(ApiKeysController::subtitleOf(key, l10n, locale));
         row->setFocusPolicy(Qt::NoFocus);
         row->setCursor(Qt::ArrowCursor);
-        auto* revoke = new QToolButton(row);
-        followTheme(revoke, [revoke] { revoke->setIcon(makeIcon(Icon::close, AppColors::neutral700())); });
-        revoke->setAutoRaise(true);
-        revoke->setToolTip(l10n.apiKeyRevoke());
-        revoke->setAccessibleName(l10n.apiKeyRevoke());
-        revoke->setObjectName(QStringLiteral("revokeKey"));
-        revoke->setCursor(Qt::PointingHandCursor);
-        row->setTrailing(revoke);
+        auto* actions = new QWidget(row);
+        auto* actionRow = new QHBoxLayout(actions);
+        actionRow->setContentsMargins(0, 0, 0, 0);
+        actionRow->setSpacing(0);
+        const auto iconButton = [actions, actionRow](Icon icon, const QString& tip, const QString& name) {
+            auto* button = new QToolButton(actions);
+            followTheme(button, [button, icon] { button->setIcon(makeIcon(icon, AppColors::neutral700())); });
+            button->setAutoRaise(true);
+            button->setToolTip(tip);
+            button->setAccessibleName(tip);
+            button->setObjectName(name);
+            button->setCursor(Qt::PointingHandCursor);
+            actionRow->addWidget(button);
+            return button;
+        };
+        QToolButton* copyKey = iconButton(Icon::copy, l10n.apiKeyCopy(), QStringLiteral("copyKey"));
+        QToolButton* revoke = iconButton(Icon::close, l10n.apiKeyRevoke(), QStringLiteral("revokeKey"));
+        row->setTrailing(actions);
+        const QString fullKey = textOf(key, "key");
+        connect(copyKey, &QToolButton::clicked, this,
+                [this, fullKey] { copy(fullKey, m_localization.l10n().apiKeyCopied()); });
         const QString id = textOf(key, "id");
         connect(revoke, &QToolButton::clicked, this, [this, id] { m_controller->revoke(id); });
         m_rowsLayout->addWidget(row);

@@ -5,6 +5,7 @@
 #include "features/auth/progress_circle.h"
 #include "features/settings/settings_rows.h"
 #include "features/shared/toast.h"
+#include "l10n/formatting_locale.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -92,7 +93,7 @@ void CalendarSection::refresh()
     const bool busy = calendar.isBusy();
     m_main->setIcon(Icon::calendar, connected ? AppColors::accent700() : QColor());
     m_main->setTitle(calendar.title(l10n));
-    m_main->setSubtitle(calendar.subtitle(l10n, QLocale(m_localization.language())),
+    m_main->setSubtitle(calendar.subtitle(l10n, formattingLocale(m_localization.language())),
                         calendar.subtitleIsError() ? QColor(0xE5, 0x39, 0x35) : QColor());
     m_main->setEnabled(!busy);
     m_main->setCursor(!busy && !connected ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -3,16 +3,17 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "features/appearance/palette_swatches.h"
 #include "features/settings/account_section.h"
 #include "features/settings/calendar_section.h"
 #include "features/settings/mcp_section.h"
 #include "features/settings/settings_body.h"
 #include "features/settings/settings_rows.h"
 #include "features/settings/voice_picker.h"
-#include "features/shared/color_picker.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/time_picker.h"
 #include "features/tags/manage_tags_dialog.h"
+#include "l10n/formatting_locale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,25 +162,17 @@ void SettingsScreen::build()
     }
     m_accentCaption = makeNote(section, &AppPalette::neutral500);
     add(section, m_accentCaption);
-    auto* swatches = new QWidget(section);
-    auto* flow = new FlowLayout(swatches, 0, 12, 12);
-    flow->setContentsMargins(16, 0, 16, 8);
-    for (const AppAccent& accent : appAccents()) {
-        auto* swatch = new ColorSwatchButton(accent.light.accent.name(), false, accent.name, swatches);
-        flow->addWidget(swatch);
-        m_accents << swatch;
-        connect(swatch, &QAbstractButton::clicked, m_controller,
-                [this, name = accent.name] { m_controller->chooseAccent(name); });
-    }
-    add(section, swatches);
-    // Each swatch shows its accent as the current brightness draws it.
-    followTheme(swatches, [this] {
-        for (int i = 0; i < m_accents.size(); ++i) {
-            const AppAccent& accent = appAccents()[i];
-            m_accents[i]->setHex((AppColors::isDark() ? accent.dark.accent : accent.light.accent).name());
-            m_accents[i]->setToolTip(accent.name);
-        }
-    });
+    // The picker's own swatches, drawn in the accents of the theme applied now.
+    m_accents = new PaletteSwatches(
+        QString(), [this](const QString& name) { m_controller->chooseAccent(name); }, m_localization,
+        section);
+    auto* swatchRow = new QWidget(section);
+    auto* swatchBox = new QHBoxLayout(swatchRow);
+    swatchBox->setContentsMargins(16, 0, 16, 8);
+    swatchBox->addWidget(m_accents);
+    // At the start edge, under its caption, like every other row.
+    swatchBox->addStretch();
+    add(section, swatchRow);
     m_chooseLook = new SettingsTile(section);
     m_chooseLook->setIcon(Icon::palette);
     m_chooseLook->setTrailing(new TrailingIcon(Icon::chevron, m_chooseLook));
@@ -380,8 +373,7 @@ void SettingsScreen::refresh()
         row->setSelected(code == m_controller->language());
     for (auto& [mode, row] : m_themes)
         row->setSelected(mode == settings.themeMode());
-    for (ColorSwatchButton* swatch : m_accents)
-        swatch->setSelected(swatch->accessibleName() == settings.palette());
+    m_accents->setSelected(settings.palette());
     m_celebrations->setValue(settings.celebrations());
     for (auto& [value, row] : m_layouts)
         row->setSelected(value == settings.homeLayout());
@@ -394,7 +386,7 @@ void SettingsScreen::refresh()
     for (int i = 0; i < 7; ++i)
         m_dayChips[i]->setChecked(schedule.days.contains(i + 1));
     m_noDays->setVisible(schedule.days.empty());
-    const QLocale locale(m_localization.language());
+    const QLocale locale = formattingLocale(m_localization.language());
     m_workdayReminder->setValue(schedule.enabled);
     m_start->setSubtitle(locale.toString(timeOf(schedule.start), QLocale::ShortFormat));
     m_start->setEnabled(schedule.enabled);
@@ -412,7 +404,7 @@ void SettingsScreen::pickStart()
 {
     const domain::WorkSchedule schedule = m_controller->settings().workSchedule();
     QPointer<SettingsScreen> self(this);
-    pickTime(this, m_localization.l10n(), timeOf(schedule.start), QLocale(m_localization.language()))
+    pickTime(this, m_localization.l10n(), timeOf(schedule.start), formattingLocale(m_localization.language()))
         .then(this, [self](const std::optional<QTime>& time) {
             if (self && time)
                 self->m_controller->setWorkdayStart({time->hour(), time->minute()});
@@ -423,7 +415,7 @@ void SettingsScreen::pickEnd()
 {
     const domain::WorkSchedule schedule = m_controller->settings().workSchedule();
     QPointer<SettingsScreen> self(this);
-    pickTime(this, m_localization.l10n(), timeOf(schedule.end), QLocale(m_localization.language()))
+    pickTime(this, m_localization.l10n(), timeOf(schedule.end), formattingLocale(m_localization.language()))
         .then(this, [self](const std::optional<QTime>& time) {
             if (self && time)
                 self->m_controller->setWorkdayEnd({time->hour(), time->minute()});

@@ -24,7 +24,7 @@ class SwitchTile;
 class AccountSection;
 class CalendarSection;
 class McpSection;
-class ColorSwatchButton;
+class PaletteSwatches;
 
 // What the settings screen reaches: the setters, the server, and the dialogs of other screens.
 struct SettingsScreenServices {
@@ -55,7 +55,7 @@ public:
     RadioTile* themeRow(domain::ThemeMode mode) const;
     RadioTile* layoutRow(domain::HomeLayout layout) const;
     RadioTile* speechRow(domain::SpeechEngine engine) const;
-    QList<ColorSwatchButton*> accentSwatches() const { return m_accents; }
+    PaletteSwatches* accentSwatches() const { return m_accents; }
     SwitchTile* celebrationsRow() const { return m_celebrations; }
     SettingsTile* voiceRow() const { return m_voice; }
     SettingsTile* tagsRow() const { return m_tags; }
@@ -93,7 +93,7 @@ private:
     std::vector<std::pair<domain::ThemeMode, RadioTile*>> m_themes;
     std::vector<std::pair<domain::HomeLayout, RadioTile*>> m_layouts;
     std::vector<std::pair<domain::SpeechEngine, RadioTile*>> m_engines;
-    QList<ColorSwatchButton*> m_accents;
+    PaletteSwatches* m_accents = nullptr;
     QLabel* m_accentCaption = nullptr;
     SettingsTile* m_chooseLook = nullptr;
     SwitchTile* m_celebrations = nullptr;

@@ -95,18 +95,32 @@ void Toast::dismiss()
     deleteLater();
 }
 
+int Toast::bottomInset() const
+{
+    // A bar along the window's bottom edge (the narrow frame's tabs) stays reachable under the message.
+    int inset = 0;
+    for (const QWidget* bar : m_host->findChildren<QWidget*>()) {
+        if (!bar->property(keepClearProperty).toBool() || !bar->isVisibleTo(m_host))
+            continue;
+        const QRect area(bar->mapTo(m_host, QPoint(0, 0)), bar->size());
+        inset = std::max(inset, m_host->height() - area.top());
+    }
+    return inset;
+}
+
 void Toast::place()
 {
     const int width = std::min(maxWidth, m_host->width() - 2 * margin);
     setFixedWidth(std::max(width, 120));
     adjustSize();
-    move((m_host->width() - this->width()) / 2, m_host->height() - height() - margin);
+    move((m_host->width() - this->width()) / 2, m_host->height() - bottomInset() - height() - margin);
 }
 
 bool Toast::eventFilter(QObject* watched, QEvent* event)
 {
+    // Once the window's children have taken their new places too: a bar may come or go with the width.
     if (watched == m_host && event->type() == QEvent::Resize)
-        place();
+        QMetaObject::invokeMethod(this, &Toast::place, Qt::QueuedConnection);
     return QFrame::eventFilter(watched, event);
 }
 

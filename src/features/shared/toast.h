@@ -19,6 +19,8 @@ class Toast final : public QFrame {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultDuration{4000};
+    // A widget with this property set to true is kept clear: the message stands above it.
+    static constexpr const char* keepClearProperty = "keepClearOfToast";
 
     struct Action {
         QString label;
@@ -40,6 +42,7 @@ protected:
 private:
     Toast(QWidget* host, const QString& text, Action action);
     void place();
+    int bottomInset() const;
 
     QWidget* m_host;
     QLabel* m_text;

@@ -11,6 +11,7 @@
 #include "features/lists/list_screen.h"
 #include "features/media/now_playing.h"
 #include "features/shared/button_text.h"
+#include "features/shared/toast.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/placeholder_pages.h"
@@ -34,17 +35,20 @@ namespace {
 constexpr int railMinWidth = 72;
 constexpr int bottomBarHeight = 64;
 
-QString iconOf(const QString& key)
+// Outlined, and filled for the selected tab.
+QString iconOf(const QString& key, bool selected)
 {
+    QString name = QStringLiteral("calendar_month");
     if (key == tabs::today)
-        return QStringLiteral(":/assets/icons/today.svg");
-    if (key == tabs::lists)
-        return QStringLiteral(":/assets/icons/sticky_note.svg");
-    if (key == tabs::meetings)
-        return QStringLiteral(":/assets/icons/videocam.svg");
-    if (key == tabs::projects)
-        return QStringLiteral(":/assets/icons/folder.svg");
-    return QStringLiteral(":/assets/icons/calendar_month.svg");
+        name = QStringLiteral("today");
+    else if (key == tabs::lists)
+        name = QStringLiteral("sticky_note");
+    else if (key == tabs::meetings)
+        name = QStringLiteral("videocam");
+    else if (key == tabs::projects)
+        name = QStringLiteral("folder");
+    return QStringLiteral(":/assets/icons/") + name +
+           (selected ? QStringLiteral("_filled.svg") : QStringLiteral(".svg"));
 }
 
 // shell: where the rows of a list in the pane open their sheets and dialogs.
@@ -134,6 +138,7 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     divider->setFrameShadow(QFrame::Plain);
     divider->setFixedWidth(1);
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
+    m_bottomBar->setProperty(Toast::keepClearProperty, true);
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
     m_bottomBar->setFixedHeight(bottomBarHeight);
     auto* barRow = new QHBoxLayout(m_bottomBar);
@@ -239,11 +244,12 @@ QWidget* AppShell::homeScreen()
 
 QWidget* AppShell::listsTab()
 {
-    m_listsWithMeetings = !m_wide;
     Localization& localization = m_providers.localizationProvider.read();
+    m_listsScreen =
+        new ListsScreen(m_providers, taskRowHooks(m_providers, this), !m_wide, nullptr,
+                        [this](QWidget* parent) { return new MeetingsScreen(m_providers, true, parent); });
     return new MasterDetailTab(
-        new ListsScreen(m_providers, taskRowHooks(m_providers, this), m_listsWithMeetings, nullptr,
-                        [this](QWidget* parent) { return new MeetingsScreen(m_providers, true, parent); }),
+        m_listsScreen,
         {QStringLiteral(":/assets/empty_lists.svg"),
          [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
         [this](const DetailTarget& target) { return detailPage(m_providers, target, this); }, localization,
@@ -270,8 +276,7 @@ void AppShell::rebuild()
     // the meetings only while the frame is narrow.
     if ((m_providers.settings.homeLayout() == domain::HomeLayout::combined) != m_homeShowsLists)
         replaceTab(tabs::today, homeScreen());
-    if (m_wide == m_listsWithMeetings)
-        replaceTab(tabs::lists, listsTab());
+    m_listsScreen->setWithMeetings(!m_wide);
     m_keys = shellTabKeys(m_wide, m_providers.settings.homeLayout());
     const QString selected = selectedKey();
     m_stack->setCurrentWidget(m_views.at(selected));
@@ -340,7 +345,8 @@ void AppShell::relabel()
         const QString key = button->property("tabKey").toString();
         button->setText(buttonText(labelOf(key)));
         button->setIconSize(QSize(24, 24));
-        button->setIcon(QIcon(tintedIcon(iconOf(key), button->isChecked() ? c.accent700 : c.neutral700, 24,
+        const bool selected = button->isChecked();
+        button->setIcon(QIcon(tintedIcon(iconOf(key, selected), selected ? c.accent700 : c.neutral700, 24,
                                          devicePixelRatioF())));
         if (m_wide)
             button->setFixedWidth(std::max(railMinWidth - 8, button->sizeHint().width()));

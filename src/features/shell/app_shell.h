@@ -16,6 +16,7 @@ class Providers;
 namespace tavrik::ui {
 
 class AppDrawer;
+class ListsScreen;
 class MasterDetailTab;
 
 // The main screen: the tabs (Today, lists and notes, meetings, projects, calendar) with a navigation
@@ -65,7 +66,7 @@ private:
     QStringList m_keys;
     bool m_wide = false;
     bool m_homeShowsLists = false;
-    bool m_listsWithMeetings = false;
+    ListsScreen* m_listsScreen = nullptr;
     std::map<QString, QWidget*> m_views;
     QWidget* m_rail;
     QWidget* m_railDivider;

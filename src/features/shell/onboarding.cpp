@@ -34,8 +34,10 @@ public:
                                              palette->is_string() && palette->get<std::string>().empty();
                     if (!neverChosen || !self->m_services.mounted())
                         return next();
-                    continueOn(self->m_services.context, self->m_services.showAppearancePicker(), next,
-                               [next](const std::exception_ptr&) { next(); });
+                    continueOn(
+                        self->m_services.context, self->m_services.showAppearancePicker(),
+                        [self, next] { self->rememberAppearance(next); },
+                        [next](const std::exception_ptr&) { next(); });
                 },
                 // A failed appearance step never holds the rest back.
                 [next](const std::exception_ptr&) { next(); });
@@ -45,6 +47,29 @@ public:
     }
 
 private:
+    // The stored copy of the profile takes the confirmed look, so a start that cannot reach the server
+    // does not ask again for what was just chosen.
+    void rememberAppearance(const std::function<void()>& next)
+    {
+        if (!m_services.chosenAppearance)
+            return next();
+        auto self = shared_from_this();
+        const auto skip = [next](const std::exception_ptr&) { next(); };
+        continueOn(
+            m_services.context, m_services.getValue(QStringLiteral("profile_json")),
+            [self, next, skip](const std::optional<QString>& stored) {
+                Json profile = stored ? Json::parse(stored->toStdString(), nullptr, false) : Json::object();
+                if (!profile.is_object())
+                    profile = Json::object();
+                profile.update(self->m_services.chosenAppearance());
+                continueOn(self->m_services.context,
+                           self->m_services.setValue(QStringLiteral("profile_json"),
+                                                     QString::fromStdString(profile.dump())),
+                           next, skip);
+            },
+            skip);
+    }
+
     void finish() { m_promise.finish(); }
     void fail(const std::exception_ptr& error)
     {

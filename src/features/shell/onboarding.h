@@ -27,6 +27,8 @@ struct OnboardingServices {
     // The server profile, or its stored fallback.
     std::function<QFuture<Json>()> profile;
     std::function<QFuture<void>()> showAppearancePicker;
+    // The look in force once the picker has closed, as the profile's "theme_mode" and "palette".
+    std::function<Json()> chosenAppearance;
     // Whether the main screen frame is still shown.
     std::function<bool()> mounted;
     int buildNumber = 0;

@@ -2,6 +2,7 @@
 #include "core/l10n/localization.h"
 #include "core/theme/platform_brightness.h"
 #include "features/appearance/appearance_page.h"
+#include "data/domain/settings_values.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/intro_dialog.h"
 #include "features/shell/onboarding.h"
@@ -56,6 +57,10 @@ OnboardingServices onboardingServices(Providers& providers, AppShell& shell)
             return app ? app->platformBrightness().brightness() : Brightness::light;
         };
         return showAppearancePicker(frame, *p, platform);
+    };
+    services.chosenAppearance = [p] {
+        return Json{{"theme_mode", domain::nameOf(p->settings.themeMode()).toStdString()},
+                    {"palette", p->settings.palette().toStdString()}};
     };
     services.mounted = [frame] { return !frame.isNull(); };
     services.buildNumber = applicationBuildNumber();

@@ -2,11 +2,15 @@
 
 #include "core/theme/themed_app.h"
 #include "features/motion/today_celebration.h"
+#include "features/shell/main_window_placement.h"
+#include "features/shell/page_keys.h"
 #include "features/shell/quick_add_prompt.h"
 #include "providers.h"
 #include "windows/desktop_integration.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -35,7 +39,8 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
     column->addWidget(new TodayCelebration(providers, pagesHost, true, this));
     setObjectName(QStringLiteral("tavrikApp"));
     setMinimumSize(360, 480);
-    resize(1024, 720);
+    m_placement = new MainWindowPlacement(*this, providers.databaseProvider.read(), providers.timers(),
+                                          QSize(1024, 720));
 
     // Not waited for: its failures end up in the sync state, never here.
     if (providers.loggedInProvider.value())
@@ -50,6 +55,10 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
     connect(&localization, &Localization::changed, this, &TavrikApp::retitle);
     retitle();
     showCurrentRouter();
+    // Lists and text fields move with Left whatever the modifiers, so Alt+Left is taken before them.
+    auto* back = new QShortcut(QKeyCombination(Qt::AltModifier, Qt::Key_Left), this);
+    connect(back, &QShortcut::activated, this,
+            [this] { handlePageKey(m_providers.routerProvider.read(), Qt::Key_Left, Qt::AltModifier); });
 
     if (desktopPlatform) {
         Providers* p = &providers;
@@ -93,6 +102,20 @@ bool TavrikApp::event(QEvent* event)
         QMetaObject::invokeMethod(this, &TavrikApp::startDesktop, Qt::QueuedConnection);
     }
     return handled;
+}
+
+QFuture<void> TavrikApp::showPlaced()
+{
+    return m_placement->showPlaced();
+}
+
+void TavrikApp::keyPressEvent(QKeyEvent* event)
+{
+    // Only what the focused widget and its parents left alone arrives here, so a field that uses Escape
+    // keeps it, and a dialog's keys never come.
+    if (handlePageKey(m_providers.routerProvider.read(), event->key(), event->modifiers()))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void TavrikApp::startDesktop()

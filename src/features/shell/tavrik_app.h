@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QWidget>
 
 #include <memory>
@@ -17,6 +18,7 @@ struct DesktopPlatform;
 
 namespace tavrik::ui {
 
+class MainWindowPlacement;
 class PlatformBrightness;
 class ThemedApp;
 
@@ -32,11 +34,15 @@ public:
     ~TavrikApp() override;
 
     bool autostart() const { return m_autostart; }
+    // Shows the window where the user left it at the last start, or fitted to its screen.
+    QFuture<void> showPlaced();
+    MainWindowPlacement& placement() { return *m_placement; }
     ThemedApp& themedApp() { return *m_themedApp; }
     PlatformBrightness& platformBrightness() { return m_brightness; }
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void startDesktop();
@@ -49,6 +55,7 @@ private:
     ThemedApp* m_themedApp;
     QStackedLayout* m_pages;
     std::unique_ptr<windows::DesktopIntegration> m_desktop;
+    MainWindowPlacement* m_placement;
     bool m_firstFramePainted = false;
 };
 

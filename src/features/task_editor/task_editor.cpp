@@ -19,6 +19,7 @@
 #include "features/task_editor/sub_task_editor.h"
 #include "features/task_editor/task_editor_slots.h"
 #include "features/tasks/priority_flag.h"
+#include "l10n/formatting_locale.h"
 #include "providers.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -531,7 +532,7 @@ void TaskEditor::retranslate()
 
 QLocale TaskEditor::locale() const
 {
-    return QLocale(m_localization.language());
+    return formattingLocale(m_localization.language());
 }
 
 void TaskEditor::pickDate()

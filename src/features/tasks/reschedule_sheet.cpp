@@ -7,6 +7,7 @@
 #include "features/tasks/day_labels.h"
 #include "features/tasks/undo_bar.h"
 #include "l10n/gen/app_localizations.h"
+#include "l10n/formatting_locale.h"
 #include "providers.h"
 
 #include <QCalendarWidget>
@@ -80,6 +81,7 @@ void pickFromCalendar(QPointer<QWidget> context, Providers& providers, const db:
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
     auto* calendar = new QCalendarWidget(dialog);
+    calendar->setLocale(formattingLocale(providers.localizationProvider.read().language()));
     calendar->setMinimumDate(days.today);
     calendar->setMaximumDate(days.lastPickable);
     calendar->setSelectedDate(days.tomorrow);

@@ -135,6 +135,27 @@ TEST_F(AppearancePageTest, TappingAndChoosingChangeOnlyThePage)
     EXPECT_EQ(stored[0], std::make_pair(ThemeMode::dark, QStringLiteral("rose")));
 }
 
+TEST_F(AppearancePageTest, StandsOverTheMainWindowAndFollowsItsSize)
+{
+    QWidget window;
+    window.setGeometry(40, 50, 1024, 720);
+    window.show();
+    AppearancePage p(
+        ThemeMode::light, QStringLiteral("indigo"), [] { return Brightness::light; },
+        [](ThemeMode, const QString&) { return saved(); }, localization, &window);
+    p.open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.geometry(), window.geometry());
+
+    window.setGeometry(10, 20, 680, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.geometry(), window.geometry()) << "not the size it opened with";
+    EXPECT_FALSE(p.sideBySide());
+
+    p.close();
+    EXPECT_TRUE(p.isVisible()) << "a close request of the window manager is no way out";
+}
+
 class AppearancePickerTest : public ::testing::Test, public test::ShellFixture {};
 
 TEST_F(AppearancePickerTest, ContinueWithoutChangesStoresAndSendsBothValues)

@@ -95,7 +95,11 @@ TEST_F(ListScreenTest, ShowsTheListAndAddsUndatedTasks)
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->titleLabel()->text(), u"Errands");
     EXPECT_EQ(screen->emptyState()->messageLabel()->text(),
-              u"No tasks yet.\nAdd one with + above, or move tasks here.");
+              u"No tasks yet.\nAdd one with + below, or move tasks here.");
+    ASSERT_TRUE(screen->addRow());
+    EXPECT_GT(screen->addRow()->mapTo(screen, QPoint(0, 0)).y(),
+              screen->emptyState()->mapTo(screen, QPoint(0, screen->emptyState()->height())).y() - 1)
+        << "the row with the + stands below the message that points to it";
     EXPECT_TRUE(screen->stickyButton()->isHidden()) << "no desktop integration in this window";
 
     // The floating button only moves the focus to the add row.
@@ -196,6 +200,7 @@ TEST_F(ListScreenTest, ViewerGetsAReadOnlyPageAndMenu)
     ListScreen* screen = openList(list.id);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->addRow(), nullptr);
+    EXPECT_EQ(screen->emptyState()->messageLabel()->text(), u"No tasks yet.") << "nothing to add with";
     EXPECT_TRUE(screen->addButton()->isHidden());
     EXPECT_TRUE(screen->sortButton()->isHidden());
     EXPECT_EQ(menuTexts(screen->buildMenu()),

@@ -1,5 +1,6 @@
 #include "server_session.h"
 
+#include "core/l10n/localization.h"
 #include "features/settings/account_controller.h"
 #include "features/settings/api_keys_controller.h"
 #include "features/settings/api_keys_dialog.h"
@@ -8,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 
 namespace tavrik::ui {
 namespace {
@@ -89,6 +94,30 @@ TEST_F(AccountTest, NewKeySecretShowsOnceAndTheListShowsOnlyItsStart)
 
     keys.revoke(QString::fromStdString(keys.keys()[0]["id"].get<std::string>()));
     ASSERT_TRUE(waitUntil([&] { return keys.keys().empty(); }));
+}
+
+TEST_F(AccountTest, EachListedKeyCanBeCopiedWhole)
+{
+    ApiKeysController maker(api());
+    maker.create(QStringLiteral("Zapier"));
+    ASSERT_TRUE(waitUntil([&] { return maker.keys().size() == 1; }));
+    const QString fullKey = QString::fromStdString(maker.keys()[0]["key"].get<std::string>());
+
+    domain::Settings settings;
+    Localization localization(settings, [] { return QStringList{QStringLiteral("en")}; });
+    QWidget window;
+    ApiKeysDialog* dialog = showApiKeysDialog(&window, api(), localization);
+    QToolButton* copy = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        copy = dialog->keyRows()->findChild<QToolButton*>(QStringLiteral("copyKey"));
+        return copy != nullptr;
+    }));
+    EXPECT_EQ(copy->toolTip(), u"Copy key");
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), fullKey) << "the whole key, not the start the row shows";
+    EXPECT_NE(dialog->keyRows()->findChild<QToolButton*>(QStringLiteral("revokeKey")), nullptr);
+    dialog->close();
 }
 
 TEST(ApiKeysText, UsedKeysShowWhenAndTheExampleCallsTheTaskEndpoint)

@@ -7,6 +7,7 @@
 
 #include "core/theme/app_palette.h"
 #include "core/window_bus.h"
+#include "features/appearance/palette_swatches.h"
 #include "features/settings/account_section.h"
 #include "features/settings/mcp_section.h"
 #include "features/settings/settings_body.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPromise>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -141,11 +143,34 @@ TEST_F(SettingsScreenTest, LanguageFollowsTheDeviceUntilChosenAndReachesEveryWin
     WindowBus::instance().unregisterWindow(other);
 }
 
+TEST_F(SettingsScreenTest, ArabicWritesTheDigitsOfItsMessagesAndTranslatesQtsOwnTexts)
+{
+    const auto english =
+        qScopeGuard([this] { await(domain::setLocale(providers().settingsRef(), QString())); });
+    domain::WorkSchedule schedule = settings().workSchedule();
+    schedule.enabled = true;
+    schedule.start = {17, 30};
+    await(domain::setWorkSchedule(providers().settingsRef(), schedule));
+    await(domain::setLocale(providers().settingsRef(), QStringLiteral("ar")));
+    auto screen = open();
+    static const QRegularExpression otherDigits(QStringLiteral("[\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"));
+    const QString start = screen->startRow()->subtitle();
+    EXPECT_TRUE(start.contains(QStringLiteral("5:30"))) << start.toStdString();
+    EXPECT_FALSE(start.contains(otherDigits)) << start.toStdString();
+    EXPECT_TRUE(screen->shortcutsRow()->subtitle().contains(QStringLiteral("من أي مكان:")));
+    // The toolkit's own buttons and dialogs speak the interface language, and change with it.
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel");
+
+    await(domain::setLocale(providers().settingsRef(), QStringLiteral("en")));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel");
+}
+
 TEST_F(SettingsScreenTest, EachControlWritesItsSetting)
 {
     auto screen = open();
     QTest::mouseClick(screen->themeRow(domain::ThemeMode::dark), Qt::LeftButton);
-    QTest::mouseClick(screen->accentSwatches().at(2), Qt::LeftButton);
+    PaletteSwatches* swatches = screen->accentSwatches();
+    QTest::mouseClick(swatches, Qt::LeftButton, {}, swatches->swatchRect(2).center());
     QTest::mouseClick(screen->celebrationsRow(), Qt::LeftButton);
     QTest::mouseClick(screen->layoutRow(domain::HomeLayout::combined), Qt::LeftButton);
     QTest::mouseClick(screen->speechRow(domain::SpeechEngine::device), Qt::LeftButton);
@@ -155,8 +180,7 @@ TEST_F(SettingsScreenTest, EachControlWritesItsSetting)
     EXPECT_EQ(stored(QStringLiteral("palette")), appAccents()[2].name);
     EXPECT_EQ(stored(QStringLiteral("celebrations")), u"0");
     EXPECT_FALSE(screen->celebrationsRow()->value());
-    EXPECT_TRUE(screen->accentSwatches().at(2)->isSelected());
-    EXPECT_FALSE(screen->accentSwatches().at(0)->isSelected());
+    EXPECT_EQ(swatches->selected(), appAccents()[2].name);
     // The device engine is not offered here.
     EXPECT_FALSE(screen->speechRow(domain::SpeechEngine::device)->isEnabled());
     EXPECT_EQ(settings().speechEngine(), domain::SpeechEngine::elevenlabs);
@@ -254,7 +278,8 @@ TEST_F(SettingsScreenTest, AppearanceAndWorkDaysReachTheServerProfile)
     api::ApiClient& api = providers().apiClientProvider.read();
     await(api.loadTokens());
     auto screen = open();
-    QTest::mouseClick(screen->accentSwatches().at(4), Qt::LeftButton);
+    QTest::mouseClick(screen->accentSwatches(), Qt::LeftButton, {},
+                      screen->accentSwatches()->swatchRect(4).center());
     QTest::mouseClick(screen->themeRow(domain::ThemeMode::dark), Qt::LeftButton);
     QTest::mouseClick(screen->dayChips().at(5), Qt::LeftButton);
     const auto profileHas = [&](const char* key, const std::string& value) {

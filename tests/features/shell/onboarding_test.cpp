@@ -43,6 +43,7 @@ protected:
             shown.push_back(QStringLiteral("picker"));
             return ready();
         };
+        s.chosenAppearance = [this] { return chosen; };
         s.mounted = [this] { return mounted; };
         s.buildNumber = build;
         s.getValue = [this](const QString& key) {
@@ -82,6 +83,7 @@ protected:
     QObject context;
     test::FakeTimerFactory timers;
     Json profile = Json::object();
+    Json chosen = {{"theme_mode", "dark"}, {"palette", "teal"}};
     bool mounted = true;
     int build = 42;
     std::map<QString, QString> values;
@@ -108,6 +110,21 @@ TEST_F(OnboardingTest, PickerOnlyForAnEmptyPaletteAndBeforeAnythingElse)
         EXPECT_TRUE(std::find(shown.begin(), shown.end(), QStringLiteral("picker")) == shown.end())
             << other.dump();
     }
+}
+
+TEST_F(OnboardingTest, AConfirmedLookIsNotAskedForAgainFromTheStoredProfile)
+{
+    profile = {{"id", 7}, {"palette", ""}};
+    values[QStringLiteral("profile_json")] = QString::fromStdString(profile.dump());
+    run();
+    ASSERT_EQ(shown.front(), u"picker");
+
+    // The next start cannot reach the server and falls back to the stored copy.
+    shown.clear();
+    profile = Json::parse(values[QStringLiteral("profile_json")].toStdString());
+    EXPECT_EQ(profile, (Json{{"id", 7}, {"palette", "teal"}, {"theme_mode", "dark"}}));
+    run();
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), QStringLiteral("picker")) == shown.end());
 }
 
 TEST_F(OnboardingTest, FirstRunStoresItsKeysAndIntroducesOnlyAnEmptyStore)

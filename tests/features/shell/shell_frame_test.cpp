@@ -1,6 +1,10 @@
 #include "shell_fixture.h"
 
 #include "core/routing/router.h"
+#include "features/home/lists_screen.h"
+#include "features/home/lists_section.h"
+#include "features/shared/section_bar.h"
+#include "features/shared/toast.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/detail_stack.h"
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -154,6 +159,58 @@ TEST_F(AppShellTest, KeptTabComesBackWhenItsTabReturns)
     providers->settings.setHomeLayout(HomeLayout::combined);
     EXPECT_EQ(shell.selectedKey(), tabs::today);
     EXPECT_EQ(destinationKeys(shell), shellTabKeys(true, HomeLayout::combined));
+}
+
+TEST_F(AppShellTest, ListsTabKeepsItsSearchAcrossTheWidthOfTheRail)
+{
+    AppShell& shell = shellAt(700);
+    shell.select(tabs::lists);
+    QPointer<ListsScreen> lists = shell.findChild<ListsScreen*>();
+    ASSERT_TRUE(lists && lists->tabs()) << "narrow: the meetings are a tab of the lists";
+    lists->listsSection()->searchField()->setText(QStringLiteral("gro"));
+
+    resizeTo(1000);
+    ASSERT_EQ(shell.findChild<ListsScreen*>(), lists.data()) << "the same view, not a new one";
+    EXPECT_EQ(lists->tabs(), nullptr);
+    EXPECT_EQ(lists->listsSection()->searchField()->text(), u"gro");
+
+    resizeTo(700);
+    EXPECT_NE(lists->tabs(), nullptr);
+    EXPECT_EQ(lists->listsSection()->searchField()->text(), u"gro");
+}
+
+TEST_F(AppShellTest, ToastStandsAboveTheBottomBar)
+{
+    AppShell& shell = shellAt(700);
+    Toast* toast = Toast::show(&shell, QStringLiteral("Task done"), {QStringLiteral("Undo"), [] {}},
+                               Toast::defaultDuration, &timers);
+    const int barTop = shell.bottomBar()->mapTo(router.get(), QPoint(0, 0)).y();
+    EXPECT_LE(toast->geometry().bottom(), barTop - 8);
+
+    resizeTo(1000);
+    EXPECT_GT(toast->geometry().bottom(), barTop) << "no bar in the way on a wide frame";
+}
+
+TEST_F(AppShellTest, SelectedTabShowsItsFilledIcon)
+{
+    AppShell& shell = shellAt(1000);
+    const auto image = [](QToolButton* button) { return button->icon().pixmap(24).toImage(); };
+    QToolButton* today = shell.destinations().at(0);
+    QToolButton* lists = shell.destinations().at(1);
+    const QImage todaySelected = image(today);
+    const QImage listsUnselected = image(lists);
+    shell.select(tabs::lists);
+    today = shell.destinations().at(0);
+    lists = shell.destinations().at(1);
+    const auto inked = [](const QImage& icon) {
+        int count = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                count += qAlpha(icon.pixel(x, y)) > 128;
+        return count;
+    };
+    EXPECT_GT(inked(todaySelected), inked(image(today)) * 3 / 2) << "filled, not only recoloured";
+    EXPECT_GT(inked(image(lists)), inked(listsUnselected) * 3 / 2);
 }
 
 TEST_F(AppShellTest, TabsKeepTheirViewsAndDetailPanesWhileAnotherIsShown)

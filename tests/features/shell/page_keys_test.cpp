@@ -1,0 +1,204 @@
+#include "main_start_fixture.h"
+
+#include "core/routing/router.h"
+#include "features/home/lists_screen.h"
+#include "features/lists/list_screen.h"
+#include "features/notes/note_editor.h"
+#include "features/notes/note_screen.h"
+#include "features/shared/prompt_text.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/master_detail.h"
+#include "features/shell/page_keys.h"
+#include "features/shell/shell_tabs.h"
+#include "features/tasks/inline_add_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tavrik::ui {
+namespace {
+
+TEST(PageKeyTest, KeysByRoute)
+{
+    struct Case {
+        const char* pattern;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::optional<PageKey> effect;
+    };
+    const std::vector<Case> cases{
+        {"/settings", Qt::Key_Escape, Qt::NoModifier, PageKey::back},
+        {"/list/:id", Qt::Key_Left, Qt::AltModifier, PageKey::back},
+        {"/list/:id", Qt::Key_Left, Qt::NoModifier, std::nullopt},
+        {"/list/:id", Qt::Key_Escape, Qt::ShiftModifier, std::nullopt},
+        {"/note/:id", Qt::Key_F, Qt::ControlModifier, PageKey::search},
+        {"/meeting/:id", Qt::Key_F, Qt::ControlModifier, PageKey::search},
+        {"/list/:id", Qt::Key_F, Qt::ControlModifier, std::nullopt},
+        {"/list/:id", Qt::Key_N, Qt::ControlModifier, PageKey::focusAddRow},
+        {"/list/:id", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt},
+        {"/note/:id", Qt::Key_N, Qt::ControlModifier, std::nullopt},
+        // The keypad's flag comes with some keyboards' keys and changes nothing.
+        {"/settings", Qt::Key_Escape, Qt::KeypadModifier, PageKey::back},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pageKeyFor(QString::fromLatin1(c.pattern), c.key, c.modifiers), c.effect)
+            << c.pattern << " " << c.key;
+}
+
+// The main window as main starts it, signed in, shown and active.
+class PageKeysTest : public MainStartFixture {
+protected:
+    void SetUp() override
+    {
+        storeSignIn();
+        startAsMain();
+        QApplication::setActiveWindow(root.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        test::drainEvents();
+        closeOnboarding();
+    }
+
+    // A fresh account is asked for its look first; that is not what these tests look at.
+    void closeOnboarding()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        }
+        test::drainEvents();
+    }
+
+    Router& router() { return providers->routerProvider.read(); }
+
+    // A key as the window gets it: through the shortcuts, then to the focused widget or the window.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : root.get();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        test::drainEvents();
+    }
+
+    repo::Repository& repository() { return providers->repositoryProvider.read(); }
+};
+
+TEST_F(PageKeysTest, EscapeAndAltLeftLeaveAPushedPageAndNeverTheFrame)
+{
+    router().push(QStringLiteral("/settings"));
+    router().currentPage()->setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(router().currentPath(), u"/");
+
+    router().push(QStringLiteral("/archive"));
+    router().push(QStringLiteral("/settings"));
+    press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(router().currentPath(), u"/archive");
+    press(Qt::Key_Left, Qt::AltModifier);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(router().stack().size(), 1) << "the frame stays";
+}
+
+TEST_F(PageKeysTest, EscapeInADialogClosesOnlyTheDialog)
+{
+    router().push(QStringLiteral("/settings"));
+    auto answer = promptText(router().currentPage(), providers->localizationProvider.read().l10n(),
+                             QStringLiteral("Name…"), QStringLiteral("Rename"));
+    test::drainEvents();
+    ASSERT_TRUE(QApplication::activeModalWidget());
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    test::drainEvents();
+    EXPECT_TRUE(answer.isFinished());
+    EXPECT_EQ(router().currentPath(), u"/settings");
+}
+
+TEST_F(PageKeysTest, EscapeInTheNoteEditorShowsTheTextAndKeepsThePage)
+{
+    const db::Note note = test::await(repository().createNote(QStringLiteral("Groceries")));
+    router().push(QStringLiteral("/note/") + note.id);
+    test::drainEvents();
+    auto* screen = qobject_cast<NoteScreen*>(router().currentPage());
+    ASSERT_TRUE(screen);
+    screen->editor()->setFocus();
+    QTest::keyClicks(screen->editor(), QStringLiteral("milk"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(router().currentPath(), QStringLiteral("/note/") + note.id) << "the editor used the key first";
+
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(router().currentPath(), u"/search");
+}
+
+TEST_F(PageKeysTest, CtrlNOnAListPageGoesToItsAddRow)
+{
+    const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
+    router().push(QStringLiteral("/list/") + list.id);
+    test::drainEvents();
+    auto* screen = qobject_cast<ListScreen*>(router().currentPage());
+    ASSERT_TRUE(screen && screen->addRow());
+    screen->menuButton()->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+
+    root->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus()) << "also when nothing in the page had the focus";
+}
+
+TEST_F(PageKeysTest, CtrlNOnAListInTheDetailPaneGoesToItsAddRow)
+{
+    const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
+    root->resize(1280, 800);
+    auto* shell = qobject_cast<AppShell*>(router().currentPage());
+    ASSERT_TRUE(shell);
+    shell->select(tabs::lists);
+    test::drainEvents();
+    openDetail(shell->findChild<ListsScreen*>(), QStringLiteral("list"), list.id);
+    ListScreen* screen = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        screen = shell->findChild<ListScreen*>();
+        return screen && screen->addRow() && screen->addRow()->isVisible();
+    }));
+    screen->menuButton()->setFocus();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+}
+
+TEST_F(PageKeysTest, CtrlFWhileWritingANoteInTheDetailPaneSearches)
+{
+    const db::Note note = test::await(repository().createNote(QStringLiteral("Groceries")));
+    root->resize(1280, 800);
+    auto* shell = qobject_cast<AppShell*>(router().currentPage());
+    ASSERT_TRUE(shell);
+    shell->select(tabs::lists);
+    test::drainEvents();
+    openDetail(shell->findChild<ListsScreen*>(), QStringLiteral("note"), note.id);
+    NoteScreen* screen = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        screen = shell->findChild<NoteScreen*>();
+        return screen && screen->editor()->isVisible();
+    }));
+    screen->editor()->setFocus();
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(router().currentPath(), u"/search");
+}
+
+TEST_F(PageKeysTest, ANewListFromCtrlLIsReadyForItsFirstTask)
+{
+    root->setFocus();
+    press(Qt::Key_L, Qt::ControlModifier);
+    auto* prompt = qobject_cast<PromptTextDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(prompt);
+    prompt->field()->setText(QStringLiteral("Errands"));
+    QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+    // The window takes the keys again once the prompt has gone, as the window manager gives them back.
+    QApplication::setActiveWindow(root.get());
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* screen = qobject_cast<ListScreen*>(router().currentPage());
+        return screen && screen->addRow() && screen->addRow()->field()->hasFocus();
+    }));
+}
+
+} // namespace
+} // namespace tavrik::ui
