@@ -68,16 +68,27 @@ void insertPieces(QTextCursor& cursor, const std::vector<Piece>& pieces)
 {
     QTextBlockFormat lineStart = cursor.blockFormat();
     lineStart.clearProperty(jointProperty);
+    // Lines go in together as one text where they can: a line end in it starts a block as the block
+    // it ends, which is right only while that one is unmarked.
+    bool inMarked = cursor.blockFormat().hasProperty(jointProperty);
+    QString run;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) {
+        if (i > 0 && !pieces[i].joint && !inMarked) {
+            run += u'\n';
+        } else if (i > 0) {
+            if (!run.isEmpty())
+                cursor.insertText(run);
+            run.clear();
             QTextBlockFormat format = lineStart;
             if (pieces[i].joint)
                 format.setProperty(jointProperty, *pieces[i].joint);
             cursor.insertBlock(format, cursor.charFormat());
+            inMarked = pieces[i].joint.has_value();
         }
-        if (!pieces[i].text.isEmpty())
-            cursor.insertText(pieces[i].text.toString());
+        run += pieces[i].text;
     }
+    if (!run.isEmpty())
+        cursor.insertText(run);
 }
 
 std::optional<QString> jointOf(const QTextBlock& block)
