@@ -7,6 +7,8 @@
 #include "data/domain/settings_actions.h"
 #include "data/media/private_files.h"
 #include "data/sync/kept_changes.h"
+#include "features/home/briefing_card_state.h"
+#include "features/media/image_lookups.h"
 #include "features/shell/app_routes.h"
 #include "features/shell/placeholder_pages.h"
 #include "features/shell/profile_loader.h"
@@ -359,6 +361,8 @@ void Providers::closeAccount()
     dropServerCaches();
     listsSearchProvider.set(QString());
     collapsedTodayGroupsProvider.set(std::nullopt);
+    ui::BriefingCardState::dismissedDay().set(std::nullopt);
+    ui::forgetMediaLookups();
     // Its reminders would show its task and note titles to whoever signs in next.
     if (remindersProvider.isMade()) {
         domain::Reminders& reminders = remindersProvider.read();

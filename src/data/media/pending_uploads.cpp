@@ -303,13 +303,17 @@ void PendingUploads::deliverToNote(const std::shared_ptr<Run>& run, const QStrin
                  uploaded(run);
                  return;
              }
-             const bool retitle = !transcript.isEmpty() && note->title == QLatin1String(placeholderTitle);
-             const db::Note filled = note->copyWith({
-                 .title = retitle ? noteTitleFrom(transcript) : note->title,
-                 .body = note->body.isEmpty() ? transcript : note->body,
-                 .mediaId = std::optional<QString>(mediaId),
-             });
-             step(run, m_repository.updateNote(filled), [this, run] { uploaded(run); });
+             // Worked out on the note as stored when the write runs: an autosave meanwhile stays.
+             const auto changesOf = [mediaId, transcript](const db::Note& stored) {
+                 db::Note::Changes changes{.mediaId = std::optional<QString>(mediaId)};
+                 if (!transcript.isEmpty() && stored.title == QLatin1String(placeholderTitle))
+                     changes.title = noteTitleFrom(transcript);
+                 if (stored.body.isEmpty())
+                     changes.body = transcript;
+                 return changes;
+             };
+             step(run, m_repository.changeNoteWith(note->id, changesOf).then([](const db::Note&) {}),
+                  [this, run] { uploaded(run); });
          });
 }
 

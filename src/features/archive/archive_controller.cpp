@@ -100,9 +100,9 @@ QFuture<void> ArchiveController::restoreList(const db::TaskList& list)
 
 QFuture<void> ArchiveController::restoreNote(const db::Note& note)
 {
-    db::Note restored = note;
-    restored.archived = false;
-    return m_providers.write([restored](repo::Repository& r) { return r.updateNote(restored); });
+    return m_providers
+        .write([id = note.id](repo::Repository& r) { return r.changeNote(id, {.archived = false}); })
+        .then([](const db::Note&) {});
 }
 
 } // namespace tavrik::ui

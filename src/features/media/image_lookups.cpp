@@ -67,4 +67,9 @@ QFuture<std::optional<QString>> lookupMedia(api::ApiClient& api, const QString& 
     return promise->future();
 }
 
+void forgetMediaLookups()
+{
+    lookups().clear();
+}
+
 } // namespace tavrik::ui

@@ -23,4 +23,8 @@ QFuture<std::optional<QString>> lookupMedia(api::ApiClient& api, const QString& 
                                             const QString& filePrefix, const QString& mediaId,
                                             const QString& url, const QString& failureLog);
 
+// Forgets every lookup, as the account they were made for ends: the next lookup of an address looks
+// again. A download still under way finishes for those already waiting on it.
+void forgetMediaLookups();
+
 } // namespace tavrik::ui

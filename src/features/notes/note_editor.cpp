@@ -1,6 +1,7 @@
 #include "features/notes/note_editor.h"
 
 #include "core/direction/text_direction.h"
+#include "features/notes/note_document.h"
 #include "features/notes/note_text.h"
 
 #include <QKeyEvent>
@@ -69,7 +70,43 @@ void NoteEditor::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (!isReadOnly() && editAcrossPieces(event)) {
+        event->accept();
+        ensureCursorVisible();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+bool NoteEditor::editAcrossPieces(QKeyEvent* event)
+{
+    QTextCursor cursor = textCursor();
+    if (event->matches(QKeySequence::InsertParagraphSeparator)) {
+        noteDocument::insertLineEnd(cursor);
+        setTextCursor(cursor);
+        return true;
+    }
+    if (cursor.hasSelection())
+        return false;
+    // Where two pieces join with nothing between them, the key removes the joint and the character
+    // beyond it, as it would in one line.
+    const QTextBlock block = cursor.block();
+    const bool backspace = event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier &&
+                           cursor.atBlockStart() && noteDocument::joinsDirectly(block);
+    const bool forward = event->matches(QKeySequence::Delete) && cursor.atBlockEnd() &&
+                         noteDocument::joinsDirectly(block.next());
+    if (!backspace && !forward)
+        return false;
+    cursor.beginEditBlock();
+    for (int i = 0; i < 2; ++i) {
+        if (backspace)
+            cursor.deletePreviousChar();
+        else
+            cursor.deleteChar();
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    return true;
 }
 
 void NoteEditor::focusOutEvent(QFocusEvent* event)
@@ -85,11 +122,21 @@ bool NoteEditor::canInsertFromMimeData(const QMimeData* source) const
     return source->hasText();
 }
 
+QMimeData* NoteEditor::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    auto* data = new QMimeData;
+    data->setText(noteDocument::text(*document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
+
 void NoteEditor::insertFromMimeData(const QMimeData* source)
 {
     if (!source->hasText())
         return;
-    textCursor().insertText(normalizedNoteText(source->text()));
+    QTextCursor cursor = textCursor();
+    noteDocument::insertText(cursor, normalizedNoteText(source->text()));
+    setTextCursor(cursor);
     ensureCursorVisible();
 }
 

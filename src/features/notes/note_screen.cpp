@@ -102,6 +102,17 @@ NoteScreen::NoteScreen(Providers& providers, const QString& noteId, bool inPane,
         Toast::show(this, l10nOf(m_providers).noteSaveFailed(), {}, Toast::defaultDuration,
                     &m_providers.timers());
     });
+    connect(&m_controller, &NoteScreenController::keptAsNewNote, this, [this](const QString& keptId) {
+        const AppLocalizations& l10n = l10nOf(m_providers);
+        QPointer<NoteScreen> self(this);
+        Toast::show(this, l10n.noteKeptAsNew(),
+                    {l10n.noteOpenKept(),
+                     [self, keptId] {
+                         if (self)
+                             openDetail(self, QStringLiteral("note"), keptId);
+                     }},
+                    Toast::defaultDuration, &m_providers.timers());
+    });
     connect(&providers.desktopProvider, &ProviderNotifier::changed, this, &NoteScreen::showNote);
     connect(&providers.localizationProvider.read(), &Localization::changed, this, &NoteScreen::retranslate);
     retranslate();

@@ -1,10 +1,14 @@
 #include "features/notes/note_screen_controller.h"
 
+#include "features/notes/note_document.h"
 #include "features/notes/note_text.h"
 #include "features/notes/note_unsaved_texts.h"
+#include "platform/continue_on.h"
 #include "providers.h"
 
 #include <QTextCursor>
+
+#include <utility>
 
 namespace tavrik::ui {
 
@@ -32,7 +36,18 @@ NoteScreenController::NoteScreenController(Providers& providers, QString noteId,
     });
     connect(&providers.noteProvider(m_noteId), &ProviderNotifier::changed, this,
             &NoteScreenController::onRow);
-    onRow();
+    // The note shows once text kept from an earlier page is read, so that typing never races it.
+    continueOn(
+        this, UnsavedNoteTexts::of(providers).take(m_noteId),
+        [this](const std::optional<QString>& kept) {
+            m_kept = kept;
+            m_keptRead = true;
+            onRow();
+        },
+        [this](const std::exception_ptr&) {
+            m_keptRead = true;
+            onRow();
+        });
 }
 
 NoteScreenController::~NoteScreenController()
@@ -56,7 +71,7 @@ void NoteScreenController::fillDocument()
     m_documentFilled = true;
     const bool saved = m_base == m_text;
     m_loading = true;
-    m_document.setPlainText(m_text);
+    noteDocument::setText(m_document, m_text);
     m_loading = false;
     // The document may read the text back slightly differently; that is not a change of the user's.
     if (saved)
@@ -82,11 +97,8 @@ QString NoteScreenController::editorText() const
 {
     if (!m_documentFilled)
         return m_text;
-    // The raw text keeps no-break spaces and other characters that toPlainText would rewrite, so that
-    // text the user never touched compares equal to what was loaded.
-    QString text = m_document.toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
+    // Text the user never touched compares equal to what was loaded.
+    return noteDocument::text(m_document);
 }
 
 void NoteScreenController::setEditorText(const QString& text)
@@ -94,15 +106,19 @@ void NoteScreenController::setEditorText(const QString& text)
     fillDocument();
     QTextCursor cursor(&m_document);
     cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
+    noteDocument::insertText(cursor, text);
 }
 
 void NoteScreenController::onRow()
 {
-    if (m_deleted)
+    if (m_deleted || !m_keptRead)
         return;
     const auto& value = m_providers.noteProvider(m_noteId).value();
     if (!value.data || !*value.data || (*value.data)->deletedAt) {
+        if (value.data && m_held) {
+            m_goneTitle = m_held->title;
+            keepAsNewNote();
+        }
         m_held.reset();
         m_gone = value.data.has_value();
         emit noteChanged();
@@ -124,15 +140,39 @@ void NoteScreenController::onRow()
     emit noteChanged();
 }
 
+void NoteScreenController::keepAsNewNote()
+{
+    if (!hasUnsavedText())
+        return;
+    m_autosave->stop();
+    const QString text = normalizedNoteText(editorText());
+    // Nothing more of this page is written: the text now belongs to the new note.
+    m_base = text;
+    setModified(false);
+    repo::NewNote options;
+    options.body = text;
+    continueOn(
+        this, m_providers.write([title = m_goneTitle, options](repo::Repository& repository) {
+            return repository.createNote(title, options);
+        }),
+        [this](const db::Note& kept) { emit keptAsNewNote(kept.id); },
+        [this](const std::exception_ptr&) {
+            // Still in the editor's document; the page says that it could not be saved.
+            m_base.reset();
+            setModified(true);
+            emit saveFailed();
+        });
+}
+
 void NoteScreenController::takeKeptText()
 {
-    const std::optional<QString> kept = UnsavedNoteTexts::of(m_providers).take(m_noteId);
+    const std::optional<QString> kept = std::exchange(m_kept, std::nullopt);
     if (!kept || *kept == m_base)
         return;
     // Text whose save failed after an earlier page closed: unsaved again, and written by the autosave.
     if (m_documentFilled) {
         m_loading = true;
-        m_document.setPlainText(*kept);
+        noteDocument::setText(m_document, *kept);
         m_loading = false;
     } else {
         m_text = *kept;
@@ -146,7 +186,7 @@ void NoteScreenController::load(const QString& body)
 {
     if (m_documentFilled) {
         m_loading = true;
-        m_document.setPlainText(normalizedNoteText(body));
+        noteDocument::setText(m_document, normalizedNoteText(body));
         m_loading = false;
     } else {
         m_text = normalizedNoteText(body);
@@ -198,6 +238,11 @@ void NoteScreenController::flush()
                     m_base.reset();
                 if (m_held && m_held->body == text)
                     m_held = m_held->copyWith({.body = storedBody});
+                // Refused because the note was deleted elsewhere meanwhile.
+                if (m_gone) {
+                    keepAsNewNote();
+                    return;
+                }
                 emit saveFailed();
             });
 }
@@ -221,7 +266,9 @@ qsizetype NoteScreenController::editAt(qsizetype position)
 {
     fillDocument();
     const qsizetype length = m_document.characterCount() - 1;
-    const qsizetype caret = position >= 0 && position <= length ? position : length;
+    const qsizetype caret =
+        position >= 0 ? std::min<qsizetype>(noteDocument::documentPosition(m_document, position), length)
+                      : length;
     setPreview(false);
     return caret;
 }
@@ -237,9 +284,11 @@ void NoteScreenController::toggleCheckbox(int index, qsizetype from)
         onChanged();
         return;
     }
+    // A tick box opens its line, far before the first cut of a long one.
+    const int at = noteDocument::documentPosition(m_document, edit->position);
     QTextCursor cursor(&m_document);
-    cursor.setPosition(int(edit->position));
-    cursor.setPosition(int(edit->position) + 1, QTextCursor::KeepAnchor);
+    cursor.setPosition(at);
+    cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
     cursor.insertText(QString(edit->replacement));
 }
 
@@ -249,8 +298,8 @@ qsizetype NoteScreenController::addChecklist()
     fillDocument();
     QTextCursor cursor(&m_document);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(
-        checklistAddition(m_document.isEmpty(), l10n.noteChecklistFirst(), l10n.noteChecklistSecond()));
+    noteDocument::insertText(cursor, checklistAddition(m_document.isEmpty(), l10n.noteChecklistFirst(),
+                                                       l10n.noteChecklistSecond()));
     return editAt(-1);
 }
 

@@ -90,6 +90,9 @@ signals:
     // A save of the editor's text failed while the page was open; the text stays in the editor and the
     // next flush tries again. Once the page has closed, UnsavedNoteTexts keeps it.
     void saveFailed();
+    // The note was deleted elsewhere while the page held text not yet saved: that text was written as a
+    // new note, under the same title.
+    void keptAsNewNote(const QString& noteId);
 
 private:
     void onRow();
@@ -99,6 +102,7 @@ private:
     void setModified(bool modified);
     bool hasUnsavedText() const;
     QFuture<void> change(const db::Note::Changes& changes);
+    void keepAsNewNote();
     void takeKeptText();
     void setPreview(bool preview);
 
@@ -111,11 +115,16 @@ private:
     bool m_documentFilled = false;
     std::unique_ptr<Timer> m_autosave;
     std::optional<db::Note> m_held;
+    // The title of the note when it was deleted elsewhere, for the note that keeps the unsaved text.
+    QString m_goneTitle;
     // The editor's text as last loaded or saved; none after a failed save, so the next flush writes
     // whatever differs from the stored body.
     std::optional<QString> m_base;
     // Bodies this page wrote, so that their late echoes are not taken for changes made elsewhere.
     QSet<size_t> m_ownBodies;
+    // Text whose save failed after an earlier page of the note closed, taken in at the first load.
+    std::optional<QString> m_kept;
+    bool m_keptRead = false;
     int m_writesInFlight = 0;
     bool m_loaded = false;
     bool m_preview = true;

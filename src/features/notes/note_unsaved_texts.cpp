@@ -2,16 +2,60 @@
 
 #include "features/shared/toast.h"
 #include "platform/continue_on.h"
+#include "platform/json.h"
 #include "providers.h"
 
 #include <QDebug>
 
 namespace tavrik::ui {
 
+namespace {
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+const QString& storageKey()
+{
+    static const QString key = QString::fromLatin1(UnsavedNoteTexts::storageKey);
+    return key;
+}
+
+// The stored texts; an entry that cannot be read is left as it is rather than written over.
+Json storedTexts(sql::Connection& db)
+{
+    const std::optional<QString> stored = db::AppDatabase::getValue(db, storageKey());
+    if (!stored)
+        return Json::object();
+    std::optional<Json> texts = parseJson(*stored);
+    if (!texts || !texts->is_object())
+        throw std::runtime_error("the stored unsaved note texts cannot be read");
+    return *texts;
+}
+
+void storeTexts(sql::Connection& db, const Json& texts)
+{
+    db::AppDatabase::setValue(db, storageKey(), dumpJson(texts));
+}
+
+} // namespace
+
 UnsavedNoteTexts::UnsavedNoteTexts(Providers& providers)
     : QObject(&providers)
     , m_providers(providers)
 {
+    // What was held for the account that ends is not the next one's; its stored entry goes with its data.
+    connect(&providers.loggedInProvider, &ProviderNotifier::changed, this, [this] {
+        if (!m_providers.loggedInProvider.value())
+            m_held.clear();
+    });
 }
 
 UnsavedNoteTexts& UnsavedNoteTexts::of(Providers& providers)
@@ -41,26 +85,46 @@ void UnsavedNoteTexts::save(const QString& noteId, const QString& body, QObject*
         });
 }
 
-std::optional<QString> UnsavedNoteTexts::take(const QString& noteId)
+QFuture<std::optional<QString>> UnsavedNoteTexts::take(const QString& noteId)
 {
-    const auto found = m_kept.constFind(noteId);
-    if (found == m_kept.constEnd())
-        return std::nullopt;
-    const QString body = *found;
-    m_kept.erase(found);
-    return body;
+    const std::optional<QString> held =
+        m_held.contains(noteId) ? std::optional(m_held.take(noteId)) : std::nullopt;
+    return m_providers.databaseProvider.read()
+        .run([noteId](sql::Connection& db) -> std::optional<QString> {
+            return db.transaction([&]() -> std::optional<QString> {
+                Json texts = storedTexts(db);
+                const auto found = texts.find(toStd(noteId));
+                if (found == texts.end() || !found->is_string())
+                    return std::nullopt;
+                const QString text = fromStd(found->get<std::string>());
+                texts.erase(found);
+                storeTexts(db, texts);
+                return text;
+            });
+        })
+        .then([held](const std::optional<QString>& stored) { return held ? held : stored; })
+        .onFailed([held](const std::exception& error) {
+            qDebug().noquote() << "note: kept text not read:" << error.what();
+            return held;
+        });
 }
 
 void UnsavedNoteTexts::keep(const QString& noteId, const QString& body, const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "note save failed after its page closed:" << e.what();
-    } catch (...) {
-        qDebug().noquote() << "note save failed after its page closed";
-    }
-    m_kept.insert(noteId, body);
+    qDebug().noquote() << "note save failed after its page closed:" << describe(error);
+    m_held.insert(noteId, body);
+    continueOn(
+        this, m_providers.databaseProvider.read().run([noteId, body](sql::Connection& db) {
+            db.transaction([&] {
+                Json texts = storedTexts(db);
+                texts[toStd(noteId)] = body;
+                storeTexts(db, texts);
+            });
+        }),
+        [] {},
+        [](const std::exception_ptr& failure) {
+            qDebug().noquote() << "note: unsaved text kept only until the program ends:" << describe(failure);
+        });
     if (m_window)
         Toast::show(m_window, m_providers.localizationProvider.read().l10n().noteSaveFailedClosed(), {},
                     Toast::defaultDuration, &m_providers.timers());

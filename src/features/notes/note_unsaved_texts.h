@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -19,9 +20,14 @@ namespace tavrik::ui {
 // go through here, so that the answer of a save reaches someone even when the page is gone by then:
 // the page while it lives, else this keeper, which keeps the text, says so on the window and hands the
 // text to the next page of that note as unsaved text, for its autosave to write again.
+// Kept texts are stored, so that they outlive a crash or a quit, among the account's key-value entries,
+// which go with the account; they are also held here for when the store refuses them too.
 class UnsavedNoteTexts final : public QObject {
     Q_OBJECT
 public:
+    // A JSON object from note id to kept text.
+    static constexpr const char* storageKey = "unsaved_note_texts";
+
     // The keeper of the window's container, made on first use.
     static UnsavedNoteTexts& of(Providers& providers);
 
@@ -29,7 +35,7 @@ public:
     void save(const QString& noteId, const QString& body, QObject* writer, std::function<void()> saved,
               std::function<void()> failed);
     // The kept text of the note, handed over once.
-    std::optional<QString> take(const QString& noteId);
+    QFuture<std::optional<QString>> take(const QString& noteId);
     // Where a failure is told once its page has closed.
     void setWindow(QWidget* window) { m_window = window; }
 
@@ -38,7 +44,7 @@ private:
     void keep(const QString& noteId, const QString& body, const std::exception_ptr& error);
 
     Providers& m_providers;
-    QHash<QString, QString> m_kept;
+    QHash<QString, QString> m_held;
     QPointer<QWidget> m_window;
 };
 

@@ -1,6 +1,7 @@
 #include "note_screen_fixture.h"
 
 #include "features/notes/note_screen_controller.h"
+#include "data/sync/kept_changes.h"
 #include "features/notes/note_unsaved_texts.h"
 
 #include <QSignalSpy>
@@ -171,6 +172,48 @@ TEST_F(NoteScreenControllerTest, ASaveThatFailsAsThePageClosesIsToldOnTheWindowA
     advance(600ms);
     settle();
     EXPECT_EQ(storedNote(note.id).body, u"precious");
+}
+
+TEST_F(NoteScreenControllerTest, TextKeptFromAFailedClosingSaveOutlivesTheProgramButNotTheAccount)
+{
+    const auto storedKept = [this] {
+        return await(providers().databaseProvider.read().getValue(
+                         QString::fromLatin1(UnsavedNoteTexts::storageKey)))
+            .value_or(QString());
+    };
+    const auto refuseNoteChanges = [this](bool refuse) {
+        await(providers().databaseProvider.read().run([refuse](sql::Connection& c) {
+            c.exec(refuse ? QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN "
+                                           "SELECT RAISE(ABORT, 'full'); END")
+                          : QStringLiteral("DROP TRIGGER refuse"));
+        }));
+    };
+    const auto closeUnsaved = [&](const db::Note& note, const QString& text) {
+        auto controller = controllerFor(note);
+        refuseNoteChanges(true);
+        controller->setEditorText(text);
+        controller.reset();
+        EXPECT_TRUE(waitUntil([&] { return storedKept().contains(text); }));
+        refuseNoteChanges(false);
+    };
+    const db::Note note = makeNote("n", "first");
+    closeUnsaved(note, QStringLiteral("precious"));
+
+    // The program ends: only the store is left of this run.
+    delete &UnsavedNoteTexts::of(providers());
+    auto controller = controllerFor(note);
+    EXPECT_EQ(controller->editorText(), u"precious");
+    EXPECT_FALSE(storedKept().contains(u"precious")) << "handed over once";
+    controller.reset();
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, u"precious");
+
+    // Another account signs in after this one ended.
+    closeUnsaved(note, QStringLiteral("secret"));
+    providers().loggedInProvider.set(true);
+    providers().loggedInProvider.set(false);
+    await(sync::clearForAccount(providers().databaseProvider.read(), QStringLiteral("bo"), false));
+    EXPECT_EQ(await(UnsavedNoteTexts::of(providers()).take(note.id)), std::nullopt);
 }
 
 TEST_F(NoteScreenControllerTest, CheckboxesAndChecklistsAreWrittenByTheNextAutosave)

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPromise>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QToolButton>
 
 namespace tavrik::ui {
@@ -389,6 +390,62 @@ TEST_F(NoteScreenTest, ANoteDeletedElsewhereWhileOpenSaysSo)
     EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(message->text(), u"This note was deleted.");
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
+}
+
+TEST_F(NoteScreenTest, TextTypedIntoANoteDeletedElsewhereIsKeptAsANewNote)
+{
+    const db::Note note = makeNote("Plan", "saved");
+    NoteScreen* screen = openNote(note.id);
+    ASSERT_NE(screen, nullptr);
+    screen->editAt(-1);
+    nextFrame();
+    QTest::keyClicks(screen->editor(), QStringLiteral(" typed"));
+    // A pull deletes the note before the autosave has run.
+    changeElsewhere(storedNote(note.id).copyWith({.deletedAt = std::optional<QDateTime>(shell.clock.now())}));
+    providers().databaseProvider.read().notifyChanged();
+    ASSERT_TRUE(waitUntil([&] { return !screen->showsNote(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return toastText() == u"This note was deleted elsewhere. Your unsaved text was kept in a new note.";
+    }));
+    advance(600ms);
+    settle();
+
+    const std::vector<db::Note> kept =
+        await(providers().databaseProvider.read().run([id = note.id](sql::Connection& c) {
+            return sql::select<db::NotesTable>(c, QStringLiteral("WHERE id <> ?"), {id});
+        }));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].title, u"Plan");
+    EXPECT_EQ(kept[0].body, u"saved typed");
+    EXPECT_FALSE(kept[0].deletedAt);
+    EXPECT_EQ(storedNote(note.id).body, u"saved");
+
+    ui::Toast::current(router.get())->actionButton()->click();
+    drainEvents();
+    EXPECT_EQ(currentPath(), QStringLiteral("/note/") + kept[0].id);
+}
+
+TEST_F(NoteScreenTest, TypingIntoAMegabyteParagraphLaysOutOnlyAPieceAndSavesTheTextAsTyped)
+{
+    QString body;
+    for (int i = 0; body.size() < 1024 * 1024; ++i)
+        body += QStringLiteral("word%1 ").arg(i);
+    const db::Note note = makeNote("Big", body);
+    NoteScreen* screen = openNote(note.id);
+    ASSERT_NE(screen, nullptr);
+    const qsizetype middle = body.indexOf(QStringLiteral("word70000 ")) + 4;
+    screen->editAt(middle);
+    nextFrame();
+    QTest::keyClicks(screen->editor(), QStringLiteral("X"));
+    QTest::keyClick(screen->editor(), Qt::Key_Return);
+    QTest::keyClicks(screen->editor(), QStringLiteral("Y"));
+    int longest = 0;
+    for (QTextBlock block = screen->editor()->document()->firstBlock(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length());
+    EXPECT_LE(longest, 4001);
+    advance(600ms);
+    settle();
+    EXPECT_EQ(storedNote(note.id).body, QString(body).insert(middle, QStringLiteral("X\nY")));
 }
 
 } // namespace
