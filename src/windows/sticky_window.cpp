@@ -11,8 +11,8 @@
 #include "windows/sticky_bounds.h"
 
 #include <QCloseEvent>
-#include <QEvent>
 #include <QDebug>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>

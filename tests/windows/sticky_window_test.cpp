@@ -184,6 +184,19 @@ TEST_F(StickyWindowTest, SessionLostClosesEveryStickyWindow)
     EXPECT_TRUE(test::waitUntil([&] { return manager->windows().empty(); }));
 }
 
+TEST_F(StickyWindowTest, OpenTheAppAsksTheMainWindowToShowItself)
+{
+    QStringList received;
+    providers->setWindowMessageHandler(
+        [&](const QString& message, const QVariant& argument) { received << message + argument.toString(); });
+    StickyWindow* window = open(QStringLiteral("main"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->bar().openAppButton()->toolTip(), u"Open the app");
+    QTest::mouseClick(window->bar().openAppButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return received == QStringList{QStringLiteral("show_main")}; }))
+        << received.join(u',').toStdString();
+}
+
 TEST_F(StickyWindowTest, ThePinFollowsTheSettingAndTheButton)
 {
     struct Case {
