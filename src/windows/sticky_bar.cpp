@@ -4,6 +4,7 @@
 #include "features/shared/icons.h"
 #include "l10n/gen/app_localizations.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -49,7 +50,8 @@ StickyBar::StickyBar(Actions actions, QWidget* parent)
     setObjectName(QStringLiteral("stickyBar"));
     setFixedHeight(height);
     setCursor(Qt::SizeAllCursor);
-    m_row->setContentsMargins(12, 0, 6, 0);
+    // Even on both sides: the row mirrors in a right-to-left interface, its margins do not.
+    m_row->setContentsMargins(10, 0, 10, 0);
     m_row->setSpacing(2);
 
     m_title->setTextFormat(Qt::PlainText);
@@ -78,7 +80,9 @@ void StickyBar::setTitle(const QString& title)
     m_fullTitle = title;
     // The title reads in its own direction, whatever the interface's.
     m_title->setLayoutDirection(title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    m_title->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+    // Set against the bar's start edge, as the interface reads, whichever way the title itself runs.
+    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    m_title->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | start);
     elideTitle();
 }
 
@@ -133,6 +137,13 @@ void StickyBar::elideTitle()
 {
     const int width = std::max(0, m_title->width());
     m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, width));
+}
+
+void StickyBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        setTitle(m_fullTitle);
 }
 
 void StickyBar::paintEvent(QPaintEvent*)
