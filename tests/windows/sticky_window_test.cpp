@@ -76,6 +76,35 @@ TEST_F(StickyWindowTest, ANoteStickySavesTypingAfterAPauseAndWhenItCloses)
     EXPECT_TRUE(openStickies().isEmpty()) << "a note the user closed is not reopened";
 }
 
+TEST_F(StickyWindowTest, TextTypedJustBeforeTheProgramEndsIsSavedAndTheNoteStaysListed)
+{
+    const db::Note note = makeNote(QStringLiteral("Plan"), QStringLiteral("a"));
+    StickyWindow* window = open(QStringLiteral("note"), note.id);
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<NoteSticky*>(window->content());
+    ASSERT_TRUE(test::waitUntil([&] { return sticky->editor()->toPlainText() == u"a"; }));
+    typeAtEnd(sticky->editor(), QStringLiteral("bc"));
+    manager.reset(); // the program ends with the window open
+    EXPECT_EQ(storedNote(note.id)->body, u"abc");
+    EXPECT_EQ(openStickies(), QStringList{QStringLiteral("note:") + note.id});
+}
+
+TEST_F(StickyWindowTest, ChoosingAColourWritesTheNoteEvenWithTheColourItHas)
+{
+    const db::Note note = makeNote(QStringLiteral("Plan"), QString());
+    StickyWindow* window = open(QStringLiteral("note"), note.id);
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<NoteSticky*>(window->content());
+    ASSERT_TRUE(test::waitUntil([&] { return sticky->colorButton() != nullptr; }));
+    EXPECT_EQ(sticky->colorButton()->toolTip(), u"Colour");
+    const QDateTime before = storedNote(note.id)->updatedAt;
+    clock.advanceSecs(60);
+    sticky->controller().setColor(note.color);
+    EXPECT_TRUE(test::waitUntil([&] { return storedNote(note.id)->updatedAt > before; }));
+    sticky->controller().setColor(QStringLiteral("#e53935"));
+    EXPECT_TRUE(test::waitUntil([&] { return storedNote(note.id)->color == u"#e53935"; }));
+}
+
 TEST_F(StickyWindowTest, ABodyWrittenInTheMainWindowReplacesTheStickysText)
 {
     const db::Note note = makeNote(QStringLiteral("Plan"), QStringLiteral("first"));
