@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -254,6 +255,23 @@ TEST_F(StickyWindowTest, ThePinFollowsTheSettingAndTheButton)
             << "the late re-pin does not undo an unpin";
         manager.reset();
     }
+}
+
+TEST_F(StickyWindowTest, DraggingTheBarMovesTheWindowWhereTheSystemDoesNot)
+{
+    StickyWindow* window = open(QStringLiteral("main"));
+    ASSERT_NE(window, nullptr);
+    window->move(100, 100);
+    StickyBar& bar = window->bar();
+    const QPointF at(40, 12);
+    const auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, bar.mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&bar, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPointF(30, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPointF(30, 20), Qt::NoButton);
+    EXPECT_EQ(window->pos(), QPoint(130, 120));
 }
 
 TEST_F(StickyWindowTest, BoundsAreSavedAfterTheLastMoveAndRestoredAtOpening)
