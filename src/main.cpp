@@ -11,6 +11,7 @@
 #include "platform/hotkey/x11_global_hotkeys.h"
 #include "platform/instance/single_instance.h"
 #include "windows/bring_to_front.h"
+#include "windows/sticky_window_manager.h"
 #include "windows/system_tray_icon.h"
 
 #include <QApplication>
@@ -62,10 +63,15 @@ int main(int argc, char** argv)
     tavrik::windows::SystemTrayIcon tray;
     tavrik::hotkey::X11GlobalHotkeys hotkeys;
     tavrik::autostart::XdgAutostart launchAtStartup;
+    // Each sticky note has a container of its own over the same store file.
+    tavrik::windows::StickyWindowManager stickies(
+        [&providers]() -> tavrik::db::AppDatabase& { return providers.databaseProvider.read(); },
+        [] { return std::make_unique<tavrik::Providers>(tavrik::ProviderOverrides{.stickyWindow = true}); });
     tavrik::windows::DesktopPlatform desktop{
         .tray = &tray,
         .hotkeys = &hotkeys,
         .launchAtStartup = &launchAtStartup,
+        .stickies = &stickies,
         .installMessageHandler =
             [&providers](auto handler) { return providers.setWindowMessageHandler(std::move(handler)); },
     };

@@ -285,7 +285,8 @@ void Providers::onWindowMessage(const QString& message, const QVariant& argument
     // server soon.
     if (message == QLatin1String(ui::WindowBus::refresh) && databaseProvider.isMade()) {
         databaseProvider.read().notifyChanged();
-        syncServiceProvider.read().schedule();
+        if (!m_overrides.stickyWindow)
+            syncServiceProvider.read().schedule();
     }
     if (m_windowMessageHandler)
         m_windowMessageHandler(message, argument);

@@ -45,6 +45,9 @@ struct ProviderOverrides {
     std::function<std::unique_ptr<ui::SpeechSynthesizer>()> makeSpeechSynthesizer;
     // The folder of local media copies; the user's media folder when empty.
     QString mediaFolder;
+    // A sticky note's container: another window's "refresh" re-reads the store but starts no sync, so
+    // that two windows never answer each other's syncs.
+    bool stickyWindow = false;
 };
 
 // The composition root of one window: every shared service made on first read and kept for the

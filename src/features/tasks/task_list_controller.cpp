@@ -156,6 +156,7 @@ void TaskListController::describeRows(bool reuseRows)
     reuseRows = reuseRows && sources.today == m_describedOn;
     m_describedOn = sources.today;
     sources.readOnly = readOnly();
+    sources.compact = m_compact;
     sources.tags = tags;
     sources.checklists = m_checklists;
     sources.projectName = [this](const QString& id) { return projectName(id); };
@@ -271,6 +272,14 @@ TaskRowInfo TaskListController::groupHeaderRow(const TodayEntry& entry, const To
     row.readOnly = readOnly();
     row.group = described;
     return row;
+}
+
+void TaskListController::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    rebuild();
 }
 
 void TaskListController::setGroupToday(bool groupToday)

@@ -52,6 +52,8 @@ public:
     // Today references stand under their projects (main lists); the collapsed groups are loaded once.
     void setGroupToday(bool groupToday);
     bool groupToday() const { return m_groupToday; }
+    // Smaller rows without drag handle, checklist count or badges, as a sticky note shows them.
+    void setCompact(bool compact);
     // Collapses or expands the group of that project.
     void toggleGroup(const QString& key);
     // The first row of the entry a row belongs to: a group and its references are one drop target.
@@ -136,6 +138,7 @@ private:
     // The day the shown rows were described on: their carry days and badges hold for that day only.
     QDate m_describedOn;
     bool m_groupToday = false;
+    bool m_compact = false;
     // Of a grouped list, the shown entries, and for each model row the entry it belongs to.
     std::vector<TodayEntry> m_entries;
     std::vector<int> m_rowEntry;

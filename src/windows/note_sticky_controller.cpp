@@ -1,0 +1,72 @@
+#include "windows/note_sticky_controller.h"
+
+#include "providers.h"
+
+namespace tavrik::windows {
+
+NoteStickyController::NoteStickyController(Providers& providers, QString noteId, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+    , m_noteId(std::move(noteId))
+    , m_debounce(providers.timers().create())
+{
+    auto& stream = m_providers.noteProvider(m_noteId);
+    connect(&stream, &ui::ProviderNotifier::changed, this, &NoteStickyController::onNote);
+    onNote();
+}
+
+NoteStickyController::~NoteStickyController()
+{
+    m_debounce->stop();
+    flush();
+}
+
+void NoteStickyController::onNote()
+{
+    const auto& value = m_providers.noteProvider(m_noteId).value();
+    std::optional<db::Note> note;
+    if (value.hasData())
+        note = *value.data;
+    else if (value.loading)
+        return;
+    if (note && !m_loaded) {
+        m_text = note->body;
+        m_loaded = true;
+        emit textReplaced();
+    } else if (note && m_last && note->body != m_last->body && note->body != m_text) {
+        m_text = note->body;
+        emit textReplaced();
+    }
+    m_last = std::move(note);
+    emit noteChanged();
+}
+
+void NoteStickyController::edit(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_debounce->start(saveDelay, [this] { flush(); });
+}
+
+void NoteStickyController::flush()
+{
+    if (!m_last || m_text == m_last->body)
+        return;
+    m_last = m_last->copyWith({.body = m_text});
+    m_providers.write([note = *m_last](repo::Repository& repository) { return repository.updateNote(note); })
+        .onFailed([](const std::exception&) {
+            // Not waited for: a failed save shows nowhere, and the next keystroke tries again.
+        });
+}
+
+void NoteStickyController::setColor(const QString& hex)
+{
+    if (!m_last)
+        return;
+    m_last = m_last->copyWith({.color = hex});
+    m_providers.write([note = *m_last](repo::Repository& repository) { return repository.updateNote(note); })
+        .onFailed([](const std::exception&) {});
+}
+
+} // namespace tavrik::windows

@@ -1,0 +1,309 @@
+#include "sticky_fixture.h"
+
+#include "core/window_bus.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/table.h"
+#include "features/tasks/task_list_view.h"
+#include "windows/list_sticky.h"
+#include "windows/note_sticky.h"
+#include "windows/sticky_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace tavrik::windows {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StickyWindowTest : public test::StickyFixture {
+protected:
+    db::Note makeNote(const QString& title, const QString& body)
+    {
+        repo::NewNote options;
+        options.body = body;
+        return test::await(repository().createNote(title, options));
+    }
+    std::optional<db::Note> storedNote(const QString& id)
+    {
+        return test::await(providers->databaseProvider.read().run(
+            [id](sql::Connection& c) { return sql::selectById<db::NotesTable>(c, id); }));
+    }
+    std::vector<db::Task> storedTasks(const QString& listId)
+    {
+        std::vector<db::Task> found;
+        for (const db::Task& task : test::await(repository().allTasks()))
+            if (task.listId == listId)
+                found.push_back(task);
+        return found;
+    }
+    static void typeAtEnd(QPlainTextEdit* editor, const QString& text)
+    {
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, text);
+    }
+};
+
+TEST_F(StickyWindowTest, ANoteStickySavesTypingAfterAPauseAndWhenItCloses)
+{
+    const db::Note note = makeNote(QStringLiteral("Groceries"), QStringLiteral("milk"));
+    StickyWindow* window = open(QStringLiteral("note"), note.id);
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<NoteSticky*>(window->content());
+    ASSERT_NE(sticky, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return sticky->editor()->toPlainText() == u"milk"; }));
+    EXPECT_EQ(window->bar().titleLabel()->text(), u"Groceries");
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->windowTitle(), u"Sticky note");
+
+    typeAtEnd(sticky->editor(), QStringLiteral(" and eggs"));
+    timers.advance(599ms);
+    test::drainEvents();
+    EXPECT_EQ(storedNote(note.id)->body, u"milk") << "nothing written before the pause ends";
+    timers.advance(1ms);
+    EXPECT_TRUE(test::waitUntil([&] { return storedNote(note.id)->body == u"milk and eggs"; }));
+
+    typeAtEnd(sticky->editor(), QStringLiteral(", bread"));
+    QPointer<StickyWindow> closing(window);
+    ASSERT_TRUE(window->bar().closeButton()->isVisible());
+    QTest::mouseClick(window->bar().closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return closing.isNull(); }));
+    EXPECT_EQ(storedNote(note.id)->body, u"milk and eggs, bread")
+        << "the last keystrokes are saved at closing";
+    EXPECT_TRUE(openStickies().isEmpty()) << "a note the user closed is not reopened";
+}
+
+TEST_F(StickyWindowTest, TextTypedJustBeforeTheProgramEndsIsSavedAndTheNoteStaysListed)
+{
+    const db::Note note = makeNote(QStringLiteral("Plan"), QStringLiteral("a"));
+    StickyWindow* window = open(QStringLiteral("note"), note.id);
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<NoteSticky*>(window->content());
+    ASSERT_TRUE(test::waitUntil([&] { return sticky->editor()->toPlainText() == u"a"; }));
+    typeAtEnd(sticky->editor(), QStringLiteral("bc"));
+    manager.reset(); // the program ends with the window open
+    EXPECT_EQ(storedNote(note.id)->body, u"abc");
+    EXPECT_EQ(openStickies(), QStringList{QStringLiteral("note:") + note.id});
+}
+
+TEST_F(StickyWindowTest, ChoosingAColourWritesTheNoteEvenWithTheColourItHas)
+{
+    const db::Note note = makeNote(QStringLiteral("Plan"), QString());
+    StickyWindow* window = open(QStringLiteral("note"), note.id);
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<NoteSticky*>(window->content());
+    ASSERT_TRUE(test::waitUntil([&] { return sticky->colorButton() != nullptr; }));
+    EXPECT_EQ(sticky->colorButton()->toolTip(), u"Colour");
+    const QDateTime before = storedNote(note.id)->updatedAt;
+    clock.advanceSecs(60);
+    sticky->controller().setColor(note.color);
+    EXPECT_TRUE(test::waitUntil([&] { return storedNote(note.id)->updatedAt > before; }));
+    sticky->controller().setColor(QStringLiteral("#e53935"));
+    EXPECT_TRUE(test::waitUntil([&] { return storedNote(note.id)->color == u"#e53935"; }));
+}
+
+TEST_F(StickyWindowTest, ABodyWrittenInTheMainWindowReplacesTheStickysText)
+{
+    const db::Note note = makeNote(QStringLiteral("Plan"), QStringLiteral("first"));
+    StickyWindow* window = open(QStringLiteral("note"), note.id);
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<NoteSticky*>(window->content());
+    ASSERT_TRUE(test::waitUntil([&] { return sticky->editor()->toPlainText() == u"first"; }));
+
+    test::await(providers->write([&](repo::Repository& repository) {
+        return repository.updateNote(
+            note.copyWith({.body = QStringLiteral("second"), .color = QStringLiteral("#e53935")}));
+    }));
+    EXPECT_TRUE(test::waitUntil([&] { return sticky->editor()->toPlainText() == u"second"; }));
+    EXPECT_FALSE(window->providers().syncServiceProvider.isMade())
+        << "a sticky window re-reads on \"refresh\" but starts no sync of its own";
+    timers.advance(1s);
+    EXPECT_EQ(storedNote(note.id)->body, u"second") << "taking the text over writes nothing back";
+}
+
+TEST_F(StickyWindowTest, AListStickyAddsUndatedTasksAndCountsTheOpenOnes)
+{
+    const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
+    StickyWindow* window = open(QStringLiteral("list"), list.id);
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<ListSticky*>(window->content());
+    ASSERT_NE(sticky, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return sticky->list().has_value(); }));
+    EXPECT_EQ(window->bar().titleLabel()->text(), u"Errands");
+    EXPECT_TRUE(sticky->emptyLabel()->isVisible());
+    EXPECT_EQ(sticky->emptyLabel()->text(), u"Nothing here yet.");
+    EXPECT_EQ(sticky->openLabel()->text(), u"0 open");
+
+    QTest::keyClicks(sticky->input(), QStringLiteral("   "));
+    QTest::keyClick(sticky->input(), Qt::Key_Return);
+    QTest::keyClicks(sticky->input(), QStringLiteral("Post the letter"));
+    QTest::keyClick(sticky->input(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return storedTasks(list.id).size() == 1; }));
+    const db::Task added = storedTasks(list.id).front();
+    EXPECT_EQ(added.title, u"Post the letter");
+    EXPECT_FALSE(added.scheduledDate.has_value()) << "tasks of other lists get no date";
+    EXPECT_TRUE(sticky->input()->text().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return sticky->openLabel()->text() == u"1 open"; }));
+    EXPECT_FALSE(sticky->emptyLabel()->isVisible());
+
+    auto& mainWindowTasks = providers->tasksOfListProvider(list.id);
+    mainWindowTasks.value();
+    EXPECT_TRUE(test::waitUntil([&] { return ui::valueOrEmpty(mainWindowTasks).size() == 1; }))
+        << "the main window's rows follow the sticky's write";
+}
+
+TEST_F(StickyWindowTest, TodaysStickyDatesNewTasksTodayAndShowsOpenWorkFirst)
+{
+    const db::TaskList main = makeMainList();
+    const db::Task done = test::await(repository().createTask(main.id, QStringLiteral("Done already")));
+    test::await(repository().toggleTask(done));
+    StickyWindow* window = open(QStringLiteral("main"));
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<ListSticky*>(window->content());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sticky->tasksView() && sticky->openLabel()->text() == u"0 open"; }));
+    EXPECT_EQ(window->bar().titleLabel()->text(), u"Today");
+
+    sticky->input()->setText(QStringLiteral("Call the bank"));
+    QTest::mouseClick(sticky->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return storedTasks(main.id).size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sticky->openLabel()->text() == u"1 open"; }));
+    const auto& shown = sticky->tasksView()->controller().tasks();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, u"Call the bank");
+    EXPECT_EQ(shown[0].scheduledDate.value_or(QDateTime()), QDateTime(clock.now().date(), QTime(0, 0)));
+    EXPECT_EQ(shown[1].title, u"Done already");
+}
+
+TEST_F(StickyWindowTest, OpenStickiesKeepsOneEntryPerNoteAndSurvivesTheProcessEnding)
+{
+    const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
+    const db::Note note = makeNote(QStringLiteral("Plan"), QString());
+    ASSERT_NE(open(QStringLiteral("note"), note.id), nullptr);
+    ASSERT_NE(open(QStringLiteral("list"), list.id), nullptr);
+    ASSERT_NE(open(QStringLiteral("note"), note.id), nullptr);
+    EXPECT_EQ(manager->windows().size(), 2u) << "an open sticky note is shown again, not opened twice";
+    EXPECT_EQ(openStickies(),
+              (QStringList{QStringLiteral("note:") + note.id, QStringLiteral("list:") + list.id}));
+
+    manager.reset(); // the process ends: no window is closed
+    EXPECT_EQ(openStickies(),
+              (QStringList{QStringLiteral("note:") + note.id, QStringLiteral("list:") + list.id}));
+    makeManager();
+    test::await(manager->restoreStickies());
+    ASSERT_EQ(manager->windows().size(), 2u);
+    EXPECT_EQ(manager->windows()[0]->args().key(), QStringLiteral("note:") + note.id);
+    EXPECT_EQ(manager->windows()[1]->args().key(), QStringLiteral("list:") + list.id);
+
+    manager->windows()[0]->close();
+    EXPECT_TRUE(
+        test::waitUntil([&] { return openStickies() == QStringList{QStringLiteral("list:") + list.id}; }));
+}
+
+TEST_F(StickyWindowTest, SessionLostClosesEveryStickyWindow)
+{
+    makeMainList();
+    const db::Note note = makeNote(QStringLiteral("Plan"), QString());
+    ASSERT_NE(open(QStringLiteral("main")), nullptr);
+    ASSERT_NE(open(QStringLiteral("note"), note.id), nullptr);
+    providers->closeAllStickies();
+    EXPECT_TRUE(test::waitUntil([&] { return manager->windows().empty(); }));
+}
+
+TEST_F(StickyWindowTest, OpenTheAppAsksTheMainWindowToShowItself)
+{
+    QStringList received;
+    providers->setWindowMessageHandler(
+        [&](const QString& message, const QVariant& argument) { received << message + argument.toString(); });
+    StickyWindow* window = open(QStringLiteral("main"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->bar().openAppButton()->toolTip(), u"Open the app");
+    QTest::mouseClick(window->bar().openAppButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return received == QStringList{QStringLiteral("show_main")}; }))
+        << received.join(u',').toStdString();
+}
+
+TEST_F(StickyWindowTest, ThePinFollowsTheSettingAndTheButton)
+{
+    struct Case {
+        std::optional<QString> setting;
+        bool pinned;
+    };
+    for (const Case& c :
+         {Case{std::nullopt, true}, Case{QStringLiteral("1"), true}, Case{QStringLiteral("0"), false}}) {
+        if (c.setting)
+            test::await(providers->databaseProvider.read().setValue(QStringLiteral("sticky_pin_on_start"),
+                                                                    *c.setting));
+        makeManager();
+        StickyWindow* window = open(QStringLiteral("main"));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->pinned(), c.pinned);
+        EXPECT_EQ(bool(window->windowFlags() & Qt::WindowStaysOnTopHint), c.pinned);
+        EXPECT_EQ(window->bar().pinButton()->toolTip(), c.pinned ? u"Unpin (stay on top)" : u"Pin on top");
+
+        QTest::mouseClick(window->bar().pinButton(), Qt::LeftButton);
+        EXPECT_EQ(window->pinned(), !c.pinned);
+        EXPECT_EQ(bool(window->windowFlags() & Qt::WindowStaysOnTopHint), !c.pinned);
+        EXPECT_EQ(bool(window->windowHandle()->flags() & Qt::WindowStaysOnTopHint), !c.pinned);
+        EXPECT_TRUE(window->isVisible()) << "changing the pin does not hide the window";
+        timers.advance(StickyWindow::pinAgainDelay);
+        EXPECT_EQ(bool(window->windowFlags() & Qt::WindowStaysOnTopHint), !c.pinned)
+            << "the late re-pin does not undo an unpin";
+        manager.reset();
+    }
+}
+
+TEST_F(StickyWindowTest, DraggingTheBarMovesTheWindowWhereTheSystemDoesNot)
+{
+    StickyWindow* window = open(QStringLiteral("main"));
+    ASSERT_NE(window, nullptr);
+    window->move(100, 100);
+    StickyBar& bar = window->bar();
+    const QPointF at(40, 12);
+    const auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, bar.mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&bar, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPointF(30, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPointF(30, 20), Qt::NoButton);
+    EXPECT_EQ(window->pos(), QPoint(130, 120));
+}
+
+TEST_F(StickyWindowTest, BoundsAreSavedAfterTheLastMoveAndRestoredAtOpening)
+{
+    const db::Note note = makeNote(QStringLiteral("Plan"), QString());
+    const QString key = QStringLiteral("sticky_bounds:note:") + note.id;
+    StickyWindow* window = open(QStringLiteral("note"), note.id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(320, 420)) << "the size of a sticky note never placed";
+    EXPECT_FALSE(stored(key).has_value()) << "opening is not a move";
+
+    window->move(150, 120);
+    timers.advance(300ms);
+    window->resize(300, 260);
+    timers.advance(499ms);
+    test::drainEvents();
+    EXPECT_FALSE(stored(key).has_value());
+    timers.advance(1ms);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return stored(key) == uR"({"x":150.0,"y":120.0,"w":300.0,"h":260.0})";
+    })) << stored(key).value_or(QString()).toStdString();
+
+    window->resize(100, 80);
+    EXPECT_EQ(window->size(), QSize(240, 200)) << "never smaller than 240 by 200";
+
+    manager.reset();
+    makeManager();
+    test::await(manager->restoreStickies());
+    StickyWindow* reopened = manager->find(QStringLiteral("note:") + note.id);
+    ASSERT_TRUE(test::waitUntil([&] { return reopened->isOpened(); }));
+    EXPECT_EQ(reopened->geometry(), QRect(150, 120, 300, 260));
+}
+
+} // namespace
+} // namespace tavrik::windows
