@@ -13,11 +13,6 @@ struct StickyArgs {
 
     // The kind alone, or the kind, ":" and the id; names the sticky note in every stored entry.
     QString key() const;
-    // The window's creation arguments: {"sticky":true,"kind":…,"id":… or null}.
-    QString encode() const;
-    // None unless the text is such an object with "sticky" true, a text "kind" and a text, null or
-    // missing "id".
-    static std::optional<StickyArgs> parse(const QString& text);
     // An "open_stickies" entry: the kind before the first ":", the whole rest as id.
     static StickyArgs fromKey(const QString& key);
 

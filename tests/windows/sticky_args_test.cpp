@@ -6,37 +6,14 @@
 namespace tavrik::windows {
 namespace {
 
-TEST(StickyArgsTest, KeysAndWireFormRoundTrip)
+TEST(StickyArgsTest, KeysNameKindAndId)
 {
     const StickyArgs main{.kind = QStringLiteral("main")};
     const StickyArgs note{.kind = QStringLiteral("note"), .id = QStringLiteral("n1")};
     EXPECT_EQ(main.key(), u"main");
     EXPECT_EQ(note.key(), u"note:n1");
-    EXPECT_EQ(main.encode(), uR"({"sticky":true,"kind":"main","id":null})");
-    EXPECT_EQ(note.encode(), uR"({"sticky":true,"kind":"note","id":"n1"})");
-    EXPECT_EQ(StickyArgs::parse(main.encode()), main);
-    EXPECT_EQ(StickyArgs::parse(note.encode()), note);
     EXPECT_NE((StickyArgs{.kind = QStringLiteral("list"), .id = QStringLiteral("n1")}.key()), note.key())
         << "a list and a note with one id are different sticky notes";
-}
-
-TEST(StickyArgsTest, ParseRefusesWhatIsNotAStickyWindowsArguments)
-{
-    for (const char* text : {
-             "",
-             "not json",
-             "[1]",
-             R"({"sticky":"true","kind":"main"})",
-             R"({"sticky":false,"kind":"main"})",
-             R"({"kind":"main"})",
-             R"({"sticky":true})",
-             R"({"sticky":true,"kind":3})",
-             R"({"sticky":true,"kind":"note","id":7})",
-         })
-        EXPECT_EQ(StickyArgs::parse(QString::fromUtf8(text)), std::nullopt) << text;
-    EXPECT_EQ(StickyArgs::parse(QStringLiteral(R"({"sticky":true,"kind":"odd"})")),
-              (StickyArgs{.kind = QStringLiteral("odd")}))
-        << "an unknown kind and a missing id still parse";
 }
 
 TEST(StickyArgsTest, StoredKeysSplitAtTheFirstColonOnly)
