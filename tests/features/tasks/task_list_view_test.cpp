@@ -325,6 +325,34 @@ TEST_F(TaskListViewTest, TitlesAreDrawnBesideTheirCheckBoxWhateverTheirDirection
     }
 }
 
+// As on a start with stored data: the chips are made before the view is in its window, whose look makes
+// them taller.
+TEST_F(TaskListViewTest, TheTagBarHoldsItsChipsWhenTheyAreMadeBeforeTheViewIsInItsWindow)
+{
+    const db::Tag tag = await(repository().createTag(QStringLiteral("errands")));
+    db::Task c = storedByTitle("C");
+    c.tagIds = QStringLiteral("[\"%1\"]").arg(tag.id);
+    await(repository().updateTask(c));
+    TaskListView* early = new TaskListView(providers(), list.id, log.hooks());
+    follow(*early, list.id);
+    ASSERT_TRUE(waitUntil([&] { return early->filterChips().size() == 2; }));
+
+    QWidget host;
+    host.setStyleSheet(QStringLiteral("QToolButton { padding: 12px; }"));
+    auto* layout = new QVBoxLayout(&host);
+    layout->addWidget(early);
+    host.resize(480, 640);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    drainEvents();
+    ASSERT_TRUE(early->filterBar()->isVisible());
+    for (QToolButton* chip : early->filterChips()) {
+        const QRect shown = QRect(chip->mapTo(early->filterBar(), QPoint()), chip->size());
+        EXPECT_TRUE(early->filterBar()->rect().contains(shown))
+            << chip->height() << " px chip in a " << early->filterBar()->height() << " px bar";
+    }
+}
+
 TEST_F(TaskListViewTest, PriorityFlagMenuSetsThePriority)
 {
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, centreOf("A", TaskRowPart::priorityFlag));
