@@ -7,6 +7,7 @@
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/color_picker.h"
 #include "features/shell/master_detail.h"
+#include "text_placement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -163,6 +164,19 @@ TEST_F(NoteScreenTest, EachBlockTakesTheDirectionOfItsOwnText)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(rendered(screen, 0).direction(), Qt::RightToLeft);
     EXPECT_EQ(rendered(screen, 1).direction(), Qt::LeftToRight);
+}
+
+TEST_F(NoteScreenTest, TheTitleStandsBesideItsDotWhateverItsDirection)
+{
+    const auto english = qScopeGuard([this] { providers().settings.setLocale(QStringLiteral("en")); });
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        providers().settings.setLocale(language);
+        for (const char* title : {"خطة الأسبوع", "Weekly plan"}) {
+            NoteScreen* screen = openNote(makeNote(title, "body").id);
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(test::textsAwayFromTheirStart(*screen), QStringList()) << language.toStdString();
+        }
+    }
 }
 
 TEST(NoteBlockRenderTest, GitHubMarkdownWithRawHtmlShownAsText)
