@@ -256,20 +256,26 @@ void RenderedNoteBlock::shapeQuotesAndTables()
             QTextTableFormat format = table->format();
             format.setBorderCollapse(true);
             format.setCellSpacing(0);
-            format.setCellPadding(4);
+            format.setCellPadding(6);
             format.setBorder(1);
             format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             format.setBorderBrush(QColor(128, 128, 128, 110));
             table->setFormat(format);
         }
     }
+    // One bar per level runs down the quoted paragraphs that follow each other.
     QAbstractTextDocumentLayout* layout = m_document->documentLayout();
+    std::vector<std::size_t> open;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().intProperty(QTextFormat::BlockQuoteLevel);
         const QRectF bounds = layout->blockBoundingRect(block);
-        for (int k = 0; k < level; ++k) {
+        open.resize(std::min<std::size_t>(open.size(), std::size_t(std::max(level, 0))));
+        for (std::size_t k = 0; k < open.size(); ++k)
+            m_quoteBars[open[k]].setBottom(bounds.bottom());
+        for (int k = int(open.size()); k < level; ++k) {
             const qreal offset = k * quoteIndent + 2;
             const qreal left = rightToLeft ? m_document->textWidth() - offset - quoteBarWidth : offset;
+            open.push_back(m_quoteBars.size());
             m_quoteBars.emplace_back(left, bounds.top(), quoteBarWidth, bounds.height());
         }
     }

@@ -229,8 +229,9 @@ TEST(NoteBlockRenderTest, ListItemsKeepTheirWrittenNumberAndStandClearOfTheirMar
 
 TEST(NoteBlockRenderTest, QuotesHaveABarAndTablesOneRuleBetweenCells)
 {
-    const RenderedNoteBlock quote(QStringLiteral("> said\n> and more"), 300, QFont());
-    ASSERT_FALSE(quote.quoteBars().empty());
+    const RenderedNoteBlock quote(QStringLiteral("> said\n>\n> and more"), 300, QFont());
+    ASSERT_EQ(quote.quoteBars().size(), 1u) << "one bar down the whole quote";
+    EXPECT_GE(quote.quoteBars().front().bottom(), quote.height() - 1);
     const QTextBlock quoted = quote.document().begin();
     EXPECT_LT(quote.quoteBars().front().right(),
               quote.document().documentLayout()->blockBoundingRect(quoted).left() +
