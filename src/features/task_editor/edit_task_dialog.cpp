@@ -96,7 +96,7 @@ bool EditTaskDialog::eventFilter(QObject* watched, QEvent* event)
 }
 
 // The form's height once it is loaded, and again as it grows, within the window less its insets and
-// within the Part's share of the window's height; centred on the window.
+// within 92 % of the window's height; centred on the window.
 void EditTaskDialog::fitToWindow()
 {
     QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;

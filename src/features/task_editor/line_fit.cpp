@@ -11,6 +11,30 @@ namespace tavrik::ui {
 
 namespace {
 
+// The lines the field's text takes at the field's present width.
+int wrappedLineCount(const QPlainTextEdit& field)
+{
+    const QTextDocument& document = *field.document();
+    const qreal width = field.viewport()->width() - 2 * document.documentMargin();
+    if (width <= 0)
+        return 1;
+    QTextOption option = document.defaultTextOption();
+    if (field.lineWrapMode() == QPlainTextEdit::NoWrap)
+        option.setWrapMode(QTextOption::NoWrap);
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), field.font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+    }
+    return std::max(lines, 1);
+}
+
 // The text's own layout reports a new height only when its count of paragraphs changes, not when a
 // paragraph wraps onto another line: the lines are counted here.
 class LineFit final : public QObject {
@@ -51,29 +75,6 @@ private:
 };
 
 } // namespace
-
-int wrappedLineCount(const QPlainTextEdit& field)
-{
-    const QTextDocument& document = *field.document();
-    const qreal width = field.viewport()->width() - 2 * document.documentMargin();
-    if (width <= 0)
-        return 1;
-    QTextOption option = document.defaultTextOption();
-    if (field.lineWrapMode() == QPlainTextEdit::NoWrap)
-        option.setWrapMode(QTextOption::NoWrap);
-    int lines = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QTextLayout layout(block.text(), field.font());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            ++lines;
-        }
-        layout.endLayout();
-    }
-    return std::max(lines, 1);
-}
 
 void fitToLines(QPlainTextEdit* field, int least, int most)
 {

@@ -8,7 +8,4 @@ namespace tavrik::ui {
 // at the field's width: it grows and shrinks with what is typed or set, with its width and with its font.
 void fitToLines(QPlainTextEdit* field, int least, int most);
 
-// The lines the field's text takes at the field's present width.
-int wrappedLineCount(const QPlainTextEdit& field);
-
 } // namespace tavrik::ui

@@ -263,7 +263,7 @@ TEST(NoteBlockRenderTest, ATickedArabicItemStaysRightToLeft)
               Qt::LeftToRight);
 }
 
-TEST(NoteBlocksModelTest, BlankLinesAndHeadingsPartBlocksByAParagraph)
+TEST(NoteBlocksModelTest, BlankLinesAndHeadingsSetBlocksAParagraphApart)
 {
     NoteBlocksModel model;
     const auto apart = [&model] {

@@ -164,7 +164,7 @@ TEST_F(EditTaskDialogTest, WideFromAWindowOf760WithTheSidePanelBeside)
     EXPECT_FALSE(editor->sidePanelSlot()->isHidden());
 }
 
-// The form is sized once loaded: whole when the window has room, else at the Part's share of the window
+// The form is sized once loaded: whole when the window has room, else at 92 % of the window
 // and clear of its edges; the title field takes the lines its text wraps to and the dialog grows with it.
 TEST_F(EditTaskDialogTest, SizedToItsLoadedFormWithinTheWindow)
 {
