@@ -260,6 +260,8 @@ void RenderedNoteBlock::shapeQuotesAndTables()
             format.setBorder(1);
             format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             format.setBorderBrush(QColor(128, 128, 128, 110));
+            // A right-to-left block's table stands at its right, where its text starts.
+            format.setAlignment(rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft);
             table->setFormat(format);
         }
     }

@@ -247,6 +247,15 @@ TEST(NoteBlockRenderTest, QuotesHaveABarAndTablesOneRuleBetweenCells)
     const QTextTableFormat format = frames.front()->frameFormat().toTableFormat();
     EXPECT_TRUE(format.borderCollapse());
     EXPECT_EQ(format.cellSpacing(), 0);
+    const RenderedNoteBlock arabicTable(QStringLiteral("| أ | ب |\n|---|---|\n| ١ | ٢ |"), 300, QFont());
+    const QTextFrame* arabicFrame = arabicTable.document().rootFrame()->childFrames().value(0);
+    ASSERT_NE(arabicFrame, nullptr);
+    EXPECT_GT(arabicTable.document()
+                  .documentLayout()
+                  ->frameBoundingRect(const_cast<QTextFrame*>(arabicFrame))
+                  .right(),
+              290)
+        << "at the right of a right-to-left block";
 }
 
 // A ticked box's "x" is no letter of the item: an Arabic item stays right to left, its box at its start.
