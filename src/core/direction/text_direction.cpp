@@ -1,8 +1,11 @@
 #include "core/direction/text_direction.h"
 
+#include "core/direction/interface_alignment.h"
+
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextLayout>
 
 namespace tavrik::ui {
@@ -41,18 +44,67 @@ Qt::LayoutDirection directionOf(const QString& text)
     return Qt::LeftToRight;
 }
 
+void setPlainTextDirection(QTextDocument& document, Qt::LayoutDirection direction)
+{
+    QTextOption option = document.defaultTextOption();
+    const Qt::Alignment side = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment alignment = (option.alignment() & Qt::AlignVertical_Mask) | side | Qt::AlignAbsolute;
+    if (option.textDirection() == direction && option.alignment() == alignment)
+        return;
+    option.setTextDirection(direction);
+    option.setAlignment(alignment);
+    document.setDefaultTextOption(option);
+}
+
 BidiText::BidiText(const QString& text, QWidget* parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setText(text);
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 void BidiText::setText(const QString& text)
 {
     m_fullText = text;
     setLayoutDirection(directionOf(text));
+    alignToInterface();
     refresh();
+}
+
+void BidiText::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    alignToInterface();
+}
+
+void BidiText::alignToInterface()
+{
+    const Qt::Alignment current = alignment();
+    // Set through QLabel directly: taken as meant for the interface.
+    if (!(current & Qt::AlignAbsolute))
+        m_alignment = current;
+    QLabel::setAlignment(alignedToInterface(m_alignment, interfaceDirectionOf(this)));
+}
+
+bool BidiText::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange) {
+        if (parentWidget())
+            parentWidget()->installEventFilter(this);
+        alignToInterface();
+    }
+    return QLabel::event(event);
+}
+
+bool BidiText::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::LayoutDirectionChange)
+        alignToInterface();
+    return QLabel::eventFilter(watched, event);
 }
 
 void BidiText::setMaxLines(int lines)
@@ -69,35 +121,39 @@ void BidiText::resizeEvent(QResizeEvent* event)
         refresh();
 }
 
+// The lines the text wraps to at the label's width, its own line breaks kept, cut to the limit with an
+// ellipsis on the last: each line shown fits, so the label never wraps them again.
 void BidiText::refresh()
 {
-    if (m_maxLines <= 0 || width() <= 0) {
+    const int width = contentsRect().width();
+    if (m_maxLines <= 0 || width <= 0) {
         QLabel::setText(m_fullText);
         return;
     }
+    QString text = m_fullText;
+    text.replace(u'\n', QChar::LineSeparator);
     const QFontMetrics metrics(font());
-    QTextLayout layout(m_fullText, font());
+    QTextLayout layout(text, font());
     QTextOption option;
     option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    QString shown;
-    for (int line = 0; line < m_maxLines; ++line) {
-        QTextLine textLine = layout.createLine();
-        if (!textLine.isValid())
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == m_maxLines - 1) {
+            QString rest = text.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, u' ');
+            lines << metrics.elidedText(rest.trimmed(), Qt::ElideRight, width);
             break;
-        textLine.setLineWidth(width());
-        const QString part = m_fullText.mid(textLine.textStart(), textLine.textLength());
-        const bool last =
-            line == m_maxLines - 1 && textLine.textStart() + textLine.textLength() < m_fullText.size();
-        if (last)
-            shown += metrics.elidedText(m_fullText.mid(textLine.textStart()), Qt::ElideRight, width());
-        else
-            shown += part;
+        }
+        QString part = text.mid(line.textStart(), line.textLength());
+        part.remove(QChar::LineSeparator);
+        lines << part;
     }
     layout.endLayout();
-    QLabel::setText(shown);
+    QLabel::setText(lines.join(u'\n'));
 }
 
 AutoDirection::AutoDirection(QLineEdit* field)
@@ -110,8 +166,12 @@ AutoDirection::AutoDirection(QLineEdit* field)
 AutoDirection::AutoDirection(QPlainTextEdit* field)
     : QObject(field)
 {
-    apply(field, field->toPlainText());
-    connect(field, &QPlainTextEdit::textChanged, this, [this, field] { apply(field, field->toPlainText()); });
+    const auto follow = [this, field] {
+        apply(field, field->toPlainText());
+        setPlainTextDirection(*field->document(), field->layoutDirection());
+    };
+    follow();
+    connect(field, &QPlainTextEdit::textChanged, this, follow);
 }
 
 void AutoDirection::apply(QWidget* field, const QString& text)

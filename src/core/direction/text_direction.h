@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace tavrik::ui {
 
@@ -13,7 +14,13 @@ namespace tavrik::ui {
 // digits, spaces, punctuation and symbols are skipped. Taken by 16-bit code units.
 Qt::LayoutDirection directionOf(const QString& text);
 
-// A read-only text shown in the direction of its own content, as plain text whatever it holds.
+// Lays a plain text document out in the direction, its lines starting at that direction's side: a plain
+// text layout puts its lines at the side its alignment names, whatever their direction.
+void setPlainTextDirection(QTextDocument& document, Qt::LayoutDirection direction);
+
+// A read-only text shown in the direction of its own content, as plain text whatever it holds. It stands
+// where the interface's direction puts it (its start beside the dot or box before it), not at the side
+// its own direction begins.
 class BidiText final : public QLabel {
     Q_OBJECT
 public:
@@ -21,15 +28,21 @@ public:
     void setText(const QString& text);
     // Zero: no limit. Lines past the limit are cut with an ellipsis on the last one shown.
     void setMaxLines(int lines);
+    // Leading and trailing as the interface reads them.
+    void setAlignment(Qt::Alignment alignment);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    void alignToInterface();
 
     QString m_fullText;
     int m_maxLines = 0;
+    Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
 };
 
 // Keeps an input field laid out in the direction of its current text, following every keystroke.

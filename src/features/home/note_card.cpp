@@ -46,7 +46,7 @@ void NoteCard::refresh()
                          m_note.isVoice ? l10n.homeKindVoiceNote() : l10n.homeKindNote(),
                          relativeDay(l10n, m_note.updatedAt, m_providers.clock().now()));
     m_body->setText(m_note.body.isEmpty() ? l10n.homeEmptyNote()
-                                          : noteExcerpt(m_note.body, bodyLines, bodyChars));
+                                          : noteCardText(m_note.body, bodyLines, bodyChars));
     QPalette palette = m_body->palette();
     palette.setColor(QPalette::WindowText,
                      m_note.body.isEmpty() ? AppColors::neutral500() : AppColors::current().text);

@@ -14,12 +14,22 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTextTable>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <optional>
 
 namespace tavrik::ui {
 
 namespace {
 
 constexpr qreal checkboxGap = 4;
+// Between a bullet or a number and the item's text.
+constexpr qreal markerGap = 8;
+// Each level of a quote: its bar and the space after it.
+constexpr qreal quoteIndent = 16;
+constexpr qreal quoteBarWidth = 3;
 // Deeper lists and quotes are shown as their plain text: the toolkit's layout of each nesting level costs
 // more than any real note needs.
 constexpr int maxNesting = 32;
@@ -149,6 +159,28 @@ bool isTableLine(QStringView line)
     return notes::patterns::trimmedWhitespace(line).startsWith(u'|');
 }
 
+// The number an ordered list item is written with ("3." or "3)"), or none: the toolkit counts every
+// list from 1, and a note's items are drawn one block each.
+std::optional<int> writtenNumber(const QString& blockText)
+{
+    static const QRegularExpression item(QStringLiteral("^[ \\t]{0,3}(\\d{1,9})[.)](?:[ \\t]|$)"));
+    const QRegularExpressionMatch match = item.match(blockText);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+QString numberText(const QTextList& list, const QTextBlock& block, int start)
+{
+    const int index = list.itemNumber(block);
+    const QString counted = list.itemText(block);
+    const QString countedNumber = QString::number(index + 1);
+    const qsizetype at = counted.indexOf(countedNumber);
+    if (at < 0)
+        return counted;
+    return counted.left(at) + QString::number(start + index) + counted.mid(at + countedNumber.size());
+}
+
 } // namespace
 
 QString renderableMarkdown(const QString& blockText)
@@ -174,7 +206,6 @@ QString renderableMarkdown(const QString& blockText)
 RenderedNoteBlock::RenderedNoteBlock(const QString& blockText, int width, const QFont& font,
                                      notes::MarkdownBlock::Continues continues, NoteImages* images)
     : m_document(std::make_unique<NoteTextDocument>(images))
-    , m_direction(directionOf(blockText))
 {
     const bool code = continues == notes::MarkdownBlock::Continues::code;
     QFont shownFont = font;
@@ -186,9 +217,6 @@ RenderedNoteBlock::RenderedNoteBlock(const QString& blockText, int width, const 
     m_document->setDocumentMargin(0);
     // Known before any image is asked for, so that wide ones are fitted to it.
     m_document->setTextWidth(width);
-    QTextOption option = m_document->defaultTextOption();
-    option.setTextDirection(m_direction);
-    m_document->setDefaultTextOption(option);
     if (code || nestsTooDeep(blockText)) {
         m_document->setPlainText(blockText);
     } else {
@@ -200,37 +228,120 @@ RenderedNoteBlock::RenderedNoteBlock(const QString& blockText, int width, const 
                                                                 QTextDocument::MarkdownNoHTML));
         linkLocalImages(*m_document);
     }
+    // Taken from what is shown: the "x" of a ticked box or a link's address is no letter of the text.
+    m_direction = directionOf(shownText());
+    QTextOption option = m_document->defaultTextOption();
+    option.setTextDirection(m_direction);
+    m_document->setDefaultTextOption(option);
+    shapeQuotesAndTables();
+    placeMarkers(code ? QString() : blockText);
+}
 
-    // Task-list items lose the toolkit's own tick box; the screen draws its own where the bullet was.
-    std::vector<std::pair<QTextBlock, bool>> marked;
+void RenderedNoteBlock::shapeQuotesAndTables()
+{
+    const bool rightToLeft = m_direction == Qt::RightToLeft;
     for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
         format.setLayoutDirection(m_direction);
-        const QTextBlockFormat::MarkerType marker = format.marker();
-        if (marker != QTextBlockFormat::MarkerType::NoMarker)
-            marked.emplace_back(block, marker == QTextBlockFormat::MarkerType::Checked);
-        format.clearProperty(QTextFormat::BlockMarker);
+        // A quote is set in by its bars rather than by the toolkit's wide indent on both sides.
+        if (const int level = format.intProperty(QTextFormat::BlockQuoteLevel); level > 0) {
+            format.setLeftMargin(rightToLeft ? 0 : quoteIndent * level);
+            format.setRightMargin(rightToLeft ? quoteIndent * level : 0);
+        }
         QTextCursor(block).setBlockFormat(format);
     }
-    for (const auto& [block, ticked] : marked) {
-        if (QTextList* list = block.textList()) {
-            QTextListFormat format = list->format();
-            format.setStyle(QTextListFormat::ListStyleUndefined);
-            list->setFormat(format);
+    // One rule between cells, as GitHub draws a table, instead of a frame around every cell.
+    for (QTextFrame* frame : m_document->rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setBorderCollapse(true);
+            format.setCellSpacing(0);
+            format.setCellPadding(6);
+            format.setBorder(1);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            format.setBorderBrush(QColor(128, 128, 128, 110));
+            // A right-to-left block's table stands at its right, where its text starts.
+            format.setAlignment(rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft);
+            table->setFormat(format);
+        }
+    }
+    // One bar per level runs down the quoted paragraphs that follow each other.
+    QAbstractTextDocumentLayout* layout = m_document->documentLayout();
+    std::vector<std::size_t> open;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().intProperty(QTextFormat::BlockQuoteLevel);
+        const QRectF bounds = layout->blockBoundingRect(block);
+        open.resize(std::min<std::size_t>(open.size(), std::size_t(std::max(level, 0))));
+        for (std::size_t k = 0; k < open.size(); ++k)
+            m_quoteBars[open[k]].setBottom(bounds.bottom());
+        for (int k = int(open.size()); k < level; ++k) {
+            const qreal offset = k * quoteIndent + 2;
+            const qreal left = rightToLeft ? m_document->textWidth() - offset - quoteBarWidth : offset;
+            open.push_back(m_quoteBars.size());
+            m_quoteBars.emplace_back(left, bounds.top(), quoteBarWidth, bounds.height());
+        }
+    }
+}
+
+// The toolkit's own markers go: tick boxes, bullets and numbers are drawn by the block, numbers counted
+// from the one the item is written with, all at a set distance from the item's text.
+void RenderedNoteBlock::placeMarkers(const QString& blockText)
+{
+    struct Item {
+        QTextBlock block;
+        QTextBlockFormat::MarkerType tick;
+        QString number;
+    };
+    std::vector<Item> items;
+    const QTextList* opened = m_document->begin().textList();
+    const std::optional<int> written = writtenNumber(blockText);
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        const QTextList* list = block.textList();
+        if (!list)
+            continue;
+        const QTextBlockFormat::MarkerType tick = block.blockFormat().marker();
+        QString number;
+        if (tick == QTextBlockFormat::MarkerType::NoMarker &&
+            list->format().style() == QTextListFormat::ListDecimal)
+            number = numberText(*list, block, list == opened && written ? *written : 1);
+        items.push_back({block, tick, number});
+    }
+    for (const Item& item : items) {
+        QTextBlockFormat format = item.block.blockFormat();
+        format.clearProperty(QTextFormat::BlockMarker);
+        QTextCursor(item.block).setBlockFormat(format);
+        if (QTextList* list = item.block.textList()) {
+            QTextListFormat listFormat = list->format();
+            listFormat.setStyle(QTextListFormat::ListStyleUndefined);
+            list->setFormat(listFormat);
         }
     }
     QAbstractTextDocumentLayout* layout = m_document->documentLayout();
-    for (const auto& [block, ticked] : marked) {
-        const QRectF bounds = layout->blockBoundingRect(block);
-        const QTextLayout* lines = block.layout();
+    const bool rightToLeft = m_direction == Qt::RightToLeft;
+    const QFontMetricsF metrics(m_document->defaultFont());
+    for (const Item& item : items) {
+        const QRectF bounds = layout->blockBoundingRect(item.block);
+        const QTextLayout* lines = item.block.layout();
         if (!lines || lines->lineCount() == 0)
             continue;
         const QTextLine first = lines->lineAt(0);
-        const qreal top = bounds.top() + first.y() + (first.height() - noteCheckboxSize) / 2;
-        const qreal left = m_direction == Qt::RightToLeft
-                               ? bounds.left() + first.x() + first.width() + checkboxGap
-                               : bounds.left() + first.x() - checkboxGap - noteCheckboxSize;
-        m_checkboxes.push_back({QRectF(left, top, noteCheckboxSize, noteCheckboxSize), ticked});
+        const qreal middle = bounds.top() + first.y() + first.height() / 2;
+        // Where the item's text begins: its left edge, or its right edge right to left.
+        const qreal textStart = bounds.left() + first.x() + (rightToLeft ? first.width() : 0);
+        const auto beside = [&](qreal width, qreal height, qreal gap) {
+            const qreal left = rightToLeft ? textStart + gap : textStart - gap - width;
+            return QRectF(left, middle - height / 2, width, height);
+        };
+        if (item.tick != QTextBlockFormat::MarkerType::NoMarker) {
+            m_checkboxes.push_back({beside(noteCheckboxSize, noteCheckboxSize, checkboxGap),
+                                    item.tick == QTextBlockFormat::MarkerType::Checked});
+        } else if (!item.number.isEmpty()) {
+            m_markers.push_back(
+                {beside(metrics.horizontalAdvance(item.number), first.height(), markerGap), item.number});
+        } else {
+            const qreal dot = std::max(4.0, std::round(metrics.height() / 3.5));
+            m_markers.push_back({beside(dot, dot, markerGap), QString()});
+        }
     }
 }
 
@@ -247,12 +358,36 @@ qreal RenderedNoteBlock::height() const
 void RenderedNoteBlock::paint(QPainter& painter, const QColor& text, const QColor& accent,
                               const QColor& muted) const
 {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(muted);
+    for (const QRectF& bar : m_quoteBars)
+        painter.drawRoundedRect(bar, 1.5, 1.5);
+    painter.restore();
+
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, text);
     m_document->documentLayout()->draw(&painter, context);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(m_document->defaultFont());
+    QTextOption numberOption(Qt::AlignVCenter |
+                             (m_direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight) |
+                             Qt::AlignAbsolute);
+    numberOption.setTextDirection(m_direction);
+    numberOption.setWrapMode(QTextOption::NoWrap);
+    for (const Marker& marker : m_markers) {
+        if (marker.number.isEmpty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(text);
+            painter.drawEllipse(marker.rect);
+        } else {
+            painter.setPen(text);
+            painter.drawText(marker.rect, marker.number, numberOption);
+        }
+    }
     for (const Checkbox& box : m_checkboxes) {
         const QRectF frame = box.rect.adjusted(2.5, 2.5, -2.5, -2.5);
         if (box.ticked) {

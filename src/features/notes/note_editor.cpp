@@ -55,12 +55,7 @@ void NoteEditor::followDirection()
     }
     if (layoutDirection() != direction || !testAttribute(Qt::WA_SetLayoutDirection))
         setLayoutDirection(direction);
-    QTextOption option = document()->defaultTextOption();
-    if (option.textDirection() != direction) {
-        option.setTextDirection(direction);
-        option.setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        document()->setDefaultTextOption(option);
-    }
+    setPlainTextDirection(*document(), direction);
 }
 
 void NoteEditor::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "data/notes/markdown_blocks.h"
+#include "data/notes/markdown_patterns.h"
 #include "features/notes/note_block_render.h"
 #include "features/notes/note_images.h"
 
@@ -17,6 +18,8 @@ namespace tavrik::ui {
 namespace {
 
 constexpr int blockSpacing = 2;
+// Where a blank line or a heading parts two blocks.
+constexpr int paragraphGap = 10;
 constexpr int hintGap = 12;
 constexpr int margin = 12;
 constexpr int blockFontPixels = 14;
@@ -35,6 +38,35 @@ NoteBlocksModel::RowKind kindOf(const QModelIndex& index)
     return NoteBlocksModel::RowKind(index.data(NoteBlocksModel::KindRole).toInt());
 }
 
+int spaceAbove(const QModelIndex& index)
+{
+    return index.data(NoteBlocksModel::ApartRole).toBool() ? paragraphGap : 0;
+}
+
+bool isHeading(const QString& blockText)
+{
+    return notes::patterns::headingRe().match(blockText).hasMatch();
+}
+
+// Blocks follow each other line by line; a blank line between two, or a heading on either side, parts
+// them by a paragraph's space, as it does where the Markdown is rendered whole.
+QList<bool> apartFlags(const QString& text, const QList<notes::MarkdownBlock>& blocks)
+{
+    QList<bool> apart;
+    apart.reserve(blocks.size());
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const notes::MarkdownBlock& block = blocks[i];
+        if (i == 0 || block.continues != notes::MarkdownBlock::Continues::no) {
+            apart << false;
+            continue;
+        }
+        const notes::MarkdownBlock& before = blocks[i - 1];
+        const QStringView between = QStringView(text).sliced(before.end, block.start - before.end);
+        apart << (between.count(u'\n') >= 2 || isHeading(before.text) || isHeading(block.text));
+    }
+    return apart;
+}
+
 QFont hintFont(const QFont& base)
 {
     QFont font = base;
@@ -47,10 +79,12 @@ QFont hintFont(const QFont& base)
 void NoteBlocksModel::setText(const QString& text, const QString& emptyText, const QString& hint)
 {
     QList<notes::MarkdownBlock> blocks = notes::splitMarkdownBlocks(text, pieceChars);
+    QList<bool> apart = apartFlags(text, blocks);
     const bool wasEmpty = m_blocks.isEmpty();
     if (wasEmpty || blocks.isEmpty() || emptyText != m_emptyText || hint != m_hint) {
         beginResetModel();
         m_blocks = std::move(blocks);
+        m_apart = std::move(apart);
         m_emptyText = emptyText;
         m_hint = hint;
         endResetModel();
@@ -71,11 +105,22 @@ void NoteBlocksModel::setText(const QString& text, const QString& emptyText, con
         m_blocks.remove(prefix, oldCount - suffix - prefix);
         endRemoveRows();
     }
+    if (oldCount - suffix > prefix)
+        m_apart.remove(prefix, oldCount - suffix - prefix);
     if (newCount - suffix > prefix) {
         beginInsertRows({}, int(prefix), int(newCount - suffix - 1));
-        for (qsizetype i = prefix; i < newCount - suffix; ++i)
+        for (qsizetype i = prefix; i < newCount - suffix; ++i) {
             m_blocks.insert(i, blocks[i]);
+            m_apart.insert(i, apart[i]);
+        }
         endInsertRows();
+    }
+    // A blank line typed or taken away between two unchanged blocks parts or joins them.
+    for (qsizetype i = 0; i < newCount; ++i) {
+        if (m_apart[i] != apart[i]) {
+            m_apart[i] = apart[i];
+            emit dataChanged(index(int(i)), index(int(i)), {ApartRole});
+        }
     }
     // The unchanged blocks after an edit keep their rows but move in the text.
     const qsizetype moved = newCount - suffix;
@@ -111,6 +156,8 @@ QVariant NoteBlocksModel::data(const QModelIndex& index, int role) const
                                                                      : 0);
     case ContinuesRole:
         return int(kind == RowKind::block ? m_blocks[row].continues : notes::MarkdownBlock::Continues::no);
+    case ApartRole:
+        return kind == RowKind::block && m_apart[row];
     case Qt::DisplayRole:
         if (kind == RowKind::hint)
             return m_hint;
@@ -183,7 +230,7 @@ QSize NoteBlockDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
     auto height = m_heights.constFind(keyOf(index));
     const int blockHeight =
         height != m_heights.constEnd() ? *height : int(std::ceil(rendered(index).height()));
-    return {contentWidth(), blockHeight + 2 * blockSpacing};
+    return {contentWidth(), blockHeight + 2 * blockSpacing + spaceAbove(index)};
 }
 
 void NoteBlockDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -198,7 +245,7 @@ void NoteBlockDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawText(area, int(Qt::AlignTop | Qt::AlignLeading) | Qt::TextWordWrap,
                           index.data(Qt::DisplayRole).toString());
     } else {
-        painter->translate(option.rect.topLeft() + QPoint(0, blockSpacing));
+        painter->translate(option.rect.topLeft() + QPoint(0, blockSpacing + spaceAbove(index)));
         rendered(index).paint(*painter, palette.text, palette.accent, palette.neutral500);
     }
     painter->restore();
@@ -227,6 +274,11 @@ NotePreview::NotePreview(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(NoteBlocksModel::ApartRole))
+                    scheduleDelayedItemsLayout();
+            });
     // Blocks laid out with a stand-in for an image are laid out again once it is there.
     connect(m_images, &NoteImages::arrived, this, [this] {
         m_delegate->forgetLayouts();
@@ -253,9 +305,14 @@ qsizetype NotePreview::checklistFrom(const QModelIndex& index) const
     return newline < 0 ? start : start + newline + 1;
 }
 
+QPoint NotePreview::blockOrigin(const QModelIndex& index) const
+{
+    return visualRect(index).topLeft() + QPoint(0, blockSpacing + spaceAbove(index));
+}
+
 QPointF NotePreview::pointInBlock(const QModelIndex& index, const QPoint& viewportPoint) const
 {
-    return QPointF(viewportPoint - visualRect(index).topLeft() - QPoint(0, blockSpacing));
+    return QPointF(viewportPoint - blockOrigin(index));
 }
 
 void NotePreview::mousePressEvent(QMouseEvent* event)

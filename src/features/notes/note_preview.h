@@ -20,7 +20,8 @@ class NoteImages;
 class NoteBlocksModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { StartRole = Qt::UserRole + 1, KindRole, ContinuesRole };
+    // ApartRole: the block stands a paragraph's space below the one before it.
+    enum Role { StartRole = Qt::UserRole + 1, KindRole, ContinuesRole, ApartRole };
     enum class RowKind { block, empty, hint };
 
     using QAbstractListModel::QAbstractListModel;
@@ -35,6 +36,7 @@ public:
 
 private:
     QList<notes::MarkdownBlock> m_blocks;
+    QList<bool> m_apart;
     QString m_emptyText;
     QString m_hint;
 };
@@ -74,6 +76,8 @@ public:
     NoteBlocksModel* blocksModel() const { return m_model; }
     NoteBlockDelegate* blockDelegate() const { return m_delegate; }
     NoteImages* images() const { return m_images; }
+    // Where a row's laid-out block is drawn, in viewport coordinates.
+    QPoint blockOrigin(const QModelIndex& index) const;
 
 signals:
     void editRequested(qsizetype position);

@@ -1,6 +1,9 @@
 #include "features/notes/note_text.h"
 
+#include "features/notes/note_block_render.h"
+
 #include <QRegularExpression>
+#include <QTextDocument>
 
 namespace tavrik::ui {
 
@@ -47,22 +50,30 @@ std::optional<CheckboxEdit> checkboxEdit(const QString& text, int index, qsizety
     return std::nullopt;
 }
 
-QString noteExcerpt(const QString& body, int lines, qsizetype maxChars)
+QString noteCardText(const QString& body, int lines, qsizetype maxChars)
 {
-    const QStringView head = QStringView(body).left(maxChars);
-    qsizetype end = 0;
-    for (int line = 0; line < lines && end < head.size(); ++line) {
-        const qsizetype newline = head.indexOf(u'\n', end);
-        end = newline < 0 ? head.size() : newline + 1;
+    QString head = body.left(maxChars);
+    if (head.size() < body.size() && !head.isEmpty() && head.back().isHighSurrogate())
+        head.chop(1);
+    QTextDocument document;
+    document.setMarkdown(renderableMarkdown(head),
+                         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                         QTextDocument::MarkdownNoHTML));
+    QStringList shown;
+    bool more = head.size() < body.size();
+    for (const QString& line : document.toPlainText().split(u'\n')) {
+        if (!hasVisibleText(line))
+            continue;
+        if (shown.size() == lines) {
+            more = true;
+            break;
+        }
+        shown << line.trimmed();
     }
-    QString excerpt = head.left(end).toString();
-    if (excerpt.endsWith(u'\n'))
-        excerpt.chop(1);
-    if (end == body.size())
-        return excerpt;
-    if (!excerpt.isEmpty() && excerpt.back().isHighSurrogate())
-        excerpt.chop(1);
-    return excerpt + QStringLiteral("…");
+    QString text = shown.join(u'\n');
+    if (more && !text.isEmpty())
+        text += QStringLiteral("…");
+    return text;
 }
 
 QStringList readAloudChunks(const QString& body)

@@ -23,9 +23,10 @@ struct CheckboxEdit {
 // starts at position from; lines before it never count. None when there is no such line.
 std::optional<CheckboxEdit> checkboxEdit(const QString& text, int index, qsizetype from);
 
-// The opening of a body as a card shows it: its first lines, no more than maxChars characters in all,
-// with an ellipsis where it was cut. However long the body, only this much is ever laid out.
-QString noteExcerpt(const QString& body, int lines, qsizetype maxChars);
+// What a card shows of a body: its first lines as a reader sees them, Markdown's marks gone and blank
+// lines dropped, read from no more than maxChars characters of the body, with an ellipsis where more
+// follows.
+QString noteCardText(const QString& body, int lines, qsizetype maxChars);
 
 // What reading aloud speaks: the body cut at blank lines, each piece trimmed, empty pieces dropped.
 QStringList readAloudChunks(const QString& body);

@@ -1,5 +1,6 @@
 #include "features/review/review_parts.h"
 
+#include "core/direction/interface_alignment.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/keyboard_focus.h"
 
@@ -28,6 +29,7 @@ QLabel* mutedLabel(const QString& text, double scale, bool bold, QWidget* parent
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, AppColors::neutral500());
     label->setPalette(colours);
+    keepAlignedToInterface(label);
     return label;
 }
 
@@ -47,6 +49,7 @@ public:
         large.setBold(true);
         large.setPointSizeF(large.pointSizeF() * 1.6);
         number->setFont(large);
+        keepAlignedToInterface(number);
         column->addWidget(number);
         auto* caption = mutedLabel(label, 0.85, false, this);
         caption->setObjectName(QStringLiteral("statLabel"));

@@ -1,5 +1,6 @@
 #include "features/search/row_text.h"
 
+#include "core/direction/interface_alignment.h"
 #include "core/direction/text_direction.h"
 
 #include <QFontMetrics>
@@ -16,7 +17,7 @@ void drawBidiText(QPainter& painter, const QRect& box, const QString& text, cons
     const Qt::LayoutDirection direction = directionOf(text);
     QTextOption option;
     option.setTextDirection(direction);
-    option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    option.setAlignment(alignedToInterface(Qt::AlignLeading, painter.layoutDirection()));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QFontMetrics metrics(font);
     painter.save();

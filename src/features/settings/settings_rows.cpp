@@ -1,5 +1,6 @@
 #include "features/settings/settings_rows.h"
 
+#include "core/direction/interface_alignment.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "features/shared/switch_toggle.h"
@@ -15,6 +16,7 @@ SectionHeader::SectionHeader(QWidget* parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
+    keepAlignedToInterface(this);
     QFont headerFont = font();
     headerFont.setPixelSize(11);
     headerFont.setBold(true);
@@ -50,6 +52,7 @@ SettingsTile::SettingsTile(QWidget* parent)
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        keepAlignedToInterface(label);
         texts->addWidget(label);
     }
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -26,6 +26,10 @@ namespace {
 constexpr int wideWidth = 940;
 constexpr int narrowWidth = 440;
 constexpr double heightShare = 0.92;
+// Kept clear between the dialog and the window's edges.
+constexpr int sideInset = 24;
+constexpr int endInset = 24;
+constexpr int leastHeight = 320;
 
 QToolButton* headerButton(QWidget* parent, const QIcon& icon, const char* objectName)
 {
@@ -75,6 +79,7 @@ EditTaskDialog::EditTaskDialog(Providers& providers, const QString& taskId, QWid
     connect(m_fullPage, &QToolButton::clicked, this, &EditTaskDialog::openFullPage);
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_editor, &TaskEditor::closeRequested, this, &QDialog::accept);
+    connect(m_editor, &TaskEditor::preferredHeightChanged, this, &EditTaskDialog::fitToWindow);
     connect(&providers.localizationProvider.read(), &Localization::changed, this,
             &EditTaskDialog::retranslate);
     if (parent)
@@ -90,16 +95,22 @@ bool EditTaskDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+// The form's height once it is loaded, and again as it grows, within the window less its insets and
+// within 92 % of the window's height; centred on the window.
 void EditTaskDialog::fitToWindow()
 {
     QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
     const QSize area = host ? host->size() : QSize(wideWidth, 800);
     const bool wide = area.width() >= TaskEditor::wideFrom;
     m_editor->setWide(wide);
-    const int maxWidth = std::min(wide ? wideWidth : narrowWidth, std::max(area.width(), 320));
-    const int maxHeight = int(area.height() * heightShare);
-    setMaximumSize(maxWidth, std::max(maxHeight, 200));
-    resize(maxWidth, std::min(std::max(sizeHint().height(), 320), maximumHeight()));
+    const int maxWidth = std::clamp(area.width() - 2 * sideInset, 280, wide ? wideWidth : narrowWidth);
+    const int maxHeight =
+        std::max(std::min(int(area.height() * heightShare), area.height() - 2 * endInset), 200);
+    setMaximumSize(maxWidth, maxHeight);
+    const int wanted = sizeHint().height() - m_editor->sizeHint().height() + m_editor->preferredHeight();
+    resize(maxWidth, std::clamp(wanted, std::min(leastHeight, maxHeight), maxHeight));
+    if (host && isVisible())
+        move(host->mapToGlobal(host->rect().center()) - rect().center());
 }
 
 void EditTaskDialog::copyId()

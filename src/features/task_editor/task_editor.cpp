@@ -14,6 +14,7 @@
 #include "features/task_editor/date_picker.h"
 #include "features/task_editor/editor_icons.h"
 #include "features/task_editor/editor_providers.h"
+#include "features/task_editor/line_fit.h"
 #include "features/task_editor/names_editor.h"
 #include "features/task_editor/relative_ago.h"
 #include "features/task_editor/sub_task_editor.h"
@@ -22,7 +23,6 @@
 #include "l10n/formatting_locale.h"
 #include "providers.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,22 +56,6 @@ QFrame* divider(QWidget* parent)
     });
     line->setFixedHeight(1);
     return line;
-}
-
-// Keeps a plain text field between its least and most lines tall, growing with what is typed.
-void fitLines(QPlainTextEdit* field, int least, int most)
-{
-    const auto fit = [field, least, most] {
-        const int lines =
-            std::clamp(int(field->document()->documentLayout()->documentSize().height()), least, most);
-        const QMargins margins = field->contentsMargins();
-        field->setFixedHeight(lines * field->fontMetrics().lineSpacing() +
-                              2 * int(field->document()->documentMargin()) + margins.top() +
-                              margins.bottom() + 4);
-    };
-    QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                     field, fit);
-    fit();
 }
 
 QPushButton* makeChip(QWidget* parent, const char* objectName)
@@ -141,6 +125,7 @@ TaskEditor::TaskEditor(Providers& providers, const QString& taskId, bool fullPag
     m_scrollLayout->setContentsMargins(20, 12, 20, 16);
     m_scrollLayout->setSpacing(0);
     m_scroll->setWidget(m_scrollContent);
+    m_scrollContent->installEventFilter(this);
     m_form = buildForm();
     m_panelDivider->setObjectName(QStringLiteral("sidePanelDivider"));
     setThemedStyleSheet(m_panelDivider, [](const AppPalette& colors) {
@@ -217,7 +202,7 @@ QWidget* TaskEditor::buildForm()
     big.setWeight(QFont::DemiBold);
     m_title->setFont(big);
     new AutoDirection(m_title);
-    fitLines(m_title, 1, 3);
+    fitToLines(m_title, 1, 3);
     column->addWidget(m_title);
 
     m_info = new QLabel(form);
@@ -254,7 +239,7 @@ QWidget* TaskEditor::buildForm()
     m_description->setObjectName(QStringLiteral("taskDescription"));
     m_description->setTabChangesFocus(true);
     new AutoDirection(m_description);
-    fitLines(m_description, 3, 8);
+    fitToLines(m_description, 3, 8);
     column->addWidget(m_description);
 
     column->addWidget(caption(form));
@@ -424,6 +409,22 @@ void TaskEditor::onLoaded()
     m_save->setEnabled(true);
     m_title->setFocus();
     m_title->moveCursor(QTextCursor::End);
+    emit preferredHeightChanged();
+}
+
+int TaskEditor::preferredHeight() const
+{
+    if (!m_body->isVisibleTo(this))
+        return sizeHint().height();
+    const int content = m_scrollContent->sizeHint().height() + 2 * m_scroll->frameWidth();
+    return sizeHint().height() - m_body->sizeHint().height() + content;
+}
+
+bool TaskEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scrollContent && event->type() == QEvent::LayoutRequest)
+        emit preferredHeightChanged();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TaskEditor::fillSlots()

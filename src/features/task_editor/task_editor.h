@@ -41,6 +41,8 @@ public:
     bool isWide() const { return m_wide; }
     // The dialog follows its parent window's width; the page follows its own window.
     void setWide(bool wide);
+    // The height that shows the whole form without scrolling (while loading, the loading area).
+    int preferredHeight() const;
 
     QPlainTextEdit* titleField() const { return m_title; }
     QLabel* infoText() const { return m_info; }
@@ -64,9 +66,12 @@ public:
 signals:
     // Saved, or the task is gone: the dialog closes, the page goes back.
     void closeRequested();
+    // Loaded, or the form grew or shrank: a dialog around it sizes itself again.
+    void preferredHeightChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildForm();

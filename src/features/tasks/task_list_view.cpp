@@ -67,6 +67,8 @@ TaskListView::TaskListView(Providers& providers, const QString& listId, TaskRowH
     m_filterBar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_filterBar->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_filterBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The chips' height is known only once they are styled in their window, and changes with the theme.
+    m_chips->installEventFilter(this);
     layout->addWidget(m_filterBar);
     layout->addWidget(m_rows, 1);
 
@@ -194,7 +196,19 @@ void TaskListView::rebuildFilterBar()
     for (const db::Tag& tag : used)
         addChip(tag.name, m_controller->tagFilter() == tag.id, tag.id);
     m_chipsLayout->addStretch(1);
+    fitFilterBar();
+}
+
+void TaskListView::fitFilterBar()
+{
     m_filterBar->setFixedHeight(m_chips->sizeHint().height() + 2);
+}
+
+bool TaskListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_chips && event->type() == QEvent::LayoutRequest)
+        fitFilterBar();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TaskListView::updateBulkBar()

@@ -43,9 +43,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildFilterBar();
+    void fitFilterBar();
     void updateBulkBar();
     void confirmBulkDelete();
     void retranslate();

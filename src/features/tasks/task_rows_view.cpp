@@ -1,6 +1,6 @@
 #include "features/tasks/task_rows_view.h"
 
-#include "core/direction/text_direction.h"
+#include "core/direction/interface_alignment.h"
 #include "core/theme/app_colors.h"
 #include "features/tasks/priority_flag.h"
 #include "features/tasks/task_list_controller.h"
@@ -390,10 +390,10 @@ QPixmap TaskRowsView::dragCard(const db::Task& task) const
     painter.drawRoundedRect(QRectF(0, 0, width, height), 10, 10);
     painter.setPen(colors.text);
     painter.setFont(font);
-    const Qt::Alignment align = directionOf(task.title) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const QTextOption title = ownDirectionTextOption(task.title, layoutDirection());
     for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(QRect(14, 12 + i * metrics.lineSpacing(), textWidth, metrics.lineSpacing()),
-                         int(align | Qt::AlignVCenter) | Qt::TextSingleLine, lines[i]);
+        painter.drawText(QRectF(14, 12 + i * metrics.lineSpacing(), textWidth, metrics.lineSpacing()),
+                         lines[i], title);
     return card;
 }
 

@@ -1,6 +1,6 @@
 #include "features/tasks/task_tile.h"
 
-#include "core/direction/text_direction.h"
+#include "core/direction/interface_alignment.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
 #include "features/tasks/priority_flag.h"
@@ -144,11 +144,10 @@ void TaskTile::paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskR
     titleFont.setStrikeOut(info.task.done);
     painter.setFont(titleFont);
     const int lineHeight = QFontMetrics(titleFont).lineSpacing();
-    const Qt::Alignment align =
-        directionOf(info.task.title) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const QTextOption title = ownDirectionTextOption(info.task.title, option.direction);
     for (int i = 0; i < g.titleLines.size(); ++i) {
-        const QRect line(g.title.left(), g.title.top() + i * lineHeight, g.title.width(), lineHeight);
-        painter.drawText(line, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, g.titleLines[i]);
+        const QRectF line(g.title.left(), g.title.top() + i * lineHeight, g.title.width(), lineHeight);
+        painter.drawText(line, g.titleLines[i], title);
     }
 
     painter.setFont(fonts.badge);
@@ -208,11 +207,10 @@ void TaskTile::paintGroupHeader(QPainter& painter, const TaskRowGeometry& g, con
     const QFont font = groupHeaderFont(option.font);
     painter.setFont(font);
     const int lineHeight = QFontMetrics(font).lineSpacing();
-    const Qt::Alignment align =
-        directionOf(info.task.title) == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const QTextOption title = ownDirectionTextOption(info.task.title, option.direction);
     for (int i = 0; i < g.titleLines.size(); ++i)
-        painter.drawText(QRect(g.title.left(), g.title.top() + i * lineHeight, g.title.width(), lineHeight),
-                         int(align | Qt::AlignVCenter) | Qt::TextSingleLine, g.titleLines[i]);
+        painter.drawText(QRectF(g.title.left(), g.title.top() + i * lineHeight, g.title.width(), lineHeight),
+                         g.titleLines[i], title);
     paintGroupToggle(painter, g, group, option);
 }
 

@@ -1,4 +1,5 @@
 #include "planning_fixture.h"
+#include "text_placement.h"
 
 #include "features/review/review_charts.h"
 #include "features/review/review_screen.h"
@@ -103,6 +104,19 @@ TEST_F(ReviewScreenTest, NothingYetReadsAsEmpty)
     EXPECT_EQ(texts(QStringLiteral("statValue")), (QStringList{"0", "0", "0", "0", "0.0", "0"}));
     EXPECT_TRUE(texts(QStringLiteral("openTaskTitle")).isEmpty());
     EXPECT_TRUE(texts(QStringLiteral("reviewHint")).contains(QStringLiteral("No project updates yet.")));
+}
+
+TEST_F(ReviewScreenTest, FigureTilesHoldNumberAndLabelAtTheStartOfAnArabicInterface)
+{
+    providers().settings.setLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([this] { providers().settings.setLocale(QStringLiteral("en")); });
+    open();
+    settle([&] { return screen->async()->state() == AsyncView::State::data; });
+    const auto values = screen->content()->findChildren<QLabel*>(QStringLiteral("statValue"));
+    ASSERT_FALSE(values.isEmpty());
+    const QRect number = test::paintedTextRect(*values.first());
+    EXPECT_GE(number.right(), values.first()->contentsRect().right() - 4) << "a number starts at the right";
+    EXPECT_EQ(test::textsAwayFromTheirStart(*screen), QStringList());
 }
 
 } // namespace

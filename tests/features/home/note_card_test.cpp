@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "features/home/note_card.h"
+#include "text_placement.h"
 
 #include <QElapsedTimer>
 
@@ -29,6 +30,32 @@ TEST_F(NoteCardTest, AHugeBodyIsNeverLaidOutWhole)
         EXPECT_LE(card.body()->text().size(), NoteCard::bodyChars + 1);
         EXPECT_LT(timer.elapsed(), 5000);
     }
+}
+
+// Given its text before it has a width, as the lists screen does: once laid out it shows three lines of
+// what the note reads, not its Markdown, cut with an ellipsis.
+TEST_F(NoteCardTest, ShowsThreeLinesOfTheNotesTextWithoutMarkdown)
+{
+    NoteCard card(providers());
+    HomeCard home;
+    home.updatedAt = shell.clock.now();
+    const QString words = QStringLiteral("a long line of plain words that wraps in a narrow card ");
+    home.note = makeNote(QStringLiteral("n"),
+                         QStringLiteral("# Shopping\n\n- [ ] **milk** ") + words +
+                             QStringLiteral("\n- [x] bread\n") + words.repeated(4),
+                         shell.clock.now());
+    card.setCard(home);
+    card.resize(320, 400);
+    card.show();
+    test::drainEvents();
+    const QString shown = card.body()->text();
+    EXPECT_EQ(shown.count(u'\n'), 2) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(u"Shopping\nmilk a long")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u"…"));
+    EXPECT_FALSE(shown.contains(u'#') || shown.contains(u'[') || shown.contains(u'*'));
+    EXPECT_LE(card.body()->heightForWidth(card.body()->width()),
+              3 * card.body()->fontMetrics().lineSpacing() + 8);
+    EXPECT_EQ(test::textsAwayFromTheirStart(card), QStringList());
 }
 
 } // namespace

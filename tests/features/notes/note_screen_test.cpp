@@ -7,6 +7,7 @@
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/color_picker.h"
 #include "features/shell/master_detail.h"
+#include "text_placement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,7 +33,7 @@ protected:
     // A point inside the row's laid-out block, relative to the block's own top left.
     QPoint inRow(NoteScreen* screen, int r, QPointF inBlock)
     {
-        return screen->preview()->visualRect(row(screen, r)).topLeft() + QPoint(0, 2) + inBlock.toPoint();
+        return screen->preview()->blockOrigin(row(screen, r)) + inBlock.toPoint();
     }
     void tap(NoteScreen* screen, QPoint at)
     {
@@ -166,6 +167,19 @@ TEST_F(NoteScreenTest, EachBlockTakesTheDirectionOfItsOwnText)
     EXPECT_EQ(rendered(screen, 1).direction(), Qt::LeftToRight);
 }
 
+TEST_F(NoteScreenTest, TheTitleStandsBesideItsDotWhateverItsDirection)
+{
+    const auto english = qScopeGuard([this] { providers().settings.setLocale(QStringLiteral("en")); });
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        providers().settings.setLocale(language);
+        for (const char* title : {"خطة الأسبوع", "Weekly plan"}) {
+            NoteScreen* screen = openNote(makeNote(title, "body").id);
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(test::textsAwayFromTheirStart(*screen), QStringList()) << language.toStdString();
+        }
+    }
+}
+
 TEST(NoteBlockRenderTest, GitHubMarkdownWithRawHtmlShownAsText)
 {
     EXPECT_EQ(renderableMarkdown(QStringLiteral("one\ntwo")), QStringLiteral("one  \ntwo"));
@@ -182,6 +196,104 @@ TEST(NoteBlockRenderTest, GitHubMarkdownWithRawHtmlShownAsText)
     EXPECT_FALSE(tasks.checkboxes()[0].ticked);
     EXPECT_TRUE(tasks.checkboxes()[1].ticked);
     EXPECT_EQ(tasks.checkboxAt(tasks.checkboxes()[1].rect.center()), 1);
+}
+
+// Each list item is a block of its own: its number is the one it is written with, and its bullet or
+// number stands clear of its text.
+TEST(NoteBlockRenderTest, ListItemsKeepTheirWrittenNumberAndStandClearOfTheirMarker)
+{
+    struct Case {
+        QString block;
+        QString marker;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("1. one"), QStringLiteral("1.")},
+        {QStringLiteral("2. two"), QStringLiteral("2.")},
+        {QStringLiteral("12) twelve"), QStringLiteral("12)")},
+        {QStringLiteral("- bullet"), QString()},
+    };
+    for (const Case& c : cases) {
+        const RenderedNoteBlock item(c.block, 300, QFont());
+        ASSERT_EQ(item.markers().size(), 1u) << c.block.toStdString();
+        EXPECT_EQ(item.markers()[0].number, c.marker);
+        const QTextBlock text = item.document().begin();
+        const qreal textStart =
+            item.document().documentLayout()->blockBoundingRect(text).left() + text.layout()->lineAt(0).x();
+        EXPECT_GE(textStart - item.markers()[0].rect.right(), 6) << c.block.toStdString();
+        EXPECT_TRUE(item.shownText().startsWith(c.block.mid(c.block.indexOf(u' ') + 1)));
+    }
+    const RenderedNoteBlock nested(QStringLiteral("3. three\n   - inner"), 300, QFont());
+    ASSERT_EQ(nested.markers().size(), 2u);
+    EXPECT_EQ(nested.markers()[0].number, u"3.");
+    EXPECT_TRUE(nested.markers()[1].number.isEmpty());
+}
+
+TEST(NoteBlockRenderTest, QuotesHaveABarAndTablesOneRuleBetweenCells)
+{
+    const RenderedNoteBlock quote(QStringLiteral("> said\n>\n> and more"), 300, QFont());
+    ASSERT_EQ(quote.quoteBars().size(), 1u) << "one bar down the whole quote";
+    EXPECT_GE(quote.quoteBars().front().bottom(), quote.height() - 1);
+    const QTextBlock quoted = quote.document().begin();
+    EXPECT_LT(quote.quoteBars().front().right(),
+              quote.document().documentLayout()->blockBoundingRect(quoted).left() +
+                  quoted.layout()->lineAt(0).x());
+    const RenderedNoteBlock arabicQuote(QStringLiteral("> قال"), 300, QFont());
+    ASSERT_EQ(arabicQuote.quoteBars().size(), 1u);
+    EXPECT_GT(arabicQuote.quoteBars().front().left(), 280) << "at the start of a right-to-left quote";
+    EXPECT_TRUE(RenderedNoteBlock(QStringLiteral("plain"), 300, QFont()).quoteBars().empty());
+
+    const RenderedNoteBlock table(QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |"), 300, QFont());
+    const QList<QTextFrame*> frames = table.document().rootFrame()->childFrames();
+    ASSERT_EQ(frames.size(), 1);
+    const QTextTableFormat format = frames.front()->frameFormat().toTableFormat();
+    EXPECT_TRUE(format.borderCollapse());
+    EXPECT_EQ(format.cellSpacing(), 0);
+    const RenderedNoteBlock arabicTable(QStringLiteral("| أ | ب |\n|---|---|\n| ١ | ٢ |"), 300, QFont());
+    const QTextFrame* arabicFrame = arabicTable.document().rootFrame()->childFrames().value(0);
+    ASSERT_NE(arabicFrame, nullptr);
+    EXPECT_GT(arabicTable.document()
+                  .documentLayout()
+                  ->frameBoundingRect(const_cast<QTextFrame*>(arabicFrame))
+                  .right(),
+              290)
+        << "at the right of a right-to-left block";
+}
+
+// A ticked box's "x" is no letter of the item: an Arabic item stays right to left, its box at its start.
+TEST(NoteBlockRenderTest, ATickedArabicItemStaysRightToLeft)
+{
+    const RenderedNoteBlock open(QStringLiteral("- [ ] شراء الخبز"), 300, QFont());
+    const RenderedNoteBlock ticked(QStringLiteral("- [x] شراء الحليب"), 300, QFont());
+    for (const RenderedNoteBlock* item : {&open, &ticked}) {
+        EXPECT_EQ(item->direction(), Qt::RightToLeft);
+        ASSERT_EQ(item->checkboxes().size(), 1u);
+        EXPECT_GT(item->checkboxes()[0].rect.left(), 250);
+    }
+    EXPECT_EQ(RenderedNoteBlock(QStringLiteral("[link](https://example.org/عربي)"), 300, QFont()).direction(),
+              Qt::LeftToRight);
+}
+
+TEST(NoteBlocksModelTest, BlankLinesAndHeadingsSetBlocksAParagraphApart)
+{
+    NoteBlocksModel model;
+    const auto apart = [&model] {
+        QList<bool> flags;
+        for (int row = 0; row < model.rowCount() - 1; ++row)
+            flags << model.index(row).data(NoteBlocksModel::ApartRole).toBool();
+        return flags;
+    };
+    model.setText(QStringLiteral("# Plan\nfirst\n\nsecond\n- a\n- b"), QStringLiteral("Empty"), QString());
+    EXPECT_EQ(apart(), (QList<bool>{false, true, true, false, false}));
+
+    QList<int> changedRows;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                     [&](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                         if (roles.contains(NoteBlocksModel::ApartRole))
+                             changedRows << from.row();
+                     });
+    model.setText(QStringLiteral("# Plan\nfirst\n\nsecond\n- a\n\n- b"), QStringLiteral("Empty"), QString());
+    EXPECT_EQ(apart(), (QList<bool>{false, true, true, false, true}));
+    EXPECT_EQ(changedRows, QList<int>{4});
 }
 
 TEST_F(NoteScreenTest, DeletingClosesThePageAndUndoRestoresIt)

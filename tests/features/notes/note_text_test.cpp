@@ -57,26 +57,28 @@ TEST(NoteTextTest, LineEndsChunksAndChecklist)
               QStringLiteral("\n- [ ] "));
 }
 
-TEST(NoteTextTest, ExcerptHoldsTheFirstLinesAndNoMoreThanItsLength)
+TEST(NoteTextTest, CardTextIsTheFirstLinesAsReadWithoutMarkdown)
 {
     const auto t = [](const char* s) { return QString::fromUtf8(s); };
     struct Case {
         QString body;
-        QString excerpt;
+        QString shown;
     };
     const QList<Case> cases{
         {t(""), t("")},
         {t("one"), t("one")},
-        {t("a\nb\nc"), t("a\nb\nc")},
-        {t("a\nb\nc\n"), t("a\nb\nc")},
-        {t("a\nb\nc\nd"), t("a\nb\nc…")},
-        {t("a\n\n\nd"), t("a\n\n…")},
-        {t("abcdefghijk"), t("abcdefghij…")},
-        {t("abc\ndefghijklmn"), t("abc\ndefghi…")},
-        {t("abcdefghi\xF0\x9F\x98\x80"), t("abcdefghi…")},
+        {t("# Plan\n\n- [ ] **milk**\n- [x] [bread](https://shop.example)"), t("Plan\nmilk\nbread")},
+        {t("1. first\n2. second"), t("first\nsecond")},
+        {t("a\nb\n\n\nc\nd"), t("a\nb\nc…")},
+        {t("> quoted `code`"), t("quoted code")},
+        {t("<b>kept</b> as text"), t("<b>kept</b> as text")},
+        {t("abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdefghijklmn"),
+         t("abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdef…")},
+        {t("abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcde\xF0\x9F\x98\x80"),
+         t("abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcde…")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(noteExcerpt(c.body, 3, 10), c.excerpt) << c.body.toStdString();
+        EXPECT_EQ(noteCardText(c.body, 3, 60), c.shown) << c.body.toStdString();
 }
 
 } // namespace

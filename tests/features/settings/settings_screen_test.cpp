@@ -1,5 +1,6 @@
 #include "../shell/shell_fixture.h"
 #include "readable_contrast.h"
+#include "text_placement.h"
 #include "still_brightness.h"
 
 #include "core/theme/theme_cross_fade.h"
@@ -163,6 +164,18 @@ TEST_F(SettingsScreenTest, ArabicWritesTheDigitsOfItsMessagesAndTranslatesQtsOwn
 
     await(domain::setLocale(providers().settingsRef(), QStringLiteral("en")));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel");
+}
+
+TEST_F(SettingsScreenTest, RowTitlesStandBesideTheirRadioInEitherInterfaceDirection)
+{
+    auto screen = open();
+    EXPECT_EQ(screen->languageRow(QStringLiteral("ar"))->title(), u"العربية (Arabic)");
+    EXPECT_EQ(test::textsAwayFromTheirStart(*screen), QStringList());
+    await(domain::setLocale(providers().settingsRef(), QStringLiteral("ar")));
+    drainEvents();
+    EXPECT_EQ(screen->languageRow(QStringLiteral("en"))->title(), u"English");
+    EXPECT_EQ(test::textsAwayFromTheirStart(*screen), QStringList());
+    await(domain::setLocale(providers().settingsRef(), QStringLiteral("en")));
 }
 
 TEST_F(SettingsScreenTest, EachControlWritesItsSetting)

@@ -3,6 +3,7 @@
 #include "features/task_editor/sub_task_chip.h"
 #include "features/task_editor/sub_task_editor.h"
 #include "features/task_editor/sub_task_row.h"
+#include "text_placement.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -78,6 +79,22 @@ TEST_F(ChecklistTest, AddTickAndDeleteAreStoredAtOnceAndTheChipFollows)
     QTest::mouseClick(editor->row(0)->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return editor->shownTitles().isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return chip->isHidden(); })) << "deleting every item removes the chip";
+}
+
+TEST_F(ChecklistTest, ItemsStandBesideTheirBoxWhateverTheirDirection)
+{
+    for (const QString& item : {QStringLiteral("شراء الحليب"), QStringLiteral("Passport")}) {
+        const qsizetype before = editor->shownTitles().size();
+        editor->addLine()->setText(item);
+        QTest::keyClick(editor->addLine(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return editor->shownTitles().size() == before + 1; }));
+    }
+    const auto english = qScopeGuard([this] { providers().settings.setLocale(QStringLiteral("en")); });
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        providers().settings.setLocale(language);
+        drainEvents();
+        EXPECT_EQ(test::textsAwayFromTheirStart(*editor), QStringList()) << language.toStdString();
+    }
 }
 
 TEST_F(ChecklistTest, AFailedAddKeepsTheTypedText)

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -160,6 +162,38 @@ TEST_F(EditTaskDialogTest, WideFromAWindowOf760WithTheSidePanelBeside)
     EXPECT_EQ(editor->sidePanelSlot()->height(), 380);
     EXPECT_GT(origin(editor->sidePanelSlot()).y(), origin(editor->titleField()).y()) << "under the form";
     EXPECT_FALSE(editor->sidePanelSlot()->isHidden());
+}
+
+// The form is sized once loaded: whole when the window has room, else at 92 % of the window
+// and clear of its edges; the title field takes the lines its text wraps to and the dialog grows with it.
+TEST_F(EditTaskDialogTest, SizedToItsLoadedFormWithinTheWindow)
+{
+    const db::Task task = addTask(QStringLiteral("Draft"));
+    window.resize(1000, 1400);
+    EditTaskDialog* dialog = open(task.id);
+    drainEvents();
+    auto* scroll = dialog->editor()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(dialog->height(), 320);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the whole form shows";
+    EXPECT_LE(dialog->width(), 1000 - 2 * 24);
+
+    QPlainTextEdit* title = dialog->editor()->titleField();
+    const int oneLine = title->height();
+    const int before = dialog->height();
+    QString longTitle;
+    while (QFontMetrics(title->font()).horizontalAdvance(longTitle) < title->viewport()->width() * 1.5)
+        longTitle += QStringLiteral("word ");
+    retype(title, longTitle.trimmed());
+    drainEvents();
+    EXPECT_GE(title->height(), oneLine + title->fontMetrics().lineSpacing()) << "two lines tall";
+    EXPECT_GT(dialog->height(), before);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+
+    window.resize(1000, 800);
+    drainEvents();
+    EXPECT_EQ(dialog->height(), int(800 * 0.92)) << "the form is taller than the window allows";
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(EditTaskDialogTest, AChangeElsewhereShowsInUntouchedFieldsOnly)

@@ -1,4 +1,5 @@
 #include "task_list_fixture.h"
+#include "text_placement.h"
 #include "shown_text.h"
 
 #include "features/shared/toast.h"
@@ -290,6 +291,66 @@ TEST_F(TaskListViewTest, TagChipsFilterTheRows)
     QTest::mouseClick(view->filterChips()[0], Qt::LeftButton);
     drainEvents();
     EXPECT_EQ(rowsShown(), "ABCD");
+}
+
+TEST_F(TaskListViewTest, TitlesAreDrawnBesideTheirCheckBoxWhateverTheirDirection)
+{
+    db::Task a = storedByTitle("A");
+    a.title = QStringLiteral("مهمة اليوم");
+    await(repository().updateTask(a));
+    db::Task b = storedByTitle("B");
+    b.title = QStringLiteral("Call the vendor");
+    await(repository().updateTask(b));
+    const auto english = qScopeGuard([this] { providers().settings.setLocale(QStringLiteral("en")); });
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        providers().settings.setLocale(language);
+        ASSERT_TRUE(
+            waitUntil([&] { return rowsShown().contains(a.title) && rowsShown().contains(b.title); }));
+        drainEvents();
+        const bool rightToLeft = language == QStringLiteral("ar");
+        const QImage shot = viewport()->grab().toImage();
+        for (const db::Task& task : {a, b}) {
+            const QRect box = rows()->partRect(task.id, TaskRowPart::checkBox);
+            const QRect flag = rows()->partRect(task.id, TaskRowPart::priorityFlag);
+            const QRect title =
+                rightToLeft ? QRect(QPoint(flag.right() + 1, box.top()), box.bottomLeft() - QPoint(1, 0))
+                            : QRect(box.topRight() + QPoint(1, 0), QPoint(flag.left() - 1, box.bottom()));
+            const QColor background =
+                shot.pixelColor(rightToLeft ? box.left() - 3 : box.right() + 3, box.center().y());
+            const auto [first, end] = test::inkColumns(shot, title, background);
+            ASSERT_LT(first, end) << task.title.toStdString();
+            const int gap = rightToLeft ? box.left() - end : first - box.right() - 1;
+            EXPECT_LE(gap, 16) << language.toStdString() << " " << task.title.toStdString();
+        }
+    }
+}
+
+// As on a start with stored data: the chips are made before the view is in its window, whose look makes
+// them taller.
+TEST_F(TaskListViewTest, TheTagBarHoldsItsChipsWhenTheyAreMadeBeforeTheViewIsInItsWindow)
+{
+    const db::Tag tag = await(repository().createTag(QStringLiteral("errands")));
+    db::Task c = storedByTitle("C");
+    c.tagIds = QStringLiteral("[\"%1\"]").arg(tag.id);
+    await(repository().updateTask(c));
+    TaskListView* early = new TaskListView(providers(), list.id, log.hooks());
+    follow(*early, list.id);
+    ASSERT_TRUE(waitUntil([&] { return early->filterChips().size() == 2; }));
+
+    QWidget host;
+    host.setStyleSheet(QStringLiteral("QToolButton { padding: 12px; }"));
+    auto* layout = new QVBoxLayout(&host);
+    layout->addWidget(early);
+    host.resize(480, 640);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    drainEvents();
+    ASSERT_TRUE(early->filterBar()->isVisible());
+    for (QToolButton* chip : early->filterChips()) {
+        const QRect shown = QRect(chip->mapTo(early->filterBar(), QPoint()), chip->size());
+        EXPECT_TRUE(early->filterBar()->rect().contains(shown))
+            << chip->height() << " px chip in a " << early->filterBar()->height() << " px bar";
+    }
 }
 
 TEST_F(TaskListViewTest, PriorityFlagMenuSetsThePriority)
