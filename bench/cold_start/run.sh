@@ -58,7 +58,8 @@ first_frame_ms() {
 }
 
 # The first start, signed out at the sign-in screen, creates the store; then a stored sign-in and
-# the tasks across the main list and 99 other lists of the work space: the home screen shows.
+# the tasks across the main list and 99 other lists of the work space, onboarding done as an earlier run
+# would have left it: the home screen shows.
 report_first_frame "$app" | grep -q '^first-frame-epoch-ns' || { echo "no first frame signed out" >&2; exit 1; }
 for key in access refresh; do
     printf 'bench-%s-token' "$key" | secret-tool store --label="Tavrik $key" user "$key" server Tavrik type plaintext
@@ -73,6 +74,7 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $tasks)
 INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)
 SELECT printf('bench-task-%05d', i), 0, 0, printf('bench-list-%03d', i % 100), printf('Task number %d', i), i,
        '#3563e9' FROM n;
+INSERT INTO key_values (key, value) VALUES ('onboarded', '1');
 SQL
 
 # The server address is closed: the start-up sync fails as offline and keeps the store.

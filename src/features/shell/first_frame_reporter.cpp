@@ -1,8 +1,9 @@
 #include "features/shell/first_frame_reporter.h"
 
-#include "features/home/compact_task_rows.h"
 #include "features/home/home_screen.h"
+#include "features/tasks/task_list_model.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -72,13 +73,13 @@ bool FirstFrameReporter::waitsForHomeRows()
 
 bool FirstFrameReporter::showsHomeRows(QWidget* painted)
 {
-    // The rows paint into their viewport.
-    auto* rows = qobject_cast<CompactTaskRows*>(painted);
-    if (!rows && painted->parentWidget())
-        rows = qobject_cast<CompactTaskRows*>(painted->parentWidget());
-    if (!rows || rows->rowsModel().rowCount() == 0)
+    // Task rows, full or compact, paint into the viewport of their view.
+    const auto* view = qobject_cast<const QAbstractItemView*>(painted->parentWidget());
+    const auto* rows =
+        view && view->viewport() == painted ? qobject_cast<const TaskListModel*>(view->model()) : nullptr;
+    if (!rows || rows->taskRowCount() == 0)
         return false;
-    for (QWidget* above = rows->parentWidget(); above; above = above->parentWidget()) {
+    for (QWidget* above = view->parentWidget(); above; above = above->parentWidget()) {
         if (qobject_cast<HomeScreen*>(above))
             return true;
     }

@@ -24,7 +24,7 @@ public:
 
     // Whether the variable asks for the first frame of the home screen's rows.
     static bool waitsForHomeRows();
-    // A paint of the home screen's rows, with at least one row.
+    // A paint of task rows on the home screen, at least one of them.
     static bool showsHomeRows(QWidget* painted);
 
 protected:
