@@ -1,7 +1,7 @@
-// The main screen frame signed in over 10,000 tasks across 100 lists: switching tabs, opening the drawer
-// and opening a list from the lists screen, each timed from the input event until the changed view has
-// painted. Reports the median (p50) and the 90th
-// percentile of the iterations, and the process's resident memory once the window stands.
+// The main screen frame signed in over 10,000 tasks across 100 lists (TAVRIK_BENCH_TASKS sets another
+// number): switching tabs, opening the drawer and opening each list for the first time from the lists
+// screen, each timed from the input event until the changed view has painted. Reports the median (p50)
+// and the 90th percentile of the iterations, and the process's resident memory once the window stands.
 #include "desktop_fakes.h"
 #include "shell_fixture.h"
 #include "still_brightness.h"
@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,7 +30,9 @@
 namespace tavrik::ui {
 namespace {
 
-constexpr int taskCount = 10000;
+const int taskCount = qEnvironmentVariableIsSet("TAVRIK_BENCH_TASKS")
+                          ? qEnvironmentVariableIntValue("TAVRIK_BENCH_TASKS")
+                          : 10000;
 constexpr int listCount = 100;
 constexpr int iterations = 300;
 
@@ -133,7 +136,8 @@ private:
                             " i = 0, i + 1, 'work' FROM n")
                             .arg(listCount - 1));
                 db.exec(QStringLiteral(
-                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 WHERE %1 > 0 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < %1)"
                             " INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)"
                             " SELECT printf('bench-task-%05d', i), 0, 0, printf('bench-list-%03d', i % %2),"
                             " printf('Task number %d', i), i, '#3563e9' FROM n")
@@ -270,23 +274,33 @@ BENCHMARK_REGISTER_F(FrameBench, OpenDrawer)
     ->Iterations(iterations)
     ->Unit(benchmark::kMillisecond);
 
-// From a click on a list's card on the lists screen until the list's page has painted in the detail pane.
-BENCHMARK_DEFINE_F(FrameBench, OpenListFromListsScreen)(benchmark::State& state)
+// From a click on a list's card on the lists screen until the list's page has painted in the detail pane,
+// each list opened once: a list opened before would find its rows already read.
+BENCHMARK_DEFINE_F(FrameBench, OpenEachListFromListsScreen)(benchmark::State& state)
 {
     AppShell* shell = window->shell();
     shell->select(tabs::lists);
     MasterDetailTab* tab = shell->masterDetailTab(tabs::lists);
-    ListCard* card = nullptr;
-    test::waitUntil([&] {
-        const auto cards = tab->findChildren<ListCard*>();
-        card = cards.isEmpty() ? nullptr : cards.front();
-        return card && card->isVisible();
-    });
-    if (!card || !tab->twoPanes()) {
+    QSet<QString> opened;
+    const auto nextCard = [&]() -> ListCard* {
+        for (ListCard* card : tab->findChildren<ListCard*>()) {
+            if (card->isVisible() && !opened.contains(card->list().id))
+                return card;
+        }
+        return nullptr;
+    };
+    test::waitUntil([&] { return nextCard() != nullptr; });
+    if (!nextCard() || !tab->twoPanes()) {
         state.SkipWithError("no list card beside a detail pane");
         return;
     }
     for (auto _ : state) {
+        ListCard* card = nextCard();
+        if (!card) {
+            state.SkipWithError("fewer lists than iterations");
+            break;
+        }
+        opened.insert(card->list().id);
         measure(state, tab->twoPanes(), [card] { QTest::mouseClick(card, Qt::LeftButton); });
         if (!qobject_cast<ListScreen*>(tab->twoPanes()->currentPage())) {
             state.SkipWithError("the list did not open");
@@ -299,9 +313,10 @@ BENCHMARK_DEFINE_F(FrameBench, OpenListFromListsScreen)(benchmark::State& state)
     }
     report(state);
 }
-BENCHMARK_REGISTER_F(FrameBench, OpenListFromListsScreen)
+// The lists screen shows every list but the main one.
+BENCHMARK_REGISTER_F(FrameBench, OpenEachListFromListsScreen)
     ->UseManualTime()
-    ->Iterations(iterations)
+    ->Iterations(listCount - 1)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

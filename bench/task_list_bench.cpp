@@ -17,7 +17,10 @@ namespace {
 
 using namespace tavrik;
 
-constexpr int taskCount = 10000;
+// TAVRIK_BENCH_TASKS sets another number of tasks.
+const int taskCount = qEnvironmentVariableIsSet("TAVRIK_BENCH_TASKS")
+                          ? qEnvironmentVariableIntValue("TAVRIK_BENCH_TASKS")
+                          : 10000;
 
 double residentMegabytes()
 {
@@ -30,7 +33,7 @@ double residentMegabytes()
     return 0;
 }
 
-// One window's container over a store holding a list of 10,000 tasks, made once for all benchmarks.
+// One window's container over a store holding a list of taskCount tasks, made once for all benchmarks.
 struct BigList {
     BigList()
     {

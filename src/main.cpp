@@ -82,7 +82,10 @@ int main(int argc, char** argv)
     const auto runRootView = [&](bool autostart) {
         root = std::make_unique<tavrik::ui::TavrikApp>(providers, autostart, brightness, &desktop);
         if (reportFirstFrame)
-            new tavrik::ui::FirstFrameReporter(root.get());
+            new tavrik::ui::FirstFrameReporter(root.get(), {},
+                                               tavrik::ui::FirstFrameReporter::waitsForHomeRows()
+                                                   ? tavrik::ui::FirstFrameReporter::showsHomeRows
+                                                   : std::function<bool(QWidget*)>());
         root->showPlaced();
     };
     if (instance) {

@@ -411,7 +411,7 @@ ui::AppLifecycle::Services Providers::lifecycleServices()
     };
     services.reminders = [this]() -> domain::Reminders& { return remindersProvider.read(); };
     services.workSchedule = [this] { return settings.workSchedule(); };
-    services.allTasks = [this] { return repositoryProvider.read().allTasks(); };
+    services.allTasks = [this] { return repositoryProvider.read().reminderTasks(); };
     services.notesWithReminders = [this] { return repositoryProvider.read().notesWithReminders(); };
     services.navigate = [this](const ui::TapTarget& target) {
         ui::Router& router = routerProvider.read();
@@ -452,7 +452,7 @@ domain::SettingsRef Providers::settingsRef()
     ref.setActiveSpace = [this](const QString& space) {
         return repositoryProvider.read().setActiveSpace(space);
     };
-    ref.allTasks = [this] { return repositoryProvider.read().allTasks(); };
+    ref.allTasks = [this] { return repositoryProvider.read().reminderTasks(); };
     ref.updateProfile = [this](const Json& changes) { return apiClientProvider.read().updateMe(changes); };
     ref.windows.broadcastRefresh = [this] { broadcastRefresh(); };
     ref.windows.refreshTray = [this] {

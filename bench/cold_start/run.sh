@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Cold start to the first shown frame, as a whole process under Xvfb: the application signed in over a
-# store of 10,000 tasks (after one signed-out start that creates the store), beside a bare Qt Widgets
-# window started the same way in the same run. Prints the median of several runs of each and the
-# application's resident memory after start.
+# Cold start to the first frame that shows the home screen's task rows, as a whole process under Xvfb:
+# the application signed in over a store of 10,000 tasks (after one signed-out start that creates the
+# store), beside a bare Qt Widgets window started the same way in the same run. Prints the median of
+# several runs of each and the application's resident memory after start.
 #
-#   bench/cold_start/run.sh [runs]        (default 9 runs; the build in build/ is used, or made)
+#   bench/cold_start/run.sh [runs] [tasks]   (default 9 runs of 10,000 tasks; the build in build/ is
+#                                              used, or made; TAVRIK_BENCH_APP names another binary)
 set -euo pipefail
 repo_root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$repo_root/scripts/env.sh"
 runs=${1:-9}
+tasks=${2:-10000}
 
 if [ -z "${TAVRIK_BENCH_INSIDE:-}" ]; then
     [ -x "$build_dir/src/tavrik" ] || configure_and_build -DTAVRIK_BUILD_TESTS=OFF >/dev/null
@@ -36,14 +38,15 @@ for _ in $(seq 50); do
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
     sleep 0.1
 done
-app="$build_dir/src/tavrik"
+app=${TAVRIK_BENCH_APP:-$build_dir/src/tavrik}
 bare="$work/bare_window"
 g++ -O2 -std=c++20 -fPIC "$repo_root/bench/cold_start/bare_window.cpp" -o "$bare" \
     $(pkg-config --cflags --libs Qt6Widgets)
 
-# A start that never reports its first frame is ended rather than waited for.
+# A start that never reports its first frame is ended rather than waited for. The bare window has no
+# rows: any frame of it counts.
 report_first_frame() {
-    TAVRIK_REPORT_FIRST_FRAME=1 timeout 60 "$@" 2>/dev/null
+    TAVRIK_REPORT_FIRST_FRAME=${frame:-1} timeout 60 "$@" 2>/dev/null
 }
 
 first_frame_ms() {
@@ -55,30 +58,32 @@ first_frame_ms() {
 }
 
 # The first start, signed out at the sign-in screen, creates the store; then a stored sign-in and
-# 10,000 tasks across the main list and 99 other lists of the work space: the home screen shows.
+# the tasks across the main list and 99 other lists of the work space, onboarding done as an earlier run
+# would have left it: the home screen shows.
 report_first_frame "$app" | grep -q '^first-frame-epoch-ns' || { echo "no first frame signed out" >&2; exit 1; }
 for key in access refresh; do
     printf 'bench-%s-token' "$key" | secret-tool store --label="Tavrik $key" user "$key" server Tavrik type plaintext
 done
 store="$XDG_DATA_HOME/Tavrik/Tavrik/tavrik.db"
 [ -f "$store" ] || { echo "no store at $store" >&2; exit 1; }
-sqlite3 "$store" <<'SQL'
+sqlite3 "$store" <<SQL
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)
 INSERT INTO task_lists (id, created_at, updated_at, name, color, is_main, position, space)
 SELECT printf('bench-list-%03d', i), 0, i, printf('List %d', i), '#3563e9', i = 0, i + 1, 'work' FROM n;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $tasks)
 INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)
 SELECT printf('bench-task-%05d', i), 0, 0, printf('bench-list-%03d', i % 100), printf('Task number %d', i), i,
        '#3563e9' FROM n;
+INSERT INTO key_values (key, value) VALUES ('onboarded', '1');
 SQL
 
 # The server address is closed: the start-up sync fails as offline and keeps the store.
 app_times=() bare_times=()
 for _ in $(seq "$runs"); do
     bare_times+=("$(first_frame_ms "$bare")")
-    app_times+=("$(first_frame_ms "$app")")
+    app_times+=("$(frame=rows first_frame_ms "$app")")
 done
-rss=$(report_first_frame "$app" | awk '/^VmRSS/ {print $2, $3}')
+rss=$(frame=rows report_first_frame "$app" | awk '/^VmRSS/ {print $2, $3}')
 tasks=$(sqlite3 "$store" "SELECT count(*) FROM tasks")
 
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }

@@ -123,6 +123,23 @@ void runAction(sql::Connection& db, const Action& action)
     }
 }
 
+// Beside SQLite's key indexes: where the store looks rows up by something other than their key often
+// enough that a scan of a large table would show.
+const std::vector<QString>& indexStatements()
+{
+    static const std::vector<QString> statements{
+        // A new task goes after the largest position of its list.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_list_position\" ON \"tasks\" (\"list_id\", "
+                       "\"position\")"),
+        // The Today references of a task, found at every change of it; few tasks are references.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_ref_task\" ON \"tasks\" (\"ref_task_id\") "
+                       "WHERE \"ref_task_id\" IS NOT NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_ref_project_task\" ON \"tasks\" "
+                       "(\"ref_project_task_id\") WHERE \"ref_project_task_id\" IS NOT NULL"),
+    };
+    return statements;
+}
+
 // What the rest of the system relies on: every table with every column once the store is open.
 void completeSchema(sql::Connection& db)
 {
@@ -134,6 +151,8 @@ void completeSchema(sql::Connection& db)
                 addColumn(db, *table, column);
         }
     }
+    for (const QString& statement : indexStatements())
+        db.exec(statement);
 }
 
 int userVersion(sql::Connection& db)

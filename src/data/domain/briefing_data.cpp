@@ -36,9 +36,14 @@ QStringList BriefingData::lines(const AppLocalizations& messages) const
 // Calendar days, not spans of 24 hours: a day with a change of the clock is a day all the same.
 int BriefingData::carryDays(const db::Task& task, const QDateTime& today)
 {
+    return carryDays(task, today.date());
+}
+
+int BriefingData::carryDays(const db::Task& task, const QDate& today)
+{
     if (!task.carriedSince)
         return 0;
-    const qint64 days = task.carriedSince->date().daysTo(today.date());
+    const qint64 days = task.carriedSince->date().daysTo(today);
     return days > 0 ? int(days + 1) : 0;
 }
 

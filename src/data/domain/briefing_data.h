@@ -33,6 +33,7 @@ struct BriefingData {
     // 0 for a task never carried; otherwise the calendar days since it was first carried plus one, so
     // a task carried since yesterday is on day 2.
     static int carryDays(const db::Task& task, const QDateTime& today);
+    static int carryDays(const db::Task& task, const QDate& today);
 };
 
 } // namespace tavrik::domain

@@ -31,7 +31,7 @@ struct SettingsRef {
     Reminders* reminders = nullptr;
     // The repository's cached active space and its "active_space" entry.
     std::function<QFuture<void>(const QString& space)> setActiveSpace;
-    // Every live task of every list and space.
+    // The tasks that reminders are armed from, as the repository's reminderTasks reads them.
     std::function<QFuture<std::vector<db::Task>>()> allTasks;
     ProfileSync updateProfile;
     WindowMessages windows;

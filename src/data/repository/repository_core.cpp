@@ -79,4 +79,34 @@ QFuture<std::vector<db::Task>> RepositoryCore::allTasks()
     });
 }
 
+QFuture<std::vector<db::Task>> RepositoryCore::reminderTasks()
+{
+    return m_context->read([](RepositoryContext&, sql::Connection& db) {
+        const std::vector<sql::Row> rows = db.select(QStringLiteral(
+            "SELECT id, title, done, is_recurring, origin_task_id, recurrence, recur_weekday, reminder_at, "
+            "reminder_time FROM tasks WHERE deleted_at IS NULL AND (done = 0 OR (is_recurring = 1 AND "
+            "origin_task_id IS NULL))"));
+        const auto optionalText = [](const sql::Value& v) {
+            return sql::isNull(v) ? std::nullopt : std::optional(sql::textOf(v));
+        };
+        std::vector<db::Task> tasks;
+        tasks.reserve(rows.size());
+        for (const sql::Row& row : rows) {
+            db::Task& task = tasks.emplace_back();
+            task.id = sql::textOf(row.at(0));
+            task.title = sql::textOf(row.at(1));
+            task.done = sql::booleanOf(row.at(2));
+            task.isRecurring = sql::booleanOf(row.at(3));
+            task.originTaskId = optionalText(row.at(4));
+            task.recurrence = sql::textOf(row.at(5));
+            if (!sql::isNull(row.at(6)))
+                task.recurWeekday = sql::integerOf(row.at(6));
+            if (!sql::isNull(row.at(7)))
+                task.reminderAt = sql::dateTimeOf(row.at(7));
+            task.reminderTime = optionalText(row.at(8));
+        }
+        return tasks;
+    });
+}
+
 } // namespace tavrik::repo

@@ -19,6 +19,10 @@ public:
     // The task with that id, deleted or not.
     QFuture<std::optional<db::Task>> getTask(const QString& id);
     QFuture<std::vector<db::Task>> allTasks();
+    // The tasks that reminders are armed from, holding only what arming reads: id, title, done, and the
+    // reminder and repeat fields. A finished task that is no repeating template arms nothing and is
+    // left out.
+    QFuture<std::vector<db::Task>> reminderTasks();
 
     // Inside a job.
     static std::optional<db::TaskList> mainListFor(sql::Connection& db, const QString& space);

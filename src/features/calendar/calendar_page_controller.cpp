@@ -12,6 +12,13 @@ T dataOrEmpty(const AsyncValue<T>& value)
     return value.hasData() && !value.loading ? *value.data : T{};
 }
 
+// The provider's own result, not a copy: every task of the store is a large value.
+template <class T>
+std::shared_ptr<const T> sharedOrEmpty(const AsyncValue<T>& value)
+{
+    return value.hasData() && !value.loading ? value.data.shared() : std::make_shared<const T>();
+}
+
 template <class T>
 std::vector<T> onDay(const std::map<QDate, std::vector<T>>& buckets, const QDate& day)
 {
@@ -41,9 +48,9 @@ QDate CalendarPageController::today() const
 void CalendarPageController::reload()
 {
     m_mainList = dataOrEmpty(m_providers.mainListProvider.value());
-    const auto tasks = dataOrEmpty(m_providers.allTasksProvider.value());
-    const auto entries = dataOrEmpty(m_providers.archiveProvider.value());
-    m_buckets = bucketByDay(tasks, entries, m_mainList ? std::optional(m_mainList->id) : std::nullopt);
+    const auto tasks = sharedOrEmpty(m_providers.allTasksProvider.value());
+    const auto entries = sharedOrEmpty(m_providers.archiveProvider.value());
+    m_buckets = bucketByDay(*tasks, *entries, m_mainList ? std::optional(m_mainList->id) : std::nullopt);
     emit dataChanged();
 }
 

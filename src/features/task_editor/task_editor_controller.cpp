@@ -62,7 +62,7 @@ TaskEditorController::Services TaskEditorController::servicesOf(Providers& provi
         domain::Reminders* reminders = &providers.remindersProvider.read();
         const std::set<int> days = providers.settings.workSchedule().days;
         return providers.repositoryProvider.read()
-            .allTasks()
+            .reminderTasks()
             .then(reminders,
                   [reminders, days](const std::vector<db::Task>& tasks) {
                       return reminders->syncTaskReminders(tasks, days);

@@ -115,7 +115,8 @@ bool TaskListController::readOnly() const
 
 void TaskListController::refresh()
 {
-    rebuild();
+    if (AppColors::current() != m_describedIn)
+        rebuild();
 }
 
 void TaskListController::rebuild()
@@ -155,6 +156,7 @@ void TaskListController::describeRows(bool reuseRows)
     sources.today = m_providers.clock().now().date();
     reuseRows = reuseRows && sources.today == m_describedOn;
     m_describedOn = sources.today;
+    m_describedIn = AppColors::current();
     sources.readOnly = readOnly();
     sources.compact = m_compact;
     sources.tags = tags;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_palette.h"
 #include "features/tasks/task_drag.h"
 #include "features/tasks/task_list_model.h"
 #include "features/tasks/task_row_hooks.h"
@@ -46,7 +47,8 @@ public:
     TimerFactory& timers() const;
     // Rows of a list shared with the user as viewer take no gesture and no drop.
     bool readOnly() const;
-    // Describes every row again, after a change of palette or language.
+    // Describes every row again after a change of palette; a view placed in another pane is told of a
+    // change of palette even when the colours stay, which describes nothing.
     void refresh();
 
     // Today references stand under their projects (main lists); the collapsed groups are loaded once.
@@ -137,6 +139,8 @@ private:
     QSet<QString> m_watchedProjects;
     // The day the shown rows were described on: their carry days and badges hold for that day only.
     QDate m_describedOn;
+    // The colours the shown rows were described in.
+    AppPalette m_describedIn;
     bool m_groupToday = false;
     bool m_compact = false;
     // Of a grouped list, the shown entries, and for each model row the entry it belongs to.

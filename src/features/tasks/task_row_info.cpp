@@ -87,8 +87,7 @@ TaskRowInfo describeTaskRow(const db::Task& task, const TaskRowSources& sources,
     info.readOnly = sources.readOnly;
     info.inGroup = sources.inGroup;
     info.compact = sources.compact;
-    info.carryDays =
-        task.done ? 0 : domain::BriefingData::carryDays(task, QDateTime(sources.today, QTime(0, 0)));
+    info.carryDays = task.done ? 0 : domain::BriefingData::carryDays(task, sources.today);
     info.checklist = sources.checklists.value(task.id);
     info.hasPlayButton = !sources.compact && task.type == u"voice" && task.mediaId.has_value();
     if (sources.compact)

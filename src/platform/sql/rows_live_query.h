@@ -5,6 +5,8 @@
 
 #include <QVariant>
 
+#include <atomic>
+
 namespace tavrik::sql {
 
 // A test of each record beside the query's condition, for what SQL cannot say, such as a comparison with
@@ -35,7 +37,7 @@ public:
 private:
     using Records = std::vector<Record>;
     // The keys of the result's rows and their places in the order (RowOrder::width() values each), in
-    // the result's order. Only the running job touches them, on the worker.
+    // the result's order.
     struct Index {
         std::vector<QString> keys;
         std::vector<Value> places;
@@ -43,6 +45,23 @@ private:
     struct Rows {
         Records records;
         Index index;
+    };
+    // What a patch does to the result, by place: rows replaced where they stand, then places taken out
+    // (ascending), then rows put in, each at its place in the result as it stands by then.
+    struct Edit {
+        std::vector<std::pair<size_t, Record>> replaced;
+        std::vector<size_t> removed;
+        std::vector<std::pair<size_t, Record>> inserted;
+    };
+    // What only the running job touches, on the worker. A patch needs a result of its own to change, as
+    // the shown one is shared; copying a large result costs every row, so the result before the shown
+    // one is kept once no one else holds it, and brought up to the shown one by the edit between them.
+    struct WorkerState {
+        Index index;
+        std::shared_ptr<const Records> spare;
+        // The edit that made the shown result, and the result it was made from.
+        std::optional<Edit> lastEdit;
+        std::weak_ptr<const Records> editedFrom;
     };
 
     void start() override
@@ -100,20 +119,22 @@ private:
     {
         this->database()
             ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
-                   index = m_index](Connection& db) {
+                   state = m_state](Connection& db) {
                 Rows rows = collect(order, db.select(order.wholeSql(), query.args), filter, key);
-                *index = std::move(rows.index);
+                state->index = std::move(rows.index);
+                state->lastEdit.reset();
+                state->spare.reset();
                 return std::make_shared<const Records>(std::move(rows.records));
             })
-            .then(this, [this](std::shared_ptr<const Records> records) { this->publish(std::move(records)); })
+            .then(this, [this](std::shared_ptr<const Records> records) { publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }
 
-    // The result in view is shared and never changed: the worker patches a copy of it.
+    // The result in view is shared and never changed: the worker patches one of its own.
     void startPatch(QSet<QString> keys)
     {
         this->database()
-            ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey, index = m_index,
+            ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey, state = m_state,
                    shown = this->m_value.shared(), keys = std::move(keys)](Connection& db) {
                 std::vector<Row> rows;
                 std::vector<Value> args;
@@ -124,22 +145,44 @@ private:
                         rows.push_back(std::move(*row));
                 }
                 Rows fresh = collect(order, std::move(rows), filter, key);
-                auto records = std::make_shared<Records>(*shown);
-                patch(order, keys, fresh, *records, *index);
+                std::shared_ptr<Records> records = ownCopyOf(*state, shown);
+                Edit edit = plan(order, keys, fresh, state->index);
+                apply(edit, *records);
+                state->lastEdit = std::move(edit);
+                state->editedFrom = shown;
                 return std::shared_ptr<const Records>(std::move(records));
             })
-            .then(this, [this](std::shared_ptr<const Records> records) { this->publish(std::move(records)); })
+            .then(this, [this](std::shared_ptr<const Records> records) { publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }
 
+    // A result equal to the shown one that nobody else holds: the spare brought up to it when it is
+    // ours alone, else a copy.
+    static std::shared_ptr<Records> ownCopyOf(WorkerState& state, const std::shared_ptr<const Records>& shown)
+    {
+        std::shared_ptr<const Records> spare = std::exchange(state.spare, nullptr);
+        const bool editedFromSpare =
+            spare && !state.editedFrom.owner_before(spare) && !spare.owner_before(state.editedFrom);
+        if (editedFromSpare && state.lastEdit && spare.use_count() == 1) {
+            // No other thread holds it, so none can take it again; the fence orders their last reads of
+            // it before our writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            auto records = std::const_pointer_cast<Records>(std::move(spare));
+            apply(*state.lastEdit, *records);
+            return records;
+        }
+        return std::make_shared<Records>(*shown);
+    }
+
     // Takes out every changed row, then puts each one that still matches in its place. A row whose
-    // place did not change is replaced where it stands, so a rename moves nothing.
-    static void patch(const RowOrder& order, const QSet<QString>& changed, Rows& fresh, Records& records,
-                      Index& index)
+    // place did not change is replaced where it stands, so a rename moves nothing. Brings the index
+    // along and returns what the result must undergo.
+    static Edit plan(const RowOrder& order, const QSet<QString>& changed, Rows& fresh, Index& index)
     {
         std::vector<QString>& keys = index.keys;
         std::vector<Value>& places = index.places;
         const size_t width = order.width();
+        Edit edit;
         std::vector<bool> placed(fresh.index.keys.size(), false);
         // Comparing a few keys directly is cheaper than hashing every key of a large result.
         const std::vector<QString> few = changed.size() <= 4
@@ -151,25 +194,25 @@ private:
             return std::find(few.begin(), few.end(), key) != few.end();
         };
         size_t kept = 0;
-        for (size_t i = 0; i < records.size(); ++i) {
+        for (size_t i = 0; i < keys.size(); ++i) {
             if (isChanged(keys[i])) {
                 const auto at = std::find(fresh.index.keys.begin(), fresh.index.keys.end(), keys[i]);
                 const size_t j = size_t(at - fresh.index.keys.begin());
                 if (at == fresh.index.keys.end() ||
-                    order.compare(&fresh.index.places[j * width], &places[i * width]) != 0)
+                    order.compare(&fresh.index.places[j * width], &places[i * width]) != 0) {
+                    edit.removed.push_back(i);
                     continue;
-                records[i] = std::move(fresh.records[j]);
+                }
+                edit.replaced.emplace_back(i, std::move(fresh.records[j]));
                 placed[j] = true;
             }
             if (kept != i) {
-                records[kept] = std::move(records[i]);
                 keys[kept] = std::move(keys[i]);
                 std::move(places.begin() + qsizetype(i * width), places.begin() + qsizetype((i + 1) * width),
                           places.begin() + qsizetype(kept * width));
             }
             ++kept;
         }
-        records.erase(records.begin() + qsizetype(kept), records.end());
         keys.erase(keys.begin() + qsizetype(kept), keys.end());
         places.erase(places.begin() + qsizetype(kept * width), places.end());
 
@@ -178,7 +221,7 @@ private:
                 continue;
             const Value* place = &fresh.index.places[j * width];
             size_t low = 0;
-            size_t high = records.size();
+            size_t high = keys.size();
             while (low < high) {
                 const size_t mid = (low + high) / 2;
                 if (order.compare(&places[mid * width], place) < 0)
@@ -186,9 +229,47 @@ private:
                 else
                     high = mid;
             }
-            records.insert(records.begin() + qsizetype(low), std::move(fresh.records[j]));
+            edit.inserted.emplace_back(low, std::move(fresh.records[j]));
             keys.insert(keys.begin() + qsizetype(low), std::move(fresh.index.keys[j]));
             places.insert(places.begin() + qsizetype(low * width), place, place + width);
+        }
+        return edit;
+    }
+
+    // The rows are copied out of the edit: it may be applied again, to the spare.
+    static void apply(const Edit& edit, Records& records)
+    {
+        for (const auto& [i, record] : edit.replaced)
+            records[i] = record;
+        if (!edit.removed.empty()) {
+            size_t kept = edit.removed.front();
+            auto removed = edit.removed.begin();
+            for (size_t i = kept; i < records.size(); ++i) {
+                if (removed != edit.removed.end() && *removed == i) {
+                    ++removed;
+                    continue;
+                }
+                records[kept++] = std::move(records[i]);
+            }
+            records.erase(records.begin() + qsizetype(kept), records.end());
+        }
+        for (const auto& [i, record] : edit.inserted)
+            records.insert(records.begin() + qsizetype(i), record);
+    }
+
+    // As LiveQuery::publish, except that the result replaced goes to the worker as the next spare: it
+    // is one patch behind the new one, when a patch made it.
+    void publish(std::shared_ptr<const Records> fresh)
+    {
+        std::shared_ptr<const Records> previous = this->m_value.shared();
+        this->m_value = SharedValue<Records>(std::move(fresh));
+        this->runFinished();
+        emit this->changed();
+        if (Database* store = this->database()) {
+            store->run([state = m_state, previous = std::move(previous)](Connection&) mutable {
+                if (state->lastEdit)
+                    state->spare = std::move(previous);
+            });
         }
     }
 
@@ -204,7 +285,7 @@ private:
     RowOrder m_order;
     RecordFilter<Record> m_filter;
     QVariant m_filterKey;
-    std::shared_ptr<Index> m_index = std::make_shared<Index>();
+    std::shared_ptr<WorkerState> m_state = std::make_shared<WorkerState>();
 };
 
 // Watches the rows of one table that match the query, in its order.

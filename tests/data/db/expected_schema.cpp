@@ -196,6 +196,18 @@ const std::vector<UpgradeStep>& upgradeSteps()
     return steps;
 }
 
+const std::vector<std::pair<QString, QString>>& expectedIndexes()
+{
+    static const std::vector<std::pair<QString, QString>> indexes{
+        {"tasks_list_position", R"(CREATE INDEX "tasks_list_position" ON "tasks" ("list_id", "position"))"},
+        {"tasks_ref_project_task", R"(CREATE INDEX "tasks_ref_project_task" ON "tasks" )"
+                                   R"(("ref_project_task_id") WHERE "ref_project_task_id" IS NOT NULL)"},
+        {"tasks_ref_task",
+         R"(CREATE INDEX "tasks_ref_task" ON "tasks" ("ref_task_id") WHERE "ref_task_id" IS NOT NULL)"},
+    };
+    return indexes;
+}
+
 std::vector<std::pair<QString, QStringList>> fixtureLayout(int version)
 {
     std::vector<std::pair<QString, QStringList>> layout;
@@ -268,6 +280,10 @@ void writeFixture(const QString& path, int version)
     db->transaction([&] {
         for (const auto& [name, columns] : fixtureLayout(version))
             createFixtureTable(*db, name, version);
+        if (version >= currentVersion) {
+            for (const auto& [name, statement] : expectedIndexes())
+                db->exec(statement);
+        }
         db->exec(QStringLiteral("PRAGMA user_version = %1;").arg(version));
     });
 }

@@ -47,6 +47,9 @@ struct ExpectedTable {
 // The record field of a column: snake case back to lower camel case.
 QString fieldName(const QString& column);
 
+// The version of the current schema.
+inline constexpr int currentVersion = 25;
+
 // The 14 tables in schema order.
 const std::vector<ExpectedTable>& expectedSchema();
 const ExpectedTable& expectedTable(const QString& name);
@@ -62,6 +65,8 @@ struct UpgradeStep {
 };
 // In the order in which they run.
 const std::vector<UpgradeStep>& upgradeSteps();
+// The store's own indexes as sqlite_master holds them, by name; files of the current version have them.
+const std::vector<std::pair<QString, QString>>& expectedIndexes();
 
 // Writes the file as a store of the given version would have left it: the tables and columns of that
 // version in WAL mode, one row in each table (its required columns only), and a "sync_seq" entry.

@@ -46,9 +46,10 @@ protected:
 
 } // namespace
 
-TEST_F(NewFile, HasVersion24InWriteAheadModeWithOnlyTheFourteenTablesInSchemaOrder)
+TEST_F(NewFile, HasTheCurrentVersionInWriteAheadModeWithTheFourteenTablesInSchemaOrderAndTheStoresIndexes)
 {
-    EXPECT_EQ(sql::integerOf(inspector->selectOne(QStringLiteral("PRAGMA user_version"))->at(0)), 24);
+    EXPECT_EQ(sql::integerOf(inspector->selectOne(QStringLiteral("PRAGMA user_version"))->at(0)),
+              test::currentVersion);
     EXPECT_EQ(sql::textOf(inspector->selectOne(QStringLiteral("PRAGMA journal_mode"))->at(0)), "wal");
 
     QStringList expected;
@@ -56,13 +57,36 @@ TEST_F(NewFile, HasVersion24InWriteAheadModeWithOnlyTheFourteenTablesInSchemaOrd
         expected << table.name;
     EXPECT_EQ(tableNames(*inspector), expected);
     EXPECT_EQ(db::AppDatabase::allTableNames(), expected);
-    // No index, view or trigger of our own (SQLite's automatic key indexes are named sqlite_...).
-    EXPECT_EQ(
-        sql::integerOf(inspector
-                           ->selectOne(QStringLiteral("SELECT COUNT(*) FROM sqlite_master "
-                                                      "WHERE type != 'table' AND name NOT LIKE 'sqlite_%'"))
-                           ->at(0)),
-        0);
+    // Besides the store's indexes no view or trigger (SQLite's automatic key indexes are named sqlite_...).
+    std::vector<std::pair<QString, QString>> others;
+    for (const sql::Row& row :
+         inspector->select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type != 'table' AND "
+                                          "name NOT LIKE 'sqlite_%' ORDER BY name")))
+        others.emplace_back(sql::textOf(row.at(0)), sql::textOf(row.at(1)));
+    EXPECT_EQ(others, test::expectedIndexes());
+}
+
+// A large list keeps these lookups to a seek: the next position of a new task, and the Today references of
+// a changed task.
+TEST_F(NewFile, LookupsOfTasksByListPositionAndByReferencedTaskUseAnIndex)
+{
+    for (const QString& query :
+         {QStringLiteral(
+              "SELECT COALESCE(MAX(position), 0) FROM tasks WHERE list_id = ? AND deleted_at IS NULL"),
+          QStringLiteral("SELECT * FROM tasks WHERE (ref_project_task_id = ? OR ref_task_id = ?) "
+                         "AND deleted_at IS NULL"),
+          QStringLiteral(
+              "SELECT * FROM tasks WHERE done = 0 AND (ref_project_task_id = ? OR ref_task_id = ?) "
+              "AND deleted_at IS NULL")}) {
+        SCOPED_TRACE(query.toStdString());
+        const std::vector<sql::Value> args(size_t(query.count(QLatin1Char('?'))), QStringLiteral("id"));
+        QStringList steps;
+        for (const sql::Row& row : inspector->select(QStringLiteral("EXPLAIN QUERY PLAN ") + query, args))
+            steps << sql::textOf(row.at(3));
+        const QString plan = steps.join(QLatin1Char('\n'));
+        EXPECT_FALSE(plan.contains(QStringLiteral("SCAN"))) << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX"))) << plan.toStdString();
+    }
 }
 
 TEST_F(NewFile, EveryColumnHasItsNameTypeNullabilityDefaultKeyAndCheck)

@@ -84,7 +84,7 @@ TEST(ClearAll, EmptiesEveryTableOnceWhileTheQueueNumberingGoesOn)
     store.sync([](sql::Connection& db) {
         for (const QString& table : db::AppDatabase::allTableNames())
             EXPECT_EQ(count(db, table), 0) << table.toStdString();
-        EXPECT_EQ(sql::integerOf(db.selectOne("PRAGMA user_version")->at(0)), 24);
+        EXPECT_EQ(sql::integerOf(db.selectOne("PRAGMA user_version")->at(0)), test::currentVersion);
         EXPECT_EQ(appendMutation(db, "after"), 3);
     });
     test::drainEvents();

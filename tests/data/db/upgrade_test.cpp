@@ -25,6 +25,16 @@ qint64 pragma(sql::Connection& db, const char* name)
     return sql::integerOf(db.selectOne(QStringLiteral("PRAGMA %1").arg(name))->at(0));
 }
 
+std::vector<std::pair<QString, QString>> indexes(sql::Connection& db)
+{
+    std::vector<std::pair<QString, QString>> found;
+    for (const sql::Row& row :
+         db.select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                  "AND name NOT LIKE 'sqlite_%' ORDER BY name")))
+        found.emplace_back(sql::textOf(row.at(0)), sql::textOf(row.at(1)));
+    return found;
+}
+
 std::optional<QString> syncSeq(sql::Connection& db)
 {
     const auto row = db.selectOne(QStringLiteral("SELECT value FROM key_values WHERE key = 'sync_seq'"));
@@ -76,10 +86,15 @@ TEST_P(UpgradeFrom, VersionGetsEveryColumnInStepOrderKeepsRowsAndForgetsTheSyncS
     const int version = GetParam();
     test::writeFixture(path(), version);
 
-    EXPECT_EQ(openStoreAndRead(), std::nullopt) << "steps 22 to 24 delete the sync sequence";
+    const bool forgetsSyncSeq = std::any_of(
+        test::upgradeSteps().begin(), test::upgradeSteps().end(),
+        [version](const test::UpgradeStep& step) { return step.version > version && step.forgetsSyncSeq; });
+    EXPECT_EQ(openStoreAndRead(), forgetsSyncSeq ? std::nullopt : std::optional<QString>("fixture value"))
+        << "steps 22 to 24 delete the sync sequence";
 
     auto db = sql::Connection::open(path());
-    EXPECT_EQ(pragma(*db, "user_version"), 24);
+    EXPECT_EQ(pragma(*db, "user_version"), test::currentVersion);
+    EXPECT_EQ(indexes(*db), test::expectedIndexes());
     QStringList existedBefore;
     for (const auto& [name, columns] : test::fixtureLayout(version))
         existedBefore << name;
@@ -97,12 +112,14 @@ TEST_P(UpgradeFrom, VersionGetsEveryColumnInStepOrderKeepsRowsAndForgetsTheSyncS
         }
 
         const std::vector<sql::Row> rows = db->select(QStringLiteral("SELECT * FROM \"%1\"").arg(table.name));
-        const bool kept = existedBefore.contains(table.name) && table.name != "key_values";
+        const bool kept =
+            existedBefore.contains(table.name) && (table.name != "key_values" || !forgetsSyncSeq);
         ASSERT_EQ(rows.size(), kept ? 1u : 0u);
         if (!kept)
             continue;
         for (const test::ExpectedColumn& column : table.columns) {
-            if (column.autoincrement)
+            // The fixture's one key is the sync sequence's.
+            if (column.autoincrement || column.name == "key")
                 continue;
             SCOPED_TRACE(column.name.toStdString());
             EXPECT_EQ(rows[0][column.name],
@@ -111,30 +128,30 @@ TEST_P(UpgradeFrom, VersionGetsEveryColumnInStepOrderKeepsRowsAndForgetsTheSyncS
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, UpgradeFrom, testing::Range(1, 24));
+INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, UpgradeFrom, testing::Range(1, test::currentVersion));
 
 TEST_F(Fixture, CurrentVersionRunsNoStepAndIsNotWrittenTo)
 {
-    test::writeFixture(path(), 24);
+    test::writeFixture(path(), test::currentVersion);
     auto observer = sql::Connection::open(path());
     const qint64 before = pragma(*observer, "data_version");
 
     EXPECT_EQ(openStoreAndRead(), "fixture value");
     EXPECT_EQ(pragma(*observer, "data_version"), before) << "no other connection committed anything";
-    EXPECT_EQ(pragma(*observer, "user_version"), 24);
+    EXPECT_EQ(pragma(*observer, "user_version"), test::currentVersion);
     EXPECT_EQ(sql::textOf(observer->selectOne(QStringLiteral("PRAGMA journal_mode"))->at(0)), "wal");
 }
 
 TEST_F(Fixture, NewerVersionRunsNoStepAndIsMarkedCurrent)
 {
-    test::writeFixture(path(), 24);
+    test::writeFixture(path(), test::currentVersion);
     auto observer = sql::Connection::open(path());
     observer->exec(QStringLiteral("PRAGMA user_version = 30;"));
     const qint64 before = pragma(*observer, "data_version");
 
     EXPECT_EQ(openStoreAndRead(), "fixture value") << "no step ran, so the sync sequence stays";
     EXPECT_NE(pragma(*observer, "data_version"), before);
-    EXPECT_EQ(pragma(*observer, "user_version"), 24);
+    EXPECT_EQ(pragma(*observer, "user_version"), test::currentVersion);
     EXPECT_EQ(sql::integerOf(observer->selectOne(QStringLiteral("SELECT COUNT(*) FROM tasks"))->at(0)), 1);
 }
 
@@ -162,7 +179,7 @@ TEST_F(Fixture, UpgradeThatFailsMidwayLeavesTheOldVersionAndIsRetriedAtTheNextOp
     other->exec(QStringLiteral("DROP VIEW notes;"));
     test::createFixtureTable(*other, "notes", 21);
     EXPECT_EQ(test::await(store.getValue(QStringLiteral("sync_seq"))), std::nullopt);
-    EXPECT_EQ(pragma(*other, "user_version"), 24);
+    EXPECT_EQ(pragma(*other, "user_version"), test::currentVersion);
     EXPECT_EQ(columnNames(*other, "notes"), expectedColumnsAfterUpgrade("notes", 21));
     EXPECT_TRUE(columnNames(*other, "projects").contains("paused_until"));
 }

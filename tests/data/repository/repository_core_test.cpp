@@ -153,6 +153,49 @@ TEST_F(CoreTest, GetTaskReadsDeletedRowsAndAllTasksOnlyLiveOnes)
     EXPECT_EQ(all[0].id, kept.id);
 }
 
+// Arming reminders reads a few columns of the tasks that can arm one, not every task whole.
+TEST_F(CoreTest, ReminderTasksAreTheOpenTasksAndRepeatingTemplatesWithWhatArmingReads)
+{
+    const db::TaskList list = putList("Errands");
+    const QDateTime at = seconds(clock.now().addSecs(3600));
+    db::Task open = wait(repository.createTask(list.id, "open"));
+    open.reminderAt = at;
+    db::Task finished = wait(repository.createTask(list.id, "finished"));
+    finished.done = true;
+    finished.reminderAt = at;
+    db::Task finishedTemplate = wait(repository.createTask(list.id, "template"));
+    finishedTemplate.done = true;
+    finishedTemplate.isRecurring = true;
+    finishedTemplate.recurrence = "weekly";
+    finishedTemplate.recurWeekday = 3;
+    finishedTemplate.reminderTime = "7:30";
+    db::Task finishedCopy = finishedTemplate;
+    finishedCopy.id = "copy";
+    finishedCopy.originTaskId = finishedTemplate.id;
+    db::Task gone = wait(repository.createTask(list.id, "gone"));
+    gone.deletedAt = at;
+    store.sync([&](sql::Connection& c) {
+        for (const db::Task& t : {open, finished, finishedTemplate, finishedCopy, gone})
+            sql::insertOrReplace<db::TasksTable>(c, t);
+    });
+
+    std::vector<db::Task> read = wait(repository.reminderTasks());
+    std::sort(read.begin(), read.end(),
+              [](const db::Task& a, const db::Task& b) { return a.title < b.title; });
+    const auto armedFrom = [](const db::Task& t) {
+        return db::Task{.id = t.id,
+                        .title = t.title,
+                        .done = t.done,
+                        .isRecurring = t.isRecurring,
+                        .recurrence = t.recurrence,
+                        .originTaskId = t.originTaskId,
+                        .recurWeekday = t.recurWeekday,
+                        .reminderAt = t.reminderAt,
+                        .reminderTime = t.reminderTime};
+    };
+    EXPECT_EQ(read, (std::vector<db::Task>{armedFrom(open), armedFrom(finishedTemplate)}));
+}
+
 TEST_F(CoreTest, TouchListChangesOnlyItsTimeAndQueuesTheWholeList)
 {
     const db::TaskList list = putList("Errands");

@@ -1,5 +1,6 @@
 #include "task_list_fixture.h"
 
+#include "core/theme/app_colors.h"
 #include "features/tasks/task_list_controller.h"
 
 #include <QSignalSpy>
@@ -298,6 +299,29 @@ TEST_F(TaskListControllerTest, CarryBadgeOpensTheCarrySheetWithItsDays)
     controller->setTasks({a});
     controller->carryBadge(a.id);
     EXPECT_EQ(log.calls, QStringList{"carry A 3"});
+}
+
+// A view placed in another pane is told that its palette changed although the colours stay: its rows are
+// not described again. A carried task counts its days up to the day its row was described, so a day that
+// passed unseen by the rows shows whether they were.
+TEST(TaskListControllerColours, APaletteChangeThatKeepsTheColoursDescribesNoRowAgain)
+{
+    test::ShellFixture shell({.virtualClock = true});
+    TaskListController controller(*shell.providers, QStringLiteral("list"));
+    controller.setTasks(std::vector<db::Task>{{.id = QStringLiteral("a"),
+                                               .listId = QStringLiteral("list"),
+                                               .title = QStringLiteral("A"),
+                                               .carriedSince = shell.clock.now().addDays(-2)}});
+    ASSERT_EQ(controller.model().infoAt(0)->carryDays, 3);
+    shell.clock.advanceDays(1);
+
+    controller.refresh();
+    EXPECT_EQ(controller.model().infoAt(0)->carryDays, 3);
+
+    AppColors::apply(Brightness::dark, std::nullopt);
+    controller.refresh();
+    EXPECT_EQ(controller.model().infoAt(0)->carryDays, 4);
+    AppColors::apply(Brightness::light, std::nullopt);
 }
 
 } // namespace

@@ -244,7 +244,8 @@ TEST_F(RowsLiveQueryTest, RereadsOnlyTheRowsAWriteChanged)
     ASSERT_TRUE(test::waitUntil([&] { return w.live->value()->at(2).title == QStringLiteral("unseen"); }));
 }
 
-// Watchers keep the result they were given while the query moves on, by patch or by a whole read.
+// Watchers keep the result they were given while the query moves on, by patch or by a whole read, also
+// when the query would reuse a result no longer shown for its next patch.
 TEST_F(RowsLiveQueryTest, AResultAWatcherHoldsNeverChanges)
 {
     Watched& w =
@@ -253,18 +254,51 @@ TEST_F(RowsLiveQueryTest, AResultAWatcherHoldsNeverChanges)
         for (int n = 0; n < 3; ++n)
             sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
     });
+    const auto rename = [this](const QString& title) {
+        write([title](sql::Connection& db) {
+            sql::replace<db::TasksTable>(db, task(QStringLiteral("t1"), QStringLiteral("a"), 1, title));
+        });
+    };
+    rename(QStringLiteral("first"));
     const SharedValue<std::vector<db::Task>> held = w.live->value();
     const std::vector<db::Task> before = *held;
 
-    write([](sql::Connection& db) {
-        sql::replace<db::TasksTable>(
-            db, task(QStringLiteral("t1"), QStringLiteral("a"), 1, QStringLiteral("renamed")));
-    });
-    ASSERT_EQ(w.live->value()->at(1).title, QStringLiteral("renamed"));
+    for (const QString& title :
+         {QStringLiteral("second"), QStringLiteral("third"), QStringLiteral("fourth")}) {
+        rename(title);
+        ASSERT_EQ(w.live->value()->at(1).title, title);
+    }
     m_store.sync(
         [](sql::Connection& db) { db.execute(QStringLiteral("DELETE FROM tasks WHERE id = 't0'")); });
     m_store->notifyChanged();
     ASSERT_TRUE(test::waitUntil([&] { return w.live->value()->size() == 2; }));
 
     EXPECT_EQ(*held, before);
+}
+
+// A patch of a large result must not copy it whole: once no watcher holds the result before the shown
+// one, the next patch brings that one up to date instead.
+TEST_F(RowsLiveQueryTest, APatchReusesTheResultBeforeTheShownOneOnceNoWatcherHoldsIt)
+{
+    Watched& w =
+        watch({.where = QStringLiteral("deleted_at IS NULL"), .orderBy = {{QStringLiteral("position")}}});
+    write([](sql::Connection& db) {
+        for (int n = 0; n < 100; ++n)
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
+    });
+    const auto move = [this](const QString& id, qint64 position) {
+        write([id, position](sql::Connection& db) {
+            sql::replace<db::TasksTable>(db,
+                                         task(id, QStringLiteral("a"), position, QStringLiteral("moved")));
+        });
+    };
+    move(QStringLiteral("t10"), 50);
+    const std::weak_ptr<const std::vector<db::Task>> afterFirst = w.live->value().shared();
+    move(QStringLiteral("t20"), -1);
+    move(QStringLiteral("t30"), 200);
+
+    EXPECT_FALSE(afterFirst.owner_before(w.live->value().shared()) ||
+                 w.live->value().shared().owner_before(afterFirst))
+        << "the third result is the first one, brought up to date";
+    expectEveryResultWhole(QStringLiteral("three patches"));
 }
