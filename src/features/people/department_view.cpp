@@ -99,8 +99,9 @@ public:
         m_painter.setFont(font);
         m_painter.setPen(color);
         QString shown = text;
-        if (!(flags & Qt::TextWordWrap))
-            shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, logical.width());
+        const QFontMetrics metrics(font);
+        if (!(flags & Qt::TextWordWrap) && metrics.horizontalAdvance(text) > logical.width())
+            shown = metrics.elidedText(text, Qt::ElideRight, logical.width());
         m_painter.drawText((*this)(logical), int(QStyle::visualAlignment(m_option.direction, align)) | flags,
                            shown);
     }

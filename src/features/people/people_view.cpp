@@ -70,7 +70,10 @@ public:
     {
         m_painter.setFont(font);
         m_painter.setPen(color);
-        const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width());
+        const QFontMetrics metrics(font);
+        const QString shown = metrics.horizontalAdvance(text) <= area.width()
+                                  ? text
+                                  : metrics.elidedText(text, Qt::ElideRight, area.width());
         m_painter.drawText(area, int(QStyle::visualAlignment(m_option.direction, Qt::AlignLeft) | vertical),
                            shown);
     }

@@ -94,6 +94,8 @@ ActivitySheet::ActivitySheet(Providers& providers, const QString& name, const st
     scroll->setWidget(m_rows);
     scroll->hide();
     column->addWidget(scroll, 1);
+    // Without rows the texts stay at the top.
+    column->addStretch(0);
 
     continueOn(
         this, providers.apiClientProvider.read().activity({.listId = listId, .projectId = projectId}),

@@ -19,6 +19,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +29,10 @@ namespace {
 
 constexpr int contentWidth = 440;
 constexpr int personRadius = 14;
+// The dialog grows with its content up to this share of the window, then scrolls.
+constexpr double maxHeightShare = 0.9;
+constexpr int fallbackHeight = 640;
+constexpr int leastHeight = 240;
 const QColor errorRed(0xE5, 0x39, 0x35);
 const QString separator = QStringLiteral(" · ");
 
@@ -102,6 +107,7 @@ ShareDialog::ShareDialog(Providers& providers, const QString& name, const std::o
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
+    m_content = content;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 20, 24, 20);
     body->setSpacing(10);
@@ -234,6 +240,15 @@ void ShareDialog::redraw()
     m_nobody->setVisible(state.shares() && state.shares()->empty());
     redrawPeople();
     redrawShares();
+    // New rows are laid out at the next turn of the event loop.
+    QTimer::singleShot(0, this, &ShareDialog::fitHeight);
+}
+
+void ShareDialog::fitHeight()
+{
+    const int limit =
+        parentWidget() ? int(parentWidget()->window()->height() * maxHeightShare) : fallbackHeight;
+    resize(width(), std::clamp(m_content->sizeHint().height() + 2, std::min(leastHeight, limit), limit));
 }
 
 void ShareDialog::redrawPeople()

@@ -55,6 +55,7 @@ private:
     void redraw();
     void redrawPeople();
     void redrawShares();
+    void fitHeight();
     QWidget* personRow(const Json& person, QWidget* parent);
     QWidget* shareRow(const Json& share, QWidget* parent);
     QComboBox* roleBox(const QString& role, QWidget* parent);
@@ -62,6 +63,7 @@ private:
     Providers& m_providers;
     ShareController* m_controller;
     AvatarPictures* m_pictures;
+    QWidget* m_content = nullptr;
     BidiText* m_title;
     QToolButton* m_close;
     QLineEdit* m_input;
