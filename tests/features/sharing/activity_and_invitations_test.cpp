@@ -132,14 +132,19 @@ TEST_F(InvitationsTest, AcceptingBringsTheListWithTheNextSyncAndDecliningDropsTh
     auto* banner = add(new InvitationsBanner(*providers));
     ASSERT_TRUE(waitUntil([&] { return banner->strips().size() == 2; }));
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(stripTexts(banner), (QStringList{QStringLiteral("Olga shared “List l-a” with you (Viewer)"),
-                                               QStringLiteral("Olga shared “List l-b” with you (Editor)")}));
+    EXPECT_TRUE(waitUntil([&] {
+        return stripTexts(banner) == QStringList{QStringLiteral("Olga shared “List l-a” with you (Viewer)"),
+                                                 QStringLiteral("Olga shared “List l-b” with you (Editor)")};
+    }));
 
     const int syncsBefore = server.requestCount("/sync/");
     QTest::mouseClick(banner->strips()[0]->findChild<QPushButton*>(QStringLiteral("invitationAccept")),
                       Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return banner->strips().size() == 1; }));
-    EXPECT_EQ(stripTexts(banner), QStringList{QStringLiteral("Olga shared “List l-b” with you (Editor)")});
+    // A new strip takes its width at the next layout.
+    EXPECT_TRUE(waitUntil([&] {
+        return stripTexts(banner) == QStringList{QStringLiteral("Olga shared “List l-b” with you (Editor)")};
+    }));
     timers.advance(std::chrono::milliseconds(300));
     ASSERT_TRUE(waitUntil([&] { return server.requestCount("/sync/") > syncsBefore; }));
     ASSERT_TRUE(waitUntil([&] {
