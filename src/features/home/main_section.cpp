@@ -6,6 +6,7 @@
 #include "features/media/read_aloud_button.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/section_bar.h"
+#include "features/sharing/invitations_banner.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
 #include "providers.h"
@@ -53,6 +54,7 @@ MainSection::MainSection(Providers& providers, TaskRowHooks hooks, domain::Brief
     auto* cards = new QVBoxLayout;
     cards->setContentsMargins(cardInset, 0, cardInset, 0);
     cards->setSpacing(8);
+    cards->addWidget(new InvitationsBanner(providers, this));
     cards->addWidget(m_briefing);
     cards->addWidget(m_focus);
 

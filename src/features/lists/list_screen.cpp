@@ -18,7 +18,10 @@
 #include "features/shared/icons.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
+#include "features/sharing/activity_sheet.h"
 #include "features/sharing/public_link_dialog.h"
+#include "features/sharing/share_dialog.h"
+#include "features/sharing/shared_chip.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/shell_icon_button.h"
 #include "features/tasks/inline_add_task.h"
@@ -109,6 +112,9 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
     m_name->setMaxLines(1);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_name, 1);
+    m_sharedChip = new SharedChip(m_providers.localizationProvider.read(), bar);
+    m_sharedChip->hide();
+    row->addWidget(m_sharedChip);
     m_titleRow = bar;
 
     row->addWidget(new ReadAloudButton(
@@ -224,6 +230,9 @@ void ListScreen::showList()
         m_shownProject = list->projectId;
         m_shownProjectMain = list->projectMain;
     }
+    m_sharedChip->setVisible(SharedChip::shownFor(list->sharedRole));
+    if (SharedChip::shownFor(list->sharedRole))
+        m_sharedChip->setShare(list->ownerName.value_or(QString()), *list->sharedRole);
     const bool viewer = isViewerList(*list);
     if (viewer != m_shownViewer) {
         m_shownViewer = viewer;
@@ -322,7 +331,11 @@ void ListScreen::choose(const QString& value)
     QPointer<ListScreen> self(this);
     if (value == listMenu::publicLink) {
         showPublicLinkDialog(this, m_providers, list.id, QStringLiteral("list"), list.name);
-    } else if (value == listMenu::share || value == listMenu::activity || value == listMenu::project) {
+    } else if (value == listMenu::share) {
+        showShareDialog(this, m_providers, list.name, list.id, std::nullopt);
+    } else if (value == listMenu::activity) {
+        showActivitySheet(this, m_providers, list.name, list.id, std::nullopt);
+    } else if (value == listMenu::project) {
         const auto entries = listMenuEntries(list, l10n);
         const auto entry = std::find_if(entries.begin(), entries.end(),
                                         [&value](const ListMenuEntry& e) { return e.value == value; });

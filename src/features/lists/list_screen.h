@@ -25,6 +25,7 @@ class ListBodyHost;
 class EmptyState;
 class InlineAddTask;
 class ListProjectChip;
+class SharedChip;
 class TaskListView;
 
 // The page of one task list: its title row, its tasks with an add row, and the list menu. Shown as a
@@ -47,6 +48,7 @@ public:
     void setSavePathPicker(SavePathPicker pick) { m_pickSavePath = std::move(pick); }
 
     QLabel* titleLabel() const;
+    SharedChip* sharedChip() const { return m_sharedChip; }
     QToolButton* menuButton() const { return m_menuButton; }
     QToolButton* stickyButton() const { return m_stickyButton; }
     QToolButton* sortButton() const { return m_sortButton; }
@@ -85,6 +87,7 @@ private:
     BidiText* m_name = nullptr;
     ListProjectChip* m_projectChip = nullptr;
     QToolButton* m_closeButton = nullptr;
+    SharedChip* m_sharedChip = nullptr;
     QToolButton* m_sortButton = nullptr;
     QToolButton* m_stickyButton = nullptr;
     QToolButton* m_menuButton = nullptr;

@@ -9,6 +9,8 @@
 #include "features/lists/list_screen.h"
 #include "features/lists/main_full_screen.h"
 #include "features/notes/note_screen.h"
+#include "features/people/department_screen.h"
+#include "features/people/people_screen.h"
 #include "features/review/review_screen.h"
 #include "features/search/search_screen.h"
 #include "features/settings/settings_services.h"
@@ -101,6 +103,13 @@ std::vector<Route> appRoutes(Providers& providers)
             build = [&providers](const RouteMatch&) -> QWidget* {
                 return new SearchScreen(providers, pageRowHooks(providers));
             };
+        } else if (path == u"/department/:id") {
+            // Until the project-task editor exists, a task opens its project page.
+            build = [&providers](const RouteMatch& match) -> QWidget* {
+                return new DepartmentScreen(providers, match.params.value(QStringLiteral("id")), {});
+            };
+        } else if (path == u"/people") {
+            build = [&providers](const RouteMatch&) -> QWidget* { return new PeopleScreen(providers); };
         } else if (path == u"/archive") {
             build = [&providers](const RouteMatch&) -> QWidget* { return new ArchiveScreen(providers); };
         } else if (path == u"/settings") {

@@ -81,6 +81,9 @@ TaskListController::TaskListController(Providers& providers, QString listId, Tas
         if (guard)
             guard->m_model.refreshPlaying(guard->m_hooks.isPlaying);
     });
+    connect(&m_providers.allListsProvider, &ProviderNotifier::changed, this,
+            &TaskListController::readViewerLists);
+    readViewerLists();
     rebuild();
 }
 
@@ -111,6 +114,21 @@ bool TaskListController::readOnly() const
 {
     const auto& list = m_providers.listProvider(m_listId).value();
     return list.hasData() && *list.data && (*list.data)->sharedRole == u"viewer";
+}
+
+void TaskListController::readViewerLists()
+{
+    const auto& lists = m_providers.allListsProvider.value();
+    QSet<QString> viewer;
+    if (lists.hasData()) {
+        for (const db::TaskList& list : *lists.data)
+            if (list.sharedRole == u"viewer")
+                viewer.insert(list.id);
+    }
+    if (viewer == m_viewerLists)
+        return;
+    m_viewerLists = std::move(viewer);
+    rebuild();
 }
 
 void TaskListController::refresh()
@@ -181,6 +199,7 @@ void TaskListController::describeRows(bool reuseRows)
     const auto describe = [&](const db::Task& task, bool inGroup, const TaskRowInfo* unchanged,
                               const QStringList* tagIds) {
         sources.inGroup = inGroup;
+        sources.readOnly = readOnly() || m_viewerLists.contains(task.listId);
         TaskRowInfo row = unchanged ? *unchanged : describeTaskRow(task, sources, l10n, tagIds);
         // The caller marks a group's own row again.
         row.group.reset();
@@ -376,7 +395,9 @@ void TaskListController::startSelection(const QString& taskId)
 void TaskListController::toggleSelect(const QString& taskId)
 {
     QSet<QString> next = m_selection.value_or(QSet<QString>{});
-    if (!next.remove(taskId))
+    const auto task = taskOf(taskId);
+    // A viewer's task cannot be picked for a change in bulk.
+    if (!next.remove(taskId) && !(task && m_viewerLists.contains(task->listId)))
         next.insert(taskId);
     m_selection = next.isEmpty() ? std::nullopt : std::optional(next);
     emit selectionChanged();
@@ -465,7 +486,7 @@ void TaskListController::tap(const QString& taskId)
         toggleSelect(taskId);
         return;
     }
-    if (readOnly())
+    if (readOnly() || m_viewerLists.contains(task->listId))
         return;
     const int row = m_model.rowOf(taskId);
     const TaskRowInfo* info = m_model.infoAt(row);
@@ -489,7 +510,7 @@ void TaskListController::tap(const QString& taskId)
 void TaskListController::longPress(const QString& taskId)
 {
     const auto task = taskOf(taskId);
-    if (!task || !takesGestures())
+    if (!task || !takesGesturesOn(*task))
         return;
     m_hooks.showTaskActions(*task, [guard = QPointer<TaskListController>(this), taskId] {
         if (guard)
@@ -500,21 +521,21 @@ void TaskListController::longPress(const QString& taskId)
 void TaskListController::moreButton(const QString& taskId)
 {
     const auto task = taskOf(taskId);
-    if (task && takesGestures())
+    if (task && takesGesturesOn(*task))
         m_hooks.showTaskActions(*task, {});
 }
 
 void TaskListController::carryBadge(const QString& taskId)
 {
     const TaskRowInfo* info = m_model.infoAt(m_model.rowOf(taskId));
-    if (info && takesGestures() && info->carryDays > 1)
+    if (info && takesGesturesOn(info->task) && info->carryDays > 1)
         m_hooks.showCarrySheet(info->task, info->carryDays);
 }
 
 QFuture<void> TaskListController::checkBox(const QString& taskId)
 {
     const auto task = taskOf(taskId);
-    if (!task || !takesGestures())
+    if (!task || !takesGesturesOn(*task))
         return done();
     if (task->projectId && !task->done) {
         // Posting the day's update marks the item done.
@@ -529,7 +550,7 @@ QFuture<void> TaskListController::checkBox(const QString& taskId)
 QFuture<void> TaskListController::swipeToEnd(const QString& taskId)
 {
     const auto task = taskOf(taskId);
-    if (!task || !takesGestures())
+    if (!task || !takesGesturesOn(*task))
         return done();
     const db::Task deleted = *task;
     return m_providers.write([deleted](repo::Repository& r) { return r.deleteTask(deleted); })
@@ -545,7 +566,7 @@ QFuture<void> TaskListController::swipeToEnd(const QString& taskId)
 void TaskListController::swipeToStart(const QString& taskId)
 {
     const auto task = taskOf(taskId);
-    if (!task || !takesGestures())
+    if (!task || !takesGesturesOn(*task))
         return;
     if (task->refProjectTaskId || task->refTaskId)
         m_hooks.openTodayRefTarget(*task);
@@ -556,7 +577,7 @@ void TaskListController::swipeToStart(const QString& taskId)
 QFuture<void> TaskListController::setPriority(const QString& taskId, int priority)
 {
     const auto task = taskOf(taskId);
-    if (!task || readOnly())
+    if (!task || readOnly() || m_viewerLists.contains(task->listId))
         return done();
     return m_providers.write(
         [task = *task, priority](repo::Repository& r) { return r.setPriority(task, priority); });

@@ -115,6 +115,13 @@ private:
     void describeRows(bool reuseRows);
     std::optional<db::Task> taskOf(const QString& taskId) const;
     bool takesGestures() const { return !selecting() && !readOnly(); }
+    // A task of a list shared with the user as viewer takes no gesture either, wherever it is shown: the
+    // server would refuse the change.
+    bool takesGesturesOn(const db::Task& task) const
+    {
+        return takesGestures() && !m_viewerLists.contains(task.listId);
+    }
+    void readViewerLists();
     std::optional<QString> projectName(const QString& projectId);
     std::optional<db::Project> projectOf(const QString& projectId);
     TaskRowInfo groupHeaderRow(const TodayEntry& entry, const TodayGroupHead& head);
@@ -135,6 +142,7 @@ private:
     std::optional<QString> m_tagFilter;
     std::optional<QSet<QString>> m_selection;
     QHash<QString, ChecklistCount> m_checklists;
+    QSet<QString> m_viewerLists;
     std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> m_subTasks;
     QSet<QString> m_watchedProjects;
     // The day the shown rows were described on: their carry days and badges hold for that day only.

@@ -1,10 +1,14 @@
 #include "list_screen_fixture.h"
 
+#include "core/direction/text_direction.h"
 #include "features/lists/list_menu_entries.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/prompt_text.h"
+#include "features/sharing/activity_sheet.h"
 #include "features/sharing/public_link_dialog.h"
+#include "features/sharing/share_dialog.h"
+#include "features/sharing/shared_chip.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
@@ -376,12 +380,51 @@ TEST_F(ListScreenTest, CopyIdPutsTheBareIdOnTheClipboard)
     EXPECT_EQ(toastText(), u"ID copied");
 }
 
+TEST_F(ListScreenTest, ShareAndActivityOpenForTheListOverThePage)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    screen->choose(listMenu::share);
+    ShareDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<ShareDialog*>(top); found && found->isVisible())
+            dialog = found;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), u"Share “Errands”");
+    dialog->reject();
+    screen->choose(listMenu::activity);
+    ASSERT_TRUE(waitUntil([&] { return BottomSheet::openOver(router.get()) != nullptr; }));
+    auto* sheet = BottomSheet::openOver(router.get())->findChild<ActivitySheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title()->text(), u"Activity · Errands");
+    BottomSheet::openOver(router.get())->closeSheet();
+    EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
+}
+
+TEST_F(ListScreenTest, ASharedListShowsWhoSharedItAndAsWhat)
+{
+    db::TaskList shared = putList(QStringLiteral("Team"), QStringLiteral("viewer"));
+    shared.ownerName = QStringLiteral("Ann");
+    putRaw<db::TaskListsTable>(shared);
+    ListScreen* screen = openList(shared.id);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->sharedChip()->isVisible());
+    EXPECT_EQ(screen->sharedChip()->text(), u"Shared by Ann · Viewer");
+    shared.sharedRole = QStringLiteral("editor");
+    putRaw<db::TaskListsTable>(shared);
+    ASSERT_TRUE(waitUntil([&] { return screen->sharedChip()->text() == u"Shared by Ann · Editor"; }));
+    shared.sharedRole = QStringLiteral("owner");
+    putRaw<db::TaskListsTable>(shared);
+    EXPECT_TRUE(waitUntil([&] { return screen->sharedChip()->isHidden(); }));
+}
+
 TEST_F(ListScreenTest, LaterScreensOpenOverThePageAndCloseWithoutLeavingIt)
 {
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     ListScreen* screen = openList(list.id);
     ASSERT_TRUE(screen);
-    for (const QString& value : {listMenu::share, listMenu::activity, listMenu::project}) {
+    for (const QString& value : {listMenu::project}) {
         screen->choose(value);
         QDialog* later = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())

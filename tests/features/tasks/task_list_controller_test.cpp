@@ -216,6 +216,38 @@ TEST_F(TaskListControllerTest, AViewerListRefusesDropsAndGestures)
     EXPECT_FALSE(storedTask(idOf("A")).done);
 }
 
+TEST_F(TaskListControllerTest, AViewersTaskShownAmongOtherListsTakesNoGestureAndAnEditorsDoes)
+{
+    db::TaskList viewed = makeList(QStringLiteral("Shared to see"));
+    viewed.sharedRole = QStringLiteral("viewer");
+    putRaw<db::TaskListsTable>(viewed);
+    db::TaskList edited = makeList(QStringLiteral("Shared to edit"));
+    edited.sharedRole = QStringLiteral("editor");
+    putRaw<db::TaskListsTable>(edited);
+    const db::Task seen = makeTask(viewed.id, QStringLiteral("Seen"));
+    const db::Task editable = makeTask(edited.id, QStringLiteral("Editable"));
+    // Like the calendar, one view over the tasks of several lists.
+    TaskListController mixed(providers(), list.id, log.hooks());
+    mixed.setTasks(std::vector<db::Task>{seen, editable});
+    ASSERT_TRUE(
+        waitUntil([&] { return mixed.model().taskRowCount() == 2 && mixed.model().infoAt(0)->readOnly; }));
+    EXPECT_FALSE(mixed.model().infoAt(1)->readOnly);
+
+    mixed.tap(seen.id);
+    mixed.longPress(seen.id);
+    await(mixed.checkBox(seen.id));
+    await(mixed.swipeToEnd(seen.id));
+    await(mixed.setPriority(seen.id, 3));
+    EXPECT_TRUE(log.calls.isEmpty());
+    const db::Task stored = storedTask(seen.id);
+    EXPECT_FALSE(stored.done) << "nothing the server would refuse is written";
+    EXPECT_FALSE(stored.deletedAt.has_value());
+    EXPECT_EQ(stored.priority, seen.priority);
+
+    await(mixed.checkBox(editable.id));
+    EXPECT_TRUE(storedTask(editable.id).done);
+}
+
 TEST_F(TaskListControllerTest, SelectionEndsWhenItsLastTaskIsDeselected)
 {
     controller->longPress(idOf("B"));

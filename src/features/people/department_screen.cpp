@@ -1,0 +1,217 @@
+#include "features/people/department_screen.h"
+
+#include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
+#include "features/auth/progress_circle.h"
+#include "features/home/refresh_button.h"
+#include "features/people/department_overview.h"
+#include "features/people/department_view.h"
+#include "features/people/people_shapes.h"
+#include "features/people/person_avatar.h"
+#include "features/people/person_fields.h"
+#include "features/people/screen_bar.h"
+#include "features/shared/icons.h"
+#include "providers.h"
+
+#include <QActionGroup>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+const QColor errorRed(0xE5, 0x39, 0x35);
+
+} // namespace
+
+DepartmentScreen::DepartmentScreen(Providers& providers, const QString& departmentId,
+                                   DepartmentController::EditProjectTask edit, QWidget* parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_controller(new DepartmentController(providers, departmentId, std::move(edit), this))
+    , m_pictures(new AvatarPictures(providers.apiClientProvider.read(), this))
+    , m_model(new DepartmentModel(this))
+    , m_body(new QStackedWidget(this))
+    , m_spinner(new ProgressCircle(32))
+    , m_error(new QLabel)
+    , m_list(new QListView)
+{
+    setObjectName(QStringLiteral("departmentScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const ScreenBar bar = makeScreenBar(this);
+    m_title = bar.title;
+    m_sort = new QToolButton(bar.bar);
+    m_sort->setObjectName(QStringLiteral("departmentSort"));
+    m_sort->setIcon(shapeIcon(peopleShape::sort, AppColors::neutral700(), 20));
+    m_sort->setAutoRaise(true);
+    m_sort->setCursor(Qt::PointingHandCursor);
+    bar.row->addWidget(m_sort);
+    m_refresh = new RefreshButton(
+        QString(), [this] { return m_controller->refresh(); }, bar.bar);
+    bar.row->addWidget(m_refresh);
+    column->addWidget(bar.bar);
+    column->addWidget(m_body, 1);
+
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+    m_error->setObjectName(QStringLiteral("departmentError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setContentsMargins(24, 24, 24, 24);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(errorRed.name()));
+    m_body->addWidget(m_error);
+    m_list->setObjectName(QStringLiteral("departmentList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new DepartmentDelegate(*m_model, *m_pictures, m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->installEventFilter(this);
+    m_body->addWidget(m_list);
+
+    connect(m_sort, &QToolButton::clicked, this, &DepartmentScreen::openSortMenu);
+    connect(m_pictures, &AvatarPictures::arrived, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(m_controller, &DepartmentController::changed, this, &DepartmentScreen::redraw);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &DepartmentScreen::retranslate);
+    retranslate();
+}
+
+QWidget* DepartmentScreen::shownPage() const
+{
+    return m_body->currentWidget();
+}
+
+void DepartmentScreen::retranslate()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    m_sort->setToolTip(l10n.departmentSort());
+    m_sort->setAccessibleName(l10n.departmentSort());
+    m_refresh->setLabel(l10n.homeRefresh());
+    Providers* providers = &m_providers;
+    const auto catalogue = [providers]() -> const AppLocalizations& {
+        return providers->localizationProvider.read().l10n();
+    };
+    m_model->setTexts(
+        {.manager = l10n.roleManager(),
+         .open = l10n.departmentOpen(),
+         .doneWeek = l10n.departmentDoneWeek(),
+         .oldestOpen = l10n.departmentOldestOpen(),
+         .nothingAssigned = l10n.departmentNothingAssigned(),
+         .days = [catalogue](int days) { return catalogue().departmentDays(days); },
+         .unassigned = [catalogue](int count) { return catalogue().departmentUnassigned(count); }});
+    redraw();
+}
+
+void DepartmentScreen::redraw()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const std::optional<Json>& overview = m_controller->overview();
+    const Json department = overview && overview->is_object() && overview->contains("department")
+                                ? (*overview)["department"]
+                                : Json();
+    m_title->setText(optionalText(department, "name").value_or(l10n.menuMyDepartment()));
+    if (m_controller->error()) {
+        m_error->setText(*m_controller->error());
+        m_body->setCurrentWidget(m_error);
+        return;
+    }
+    if (!overview) {
+        m_body->setCurrentIndex(0);
+        return;
+    }
+    const int scroll = m_list->verticalScrollBar()->value();
+    m_model->setRows(departmentRows(*overview, DepartmentController::sort(), l10n));
+    m_list->verticalScrollBar()->setValue(scroll);
+    m_body->setCurrentWidget(m_list);
+}
+
+void DepartmentScreen::openSortMenu()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("departmentSortMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto* group = new QActionGroup(menu);
+    const std::pair<QString, QString> choices[] = {{departmentSort::name, l10n.departmentByName()},
+                                                   {departmentSort::open, l10n.departmentMostOpen()},
+                                                   {departmentSort::oldest, l10n.departmentOldestFirst()}};
+    for (const auto& [value, text] : choices) {
+        QAction* action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(DepartmentController::sort() == value);
+        action->setData(value);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, value] { m_controller->setSort(value); });
+    }
+    menu->popup(m_sort->mapToGlobal(QPoint(0, m_sort->height())));
+}
+
+bool DepartmentScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            clickAt(mouse->position().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DepartmentScreen::clickAt(const QPoint& point)
+{
+    const QModelIndex index = m_list->indexAt(point);
+    if (!index.isValid())
+        return;
+    const QRect area = m_list->visualRect(index);
+    // Parts are placed left to right and mirrored when drawn: the click is mirrored back.
+    const QPoint logical = m_list->layoutDirection() == Qt::RightToLeft
+                               ? QPoint(area.left() + area.right() - point.x(), point.y())
+                               : point;
+    const DepartmentRow& row = m_model->row(index.row());
+    using Kind = DepartmentRow::Kind;
+    if (row.kind == Kind::projects) {
+        const std::vector<Json> projects = listAt(row.data, "projects");
+        const ProjectChipsGeometry chips = DepartmentModel::chipsGeometry(projects, area, m_model->texts());
+        for (std::size_t i = 0; i < projects.size(); ++i) {
+            if (chips.chips[i].contains(logical)) {
+                const Json& project = projects[i];
+                const Json id = project.is_object() && project.contains("id") ? project["id"] : Json();
+                m_controller->openProject(id.is_string() ? fromStd(id.get<std::string>())
+                                                         : (id.is_number() ? fromStd(id.dump()) : QString()));
+                return;
+            }
+        }
+        return;
+    }
+    if (row.kind != Kind::employee)
+        return;
+    const EmployeeCardGeometry card =
+        DepartmentModel::cardGeometry(row.data, m_model->isOpen(row.data), area);
+    if (card.toggle.contains(logical)) {
+        m_model->toggle(index.row());
+        return;
+    }
+    const std::vector<Json> tasks = listAt(row.data, "tasks");
+    for (std::size_t i = 0; i < card.tasks.size() && i < tasks.size(); ++i) {
+        if (card.tasks[i].contains(logical)) {
+            m_controller->openTask(tasks[i]);
+            return;
+        }
+    }
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/people/department_controller.h"
+
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+class AvatarPictures;
+class DepartmentModel;
+class ProgressCircle;
+class RefreshButton;
+
+// How a department's work stands: its manager and members, its projects, and every employee's open
+// tasks. Fetched when the page opens and on refresh.
+class DepartmentScreen final : public QWidget {
+    Q_OBJECT
+public:
+    DepartmentScreen(Providers& providers, const QString& departmentId,
+                     DepartmentController::EditProjectTask edit, QWidget* parent = nullptr);
+
+    DepartmentController& controller() const { return *m_controller; }
+    DepartmentModel& model() const { return *m_model; }
+    QLabel* title() const { return m_title; }
+    QLabel* errorText() const { return m_error; }
+    QListView* list() const { return m_list; }
+    QToolButton* sortButton() const { return m_sort; }
+    RefreshButton* refreshButton() const { return m_refresh; }
+    QWidget* shownPage() const;
+    // What a click at a point of the list's viewport does.
+    void clickAt(const QPoint& point);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void redraw();
+    void retranslate();
+    void openSortMenu();
+
+    Providers& m_providers;
+    DepartmentController* m_controller;
+    AvatarPictures* m_pictures;
+    DepartmentModel* m_model;
+    QLabel* m_title;
+    QToolButton* m_sort;
+    RefreshButton* m_refresh;
+    QStackedWidget* m_body;
+    ProgressCircle* m_spinner;
+    QLabel* m_error;
+    QListView* m_list;
+};
+
+} // namespace tavrik::ui

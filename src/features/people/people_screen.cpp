@@ -1,0 +1,153 @@
+#include "features/people/people_screen.h"
+
+#include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
+#include "data/api/api_client.h"
+#include "features/auth/progress_circle.h"
+#include "features/home/refresh_button.h"
+#include "features/people/people_controller.h"
+#include "features/people/people_shapes.h"
+#include "features/people/people_view.h"
+#include "features/people/person_avatar.h"
+#include "features/people/screen_bar.h"
+#include "features/shared/icons.h"
+#include "features/task_editor/editor_providers.h"
+#include "providers.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+const QColor errorRed(0xE5, 0x39, 0x35);
+
+} // namespace
+
+PeopleScreen::PeopleScreen(Providers& providers, QWidget* parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_controller(new PeopleController(providers.apiClientProvider.read(),
+                                        EditorProviders::of(providers).peopleProvider, this))
+    , m_pictures(new AvatarPictures(providers.apiClientProvider.read(), this))
+    , m_model(new PeopleModel(this))
+    , m_body(new QStackedWidget(this))
+    , m_spinner(new ProgressCircle(32))
+    , m_error(new QLabel)
+    , m_empty(new QWidget)
+    , m_list(new QListView)
+{
+    setObjectName(QStringLiteral("peopleScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const ScreenBar bar = makeScreenBar(this);
+    m_title = bar.title;
+    m_refresh = new RefreshButton(
+        QString(), [this] { return m_controller->refresh(); }, bar.bar);
+    bar.row->addWidget(m_refresh);
+    column->addWidget(bar.bar);
+    column->addWidget(m_body, 1);
+
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+
+    m_error->setObjectName(QStringLiteral("peopleError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setContentsMargins(24, 24, 24, 24);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(errorRed.name()));
+    m_body->addWidget(m_error);
+
+    m_empty->setObjectName(QStringLiteral("peopleEmpty"));
+    auto* emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->addStretch(1);
+    auto* emptyIcon = new QLabel(m_empty);
+    emptyIcon->setObjectName(QStringLiteral("peopleEmptyIcon"));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
+    auto* emptyText = new QLabel(m_empty);
+    emptyText->setObjectName(QStringLiteral("peopleEmptyText"));
+    emptyText->setTextFormat(Qt::PlainText);
+    emptyText->setWordWrap(true);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setContentsMargins(32, 8, 32, 8);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(1);
+    setThemedStyleSheet(m_empty, [emptyIcon](const AppPalette& colors) {
+        emptyIcon->setPixmap(
+            shapePixmap(peopleShape::people, colors.neutral500, 48, emptyIcon->devicePixelRatioF()));
+        return QStringLiteral("#peopleEmptyText { color: %1; font-size: 14px; }")
+            .arg(colors.neutral500.name());
+    });
+    m_body->addWidget(m_empty);
+
+    m_list->setObjectName(QStringLiteral("peopleList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new PeopleDelegate(*m_model, *m_pictures, m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_body->addWidget(m_list);
+
+    connect(m_pictures, &AvatarPictures::arrived, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(m_controller, &PeopleController::changed, this, &PeopleScreen::redraw);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, &PeopleScreen::retranslate);
+    retranslate();
+}
+
+QWidget* PeopleScreen::shownPage() const
+{
+    return m_body->currentWidget();
+}
+
+void PeopleScreen::retranslate()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    m_title->setText(l10n.menuPeople());
+    m_refresh->setLabel(l10n.homeRefresh());
+    findChild<QLabel*>(QStringLiteral("peopleEmptyText"))->setText(l10n.peopleEmpty());
+    const QString address =
+        m_providers.apiClientProvider.read().baseUrl().host() + QStringLiteral("/organisation/");
+    m_model->setTexts({.company = l10n.peopleCompany(),
+                       .managedOnWeb = l10n.peopleManagedOnWeb(address),
+                       .noDepartment = l10n.peopleNoDepartment(),
+                       .sharedWithMe = l10n.peopleSharedWithMe(),
+                       .empty = l10n.peopleEmpty(),
+                       .manager = l10n.roleManager(),
+                       .members = [this](int count) {
+                           return m_providers.localizationProvider.read().l10n().peopleMembers(count);
+                       }});
+    redraw();
+}
+
+void PeopleScreen::redraw()
+{
+    switch (m_controller->shown()) {
+    case PeopleController::Shown::loading:
+        m_body->setCurrentIndex(0);
+        return;
+    case PeopleController::Shown::error:
+        m_error->setText(m_controller->error().value_or(QString()));
+        m_body->setCurrentWidget(m_error);
+        return;
+    case PeopleController::Shown::empty:
+        m_body->setCurrentWidget(m_empty);
+        return;
+    case PeopleController::Shown::list:
+        break;
+    }
+    m_model->setRows(m_controller->rows());
+    m_body->setCurrentWidget(m_list);
+}
+
+} // namespace tavrik::ui

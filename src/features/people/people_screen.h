@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+class AvatarPictures;
+class PeopleController;
+class PeopleModel;
+class ProgressCircle;
+class RefreshButton;
+
+// Everybody the user works with: the company's members by department, then the people the user shares
+// projects or lists with. Fetched when the page opens and on refresh.
+class PeopleScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PeopleScreen(Providers& providers, QWidget* parent = nullptr);
+
+    PeopleController& controller() const { return *m_controller; }
+    QLabel* title() const { return m_title; }
+    QLabel* errorText() const { return m_error; }
+    QWidget* emptyState() const { return m_empty; }
+    QListView* list() const { return m_list; }
+    PeopleModel& model() const { return *m_model; }
+    RefreshButton* refreshButton() const { return m_refresh; }
+    QWidget* shownPage() const;
+
+private:
+    void redraw();
+    void retranslate();
+
+    Providers& m_providers;
+    PeopleController* m_controller;
+    AvatarPictures* m_pictures;
+    PeopleModel* m_model;
+    QLabel* m_title;
+    RefreshButton* m_refresh;
+    QStackedWidget* m_body;
+    ProgressCircle* m_spinner;
+    QLabel* m_error;
+    QWidget* m_empty;
+    QListView* m_list;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,219 @@
+#include "scenario_fixture.h"
+
+#include "features/lists/list_menu_entries.h"
+#include "features/lists/list_screen.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shared/section_bar.h"
+#include "features/sharing/activity_sheet.h"
+#include "features/sharing/share_controller.h"
+#include "features/sharing/share_dialog.h"
+#include "features/tasks/task_list_view.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include <httplib.h>
+
+namespace tavrik::ui {
+namespace {
+
+// A second account that works with the shared list through the server's interface, as its own client
+// would.
+class OtherClient {
+public:
+    OtherClient(testserver::TestServer& server, const std::string& email, const std::string& name)
+        : m_server(server)
+        , m_client(server.origin())
+    {
+        m_id = server.createUser(email, name);
+        m_token = server.issueTokens(m_id).access;
+    }
+    Json call(const std::string& method, const std::string& path, const Json& body = Json::object())
+    {
+        const httplib::Headers headers{{"Authorization", "Bearer " + m_token}};
+        const std::string url = std::string(api::ApiClient::basePath) + path;
+        const auto answer = method == "GET" ? m_client.Get(url, headers)
+                                            : m_client.Post(url, headers, body.dump(), "application/json");
+        if (!answer || answer->status >= 300)
+            throw std::runtime_error(method + " " + path + " failed");
+        return answer->body.empty() ? Json() : Json::parse(answer->body);
+    }
+
+    // The role the account has on the list, "none" when the list is not among its lists.
+    std::string sharedRole(const QString& listId)
+    {
+        const Json pulled = call("GET", "/sync/?since=0");
+        for (const Json& list : pulled["tasklist"])
+            if (list["id"] == listId.toStdString())
+                return list.value("shared_role", std::string("owner"));
+        return "none";
+    }
+
+private:
+    testserver::TestServer& m_server;
+    httplib::Client m_client;
+    qint64 m_id = 0;
+    std::string m_token;
+};
+
+class SharingScenarioTest : public ScenarioFixture {
+protected:
+    ListScreen* listScreen() { return shownWidget<ListScreen>(); }
+    QStringList titlesShown()
+    {
+        QStringList titles;
+        const TaskListModel& model = listScreen()->taskList()->controller().model();
+        for (int row = 0; row < model.taskRowCount(); ++row)
+            titles << model.infoAt(row)->task.title;
+        return titles;
+    }
+
+    void createList(const QString& name)
+    {
+        const AppLocalizationsEn en;
+        for (QToolButton* destination : shownWidget<AppShell>()->destinations())
+            if (destination->property("tabKey").toString() == u"lists")
+                ASSERT_TRUE(click(destination));
+        BarButton* newList = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return (newList = shownWidget<BarButton>(
+                        [&](BarButton* b) { return b->accessibleName() == en.homeNewTaskList(); }));
+        }));
+        ASSERT_TRUE(click(newList));
+        QWidget* prompt = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return (prompt =
+                        shownWidget<QWidget>([](QWidget* w) { return w->objectName() == u"promptText"; }));
+        }));
+        auto* field = prompt->findChild<QLineEdit*>();
+        QTest::keyClicks(field, name);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return listScreen() && listScreen()->showsList(); }));
+    }
+
+    ::testing::AssertionResult chooseFromListMenu(const QString& value)
+    {
+        auto result = click(listScreen()->menuButton());
+        if (!result)
+            return result;
+        QMenu* menu = nullptr;
+        test::waitUntil([&] {
+            return (menu = shownWidget<QMenu>([](QMenu* m) { return m->objectName() == u"listMenu"; })) !=
+                   nullptr;
+        });
+        if (!menu)
+            return ::testing::AssertionFailure() << "the list menu did not open";
+        for (QAction* action : menu->actions())
+            if (action->data().toString() == value)
+                return click(menu, menu->actionGeometry(action).center());
+        return ::testing::AssertionFailure() << "no menu entry " << value.toStdString();
+    }
+
+    ShareDialog* openShareDialog()
+    {
+        EXPECT_TRUE(chooseFromListMenu(listMenu::share));
+        ShareDialog* dialog = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            return (dialog = shownWidget<ShareDialog>()) && dialog->controller().shares().has_value();
+        }));
+        return dialog;
+    }
+    std::vector<Json> sharesOnServer(const QString& listId)
+    {
+        return test::await(providers->apiClientProvider.read().listShares(listId, {}));
+    }
+    bool idle(ShareDialog* dialog)
+    {
+        test::drainEvents();
+        return !dialog->controller().isBusy();
+    }
+};
+
+TEST_F(SharingScenarioTest, AListSharedWithASecondAccountGetsItsTaskAndLosesTheAccessAgain)
+{
+    startAsMain();
+    root->resize(1100, 800);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    OtherClient bob(server, "bob@example.org", "Bob");
+
+    ASSERT_NO_FATAL_FAILURE(createList(QStringLiteral("Team plans")));
+    const QString listId = listScreen()->controller().listId();
+    ASSERT_TRUE(waitWhileTimePasses([&] { return server.row("tasklist", listId.toStdString()).has_value(); }))
+        << "the new list reaches the server before it can be shared";
+
+    ShareDialog* dialog = openShareDialog();
+    ASSERT_TRUE(dialog);
+    QTest::keyClicks(dialog->input(), QStringLiteral("Bob@Example.org"));
+    ASSERT_TRUE(click(dialog->inviteButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return idle(dialog) && dialog->controller().shares()->size() == 1; }));
+    EXPECT_EQ(dialog->controller().shares()->front()["status"], "pending");
+    ASSERT_TRUE(click(dialog->closeButton()));
+
+    const Json invitations = bob.call("GET", "/shares/invitations/");
+    ASSERT_EQ(invitations.size(), 1u);
+    EXPECT_EQ(invitations[0]["name"], "Team plans");
+    bob.call("POST", "/shares/" + invitations[0]["id"].get<std::string>() + "/accept/");
+    const Json pushed = bob.call(
+        "POST", "/sync/",
+        {{"mutations", Json::array({{{"entity", "task"},
+                                     {"id", "bob-task-1"},
+                                     {"op", "upsert"},
+                                     {"data", {{"list", listId.toStdString()}, {"title", "Book the room"}}},
+                                     {"updated_at", "2026-03-02T10:00:00.000Z"}}})}});
+
+    // A sync that was running when the task was pushed may have missed it: the next one brings it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (titlesShown().contains(QStringLiteral("Book the room")))
+            return true;
+        if (syncState() != sync::SyncState::syncing)
+            providers->syncServiceProvider.read().sync();
+        return false;
+    })) << "the other account's task arrives with the sync: "
+        << pushed.dump() << titlesShown().join(u',').toStdString();
+
+    ASSERT_TRUE(chooseFromListMenu(listMenu::activity));
+    ActivitySheet* activity = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (activity = shownWidget<ActivitySheet>()) != nullptr; }));
+    QStringList lines;
+    ASSERT_TRUE(test::waitUntil([&] {
+        lines.clear();
+        for (QLabel* who : activity->rows()->findChildren<QLabel*>(QStringLiteral("activityWho")))
+            lines << who->text();
+        return lines.contains(QStringLiteral("Bob · changed a task"));
+    })) << lines.join(u'\n').toStdString();
+    BottomSheet::openOver(listScreen())->closeSheet();
+    ASSERT_TRUE(test::waitUntil([&] { return !shownWidget<ActivitySheet>(); }));
+
+    dialog = openShareDialog();
+    ASSERT_TRUE(dialog);
+    QComboBox* role = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (role = shownWidget<QComboBox>([&](QComboBox* box) {
+                    return box->objectName() == u"shareRowRole" && dialog->isAncestorOf(box);
+                }));
+    }));
+    EXPECT_EQ(role->currentText(), u"Editor");
+    role->setCurrentIndex(role->findData(QStringLiteral("viewer")));
+    emit role->activated(role->currentIndex());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return idle(dialog) && sharesOnServer(listId).front()["role"] == "viewer"; }));
+    EXPECT_EQ(bob.sharedRole(listId), "viewer");
+
+    QToolButton* remove = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (remove = shownWidget<QToolButton>([&](QToolButton* b) {
+                    return b->objectName() == u"shareRowRemove" && dialog->isAncestorOf(b);
+                }));
+    }));
+    ASSERT_TRUE(click(remove));
+    ASSERT_TRUE(test::waitUntil([&] { return idle(dialog) && dialog->controller().shares()->empty(); }));
+    EXPECT_TRUE(sharesOnServer(listId).empty());
+    EXPECT_EQ(bob.sharedRole(listId), "none") << "the list is no longer Bob's to see";
+    EXPECT_TRUE(dialog->nobody()->isVisible());
+}
+
+} // namespace
+} // namespace tavrik::ui
