@@ -9,6 +9,7 @@
 #include "features/lists/list_menu_entries.h"
 #include "features/lists/list_page_parts.h"
 #include "features/lists/list_project_chip.h"
+#include "features/lists/project_picker_sheet.h"
 #include "features/media/read_aloud_button.h"
 #include "features/shared/async_view.h"
 #include "features/shared/entry_menu.h"
@@ -298,7 +299,18 @@ void ListScreen::choose(const QString& value)
     QPointer<ListScreen> self(this);
     if (value == listMenu::publicLink) {
         showPublicLinkDialog(this, m_providers, list.id, QStringLiteral("list"), list.name);
-    } else if (value == listMenu::share || value == listMenu::activity || value == listMenu::project) {
+    } else if (value == listMenu::project) {
+        pickProjectForList(this, m_providers, list.projectId)
+            .then(this, [self, list](const std::optional<QString>& picked) {
+                if (!self || !picked)
+                    return;
+                const std::optional<QString> projectId = picked->isEmpty() ? std::nullopt : picked;
+                const bool main = projectId && list.projectMain.value_or(false);
+                self->m_providers.write([list, projectId, main](repo::Repository& r) {
+                    return r.setListProject(list, projectId, main);
+                });
+            });
+    } else if (value == listMenu::share || value == listMenu::activity) {
         const auto entries = listMenuEntries(list, l10n);
         const auto entry = std::find_if(entries.begin(), entries.end(),
                                         [&value](const ListMenuEntry& e) { return e.value == value; });

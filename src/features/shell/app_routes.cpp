@@ -9,6 +9,8 @@
 #include "features/lists/list_screen.h"
 #include "features/lists/main_full_screen.h"
 #include "features/notes/note_screen.h"
+#include "features/projects/project_screen.h"
+#include "features/projects/projects_screen.h"
 #include "features/review/review_screen.h"
 #include "features/search/search_screen.h"
 #include "features/settings/settings_services.h"
@@ -103,6 +105,14 @@ std::vector<Route> appRoutes(Providers& providers)
             };
         } else if (path == u"/archive") {
             build = [&providers](const RouteMatch&) -> QWidget* { return new ArchiveScreen(providers); };
+        } else if (path == u"/project/:id") {
+            build = [&providers](const RouteMatch& match) -> QWidget* {
+                return new ProjectScreen(providers, match.params.value(QStringLiteral("id")), false);
+            };
+        } else if (path == u"/projects") {
+            build = [&providers](const RouteMatch&) -> QWidget* {
+                return new ProjectsScreen(providers, false);
+            };
         } else if (path == u"/settings") {
             build = [&providers](const RouteMatch&) -> QWidget* {
                 return new SettingsScreen(settingsScreenServices(providers, settingsHooks(providers)),
