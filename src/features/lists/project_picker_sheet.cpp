@@ -9,6 +9,7 @@
 #include "providers.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPromise>
 #include <QVBoxLayout>
 
@@ -34,9 +35,11 @@ QFuture<std::optional<QString>> pickProjectForList(QWidget* context, Providers& 
     title->setContentsMargins(16, 8, 16, 8);
     column->addWidget(title);
     auto* sheet = new BottomSheet(context, content);
-    const auto addRow = [&](const QIcon& icon, const QString& text, const QString& value, bool selected) {
+    const auto addRow = [sheet, answer, content, column](const QIcon& icon, const QString& text,
+                                                         const QString& value, bool selected) {
         auto* row = new SheetEntry(icon, text, {}, content);
         row->setObjectName(value.isEmpty() ? QStringLiteral("noProject") : value);
+        row->setProperty("value", value);
         row->setCheckable(true);
         row->setChecked(selected);
         if (selected)
@@ -46,15 +49,25 @@ QFuture<std::optional<QString>> pickProjectForList(QWidget* context, Providers& 
             sheet->closeSheet();
         });
         column->addWidget(row);
+        return row;
     };
     addRow(makeIcon(Icon::close, AppColors::neutral700(), 20), l10n.projectPickerNone(), QString(),
            !currentProjectId);
-    for (const db::Project& project : valueOrEmpty(providers.projectsProvider)) {
-        if (project.deletedAt)
-            continue;
-        addRow(shapeIcon(listIcons::folder, AppColors::fromHex(project.color), 20), project.name, project.id,
-               currentProjectId == project.id);
-    }
+    // The projects follow the store while the sheet is open.
+    auto shown = std::make_shared<QList<QPointer<SheetEntry>>>();
+    const auto fill = [&providers, addRow, shown, currentProjectId] {
+        for (const QPointer<SheetEntry>& row : *shown)
+            delete row.data();
+        shown->clear();
+        for (const db::Project& project : valueOrEmpty(providers.projectsProvider)) {
+            if (project.deletedAt)
+                continue;
+            shown->append(addRow(shapeIcon(listIcons::folder, AppColors::fromHex(project.color), 20),
+                                 project.name, project.id, currentProjectId == project.id));
+        }
+    };
+    QObject::connect(&providers.projectsProvider, &ui::ProviderNotifier::changed, content, fill);
+    fill();
     QObject::connect(sheet, &BottomSheet::closed, sheet, [promise, answer] {
         promise->addResult(*answer);
         promise->finish();

@@ -176,6 +176,9 @@ QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, Providers& pro
     QPointer<QWidget> caller(context);
     Providers* container = &providers;
     auto& members = ProjectState::of(providers).projectMembersProvider(projectId);
+    // Members already fetched are used as they are; a fetch that failed is tried once more.
+    if (members.value().hasError())
+        members.invalidate();
     members.whenReady(context, [promise, caller, container, current](const AsyncValue<Json>& value) {
         const AppLocalizations& l10n = container->localizationProvider.read().l10n();
         if (value.hasError() || !value.data) {

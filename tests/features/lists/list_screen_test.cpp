@@ -346,7 +346,7 @@ TEST_F(ListScreenTest, LaterScreensOpenOverThePageAndCloseWithoutLeavingIt)
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     ListScreen* screen = openList(list.id);
     ASSERT_TRUE(screen);
-    for (const QString& value : {listMenu::share, listMenu::activity, listMenu::project}) {
+    for (const QString& value : {listMenu::share, listMenu::activity}) {
         screen->choose(value);
         QDialog* later = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -357,6 +357,22 @@ TEST_F(ListScreenTest, LaterScreensOpenOverThePageAndCloseWithoutLeavingIt)
         EXPECT_FALSE(later->isVisible());
         EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
     }
+}
+
+TEST_F(ListScreenTest, TheProjectPickerLinksTheListAndUnlinksIt)
+{
+    const db::Project project =
+        await(repository().createProject(QStringLiteral("Apollo"), std::nullopt, QString(), false));
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return ui::valueOrEmpty(providers().projectsProvider).size() == 1; }));
+    screen->choose(listMenu::project);
+    ASSERT_TRUE(chooseInSheet(project.id));
+    ASSERT_TRUE(waitUntil([&] { return storedList(list.id).projectId == project.id; }));
+    screen->choose(listMenu::project);
+    ASSERT_TRUE(chooseInSheet(QString()));
+    ASSERT_TRUE(waitUntil([&] { return !storedList(list.id).projectId; }));
 }
 
 TEST_F(ListScreenTest, PublicLinkOpensThePublicLinkDialogForTheList)
