@@ -15,11 +15,7 @@ namespace tavrik::test {
 // tasks put in place the way a pull stores them.
 class ProjectsFixture : public ::testing::Test {
 protected:
-    explicit ProjectsFixture(bool virtualClock = true)
-        : shell(ShellOptions{.virtualClock = virtualClock})
-    {
-        shell.clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-    }
+    ProjectsFixture() { shell.clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0))); }
 
     Providers& providers() { return *shell.providers; }
     repo::Repository& repository() { return providers().repositoryProvider.read(); }
@@ -79,7 +75,7 @@ protected:
             providers().databaseProvider.read().setValue(QStringLiteral("my_user_id"), QString::number(id)));
     }
 
-    ShellFixture shell;
+    ShellFixture shell{ShellOptions{.virtualClock = true}};
 };
 
 } // namespace tavrik::test
