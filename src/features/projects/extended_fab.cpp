@@ -67,7 +67,8 @@ void ExtendedFab::paintEvent(QPaintEvent*)
     painter.setPen(Qt::white);
     const QRect label = rtl ? QRect(inset, 0, width() - 2 * inset - glyph - gap, height())
                             : QRect(inset + glyph + gap, 0, width() - 2 * inset - glyph - gap, height());
-    painter.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    painter.drawText(label, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                     text());
 }
 
 } // namespace tavrik::ui

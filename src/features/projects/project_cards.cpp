@@ -221,7 +221,8 @@ void ProjectCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect dates(p.text.left(), p.text.top() + nameHeight + 4, p.text.width(),
                       QFontMetrics(small).height());
     painter->drawText(dates,
-                      Qt::AlignVCenter | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+                      Qt::AlignVCenter | Qt::AlignAbsolute |
+                          (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
                       QFontMetrics(small).elidedText(datesLine(project), Qt::ElideRight, dates.width()));
 
     if (isPinned(project))

@@ -153,7 +153,7 @@ ProjectHeader::ProjectHeader(Providers& providers, QWidget* parent)
     , m_dates(new QLabel(this))
     , m_bar(new QProgressBar(this))
 {
-    setObjectName(QStringLiteral("projectHeader"));
+    setObjectName(QStringLiteral("card"));
     setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);

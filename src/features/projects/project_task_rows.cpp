@@ -259,9 +259,10 @@ void ProjectTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         if (names.size() > 3) {
             painter->setFont(endFont(option.font));
             painter->setPen(c.neutral500);
-            painter->drawText(
-                p.avatars, Qt::AlignVCenter | (direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight),
-                QStringLiteral("+%1").arg(names.size() - 3));
+            painter->drawText(p.avatars,
+                              Qt::AlignVCenter | Qt::AlignAbsolute |
+                                  (direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight),
+                              QStringLiteral("+%1").arg(names.size() - 3));
         }
     }
 
