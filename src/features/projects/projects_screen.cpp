@@ -71,6 +71,11 @@ ProjectsScreen::ProjectsScreen(Providers& providers, bool isTab, QWidget* parent
     m_searchButton->setObjectName(QStringLiteral("projectsSearchButton"));
     connect(m_searchButton, &QToolButton::clicked, this, [this] { setSearchOpen(!m_searchOpen); });
     row->addWidget(m_searchButton);
+    m_closeSearchButton = new ShellIconButton(QStringLiteral(":/assets/icons/close.svg"), bar);
+    m_closeSearchButton->setObjectName(QStringLiteral("projectsCloseSearch"));
+    m_closeSearchButton->hide();
+    connect(m_closeSearchButton, &QToolButton::clicked, this, [this] { setSearchOpen(false); });
+    row->addWidget(m_closeSearchButton);
     row->addWidget(new AppMenuButton(providers, bar));
     row->addSpacing(4);
     page->addWidget(bar);
@@ -117,8 +122,10 @@ void ProjectsScreen::retranslate()
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     m_title->setText(l10n.tabProjects());
     m_search->setPlaceholderText(l10n.projectsSearchHint());
-    m_searchButton->setToolTip(l10n.projectsSearch());
-    m_searchButton->setAccessibleName(l10n.projectsSearch());
+    for (QToolButton* button : {m_searchButton, m_closeSearchButton}) {
+        button->setToolTip(l10n.projectsSearch());
+        button->setAccessibleName(l10n.projectsSearch());
+    }
     m_empty->setMessage(l10n.projectsEmpty());
     m_noMatch->setText(l10n.projectsNoMatch());
     m_new->setText(l10n.projectsNewButton());
@@ -137,7 +144,8 @@ void ProjectsScreen::setSearchOpen(bool open)
     } else {
         m_search->clear();
     }
-    m_searchButton->setProperty("searchOpen", open);
+    m_searchButton->setVisible(!open);
+    m_closeSearchButton->setVisible(open);
     refresh();
 }
 

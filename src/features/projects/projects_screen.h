@@ -28,7 +28,8 @@ public:
 
     ProjectsController& controller() const { return *m_controller; }
     ProjectCardsView* cards() const { return m_cards; }
-    QToolButton* searchButton() const { return m_searchButton; }
+    // The magnifier while the title shows, the close button while the search does.
+    QToolButton* searchButton() const { return m_searchOpen ? m_closeSearchButton : m_searchButton; }
     QLineEdit* searchField() const { return m_search; }
     QLabel* titleLabel() const { return m_title; }
     EmptyState* emptyState() const { return m_empty; }
@@ -47,6 +48,7 @@ private:
     QLabel* m_title;
     QLineEdit* m_search;
     QToolButton* m_searchButton;
+    QToolButton* m_closeSearchButton;
     QStackedWidget* m_body;
     ProjectCardsView* m_cards;
     EmptyState* m_empty;

@@ -289,6 +289,22 @@ TEST_F(ProjectTaskEditorTest, ATaskDeletedElsewhereIsNotBroughtBack)
     EXPECT_TRUE(queued().empty());
 }
 
+TEST_F(ProjectTaskEditorTest, TheCommentsStandBesideTheFormFrom760PixelsAndBelowItUnder)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1);
+    open();
+    for (const auto& [width, wide] : {std::pair{760, true}, std::pair{759, false}}) {
+        window.resize(width, 800);
+        drainEvents();
+        ProjectTaskEditor* editor = edit(task);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->isWide(), wide) << width;
+        editor->reject();
+        drainEvents();
+    }
+}
+
 TEST_F(ProjectTaskEditorTest, ABlankTitleSavesNothingAndAViewerCannotSave)
 {
     putProject(QStringLiteral("p"), QStringLiteral("Shared"), {}, {}, QStringLiteral("viewer"));
