@@ -115,6 +115,12 @@ ProjectScreen::ProjectScreen(Providers& providers, const QString& projectId, boo
     };
     connect(&providers.todayRefsProvider, &ProviderNotifier::changed, this, showToday);
     showToday();
+    EditorProviders& editor = EditorProviders::of(providers);
+    const auto showChecklists = [this, &editor] {
+        m_rows->rowsModel()->setChecklists(editor.subTaskCounts());
+    };
+    connect(&editor.allSubTasksProvider, &ProviderNotifier::changed, this, showChecklists);
+    showChecklists();
     refresh();
 }
 

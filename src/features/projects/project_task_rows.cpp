@@ -6,6 +6,7 @@
 #include "features/projects/project_icons.h"
 #include "features/search/row_text.h"
 #include "features/shared/icons.h"
+#include "features/task_editor/editor_icons.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QContextMenuEvent>
@@ -26,6 +27,7 @@ constexpr int avatarStep = 14;
 constexpr int iconButton = 26;
 constexpr int flagButton = 24;
 constexpr int longPressMs = 500;
+constexpr int checklistIcon = 12;
 
 QFont titleFont(const QFont& base)
 {
@@ -41,6 +43,11 @@ QFont endFont(const QFont& base)
     font.setPixelSize(11);
     font.setWeight(QFont::DemiBold);
     return font;
+}
+
+QString checklistText(const SubTaskCount& count)
+{
+    return QStringLiteral("%1/%2").arg(count.done).arg(count.total);
 }
 
 QString initialOf(const QString& name)
@@ -111,6 +118,18 @@ void ProjectTaskRowsModel::setLook(const QString& color, const QStringList& stat
     m_states = states;
     if (!m_tasks.empty())
         emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void ProjectTaskRowsModel::setChecklists(QHash<QString, SubTaskCount> counts)
+{
+    if (counts == m_checklists)
+        return;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QString& id = taskAt(row).id;
+        if (counts.value(id) != m_checklists.value(id))
+            emit dataChanged(index(row), index(row));
+    }
+    m_checklists = std::move(counts);
 }
 
 void ProjectTaskRowsModel::setOnToday(QSet<QString> ids)
@@ -186,6 +205,13 @@ ProjectTaskRowParts ProjectTaskRowDelegate::parts(const QRect& row, const Projec
     parts.flag = startRect(row, end, middle - flagButton / 2, flagButton, flagButton, direction);
     end -= iconButton;
     parts.today = startRect(row, end, middle - iconButton / 2, iconButton, iconButton, direction);
+    const SubTaskCount checklist = model.checklistOf(task.id);
+    if (checklist.total > 0) {
+        const int width =
+            checklistIcon + 4 + 12 + QFontMetrics(endFont(font)).horizontalAdvance(checklistText(checklist));
+        end -= width + 4;
+        parts.checklist = startRect(row, end, middle - 9, width, 18, direction);
+    }
     const int names = int(projectAssigneeNames(task).size());
     if (names > 0) {
         const int shown = std::min(names, 3);
@@ -264,6 +290,24 @@ void ProjectTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                                   (direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight),
                               QStringLiteral("+%1").arg(names.size() - 3));
         }
+    }
+
+    const SubTaskCount checklist = model.checklistOf(task.id);
+    if (checklist.total > 0) {
+        const bool complete = checklist.done == checklist.total;
+        const QColor ink = complete ? c.accent700 : c.neutral500;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(complete ? c.accent100 : c.fill);
+        painter->drawRoundedRect(p.checklist, 9, 9);
+        const bool rtl = direction == Qt::RightToLeft;
+        const QRect icon(rtl ? p.checklist.right() - 6 - checklistIcon : p.checklist.left() + 6,
+                         p.checklist.center().y() - checklistIcon / 2, checklistIcon, checklistIcon);
+        painter->drawPixmap(icon, editorPixmap(EditorIcon::checklist, ink, checklistIcon, dpr));
+        painter->setFont(endFont(option.font));
+        painter->setPen(ink);
+        const QRect label = rtl ? p.checklist.adjusted(6, 0, -(10 + checklistIcon), 0)
+                                : p.checklist.adjusted(10 + checklistIcon, 0, -6, 0);
+        painter->drawText(label, Qt::AlignCenter, checklistText(checklist));
     }
 
     const bool onToday = model.isOnToday(task.id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "features/task_editor/editor_providers.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -31,18 +32,22 @@ public:
     const QStringList& states() const { return m_states; }
     const QString& color() const { return m_color; }
     bool isOnToday(const QString& taskId) const { return m_onToday.contains(taskId); }
+    // The checklist progress of a task; none without items.
+    SubTaskCount checklistOf(const QString& taskId) const { return m_checklists.value(taskId); }
 
     // Rows that stayed are repainted in place; added rows at the end are inserted; anything else is
     // laid out anew.
     void setTasks(std::vector<db::ProjectTask> tasks);
     void setLook(const QString& color, const QStringList& states);
     void setOnToday(QSet<QString> ids);
+    void setChecklists(QHash<QString, SubTaskCount> counts);
 
 private:
     std::vector<db::ProjectTask> m_tasks;
     QStringList m_states;
     QString m_color;
     QSet<QString> m_onToday;
+    QHash<QString, SubTaskCount> m_checklists;
 };
 
 // Where the controls of one row sit.
@@ -50,6 +55,7 @@ struct ProjectTaskRowParts {
     QRect tick;
     QRect title;
     QRect avatars;
+    QRect checklist;
     QRect today;
     QRect flag;
     QRect status;

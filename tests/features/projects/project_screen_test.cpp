@@ -85,6 +85,22 @@ TEST_F(ProjectScreenTest, TickingARowWritesItDoneWithTheLastStateAndBack)
     EXPECT_EQ(stored<db::ProjectTasksTable>(task.id)->status, QStringLiteral("To do"));
 }
 
+TEST_F(ProjectScreenTest, ARowShowsItsChecklistProgress)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Draft"}; }));
+    EXPECT_TRUE(screen->taskRows()->partsOf(0).checklist.isEmpty());
+    const db::SubTask item = await(repository().createSubTask(task.id, QStringLiteral("Outline")));
+    await(repository().createSubTask(task.id, QStringLiteral("Review")));
+    await(repository().toggleSubTask(item));
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->taskRows()->rowsModel()->checklistOf(task.id) == SubTaskCount{.done = 1, .total = 2};
+    }));
+    EXPECT_FALSE(screen->taskRows()->partsOf(0).checklist.isEmpty());
+}
+
 TEST_F(ProjectScreenTest, AddingATaskListsItLast)
 {
     putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
