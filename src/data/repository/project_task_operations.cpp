@@ -57,6 +57,10 @@ QFuture<db::ProjectTask> ProjectTaskOperations::createProjectTask(const QString&
 void ProjectTaskOperations::updateProjectTask(RepositoryContext& context, sql::Connection& db,
                                               const db::ProjectTask& projectTask)
 {
+    // A copy taken before the task was deleted elsewhere must not bring it back.
+    const std::optional<db::ProjectTask> stored = sql::selectById<db::ProjectTasksTable>(db, projectTask.id);
+    if (!stored || stored->deletedAt)
+        throw RepositoryError(QStringLiteral("project task %1 is no longer stored").arg(projectTask.id));
     const QDateTime now = context.now();
     storeProjectTask(context, db, projectTask.copyWith({.updatedAt = now}), now);
 }

@@ -1,5 +1,6 @@
 #include "features/home/main_section.h"
 
+#include "features/home/assigned_to_me_card.h"
 #include "features/home/briefing_card.h"
 #include "features/home/focus_card.h"
 #include "features/home/refresh_button.h"
@@ -57,6 +58,7 @@ MainSection::MainSection(Providers& providers, TaskRowHooks hooks, domain::Brief
     cards->addWidget(new InvitationsBanner(providers, this));
     cards->addWidget(m_briefing);
     cards->addWidget(m_focus);
+    cards->addWidget(new AssignedToMeCard(providers, this));
 
     m_empty = new EmptyState(l10n.homeEmptyMain() + QLatin1Char('\n') + l10n.homeEmptyMainHint(),
                              QStringLiteral(":/assets/empty_main.svg"));

@@ -4,11 +4,11 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "features/export/save_text_file.h"
-#include "features/lists/later_screen.h"
 #include "features/lists/list_icons.h"
 #include "features/lists/list_menu_entries.h"
 #include "features/lists/list_page_parts.h"
 #include "features/lists/list_project_chip.h"
+#include "features/lists/project_picker_sheet.h"
 #include "features/media/read_aloud_button.h"
 #include "features/shared/async_view.h"
 #include "features/shared/entry_menu.h"
@@ -336,13 +336,16 @@ void ListScreen::choose(const QString& value)
     } else if (value == listMenu::activity) {
         showActivitySheet(this, m_providers, list.name, list.id, std::nullopt);
     } else if (value == listMenu::project) {
-        const auto entries = listMenuEntries(list, l10n);
-        const auto entry = std::find_if(entries.begin(), entries.end(),
-                                        [&value](const ListMenuEntry& e) { return e.value == value; });
-        showLaterScreen(this, m_providers,
-                        [text = entry != entries.end() ? entry->text : QString()](const AppLocalizations&) {
-                            return text;
-                        });
+        pickProjectForList(this, m_providers, list.projectId)
+            .then(this, [self, list](const std::optional<QString>& picked) {
+                if (!self || !picked)
+                    return;
+                const std::optional<QString> projectId = picked->isEmpty() ? std::nullopt : picked;
+                const bool main = projectId && list.projectMain.value_or(false);
+                self->m_providers.write([list, projectId, main](repo::Repository& r) {
+                    return r.setListProject(list, projectId, main);
+                });
+            });
     } else if (value == listMenu::copyId) {
         QGuiApplication::clipboard()->setText(list.id);
         Toast::show(this, l10n.listIdCopied());

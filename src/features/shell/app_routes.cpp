@@ -11,6 +11,8 @@
 #include "features/notes/note_screen.h"
 #include "features/people/department_screen.h"
 #include "features/people/people_screen.h"
+#include "features/projects/project_screen.h"
+#include "features/projects/projects_screen.h"
 #include "features/review/review_screen.h"
 #include "features/search/search_screen.h"
 #include "features/settings/settings_services.h"
@@ -112,6 +114,14 @@ std::vector<Route> appRoutes(Providers& providers)
             build = [&providers](const RouteMatch&) -> QWidget* { return new PeopleScreen(providers); };
         } else if (path == u"/archive") {
             build = [&providers](const RouteMatch&) -> QWidget* { return new ArchiveScreen(providers); };
+        } else if (path == u"/project/:id") {
+            build = [&providers](const RouteMatch& match) -> QWidget* {
+                return new ProjectScreen(providers, match.params.value(QStringLiteral("id")), false);
+            };
+        } else if (path == u"/projects") {
+            build = [&providers](const RouteMatch&) -> QWidget* {
+                return new ProjectsScreen(providers, false);
+            };
         } else if (path == u"/settings") {
             build = [&providers](const RouteMatch&) -> QWidget* {
                 return new SettingsScreen(settingsScreenServices(providers, settingsHooks(providers)),

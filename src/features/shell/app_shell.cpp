@@ -8,13 +8,14 @@
 #include "features/calendar/calendar_screen.h"
 #include "features/meetings/meetings_screen.h"
 #include "features/notes/note_screen.h"
+#include "features/projects/project_screen.h"
+#include "features/projects/projects_screen.h"
 #include "features/lists/list_screen.h"
 #include "features/media/now_playing.h"
 #include "features/shared/button_text.h"
 #include "features/shared/toast.h"
 #include "features/shell/app_drawer.h"
 #include "features/shell/master_detail.h"
-#include "features/shell/placeholder_pages.h"
 #include "features/shell/shell_menu_button.h"
 #include "features/shell/shell_tabs.h"
 #include "features/task_actions/task_row_hooks_factory.h"
@@ -62,10 +63,7 @@ QWidget* detailPage(Providers& providers, const DetailTarget& target, QWidget* s
         return new ListScreen(providers, taskRowHooks(providers, shell), target.id, true);
     if (target.kind == u"note" || target.kind == u"meeting")
         return new NoteScreen(providers, target.id, true);
-    const QString pattern = u'/' + target.kind + QStringLiteral("/:id");
-    return new PlaceholderPage(
-        providers, [pattern](const AppLocalizations& l10n) { return routeTitle(pattern, l10n); },
-        PlaceholderPage::Leading::paneClose);
+    return new ProjectScreen(providers, target.id, true);
 }
 
 } // namespace
@@ -105,9 +103,6 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     Localization& localization = providers.localizationProvider.read();
     domain::Settings& settings = providers.settings;
     const auto builder = [this](const DetailTarget& target) { return detailPage(m_providers, target, this); };
-    const auto page = [&providers](TitleText title, bool sync) {
-        return new PlaceholderPage(providers, std::move(title), PlaceholderPage::Leading::menu, sync);
-    };
     m_wide = isWideFrame(width());
     m_views[tabs::today] = homeScreen();
     m_views[tabs::lists] = listsTab();
@@ -117,7 +112,7 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
                              [](const AppLocalizations& l) { return l.detailSelectMeeting(); }},
                             builder, localization, settings);
     m_views[tabs::projects] =
-        new MasterDetailTab(page([](const AppLocalizations& l) { return l.tabProjects(); }, true),
+        new MasterDetailTab(new ProjectsScreen(providers, true),
                             {QStringLiteral(":/assets/empty_projects.svg"),
                              [](const AppLocalizations& l) { return l.detailSelectProject(); }},
                             builder, localization, settings);

@@ -1,7 +1,7 @@
 #include "features/today/today_actions.h"
 
 #include "features/shared/toast.h"
-#include "features/task_actions/placeholder_dialog.h"
+#include "features/projects/project_task_editor.h"
 #include "features/task_editor/edit_task_dialog.h"
 #include "platform/sql/table.h"
 #include "providers.h"
@@ -25,14 +25,12 @@ QFuture<void> editTask(const QPointer<QWidget>& context, Providers& providers, c
     return showEditTaskDialog(context, providers, taskId);
 }
 
-// The project-task editor comes with the projects; until then the reference opens a short note.
 QFuture<void> editProjectTask(const QPointer<QWidget>& context, Providers& providers,
                               const db::ProjectTask& projectTask)
 {
     if (!context)
         return done();
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
-    return showPlaceholderDialog(context, l10n, projectTask.title, l10n.actionsProjectTaskLater());
+    return showEditProjectTaskDialog(context, providers, projectTask);
 }
 
 } // namespace

@@ -419,22 +419,20 @@ TEST_F(ListScreenTest, ASharedListShowsWhoSharedItAndAsWhat)
     EXPECT_TRUE(waitUntil([&] { return screen->sharedChip()->isHidden(); }));
 }
 
-TEST_F(ListScreenTest, LaterScreensOpenOverThePageAndCloseWithoutLeavingIt)
+TEST_F(ListScreenTest, TheProjectPickerLinksTheListAndUnlinksIt)
 {
+    const db::Project project =
+        await(repository().createProject(QStringLiteral("Apollo"), std::nullopt, QString(), false));
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     ListScreen* screen = openList(list.id);
     ASSERT_TRUE(screen);
-    for (const QString& value : {listMenu::project}) {
-        screen->choose(value);
-        QDialog* later = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == u"laterScreen" && top->isVisible())
-                later = qobject_cast<QDialog*>(top);
-        ASSERT_TRUE(later) << value.toStdString();
-        QTest::mouseClick(later->findChild<QToolButton*>(QStringLiteral("backButton")), Qt::LeftButton);
-        EXPECT_FALSE(later->isVisible());
-        EXPECT_EQ(currentPath(), QStringLiteral("/list/") + list.id);
-    }
+    ASSERT_TRUE(waitUntil([&] { return ui::valueOrEmpty(providers().projectsProvider).size() == 1; }));
+    screen->choose(listMenu::project);
+    ASSERT_TRUE(chooseInSheet(project.id));
+    ASSERT_TRUE(waitUntil([&] { return storedList(list.id).projectId == project.id; }));
+    screen->choose(listMenu::project);
+    ASSERT_TRUE(chooseInSheet(QString()));
+    ASSERT_TRUE(waitUntil([&] { return !storedList(list.id).projectId; }));
 }
 
 TEST_F(ListScreenTest, PublicLinkOpensThePublicLinkDialogForTheList)

@@ -1,0 +1,79 @@
+#include "features/lists/project_picker_sheet.h"
+
+#include "core/theme/app_colors.h"
+#include "features/lists/list_icons.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shared/icons.h"
+#include "features/task_actions/sheet_entry.h"
+#include "l10n/gen/app_localizations.h"
+#include "providers.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPromise>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+QFuture<std::optional<QString>> pickProjectForList(QWidget* context, Providers& providers,
+                                                   const std::optional<QString>& currentProjectId)
+{
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    auto answer = std::make_shared<std::optional<QString>>();
+    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("projectPickerSheet"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(0);
+    auto* title = new QLabel(l10n.projectPickerTitle(), content);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setContentsMargins(16, 8, 16, 8);
+    column->addWidget(title);
+    auto* sheet = new BottomSheet(context, content);
+    const auto addRow = [sheet, answer, content, column](const QIcon& icon, const QString& text,
+                                                         const QString& value, bool selected) {
+        auto* row = new SheetEntry(icon, text, {}, content);
+        row->setObjectName(value.isEmpty() ? QStringLiteral("noProject") : value);
+        row->setProperty("value", value);
+        row->setCheckable(true);
+        row->setChecked(selected);
+        if (selected)
+            row->setTextColor(AppColors::accent700());
+        QObject::connect(row, &QPushButton::clicked, content, [sheet, answer, value] {
+            *answer = value;
+            sheet->closeSheet();
+        });
+        column->addWidget(row);
+        return row;
+    };
+    addRow(makeIcon(Icon::close, AppColors::neutral700(), 20), l10n.projectPickerNone(), QString(),
+           !currentProjectId);
+    // The projects follow the store while the sheet is open.
+    auto shown = std::make_shared<QList<QPointer<SheetEntry>>>();
+    const auto fill = [&providers, addRow, shown, currentProjectId] {
+        for (const QPointer<SheetEntry>& row : *shown)
+            delete row.data();
+        shown->clear();
+        for (const db::Project& project : valueOrEmpty(providers.projectsProvider)) {
+            if (project.deletedAt)
+                continue;
+            shown->append(addRow(shapeIcon(listIcons::folder, AppColors::fromHex(project.color), 20),
+                                 project.name, project.id, currentProjectId == project.id));
+        }
+    };
+    QObject::connect(&providers.projectsProvider, &ui::ProviderNotifier::changed, content, fill);
+    fill();
+    QObject::connect(sheet, &BottomSheet::closed, sheet, [promise, answer] {
+        promise->addResult(*answer);
+        promise->finish();
+    });
+    sheet->open();
+    return promise->future();
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/json.h"
+
+#include <QDialog>
+#include <QFuture>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+class QLineEdit;
+class QListWidget;
+
+namespace tavrik {
+class AppLocalizations;
+class Providers;
+} // namespace tavrik
+
+namespace tavrik::ui {
+
+class FlowLayout;
+
+using Assignees = std::pair<QList<qint64>, QStringList>;
+
+// A member's display name: "name", else "username", else "email", else empty; an empty text counts.
+QString memberName(const Json& user);
+
+// The members of a project to tick, with a search by name and e-mail. Save gives the ticked members in
+// the members' order, whatever the search shows.
+class PickAssigneesDialog final : public QDialog {
+    Q_OBJECT
+public:
+    PickAssigneesDialog(const AppLocalizations& l10n, std::vector<Json> members,
+                        const QList<qint64>& assigned, QWidget* parent);
+    QLineEdit* searchField() const { return m_search; }
+    QListWidget* list() const { return m_list; }
+    // The ids of the members the list shows, in order.
+    QList<qint64> shownIds() const;
+    void setTicked(qint64 id, bool ticked);
+    Assignees result() const;
+
+private:
+    void refresh();
+
+    std::vector<Json> m_members;
+    QSet<qint64> m_picked;
+    QLineEdit* m_search;
+    QListWidget* m_list;
+};
+
+// Asks for the task's assignees among the project's members; none when the members cannot be loaded
+// (the user is told), when the picker is cancelled, or when context went away.
+QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, Providers& providers,
+                                                const QString& projectId, const QList<qint64>& current);
+
+// The assignee chips of the project-task editor, each removable, and "Assign…".
+class AssigneeField final : public QWidget {
+    Q_OBJECT
+public:
+    using Changed = std::function<void(const QList<qint64>& ids, const QStringList& names)>;
+    AssigneeField(Providers& providers, const QString& projectId, Changed onChanged,
+                  QWidget* parent = nullptr);
+    void setAssignees(const QList<qint64>& ids, const QStringList& names);
+    void setReadOnly(bool readOnly);
+    QStringList shownNames() const { return m_names; }
+    // Removes the chip at that place; the two lists stay parallel.
+    void removeAt(int index);
+    void assign();
+
+private:
+    void rebuild();
+
+    Providers& m_providers;
+    QString m_projectId;
+    Changed m_onChanged;
+    QList<qint64> m_ids;
+    QStringList m_names;
+    FlowLayout* m_flow;
+    bool m_readOnly = false;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,410 @@
+#include "features/projects/project_members_section.h"
+
+#include "core/direction/text_direction.h"
+#include "core/theme/app_colors.h"
+#include "features/projects/assignee_views.h"
+#include "features/projects/confirm_dialog.h"
+#include "features/projects/project_icons.h"
+#include "features/projects/project_sections.h"
+#include "features/projects/project_state.h"
+#include "features/shared/icons.h"
+#include "features/shared/toast.h"
+#include "l10n/gen/app_localizations.h"
+#include "platform/continue_on.h"
+#include "providers.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+QString textOf(const Json& object, const char* key)
+{
+    if (!object.is_object() || !object.contains(key) || !object[key].is_string())
+        return {};
+    return QString::fromStdString(object[key].get<std::string>());
+}
+
+qint64 idOf(const Json& user)
+{
+    return user.is_object() && user.contains("id") && user["id"].is_number() ? user["id"].get<qint64>() : 0;
+}
+
+const Json& listAt(const Json& answer, const char* key)
+{
+    static const Json empty = Json::array();
+    if (!answer.is_object() || !answer.contains(key) || !answer[key].is_array())
+        return empty;
+    return answer[key];
+}
+
+QString roleOf(const Json& member)
+{
+    const QString role = textOf(member, "role");
+    return role.isEmpty() ? QStringLiteral("editor") : role;
+}
+
+QLabel* pill(const QString& text, const QColor& ink, const QColor& ground, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(
+        QStringLiteral("QLabel{border-radius:6px;padding:2px 6px;font-size:10px;font-weight:700;"
+                       "color:%1;background:%2;}")
+            .arg(ink.name(), ground.name()));
+    return label;
+}
+
+QLabel* avatar(const Json& user, int radius, QWidget* parent)
+{
+    const QString name = memberName(user);
+    const int size = radius * 2;
+    const qreal dpr = parent->devicePixelRatioF();
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::accent100());
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    QFont font;
+    font.setPixelSize(int(radius * 0.8));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(AppColors::accent700());
+    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter,
+                     name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+    painter.end();
+    auto* label = new QLabel(parent);
+    label->setPixmap(pixmap);
+    return label;
+}
+
+} // namespace
+
+ProjectMembersSection::ProjectMembersSection(Providers& providers, const QString& projectId, QWidget* parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_projectId(projectId)
+{
+    setObjectName(QStringLiteral("projectMembers"));
+    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 14);
+    column->setSpacing(4);
+    auto* titleRow = new QHBoxLayout;
+    m_title = sectionTitle(this);
+    m_title->setText(l10n.membersTitle().toUpper());
+    titleRow->addWidget(m_title, 1);
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("addMember"));
+    m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_add->setAutoRaise(true);
+    m_add->setIcon(shapeIcon(projectIcons::personAdd, AppColors::current().accent, 16));
+    m_add->setText(l10n.membersAdd());
+    connect(m_add, &QToolButton::clicked, this, &ProjectMembersSection::showAddDialog);
+    titleRow->addWidget(m_add);
+    column->addLayout(titleRow);
+    m_card = sectionCard(this);
+    auto* cardColumn = new QVBoxLayout(m_card);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(0);
+    m_onlyYou = new QLabel(l10n.membersOnlyYou(), m_card);
+    m_onlyYou->setTextFormat(Qt::PlainText);
+    m_onlyYou->setObjectName(QStringLiteral("secondaryText"));
+    m_onlyYou->setContentsMargins(14, 12, 14, 4);
+    cardColumn->addWidget(m_onlyYou);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
+    cardColumn->addLayout(m_rows);
+    m_allAdded = new QLabel(l10n.membersAllAdded(), m_card);
+    m_allAdded->setTextFormat(Qt::PlainText);
+    m_allAdded->setWordWrap(true);
+    m_allAdded->setObjectName(QStringLiteral("secondaryText"));
+    m_allAdded->setContentsMargins(14, 4, 14, 10);
+    cardColumn->addWidget(m_allAdded);
+    column->addWidget(m_card);
+    auto& members = ProjectState::of(providers).projectMembersProvider(projectId);
+    connect(&members, &ProviderNotifier::changed, this, &ProjectMembersSection::refresh);
+    // Members are the server's: asked for again whenever a page shows them.
+    members.invalidate();
+    members.value();
+    refresh();
+}
+
+QList<QWidget*> ProjectMembersSection::rows() const
+{
+    QList<QWidget*> found;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (QWidget* widget = m_rows->itemAt(i)->widget())
+            found.append(widget);
+    }
+    return found;
+}
+
+void ProjectMembersSection::refresh()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const auto& value = ProjectState::of(m_providers).projectMembersProvider(m_projectId).value();
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    // Without an answer there is nothing to show, not even the title; a reload keeps the last answer.
+    if (!value.data) {
+        hide();
+        return;
+    }
+    show();
+    const Json& answer = *value.data;
+    const Json& members = listAt(answer, "members");
+    m_candidates = listAt(answer, "candidates");
+    const bool canManage = answer.is_object() && answer.contains("can_manage") &&
+                           answer["can_manage"].is_boolean() && answer["can_manage"].get<bool>();
+    bool anyCandidate = false;
+    for (const Json& group : m_candidates)
+        anyCandidate = anyCandidate || !listAt(group, "users").empty();
+    m_add->setVisible(canManage && anyCandidate);
+    m_onlyYou->setVisible(members.size() <= 1);
+    m_allAdded->setVisible(canManage && !anyCandidate && members.size() >= 2);
+    for (const Json& member : members) {
+        const Json user = member.is_object() && member.contains("user") ? member["user"] : Json::object();
+        auto* row = new QWidget(m_card);
+        row->setObjectName(QStringLiteral("memberRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(14, 6, 6, 6);
+        line->setSpacing(10);
+        line->addWidget(avatar(user, 16, row));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* name = new BidiText(memberName(user), row);
+        name->setMaxLines(1);
+        name->setObjectName(QStringLiteral("memberName"));
+        texts->addWidget(name);
+        auto* email = new QLabel(textOf(user, "email"), row);
+        email->setTextFormat(Qt::PlainText);
+        email->setObjectName(QStringLiteral("secondaryText"));
+        texts->addWidget(email);
+        line->addLayout(texts, 1);
+        if (member.is_object() && member.contains("department") && member["department"].is_object()) {
+            QLabel* department = pill(textOf(member["department"], "name"), AppColors::neutral700(),
+                                      AppColors::current().fill, row);
+            department->setObjectName(QStringLiteral("departmentChip"));
+            line->addWidget(department);
+        }
+        const QString role = roleOf(member);
+        QLabel* roleChip = pill(role == u"owner"    ? l10n.memberRoleOwner()
+                                : role == u"viewer" ? l10n.memberRoleViewer()
+                                                    : l10n.memberRoleEditor(),
+                                AppColors::accent700(), AppColors::accent100(), row);
+        roleChip->setObjectName(QStringLiteral("roleChip"));
+        line->addWidget(roleChip);
+        if (canManage && role != u"owner") {
+            auto* remove = new QToolButton(row);
+            remove->setObjectName(QStringLiteral("removeMember"));
+            remove->setAutoRaise(true);
+            remove->setIcon(makeIcon(Icon::close, AppColors::neutral500(), 18));
+            remove->setToolTip(l10n.membersRemove());
+            connect(remove, &QToolButton::clicked, this, [this, member] { this->remove(member); });
+            line->addWidget(remove);
+        }
+        m_rows->addWidget(row);
+    }
+}
+
+void ProjectMembersSection::remove(const Json& member)
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const Json user = member.is_object() && member.contains("user") ? member["user"] : Json::object();
+    QPointer<ProjectMembersSection> self(this);
+    askToConfirm(this, l10n, l10n.membersRemove(), l10n.membersRemoveQuestion(memberName(user)),
+                 l10n.membersRemove())
+        .then(this, [self, user](bool yes) {
+            if (!self || !yes)
+                return;
+            Providers& providers = self->m_providers;
+            const QString projectId = self->m_projectId;
+            continueOn(
+                self.data(), providers.apiClientProvider.read().removeProjectMember(projectId, idOf(user)),
+                [self, &providers, projectId](const Json&) {
+                    ProjectState::of(providers).projectMembersProvider(projectId).invalidate();
+                },
+                [self, &providers](const std::exception_ptr& error) {
+                    if (self)
+                        Toast::show(self, api::ApiClient::describe(error), {}, Toast::defaultDuration,
+                                    &providers.timers());
+                });
+        });
+}
+
+void ProjectMembersSection::showAddDialog()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    auto* dialog = new AddMembersDialog(l10n, m_candidates, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ProjectMembersSection> self(this);
+    connect(dialog, &QDialog::finished, this, [self, dialog](int result) {
+        if (!self || result != QDialog::Accepted || dialog->picked().empty())
+            return;
+        self->addAll(dialog->picked());
+    });
+    dialog->open();
+}
+
+void ProjectMembersSection::addAll(const std::vector<std::pair<qint64, QString>>& picked)
+{
+    Providers& providers = m_providers;
+    const QString projectId = m_projectId;
+    QPointer<ProjectMembersSection> self(this);
+    auto added = std::make_shared<int>(0);
+    auto next = std::make_shared<std::function<void(std::size_t)>>();
+    const auto finish = [self, &providers, projectId, added] {
+        ProjectState::of(providers).projectMembersProvider(projectId).invalidate();
+        if (self && *added > 0)
+            Toast::show(self, providers.localizationProvider.read().l10n().membersAdded(*added), {},
+                        Toast::defaultDuration, &providers.timers());
+    };
+    *next = [self, &providers, projectId, picked, added, next, finish](std::size_t index) {
+        if (index >= picked.size()) {
+            finish();
+            *next = nullptr;
+            return;
+        }
+        const auto& [userId, department] = picked[index];
+        continueOn(
+            &providers,
+            providers.apiClientProvider.read().addProjectMember(
+                projectId, userId, department.isEmpty() ? std::nullopt : std::optional(department)),
+            [next, added, index](const Json&) {
+                ++*added;
+                (*next)(index + 1);
+            },
+            [self, &providers, next, finish](const std::exception_ptr& error) {
+                // The first failure stops the rest: the people after it are not sent.
+                if (self)
+                    Toast::show(self, api::ApiClient::describe(error), {}, Toast::defaultDuration,
+                                &providers.timers());
+                finish();
+                *next = nullptr;
+            });
+    };
+    (*next)(0);
+}
+
+AddMembersDialog::AddMembersDialog(const AppLocalizations& l10n, Json candidates, QWidget* parent)
+    : QDialog(parent)
+    , m_l10n(l10n)
+    , m_candidates(std::move(candidates))
+    , m_search(new QLineEdit(this))
+    , m_list(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("addMembersDialog"));
+    setWindowTitle(l10n.membersAdd());
+    resize(420, 460);
+    auto* column = new QVBoxLayout(this);
+    auto* title = new QLabel(l10n.membersAdd(), this);
+    title->setTextFormat(Qt::PlainText);
+    QFont big = title->font();
+    big.setPixelSize(18);
+    big.setBold(true);
+    title->setFont(big);
+    column->addWidget(title);
+    m_search->setPlaceholderText(l10n.peopleSearchHint());
+    m_search->addAction(makeIcon(Icon::search, AppColors::neutral500(), 18), QLineEdit::LeadingPosition);
+    column->addWidget(m_search);
+    column->addWidget(m_list, 1);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(l10n.cancel(), QDialogButtonBox::RejectRole);
+    m_addButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
+    m_addButton->setObjectName(QStringLiteral("filledButton"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+    connect(m_search, &QLineEdit::textChanged, this, &AddMembersDialog::refresh);
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        setTicked(item->data(Qt::UserRole).toLongLong(), item->data(Qt::UserRole + 1).toString(),
+                  item->checkState() == Qt::Checked);
+    });
+    refresh();
+    m_search->setFocus();
+}
+
+void AddMembersDialog::setTicked(qint64 userId, const QString& departmentId, bool ticked)
+{
+    auto found = std::find_if(m_order.begin(), m_order.end(),
+                              [userId](const auto& pair) { return pair.first == userId; });
+    if (ticked && found != m_order.end())
+        found->second = departmentId;
+    else if (ticked)
+        m_order.emplace_back(userId, departmentId);
+    else if (found != m_order.end())
+        m_order.erase(found);
+    syncTicks();
+}
+
+void AddMembersDialog::syncTicks()
+{
+    // In place: a person listed under two departments is ticked in both rows.
+    const QSignalBlocker quiet(m_list);
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem* item = m_list->item(row);
+        if (!(item->flags() & Qt::ItemIsUserCheckable))
+            continue;
+        const qint64 id = item->data(Qt::UserRole).toLongLong();
+        const bool ticked =
+            std::any_of(m_order.begin(), m_order.end(), [id](const auto& p) { return p.first == id; });
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    m_addButton->setText(m_l10n.membersAddCount(int(m_order.size())));
+    m_addButton->setEnabled(!m_order.empty());
+}
+
+void AddMembersDialog::refresh()
+{
+    const QString query = m_search->text().trimmed().toLower();
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    for (const Json& group : m_candidates) {
+        const Json department =
+            group.is_object() && group.contains("department") ? group["department"] : Json::object();
+        const QString departmentId = textOf(department, "id");
+        std::vector<Json> matching;
+        for (const Json& user : listAt(group, "users")) {
+            const QString name = memberName(user).toLower();
+            const QString email = textOf(user, "email").toLower();
+            if (query.isEmpty() || name.contains(query) || email.contains(query))
+                matching.push_back(user);
+        }
+        if (matching.empty())
+            continue;
+        auto* header = new QListWidgetItem(textOf(department, "name"), m_list);
+        header->setFlags(Qt::NoItemFlags);
+        QFont font = header->font();
+        font.setBold(true);
+        header->setFont(font);
+        for (const Json& user : matching) {
+            const QString email = textOf(user, "email");
+            auto* item = new QListWidgetItem(
+                email.isEmpty() ? memberName(user) : memberName(user) + u'\n' + email, m_list);
+            const qint64 id = idOf(user);
+            item->setData(Qt::UserRole, id);
+            item->setData(Qt::UserRole + 1, departmentId);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    syncTicks();
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,174 @@
+#include "features/projects/project_task_actions.h"
+
+#include "core/direction/text_direction.h"
+#include "core/theme/app_colors.h"
+#include "features/lists/list_page_parts.h"
+#include "features/projects/project_format.h"
+#include "features/projects/project_icons.h"
+#include "features/projects/project_task_editor.h"
+#include "features/projects/project_task_rows.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shared/icons.h"
+#include "features/task_actions/sheet_entry.h"
+#include "features/today/today_ref_menu_tile.h"
+#include "l10n/gen/app_localizations.h"
+#include "providers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+const AppLocalizations& l10nOf(Providers& providers)
+{
+    return providers.localizationProvider.read().l10n();
+}
+
+} // namespace
+
+QMenu* showStatusMenu(QWidget* context, Providers& providers, const db::ProjectTask& task,
+                      const QStringList& states, const QPoint& at)
+{
+    auto* menu = new QMenu(context);
+    menu->setObjectName(QStringLiteral("projectStatusMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTip(l10nOf(providers).projectChangeStatus());
+    const QString shown = displayedState(task, states);
+    for (const QString& state : states) {
+        const bool current = state == shown;
+        QAction* action =
+            menu->addAction(shapeIcon(current ? projectIcons::radioOn : projectIcons::circle,
+                                      current ? AppColors::accent700() : AppColors::neutral400(), 16),
+                            QString(state).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QObject::connect(action, &QAction::triggered, menu, [&providers, task, state] {
+            providers.write(
+                [task, state](repo::Repository& r) { return r.setProjectTaskStatus(task, state); });
+        });
+    }
+    menu->popup(at);
+    return menu;
+}
+
+QMenu* showPriorityMenu(QWidget* context, Providers& providers, const db::ProjectTask& task, const QPoint& at)
+{
+    const AppLocalizations& l10n = l10nOf(providers);
+    auto* menu = new QMenu(context);
+    menu->setObjectName(QStringLiteral("projectPriorityMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const qint64 current = task.priority.value_or(0);
+    for (qint64 priority : {3, 2, 1, 0}) {
+        const QColor color = priorityColor(priority);
+        QAction* action =
+            menu->addAction(shapeIcon(color.isValid() ? projectIcons::flagFilled : projectIcons::flag,
+                                      color.isValid() ? color : AppColors::neutral400(), 18),
+                            AppColors::priorityLabelL10n(l10n, int(priority)));
+        action->setCheckable(true);
+        action->setChecked(priority == current);
+        QObject::connect(action, &QAction::triggered, menu, [&providers, task, priority] {
+            providers.write(
+                [task, priority](repo::Repository& r) { return r.setProjectTaskPriority(task, priority); });
+        });
+    }
+    menu->popup(at);
+    return menu;
+}
+
+BottomSheet* showProjectTaskActions(QWidget* context, Providers& providers, const db::ProjectTask& task,
+                                    bool readOnly)
+{
+    const AppLocalizations& l10n = l10nOf(providers);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("projectTaskActions"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    column->addWidget(sheetHead(task.title, {}, content));
+    auto* sheet = new BottomSheet(context, content);
+    QPointer<QWidget> caller(context);
+    const QColor ink = AppColors::neutral700();
+    auto* edit = new SheetEntry(shapeIcon(projectIcons::edit, ink, 20), l10n.taskEditAction(), {}, content);
+    edit->setObjectName(QStringLiteral("editEntry"));
+    QObject::connect(edit, &QPushButton::clicked, content, [sheet, caller, &providers, task] {
+        sheet->closeSheet();
+        if (caller)
+            showEditProjectTaskDialog(caller, providers, task);
+    });
+    column->addWidget(edit);
+    column->addWidget(new TodayRefMenuTile(providers, task, std::nullopt, sheet, context, content));
+    if (!readOnly) {
+        auto* move = new SheetEntry(shapeIcon(projectIcons::folderMove, ink, 20), l10n.projectMoveToList(),
+                                    l10n.projectMoveToListNote(), content);
+        move->setObjectName(QStringLiteral("moveEntry"));
+        QObject::connect(move, &QPushButton::clicked, content, [sheet, caller, &providers, task] {
+            sheet->closeSheet();
+            if (caller)
+                pickTargetList(caller, providers, task);
+        });
+        column->addWidget(move);
+        auto* remove =
+            new SheetEntry(shapeIcon(projectIcons::bin, ink, 20), l10n.projectTaskDelete(), {}, content);
+        remove->setObjectName(QStringLiteral("deleteEntry"));
+        QObject::connect(remove, &QPushButton::clicked, content, [sheet, &providers, task] {
+            sheet->closeSheet();
+            providers.write([task](repo::Repository& r) { return r.deleteProjectTask(task); });
+        });
+        column->addWidget(remove);
+    }
+    sheet->open();
+    return sheet;
+}
+
+BottomSheet* pickTargetList(QWidget* context, Providers& providers, const db::ProjectTask& task)
+{
+    const AppLocalizations& l10n = l10nOf(providers);
+    std::vector<db::TaskList> targets;
+    if (const auto main = valueOrEmpty(providers.mainListProvider))
+        targets.push_back(*main);
+    for (const db::TaskList& list : valueOrEmpty(providers.otherListsProvider))
+        targets.push_back(list);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("moveToListSheet"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(0);
+    auto* title = new QLabel(l10n.projectMoveToList(), content);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setContentsMargins(16, 8, 16, 8);
+    column->addWidget(title);
+    auto* sheet = new BottomSheet(context, content, 0.0);
+    for (const db::TaskList& list : targets) {
+        auto* row =
+            new SheetEntry(QIcon(), list.isMain ? l10n.actionsMainListName() : list.name, {}, content);
+        row->setObjectName(list.id);
+        QPixmap dot(QSize(12, 12) * row->devicePixelRatioF());
+        dot.setDevicePixelRatio(row->devicePixelRatioF());
+        dot.fill(Qt::transparent);
+        {
+            QPainter painter(&dot);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(AppColors::fromHex(list.color));
+            painter.drawEllipse(QRectF(0, 0, 12, 12));
+        }
+        row->setEntry(QIcon(dot), list.isMain ? l10n.actionsMainListName() : list.name);
+        QObject::connect(row, &QPushButton::clicked, content, [sheet, &providers, task, list] {
+            sheet->closeSheet();
+            providers.write(
+                [task, list](repo::Repository& r) { return r.moveProjectTaskToList(task, list); });
+        });
+        column->addWidget(row);
+    }
+    sheet->open();
+    return sheet;
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,51 @@
+#include "features/projects/projects_controller.h"
+
+#include "providers.h"
+
+namespace tavrik::ui {
+
+ProjectsController::ProjectsController(Providers& providers, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+{
+    connect(&providers.projectsProvider, &ProviderNotifier::changed, this, &ProjectsController::refresh);
+    connect(&providers.allTasksProvider, &ProviderNotifier::changed, this, &ProjectsController::refresh);
+    refresh();
+}
+
+void ProjectsController::refresh()
+{
+    m_all = sortedProjects(valueOrEmpty(m_providers.projectsProvider));
+    m_shown = matchingProjects(m_all, m_query);
+    m_updatedToday.clear();
+    for (const db::Task& task : valueOrEmpty(m_providers.allTasksProvider)) {
+        if (task.projectId && !task.deletedAt && task.done)
+            m_updatedToday.insert(*task.projectId);
+    }
+    emit changed();
+}
+
+void ProjectsController::setQuery(const QString& query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    m_shown = matchingProjects(m_all, m_query);
+    emit changed();
+}
+
+void ProjectsController::moveProject(int from, int to)
+{
+    if (!canReorder())
+        return;
+    const Projects reordered = reorderedProjects(m_shown, from, to);
+    m_providers.write([reordered](repo::Repository& r) { return r.reorderProjects(reordered); });
+}
+
+void ProjectsController::togglePin(const db::Project& project)
+{
+    const db::Project flipped = project.copyWith({.pinned = std::optional<bool>(!isPinned(project))});
+    m_providers.write([flipped](repo::Repository& r) { return r.updateProject(flipped); });
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,234 @@
+#include "features/projects/task_statuses_dialog.h"
+
+#include "core/direction/text_direction.h"
+#include "core/theme/app_colors.h"
+#include "data/repository/repository_support.h"
+#include "features/projects/project_icons.h"
+#include "features/shared/icons.h"
+#include "features/shared/toast.h"
+#include "l10n/gen/app_localizations.h"
+#include "platform/json.h"
+#include "providers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+QPointer<TaskStatusesDialog>& shownDialog()
+{
+    static QPointer<TaskStatusesDialog> shown;
+    return shown;
+}
+
+QLineEdit* nameField(const QString& text, const QString& hint)
+{
+    auto* field = new QLineEdit(text);
+    field->setPlaceholderText(hint);
+    new AutoDirection(field);
+    return field;
+}
+
+} // namespace
+
+TaskStatusesDialog::TaskStatusesDialog(Providers& providers, const db::Project& project, QWidget* parent)
+    : QDialog(parent)
+    , m_providers(providers)
+    , m_project(project)
+{
+    setObjectName(QStringLiteral("taskStatusesDialog"));
+    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    setWindowTitle(l10n.projectTaskStatuses());
+    auto* page = new QVBoxLayout(this);
+    auto* title = new QLabel(l10n.projectTaskStatuses(), this);
+    title->setTextFormat(Qt::PlainText);
+    QFont big = title->font();
+    big.setPixelSize(18);
+    big.setBold(true);
+    title->setFont(big);
+    page->addWidget(title);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setFixedWidth(380);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* explain = new QLabel(l10n.statusesExplain(), content);
+    explain->setTextFormat(Qt::PlainText);
+    explain->setWordWrap(true);
+    explain->setObjectName(QStringLiteral("secondaryText"));
+    column->addWidget(explain);
+    column->addSpacing(10);
+    m_simple = new QLabel(l10n.statusesSimple(), content);
+    m_simple->setTextFormat(Qt::PlainText);
+    column->addWidget(m_simple);
+    m_rowsBox = new QWidget(content);
+    m_rows = new QVBoxLayout(m_rowsBox);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(6);
+    column->addWidget(m_rowsBox);
+    m_add = new QPushButton(content);
+    m_add->setObjectName(QStringLiteral("addState"));
+    m_add->setFlat(true);
+    m_add->setIcon(shapeIcon(R"(<path d="M12 5v14M5 12h14"/>)", AppColors::current().accent, 16));
+    connect(m_add, &QPushButton::clicked, this, &TaskStatusesDialog::add);
+    column->addWidget(m_add, 0, Qt::AlignLeading);
+    m_back = new QPushButton(l10n.statusesBackToSimple(), content);
+    m_back->setObjectName(QStringLiteral("backToSimple"));
+    m_back->setFlat(true);
+    connect(m_back, &QPushButton::clicked, this, &TaskStatusesDialog::backToSimple);
+    column->addWidget(m_back, 0, Qt::AlignLeading);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    page->addWidget(scroll, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_cancel = new QPushButton(l10n.cancel(), this);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_save = new QPushButton(l10n.save(), this);
+    m_save->setObjectName(QStringLiteral("filledButton"));
+    connect(m_save, &QPushButton::clicked, this, &TaskStatusesDialog::save);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_save);
+    page->addLayout(actions);
+
+    for (const QString& name : repo::projectStatusList(project.taskStatuses))
+        m_names.append(nameField(name, l10n.statusesStateName()));
+    rebuild();
+}
+
+void TaskStatusesDialog::rebuild()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    // The fields survive; only the rows around them are made again.
+    for (QLineEdit* field : m_names)
+        field->setParent(nullptr);
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < m_names.size(); ++i) {
+        const bool last = i == m_names.size() - 1;
+        auto* row = new QWidget(m_rowsBox);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        auto* icon = new QLabel(row);
+        icon->setPixmap(shapePixmap(last ? projectIcons::circleTick : projectIcons::circle,
+                                    last ? AppColors::accent700() : AppColors::neutral400(), 16,
+                                    devicePixelRatioF()));
+        line->addWidget(icon);
+        m_names[i]->setParent(row);
+        line->addWidget(m_names[i], 1);
+        auto* remove = new QToolButton(row);
+        remove->setObjectName(QStringLiteral("deleteState"));
+        remove->setAutoRaise(true);
+        remove->setIcon(makeIcon(Icon::close, AppColors::neutral500(), 16));
+        remove->setToolTip(l10n.statusesDelete());
+        connect(remove, &QToolButton::clicked, this,
+                [this, field = m_names[i]] { removeAt(int(m_names.indexOf(field))); });
+        line->addWidget(remove);
+        m_rows->addWidget(row);
+    }
+    m_simple->setVisible(m_names.isEmpty());
+    m_add->setText(m_names.isEmpty() ? l10n.statusesUseCustom() : l10n.statusesAdd());
+    m_add->setEnabled(m_names.size() < maxStates);
+    m_back->setVisible(!m_names.isEmpty());
+}
+
+void TaskStatusesDialog::add()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    if (m_names.size() >= maxStates)
+        return;
+    if (m_names.isEmpty()) {
+        for (const QString& name : {l10n.statusesToDo(), l10n.statusesInProgress(), l10n.statusesDone()})
+            m_names.append(nameField(name, l10n.statusesStateName()));
+    } else {
+        m_names.append(nameField({}, l10n.statusesStateName()));
+    }
+    rebuild();
+    if (!m_names.isEmpty())
+        m_names.last()->setFocus();
+}
+
+void TaskStatusesDialog::removeAt(int index)
+{
+    if (index < 0 || index >= m_names.size())
+        return;
+    delete m_names.takeAt(index);
+    rebuild();
+}
+
+void TaskStatusesDialog::backToSimple()
+{
+    qDeleteAll(m_names);
+    m_names.clear();
+    rebuild();
+}
+
+void TaskStatusesDialog::save()
+{
+    if (m_saving)
+        return;
+    QStringList names;
+    for (QLineEdit* field : m_names) {
+        const QString name = field->text().trimmed();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    if (names.size() == 1) {
+        Toast::show(this, m_providers.localizationProvider.read().l10n().statusesTooFew(), {},
+                    Toast::defaultDuration, &m_providers.timers());
+        return;
+    }
+    std::optional<QString> statuses;
+    if (!names.isEmpty()) {
+        Json array = Json::array();
+        for (const QString& name : names)
+            array.push_back(name.toStdString());
+        statuses = QString::fromStdString(array.dump());
+    }
+    m_saving = true;
+    const db::Project changed = m_project.copyWith({.taskStatuses = statuses});
+    QPointer<TaskStatusesDialog> self(this);
+    m_providers.write([changed](repo::Repository& r) { return r.updateProject(changed); })
+        .then(this,
+              [self] {
+                  if (self)
+                      self->accept();
+              })
+        .onFailed(this, [self] {
+            if (self)
+                self->m_saving = false;
+        });
+}
+
+TaskStatusesDialog* openTaskStatusesDialog()
+{
+    return shownDialog();
+}
+
+QFuture<void> showTaskStatusesDialog(QWidget* context, Providers& providers, const db::Project& project)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto* dialog = new TaskStatusesDialog(providers, project, context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    shownDialog() = dialog;
+    QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });
+    dialog->open();
+    return promise->future();
+}
+
+} // namespace tavrik::ui

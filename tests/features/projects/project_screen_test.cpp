@@ -1,0 +1,339 @@
+#include "projects_fixture.h"
+
+#include "features/projects/assignee_views.h"
+#include "features/projects/extended_fab.h"
+#include "features/projects/project_menu.h"
+#include "features/projects/project_screen.h"
+#include "features/projects/project_sections.h"
+#include "features/projects/project_state.h"
+#include "features/projects/project_task_editor.h"
+#include "features/projects/project_task_rows.h"
+#include "features/projects/task_statuses_dialog.h"
+#include "features/shared/toast.h"
+#include "features/tasks/inline_add_task.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+namespace {
+
+using test::await;
+using test::drainEvents;
+using test::waitUntil;
+
+class ProjectScreenTest : public test::ProjectsFixture {
+protected:
+    void open(const QString& id = QStringLiteral("p"))
+    {
+        screen = new ProjectScreen(providers(), id, false, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        window.resize(900, 900);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+        drainEvents();
+    }
+    QStringList rowTitles()
+    {
+        QStringList titles;
+        ProjectTaskRowsModel* model = screen->taskRows()->rowsModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            titles << model->taskAt(row).title;
+        return titles;
+    }
+    void clickRowPart(int row, QRect ProjectTaskRowParts::*part)
+    {
+        const QRect rect = screen->taskRows()->partsOf(row).*part;
+        QTest::mouseClick(screen->taskRows()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    QStringList menuKeys()
+    {
+        std::unique_ptr<QMenu> menu(screen->buildMenu());
+        QStringList keys;
+        for (QAction* action : menu->actions())
+            keys << action->data().toString();
+        return keys;
+    }
+    const AppLocalizations& l10n() { return providers().localizationProvider.read().l10n(); }
+
+    QWidget window;
+    ProjectScreen* screen = nullptr;
+};
+
+TEST_F(ProjectScreenTest, TickingARowWritesItDoneWithTheLastStateAndBack)
+{
+    db::Project project = putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    project.taskStatuses = QStringLiteral(R"(["To do","In progress","Done"])");
+    putRaw<db::ProjectsTable>(project);
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Draft"}; }));
+    EXPECT_EQ(screen->taskRows()->rowDelegate()->endText(*screen->taskRows()->rowsModel(), 0),
+              QStringLiteral("To do"));
+    clickRowPart(0, &ProjectTaskRowParts::tick);
+    ASSERT_TRUE(waitUntil([&] { return stored<db::ProjectTasksTable>(task.id)->doneDate.has_value(); }));
+    EXPECT_EQ(stored<db::ProjectTasksTable>(task.id)->status, QStringLiteral("Done"));
+    ASSERT_TRUE(waitUntil([&] { return screen->header()->progressText() == l10n().projectProgress(1, 1); }));
+    clickRowPart(0, &ProjectTaskRowParts::tick);
+    ASSERT_TRUE(waitUntil([&] { return !stored<db::ProjectTasksTable>(task.id)->doneDate.has_value(); }));
+    EXPECT_EQ(stored<db::ProjectTasksTable>(task.id)->status, QStringLiteral("To do"));
+}
+
+TEST_F(ProjectScreenTest, ARowShowsItsChecklistProgress)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Draft"}; }));
+    EXPECT_TRUE(screen->taskRows()->partsOf(0).checklist.isEmpty());
+    const db::SubTask item = await(repository().createSubTask(task.id, QStringLiteral("Outline")));
+    await(repository().createSubTask(task.id, QStringLiteral("Review")));
+    await(repository().toggleSubTask(item));
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->taskRows()->rowsModel()->checklistOf(task.id) == SubTaskCount{.done = 1, .total = 2};
+    }));
+    EXPECT_FALSE(screen->taskRows()->partsOf(0).checklist.isEmpty());
+}
+
+TEST_F(ProjectScreenTest, AddingATaskListsItLast)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    putTask(QStringLiteral("p"), QStringLiteral("First"), 1);
+    open();
+    screen->addRow()->field()->setText(QStringLiteral("  Second "));
+    QTest::keyClick(screen->addRow()->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList({"First", "Second"}); }));
+}
+
+TEST_F(ProjectScreenTest, AViewerCanWriteNothing)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Shared"), {}, {}, QStringLiteral("viewer"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Theirs"), 1);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Theirs"}; }));
+    EXPECT_FALSE(screen->addRow()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->postUpdateButton()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->lists()->newListButton()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->notes()->newButton()->isVisibleTo(screen));
+    EXPECT_EQ(menuKeys(), (QStringList{"activity", "copyid"}));
+    clickRowPart(0, &ProjectTaskRowParts::tick);
+    clickRowPart(0, &ProjectTaskRowParts::flag);
+    for (const char* key : {"pause", "complete", "delete", "rename", "space"})
+        screen->runMenu(QString::fromLatin1(key));
+    drainEvents();
+    EXPECT_TRUE(queued().empty());
+    EXPECT_FALSE(stored<db::ProjectTasksTable>(task.id)->doneDate.has_value());
+}
+
+TEST_F(ProjectScreenTest, AssignedOnlyKeepsTheUsersTasksAndNeedsTheUsersId)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    putTask(QStringLiteral("p"), QStringLiteral("Mine"), 1, QStringLiteral("[3,7]"),
+            QStringLiteral(R"(["Bo","Me"])"));
+    putTask(QStringLiteral("p"), QStringLiteral("Theirs"), 2, QStringLiteral("[3]"),
+            QStringLiteral(R"(["Bo"])"));
+    ProjectState::of(providers()).projectAssignedOnlyProvider.set(true);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowTitles().size() == 2; }));
+    EXPECT_FALSE(screen->assignedOnlyChip()->isVisibleTo(screen));
+    setMyUserId(7);
+    providers().loggedInProvider.set(true);
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Mine"}; }));
+    EXPECT_TRUE(screen->assignedOnlyChip()->isVisibleTo(screen));
+    EXPECT_TRUE(screen->assignedOnlyChip()->isChecked());
+    screen->assignedOnlyChip()->click();
+    EXPECT_EQ(rowTitles().size(), 2);
+    EXPECT_FALSE(ProjectState::of(providers()).projectAssignedOnlyProvider.value());
+}
+
+TEST_F(ProjectScreenTest, TheUsersIdFollowsTheSignedInAccount)
+{
+    MyUserIdProvider& me = ProjectState::of(providers()).myUserIdProvider;
+    setMyUserId(7);
+    me.value();
+    ASSERT_TRUE(waitUntil([&] { return me.value() == 7; }));
+    setMyUserId(9);
+    providers().loggedInProvider.set(true);
+    ASSERT_TRUE(waitUntil([&] { return me.value() == 9; }));
+}
+
+TEST_F(ProjectScreenTest, DeletingAsksFirstAndClosesOnlyAfterYes)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    open();
+    bool answer = false;
+    QString asked;
+    screen->setConfirm([&](const QString& name) {
+        asked = name;
+        return QtFuture::makeReadyFuture(answer);
+    });
+    screen->runMenu(QStringLiteral("delete"));
+    drainEvents();
+    EXPECT_EQ(asked, QStringLiteral("Apollo"));
+    EXPECT_FALSE(stored<db::ProjectsTable>(QStringLiteral("p"))->deletedAt.has_value());
+    answer = true;
+    screen->runMenu(QStringLiteral("delete"));
+    ASSERT_TRUE(
+        waitUntil([&] { return stored<db::ProjectsTable>(QStringLiteral("p"))->deletedAt.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->isLoading(); }));
+}
+
+TEST_F(ProjectScreenTest, PauseUntilStartsTomorrowWhenThePauseLiesInThePast)
+{
+    db::Project project = putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    project.status = QStringLiteral("paused");
+    project.pausedUntil = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+    putRaw<db::ProjectsTable>(project);
+    open();
+    EXPECT_EQ(screen->header()->statusText(), l10n().projectPausedUntil(QStringLiteral("Dec 1, 2026")));
+    std::optional<std::tuple<QDate, QDate, QDate>> asked;
+    screen->setPickDate([&](const QDate& initial, const QDate& first, const QDate& last) {
+        asked = std::tuple(initial, first, last);
+        return QtFuture::makeReadyFuture(std::optional(QDate(2027, 2, 1)));
+    });
+    screen->runMenu(QStringLiteral("pause_until"));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(*asked, std::tuple(QDate(2026, 12, 15), QDate(2026, 12, 15), QDate(2029, 12, 31)));
+    ASSERT_TRUE(waitUntil([&] {
+        return stored<db::ProjectsTable>(QStringLiteral("p"))->pausedUntil ==
+               QDateTime(QDate(2027, 2, 1), QTime(0, 0));
+    }));
+}
+
+TEST_F(ProjectScreenTest, TheHeaderShowsProgressDatesAndNoBarWithoutTasks)
+{
+    db::Project project = putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    project.deadline = QDateTime(QDate(2027, 3, 2), QTime(0, 0));
+    putRaw<db::ProjectsTable>(project);
+    open();
+    EXPECT_EQ(screen->header()->progressText(), l10n().projectProgress(0, 0));
+    EXPECT_FALSE(screen->header()->showsProgressBar());
+    EXPECT_FALSE(screen->header()->showsDescription());
+    EXPECT_EQ(screen->header()->datesText(), QStringLiteral("Started Dec 14, 2026  ·  Deadline Mar 2, 2027"));
+    EXPECT_TRUE(screen->noTasksText()->isVisibleTo(screen));
+}
+
+TEST_F(ProjectScreenTest, TaskStatesTakeTwoToEightTrimmedNames)
+{
+    const db::Project project = putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    open();
+    showTaskStatusesDialog(screen, providers(), project);
+    TaskStatusesDialog* dialog = openTaskStatusesDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->simpleText()->isVisibleTo(dialog));
+    dialog->addButton()->click();
+    ASSERT_EQ(dialog->nameFields().size(), 3);
+    while (dialog->nameFields().size() < TaskStatusesDialog::maxStates)
+        dialog->addButton()->click();
+    EXPECT_FALSE(dialog->addButton()->isEnabled());
+    dialog->removeAt(7);
+    EXPECT_TRUE(dialog->addButton()->isEnabled());
+    for (int i = 3; i < dialog->nameFields().size(); ++i)
+        dialog->nameFields()[i]->clear();
+    dialog->nameFields()[1]->clear();
+    dialog->nameFields()[2]->setText(QStringLiteral("  Shipped "));
+    dialog->nameFields()[0]->clear();
+    dialog->save();
+    drainEvents();
+    EXPECT_NE(openTaskStatusesDialog(), nullptr) << "one state is refused";
+    EXPECT_EQ(Toast::current(dialog)->text(), l10n().statusesTooFew());
+    dialog->nameFields()[0]->setText(QStringLiteral("Idea"));
+    dialog->save();
+    ASSERT_TRUE(waitUntil([&] {
+        return stored<db::ProjectsTable>(QStringLiteral("p"))->taskStatuses ==
+               QStringLiteral(R"(["Idea","Shipped"])");
+    }));
+}
+
+class ProjectTaskEditorTest : public ProjectScreenTest {
+protected:
+    ProjectTaskEditor* edit(const db::ProjectTask& task)
+    {
+        showEditProjectTaskDialog(screen, providers(), task);
+        ProjectTaskEditor* editor = openProjectTaskEditor();
+        drainEvents();
+        return editor;
+    }
+};
+
+TEST_F(ProjectTaskEditorTest, SavingTheLastStateDatesItTodayAndKeepsAnEarlierDay)
+{
+    db::Project project = putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    project.taskStatuses = QStringLiteral(R"(["To do","In progress","Done"])");
+    putRaw<db::ProjectsTable>(project);
+    db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1, QStringLiteral("[3]"),
+                                   QStringLiteral(R"(["Bo"])"));
+    task.status = QStringLiteral("In progress");
+    putRaw<db::ProjectTasksTable>(task);
+    open();
+    ProjectTaskEditor* editor = edit(task);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return editor->selectedState() == QStringLiteral("In progress"); }));
+    editor->statusChips().at(2)->click();
+    editor->descriptionField()->setPlainText(QString());
+    editor->assigneeField()->removeAt(0);
+    editor->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return stored<db::ProjectTasksTable>(task.id)->doneDate.has_value(); }));
+    const db::ProjectTask saved = *stored<db::ProjectTasksTable>(task.id);
+    EXPECT_EQ(saved.doneDate, QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+    EXPECT_EQ(saved.status, QStringLiteral("Done"));
+    EXPECT_EQ(saved.description, QString());
+    EXPECT_EQ(saved.assigneeIds, QString());
+    EXPECT_EQ(saved.assignees, QString());
+}
+
+TEST_F(ProjectTaskEditorTest, ATaskDeletedElsewhereIsNotBroughtBack)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1);
+    open();
+    ProjectTaskEditor* editor = edit(task);
+    ASSERT_NE(editor, nullptr);
+    putRaw<db::ProjectTasksTable>(task.copyWith({.deletedAt = shell.clock.now()}));
+    editor->titleField()->setText(QStringLiteral("Renamed"));
+    editor->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return Toast::current(screen) != nullptr; }));
+    EXPECT_EQ(Toast::current(screen)->text(), l10n().projectTaskGone());
+    EXPECT_TRUE(stored<db::ProjectTasksTable>(task.id)->deletedAt.has_value());
+    EXPECT_EQ(stored<db::ProjectTasksTable>(task.id)->title, QStringLiteral("Draft"));
+    EXPECT_TRUE(queued().empty());
+}
+
+TEST_F(ProjectTaskEditorTest, TheCommentsStandBesideTheFormFrom760PixelsAndBelowItUnder)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1);
+    open();
+    for (const auto& [width, wide] : {std::pair{760, true}, std::pair{759, false}}) {
+        window.resize(width, 800);
+        drainEvents();
+        ProjectTaskEditor* editor = edit(task);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->isWide(), wide) << width;
+        editor->reject();
+        drainEvents();
+    }
+}
+
+TEST_F(ProjectTaskEditorTest, ABlankTitleSavesNothingAndAViewerCannotSave)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Shared"), {}, {}, QStringLiteral("viewer"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Theirs"), 1);
+    open();
+    ProjectTaskEditor* editor = edit(task);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return editor->isReadOnly(); }));
+    EXPECT_FALSE(editor->saveButton()->isVisibleTo(editor));
+    editor->save();
+    drainEvents();
+    EXPECT_TRUE(queued().empty());
+}
+
+} // namespace
+} // namespace tavrik::ui
