@@ -88,7 +88,7 @@ TEST(Catalogue, OnlyNamesAndTheTextsKeptInEnglishStayLatinInArabic)
         "voiceStop()",         "voiceSample()",           "accountLoading()",       "accountEmailHint()",
         "accountPhoneHint()",  "calendarStatusUnknown()", "subTaskProgress(",       "panelActivityWho(",
         "panelActivityWhat(",  "meetingMinutesSuffix()",  "meetingWhenText(",       "meetingsRangeLabel(",
-        "attachLinkHint()",
+        "attachLinkHint()",    "shareHintExample()",
     };
     for (const test::MessageSample& sample : test::messageSamples()) {
         if (!sample.latinInArabic)

@@ -32,11 +32,6 @@ QString textOf(const Json& object, const char* key)
     return QString::fromStdString(object[key].get<std::string>());
 }
 
-bool hasText(const Json& object, const char* key)
-{
-    return object.is_object() && object.contains(key) && object[key].is_string();
-}
-
 qint64 idOf(const Json& user)
 {
     return user.is_object() && user.contains("id") && user["id"].is_number() ? user["id"].get<qint64>() : 0;
@@ -68,13 +63,10 @@ QPixmap initialAvatar(const QString& name, int diameter, qreal dpr)
 
 } // namespace
 
-QString memberName(const Json& user)
+QString memberOrEmail(const Json& user)
 {
-    for (const char* key : {"name", "username", "email"}) {
-        if (hasText(user, key))
-            return textOf(user, key);
-    }
-    return {};
+    const QString name = memberName(user);
+    return name.isEmpty() ? textOf(user, "email") : name;
 }
 
 PickAssigneesDialog::PickAssigneesDialog(const AppLocalizations& l10n, std::vector<Json> members,
@@ -126,7 +118,7 @@ void PickAssigneesDialog::refresh()
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     for (const Json& member : m_members) {
-        const QString name = memberName(member);
+        const QString name = memberOrEmail(member);
         const QString email = textOf(member, "email");
         if (!query.isEmpty() && !name.toLower().contains(query) && !email.toLower().contains(query))
             continue;
@@ -163,7 +155,7 @@ Assignees PickAssigneesDialog::result() const
         if (!m_picked.contains(id))
             continue;
         picked.first.append(id);
-        picked.second.append(memberName(member));
+        picked.second.append(memberOrEmail(member));
     }
     return picked;
 }

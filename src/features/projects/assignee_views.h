@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/people/company.h"
 #include "platform/json.h"
 
 #include <QDialog>
@@ -25,8 +26,8 @@ class FlowLayout;
 
 using Assignees = std::pair<QList<qint64>, QStringList>;
 
-// A member's display name: "name", else "username", else "email", else empty; an empty text counts.
-QString memberName(const Json& user);
+// A member's display name, else their e-mail address.
+QString memberOrEmail(const Json& user);
 
 // The members of a project to tick, with a search by name and e-mail. Save gives the ticked members in
 // the members' order, whatever the search shows.

@@ -67,7 +67,7 @@ QLabel* pill(const QString& text, const QColor& ink, const QColor& ground, QWidg
 
 QLabel* avatar(const Json& user, int radius, QWidget* parent)
 {
-    const QString name = memberName(user);
+    const QString name = memberOrEmail(user);
     const int size = radius * 2;
     const qreal dpr = parent->devicePixelRatioF();
     QPixmap pixmap(QSize(size, size) * dpr);
@@ -188,7 +188,7 @@ void ProjectMembersSection::refresh()
         line->addWidget(avatar(user, 16, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* name = new BidiText(memberName(user), row);
+        auto* name = new BidiText(memberOrEmail(user), row);
         name->setMaxLines(1);
         name->setObjectName(QStringLiteral("memberName"));
         texts->addWidget(name);
@@ -228,7 +228,7 @@ void ProjectMembersSection::remove(const Json& member)
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     const Json user = member.is_object() && member.contains("user") ? member["user"] : Json::object();
     QPointer<ProjectMembersSection> self(this);
-    askToConfirm(this, l10n, l10n.membersRemove(), l10n.membersRemoveQuestion(memberName(user)),
+    askToConfirm(this, l10n, l10n.membersRemove(), l10n.membersRemoveQuestion(memberOrEmail(user)),
                  l10n.membersRemove())
         .then(this, [self, user](bool yes) {
             if (!self || !yes)
@@ -381,7 +381,7 @@ void AddMembersDialog::refresh()
         const QString departmentId = textOf(department, "id");
         std::vector<Json> matching;
         for (const Json& user : listAt(group, "users")) {
-            const QString name = memberName(user).toLower();
+            const QString name = memberOrEmail(user).toLower();
             const QString email = textOf(user, "email").toLower();
             if (query.isEmpty() || name.contains(query) || email.contains(query))
                 matching.push_back(user);
@@ -396,7 +396,7 @@ void AddMembersDialog::refresh()
         for (const Json& user : matching) {
             const QString email = textOf(user, "email");
             auto* item = new QListWidgetItem(
-                email.isEmpty() ? memberName(user) : memberName(user) + u'\n' + email, m_list);
+                email.isEmpty() ? memberOrEmail(user) : memberOrEmail(user) + u'\n' + email, m_list);
             const qint64 id = idOf(user);
             item->setData(Qt::UserRole, id);
             item->setData(Qt::UserRole + 1, departmentId);

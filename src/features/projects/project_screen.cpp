@@ -18,6 +18,8 @@
 #include "features/projects/task_statuses_dialog.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
+#include "features/sharing/activity_sheet.h"
+#include "features/sharing/share_dialog.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/shell_icon_button.h"
 #include "features/task_actions/task_row_hooks_factory.h"
@@ -361,6 +363,10 @@ void ProjectScreen::runMenu(const QString& key)
                     &m_providers.timers());
     } else if (key == u"statuses") {
         showTaskStatusesDialog(this, m_providers, project);
+    } else if (key == u"share") {
+        showShareDialog(this, m_providers, project.name, std::nullopt, project.id);
+    } else if (key == u"activity") {
+        showActivitySheet(this, m_providers, project.name, std::nullopt, project.id);
     } else if (key == u"rename") {
         rename();
     } else if (key == u"pause_until") {

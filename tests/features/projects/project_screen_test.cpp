@@ -1,5 +1,6 @@
 #include "projects_fixture.h"
 
+#include "core/direction/text_direction.h"
 #include "features/projects/assignee_views.h"
 #include "features/projects/extended_fab.h"
 #include "features/projects/project_menu.h"
@@ -9,7 +10,10 @@
 #include "features/projects/project_task_editor.h"
 #include "features/projects/project_task_rows.h"
 #include "features/projects/task_statuses_dialog.h"
+#include "features/shared/bottom_sheet.h"
 #include "features/shared/toast.h"
+#include "features/sharing/activity_sheet.h"
+#include "features/sharing/share_dialog.h"
 #include "features/tasks/inline_add_task.h"
 
 #include <QLabel>
@@ -129,6 +133,26 @@ TEST_F(ProjectScreenTest, AViewerCanWriteNothing)
     drainEvents();
     EXPECT_TRUE(queued().empty());
     EXPECT_FALSE(stored<db::ProjectTasksTable>(task.id)->doneDate.has_value());
+}
+
+TEST_F(ProjectScreenTest, ShareAndActivityOpenForTheProject)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    open();
+    screen->runMenu(QStringLiteral("share"));
+    ShareDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<ShareDialog*>(top); found && found->isVisible())
+            dialog = found;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), u"Share “Apollo”");
+    dialog->reject();
+    screen->runMenu(QStringLiteral("activity"));
+    ASSERT_TRUE(waitUntil([&] { return BottomSheet::openOver(&window) != nullptr; }));
+    auto* sheet = BottomSheet::openOver(&window)->findChild<ActivitySheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title()->text(), u"Activity · Apollo");
+    BottomSheet::openOver(&window)->closeSheet();
 }
 
 TEST_F(ProjectScreenTest, AssignedOnlyKeepsTheUsersTasksAndNeedsTheUsersId)
