@@ -121,6 +121,7 @@ TEST_F(PageKeysTest, EscapeInTheNoteEditorShowsTheTextAndKeepsThePage)
     test::drainEvents();
     auto* screen = qobject_cast<NoteScreen*>(router().currentPage());
     ASSERT_TRUE(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->showsNote(); }));
     screen->editor()->setFocus();
     QTest::keyClicks(screen->editor(), QStringLiteral("milk"));
     press(Qt::Key_Escape);
