@@ -4,6 +4,9 @@
 
 namespace tavrik::update {
 
+inline constexpr const char* packagedCopyMessage =
+    "This copy was installed by the system's package manager: updates come from there.";
+
 // A program folder inside /usr belongs to the system's package manager, which also brings its updates.
 bool isPackagedCopy(const QString& programFolder);
 

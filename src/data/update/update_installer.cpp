@@ -33,8 +33,7 @@ void checkBeforeDownload(const AppUpdate& update, const InstallPlace& place)
 {
     const QString programFolder = QFileInfo(place.programPath).absolutePath();
     if (isPackagedCopy(programFolder))
-        fail(QStringLiteral(
-            "This copy was installed by the system's package manager: updates come from there."));
+        fail(QString::fromLatin1(packagedCopyMessage));
     if (!isWritableFolder(programFolder))
         fail(QStringLiteral("The program folder %1 is not writable, so the update cannot replace it.")
                  .arg(programFolder));

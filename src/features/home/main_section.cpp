@@ -8,6 +8,7 @@
 #include "features/shared/section_bar.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
+#include "features/updates/update_banner.h"
 #include "providers.h"
 
 #include <QEvent>
@@ -53,6 +54,7 @@ MainSection::MainSection(Providers& providers, TaskRowHooks hooks, domain::Brief
     auto* cards = new QVBoxLayout;
     cards->setContentsMargins(cardInset, 0, cardInset, 0);
     cards->setSpacing(8);
+    cards->addWidget(UpdateBanner::forApp(providers, this));
     cards->addWidget(m_briefing);
     cards->addWidget(m_focus);
 
