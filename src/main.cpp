@@ -7,6 +7,7 @@
 #include "features/shell/app_start.h"
 #include "features/shell/first_frame_reporter.h"
 #include "features/shell/tavrik_app.h"
+#include "features/updates/app_update_check.h"
 #include "platform/autostart/xdg_autostart.h"
 #include "platform/hotkey/x11_global_hotkeys.h"
 #include "platform/instance/single_instance.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
         return 1;
     }
     tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));
+    tavrik::ui::enableAppUpdateCheck();
 
     tavrik::Providers providers;
     tavrik::ui::PortalBrightness brightness;

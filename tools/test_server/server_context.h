@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,13 @@ struct PushedBody {
     size_t handled = 0;
 };
 
+// A file offered for download, such as an update's archive.
+struct Download {
+    std::string bytes;
+    // Sent without a length (chunked) when false, as a server that does not know the size would.
+    bool sendsLength = true;
+};
+
 struct ServerSettings {
     std::string oauthClientId;
     std::string oauthClientSecret;
@@ -46,6 +54,7 @@ struct ServerSettings {
     bool googleConsent = true;
     std::string whatsappNumber;
     Json appVersion = {{"version", "0.1.0"}, {"build", 1}, {"notes", ""}};
+    std::map<std::string, Download> downloads;
     Transcription defaultTranscription{
         "done", "Call the supplier about the delivery. Book the meeting room for Thursday."};
     std::chrono::seconds accessTokenLifetime{3600};

@@ -20,6 +20,29 @@ void appVersion(Call& call)
     call.json(200, call.context.settings.appVersion);
 }
 
+void download(Call& call)
+{
+    const auto& downloads = call.context.settings.downloads;
+    const auto found = downloads.find(call.arg(1));
+    if (found == downloads.end())
+        throw notFound();
+    if (found->second.sendsLength) {
+        call.response.set_content(found->second.bytes, "application/zip");
+        return;
+    }
+    auto bytes = std::make_shared<std::string>(found->second.bytes);
+    call.response.set_chunked_content_provider(
+        "application/zip", [bytes](size_t offset, httplib::DataSink& sink) {
+            // Small pieces, so that a client sees the download arrive in several steps.
+            const size_t piece = std::min<size_t>(4096, bytes->size() - offset);
+            if (piece > 0)
+                sink.write(bytes->data() + offset, piece);
+            if (offset + piece >= bytes->size())
+                sink.done();
+            return true;
+        });
+}
+
 std::optional<std::string> idQuery(Call& call, const char* key)
 {
     const auto value = call.query(key);
@@ -142,6 +165,7 @@ void externalTask(Call& call)
 void addServiceRoutes(Router& router)
 {
     router.get(api("/app/version/"), Access::Public, appVersion);
+    router.get(R"(/downloads/([A-Za-z0-9._-]+))", Access::Public, download);
     router.get(api("/activity/"), Access::SignedIn, activity);
     router.post(api("/external/tasks/"), Access::Public, externalTask);
 }

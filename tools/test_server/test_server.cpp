@@ -394,6 +394,12 @@ void TestServer::setAppVersion(const Json& version)
     locked([&](ServerContext& context) { context.settings.appVersion = version; });
 }
 
+std::string TestServer::offerDownload(const std::string& name, const std::string& bytes, bool sendsLength)
+{
+    locked([&](ServerContext& context) { context.settings.downloads[name] = {bytes, sendsLength}; });
+    return origin() + "/downloads/" + name;
+}
+
 void TestServer::setWhatsappNumber(const std::string& number)
 {
     locked([&](ServerContext& context) { context.settings.whatsappNumber = number; });

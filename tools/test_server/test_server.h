@@ -112,6 +112,8 @@ public:
     void shareWith(const std::string& kind, const std::string& targetId, qint64 userId,
                    const std::string& role);
     void setAppVersion(const Json& version);
+    // Serves the bytes at "/downloads/" followed by the name, to anyone; the URL is returned.
+    std::string offerDownload(const std::string& name, const std::string& bytes, bool sendsLength = true);
     void setWhatsappNumber(const std::string& number);
 
 private:

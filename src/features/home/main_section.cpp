@@ -10,6 +10,7 @@
 #include "features/sharing/invitations_banner.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
+#include "features/updates/update_banner.h"
 #include "providers.h"
 
 #include <QEvent>
@@ -55,6 +56,7 @@ MainSection::MainSection(Providers& providers, TaskRowHooks hooks, domain::Brief
     auto* cards = new QVBoxLayout;
     cards->setContentsMargins(cardInset, 0, cardInset, 0);
     cards->setSpacing(8);
+    cards->addWidget(UpdateBanner::forApp(providers, this));
     cards->addWidget(new InvitationsBanner(providers, this));
     cards->addWidget(m_briefing);
     cards->addWidget(m_focus);

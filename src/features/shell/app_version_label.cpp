@@ -1,16 +1,16 @@
 #include "features/shell/app_version_label.h"
 
-#include "build_settings.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "data/update/app_version.h"
 
 namespace tavrik::ui {
 
 AppVersionLabel::AppVersionLabel(Localization& localization, QString version, QWidget* parent)
     : QLabel(parent)
     , m_localization(localization)
-    , m_version(version.isNull() ? QString::fromUtf8(build::version) : std::move(version))
+    , m_version(version.isNull() ? update::runningVersionText() : std::move(version))
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tavrik::update {
+
+// A newer build announced by the server's version record, with the archive that holds it.
+struct AppUpdate {
+    QString version;
+    qint64 build = 0;
+    QString notes;
+    QString zipUrl;
+    // SHA-256 of the archive in hexadecimal digits, either case; empty when the record gives none.
+    QString sha256;
+
+    bool operator==(const AppUpdate&) const = default;
+};
+
+// The update that a version record announces over the local build, or none when the record is no
+// JSON object, is not newer or has no download. A member of the wrong type throws
+// std::runtime_error.
+std::optional<AppUpdate> appUpdateFrom(const QByteArray& record, qint64 localBuild);
+
+} // namespace tavrik::update

@@ -1,0 +1,30 @@
+#include "features/updates/app_update_check.h"
+
+#include "data/update/update_service.h"
+
+#include <QCoreApplication>
+#include <QFuture>
+
+namespace tavrik::ui {
+
+namespace {
+
+bool s_enabled = false;
+
+} // namespace
+
+void enableAppUpdateCheck()
+{
+    s_enabled = true;
+}
+
+QFuture<std::optional<update::AppUpdate>> appUpdateCheck(const QUrl& apiBase)
+{
+    if (!s_enabled)
+        return QtFuture::makeReadyFuture(std::optional<update::AppUpdate>());
+    static const QFuture<std::optional<update::AppUpdate>> answer =
+        update::UpdateService::check(apiBase, QCoreApplication::instance());
+    return answer;
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "data/update/app_update.h"
+
+#include <QFuture>
+#include <QUrl>
+
+#include <optional>
+
+namespace tavrik::ui {
+
+// Lets the check ask the server; the program does at start. Until then, as in tests that build
+// screens without meaning to ask, the check finds nothing.
+void enableAppUpdateCheck();
+
+// The process's one update check: the first call asks the server under the API base, every later
+// call, from any window, gets that same answer.
+QFuture<std::optional<update::AppUpdate>> appUpdateCheck(const QUrl& apiBase);
+
+} // namespace tavrik::ui

@@ -1,0 +1,109 @@
+#include "data/update/archive_unpacker.h"
+#include "data/update/update_error.h"
+
+#include "archive_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace tavrik::update {
+namespace {
+
+using test::ArchiveEntry;
+using Kind = ArchiveEntry::Kind;
+
+class ArchiveUnpackerTest : public ::testing::Test {
+protected:
+    // The archive sits beside the target folder, so an escaping entry would land in `root`.
+    QString unpack(const std::vector<ArchiveEntry>& entries,
+                   test::ArchiveFormat format = test::ArchiveFormat::Zip)
+    {
+        const QString zip = root.filePath("update.zip");
+        QFile file(zip);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::archiveOf(entries, format));
+        file.close();
+        unpackArchive(zip, target());
+        return target();
+    }
+    QString target() const { return root.filePath("work/unpacked"); }
+
+    QTemporaryDir root;
+};
+
+TEST_F(ArchiveUnpackerTest, UnpacksFilesFoldersLinksAndModes)
+{
+    const QString folder = unpack({{"tavrik/", {}, Kind::Folder},
+                                   {"tavrik/tavrik", "#!program", Kind::File, {}, 0755},
+                                   {"tavrik/lib/libx.so.1", "lib"},
+                                   {"tavrik/lib/libx.so", {}, Kind::Link, "libx.so.1"},
+                                   {"tavrik/notes/ünïcode.txt", "text"}});
+    QFile program(folder + "/tavrik/tavrik");
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_EQ(program.readAll(), "#!program");
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_EQ(QFileInfo(folder + "/tavrik/lib/libx.so").symLinkTarget(),
+              QFileInfo(folder + "/tavrik/lib/libx.so.1").absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/tavrik/notes/ünïcode.txt"));
+}
+
+TEST_F(ArchiveUnpackerTest, EntriesThatWouldLandOutsideAreRefused)
+{
+    struct Case {
+        const char* name;
+        ArchiveEntry entry;
+        test::ArchiveFormat format = test::ArchiveFormat::Zip;
+    };
+    const QString outside = root.filePath("escaped");
+    const std::vector<Case> cases{
+        {"absolute path", {outside, "x"}},
+        {"parent step", {"../../escaped", "x"}},
+        {"parent step inside", {"a/../../../escaped", "x"}},
+        {"link to an absolute path", {"escaped", {}, Kind::Link, outside}},
+        {"link upwards", {"sub/escaped", {}, Kind::Link, "../../x"}},
+        {"hard link upwards", {"escaped", {}, Kind::HardLink, "../../update.zip"}, test::ArchiveFormat::Tar},
+        {"absolute path in a tar", {outside, "x"}, test::ArchiveFormat::Tar},
+    };
+    for (const Case& c : cases) {
+        QDir(target()).removeRecursively();
+        try {
+            unpack({{"ok.txt", "fine"}, c.entry, {"after.txt", "never"}}, c.format);
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const UpdateError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("Could not unpack the update: "))
+                << c.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(outside)) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(target() + "/after.txt")) << c.name;
+    }
+}
+
+TEST_F(ArchiveUnpackerTest, ADamagedArchiveIsRefusedWithTheReason)
+{
+    const QString zip = root.filePath("update.zip");
+    QFile file(zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::zipArchive({{"tavrik", QByteArray(5000, 'p')}}).left(100));
+    file.close();
+    try {
+        unpackArchive(zip, target());
+        FAIL() << "not refused";
+    } catch (const UpdateError& error) {
+        EXPECT_GT(QString::fromUtf8(error.what()).size(), QString("Could not unpack the update: ").size());
+    }
+}
+
+TEST(EntryPaths, StayInsideOnlyWhenTheyNeverClimbAboveTheFolder)
+{
+    for (const char* inside : {"a", "a/b", "./a", "a/../b", "a/./b/../c"})
+        EXPECT_TRUE(staysInside(inside)) << inside;
+    for (const char* outside : {"", "/a", "..", "../a", "a/../..", "a\\..\\..\\b", "C:/x"})
+        EXPECT_FALSE(staysInside(outside)) << outside;
+}
+
+} // namespace
+} // namespace tavrik::update
