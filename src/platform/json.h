@@ -30,6 +30,11 @@ inline QString dumpJson(const Json& value)
 std::optional<Json> parseJson(const QString& text);
 std::optional<Json> parseJson(const QByteArray& bytes);
 
+// What the server's objects hold under a key, read leniently: a missing key or a value of another type
+// reads as empty text or 0.
+QString textField(const Json& object, const char* key);
+qint64 integerField(const Json& object, const char* key);
+
 } // namespace tavrik
 
 // Lets QString go straight into and out of Json values.

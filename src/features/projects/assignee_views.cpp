@@ -25,18 +25,6 @@ namespace tavrik::ui {
 
 namespace {
 
-QString textOf(const Json& object, const char* key)
-{
-    if (!object.is_object() || !object.contains(key) || !object[key].is_string())
-        return {};
-    return QString::fromStdString(object[key].get<std::string>());
-}
-
-qint64 idOf(const Json& user)
-{
-    return user.is_object() && user.contains("id") && user["id"].is_number() ? user["id"].get<qint64>() : 0;
-}
-
 QString initialOf(const QString& name)
 {
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
@@ -66,7 +54,7 @@ QPixmap initialAvatar(const QString& name, int diameter, qreal dpr)
 QString memberOrEmail(const Json& user)
 {
     const QString name = memberName(user);
-    return name.isEmpty() ? textOf(user, "email") : name;
+    return name.isEmpty() ? textField(user, "email") : name;
 }
 
 PickAssigneesDialog::PickAssigneesDialog(const AppLocalizations& l10n, std::vector<Json> members,
@@ -119,11 +107,11 @@ void PickAssigneesDialog::refresh()
     m_list->clear();
     for (const Json& member : m_members) {
         const QString name = memberOrEmail(member);
-        const QString email = textOf(member, "email");
+        const QString email = textField(member, "email");
         if (!query.isEmpty() && !name.toLower().contains(query) && !email.toLower().contains(query))
             continue;
         auto* item = new QListWidgetItem(email.isEmpty() ? name : name + QLatin1Char('\n') + email, m_list);
-        const qint64 id = idOf(member);
+        const qint64 id = integerField(member, "id");
         item->setData(Qt::UserRole, id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(m_picked.contains(id) ? Qt::Checked : Qt::Unchecked);
@@ -151,7 +139,7 @@ Assignees PickAssigneesDialog::result() const
 {
     Assignees picked;
     for (const Json& member : m_members) {
-        const qint64 id = idOf(member);
+        const qint64 id = integerField(member, "id");
         if (!m_picked.contains(id))
             continue;
         picked.first.append(id);

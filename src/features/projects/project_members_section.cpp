@@ -28,18 +28,6 @@ namespace tavrik::ui {
 
 namespace {
 
-QString textOf(const Json& object, const char* key)
-{
-    if (!object.is_object() || !object.contains(key) || !object[key].is_string())
-        return {};
-    return QString::fromStdString(object[key].get<std::string>());
-}
-
-qint64 idOf(const Json& user)
-{
-    return user.is_object() && user.contains("id") && user["id"].is_number() ? user["id"].get<qint64>() : 0;
-}
-
 const Json& listAt(const Json& answer, const char* key)
 {
     static const Json empty = Json::array();
@@ -50,7 +38,7 @@ const Json& listAt(const Json& answer, const char* key)
 
 QString roleOf(const Json& member)
 {
-    const QString role = textOf(member, "role");
+    const QString role = textField(member, "role");
     return role.isEmpty() ? QStringLiteral("editor") : role;
 }
 
@@ -192,13 +180,13 @@ void ProjectMembersSection::refresh()
         name->setMaxLines(1);
         name->setObjectName(QStringLiteral("memberName"));
         texts->addWidget(name);
-        auto* email = new QLabel(textOf(user, "email"), row);
+        auto* email = new QLabel(textField(user, "email"), row);
         email->setTextFormat(Qt::PlainText);
         email->setObjectName(QStringLiteral("secondaryText"));
         texts->addWidget(email);
         line->addLayout(texts, 1);
         if (member.is_object() && member.contains("department") && member["department"].is_object()) {
-            QLabel* department = pill(textOf(member["department"], "name"), AppColors::neutral700(),
+            QLabel* department = pill(textField(member["department"], "name"), AppColors::neutral700(),
                                       AppColors::current().fill, row);
             department->setObjectName(QStringLiteral("departmentChip"));
             line->addWidget(department);
@@ -236,7 +224,8 @@ void ProjectMembersSection::remove(const Json& member)
             Providers& providers = self->m_providers;
             const QString projectId = self->m_projectId;
             continueOn(
-                self.data(), providers.apiClientProvider.read().removeProjectMember(projectId, idOf(user)),
+                self.data(),
+                providers.apiClientProvider.read().removeProjectMember(projectId, integerField(user, "id")),
                 [self, &providers, projectId](const Json&) {
                     ProjectState::of(providers).projectMembersProvider(projectId).invalidate();
                 },
@@ -378,26 +367,26 @@ void AddMembersDialog::refresh()
     for (const Json& group : m_candidates) {
         const Json department =
             group.is_object() && group.contains("department") ? group["department"] : Json::object();
-        const QString departmentId = textOf(department, "id");
+        const QString departmentId = textField(department, "id");
         std::vector<Json> matching;
         for (const Json& user : listAt(group, "users")) {
             const QString name = memberOrEmail(user).toLower();
-            const QString email = textOf(user, "email").toLower();
+            const QString email = textField(user, "email").toLower();
             if (query.isEmpty() || name.contains(query) || email.contains(query))
                 matching.push_back(user);
         }
         if (matching.empty())
             continue;
-        auto* header = new QListWidgetItem(textOf(department, "name"), m_list);
+        auto* header = new QListWidgetItem(textField(department, "name"), m_list);
         header->setFlags(Qt::NoItemFlags);
         QFont font = header->font();
         font.setBold(true);
         header->setFont(font);
         for (const Json& user : matching) {
-            const QString email = textOf(user, "email");
+            const QString email = textField(user, "email");
             auto* item = new QListWidgetItem(
                 email.isEmpty() ? memberOrEmail(user) : memberOrEmail(user) + u'\n' + email, m_list);
-            const qint64 id = idOf(user);
+            const qint64 id = integerField(user, "id");
             item->setData(Qt::UserRole, id);
             item->setData(Qt::UserRole + 1, departmentId);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

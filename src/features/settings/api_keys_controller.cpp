@@ -5,16 +5,6 @@
 
 namespace tavrik::ui {
 
-namespace {
-
-QString textOf(const Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<QString>() : QString();
-}
-
-} // namespace
-
 ApiKeysController::ApiKeysController(api::ApiClient& api, QObject* parent)
     : QObject(parent)
     , m_api(api)
@@ -40,7 +30,7 @@ void ApiKeysController::create(const QString& name)
         return;
     m_api.createApiKey(name).then(this, [this](QFuture<Json> answer) {
         try {
-            const QString secret = textOf(answer.result(), "key");
+            const QString secret = textField(answer.result(), "key");
             if (!secret.isEmpty())
                 m_newSecret = secret;
         } catch (...) {
@@ -75,8 +65,8 @@ void ApiKeysController::dismissNewSecret()
 
 QString ApiKeysController::subtitleOf(const Json& key, const AppLocalizations& l10n, const QLocale& locale)
 {
-    const QString prefix = textOf(key, "key").left(8);
-    const QString lastUsed = textOf(key, "last_used_at");
+    const QString prefix = textField(key, "key").left(8);
+    const QString lastUsed = textField(key, "last_used_at");
     QString usage = l10n.apiKeyNeverUsed();
     if (!lastUsed.isEmpty()) {
         if (const std::optional<QDateTime> at = localInstant(lastUsed))

@@ -28,12 +28,6 @@ namespace {
 constexpr int contentWidth = 460;
 const QColor errorRed(0xE5, 0x39, 0x35);
 
-QString textOf(const Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<QString>() : QString();
-}
-
 } // namespace
 
 ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QWidget* parent)
@@ -193,7 +187,7 @@ void ApiKeysDialog::refresh()
     for (const Json& key : keys.keys()) {
         auto* row = new SettingsTile(m_rows);
         row->setIcon(Icon::key);
-        row->setTitle(textOf(key, "name"));
+        row->setTitle(textField(key, "name"));
         row->setSubtitle(ApiKeysController::subtitleOf(key, l10n, locale));
         row->setFocusPolicy(Qt::NoFocus);
         row->setCursor(Qt::ArrowCursor);
@@ -215,10 +209,10 @@ void ApiKeysDialog::refresh()
         QToolButton* copyKey = iconButton(Icon::copy, l10n.apiKeyCopy(), QStringLiteral("copyKey"));
         QToolButton* revoke = iconButton(Icon::close, l10n.apiKeyRevoke(), QStringLiteral("revokeKey"));
         row->setTrailing(actions);
-        const QString fullKey = textOf(key, "key");
+        const QString fullKey = textField(key, "key");
         connect(copyKey, &QToolButton::clicked, this,
                 [this, fullKey] { copy(fullKey, m_localization.l10n().apiKeyCopied()); });
-        const QString id = textOf(key, "id");
+        const QString id = textField(key, "id");
         connect(revoke, &QToolButton::clicked, this, [this, id] { m_controller->revoke(id); });
         m_rowsLayout->addWidget(row);
     }

@@ -9,14 +9,6 @@ namespace tavrik::ui {
 
 namespace {
 
-QString textOf(const Json& item, const char* key)
-{
-    if (!item.is_object())
-        return {};
-    const auto found = item.find(key);
-    return found != item.end() && found->is_string() ? fromStd(found->get<std::string>()) : QString();
-}
-
 bool isText(const Json& item, const char* key)
 {
     return item.is_object() && item.contains(key) && item[key].is_string();
@@ -71,10 +63,10 @@ QString whenOf(const QString& at, const QString& language)
 ActivityLine describeActivity(const Json& item, const AppLocalizations& l10n, const QString& language)
 {
     ActivityLine line;
-    line.kind = kindOf(textOf(item, "entity"), textOf(item, "op"));
-    const QString actor = isText(item, "actor_name") ? textOf(item, "actor_name") : QStringLiteral("?");
+    line.kind = kindOf(textField(item, "entity"), textField(item, "op"));
+    const QString actor = isText(item, "actor_name") ? textField(item, "actor_name") : QStringLiteral("?");
     line.who = l10n.panelActivityWho(actor, verbOf(line.kind, l10n));
-    line.what = l10n.panelActivityWhat(textOf(item, "title"), whenOf(textOf(item, "at"), language));
+    line.what = l10n.panelActivityWhat(textField(item, "title"), whenOf(textField(item, "at"), language));
     return line;
 }
 

@@ -137,7 +137,8 @@ TEST_F(PageKeysTest, CtrlNOnAListPageGoesToItsAddRow)
     router().push(QStringLiteral("/list/") + list.id);
     test::drainEvents();
     auto* screen = qobject_cast<ListScreen*>(router().currentPage());
-    ASSERT_TRUE(screen && screen->addRow());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->addRow() && screen->addRow()->isVisible(); }));
     screen->menuButton()->setFocus();
     press(Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(screen->addRow()->field()->hasFocus());
