@@ -2,6 +2,8 @@
 
 #include "features/lists/list_menu_entries.h"
 #include "features/lists/list_screen.h"
+#include "features/projects/project_screen.h"
+#include "features/projects/project_task_rows.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/section_bar.h"
 #include "features/sharing/activity_sheet.h"
@@ -41,13 +43,13 @@ public:
         return answer->body.empty() ? Json() : Json::parse(answer->body);
     }
 
-    // The role the account has on the list, "none" when the list is not among its lists.
-    std::string sharedRole(const QString& listId)
+    // The role the account has on the list or project, "none" when it is not among its own.
+    std::string sharedRole(const QString& id, const char* entity = "tasklist")
     {
         const Json pulled = call("GET", "/sync/?since=0");
-        for (const Json& list : pulled["tasklist"])
-            if (list["id"] == listId.toStdString())
-                return list.value("shared_role", std::string("owner"));
+        for (const Json& row : pulled[entity])
+            if (row["id"] == id.toStdString())
+                return row.value("shared_role", std::string("owner"));
         return "none";
     }
 
@@ -123,6 +125,14 @@ protected:
     std::vector<Json> sharesOnServer(const QString& listId)
     {
         return test::await(providers->apiClientProvider.read().listShares(listId, {}));
+    }
+    ShareDialog* shownShareDialog()
+    {
+        ShareDialog* dialog = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            return (dialog = shownWidget<ShareDialog>()) && dialog->controller().shares().has_value();
+        }));
+        return dialog;
     }
     bool idle(ShareDialog* dialog)
     {
@@ -213,6 +223,78 @@ TEST_F(SharingScenarioTest, AListSharedWithASecondAccountGetsItsTaskAndLosesTheA
     EXPECT_TRUE(sharesOnServer(listId).empty());
     EXPECT_EQ(bob.sharedRole(listId), "none") << "the list is no longer Bob's to see";
     EXPECT_TRUE(dialog->nobody()->isVisible());
+}
+
+TEST_F(SharingScenarioTest, AProjectSharedWithASecondAccountGetsItsTaskAndBecomesReadOnlyForThem)
+{
+    startAsMain();
+    root->resize(1100, 800);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    OtherClient bob(server, "bob@example.org", "Bob");
+
+    const db::Project project = test::await(providers->write([](repo::Repository& r) {
+        return r.createProject(QStringLiteral("Launch"), std::nullopt, QString(), false);
+    }));
+    ASSERT_TRUE(
+        waitWhileTimePasses([&] { return server.row("project", project.id.toStdString()).has_value(); }));
+    router().push(QStringLiteral("/project/") + project.id);
+    ProjectScreen* screen = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (screen = shownWidget<ProjectScreen>([](ProjectScreen* s) { return !s->isLoading(); }));
+    }));
+
+    screen->runMenu(QStringLiteral("share"));
+    ShareDialog* dialog = shownShareDialog();
+    ASSERT_TRUE(dialog);
+    QTest::keyClicks(dialog->input(), QStringLiteral("bob@example.org"));
+    ASSERT_TRUE(click(dialog->inviteButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return idle(dialog) && dialog->controller().shares()->size() == 1; }));
+    ASSERT_TRUE(click(dialog->closeButton()));
+
+    const Json invitations = bob.call("GET", "/shares/invitations/");
+    ASSERT_EQ(invitations.size(), 1u);
+    EXPECT_EQ(invitations[0]["name"], "Launch");
+    bob.call("POST", "/shares/" + invitations[0]["id"].get<std::string>() + "/accept/");
+    EXPECT_EQ(bob.sharedRole(project.id, "project"), "editor");
+    bob.call("POST", "/sync/",
+             {{"mutations",
+               Json::array({{{"entity", "projecttask"},
+                             {"id", "bob-project-task-1"},
+                             {"op", "upsert"},
+                             {"data", {{"project", project.id.toStdString()}, {"title", "Print flyers"}}},
+                             {"updated_at", "2026-03-02T10:00:00.000Z"}}})}});
+
+    const auto titlesShown = [&] {
+        QStringList titles;
+        ProjectTaskRowsModel* model = screen->taskRows()->rowsModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            titles << model->taskAt(row).title;
+        return titles;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (titlesShown().contains(QStringLiteral("Print flyers")))
+            return true;
+        if (syncState() != sync::SyncState::syncing)
+            providers->syncServiceProvider.read().sync();
+        return false;
+    })) << "the other account's task arrives with the sync";
+
+    screen->runMenu(QStringLiteral("share"));
+    dialog = shownShareDialog();
+    ASSERT_TRUE(dialog);
+    QComboBox* role = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (role = shownWidget<QComboBox>([&](QComboBox* box) {
+                    return box->objectName() == u"shareRowRole" && dialog->isAncestorOf(box);
+                }));
+    }));
+    role->setCurrentIndex(role->findData(QStringLiteral("viewer")));
+    emit role->activated(role->currentIndex());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return idle(dialog) && dialog->controller().shares()->front()["role"] == "viewer"; }));
+    EXPECT_EQ(bob.sharedRole(project.id, "project"), "viewer");
+    ASSERT_TRUE(click(dialog->closeButton()));
 }
 
 } // namespace
