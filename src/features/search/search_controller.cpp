@@ -51,13 +51,19 @@ void SearchController::rebuildCorpus()
 void SearchController::readLists()
 {
     std::vector<Choice> lists;
+    QSet<QString> viewerLists;
     if (const auto main = valueOrEmpty(m_providers.mainListProvider))
         lists.push_back({main->id, l10n().searchMainList()});
-    for (const db::TaskList& list : valueOrEmpty(m_providers.otherListsProvider))
+    for (const db::TaskList& list : valueOrEmpty(m_providers.otherListsProvider)) {
         lists.push_back({list.id, list.name});
-    if (lists == m_lists)
+        if (list.sharedRole == u"viewer")
+            viewerLists.insert(list.id);
+    }
+    if (lists == m_lists && viewerLists == m_viewerLists)
         return;
     m_lists = std::move(lists);
+    m_viewerLists = std::move(viewerLists);
+    m_taskRows.clear();
     m_listTexts.clear();
     for (const Choice& list : m_lists)
         m_listTexts.insert(list.value, list.text);
@@ -263,6 +269,7 @@ const TaskRowInfo& SearchController::taskRow(const db::Task& task) const
         return *found;
     TaskRowSources sources;
     sources.today = today;
+    sources.readOnly = isViewersTask(task);
     sources.tags = m_tags;
     sources.checklists = m_checklists;
     sources.projectName = [this](const QString& projectId) -> std::optional<QString> {
@@ -274,8 +281,15 @@ const TaskRowInfo& SearchController::taskRow(const db::Task& task) const
     return *m_taskRows.insert(task.id, describeTaskRow(task, sources, l10n()));
 }
 
+bool SearchController::isViewersTask(const db::Task& task) const
+{
+    return m_viewerLists.contains(task.listId);
+}
+
 void SearchController::tapTask(const db::Task& task)
 {
+    if (isViewersTask(task))
+        return;
     if (task.projectId)
         m_hooks.postUpdateForProject(*task.projectId);
     else if (task.refProjectTaskId || task.refTaskId)
@@ -286,6 +300,9 @@ void SearchController::tapTask(const db::Task& task)
 
 QFuture<void> SearchController::checkTask(const db::Task& task, QObject* context, OfferUndo offerUndo)
 {
+    // The server refuses a viewer's change, so none is queued.
+    if (isViewersTask(task))
+        return QtFuture::makeReadyFuture();
     if (task.projectId && !task.done) {
         // Posting the day's update marks the item done.
         m_hooks.postUpdateForProject(*task.projectId);
@@ -296,18 +313,22 @@ QFuture<void> SearchController::checkTask(const db::Task& task, QObject* context
 
 void SearchController::taskActions(const db::Task& task)
 {
+    if (isViewersTask(task))
+        return;
     m_hooks.showTaskActions(task, {});
 }
 
 QFuture<void> SearchController::setPriority(const db::Task& task, int priority)
 {
+    if (isViewersTask(task))
+        return QtFuture::makeReadyFuture();
     return m_providers.write([task, priority](repo::Repository& r) { return r.setPriority(task, priority); });
 }
 
 void SearchController::carryBadge(const db::Task& task)
 {
     const TaskRowInfo& row = taskRow(task);
-    if (row.carryDays > 1)
+    if (row.carryDays > 1 && !isViewersTask(task))
         m_hooks.showCarrySheet(task, row.carryDays);
 }
 

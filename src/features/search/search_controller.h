@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -91,6 +92,8 @@ signals:
     void filtersChanged();
 
 private:
+    // A task of a list shared with the user as a viewer: shown, never changed.
+    bool isViewersTask(const db::Task& task) const;
     void rebuildCorpus();
     void readLists();
     void readTags();
@@ -106,6 +109,7 @@ private:
     SearchResults m_results;
     std::vector<Choice> m_lists;
     QHash<QString, QString> m_listTexts;
+    QSet<QString> m_viewerLists;
     std::vector<db::Tag> m_tags;
     std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> m_subTasks;
     QHash<QString, ChecklistCount> m_checklists;

@@ -296,6 +296,30 @@ TEST_F(SearchScreenTest, ClickAndEnterOpenTheItemsAndTheCheckBoxTicksATask)
     EXPECT_EQ(nav.currentPath(), "/project/" + site.id);
 }
 
+TEST_F(SearchScreenTest, AViewersTaskIsShownButTakesNoTickTapOrPriority)
+{
+    auto shared = list(QStringLiteral("Team"));
+    shared.sharedRole = QStringLiteral("viewer");
+    putRaw<db::TaskListsTable>(shared);
+    const auto theirs = task(shared.id, QStringLiteral("Their task"), at(6));
+    router([this] {
+        m_screen = new ui::SearchScreen(providers(), log.hooks());
+        return m_screen;
+    });
+    ASSERT_TRUE(waitUntil([&] { return m_screen->controller().results().total() == 1; }));
+    ui::SearchResultsView* view = m_screen->resultsView();
+    const int row = view->resultsModel().rowOf(ui::SearchResultsModel::RowKind::task, theirs.id);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->taskGeometry(row).checkBox.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->resultsModel().index(row)).center());
+    await(m_screen->controller().setPriority(theirs, 3));
+    drainEvents();
+    EXPECT_TRUE(log.calls.isEmpty());
+    const db::Task stored = *await(repository().getTask(theirs.id));
+    EXPECT_FALSE(stored.done);
+    EXPECT_EQ(stored.priority, theirs.priority);
+}
+
 TEST_F(SearchScreenTest, TasksShowAsTheRowOfTheListsWithTagsAndMoreButtonMirroredInArabic)
 {
     const auto main = list(QStringLiteral("Today"), true);
