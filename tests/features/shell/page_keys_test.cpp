@@ -190,8 +190,10 @@ TEST_F(PageKeysTest, ANewListFromCtrlLIsReadyForItsFirstTask)
 {
     root->setFocus();
     press(Qt::Key_L, Qt::ControlModifier);
-    auto* prompt = qobject_cast<PromptTextDialog*>(QApplication::activeModalWidget());
-    ASSERT_TRUE(prompt);
+    PromptTextDialog* prompt = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (prompt = qobject_cast<PromptTextDialog*>(QApplication::activeModalWidget())) != nullptr;
+    }));
     prompt->field()->setText(QStringLiteral("Errands"));
     QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
     // The window takes the keys again once the prompt has gone, as the window manager gives them back.
