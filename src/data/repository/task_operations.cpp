@@ -137,19 +137,40 @@ QFuture<void> TaskOperations::toggleTask(const db::Task& task)
         [task](RepositoryContext& context, sql::Connection& db) { toggleTask(context, db, task); });
 }
 
+namespace {
+
+void writeMove(RepositoryContext& context, sql::Connection& db, const db::Task& task,
+               const db::TaskList& list)
+{
+    const QDateTime now = context.now();
+    const db::Task row = task.copyWith(
+        {.updatedAt = now,
+         .listId = list.id,
+         .scheduledDate = list.isMain ? std::optional<QDateTime>(dateOnly(now)) : std::optional<QDateTime>(),
+         .carriedSince = db::cleared<QDateTime>()});
+    RepositoryContext::replaceRow<db::TasksTable>(db, row);
+    TaskOperations::queueTask(db, row, now);
+    context.touchList(db, list.id);
+}
+
+} // namespace
+
 QFuture<void> TaskOperations::moveTask(const db::Task& task, const db::TaskList& list)
 {
     return m_context->write([task, list](RepositoryContext& context, sql::Connection& db) {
-        const QDateTime now = context.now();
-        const db::Task row =
-            task.copyWith({.updatedAt = now,
-                           .listId = list.id,
-                           .scheduledDate = list.isMain ? std::optional<QDateTime>(dateOnly(now))
-                                                        : std::optional<QDateTime>(),
-                           .carriedSince = db::cleared<QDateTime>()});
-        RepositoryContext::replaceRow<db::TasksTable>(db, row);
-        queueTask(db, row, now);
-        context.touchList(db, list.id);
+        writeMove(context, db, task, list);
+    });
+}
+
+QFuture<void> TaskOperations::moveTaskBack(const QString& taskId, const QString& movedInto,
+                                           const QString& cameFrom)
+{
+    return m_context->write([taskId, movedInto, cameFrom](RepositoryContext& context, sql::Connection& db) {
+        const auto task = sql::selectById<db::TasksTable>(db, taskId);
+        const auto source = sql::selectById<db::TaskListsTable>(db, cameFrom);
+        if (!task || task->deletedAt || task->listId != movedInto || !source || source->deletedAt)
+            return;
+        writeMove(context, db, *task, *source);
     });
 }
 

@@ -22,6 +22,9 @@ public:
     QFuture<void> updateTask(const db::Task& task);
     QFuture<void> toggleTask(const db::Task& task);
     QFuture<void> moveTask(const db::Task& task, const db::TaskList& list);
+    // Takes a moved task back to the list it came from, as stored at the moment of writing: only while
+    // that list is live and the task is still live in the list it was moved into.
+    QFuture<void> moveTaskBack(const QString& taskId, const QString& movedInto, const QString& cameFrom);
     // Plans the task for that day and reopens it.
     QFuture<void> rescheduleTask(const db::Task& task, const QDateTime& date);
     QFuture<void> setPriority(const db::Task& task, qint64 priority);

@@ -96,29 +96,12 @@ QFuture<bool> ListsSectionController::drop(const db::TaskList& list, const TaskD
 
 QFuture<void> ListsSectionController::undoDrop(const db::TaskList& list, const TaskDrag& drag)
 {
-    struct Stored {
-        std::optional<db::Task> task;
-        std::optional<db::TaskList> source;
-    };
-    Providers* providers = &m_providers;
-    // Read as they are now, not as they were at the drop: the source list may have been deleted and the
-    // task changed or moved on while the undo was offered.
-    return m_providers.databaseProvider.read()
-        .run([taskId = drag.task.id, sourceId = drag.sourceListId](sql::Connection& c) {
-            return Stored{sql::selectById<db::TasksTable>(c, taskId),
-                          sql::selectById<db::TaskListsTable>(c, sourceId)};
-        })
-        .then(this,
-              [providers, droppedInto = list.id](const Stored& stored) {
-                  const bool sourceLive = stored.source && !stored.source->deletedAt;
-                  const bool taskWhereDropped =
-                      stored.task && !stored.task->deletedAt && stored.task->listId == droppedInto;
-                  if (!sourceLive || !taskWhereDropped)
-                      return QtFuture::makeReadyFuture();
-                  return providers->write([task = *stored.task, source = *stored.source](
-                                              repo::Repository& r) { return r.moveTask(task, source); });
-              })
-        .unwrap();
+    // Decided on the stored rows in the same write: the source list may have been deleted and the task
+    // changed or moved on while the undo was offered.
+    return m_providers.write(
+        [taskId = drag.task.id, droppedInto = list.id, sourceId = drag.sourceListId](repo::Repository& r) {
+            return r.moveTaskBack(taskId, droppedInto, sourceId);
+        });
 }
 
 QString ListsSectionController::movedMessage(const db::TaskList& list) const
