@@ -4,11 +4,11 @@
 #include "features/lists/list_icons.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
+#include "features/shared/sheet_column.h"
 #include "features/task_actions/sheet_entry.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QPromise>
 #include <QVBoxLayout>
@@ -24,16 +24,7 @@ QFuture<std::optional<QString>> pickProjectForList(QWidget* context, Providers& 
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("projectPickerSheet"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(0);
-    auto* title = new QLabel(l10n.projectPickerTitle(), content);
-    title->setTextFormat(Qt::PlainText);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setContentsMargins(16, 8, 16, 8);
-    column->addWidget(title);
+    QVBoxLayout* column = titledSheetColumn(content, l10n.projectPickerTitle());
     auto* sheet = new BottomSheet(context, content);
     const auto addRow = [sheet, answer, content, column](const QIcon& icon, const QString& text,
                                                          const QString& value, bool selected) {

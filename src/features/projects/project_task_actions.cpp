@@ -9,13 +9,13 @@
 #include "features/projects/project_task_rows.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
+#include "features/shared/sheet_column.h"
 #include "features/task_actions/sheet_entry.h"
 #include "features/today/today_ref_menu_tile.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -134,16 +134,7 @@ BottomSheet* pickTargetList(QWidget* context, Providers& providers, const db::Pr
         targets.push_back(list);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("moveToListSheet"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(0);
-    auto* title = new QLabel(l10n.projectMoveToList(), content);
-    title->setTextFormat(Qt::PlainText);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setContentsMargins(16, 8, 16, 8);
-    column->addWidget(title);
+    QVBoxLayout* column = titledSheetColumn(content, l10n.projectMoveToList());
     auto* sheet = new BottomSheet(context, content, 0.0);
     for (const db::TaskList& list : targets) {
         auto* row =
