@@ -297,6 +297,22 @@ QString Providers::mediaFolder() const
     return m_overrides.mediaFolder.isEmpty() ? media::userMediaFolder() : m_overrides.mediaFolder;
 }
 
+std::unique_ptr<ui::VoiceRecorder> Providers::makeVoiceRecorder(QObject* parent) const
+{
+    auto recorder =
+        m_overrides.makeAudioRecorder ? m_overrides.makeAudioRecorder() : voice::makeSystemAudioRecorder();
+    const QString folder =
+        m_overrides.recordingsFolder.isEmpty() ? ui::voiceRecordingsFolder() : m_overrides.recordingsFolder;
+    return std::make_unique<ui::VoiceRecorder>(std::move(recorder), *m_clock, folder, parent);
+}
+
+std::unique_ptr<ui::DeviceStt> Providers::makeDeviceStt(QObject* parent) const
+{
+    auto& recognizer =
+        m_overrides.speechRecognizer ? *m_overrides.speechRecognizer : voice::systemSpeechRecognizer();
+    return std::make_unique<ui::DeviceStt>(recognizer, parent);
+}
+
 std::unique_ptr<ui::AudioPlayer> Providers::makeAudioPlayer() const
 {
     return m_overrides.makeAudioPlayer ? m_overrides.makeAudioPlayer() : ui::makeQtAudioPlayer();

@@ -20,6 +20,8 @@
 #include "features/shell/router_provider.h"
 #include "features/shell/write_then_sync.h"
 #include "features/today/derived_provider.h"
+#include "features/voice/device_stt.h"
+#include "features/voice/voice_recorder.h"
 #include "platform/notify/notification_service.h"
 #include "windows/desktop_integration.h"
 
@@ -45,6 +47,11 @@ struct ProviderOverrides {
     std::function<std::unique_ptr<ui::SpeechSynthesizer>()> makeSpeechSynthesizer;
     // The folder of local media copies; the user's media folder when empty.
     QString mediaFolder;
+    // The platform's microphone and speech recognition for the voice views, and where recordings are
+    // written; the system's and the user's recordings folder when not given.
+    std::function<std::unique_ptr<voice::AudioRecorder>()> makeAudioRecorder;
+    voice::SpeechRecognizer* speechRecognizer = nullptr;
+    QString recordingsFolder;
     // A sticky note's container: another window's "refresh" re-reads the store but starts no sync, so
     // that two windows never answer each other's syncs.
     bool stickyWindow = false;
@@ -176,6 +183,9 @@ public:
     const Clock& clock() const { return *m_clock; }
     // Where downloaded media and speech are kept, private to the user.
     QString mediaFolder() const;
+    // A new microphone recorder and a new dictation for a voice view, which owns them.
+    std::unique_ptr<ui::VoiceRecorder> makeVoiceRecorder(QObject* parent = nullptr) const;
+    std::unique_ptr<ui::DeviceStt> makeDeviceStt(QObject* parent = nullptr) const;
 
 private:
     // The tests' player when they give one, else Qt's.

@@ -1,0 +1,107 @@
+#include "features/voice/voice_recorder.h"
+
+#include "data/media/private_files.h"
+#include "platform/continue_on.h"
+#include "platform/http/future_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPromise>
+#include <QStandardPaths>
+
+namespace tavrik::ui {
+
+VoiceRecorder::VoiceRecorder(std::unique_ptr<voice::AudioRecorder> recorder, const Clock& clock,
+                             QString folder, QObject* parent)
+    : QObject(parent)
+    , m_recorder(std::move(recorder))
+    , m_clock(clock)
+    , m_folder(std::move(folder))
+{
+    connect(m_recorder.get(), &voice::AudioRecorder::interrupted, this, [this](const QString& reason) {
+        m_startedAt.reset();
+        removeCurrentFile();
+        emit interrupted(reason);
+    });
+}
+
+VoiceRecorder::~VoiceRecorder() = default;
+
+QFuture<bool> VoiceRecorder::hasPermission()
+{
+    if (!m_recorder)
+        return QtFuture::makeReadyFuture(false);
+    return m_recorder->hasPermission();
+}
+
+QFuture<void> VoiceRecorder::start()
+{
+    return http::guarded([this] {
+        if (!m_recorder)
+            throw voice::VoiceCaptureError("the recorder was released");
+        media::makePrivateFolder(m_folder);
+        const QDateTime now = m_clock.now();
+        m_currentPath = QDir(m_folder).filePath(QStringLiteral("voice_%1.m4a").arg(now.toMSecsSinceEpoch()));
+        m_startedAt = now;
+        return m_recorder->start(*m_currentPath);
+    });
+}
+
+QFuture<std::optional<VoiceRecording>> VoiceRecorder::stop()
+{
+    const qint64 duration = m_startedAt ? m_startedAt->msecsTo(m_clock.now()) : 0;
+    m_startedAt.reset();
+    if (!m_recorder)
+        return QtFuture::makeReadyFuture(std::optional<VoiceRecording>());
+    auto promise = std::make_shared<QPromise<std::optional<VoiceRecording>>>();
+    promise->start();
+    continueOn(
+        this, m_recorder->stop(),
+        [promise, duration](const std::optional<QString>& path) {
+            if (path)
+                promise->addResult(VoiceRecording{*path, duration});
+            else
+                promise->addResult(std::optional<VoiceRecording>());
+            promise->finish();
+        },
+        [promise](std::exception_ptr error) {
+            promise->setException(error);
+            promise->finish();
+        });
+    return promise->future();
+}
+
+QFuture<void> VoiceRecorder::cancel()
+{
+    m_startedAt.reset();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const auto settle = [this, promise] {
+        removeCurrentFile();
+        promise->finish();
+    };
+    if (!m_recorder) {
+        settle();
+        return promise->future();
+    }
+    continueOn(this, m_recorder->cancel(), settle, [settle](std::exception_ptr) { settle(); });
+    return promise->future();
+}
+
+void VoiceRecorder::dispose()
+{
+    m_recorder.reset();
+}
+
+void VoiceRecorder::removeCurrentFile() const
+{
+    if (m_currentPath)
+        QFile::remove(*m_currentPath);
+}
+
+QString voiceRecordingsFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("recordings");
+}
+
+} // namespace tavrik::ui
