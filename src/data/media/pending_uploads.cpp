@@ -1,5 +1,6 @@
 #include "data/media/pending_uploads.h"
 
+#include "data/domain/title_cut.h"
 #include "platform/continue_on.h"
 #include "platform/http/http_error.h"
 
@@ -131,17 +132,9 @@ QFuture<int> PendingUploads::flush()
 
 QString PendingUploads::noteTitleFrom(const QString& transcript)
 {
-    if (transcript.size() <= noteTitleLimit) {
-        QString line = transcript.section(QLatin1Char('\n'), 0, 0);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        return line;
-    }
-    QString title = transcript.left(noteTitleCut);
-    // Half of a character outside the basic plane would show as a broken glyph.
-    if (title.back().isHighSurrogate())
-        title.chop(1);
-    return title + QChar(0x2026);
+    if (transcript.size() <= noteTitleLimit)
+        return domain::firstLine(transcript);
+    return domain::cutTitle(transcript, noteTitleLimit, noteTitleCut);
 }
 
 std::vector<PendingUpload> PendingUploads::read(sql::Connection& db)
