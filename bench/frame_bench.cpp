@@ -8,10 +8,10 @@
 
 #include "features/home/list_card.h"
 #include "features/lists/list_screen.h"
-#include "features/shell/app_drawer.h"
+#include "features/drawer/app_drawer.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/app_start.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "features/shell/shell_tabs.h"
 #include "features/shell/tavrik_app.h"
 

@@ -2,9 +2,9 @@
 
 #include "features/projects/project_cards.h"
 #include "features/projects/project_screen.h"
-#include "features/projects/project_task_rows.h"
+#include "features/project_tasks/project_task_rows.h"
 #include "features/projects/projects_controller.h"
-#include "features/projects/projects_order.h"
+#include "features/project_tasks/projects_order.h"
 #include "features/projects/projects_screen.h"
 #include "platform/sql/table.h"
 

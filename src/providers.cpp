@@ -11,7 +11,7 @@
 #include "features/media/image_lookups.h"
 #include "features/shell/app_routes.h"
 #include "features/shell/placeholder_pages.h"
-#include "features/shell/profile_loader.h"
+#include "features/lifecycle/profile_loader.h"
 #include "features/task_editor/editor_providers.h"
 #include "features/today/today_entries.h"
 #include "platform/notify/dbus_notification_service.h"

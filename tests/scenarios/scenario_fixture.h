@@ -5,9 +5,9 @@
 #include "core/routing/router.h"
 #include "features/auth/code_field.h"
 #include "features/auth/login_screen.h"
-#include "features/shell/app_drawer.h"
+#include "features/drawer/app_drawer.h"
 #include "features/shell/app_shell.h"
-#include "features/shell/intro_dialog.h"
+#include "features/onboarding/intro_dialog.h"
 #include "l10n/gen/app_localizations_en.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "features/archive/archive_controller.h"
 #include "features/archive/archive_model.h"
 #include "features/search/result_icons.h"
-#include "features/search/row_text.h"
+#include "features/shared/row_text.h"
 #include "features/search/text_snippet.h"
 #include "features/tasks/day_labels.h"
 #include "l10n/gen/app_localizations.h"

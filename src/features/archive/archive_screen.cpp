@@ -4,8 +4,8 @@
 #include "features/archive/archive_controller.h"
 #include "features/archive/archive_view.h"
 #include "features/shared/empty_state.h"
-#include "features/shell/master_detail.h"
-#include "features/shell/shell_icon_button.h"
+#include "features/shared/master_detail.h"
+#include "features/shared/shell_icon_button.h"
 #include "providers.h"
 
 #include <QHBoxLayout>

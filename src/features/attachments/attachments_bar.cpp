@@ -8,7 +8,7 @@
 #include "features/attachments/attachment_image_viewer.h"
 #include "features/attachments/attachment_rules.h"
 #include "features/attachments/attachments_controller.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
 #include "features/shared/prompt_text.h"

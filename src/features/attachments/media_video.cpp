@@ -3,7 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "features/attachments/play_badge.h"
 #include "features/attachments/video_files.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "platform/continue_on.h"
 #include "platform/error_text.h"
 #include "providers.h"

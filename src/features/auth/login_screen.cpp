@@ -4,9 +4,9 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "features/auth/code_field.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/auth/window_overlays.h"
-#include "features/shell/app_version_label.h"
+#include "features/updates/app_version_label.h"
 
 #include <QClipboard>
 #include <QEvent>

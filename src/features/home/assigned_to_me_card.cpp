@@ -2,12 +2,12 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
-#include "features/projects/assignees.h"
-#include "features/projects/project_icons.h"
-#include "features/projects/project_state.h"
-#include "features/projects/project_task_editor.h"
+#include "features/project_tasks/assignees.h"
+#include "features/project_tasks/project_icons.h"
+#include "features/project_tasks/project_state.h"
+#include "features/project_tasks/project_task_editor.h"
 #include "features/shared/icons.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 

@@ -4,7 +4,7 @@
 #include "features/home/card_header.h"
 #include "features/home/compact_task_rows.h"
 #include "features/home/relative_day.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "features/tasks/undo_bar.h"
 #include "providers.h"
 

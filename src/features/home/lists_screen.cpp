@@ -1,7 +1,7 @@
 #include "features/home/lists_screen.h"
 
 #include "features/home/lists_section.h"
-#include "features/home/tab_title_bar.h"
+#include "features/app_menu/tab_title_bar.h"
 #include "features/sync/sync_banner.h"
 #include "providers.h"
 #include "features/shared/button_text.h"

@@ -3,7 +3,7 @@
 #include "features/home/assigned_to_me_card.h"
 #include "features/home/briefing_card.h"
 #include "features/home/focus_card.h"
-#include "features/home/refresh_button.h"
+#include "features/shared/refresh_button.h"
 #include "features/media/read_aloud_button.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/section_bar.h"

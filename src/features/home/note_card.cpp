@@ -5,7 +5,7 @@
 #include "features/home/card_header.h"
 #include "features/home/relative_day.h"
 #include "features/notes/note_text.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "providers.h"
 
 #include <QVBoxLayout>

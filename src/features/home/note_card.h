@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/card_frame.h"
+#include "features/shared/card_frame.h"
 #include "features/home/lists_section_controller.h"
 
 namespace tavrik {

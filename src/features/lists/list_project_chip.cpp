@@ -3,7 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "features/lists/list_icons.h"
 #include "features/shared/icons.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "providers.h"
 
 #include <QPainter>

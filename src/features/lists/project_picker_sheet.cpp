@@ -5,7 +5,7 @@
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
 #include "features/shared/sheet_column.h"
-#include "features/task_actions/sheet_entry.h"
+#include "features/shared/sheet_entry.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 

@@ -4,7 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/media/media_icons.h"
 #include "features/shared/plain_tool_tip.h"
 

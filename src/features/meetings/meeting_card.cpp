@@ -8,7 +8,7 @@
 #include "features/meetings/meeting_icons.h"
 #include "features/meetings/meeting_style.h"
 #include "features/shared/icons.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "providers.h"
 
 #include <QHBoxLayout>

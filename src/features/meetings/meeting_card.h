@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
-#include "features/home/card_frame.h"
+#include "features/shared/card_frame.h"
 
 class QLabel;
 

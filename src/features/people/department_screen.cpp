@@ -2,8 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
-#include "features/auth/progress_circle.h"
-#include "features/home/refresh_button.h"
+#include "features/shared/progress_circle.h"
+#include "features/shared/refresh_button.h"
 #include "features/people/department_overview.h"
 #include "features/people/department_view.h"
 #include "features/people/people_shapes.h"

@@ -3,7 +3,7 @@
 #include "core/providers/async_value.h"
 #include "features/people/company.h"
 #include "features/people/people_rows.h"
-#include "features/shell/future_provider.h"
+#include "core/providers/future_provider.h"
 #include "platform/json.h"
 
 #include <QFuture>

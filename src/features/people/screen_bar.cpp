@@ -1,7 +1,7 @@
 #include "features/people/screen_bar.h"
 
-#include "features/shell/master_detail.h"
-#include "features/shell/shell_icon_button.h"
+#include "features/shared/master_detail.h"
+#include "features/shared/shell_icon_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

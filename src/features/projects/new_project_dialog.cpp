@@ -1,9 +1,9 @@
 #include "features/projects/new_project_dialog.h"
 
 #include "core/direction/text_direction.h"
-#include "features/projects/project_format.h"
+#include "features/project_tasks/project_format.h"
 #include "features/shared/dialog_title_row.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "features/task_editor/date_picker.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"

@@ -1,10 +1,10 @@
 #include "features/projects/project_cards.h"
 
 #include "core/theme/app_colors.h"
-#include "features/projects/project_format.h"
-#include "features/projects/project_icons.h"
+#include "features/project_tasks/project_format.h"
+#include "features/project_tasks/project_icons.h"
 #include "features/projects/projects_controller.h"
-#include "features/search/row_text.h"
+#include "features/shared/row_text.h"
 #include "features/shared/icons.h"
 #include "l10n/gen/app_localizations.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/projects_order.h"
+#include "features/project_tasks/projects_order.h"
 
 #include <QObject>
 #include <QSet>

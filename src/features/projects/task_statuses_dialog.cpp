@@ -3,7 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "data/repository/repository_support.h"
-#include "features/projects/project_icons.h"
+#include "features/project_tasks/project_icons.h"
 #include "features/shared/icons.h"
 #include "features/shared/toast.h"
 #include "l10n/gen/app_localizations.h"

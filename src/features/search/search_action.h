@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shell/shell_icon_button.h"
+#include "features/shared/shell_icon_button.h"
 
 namespace tavrik {
 class Providers;

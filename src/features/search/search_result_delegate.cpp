@@ -3,7 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/search/result_icons.h"
-#include "features/search/row_text.h"
+#include "features/shared/row_text.h"
 #include "features/search/search_controller.h"
 #include "features/search/search_results_model.h"
 #include "features/lists/list_icons.h"

@@ -3,7 +3,7 @@
 #include "features/search/search_controller.h"
 #include "features/search/search_result_delegate.h"
 #include "features/search/search_results_model.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "features/tasks/priority_flag.h"
 #include "features/tasks/undo_bar.h"
 #include "providers.h"

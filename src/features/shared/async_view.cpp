@@ -1,6 +1,6 @@
 #include "features/shared/async_view.h"
 
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 
 #include <QVBoxLayout>
 

@@ -5,7 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "data/api/api_client.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
 #include "features/sharing/activity_entry.h"

@@ -5,7 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "features/attachments/attachment_icons.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/sharing/public_link_controller.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"

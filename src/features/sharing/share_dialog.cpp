@@ -3,7 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/people/people_shapes.h"
 #include "features/people/person_avatar.h"
 #include "features/people/person_fields.h"

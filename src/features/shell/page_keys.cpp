@@ -3,7 +3,7 @@
 #include "core/routing/router.h"
 #include "features/lists/list_screen.h"
 #include "features/shared/bottom_sheet.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 
 namespace tavrik::ui {
 

@@ -2,9 +2,9 @@
 
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
-#include "features/shell/app_menu.h"
-#include "features/shell/master_detail.h"
-#include "features/shell/shell_menu_button.h"
+#include "features/app_menu/app_menu.h"
+#include "features/shared/master_detail.h"
+#include "features/shared/shell_menu_button.h"
 #include "features/sync/sync_banner.h"
 #include "providers.h"
 

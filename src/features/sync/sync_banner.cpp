@@ -5,7 +5,7 @@
 #include "core/theme/theme_changes.h"
 #include "core/theme/tinted_icon.h"
 #include "data/sync/sync_service.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/sync/sync_banner_content.h"
 #include "platform/timers.h"
 

@@ -6,13 +6,13 @@
 #include "features/sharing/public_link_dialog.h"
 #include "features/task_actions/action_icons.h"
 #include "features/task_actions/move_sheets.h"
-#include "features/task_actions/sheet_entry.h"
+#include "features/shared/sheet_entry.h"
 #include "features/task_editor/edit_task_dialog.h"
 #include "features/tasks/reschedule_sheet.h"
 #include "features/tasks/undo_bar.h"
 #include "features/today/today_actions.h"
 #include "features/today/today_entries.h"
-#include "features/today/today_ref_menu_tile.h"
+#include "features/task_actions/today_ref_menu_tile.h"
 #include "providers.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "core/providers/provider.h"
 #include "data/db/gen/tables.h"
-#include "features/shell/future_provider.h"
+#include "core/providers/future_provider.h"
 #include "platform/json.h"
 
 #include <QHash>

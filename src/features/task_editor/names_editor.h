@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shell/future_provider.h"
+#include "core/providers/future_provider.h"
 #include "platform/json.h"
 
 #include <QStringList>

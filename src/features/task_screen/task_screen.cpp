@@ -1,8 +1,8 @@
 #include "features/task_screen/task_screen.h"
 
 #include "core/theme/app_colors.h"
-#include "features/shell/master_detail.h"
-#include "features/shell/shell_icon_button.h"
+#include "features/shared/master_detail.h"
+#include "features/shared/shell_icon_button.h"
 #include "features/task_editor/task_editor.h"
 #include "providers.h"
 

@@ -3,7 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/shared/icons.h"
 #include "features/task_editor/relative_ago.h"
 #include "features/task_screen/activity_item.h"

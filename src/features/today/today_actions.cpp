@@ -1,7 +1,7 @@
 #include "features/today/today_actions.h"
 
 #include "features/shared/toast.h"
-#include "features/projects/project_task_editor.h"
+#include "features/project_tasks/project_task_editor.h"
 #include "features/task_editor/edit_task_dialog.h"
 #include "platform/sql/table.h"
 #include "providers.h"

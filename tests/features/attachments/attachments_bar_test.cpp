@@ -5,7 +5,7 @@
 #include "features/attachments/attachment_rules.h"
 #include "features/attachments/attachments_bar.h"
 #include "features/attachments/attachments_controller.h"
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/export/text_import.h"
 #include "features/shared/toast.h"
-#include "features/shell/app_menu.h"
+#include "features/app_menu/app_menu.h"
 #include "platform/sql/connection.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "features/home/briefing_card_state.h"
 #include "features/media/image_lookups.h"
-#include "features/shell/sign_out.h"
+#include "features/lifecycle/sign_out.h"
 
 #include <QFile>
 

@@ -1,14 +1,14 @@
 #include "meetings_fixture.h"
 
 #include "core/direction/text_direction.h"
-#include "features/home/tab_title_bar.h"
+#include "features/app_menu/tab_title_bar.h"
 #include "features/meetings/meeting_card.h"
 #include "features/meetings/meeting_filter_chip.h"
 #include "features/meetings/meeting_group_header.h"
 #include "features/meetings/meetings_screen.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/section_bar.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -3,7 +3,7 @@
 #include "features/motion/animated_svg.h"
 #include "core/l10n/localization.h"
 #include "features/shared/empty_state.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 
 #include <QFile>
 #include <QLabel>

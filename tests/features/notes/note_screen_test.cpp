@@ -6,7 +6,7 @@
 #include "features/notes/note_preview.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/color_picker.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "text_placement.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "projects_fixture.h"
 
-#include "features/projects/assignee_views.h"
+#include "features/project_tasks/assignee_views.h"
 #include "features/projects/project_members_section.h"
 #include "features/shared/toast.h"
 

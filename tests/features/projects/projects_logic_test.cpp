@@ -1,8 +1,8 @@
 #include "features/home/assigned_to_me_card.h"
-#include "features/projects/assignees.h"
-#include "features/projects/project_menu.h"
-#include "features/projects/project_task_rows.h"
-#include "features/projects/projects_order.h"
+#include "features/project_tasks/assignees.h"
+#include "features/project_tasks/project_menu.h"
+#include "features/project_tasks/project_task_rows.h"
+#include "features/project_tasks/projects_order.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <gtest/gtest.h>

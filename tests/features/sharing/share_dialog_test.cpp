@@ -1,6 +1,6 @@
 #include "../attachments/attach_fixture.h"
 
-#include "features/auth/progress_circle.h"
+#include "features/shared/progress_circle.h"
 #include "features/sharing/share_controller.h"
 #include "features/sharing/share_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "features/shell/app_lifecycle.h"
+#include "features/lifecycle/app_lifecycle.h"
 
 #include "data/domain/reminder_ids.h"
 

@@ -1,9 +1,9 @@
 #include "shell_fixture.h"
 
 #include "core/routing/router.h"
-#include "features/shell/app_menu.h"
-#include "features/shell/help_dialog.h"
-#include "features/shell/master_detail.h"
+#include "features/app_menu/app_menu.h"
+#include "features/app_menu/help_dialog.h"
+#include "features/shared/master_detail.h"
 #include "features/export/text_import.h"
 #include "features/sync/sync_label.h"
 #include "platform/sql/connection.h"

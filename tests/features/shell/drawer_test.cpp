@@ -2,9 +2,9 @@
 
 #include "data/sync/kept_changes.h"
 #include "features/shared/bottom_sheet.h"
-#include "features/shell/app_drawer.h"
-#include "features/shell/drawer_profile.h"
-#include "features/shell/sign_out.h"
+#include "features/drawer/app_drawer.h"
+#include "features/drawer/drawer_profile.h"
+#include "features/lifecycle/sign_out.h"
 
 #include <gtest/gtest.h>
 

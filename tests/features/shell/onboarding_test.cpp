@@ -1,8 +1,8 @@
 #include "shell_fixture.h"
 
-#include "features/shell/intro_dialog.h"
-#include "features/shell/onboarding.h"
-#include "features/shell/sample_tasks.h"
+#include "features/onboarding/intro_dialog.h"
+#include "features/onboarding/onboarding.h"
+#include "features/onboarding/sample_tasks.h"
 
 #include <gtest/gtest.h>
 

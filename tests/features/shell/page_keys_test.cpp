@@ -7,7 +7,7 @@
 #include "features/notes/note_screen.h"
 #include "features/shared/prompt_text.h"
 #include "features/shell/app_shell.h"
-#include "features/shell/master_detail.h"
+#include "features/shared/master_detail.h"
 #include "features/shell/page_keys.h"
 #include "features/shell/shell_tabs.h"
 #include "features/tasks/inline_add_task.h"

@@ -3,9 +3,9 @@
 #include "core/l10n/localization.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shell/app_shell.h"
-#include "features/shell/onboarding.h"
-#include "features/shell/release_notes.h"
-#include "features/shell/release_notes_sheet.h"
+#include "features/onboarding/onboarding.h"
+#include "features/onboarding/release_notes.h"
+#include "features/onboarding/release_notes_sheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/shell/write_then_sync.h"
+#include "core/providers/write_then_sync.h"
 
 #include "../../data/sync/fake_sync_endpoint.h"
 #include "async.h"

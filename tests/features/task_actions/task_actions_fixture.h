@@ -4,7 +4,7 @@
 
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/toast.h"
-#include "features/task_actions/sheet_entry.h"
+#include "features/shared/sheet_entry.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,0 +1,108 @@
+#include "features/lifecycle/sign_out.h"
+
+#include "core/l10n/localization.h"
+#include "data/sync/kept_changes.h"
+#include "platform/continue_on.h"
+#include "providers.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+
+#include <memory>
+
+namespace tavrik::ui {
+
+SignOutSteps signOutSteps(Providers& providers)
+{
+    Providers* p = &providers;
+    return SignOutSteps{
+        .closeAccount = [p] { p->closeAccount(); },
+        .closeAllStickies = [p] { p->closeAllStickies(); },
+        .logout = [p] { return p->apiClientProvider.read().logout(); },
+        .clearAll = [p] { return p->databaseProvider.read().clearAll(); },
+        .setSignedOut = [p] { p->loggedInProvider.set(false); },
+        .context = p,
+    };
+}
+
+QFuture<void> signOut(const SignOutSteps& steps)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const auto failed = [promise](const std::exception_ptr& error) {
+        promise->setException(error);
+        promise->finish();
+    };
+    try {
+        if (steps.closeAccount)
+            steps.closeAccount();
+        steps.closeAllStickies();
+    } catch (...) {
+        failed(std::current_exception());
+        return promise->future();
+    }
+    continueOn(
+        steps.context, steps.logout(),
+        [steps, promise, failed] {
+            continueOn(
+                steps.context, steps.clearAll(),
+                [steps, promise] {
+                    steps.setSignedOut();
+                    promise->finish();
+                },
+                failed);
+        },
+        failed);
+    return promise->future();
+}
+
+namespace {
+
+void signOutLogged(Providers& providers)
+{
+    signOut(signOutSteps(providers)).onFailed(&providers, [](const std::exception& error) {
+        qDebug().noquote() << "sign-out:" << error.what();
+    });
+}
+
+void askBeforeDiscarding(QWidget* parent, Providers& providers, int unsent)
+{
+    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    auto* box = new QMessageBox(QMessageBox::NoIcon, l10n.menuSignOut(), QString(), QMessageBox::NoButton,
+                                parent->window());
+    box->setObjectName(QStringLiteral("signOutUnsentConfirm"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(l10n.signOutUnsentQuestion(unsent));
+    box->addButton(l10n.cancel(), QMessageBox::RejectRole);
+    QPushButton* confirm = box->addButton(l10n.menuSignOut(), QMessageBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("signOutUnsentConfirmButton"));
+    QPointer<Providers> container(&providers);
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [container, confirm](QAbstractButton* button) {
+        if (container && button == confirm)
+            signOutLogged(*container);
+    });
+    box->open();
+}
+
+} // namespace
+
+void signOutAsking(QWidget* parent, Providers& providers)
+{
+    QPointer<QWidget> anchor(parent);
+    Providers* p = &providers;
+    continueOn(
+        &providers, sync::keptChanges(providers.databaseProvider.read()),
+        [anchor, p](const sync::KeptChanges& kept) {
+            if (kept.count == 0 || !anchor)
+                return signOutLogged(*p);
+            askBeforeDiscarding(anchor, *p, kept.count);
+        },
+        // An unreadable queue is no reason to keep the user signed in.
+        [p](const std::exception_ptr&) { signOutLogged(*p); });
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,72 @@
+#include "features/lists/new_item_prompts.h"
+
+#include "features/lists/list_screen.h"
+#include "features/shared/prompt_text.h"
+#include "providers.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace tavrik::ui {
+
+namespace {
+
+// Called with the window and the new item's id once its page has been opened.
+using AfterOpen = std::function<void(QWidget* window, const QString& id)>;
+
+template <class Item, class Create>
+QFuture<void> askThenCreate(QWidget* parent, Providers& providers, const QString& hint, const QString& title,
+                            const QString& kind, OpenDetail openDetail, Create create,
+                            AfterOpen afterOpen = {})
+{
+    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    QPointer<QWidget> page(parent);
+    return promptText(parent, l10n, hint, title)
+        .then(&providers,
+              [&providers, page, kind, openDetail = std::move(openDetail), create,
+               afterOpen = std::move(afterOpen)](const std::optional<QString>& answer) -> QFuture<void> {
+                  if (!answer || answer->isEmpty())
+                      return QtFuture::makeReadyFuture();
+                  return providers
+                      .write([create, name = *answer](repo::Repository& repository) {
+                          return create(repository, name);
+                      })
+                      .then(&providers, [page, kind, openDetail, afterOpen](const Item& item) {
+                          if (!page || !openDetail)
+                              return;
+                          openDetail(kind, item.id);
+                          if (page && afterOpen)
+                              afterOpen(page->window(), item.id);
+                      });
+              })
+        .unwrap();
+}
+
+} // namespace
+
+QFuture<void> openNewList(QWidget* parent, Providers& providers, OpenDetail openDetail)
+{
+    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    return askThenCreate<db::TaskList>(
+        parent, providers, l10n.newListHint(), l10n.newListTitle(), QStringLiteral("list"),
+        std::move(openDetail),
+        [](repo::Repository& repository, const QString& name) { return repository.createList(name); },
+        // A new list is there to be filled: typing starts in its add row.
+        [](QWidget* window, const QString& id) {
+            for (ListScreen* list : window->findChildren<ListScreen*>()) {
+                if (list->controller().listId() == id)
+                    list->focusAddRow();
+            }
+        });
+}
+
+QFuture<void> openNewNote(QWidget* parent, Providers& providers, OpenDetail openDetail)
+{
+    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    return askThenCreate<db::Note>(
+        parent, providers, l10n.newNoteHint(), l10n.newNoteTitle(), QStringLiteral("note"),
+        std::move(openDetail),
+        [](repo::Repository& repository, const QString& name) { return repository.createNote(name); });
+}
+
+} // namespace tavrik::ui
