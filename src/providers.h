@@ -1,7 +1,11 @@
 #pragma once
 
 #include "core/l10n/localization.h"
+#include "core/providers/derived_provider.h"
+#include "core/providers/future_provider.h"
 #include "core/providers/provider.h"
+#include "core/providers/router_provider.h"
+#include "core/providers/write_then_sync.h"
 #include "data/api/api_client.h"
 #include "data/auth/google_auth.h"
 #include "data/db/app_database.h"
@@ -13,13 +17,9 @@
 #include "data/repository/repository.h"
 #include "data/sync/sync_service.h"
 #include "features/auth/login_controller.h"
+#include "features/lifecycle/app_lifecycle.h"
 #include "features/media/media_player.h"
 #include "features/media/tts_player.h"
-#include "features/lifecycle/app_lifecycle.h"
-#include "core/providers/future_provider.h"
-#include "core/providers/router_provider.h"
-#include "core/providers/write_then_sync.h"
-#include "core/providers/derived_provider.h"
 #include "platform/notify/notification_service.h"
 #include "windows/desktop_integration.h"
 

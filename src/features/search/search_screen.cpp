@@ -6,15 +6,15 @@
 #include "features/search/filter_chip.h"
 #include "features/search/search_controller.h"
 #include "features/search/search_results_view.h"
+#include "features/shared/button_text.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/plain_tool_tip.h"
 #include "features/shared/shell_icon_button.h"
 #include "features/tasks/priority_flag.h"
 #include "providers.h"
-#include "features/shared/button_text.h"
-#include "features/shared/plain_tool_tip.h"
 
 #include <QAction>
 #include <QEvent>
