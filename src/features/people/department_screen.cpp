@@ -7,10 +7,10 @@
 #include "features/people/people_shapes.h"
 #include "features/people/person_avatar.h"
 #include "features/people/person_fields.h"
-#include "features/people/screen_bar.h"
 #include "features/shared/icons.h"
 #include "features/shared/progress_circle.h"
 #include "features/shared/refresh_button.h"
+#include "features/shared/screen_bar.h"
 #include "providers.h"
 
 #include <QActionGroup>

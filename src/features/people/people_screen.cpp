@@ -8,10 +8,10 @@
 #include "features/people/people_shapes.h"
 #include "features/people/people_view.h"
 #include "features/people/person_avatar.h"
-#include "features/people/screen_bar.h"
 #include "features/shared/icons.h"
 #include "features/shared/progress_circle.h"
 #include "features/shared/refresh_button.h"
+#include "features/shared/screen_bar.h"
 #include "features/task_editor/editor_providers.h"
 #include "providers.h"
 
