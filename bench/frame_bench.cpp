@@ -6,12 +6,12 @@
 #include "shell_fixture.h"
 #include "still_brightness.h"
 
+#include "features/drawer/app_drawer.h"
 #include "features/home/list_card.h"
 #include "features/lists/list_screen.h"
-#include "features/drawer/app_drawer.h"
+#include "features/shared/master_detail.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/app_start.h"
-#include "features/shared/master_detail.h"
 #include "features/shell/shell_tabs.h"
 #include "features/shell/tavrik_app.h"
 

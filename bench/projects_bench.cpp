@@ -1,10 +1,10 @@
 #include "../tests/features/shell/shell_fixture.h"
 
+#include "features/project_tasks/project_task_rows.h"
+#include "features/project_tasks/projects_order.h"
 #include "features/projects/project_cards.h"
 #include "features/projects/project_screen.h"
-#include "features/project_tasks/project_task_rows.h"
 #include "features/projects/projects_controller.h"
-#include "features/project_tasks/projects_order.h"
 #include "features/projects/projects_screen.h"
 #include "platform/sql/table.h"
 

@@ -1,5 +1,5 @@
-#include "core/providers/provider.h"
 #include "core/providers/future_provider.h"
+#include "core/providers/provider.h"
 
 #include "async.h"
 #include "temp_store.h"

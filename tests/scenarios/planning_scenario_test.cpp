@@ -1,6 +1,7 @@
 #include "scenario_fixture.h"
 
 #include "core/direction/text_direction.h"
+#include "features/app_menu/app_menu.h"
 #include "features/home/focus_card.h"
 #include "features/home/home_screen.h"
 #include "features/home/list_card.h"
@@ -10,9 +11,8 @@
 #include "features/lists/main_full_screen.h"
 #include "features/motion/today_celebration.h"
 #include "features/shared/bottom_sheet.h"
-#include "features/app_menu/app_menu.h"
-#include "features/shell/shell_tabs.h"
 #include "features/shared/sheet_entry.h"
+#include "features/shell/shell_tabs.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
 #include "platform/sql/connection.h"

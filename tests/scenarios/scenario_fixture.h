@@ -6,8 +6,8 @@
 #include "features/auth/code_field.h"
 #include "features/auth/login_screen.h"
 #include "features/drawer/app_drawer.h"
-#include "features/shell/app_shell.h"
 #include "features/onboarding/intro_dialog.h"
+#include "features/shell/app_shell.h"
 #include "l10n/gen/app_localizations_en.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "features/lists/list_menu_entries.h"
 #include "features/lists/list_screen.h"
-#include "features/projects/project_screen.h"
 #include "features/project_tasks/project_task_rows.h"
+#include "features/projects/project_screen.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/section_bar.h"
 #include "features/sharing/activity_sheet.h"

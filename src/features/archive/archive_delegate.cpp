@@ -4,8 +4,8 @@
 #include "features/archive/archive_controller.h"
 #include "features/archive/archive_model.h"
 #include "features/search/result_icons.h"
-#include "features/shared/row_text.h"
 #include "features/search/text_snippet.h"
+#include "features/shared/row_text.h"
 #include "features/tasks/day_labels.h"
 #include "l10n/gen/app_localizations.h"
 

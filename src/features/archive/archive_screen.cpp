@@ -4,11 +4,9 @@
 #include "features/archive/archive_controller.h"
 #include "features/archive/archive_view.h"
 #include "features/shared/empty_state.h"
-#include "features/shared/master_detail.h"
-#include "features/shared/shell_icon_button.h"
+#include "features/shared/screen_bar.h"
 #include "providers.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -19,7 +17,6 @@ ArchiveScreen::ArchiveScreen(Providers& providers, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(std::make_unique<ArchiveController>(providers))
-    , m_title(new QLabel(this))
     , m_body(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("archiveScreen"));
@@ -27,20 +24,9 @@ ArchiveScreen::ArchiveScreen(Providers& providers, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(8);
-    auto* back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] { closeDetail(this); });
-    row->addWidget(back);
-    m_title->setObjectName(QStringLiteral("titleBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    row->addWidget(m_title, 1);
-    column->addWidget(bar);
+    const ScreenBar bar = makeScreenBar(this);
+    m_title = bar.title;
+    column->addWidget(bar.bar);
 
     m_empty = new EmptyState(QString(), QStringLiteral(":/assets/empty_archive.svg"), m_body);
     m_rows = new ArchiveView(*m_controller, m_body);
@@ -49,9 +35,7 @@ ArchiveScreen::ArchiveScreen(Providers& providers, QWidget* parent)
     column->addWidget(m_body, 1);
 
     connect(m_controller.get(), &ArchiveController::rowsChanged, this, &ArchiveScreen::refresh);
-    connect(&providers.localizationProvider.read(), &Localization::changed, back,
-            [this, back] { back->setToolTip(m_controller->l10n().back()); });
-    back->setToolTip(m_controller->l10n().back());
+    followBackToolTip(bar.back, providers.localizationProvider.read());
     refresh();
 }
 

@@ -3,8 +3,8 @@
 #include "core/theme/themed_look.h"
 #include "features/archive/archive_delegate.h"
 #include "features/archive/archive_model.h"
-#include "features/shared/page_width.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/page_width.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QContextMenuEvent>

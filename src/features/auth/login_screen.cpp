@@ -4,8 +4,8 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "features/auth/code_field.h"
-#include "features/shared/progress_circle.h"
 #include "features/auth/window_overlays.h"
+#include "features/shared/progress_circle.h"
 #include "features/updates/app_version_label.h"
 
 #include <QClipboard>

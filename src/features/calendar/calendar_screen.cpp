@@ -1,11 +1,11 @@
 #include "features/calendar/calendar_screen.h"
 
 #include "core/theme/app_colors.h"
+#include "features/app_menu/app_menu.h"
 #include "features/calendar/calendar_day_section.h"
 #include "features/calendar/calendar_labels.h"
 #include "features/calendar/month_grid.h"
 #include "features/calendar/planning_icons.h"
-#include "features/app_menu/app_menu.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/shell_icon_button.h"
 #include "features/shared/shell_menu_button.h"

@@ -2,8 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
-#include "features/shared/choice_sheet.h"
 #include "features/drawer/drawer_profile.h"
+#include "features/shared/choice_sheet.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 

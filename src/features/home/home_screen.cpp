@@ -2,14 +2,14 @@
 
 #include "core/theme/app_colors.h"
 #include "data/domain/briefing_provider.h"
+#include "features/app_menu/help_dialog.h"
+#include "features/app_menu/tab_title_bar.h"
 #include "features/home/lists_section.h"
 #include "features/home/main_section.h"
-#include "features/shared/refresh_button.h"
 #include "features/home/relative_day.h"
-#include "features/app_menu/tab_title_bar.h"
 #include "features/lists/new_item_prompts.h"
-#include "features/app_menu/help_dialog.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/refresh_button.h"
 #include "features/sync/sync_banner.h"
 #include "providers.h"
 

@@ -1,10 +1,10 @@
 #include "features/home/lists_screen.h"
 
-#include "features/home/lists_section.h"
 #include "features/app_menu/tab_title_bar.h"
+#include "features/home/lists_section.h"
+#include "features/shared/button_text.h"
 #include "features/sync/sync_banner.h"
 #include "providers.h"
-#include "features/shared/button_text.h"
 
 #include <QLabel>
 #include <QStackedWidget>

@@ -2,11 +2,11 @@
 
 #include "features/home/list_card.h"
 #include "features/home/note_card.h"
-#include "features/shared/refresh_button.h"
-#include "features/shared/empty_state.h"
 #include "features/lists/new_item_prompts.h"
-#include "features/shared/section_bar.h"
+#include "features/shared/empty_state.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/refresh_button.h"
+#include "features/shared/section_bar.h"
 #include "providers.h"
 
 #include <QScrollArea>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/shared/card_frame.h"
 #include "features/home/lists_section_controller.h"
+#include "features/shared/card_frame.h"
 
 namespace tavrik {
 class Providers;

@@ -8,22 +8,22 @@
 #include "features/lists/list_menu_entries.h"
 #include "features/lists/list_page_parts.h"
 #include "features/lists/list_project_chip.h"
+#include "features/lists/page_header.h"
 #include "features/lists/project_picker_sheet.h"
 #include "features/media/read_aloud_button.h"
 #include "features/shared/async_view.h"
-#include "features/shared/entry_menu.h"
 #include "features/shared/choice_sheet.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/empty_state.h"
+#include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
+#include "features/shared/master_detail.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
 #include "features/sharing/activity_sheet.h"
 #include "features/sharing/public_link_dialog.h"
 #include "features/sharing/share_dialog.h"
 #include "features/sharing/shared_chip.h"
-#include "features/shared/master_detail.h"
-#include "features/shared/shell_icon_button.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/undo_bar.h"
@@ -49,8 +49,6 @@
 namespace tavrik::ui {
 
 namespace {
-
-constexpr int colorDotSize = 10;
 
 const AppLocalizations& l10nOf(Providers& providers)
 {
@@ -93,11 +91,7 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
 {
     auto* bar = new ListTitleBar(this);
     QHBoxLayout* row = bar->row();
-    m_closeButton = new ShellIconButton(inPane ? QStringLiteral(":/assets/icons/close.svg")
-                                               : QStringLiteral(":/assets/icons/back.svg"),
-                                        bar, !inPane);
-    m_closeButton->setObjectName(inPane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
-    connect(m_closeButton, &QToolButton::clicked, this, [this] { closeDetail(this); });
+    m_closeButton = pageExitButton(this, inPane, bar);
     // A back arrow leads the bar; a pane's close button ends it, as on every page of the pane, and the
     // colour dot then lines up with the rows' colour bars.
     if (inPane)
@@ -105,13 +99,9 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
     else
         row->addWidget(m_closeButton);
 
-    m_colorDot = new ListColorDot(colorDotSize, bar);
-    row->addWidget(m_colorDot);
-    m_name = new BidiText(QString(), bar);
-    m_name->setObjectName(QStringLiteral("titleBarTitle"));
-    m_name->setMaxLines(1);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_name, 1);
+    const PageName name = addPageName(bar);
+    m_colorDot = name.dot;
+    m_name = name.name;
     m_sharedChip = new SharedChip(m_providers.localizationProvider.read(), bar);
     m_sharedChip->hide();
     row->addWidget(m_sharedChip);
@@ -123,23 +113,11 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
     m_sortButton->setObjectName(QStringLiteral("sortOpenFirst"));
     connect(m_sortButton, &QToolButton::clicked, this, [this] { m_controller.sortOpenFirst(); });
     row->addWidget(m_sortButton);
-    m_stickyButton = new ShellIconButton(QStringLiteral(":/assets/icons/sticky_note.svg"), bar);
-    m_stickyButton->setObjectName(QStringLiteral("openAsSticky"));
-    connect(m_stickyButton, &QToolButton::clicked, this, [this] {
-        if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
-            desktop->openSticky(QStringLiteral("list"), m_controller.listId());
-    });
+    m_stickyButton = openAsStickyButton(
+        this, m_providers, QStringLiteral("list"), [this] { return m_controller.listId(); }, bar);
     row->addWidget(m_stickyButton);
-    m_menuButton = new ShellIconButton(QStringLiteral(":/assets/icons/more_vert.svg"), bar);
-    m_menuButton->setObjectName(QStringLiteral("listMenuButton"));
-    connect(m_menuButton, &QToolButton::clicked, this, [this] {
-        QMenu* menu = buildMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QPoint corner = rtl ? m_menuButton->rect().bottomLeft()
-                                  : m_menuButton->rect().bottomRight() - QPoint(menu->sizeHint().width(), 0);
-        menu->popup(m_menuButton->mapToGlobal(corner));
-    });
+    m_menuButton = pageMenuButton(
+        this, QStringLiteral("listMenuButton"), [this] { return buildMenu(); }, bar);
     row->addWidget(m_menuButton);
     if (inPane)
         row->addWidget(m_closeButton);

@@ -1,9 +1,9 @@
 #include "features/media/media_image.h"
 
 #include "core/theme/app_colors.h"
-#include "features/shared/progress_circle.h"
 #include "features/media/image_lookups.h"
 #include "features/media/image_viewer.h"
+#include "features/shared/progress_circle.h"
 #include "providers.h"
 
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
-#include "features/shared/progress_circle.h"
 #include "features/media/media_icons.h"
 #include "features/shared/plain_tool_tip.h"
+#include "features/shared/progress_circle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "features/meetings/day_range_picker.h"
+#include "features/shared/date_picker.h"
 #include "features/shared/time_picker.h"
-#include "features/task_editor/date_picker.h"
 #include "l10n/formatting_locale.h"
 
 #include <QLocale>

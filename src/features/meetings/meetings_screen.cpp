@@ -1,20 +1,20 @@
 #include "features/meetings/meetings_screen.h"
 
 #include "core/theme/app_colors.h"
-#include "features/shared/refresh_button.h"
 #include "features/app_menu/tab_title_bar.h"
 #include "features/meetings/meeting_card.h"
 #include "features/meetings/meeting_filter_chip.h"
 #include "features/meetings/meeting_group_header.h"
 #include "features/meetings/meeting_icons.h"
+#include "features/shared/button_text.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/icons.h"
-#include "features/shared/section_bar.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/plain_tool_tip.h"
+#include "features/shared/refresh_button.h"
+#include "features/shared/section_bar.h"
 #include "features/sync/sync_banner.h"
 #include "providers.h"
-#include "features/shared/button_text.h"
-#include "features/shared/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -2,9 +2,9 @@
 
 #include "core/theme/app_colors.h"
 #include "features/notes/note_icons.h"
+#include "features/shared/date_picker.h"
 #include "features/shared/icons.h"
 #include "features/shared/time_picker.h"
-#include "features/task_editor/date_picker.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QEvent>

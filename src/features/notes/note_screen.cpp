@@ -9,6 +9,7 @@
 #include "features/lists/list_icons.h"
 #include "features/lists/list_page_parts.h"
 #include "features/lists/list_project_chip.h"
+#include "features/lists/page_header.h"
 #include "features/media/media_play_button.h"
 #include "features/media/read_aloud_button.h"
 #include "features/meetings/meeting_header.h"
@@ -20,15 +21,14 @@
 #include "features/notes/note_reminder.h"
 #include "features/notes/note_unsaved_texts.h"
 #include "features/shared/async_view.h"
-#include "features/shared/entry_menu.h"
 #include "features/shared/choice_sheet.h"
 #include "features/shared/color_picker.h"
+#include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
+#include "features/shared/master_detail.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
 #include "features/sharing/public_link_dialog.h"
-#include "features/shared/master_detail.h"
-#include "features/shared/shell_icon_button.h"
 #include "features/tasks/undo_bar.h"
 #include "l10n/formatting_locale.h"
 #include "platform/continue_on.h"
@@ -50,7 +50,6 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int colorDotSize = 10;
 constexpr int barIconSize = 22;
 constexpr int voiceIconSize = 22;
 
@@ -131,18 +130,12 @@ QWidget* NoteScreen::buildTitleBar()
     auto* bar = new ListTitleBar(this);
     QHBoxLayout* row = bar->row();
     if (!m_inPane) {
-        m_backButton = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
-        m_backButton->setObjectName(QStringLiteral("backButton"));
-        connect(m_backButton, &QToolButton::clicked, this, [this] { closeDetail(this); });
+        m_backButton = pageExitButton(this, false, bar);
         row->addWidget(m_backButton);
     }
-    m_colorDot = new ListColorDot(colorDotSize, bar);
-    row->addWidget(m_colorDot);
-    m_title = new BidiText(QString(), bar);
-    m_title->setObjectName(QStringLiteral("titleBarTitle"));
-    m_title->setMaxLines(1);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_title, 1);
+    const PageName name = addPageName(bar);
+    m_colorDot = name.dot;
+    m_title = name.name;
 
     row->addWidget(new ReadAloudButton(
         m_providers, [this] { return m_controller.readAloudTexts(); }, false, bar));
@@ -157,22 +150,10 @@ QWidget* NoteScreen::buildTitleBar()
     m_reminderButton = new QToolButton(bar);
     m_reminderButton->setObjectName(QStringLiteral("reminderButton"));
     connect(m_reminderButton, &QToolButton::clicked, this, &NoteScreen::pickReminder);
-    m_stickyButton = new ShellIconButton(QStringLiteral(":/assets/icons/sticky_note.svg"), bar);
-    m_stickyButton->setObjectName(QStringLiteral("openAsSticky"));
-    connect(m_stickyButton, &QToolButton::clicked, this, [this] {
-        if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
-            desktop->openSticky(QStringLiteral("note"), m_controller.noteId());
-    });
-    m_menuButton = new ShellIconButton(QStringLiteral(":/assets/icons/more_vert.svg"), bar);
-    m_menuButton->setObjectName(QStringLiteral("noteMenuButton"));
-    connect(m_menuButton, &QToolButton::clicked, this, [this] {
-        QMenu* menu = buildMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QPoint corner = rtl ? m_menuButton->rect().bottomLeft()
-                                  : m_menuButton->rect().bottomRight() - QPoint(menu->sizeHint().width(), 0);
-        menu->popup(m_menuButton->mapToGlobal(corner));
-    });
+    m_stickyButton = openAsStickyButton(
+        this, m_providers, QStringLiteral("note"), [this] { return m_controller.noteId(); }, bar);
+    m_menuButton = pageMenuButton(
+        this, QStringLiteral("noteMenuButton"), [this] { return buildMenu(); }, bar);
     for (QToolButton* button : {m_editButton, m_reminderButton}) {
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -182,9 +163,7 @@ QWidget* NoteScreen::buildTitleBar()
     row->addWidget(m_stickyButton);
     row->addWidget(m_menuButton);
     if (m_inPane) {
-        m_closeButton = new ShellIconButton(QStringLiteral(":/assets/icons/close.svg"), bar);
-        m_closeButton->setObjectName(QStringLiteral("paneClose"));
-        connect(m_closeButton, &QToolButton::clicked, this, [this] { closeDetail(this); });
+        m_closeButton = pageExitButton(this, true, bar);
         row->addWidget(m_closeButton);
     }
     return bar;

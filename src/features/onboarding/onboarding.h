@@ -10,13 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace tavrik {
-class Providers;
-}
-
 namespace tavrik::ui {
-
-class AppShell;
 
 // A first sync may still bring the account's data in: onboarding looks every 250 ms, 40 times at most.
 constexpr std::chrono::milliseconds syncCheckInterval{250};
@@ -51,11 +45,5 @@ struct OnboardingServices {
 // The appearance picker while the account has never chosen one, the introduction on the first run
 // over an empty store, and the release notes of a new build. Completes when all it showed has closed.
 QFuture<void> maybeShowOnboarding(const OnboardingServices& services);
-
-// The application's build number: the build part of its version information, 0 when not a number.
-int applicationBuildNumber();
-
-// The services of the main window's onboarding, around its frame.
-OnboardingServices onboardingServices(Providers& providers, AppShell& shell);
 
 } // namespace tavrik::ui

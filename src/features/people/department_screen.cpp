@@ -2,15 +2,15 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
-#include "features/shared/progress_circle.h"
-#include "features/shared/refresh_button.h"
 #include "features/people/department_overview.h"
 #include "features/people/department_view.h"
 #include "features/people/people_shapes.h"
 #include "features/people/person_avatar.h"
 #include "features/people/person_fields.h"
-#include "features/people/screen_bar.h"
 #include "features/shared/icons.h"
+#include "features/shared/progress_circle.h"
+#include "features/shared/refresh_button.h"
+#include "features/shared/screen_bar.h"
 #include "providers.h"
 
 #include <QActionGroup>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/providers/async_value.h"
+#include "core/providers/future_provider.h"
 #include "features/people/company.h"
 #include "features/people/people_rows.h"
-#include "core/providers/future_provider.h"
 #include "platform/json.h"
 
 #include <QFuture>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/providers/provider.h"
 #include "core/providers/future_provider.h"
+#include "core/providers/provider.h"
 #include "platform/json.h"
 
 #include <QObject>

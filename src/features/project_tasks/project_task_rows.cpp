@@ -4,8 +4,8 @@
 #include "features/project_tasks/assignees.h"
 #include "features/project_tasks/project_format.h"
 #include "features/project_tasks/project_icons.h"
-#include "features/shared/row_text.h"
 #include "features/shared/icons.h"
+#include "features/shared/row_text.h"
 #include "features/task_editor/editor_icons.h"
 #include "l10n/gen/app_localizations.h"
 

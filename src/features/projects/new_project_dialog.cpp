@@ -2,9 +2,9 @@
 
 #include "core/direction/text_direction.h"
 #include "features/project_tasks/project_format.h"
+#include "features/shared/date_picker.h"
 #include "features/shared/dialog_title_row.h"
 #include "features/shared/master_detail.h"
-#include "features/task_editor/date_picker.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 

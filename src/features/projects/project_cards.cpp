@@ -4,8 +4,8 @@
 #include "features/project_tasks/project_format.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/projects/projects_controller.h"
-#include "features/shared/row_text.h"
 #include "features/shared/icons.h"
+#include "features/shared/row_text.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "features/project_tasks/project_icons.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
-#include "features/shared/prompt_text.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/prompt_text.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 

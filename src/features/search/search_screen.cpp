@@ -6,15 +6,14 @@
 #include "features/search/filter_chip.h"
 #include "features/search/search_controller.h"
 #include "features/search/search_results_view.h"
+#include "features/shared/button_text.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
-#include "features/shared/master_detail.h"
-#include "features/shared/shell_icon_button.h"
+#include "features/shared/plain_tool_tip.h"
+#include "features/shared/screen_bar.h"
 #include "features/tasks/priority_flag.h"
 #include "providers.h"
-#include "features/shared/button_text.h"
-#include "features/shared/plain_tool_tip.h"
 
 #include <QAction>
 #include <QEvent>
@@ -94,20 +93,8 @@ SearchScreen::~SearchScreen() = default;
 
 QWidget* SearchScreen::makeBar()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(8);
-
-    auto* back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] { closeDetail(this); });
-    connect(&m_providers.localizationProvider.read(), &Localization::changed, back,
-            [this, back] { back->setToolTip(m_controller->l10n().back()); });
-    back->setToolTip(m_controller->l10n().back());
-    row->addWidget(back);
+    const auto [bar, row, back] = makeBackBar(this);
+    followBackToolTip(back, m_providers.localizationProvider.read());
 
     m_input = new QLineEdit(bar);
     m_input->setObjectName(QStringLiteral("searchInput"));

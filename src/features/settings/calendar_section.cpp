@@ -2,8 +2,8 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
-#include "features/shared/progress_circle.h"
 #include "features/settings/settings_rows.h"
+#include "features/shared/progress_circle.h"
 #include "features/shared/toast.h"
 #include "l10n/formatting_locale.h"
 

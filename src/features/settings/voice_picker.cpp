@@ -3,9 +3,9 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
-#include "features/shared/progress_circle.h"
 #include "features/settings/settings_rows.h"
 #include "features/shared/bottom_sheet.h"
+#include "features/shared/progress_circle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/keyboard_focus.h"
-#include "features/tasks/task_rows_view.h"
+#include "features/shared/long_press.h"
 #include "platform/timers.h"
 
 #include <QContextMenuEvent>
@@ -36,7 +36,7 @@ void CardFrame::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_pressed = true;
-    m_longPress->start(TaskRowsView::longPressDelay, [this] {
+    m_longPress->start(longPressDelay, [this] {
         m_pressed = false;
         emit longPressed();
     });

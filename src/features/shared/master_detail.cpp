@@ -6,7 +6,6 @@
 #include "core/theme/theme_changes.h"
 #include "data/domain/settings.h"
 #include "features/motion/animated_svg.h"
-#include "features/shell/shell_tabs.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -21,6 +21,15 @@ namespace tavrik::ui {
 class AnimatedSvg;
 class Localization;
 
+// A master-detail tab shows both panes from this width on.
+constexpr int twoPanesFrom = 900;
+constexpr int masterPaneWidth = 380;
+
+inline bool showsTwoPanes(int tabWidth)
+{
+    return tabWidth >= twoPanesFrom;
+}
+
 // What an empty detail pane shows: an illustration and a line of text.
 struct DetailPlaceholder {
     QString assetPath;

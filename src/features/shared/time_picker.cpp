@@ -1,10 +1,9 @@
 #include "features/shared/time_picker.h"
 
+#include "features/shared/picker_dialog.h"
 #include "l10n/gen/app_localizations.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -91,21 +90,13 @@ TimePickerDialog::TimePickerDialog(const AppLocalizations& l10n, const QTime& in
     , m_ok(new QPushButton(l10n.ok(), this))
     , m_error(new QLabel(l10n.timePickerInvalid(), this))
 {
-    setObjectName(QStringLiteral("timePicker"));
-    setWindowTitle(l10n.timePickerTitle());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(14);
-    auto* title = new QLabel(l10n.timePickerTitle(), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
-    layout->addWidget(title);
+    QVBoxLayout* column = startPickerFrame(this, QStringLiteral("timePicker"), l10n.timePickerTitle());
     m_editor->setTime(initial);
     m_editor->setLayoutDirection(Qt::LeftToRight);
     QFont big = m_editor->font();
     big.setPixelSize(20);
     m_editor->setFont(big);
-    layout->addWidget(m_editor);
+    column->addWidget(m_editor);
     m_error->setObjectName(QStringLiteral("timePickerError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
@@ -113,17 +104,8 @@ TimePickerDialog::TimePickerDialog(const AppLocalizations& l10n, const QTime& in
     errorColours.setColor(QPalette::WindowText, QColor(0xd9, 0x30, 0x25));
     m_error->setPalette(errorColours);
     m_error->hide();
-    layout->addWidget(m_error);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(l10n.cancel(), this);
-    cancel->setObjectName(QStringLiteral("textButton"));
-    m_ok->setObjectName(QStringLiteral("filledButton"));
-    m_ok->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_ok);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    column->addWidget(m_error);
+    finishPickerFrame(this, column, l10n, m_ok);
     connect(m_ok, &QPushButton::clicked, this, &TimePickerDialog::confirm);
     connect(m_editor, &QLineEdit::textEdited, m_error, &QWidget::hide);
     m_editor->setFocus();
@@ -145,17 +127,7 @@ void TimePickerDialog::confirm()
 QFuture<std::optional<QTime>> pickTime(QWidget* parent, const AppLocalizations& l10n, const QTime& initial,
                                        const QLocale& locale)
 {
-    auto promise = std::make_shared<QPromise<std::optional<QTime>>>();
-    promise->start();
-    auto* dialog = new TimePickerDialog(l10n, initial, locale, parent ? parent->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise](int) {
-        // A refused text closed by Cancel or Esc gives nothing.
-        promise->addResult(dialog->result() == QDialog::Accepted ? dialog->picked() : std::nullopt);
-        promise->finish();
-    });
-    dialog->open();
-    return promise->future();
+    return openPicker(new TimePickerDialog(l10n, initial, locale, parent ? parent->window() : nullptr));
 }
 
 } // namespace tavrik::ui

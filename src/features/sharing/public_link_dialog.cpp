@@ -5,11 +5,11 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "features/attachments/attachment_icons.h"
-#include "features/shared/progress_circle.h"
-#include "features/sharing/public_link_controller.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
+#include "features/shared/progress_circle.h"
 #include "features/shared/toast.h"
+#include "features/sharing/public_link_controller.h"
 #include "providers.h"
 
 #include <QClipboard>

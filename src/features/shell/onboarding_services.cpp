@@ -1,14 +1,15 @@
+#include "features/shell/onboarding_services.h"
+
 #include "build_settings.h"
 #include "core/l10n/localization.h"
 #include "core/theme/platform_brightness.h"
-#include "features/appearance/appearance_page.h"
 #include "data/domain/settings_values.h"
-#include "features/shell/app_shell.h"
+#include "features/appearance/appearance_page.h"
 #include "features/onboarding/intro_dialog.h"
-#include "features/onboarding/onboarding.h"
 #include "features/onboarding/release_notes.h"
 #include "features/onboarding/release_notes_sheet.h"
 #include "features/onboarding/sample_tasks.h"
+#include "features/shell/app_shell.h"
 #include "features/shell/tavrik_app.h"
 #include "providers.h"
 

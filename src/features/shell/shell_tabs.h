@@ -9,17 +9,10 @@ namespace tavrik::ui {
 
 // The frame goes wide (navigation rail) above this width; the width itself is narrow.
 constexpr int wideFrameAbove = 760;
-// A master-detail tab shows both panes from this width on.
-constexpr int twoPanesFrom = 900;
-constexpr int masterPaneWidth = 380;
 
 inline bool isWideFrame(int width)
 {
     return width > wideFrameAbove;
-}
-inline bool showsTwoPanes(int tabWidth)
-{
-    return tabWidth >= twoPanesFrom;
 }
 
 namespace tabs {

@@ -5,9 +5,9 @@
 #include "core/theme/themed_look.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/prompt_text.h"
+#include "features/shared/sheet_entry.h"
 #include "features/shared/toast.h"
 #include "features/task_actions/action_icons.h"
-#include "features/shared/sheet_entry.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 

@@ -3,8 +3,8 @@
 #include "features/shared/bottom_sheet.h"
 #include "features/task_actions/move_sheets.h"
 #include "features/task_actions/task_action_sheets.h"
+#include "features/task_actions/today_ref_target.h"
 #include "features/task_editor/edit_task_dialog.h"
-#include "features/today/today_actions.h"
 #include "providers.h"
 
 #include <QDebug>

@@ -2,8 +2,8 @@
 
 #include "core/theme/app_colors.h"
 #include "features/shared/bottom_sheet.h"
-#include "features/task_actions/action_icons.h"
 #include "features/shared/sheet_entry.h"
+#include "features/task_actions/action_icons.h"
 #include "features/today/today_actions.h"
 #include "providers.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/providers/future_provider.h"
 #include "core/providers/provider.h"
 #include "data/db/gen/tables.h"
-#include "core/providers/future_provider.h"
 #include "platform/json.h"
 
 #include <QHash>

@@ -3,14 +3,14 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
-#include "features/shared/progress_circle.h"
 #include "features/shared/icons.h"
+#include "features/shared/plain_tool_tip.h"
+#include "features/shared/progress_circle.h"
+#include "features/shared/segmented_control.h"
 #include "features/task_editor/relative_ago.h"
 #include "features/task_screen/activity_item.h"
 #include "features/task_screen/task_side_panel_controller.h"
 #include "providers.h"
-#include "features/shared/plain_tool_tip.h"
-#include "features/shared/segmented_control.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shared/long_press.h"
 #include "features/tasks/task_tile.h"
 #include "platform/timers.h"
 
@@ -20,7 +21,7 @@ class TaskListController;
 class TaskRowsView final : public QListView {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds longPressDelay{500};
+    static constexpr std::chrono::milliseconds longPressDelay = ui::longPressDelay;
     static constexpr double deleteSwipeShare = 0.4;
     static constexpr double editSwipeShare = 0.3;
 

@@ -1,9 +1,6 @@
 #include "features/today/today_actions.h"
 
 #include "features/shared/toast.h"
-#include "features/project_tasks/project_task_editor.h"
-#include "features/task_editor/edit_task_dialog.h"
-#include "platform/sql/table.h"
 #include "providers.h"
 
 #include <QDebug>
@@ -16,21 +13,6 @@ namespace {
 QFuture<void> done()
 {
     return QtFuture::makeReadyFuture();
-}
-
-QFuture<void> editTask(const QPointer<QWidget>& context, Providers& providers, const QString& taskId)
-{
-    if (!context)
-        return done();
-    return showEditTaskDialog(context, providers, taskId);
-}
-
-QFuture<void> editProjectTask(const QPointer<QWidget>& context, Providers& providers,
-                              const db::ProjectTask& projectTask)
-{
-    if (!context)
-        return done();
-    return showEditProjectTaskDialog(context, providers, projectTask);
 }
 
 } // namespace
@@ -66,41 +48,6 @@ QFuture<void> toggleOnToday(QWidget* context, Providers& providers,
         .onFailed(&providers, [](const std::exception& error) {
             qDebug().noquote() << "today: not changed:" << error.what();
         });
-}
-
-QFuture<void> openTodayRefTarget(QWidget* context, Providers& providers, const db::Task& task)
-{
-    QPointer<QWidget> caller(context);
-    Providers* container = &providers;
-    if (task.refProjectTaskId) {
-        const QString id = *task.refProjectTaskId;
-        const auto& known = providers.projectTaskByIdProvider.value();
-        if (known.contains(id)) {
-            const db::ProjectTask found = known.value(id);
-            return found.deletedAt ? editTask(caller, providers, task.id)
-                                   : editProjectTask(caller, providers, found);
-        }
-        return providers.databaseProvider.read()
-            .run([id](sql::Connection& db) { return sql::selectById<db::ProjectTasksTable>(db, id); })
-            .then(&providers,
-                  [caller, container, task](const std::optional<db::ProjectTask>& found) {
-                      if (found && !found->deletedAt)
-                          return editProjectTask(caller, *container, *found);
-                      return editTask(caller, *container, task.id);
-                  })
-            .unwrap();
-    }
-    if (task.refTaskId) {
-        return providers.repositoryProvider.read()
-            .getTask(*task.refTaskId)
-            .then(&providers,
-                  [caller, container, task](const std::optional<db::Task>& target) {
-                      const bool live = target && !target->deletedAt;
-                      return editTask(caller, *container, live ? target->id : task.id);
-                  })
-            .unwrap();
-    }
-    return editTask(caller, providers, task.id);
 }
 
 } // namespace tavrik::ui

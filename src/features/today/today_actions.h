@@ -20,8 +20,4 @@ QFuture<void> toggleOnToday(QWidget* context, Providers& providers,
                             const std::optional<db::ProjectTask>& projectTask,
                             const std::optional<db::Task>& task);
 
-// Opens the item a reference stands for; the reference itself when it is a plain task or its target is
-// gone. Completes when the opened editor closes.
-QFuture<void> openTodayRefTarget(QWidget* context, Providers& providers, const db::Task& task);
-
 } // namespace tavrik::ui

@@ -1,8 +1,8 @@
 #include "../shell/shell_fixture.h"
 
+#include "features/app_menu/app_menu.h"
 #include "features/export/text_import.h"
 #include "features/shared/toast.h"
-#include "features/app_menu/app_menu.h"
 #include "platform/sql/connection.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "media_fixture.h"
 
 #include "features/home/briefing_card_state.h"
-#include "features/media/image_lookups.h"
 #include "features/lifecycle/sign_out.h"
+#include "features/media/image_lookups.h"
 
 #include <QFile>
 

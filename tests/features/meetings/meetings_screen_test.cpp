@@ -7,8 +7,8 @@
 #include "features/meetings/meeting_group_header.h"
 #include "features/meetings/meetings_screen.h"
 #include "features/shared/empty_state.h"
-#include "features/shared/section_bar.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/section_bar.h"
 
 #include <QLabel>
 #include <QMenu>

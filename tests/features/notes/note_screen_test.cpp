@@ -1,8 +1,8 @@
 #include "note_screen_fixture.h"
 
+#include "features/meetings/meeting_header.h"
 #include "features/notes/note_block_render.h"
 #include "features/notes/note_editor.h"
-#include "features/meetings/meeting_header.h"
 #include "features/notes/note_preview.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/color_picker.h"

@@ -1,11 +1,11 @@
 #include "../attachments/attach_fixture.h"
 
-#include "features/shared/refresh_button.h"
 #include "features/people/company.h"
 #include "features/people/people_controller.h"
 #include "features/people/people_rows.h"
 #include "features/people/people_screen.h"
 #include "features/people/people_view.h"
+#include "features/shared/refresh_button.h"
 
 #include <QLabel>
 #include <QListView>

@@ -3,8 +3,8 @@
 #include "core/routing/router.h"
 #include "features/app_menu/app_menu.h"
 #include "features/app_menu/help_dialog.h"
-#include "features/shared/master_detail.h"
 #include "features/export/text_import.h"
+#include "features/shared/master_detail.h"
 #include "features/sync/sync_label.h"
 #include "platform/sql/connection.h"
 

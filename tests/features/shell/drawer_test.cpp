@@ -1,10 +1,10 @@
 #include "shell_fixture.h"
 
 #include "data/sync/kept_changes.h"
-#include "features/shared/bottom_sheet.h"
 #include "features/drawer/app_drawer.h"
 #include "features/drawer/drawer_profile.h"
 #include "features/lifecycle/sign_out.h"
+#include "features/shared/bottom_sheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 #include "shell_fixture.h"
 
 #include "core/l10n/localization.h"
-#include "features/shared/bottom_sheet.h"
-#include "features/shell/app_shell.h"
 #include "features/onboarding/onboarding.h"
 #include "features/onboarding/release_notes.h"
 #include "features/onboarding/release_notes_sheet.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/onboarding_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 #include "shell_fixture.h"
 
 #include "core/routing/router.h"
+#include "features/drawer/app_drawer.h"
 #include "features/home/lists_screen.h"
 #include "features/home/lists_section.h"
-#include "features/shared/section_bar.h"
-#include "features/shared/toast.h"
-#include "features/drawer/app_drawer.h"
-#include "features/shell/app_shell.h"
 #include "features/shared/detail_stack.h"
 #include "features/shared/master_detail.h"
-#include "features/shell/placeholder_pages.h"
+#include "features/shared/section_bar.h"
 #include "features/shared/shell_menu_button.h"
+#include "features/shared/toast.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/placeholder_pages.h"
 #include "features/shell/shell_tabs.h"
 
 #include <gtest/gtest.h>

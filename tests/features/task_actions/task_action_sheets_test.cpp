@@ -1,6 +1,7 @@
 #include "task_actions_fixture.h"
 
 #include "features/task_actions/task_action_sheets.h"
+#include "features/task_actions/today_ref_target.h"
 #include "features/task_editor/edit_task_dialog.h"
 #include "features/task_editor/task_editor.h"
 #include "features/today/today_actions.h"

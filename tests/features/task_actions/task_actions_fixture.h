@@ -3,8 +3,8 @@
 #include "../tasks/task_list_fixture.h"
 
 #include "features/shared/bottom_sheet.h"
-#include "features/shared/toast.h"
 #include "features/shared/sheet_entry.h"
+#include "features/shared/toast.h"
 
 #include <QApplication>
 #include <QTest>

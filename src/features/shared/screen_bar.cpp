@@ -1,5 +1,6 @@
-#include "features/people/screen_bar.h"
+#include "features/shared/screen_bar.h"
 
+#include "core/l10n/localization.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/shell_icon_button.h"
 
@@ -8,7 +9,7 @@
 
 namespace tavrik::ui {
 
-ScreenBar makeScreenBar(QWidget* page)
+BackBar makeBackBar(QWidget* page)
 {
     auto* bar = new QWidget(page);
     bar->setObjectName(QStringLiteral("titleBar"));
@@ -20,11 +21,24 @@ ScreenBar makeScreenBar(QWidget* page)
     back->setObjectName(QStringLiteral("backButton"));
     QObject::connect(back, &QToolButton::clicked, page, [page] { closeDetail(page); });
     row->addWidget(back);
-    auto* title = new QLabel(bar);
+    return {bar, row, back};
+}
+
+ScreenBar makeScreenBar(QWidget* page)
+{
+    const BackBar bar = makeBackBar(page);
+    auto* title = new QLabel(bar.bar);
     title->setObjectName(QStringLiteral("titleBarTitle"));
     title->setTextFormat(Qt::PlainText);
-    row->addWidget(title, 1);
-    return {bar, row, back, title};
+    bar.row->addWidget(title, 1);
+    return {bar.bar, bar.row, bar.back, title};
+}
+
+void followBackToolTip(QToolButton* back, Localization& localization)
+{
+    QObject::connect(&localization, &Localization::changed, back,
+                     [back, &localization] { back->setToolTip(localization.l10n().back()); });
+    back->setToolTip(localization.l10n().back());
 }
 
 } // namespace tavrik::ui

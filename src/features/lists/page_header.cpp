@@ -1,0 +1,70 @@
+#include "features/lists/page_header.h"
+
+#include "core/direction/text_direction.h"
+#include "features/lists/list_page_parts.h"
+#include "features/shared/master_detail.h"
+#include "features/shared/shell_icon_button.h"
+#include "providers.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+
+namespace tavrik::ui {
+
+namespace {
+
+constexpr int colorDotSize = 10;
+
+} // namespace
+
+QToolButton* pageExitButton(QWidget* page, bool inPane, QWidget* bar)
+{
+    auto* button = new ShellIconButton(inPane ? QStringLiteral(":/assets/icons/close.svg")
+                                              : QStringLiteral(":/assets/icons/back.svg"),
+                                       bar, !inPane);
+    button->setObjectName(inPane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
+    QObject::connect(button, &QToolButton::clicked, page, [page] { closeDetail(page); });
+    return button;
+}
+
+PageName addPageName(ListTitleBar* bar)
+{
+    auto* dot = new ListColorDot(colorDotSize, bar);
+    bar->row()->addWidget(dot);
+    auto* name = new BidiText(QString(), bar);
+    name->setObjectName(QStringLiteral("titleBarTitle"));
+    name->setMaxLines(1);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->row()->addWidget(name, 1);
+    return {dot, name};
+}
+
+QToolButton* openAsStickyButton(QWidget* page, Providers& providers, const QString& kind,
+                                std::function<QString()> itemId, QWidget* bar)
+{
+    auto* button = new ShellIconButton(QStringLiteral(":/assets/icons/sticky_note.svg"), bar);
+    button->setObjectName(QStringLiteral("openAsSticky"));
+    QObject::connect(button, &QToolButton::clicked, page, [&providers, kind, itemId = std::move(itemId)] {
+        if (windows::DesktopIntegration* desktop = providers.desktopProvider.value())
+            desktop->openSticky(kind, itemId());
+    });
+    return button;
+}
+
+QToolButton* pageMenuButton(QWidget* page, const QString& objectName, std::function<QMenu*()> buildMenu,
+                            QWidget* bar)
+{
+    auto* button = new ShellIconButton(QStringLiteral(":/assets/icons/more_vert.svg"), bar);
+    button->setObjectName(objectName);
+    QObject::connect(button, &QToolButton::clicked, page, [page, button, buildMenu = std::move(buildMenu)] {
+        QMenu* menu = buildMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const bool rtl = page->layoutDirection() == Qt::RightToLeft;
+        const QPoint corner = rtl ? button->rect().bottomLeft()
+                                  : button->rect().bottomRight() - QPoint(menu->sizeHint().width(), 0);
+        menu->popup(button->mapToGlobal(corner));
+    });
+    return button;
+}
+
+} // namespace tavrik::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QToolButton;
+class QWidget;
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::ui {
+
+class BidiText;
+class ListColorDot;
+class ListTitleBar;
+
+// The parts of the title bar that the list and the note pages share. Each is made in the bar where the
+// page asks for it, so the page keeps its own order of keyboard focus, and acts for the page.
+
+// The way out of the page: a back arrow on a page of its own, a close button in a pane.
+QToolButton* pageExitButton(QWidget* page, bool inPane, QWidget* bar);
+
+// The item's colour dot and its name on one line, which takes the bar's free width; both are added to
+// the bar's row.
+struct PageName {
+    ListColorDot* dot;
+    BidiText* name;
+};
+PageName addPageName(ListTitleBar* bar);
+
+// Opens the page's item as a sticky note of that kind ("list" or "note").
+QToolButton* openAsStickyButton(QWidget* page, Providers& providers, const QString& kind,
+                                std::function<QString()> itemId, QWidget* bar);
+
+// Pops the page's menu, built afresh at each click, down from the button's trailing end.
+QToolButton* pageMenuButton(QWidget* page, const QString& objectName, std::function<QMenu*()> buildMenu,
+                            QWidget* bar);
+
+} // namespace tavrik::ui

@@ -1,0 +1,71 @@
+#include "features/task_actions/today_ref_target.h"
+
+#include "features/project_tasks/project_task_editor.h"
+#include "features/task_editor/edit_task_dialog.h"
+#include "platform/sql/table.h"
+#include "providers.h"
+
+#include <QPointer>
+
+namespace tavrik::ui {
+
+namespace {
+
+QFuture<void> done()
+{
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> editTask(const QPointer<QWidget>& context, Providers& providers, const QString& taskId)
+{
+    if (!context)
+        return done();
+    return showEditTaskDialog(context, providers, taskId);
+}
+
+QFuture<void> editProjectTask(const QPointer<QWidget>& context, Providers& providers,
+                              const db::ProjectTask& projectTask)
+{
+    if (!context)
+        return done();
+    return showEditProjectTaskDialog(context, providers, projectTask);
+}
+
+} // namespace
+
+QFuture<void> openTodayRefTarget(QWidget* context, Providers& providers, const db::Task& task)
+{
+    QPointer<QWidget> caller(context);
+    Providers* container = &providers;
+    if (task.refProjectTaskId) {
+        const QString id = *task.refProjectTaskId;
+        const auto& known = providers.projectTaskByIdProvider.value();
+        if (known.contains(id)) {
+            const db::ProjectTask found = known.value(id);
+            return found.deletedAt ? editTask(caller, providers, task.id)
+                                   : editProjectTask(caller, providers, found);
+        }
+        return providers.databaseProvider.read()
+            .run([id](sql::Connection& db) { return sql::selectById<db::ProjectTasksTable>(db, id); })
+            .then(&providers,
+                  [caller, container, task](const std::optional<db::ProjectTask>& found) {
+                      if (found && !found->deletedAt)
+                          return editProjectTask(caller, *container, *found);
+                      return editTask(caller, *container, task.id);
+                  })
+            .unwrap();
+    }
+    if (task.refTaskId) {
+        return providers.repositoryProvider.read()
+            .getTask(*task.refTaskId)
+            .then(&providers,
+                  [caller, container, task](const std::optional<db::Task>& target) {
+                      const bool live = target && !target->deletedAt;
+                      return editTask(caller, *container, live ? target->id : task.id);
+                  })
+            .unwrap();
+    }
+    return editTask(caller, providers, task.id);
+}
+
+} // namespace tavrik::ui
