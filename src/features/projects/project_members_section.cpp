@@ -7,13 +7,13 @@
 #include "features/projects/project_icons.h"
 #include "features/projects/project_sections.h"
 #include "features/projects/project_state.h"
+#include "features/projects/search_list_dialog.h"
 #include "features/shared/icons.h"
 #include "features/shared/toast.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -299,34 +299,14 @@ AddMembersDialog::AddMembersDialog(const AppLocalizations& l10n, Json candidates
     , m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("addMembersDialog"));
-    setWindowTitle(l10n.membersAdd());
+    m_addButton = layOutSearchListDialog(this, l10n, l10n.membersAdd(), m_search, m_list, QString()).accept;
     resize(420, 460);
-    auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(l10n.membersAdd(), this);
-    title->setTextFormat(Qt::PlainText);
-    QFont big = title->font();
-    big.setPixelSize(18);
-    big.setBold(true);
-    title->setFont(big);
-    column->addWidget(title);
-    m_search->setPlaceholderText(l10n.peopleSearchHint());
-    m_search->addAction(makeIcon(Icon::search, AppColors::neutral500(), 18), QLineEdit::LeadingPosition);
-    column->addWidget(m_search);
-    column->addWidget(m_list, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(l10n.cancel(), QDialogButtonBox::RejectRole);
-    m_addButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    m_addButton->setObjectName(QStringLiteral("filledButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
     connect(m_search, &QLineEdit::textChanged, this, &AddMembersDialog::refresh);
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         setTicked(item->data(Qt::UserRole).toLongLong(), item->data(Qt::UserRole + 1).toString(),
                   item->checkState() == Qt::Checked);
     });
     refresh();
-    m_search->setFocus();
 }
 
 void AddMembersDialog::setTicked(qint64 userId, const QString& departmentId, bool ticked)
