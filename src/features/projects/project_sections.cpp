@@ -10,6 +10,7 @@
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
 #include "features/shared/prompt_text.h"
+#include "features/shared/sheet_column.h"
 #include "features/shell/master_detail.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
@@ -404,14 +405,7 @@ void ProjectListsSection::linkList()
     }
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("linkListSheet"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 8);
-    QLabel* title = plainLabel(l10n.projectLinkExisting(), content);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setContentsMargins(16, 8, 16, 8);
-    column->addWidget(title);
+    QVBoxLayout* column = titledSheetColumn(content, l10n.projectLinkExisting());
     auto* sheet = new BottomSheet(this, content);
     if (free.empty()) {
         QLabel* none = smallLabel(l10n.projectAllListsLinked(), 13, content);
