@@ -28,6 +28,14 @@ QString initialOf(const QString& name)
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
 }
 
+} // namespace
+
+QString memberOrEmail(const Json& user)
+{
+    const QString name = memberName(user);
+    return name.isEmpty() ? textField(user, "email") : name;
+}
+
 QPixmap initialAvatar(const QString& name, int diameter, qreal dpr)
 {
     QPixmap pixmap(QSize(diameter, diameter) * dpr);
@@ -44,15 +52,8 @@ QPixmap initialAvatar(const QString& name, int diameter, qreal dpr)
     painter.setFont(font);
     painter.setPen(AppColors::accent700());
     painter.drawText(QRectF(0, 0, diameter, diameter), Qt::AlignCenter, initialOf(name));
+    painter.end();
     return pixmap;
-}
-
-} // namespace
-
-QString memberOrEmail(const Json& user)
-{
-    const QString name = memberName(user);
-    return name.isEmpty() ? textField(user, "email") : name;
 }
 
 PickAssigneesDialog::PickAssigneesDialog(const AppLocalizations& l10n, std::vector<Json> members,

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -55,27 +54,8 @@ QLabel* pill(const QString& text, const QColor& ink, const QColor& ground, QWidg
 
 QLabel* avatar(const Json& user, int radius, QWidget* parent)
 {
-    const QString name = memberOrEmail(user);
-    const int size = radius * 2;
-    const qreal dpr = parent->devicePixelRatioF();
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColors::accent100());
-    painter.drawEllipse(QRectF(0, 0, size, size));
-    QFont font;
-    font.setPixelSize(int(radius * 0.8));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(AppColors::accent700());
-    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter,
-                     name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
-    painter.end();
     auto* label = new QLabel(parent);
-    label->setPixmap(pixmap);
+    label->setPixmap(initialAvatar(memberOrEmail(user), radius * 2, parent->devicePixelRatioF()));
     return label;
 }
 
