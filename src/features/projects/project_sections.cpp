@@ -110,6 +110,19 @@ QHBoxLayout* titleRow(QLabel* title, const QList<QWidget*>& buttons)
     return row;
 }
 
+// The line of a list's row, named after the list and led by its colour dot; the caller adds the rest.
+QHBoxLayout* listLine(QWidget* row, const db::TaskList& list, const QMargins& margins, int spacing)
+{
+    row->setObjectName(list.id);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(margins);
+    line->setSpacing(spacing);
+    auto* dot = new ListColorDot(12, row);
+    dot->setColor(AppColors::fromHex(list.color));
+    line->addWidget(dot);
+    return line;
+}
+
 } // namespace
 
 QLabel* sectionTitle(QWidget* parent)
@@ -322,13 +335,7 @@ void ProjectListsSection::refresh()
         const QString listId = list.id;
         auto* row =
             new TappableRow([this, listId] { openDetail(this, QStringLiteral("list"), listId); }, m_card);
-        row->setObjectName(list.id);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(14, 6, 6, 6);
-        line->setSpacing(10);
-        auto* dot = new ListColorDot(12, row);
-        dot->setColor(AppColors::fromHex(list.color));
-        line->addWidget(dot);
+        QHBoxLayout* line = listLine(row, list, QMargins(14, 6, 6, 6), 10);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* name = new BidiText(list.name, row);
@@ -421,13 +428,7 @@ void ProjectListsSection::linkList()
                     self->linkAsFirst(list);
             },
             content);
-        row->setObjectName(list.id);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(16, 10, 16, 10);
-        line->setSpacing(12);
-        auto* dot = new ListColorDot(12, row);
-        dot->setColor(AppColors::fromHex(list.color));
-        line->addWidget(dot);
+        QHBoxLayout* line = listLine(row, list, QMargins(16, 10, 16, 10), 12);
         auto* name = new BidiText(list.name, row);
         name->setMaxLines(1);
         line->addWidget(name, 1);
