@@ -1,6 +1,8 @@
 #include "scenario_fixture.h"
 
 #include "data/sync/kept_changes.h"
+#include "features/notes/note_editor.h"
+#include "features/notes/note_screen.h"
 #include "features/task_editor/edit_task_dialog.h"
 #include "features/task_editor/task_editor.h"
 #include "features/task_editor/task_editor_controller.h"
@@ -71,11 +73,63 @@ protected:
             [](QMessageBox* box) { return box->objectName() == u"discardUnsentQuestion"; });
     }
 
+    // Bo signs in over Ana's unsent changes and is asked about them.
+    void signInAsBoOverUnsent(int unsent)
+    {
+        ASSERT_NO_FATAL_FAILURE(enterWithTheCode(QStringLiteral("bo@example.org")));
+        ASSERT_TRUE(test::waitUntil([&] { return discardQuestion() != nullptr; }));
+        EXPECT_EQ(discardQuestion()->text(), en.loginDiscardUnsentQuestion(unsent));
+    }
+
     sync::KeptChanges kept() { return test::await(sync::keptChanges(providers->databaseProvider.read())); }
+
+    NoteScreen* openNote()
+    {
+        router().push(QStringLiteral("/note/") + note.id);
+        NoteScreen* screen = nullptr;
+        test::waitUntil([&] {
+            screen = shownWidget<NoteScreen>([&](NoteScreen* s) { return s->showsNote(); });
+            return screen != nullptr;
+        });
+        return screen;
+    }
+
+    void refuseNoteChanges(bool refuse)
+    {
+        test::await(providers->databaseProvider.read().run([refuse](sql::Connection& c) {
+            c.exec(refuse ? QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN "
+                                           "SELECT RAISE(ABORT, 'full'); END")
+                          : QStringLiteral("DROP TRIGGER refuse"));
+        }));
+    }
+
+    // Signed in as Ana with a synced note whose page closed while the store refused what was typed.
+    void closeANoteUnsaved()
+    {
+        startAsMain();
+        ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+        ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+        note = test::await(
+            providers->write([](repo::Repository& r) { return r.createNote(QStringLiteral("Plans")); }));
+        test::await(providers->syncServiceProvider.read().sync());
+        ASSERT_TRUE(server.row("note", note.id.toStdString()));
+        NoteScreen* screen = openNote();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(click(screen->editButton()));
+        ASSERT_TRUE(waitWhileTimePasses([&] { return screen->isEditing(); }));
+        refuseNoteChanges(true);
+        QTest::keyClicks(screen->editor(), QStringLiteral("precious"));
+        router().pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return stored(sync::unsavedNoteTextsKey).value_or(QString()).contains(u"precious"); }));
+        refuseNoteChanges(false);
+    }
 
     const AppLocalizationsEn en;
     db::TaskList list;
     db::Task task;
+    db::Note note;
     QPointer<EditTaskDialog> editor;
 };
 
@@ -105,9 +159,7 @@ TEST_F(SessionScenarioTest, AnotherAccountIsAskedBeforeTheUnsentChangesGo)
     ASSERT_NO_FATAL_FAILURE(loseTheSession());
     ASSERT_TRUE(test::waitUntil([&] { return showsUnsent(2); }));
 
-    ASSERT_NO_FATAL_FAILURE(enterWithTheCode(QStringLiteral("bo@example.org")));
-    ASSERT_TRUE(test::waitUntil([&] { return discardQuestion() != nullptr; }));
-    EXPECT_EQ(discardQuestion()->text(), en.loginDiscardUnsentQuestion(2));
+    ASSERT_NO_FATAL_FAILURE(signInAsBoOverUnsent(2));
     ASSERT_TRUE(click(shownButton(en.cancel())));
     ASSERT_TRUE(test::waitUntil([&] { return !discardQuestion() && !loginScreen()->controller().isBusy(); }));
     EXPECT_EQ(router().currentPath(), u"/login");
@@ -144,6 +196,37 @@ TEST_F(SessionScenarioTest, AfterSignOutTheNextAccountSeesNothingOfThePreviousPr
     shell->openDrawer();
     EXPECT_NE(shell->drawer()->shownProfile().email, u"ana@example.org");
     ASSERT_TRUE(test::waitUntil([&] { return shell->drawer()->shownProfile().email == u"bo@example.org"; }));
+}
+
+TEST_F(SessionScenarioTest, ANoteTextKeptUnsavedComesBackWhenTheSameAccountSignsInAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(closeANoteUnsaved());
+    ASSERT_NO_FATAL_FAILURE(loseTheSession());
+    ASSERT_TRUE(test::waitUntil([&] { return showsUnsent(1); }));
+
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_TRUE(test::waitUntil([&] { return syncState() == sync::SyncState::synced; }));
+    NoteScreen* screen = openNote();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->controller().editorText(), u"precious");
+    ASSERT_TRUE(waitWhileTimePasses([&] {
+        test::await(providers->syncServiceProvider.read().sync());
+        const auto row = server.row("note", note.id.toStdString());
+        return row && (*row)["body"] == "precious";
+    }));
+}
+
+TEST_F(SessionScenarioTest, AnotherAccountDiscardsTheKeptNoteTextsWithTheUnsentChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(closeANoteUnsaved());
+    ASSERT_NO_FATAL_FAILURE(loseTheSession());
+    ASSERT_TRUE(test::waitUntil([&] { return showsUnsent(1); }));
+
+    ASSERT_NO_FATAL_FAILURE(signInAsBoOverUnsent(1));
+    ASSERT_TRUE(click(shownButton(en.loginDiscardUnsentConfirm())));
+    ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/" && shownWidget<AppShell>(); }));
+    EXPECT_EQ(stored(sync::unsavedNoteTextsKey), std::nullopt);
+    EXPECT_EQ(kept().count, 0);
 }
 
 } // namespace

@@ -269,20 +269,22 @@ void PendingUploads::deliver(const std::shared_ptr<Run>& run, const QString& med
 void PendingUploads::deliverToTask(const std::shared_ptr<Run>& run, const QString& mediaId,
                                    const QString& transcript)
 {
-    step(run, m_repository.getTask(*run->current().task),
-         [this, run, mediaId, transcript](const std::optional<db::Task>& task) {
-             if (!task || task->deletedAt) {
-                 uploaded(run);
-                 return;
-             }
-             const bool heard = !transcript.isEmpty();
-             const db::Task filled = task->copyWith({
-                 .title = heard && task->title == QLatin1String(placeholderTitle) ? transcript : task->title,
-                 .transcript = heard ? transcript : task->transcript,
-                 .mediaId = std::optional<QString>(mediaId),
-             });
-             step(run, m_repository.updateTask(filled), [this, run] { uploaded(run); });
-         });
+    // Read and written in one job: a rename or a tick meanwhile stays.
+    const auto fill = [id = *run->current().task, mediaId, transcript](repo::RepositoryContext& context,
+                                                                       sql::Connection& db) {
+        const std::optional<db::Task> task = repo::RepositoryCore::getTask(db, id);
+        if (!task || task->deletedAt)
+            return;
+        const bool heard = !transcript.isEmpty();
+        repo::TaskOperations::updateTask(
+            context, db,
+            task->copyWith({
+                .title = heard && task->title == QLatin1String(placeholderTitle) ? transcript : task->title,
+                .transcript = heard ? transcript : task->transcript,
+                .mediaId = std::optional<QString>(mediaId),
+            }));
+    };
+    step(run, m_repository.context()->write(fill), [this, run] { uploaded(run); });
 }
 
 void PendingUploads::deliverToNote(const std::shared_ptr<Run>& run, const QString& mediaId,

@@ -2,6 +2,9 @@
 
 #include "data/media/pending_upload.h"
 #include "data/media/pending_uploads.h"
+#include "platform/json.h"
+
+#include <QSet>
 
 namespace tavrik::sync {
 namespace {
@@ -14,6 +17,17 @@ QString uploadsKey()
     return QString::fromLatin1(media::PendingUploads::storageKey);
 }
 
+QString noteTextsKey()
+{
+    return QString::fromLatin1(unsavedNoteTextsKey);
+}
+
+// The keys kept with the queue: what was never sent lives there too.
+QStringList keptKeys()
+{
+    return {uploadsKey(), noteTextsKey()};
+}
+
 int queuedRecordings(sql::Connection& db)
 {
     const std::optional<QString> stored = db::AppDatabase::getValue(db, uploadsKey());
@@ -23,6 +37,27 @@ int queuedRecordings(sql::Connection& db)
         // Unreadable, yet it may hold recordings: kept and counted as one, never dropped unseen.
         return 1;
     }
+}
+
+// Notes with a kept text that the queue does not already count.
+int unsavedNoteTexts(sql::Connection& db)
+{
+    const std::optional<QString> stored = db::AppDatabase::getValue(db, noteTextsKey());
+    if (!stored)
+        return 0;
+    const std::optional<Json> texts = parseJson(*stored);
+    // Unreadable, yet it may hold texts: kept and counted as one, never dropped unseen.
+    if (!texts || !texts->is_object())
+        return 1;
+    QSet<QString> queued;
+    for (const sql::Row& row :
+         db.select(QStringLiteral("SELECT DISTINCT \"entity_id\" FROM \"pending_mutations\" "
+                                  "WHERE \"entity\" = 'note'")))
+        queued.insert(row.text(0));
+    int count = 0;
+    for (auto text = texts->begin(); text != texts->end(); ++text)
+        count += queued.contains(fromStd(text.key())) ? 0 : 1;
+    return count;
 }
 
 // Every table emptied but the queue and the key-value entries named; one transaction, every table
@@ -59,7 +94,7 @@ KeptChanges keptChanges(sql::Connection& db)
     const auto changed =
         db.selectOne(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT \"entity\", \"entity_id\" "
                                     "FROM \"pending_mutations\")"));
-    kept.count = int(changed ? changed->integer(0) : 0) + queuedRecordings(db);
+    kept.count = int(changed ? changed->integer(0) : 0) + queuedRecordings(db) + unsavedNoteTexts(db);
     kept.owner = db::AppDatabase::getValue(db, QString::fromLatin1(accountIdKey));
     if (kept.owner && kept.owner->isEmpty())
         kept.owner.reset();
@@ -80,7 +115,7 @@ QFuture<KeptChanges> clearKeepingChanges(db::AppDatabase& store)
                 clearExcept(db, false, {});
                 return KeptChanges{};
             }
-            clearExcept(db, true, {QString::fromLatin1(accountIdKey), uploadsKey()});
+            clearExcept(db, true, keptKeys() << QString::fromLatin1(accountIdKey));
             return kept;
         });
     });
@@ -90,7 +125,7 @@ QFuture<void> clearForAccount(db::AppDatabase& store, const QString& accountId, 
 {
     return store.run([accountId, keepChanges](sql::Connection& db) {
         db.transaction([&] {
-            clearExcept(db, keepChanges, keepChanges ? QStringList{uploadsKey()} : QStringList{});
+            clearExcept(db, keepChanges, keepChanges ? keptKeys() : QStringList{});
             db::AppDatabase::setValue(db, QString::fromLatin1(accountIdKey), accountId);
         });
     });

@@ -51,7 +51,7 @@ UnsavedNoteTexts::UnsavedNoteTexts(Providers& providers)
     : QObject(&providers)
     , m_providers(providers)
 {
-    // What was held for the account that ends is not the next one's; its stored entry goes with its data.
+    // What was held may not be the next account's; the stored entry stays only for the same account.
     connect(&providers.loggedInProvider, &ProviderNotifier::changed, this, [this] {
         if (!m_providers.loggedInProvider.value())
             m_held.clear();

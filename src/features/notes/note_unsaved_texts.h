@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/sync/kept_changes.h"
+
 #include <QFuture>
 #include <QHash>
 #include <QObject>
@@ -20,13 +22,14 @@ namespace tavrik::ui {
 // go through here, so that the answer of a save reaches someone even when the page is gone by then:
 // the page while it lives, else this keeper, which keeps the text, says so on the window and hands the
 // text to the next page of that note as unsaved text, for its autosave to write again.
-// Kept texts are stored, so that they outlive a crash or a quit, among the account's key-value entries,
-// which go with the account; they are also held here for when the store refuses them too.
+// Kept texts are stored, so that they outlive a crash or a quit, with the account's unsent changes: a
+// lost sign-in keeps them for the same account, another account discards them with those changes. They
+// are also held here, for this sign-in only, for when the store refuses them too.
 class UnsavedNoteTexts final : public QObject {
     Q_OBJECT
 public:
     // A JSON object from note id to kept text.
-    static constexpr const char* storageKey = "unsaved_note_texts";
+    static constexpr const char* storageKey = sync::unsavedNoteTextsKey;
 
     // The keeper of the window's container, made on first use.
     static UnsavedNoteTexts& of(Providers& providers);

@@ -19,17 +19,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tavrik::ui {
-
-namespace {
-
-const QColor errorRed(0xE5, 0x39, 0x35);
-
-} // namespace
 
 DepartmentScreen::DepartmentScreen(Providers& providers, const QString& departmentId,
                                    DepartmentController::EditProjectTask edit, QWidget* parent)
@@ -38,10 +31,7 @@ DepartmentScreen::DepartmentScreen(Providers& providers, const QString& departme
     , m_controller(new DepartmentController(providers, departmentId, std::move(edit), this))
     , m_pictures(new AvatarPictures(providers.apiClientProvider.read(), this))
     , m_model(new DepartmentModel(this))
-    , m_body(new QStackedWidget(this))
-    , m_spinner(new ProgressCircle(32))
-    , m_error(new QLabel)
-    , m_list(new QListView)
+    , m_body(makeFetchedBody(QStringLiteral("department"), m_model, this))
 {
     setObjectName(QStringLiteral("departmentScreen"));
     auto* column = new QVBoxLayout(this);
@@ -59,32 +49,14 @@ DepartmentScreen::DepartmentScreen(Providers& providers, const QString& departme
         QString(), [this] { return m_controller->refresh(); }, bar.bar);
     bar.row->addWidget(m_refresh);
     column->addWidget(bar.bar);
-    column->addWidget(m_body, 1);
+    column->addWidget(m_body.pages, 1);
 
-    auto* loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(m_spinner, 0, Qt::AlignCenter);
-    m_body->addWidget(loading);
-    m_error->setObjectName(QStringLiteral("departmentError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setContentsMargins(24, 24, 24, 24);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(errorRed.name()));
-    m_body->addWidget(m_error);
-    m_list->setObjectName(QStringLiteral("departmentList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new DepartmentDelegate(*m_model, *m_pictures, m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->installEventFilter(this);
-    m_body->addWidget(m_list);
+    m_body.list->setItemDelegate(new DepartmentDelegate(*m_model, *m_pictures, m_body.list));
+    m_body.list->setMouseTracking(true);
+    m_body.list->viewport()->installEventFilter(this);
 
     connect(m_sort, &QToolButton::clicked, this, &DepartmentScreen::openSortMenu);
-    connect(m_pictures, &AvatarPictures::arrived, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(m_pictures, &AvatarPictures::arrived, m_body.list->viewport(), qOverload<>(&QWidget::update));
     connect(m_controller, &DepartmentController::changed, this, &DepartmentScreen::redraw);
     connect(&providers.localizationProvider.read(), &Localization::changed, this,
             &DepartmentScreen::retranslate);
@@ -93,7 +65,7 @@ DepartmentScreen::DepartmentScreen(Providers& providers, const QString& departme
 
 QWidget* DepartmentScreen::shownPage() const
 {
-    return m_body->currentWidget();
+    return m_body.pages->currentWidget();
 }
 
 void DepartmentScreen::retranslate()
@@ -126,18 +98,17 @@ void DepartmentScreen::redraw()
                                 : Json();
     m_title->setText(optionalText(department, "name").value_or(l10n.menuMyDepartment()));
     if (m_controller->error()) {
-        m_error->setText(*m_controller->error());
-        m_body->setCurrentWidget(m_error);
+        m_body.showError(*m_controller->error());
         return;
     }
     if (!overview) {
-        m_body->setCurrentIndex(0);
+        m_body.showLoading();
         return;
     }
-    const int scroll = m_list->verticalScrollBar()->value();
+    const int scroll = m_body.list->verticalScrollBar()->value();
     m_model->setRows(departmentRows(*overview, DepartmentController::sort(), l10n));
-    m_list->verticalScrollBar()->setValue(scroll);
-    m_body->setCurrentWidget(m_list);
+    m_body.list->verticalScrollBar()->setValue(scroll);
+    m_body.showList();
 }
 
 void DepartmentScreen::openSortMenu()
@@ -163,7 +134,7 @@ void DepartmentScreen::openSortMenu()
 
 bool DepartmentScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_body.list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton)
             clickAt(mouse->position().toPoint());
@@ -173,12 +144,12 @@ bool DepartmentScreen::eventFilter(QObject* watched, QEvent* event)
 
 void DepartmentScreen::clickAt(const QPoint& point)
 {
-    const QModelIndex index = m_list->indexAt(point);
+    const QModelIndex index = m_body.list->indexAt(point);
     if (!index.isValid())
         return;
-    const QRect area = m_list->visualRect(index);
+    const QRect area = m_body.list->visualRect(index);
     // Parts are placed left to right and mirrored when drawn: the click is mirrored back.
-    const QPoint logical = m_list->layoutDirection() == Qt::RightToLeft
+    const QPoint logical = m_body.list->layoutDirection() == Qt::RightToLeft
                                ? QPoint(area.left() + area.right() - point.x(), point.y())
                                : point;
     const DepartmentRow& row = m_model->row(index.row());

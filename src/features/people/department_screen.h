@@ -1,12 +1,12 @@
 #pragma once
 
 #include "features/people/department_controller.h"
+#include "features/people/fetched_body.h"
 
 #include <QWidget>
 
 class QLabel;
 class QListView;
-class QStackedWidget;
 class QToolButton;
 
 namespace tavrik {
@@ -17,7 +17,6 @@ namespace tavrik::ui {
 
 class AvatarPictures;
 class DepartmentModel;
-class ProgressCircle;
 class RefreshButton;
 
 // How a department's work stands: its manager and members, its projects, and every employee's open
@@ -31,8 +30,8 @@ public:
     DepartmentController& controller() const { return *m_controller; }
     DepartmentModel& model() const { return *m_model; }
     QLabel* title() const { return m_title; }
-    QLabel* errorText() const { return m_error; }
-    QListView* list() const { return m_list; }
+    QLabel* errorText() const { return m_body.error; }
+    QListView* list() const { return m_body.list; }
     QToolButton* sortButton() const { return m_sort; }
     RefreshButton* refreshButton() const { return m_refresh; }
     QWidget* shownPage() const;
@@ -54,10 +53,7 @@ private:
     QLabel* m_title;
     QToolButton* m_sort;
     RefreshButton* m_refresh;
-    QStackedWidget* m_body;
-    ProgressCircle* m_spinner;
-    QLabel* m_error;
-    QListView* m_list;
+    FetchedBody m_body;
 };
 
 } // namespace tavrik::ui

@@ -22,12 +22,6 @@
 
 namespace tavrik::ui {
 
-namespace {
-
-const QColor errorRed(0xE5, 0x39, 0x35);
-
-} // namespace
-
 PeopleScreen::PeopleScreen(Providers& providers, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
@@ -35,11 +29,8 @@ PeopleScreen::PeopleScreen(Providers& providers, QWidget* parent)
                                         EditorProviders::of(providers).peopleProvider, this))
     , m_pictures(new AvatarPictures(providers.apiClientProvider.read(), this))
     , m_model(new PeopleModel(this))
-    , m_body(new QStackedWidget(this))
-    , m_spinner(new ProgressCircle(32))
-    , m_error(new QLabel)
+    , m_body(makeFetchedBody(QStringLiteral("people"), m_model, this))
     , m_empty(new QWidget)
-    , m_list(new QListView)
 {
     setObjectName(QStringLiteral("peopleScreen"));
     auto* column = new QVBoxLayout(this);
@@ -51,20 +42,7 @@ PeopleScreen::PeopleScreen(Providers& providers, QWidget* parent)
         QString(), [this] { return m_controller->refresh(); }, bar.bar);
     bar.row->addWidget(m_refresh);
     column->addWidget(bar.bar);
-    column->addWidget(m_body, 1);
-
-    auto* loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(m_spinner, 0, Qt::AlignCenter);
-    m_body->addWidget(loading);
-
-    m_error->setObjectName(QStringLiteral("peopleError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setContentsMargins(24, 24, 24, 24);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(errorRed.name()));
-    m_body->addWidget(m_error);
+    column->addWidget(m_body.pages, 1);
 
     m_empty->setObjectName(QStringLiteral("peopleEmpty"));
     auto* emptyColumn = new QVBoxLayout(m_empty);
@@ -87,19 +65,12 @@ PeopleScreen::PeopleScreen(Providers& providers, QWidget* parent)
         return QStringLiteral("#peopleEmptyText { color: %1; font-size: 14px; }")
             .arg(colors.neutral500.name());
     });
-    m_body->addWidget(m_empty);
+    m_body.pages->addWidget(m_empty);
 
-    m_list->setObjectName(QStringLiteral("peopleList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new PeopleDelegate(*m_model, *m_pictures, m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_body->addWidget(m_list);
+    m_body.list->setItemDelegate(new PeopleDelegate(*m_model, *m_pictures, m_body.list));
+    m_body.list->setFocusPolicy(Qt::NoFocus);
 
-    connect(m_pictures, &AvatarPictures::arrived, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(m_pictures, &AvatarPictures::arrived, m_body.list->viewport(), qOverload<>(&QWidget::update));
     connect(m_controller, &PeopleController::changed, this, &PeopleScreen::redraw);
     connect(&providers.localizationProvider.read(), &Localization::changed, this, &PeopleScreen::retranslate);
     retranslate();
@@ -107,7 +78,7 @@ PeopleScreen::PeopleScreen(Providers& providers, QWidget* parent)
 
 QWidget* PeopleScreen::shownPage() const
 {
-    return m_body->currentWidget();
+    return m_body.pages->currentWidget();
 }
 
 void PeopleScreen::retranslate()
@@ -134,20 +105,19 @@ void PeopleScreen::redraw()
 {
     switch (m_controller->shown()) {
     case PeopleController::Shown::loading:
-        m_body->setCurrentIndex(0);
+        m_body.showLoading();
         return;
     case PeopleController::Shown::error:
-        m_error->setText(m_controller->error().value_or(QString()));
-        m_body->setCurrentWidget(m_error);
+        m_body.showError(m_controller->error().value_or(QString()));
         return;
     case PeopleController::Shown::empty:
-        m_body->setCurrentWidget(m_empty);
+        m_body.pages->setCurrentWidget(m_empty);
         return;
     case PeopleController::Shown::list:
         break;
     }
     m_model->setRows(m_controller->rows());
-    m_body->setCurrentWidget(m_list);
+    m_body.showList();
 }
 
 } // namespace tavrik::ui

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "features/people/fetched_body.h"
+
 #include <QWidget>
 
 class QLabel;
 class QListView;
-class QStackedWidget;
 
 namespace tavrik {
 class Providers;
@@ -15,7 +16,6 @@ namespace tavrik::ui {
 class AvatarPictures;
 class PeopleController;
 class PeopleModel;
-class ProgressCircle;
 class RefreshButton;
 
 // Everybody the user works with: the company's members by department, then the people the user shares
@@ -27,9 +27,9 @@ public:
 
     PeopleController& controller() const { return *m_controller; }
     QLabel* title() const { return m_title; }
-    QLabel* errorText() const { return m_error; }
+    QLabel* errorText() const { return m_body.error; }
     QWidget* emptyState() const { return m_empty; }
-    QListView* list() const { return m_list; }
+    QListView* list() const { return m_body.list; }
     PeopleModel& model() const { return *m_model; }
     RefreshButton* refreshButton() const { return m_refresh; }
     QWidget* shownPage() const;
@@ -44,11 +44,8 @@ private:
     PeopleModel* m_model;
     QLabel* m_title;
     RefreshButton* m_refresh;
-    QStackedWidget* m_body;
-    ProgressCircle* m_spinner;
-    QLabel* m_error;
+    FetchedBody m_body;
     QWidget* m_empty;
-    QListView* m_list;
 };
 
 } // namespace tavrik::ui

@@ -3,15 +3,14 @@
 #include "core/theme/app_colors.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_state.h"
+#include "features/project_tasks/search_list_dialog.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
 #include "features/shared/toast.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -19,7 +18,6 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace tavrik::ui {
 
@@ -28,6 +26,14 @@ namespace {
 QString initialOf(const QString& name)
 {
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
+} // namespace
+
+QString memberOrEmail(const Json& user)
+{
+    const QString name = memberName(user);
+    return name.isEmpty() ? textField(user, "email") : name;
 }
 
 QPixmap initialAvatar(const QString& name, int diameter, qreal dpr)
@@ -46,15 +52,8 @@ QPixmap initialAvatar(const QString& name, int diameter, qreal dpr)
     painter.setFont(font);
     painter.setPen(AppColors::accent700());
     painter.drawText(QRectF(0, 0, diameter, diameter), Qt::AlignCenter, initialOf(name));
+    painter.end();
     return pixmap;
-}
-
-} // namespace
-
-QString memberOrEmail(const Json& user)
-{
-    const QString name = memberName(user);
-    return name.isEmpty() ? textField(user, "email") : name;
 }
 
 PickAssigneesDialog::PickAssigneesDialog(const AppLocalizations& l10n, std::vector<Json> members,
@@ -66,28 +65,10 @@ PickAssigneesDialog::PickAssigneesDialog(const AppLocalizations& l10n, std::vect
     , m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("pickAssignees"));
-    setWindowTitle(l10n.assigneesTitle());
+    const SearchListButtons buttons =
+        layOutSearchListDialog(this, l10n, l10n.assigneesTitle(), m_search, m_list, l10n.save());
+    buttons.cancel->setObjectName(QStringLiteral("cancelButton"));
     resize(400, 420);
-    auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(l10n.assigneesTitle(), this);
-    title->setTextFormat(Qt::PlainText);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPixelSize(18);
-    title->setFont(bold);
-    column->addWidget(title);
-    m_search->setPlaceholderText(l10n.peopleSearchHint());
-    m_search->addAction(makeIcon(Icon::search, AppColors::neutral500(), 18), QLineEdit::LeadingPosition);
-    column->addWidget(m_search);
-    column->addWidget(m_list, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(l10n.cancel(), QDialogButtonBox::RejectRole);
-    QPushButton* save = buttons->addButton(l10n.save(), QDialogButtonBox::AcceptRole);
-    save->setObjectName(QStringLiteral("filledButton"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
     connect(m_search, &QLineEdit::textChanged, this, &PickAssigneesDialog::refresh);
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         const qint64 id = item->data(Qt::UserRole).toLongLong();
@@ -97,7 +78,6 @@ PickAssigneesDialog::PickAssigneesDialog(const AppLocalizations& l10n, std::vect
             m_picked.remove(id);
     });
     refresh();
-    m_search->setFocus();
 }
 
 void PickAssigneesDialog::refresh()

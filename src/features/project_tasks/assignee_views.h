@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFuture>
 #include <QList>
+#include <QPixmap>
 #include <QSet>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ using Assignees = std::pair<QList<qint64>, QStringList>;
 
 // A member's display name, else their e-mail address.
 QString memberOrEmail(const Json& user);
+
+// A round badge with the first letter of the name, "?" for none.
+QPixmap initialAvatar(const QString& name, int diameter, qreal dpr);
 
 // The members of a project to tick, with a search by name and e-mail. Save gives the ticked members in
 // the members' order, whatever the search shows.

@@ -7,18 +7,17 @@
 #include "features/project_tasks/project_state.h"
 #include "features/projects/confirm_dialog.h"
 #include "features/projects/project_sections.h"
+#include "features/project_tasks/search_list_dialog.h"
 #include "features/shared/icons.h"
 #include "features/shared/toast.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -55,27 +54,8 @@ QLabel* pill(const QString& text, const QColor& ink, const QColor& ground, QWidg
 
 QLabel* avatar(const Json& user, int radius, QWidget* parent)
 {
-    const QString name = memberOrEmail(user);
-    const int size = radius * 2;
-    const qreal dpr = parent->devicePixelRatioF();
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColors::accent100());
-    painter.drawEllipse(QRectF(0, 0, size, size));
-    QFont font;
-    font.setPixelSize(int(radius * 0.8));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(AppColors::accent700());
-    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter,
-                     name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
-    painter.end();
     auto* label = new QLabel(parent);
-    label->setPixmap(pixmap);
+    label->setPixmap(initialAvatar(memberOrEmail(user), radius * 2, parent->devicePixelRatioF()));
     return label;
 }
 
@@ -299,34 +279,14 @@ AddMembersDialog::AddMembersDialog(const AppLocalizations& l10n, Json candidates
     , m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("addMembersDialog"));
-    setWindowTitle(l10n.membersAdd());
+    m_addButton = layOutSearchListDialog(this, l10n, l10n.membersAdd(), m_search, m_list, QString()).accept;
     resize(420, 460);
-    auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(l10n.membersAdd(), this);
-    title->setTextFormat(Qt::PlainText);
-    QFont big = title->font();
-    big.setPixelSize(18);
-    big.setBold(true);
-    title->setFont(big);
-    column->addWidget(title);
-    m_search->setPlaceholderText(l10n.peopleSearchHint());
-    m_search->addAction(makeIcon(Icon::search, AppColors::neutral500(), 18), QLineEdit::LeadingPosition);
-    column->addWidget(m_search);
-    column->addWidget(m_list, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(l10n.cancel(), QDialogButtonBox::RejectRole);
-    m_addButton = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    m_addButton->setObjectName(QStringLiteral("filledButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    column->addWidget(buttons);
     connect(m_search, &QLineEdit::textChanged, this, &AddMembersDialog::refresh);
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         setTicked(item->data(Qt::UserRole).toLongLong(), item->data(Qt::UserRole + 1).toString(),
                   item->checkState() == Qt::Checked);
     });
     refresh();
-    m_search->setFocus();
 }
 
 void AddMembersDialog::setTicked(qint64 userId, const QString& departmentId, bool ticked)

@@ -11,6 +11,7 @@
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/prompt_text.h"
+#include "features/shared/sheet_column.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 
@@ -107,6 +108,19 @@ QHBoxLayout* titleRow(QLabel* title, const QList<QWidget*>& buttons)
     for (QWidget* button : buttons)
         row->addWidget(button);
     return row;
+}
+
+// The line of a list's row, named after the list and led by its colour dot; the caller adds the rest.
+QHBoxLayout* listLine(QWidget* row, const db::TaskList& list, const QMargins& margins, int spacing)
+{
+    row->setObjectName(list.id);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(margins);
+    line->setSpacing(spacing);
+    auto* dot = new ListColorDot(12, row);
+    dot->setColor(AppColors::fromHex(list.color));
+    line->addWidget(dot);
+    return line;
 }
 
 } // namespace
@@ -321,13 +335,7 @@ void ProjectListsSection::refresh()
         const QString listId = list.id;
         auto* row =
             new TappableRow([this, listId] { openDetail(this, QStringLiteral("list"), listId); }, m_card);
-        row->setObjectName(list.id);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(14, 6, 6, 6);
-        line->setSpacing(10);
-        auto* dot = new ListColorDot(12, row);
-        dot->setColor(AppColors::fromHex(list.color));
-        line->addWidget(dot);
+        QHBoxLayout* line = listLine(row, list, QMargins(14, 6, 6, 6), 10);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* name = new BidiText(list.name, row);
@@ -404,14 +412,7 @@ void ProjectListsSection::linkList()
     }
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("linkListSheet"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 8);
-    QLabel* title = plainLabel(l10n.projectLinkExisting(), content);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setContentsMargins(16, 8, 16, 8);
-    column->addWidget(title);
+    QVBoxLayout* column = titledSheetColumn(content, l10n.projectLinkExisting());
     auto* sheet = new BottomSheet(this, content);
     if (free.empty()) {
         QLabel* none = smallLabel(l10n.projectAllListsLinked(), 13, content);
@@ -427,13 +428,7 @@ void ProjectListsSection::linkList()
                     self->linkAsFirst(list);
             },
             content);
-        row->setObjectName(list.id);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(16, 10, 16, 10);
-        line->setSpacing(12);
-        auto* dot = new ListColorDot(12, row);
-        dot->setColor(AppColors::fromHex(list.color));
-        line->addWidget(dot);
+        QHBoxLayout* line = listLine(row, list, QMargins(16, 10, 16, 10), 12);
         auto* name = new BidiText(list.name, row);
         name->setMaxLines(1);
         line->addWidget(name, 1);

@@ -185,6 +185,78 @@ TEST(PendingUploadsNoteTitle, NeverSplitsACharacter)
               QString(56, QLatin1Char('x')) + QChar(0x2026));
 }
 
+TEST_F(PendingUploadsOverHttp, ARenameDuringTheFlushSurvivesAndTheRecordingIsStillDelivered)
+{
+    using tavrik::sql::Connection;
+    // Each rename writes its row as stored when it runs, as the editors do.
+    const auto renameTask = [this](const QString& id) {
+        repository->context()->write([id](tavrik::repo::RepositoryContext& context, Connection& db) {
+            const auto stored = tavrik::repo::RepositoryCore::getTask(db, id);
+            tavrik::repo::TaskOperations::updateTask(context, db,
+                                                     stored->copyWith({.title = QStringLiteral("Plumber")}));
+        });
+    };
+    const auto renameNote = [this](const QString& id) {
+        repository->changeNote(id, {.title = QStringLiteral("Plumbing")});
+    };
+    const auto storedNote = [this](const QString& id) {
+        return *store.sync(
+            [id](Connection& db) { return tavrik::sql::selectById<tavrik::db::NotesTable>(db, id); });
+    };
+    enum class Stage { answerPending, mediaStored };
+    for (const Stage stage : {Stage::answerPending, Stage::mediaStored}) {
+        SCOPED_TRACE(stage == Stage::answerPending ? "upload answer pending" : "media item stored");
+        const QString taskId = voiceTask().id;
+        const QString noteId = await(repository->createNote(placeholder, {.isVoice = true})).id;
+        storeQueue(Json::array({Json{{"path", recording(taskId + ".m4a").toStdString()},
+                                     {"duration_ms", 1000},
+                                     {"task", taskId.toStdString()},
+                                     {"note", nullptr}},
+                                Json{{"path", recording(noteId + ".m4a").toStdString()},
+                                     {"duration_ms", nullptr},
+                                     {"task", nullptr},
+                                     {"note", noteId.toStdString()}}}));
+        server.queueTranscription("done", "Call the bank");
+        server.queueTranscription("done", "Call the bank");
+        const int before = uploadRequests();
+
+        QObject stager;
+        int mediaStored = 0;
+        if (stage == Stage::mediaStored) {
+            // One turn after each media item is stored: after the delivery has read the row it fills.
+            QObject::connect(&store.db(), &tavrik::sql::Database::tablesChanged, &stager,
+                             [&](const QSet<QString>& tables) {
+                                 if (!tables.contains(QStringLiteral("media_items")))
+                                     return;
+                                 const int stored = ++mediaStored;
+                                 QMetaObject::invokeMethod(
+                                     &stager,
+                                     [&, stored] { stored == 1 ? renameTask(taskId) : renameNote(noteId); },
+                                     Qt::QueuedConnection);
+                             });
+        } else {
+            server.delayResponses(std::chrono::milliseconds(300), {.pathPrefix = "/media/", .times = 2});
+        }
+        QFuture<int> flushing = uploads->flush();
+        if (stage == Stage::answerPending) {
+            ASSERT_TRUE(tavrik::test::waitUntil([&] { return uploadRequests() == before + 1; }));
+            renameTask(taskId);
+            ASSERT_TRUE(tavrik::test::waitUntil([&] { return uploadRequests() == before + 2; }));
+            renameNote(noteId);
+        }
+        EXPECT_EQ(await(flushing), 2);
+
+        const auto filledTask = task(taskId);
+        EXPECT_EQ(filledTask.title, u"Plumber");
+        EXPECT_EQ(filledTask.transcript, u"Call the bank");
+        EXPECT_TRUE(filledTask.mediaId);
+        const auto filledNote = storedNote(noteId);
+        EXPECT_EQ(filledNote.title, u"Plumbing");
+        EXPECT_EQ(filledNote.body, u"Call the bank");
+        EXPECT_TRUE(filledNote.mediaId);
+    }
+}
+
 TEST_F(PendingUploadsOverHttp, RecordingAddedDuringAFlushStaysQueued)
 {
     await(uploads->add(recording(QStringLiteral("first.m4a")), 1000, voiceTask().id));

@@ -10,6 +10,8 @@ namespace {
 
 const QString uploadsKey = QString::fromLatin1(media::PendingUploads::storageKey);
 const QString recordings = QStringLiteral(R"([{"path":"/tmp/memo.m4a","task":"a"}])");
+const QString noteTextsKey = QString::fromLatin1(sync::unsavedNoteTextsKey);
+const QString noteTexts = QStringLiteral(R"({"queued":"typed offline","only":"never saved"})");
 
 // Every key of the key-value table, in order.
 QStringList storedKeys(test::TempStore& store)
@@ -88,6 +90,33 @@ TEST_F(KeptChangesTest, ALostSessionWithNothingQueuedEmptiesEverything)
     EXPECT_EQ(loseTheSession(), KeptChanges{});
     EXPECT_TRUE(storedKeys(store).isEmpty());
     EXPECT_EQ(rowsOf(store, "task_lists"), 0);
+}
+
+TEST_F(KeptChangesTest, UnsavedNoteTextsStayWithTheQueueAndCountOncePerNote)
+{
+    fillStore();
+    store.sync([](sql::Connection& c) {
+        test::enqueue(c, test::mutation("note", "queued", "upsert", R"({"title":"Q"})"));
+    });
+    test::await(store->setValue(noteTextsKey, noteTexts));
+
+    // The queued note and the note known only by its kept text.
+    EXPECT_EQ(loseTheSession(), (KeptChanges{.count = 2, .owner = QString::number(user.id)}));
+    EXPECT_EQ(storedKeys(store), (QStringList{QStringLiteral("my_user_id"), noteTextsKey}));
+    EXPECT_EQ(test::await(store->getValue(noteTextsKey)), noteTexts);
+
+    test::await(sync::clearForAccount(store.db(), QString::number(user.id), true));
+    EXPECT_EQ(test::await(store->getValue(noteTextsKey)), noteTexts) << "the same account gets them back";
+    test::await(sync::clearForAccount(store.db(), QStringLiteral("bo"), false));
+    EXPECT_EQ(test::await(store->getValue(noteTextsKey)), std::nullopt) << "discarded with the queue";
+}
+
+TEST_F(KeptChangesTest, UnsavedNoteTextsAloneAreKeptAndAnUnreadableEntryCountsAsOne)
+{
+    fillStore();
+    test::await(store->setValue(noteTextsKey, QStringLiteral("{")));
+    EXPECT_EQ(loseTheSession(), (KeptChanges{.count = 1, .owner = QString::number(user.id)}));
+    EXPECT_EQ(test::await(store->getValue(noteTextsKey)), QStringLiteral("{"));
 }
 
 TEST_F(KeptChangesTest, AnUnreadableRecordingQueueIsKeptAndCounted)

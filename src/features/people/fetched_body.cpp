@@ -1,0 +1,62 @@
+#include "features/people/fetched_body.h"
+
+#include "features/shared/progress_circle.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+const QColor errorRed(0xE5, 0x39, 0x35);
+
+} // namespace
+
+FetchedBody makeFetchedBody(const QString& name, QAbstractItemModel* model, QWidget* parent)
+{
+    auto* pages = new QStackedWidget(parent);
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new ProgressCircle(32), 0, Qt::AlignCenter);
+    pages->addWidget(loading);
+
+    auto* error = new QLabel;
+    error->setObjectName(name + QStringLiteral("Error"));
+    error->setTextFormat(Qt::PlainText);
+    error->setWordWrap(true);
+    error->setAlignment(Qt::AlignCenter);
+    error->setContentsMargins(24, 24, 24, 24);
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(errorRed.name()));
+    pages->addWidget(error);
+
+    auto* list = new QListView;
+    list->setObjectName(name + QStringLiteral("List"));
+    list->setModel(model);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pages->addWidget(list);
+    return {pages, error, list};
+}
+
+void FetchedBody::showLoading() const
+{
+    pages->setCurrentIndex(0);
+}
+
+void FetchedBody::showError(const QString& text) const
+{
+    error->setText(text);
+    pages->setCurrentWidget(error);
+}
+
+void FetchedBody::showList() const
+{
+    pages->setCurrentWidget(list);
+}
+
+} // namespace tavrik::ui
