@@ -8,6 +8,7 @@
 #include "features/shell/first_frame_reporter.h"
 #include "features/shell/tavrik_app.h"
 #include "features/updates/app_update_check.h"
+#include "overlay/overlay_main.h"
 #include "platform/autostart/xdg_autostart.h"
 #include "platform/hotkey/x11_global_hotkeys.h"
 #include "platform/instance/single_instance.h"
@@ -47,6 +48,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tavrik"));
     QApplication::setDesktopFileName(QString::fromUtf8(tavrik::build::notifyAppId));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The bubble is no main window: it neither claims the profile nor hands its start over.
+    if (QApplication::arguments().contains(QLatin1String(tavrik::overlay::floatingBubbleArgument))) {
+        tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));
+        return tavrik::overlay::overlayMain();
+    }
 
     const auto instance = profileInstance();
     try {

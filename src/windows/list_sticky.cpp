@@ -4,7 +4,6 @@
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
 #include "features/tasks/task_list_view.h"
-#include "features/today/today_entries.h"
 #include "providers.h"
 #include "windows/sticky_bar.h"
 
@@ -24,25 +23,6 @@ namespace {
 const QString defaultListColor = QStringLiteral("#3563e9");
 
 } // namespace
-
-std::vector<db::Task> stickyTaskOrder(const std::vector<db::Task>& tasks, bool mainList)
-{
-    std::vector<db::Task> open;
-    std::vector<db::Task> rest;
-    if (!mainList) {
-        for (const db::Task& task : tasks)
-            (task.done ? rest : open).push_back(task);
-    } else {
-        for (const ui::TodayEntry& entry : ui::groupTodayRefs(tasks)) {
-            std::vector<db::Task>& part = entry.hasOpen() ? open : rest;
-            if (entry.task)
-                part.push_back(*entry.task);
-            part.insert(part.end(), entry.children.begin(), entry.children.end());
-        }
-    }
-    open.insert(open.end(), rest.begin(), rest.end());
-    return open;
-}
 
 ListSticky::ListSticky(Providers& providers, std::optional<QString> listId, StickyBar& bar, QWidget* parent)
     : QWidget(parent)
@@ -130,6 +110,7 @@ void ListSticky::onList()
         if (m_list) {
             m_tasksView = new ui::TaskListView(m_providers, m_list->id, {}, this);
             m_tasksView->controller().setCompact(true);
+            m_tasksView->controller().setOpenWorkFirst(true);
             m_tasksView->setGroupToday(m_list->isMain);
             static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_tasksView, 1);
             m_tasksWatch = connect(&m_providers.tasksOfListProvider(m_list->id),
@@ -148,7 +129,7 @@ void ListSticky::onTasks()
         int(std::count_if(tasks.begin(), tasks.end(), [](const db::Task& task) { return !task.done; }));
     m_hasTasks = !tasks.empty();
     if (m_tasksView) {
-        m_tasksView->setTasks(stickyTaskOrder(tasks, m_list->isMain));
+        m_tasksView->setTasks(tasks);
         m_tasksView->setVisible(m_hasTasks);
     }
     m_empty->setVisible(!m_hasTasks);

@@ -73,8 +73,4 @@ private:
     ui::TaskListView* m_tasksView = nullptr;
 };
 
-// The order a sticky shows a list's tasks in: for a main list the Today entries with open work, then
-// the others; for any other list the open tasks, then the done ones.
-std::vector<db::Task> stickyTaskOrder(const std::vector<db::Task>& tasks, bool mainList);
-
 } // namespace tavrik::windows

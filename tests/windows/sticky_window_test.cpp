@@ -4,6 +4,7 @@
 #include "platform/sql/connection.h"
 #include "platform/sql/table.h"
 #include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
 #include "windows/list_sticky.h"
 #include "windows/note_sticky.h"
 #include "windows/sticky_bar.h"
@@ -40,6 +41,19 @@ protected:
             if (task.listId == listId)
                 found.push_back(task);
         return found;
+    }
+    // Each row as shown: "|" where the divider stands above it, ">" for a reference in a group.
+    static QStringList shownRows(ListSticky& sticky)
+    {
+        QStringList out;
+        if (!sticky.tasksView())
+            return out;
+        ui::TaskListModel& model = sticky.tasksView()->controller().model();
+        for (int i = 0; i < model.taskRowCount(); ++i) {
+            const ui::TaskRowInfo* info = model.infoAt(i);
+            out << QString(info->partBreak ? "|" : "") + (info->inGroup ? ">" : "") + info->task.title;
+        }
+        return out;
     }
     static void typeAtEnd(QPlainTextEdit* editor, const QString& text)
     {
@@ -172,11 +186,82 @@ TEST_F(StickyWindowTest, TodaysStickyDatesNewTasksTodayAndShowsOpenWorkFirst)
     QTest::mouseClick(sticky->addButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return storedTasks(main.id).size() == 2; }));
     ASSERT_TRUE(test::waitUntil([&] { return sticky->openLabel()->text() == u"1 open"; }));
-    const auto& shown = sticky->tasksView()->controller().tasks();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].title, u"Call the bank");
-    EXPECT_EQ(shown[0].scheduledDate.value_or(QDateTime()), QDateTime(clock.now().date(), QTime(0, 0)));
-    EXPECT_EQ(shown[1].title, u"Done already");
+    const db::Task added = storedTasks(main.id).back();
+    EXPECT_EQ(added.title, u"Call the bank");
+    EXPECT_EQ(added.scheduledDate.value_or(QDateTime()), QDateTime(clock.now().date(), QTime(0, 0)));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return shownRows(*sticky) == QStringList{"Call the bank", "|Done already"};
+    })) << shownRows(*sticky).join(u',').toStdString();
+}
+
+TEST_F(StickyWindowTest, AListStickyShowsTheOpenTasksThenADividerThenTheDoneOnes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> tasks; // title, done; in the list's order
+        QStringList rows;
+    };
+    const std::vector<Case> cases{
+        {"mixed", {{"A", false}, {"B", true}, {"C", false}, {"D", true}}, {"A", "C", "|B", "D"}},
+        {"all done: no divider", {{"A", true}, {"B", true}}, {"A", "B"}},
+        {"all open: no divider", {{"A", false}, {"B", false}}, {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        const db::TaskList list = test::await(repository().createList(QString::fromLatin1(c.name)));
+        for (const auto& [title, done] : c.tasks) {
+            const db::Task task = test::await(repository().createTask(list.id, QString::fromLatin1(title)));
+            if (done)
+                test::await(repository().toggleTask(task));
+        }
+        StickyWindow* window = open(QStringLiteral("list"), list.id);
+        ASSERT_NE(window, nullptr) << c.name;
+        auto* sticky = qobject_cast<ListSticky*>(window->content());
+        EXPECT_TRUE(test::waitUntil([&] { return shownRows(*sticky) == c.rows; }))
+            << c.name << ": " << shownRows(*sticky).join(u',').toStdString();
+    }
+
+    // The divider takes room of its own above the first done row.
+    const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
+    test::await(repository().createTask(list.id, QStringLiteral("Stamps")));
+    test::await(repository().createTask(list.id, QStringLiteral("Bread")));
+    test::await(
+        repository().toggleTask(test::await(repository().createTask(list.id, QStringLiteral("Post")))));
+    StickyWindow* window = open(QStringLiteral("list"), list.id);
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<ListSticky*>(window->content());
+    ASSERT_TRUE(test::waitUntil([&] { return shownRows(*sticky).size() == 3; }));
+    test::drainEvents();
+    ui::TaskRowsView* rows = sticky->tasksView()->rows();
+    const auto heightOf = [&](int row) { return rows->visualRect(rows->model()->index(row, 0)).height(); };
+    EXPECT_EQ(heightOf(0), heightOf(1));
+    EXPECT_EQ(heightOf(2), heightOf(1) + 13);
+}
+
+TEST_F(StickyWindowTest, TodaysStickyPutsEntriesWithOpenWorkFirstGroupsIncluded)
+{
+    const db::TaskList main = makeMainList();
+    const auto create = [&](const char* title, bool done, std::optional<QString> projectTask = {}) {
+        db::Task task = test::await(repository().createTask(main.id, QString::fromLatin1(title)));
+        if (projectTask) {
+            task.refProjectTaskId = projectTask;
+            task.refProjectId = QStringLiteral("project-without-row");
+            test::await(repository().updateTask(task));
+        }
+        if (done)
+            test::await(repository().toggleTask(task));
+    };
+    create("Done first", true);
+    create("Call the bank", false);
+    create("Draft the plan", false, QStringLiteral("pt-1"));
+    create("Review the plan", true, QStringLiteral("pt-2"));
+    StickyWindow* window = open(QStringLiteral("main"));
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<ListSticky*>(window->content());
+    // The group of a project without its own task has open work: it stands above the done task.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return shownRows(*sticky) ==
+               QStringList{"Call the bank", "Project", ">Draft the plan", ">Review the plan", "|Done first"};
+    })) << shownRows(*sticky).join(u',').toStdString();
 }
 
 TEST_F(StickyWindowTest, OpenStickiesKeepsOneEntryPerNoteAndSurvivesTheProcessEnding)

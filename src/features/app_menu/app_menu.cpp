@@ -10,6 +10,7 @@
 #include "features/shared/master_detail.h"
 #include "features/shared/toast.h"
 #include "features/sync/sync_label.h"
+#include "overlay/overlay_controller.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
@@ -23,7 +24,8 @@ const QStringList& AppMenuButton::values()
 {
     static const QStringList list{QStringLiteral("review"),  QStringLiteral("import_md"),
                                   QStringLiteral("archive"), QStringLiteral("settings"),
-                                  QStringLiteral("help"),    QStringLiteral("logout")};
+                                  QStringLiteral("overlay"), QStringLiteral("help"),
+                                  QStringLiteral("logout")};
     return list;
 }
 
@@ -56,6 +58,7 @@ QMenu* AppMenuButton::buildMenu()
         {QStringLiteral(":/assets/icons/import_file.svg"), l10n.menuImportNote()},
         {QStringLiteral(":/assets/icons/archive.svg"), l10n.menuArchive()},
         {QStringLiteral(":/assets/icons/settings.svg"), l10n.menuSettings()},
+        {QStringLiteral(":/assets/icons/checklist.svg"), l10n.menuFloatingBubble()},
         {QStringLiteral(":/assets/icons/help.svg"), l10n.menuHelp()},
         {QStringLiteral(":/assets/icons/logout.svg"), l10n.menuSignOut()},
     };
@@ -81,10 +84,21 @@ void AppMenuButton::choose(const QString& value)
         router.push(QStringLiteral("/archive"));
     else if (value == u"settings")
         router.push(QStringLiteral("/settings"));
+    else if (value == u"overlay")
+        toggleOverlay();
     else if (value == u"help")
         showHelpDialog(this, m_providers.localizationProvider.read());
     else if (value == u"logout")
         signOutAsking(this, m_providers);
+}
+
+void AppMenuButton::toggleOverlay()
+{
+    overlay::OverlayController::toggle(m_providers.localizationProvider.read().l10n())
+        .then(this, [this](const std::optional<QString>& message) {
+            if (message)
+                Toast::show(this, *message);
+        });
 }
 
 void AppMenuButton::importNote()

@@ -13,8 +13,8 @@ namespace tavrik::ui {
 
 class Localization;
 
-// The application menu of the top-level screens: review, note import, archive, settings, help and
-// sign-out.
+// The application menu of the top-level screens: review, note import, archive, settings, the floating
+// bubble, help and sign-out.
 class AppMenuButton final : public ShellIconButton {
     Q_OBJECT
 public:
@@ -29,6 +29,7 @@ public:
 
 private:
     void importNote();
+    void toggleOverlay();
 
     Providers& m_providers;
     TextFilePicker m_pickFile;

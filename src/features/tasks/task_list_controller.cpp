@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tavrik::ui {
 
@@ -201,15 +202,30 @@ void TaskListController::describeRows(bool reuseRows)
         sources.inGroup = inGroup;
         sources.readOnly = readOnly() || m_viewerLists.contains(task.listId);
         TaskRowInfo row = unchanged ? *unchanged : describeTaskRow(task, sources, l10n, tagIds);
-        // The caller marks a group's own row again.
+        // The caller marks a group's own row and the divider again.
         row.group.reset();
+        row.partBreak = false;
         row.selected = selectedMark(row.task.id);
         return row;
     };
 
     m_entries.clear();
     m_rowEntry.clear();
-    if (!m_groupToday && reuseRows && m_model.showsTasksInOrder(m_shown)) {
+    if (m_openWorkFirst && !m_groupToday) {
+        std::vector<std::size_t> order(m_shown.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return !m_shown[i]->done; });
+        std::vector<const db::Task*> tasks;
+        std::vector<const QStringList*> tagIds;
+        for (const std::size_t i : order) {
+            tasks.push_back(m_shown[i]);
+            tagIds.push_back(shownTagIds[i]);
+        }
+        m_shown = std::move(tasks);
+        shownTagIds = std::move(tagIds);
+    }
+    // Where the divider goes moves without any row moving: every row is described again.
+    if (!m_groupToday && !m_openWorkFirst && reuseRows && m_model.showsTasksInOrder(m_shown)) {
         // The common change of a long list (a tick, a rename) moves nothing: only changed rows are
         // described and replaced.
         for (std::size_t i = 0; i < m_shown.size(); ++i) {
@@ -230,8 +246,10 @@ void TaskListController::describeRows(bool reuseRows)
         return reuseRows ? previous.unchanged(task, inGroup) : nullptr;
     };
     if (!m_groupToday) {
-        for (std::size_t i = 0; i < m_shown.size(); ++i)
+        for (std::size_t i = 0; i < m_shown.size(); ++i) {
             rows.push_back(describe(*m_shown[i], false, reused(*m_shown[i], false), shownTagIds[i]));
+            rows.back().partBreak = m_openWorkFirst && i > 0 && m_shown[i]->done && !m_shown[i - 1]->done;
+        }
         m_model.setRows(std::move(rows));
         return;
     }
@@ -244,6 +262,12 @@ void TaskListController::describeRows(bool reuseRows)
         tagIdsById.insert(m_shown[i]->id, shownTagIds[i]);
     }
     m_entries = groupTodayRefs(shown);
+    int restFrom = int(m_entries.size());
+    if (m_openWorkFirst) {
+        const auto rest = std::stable_partition(m_entries.begin(), m_entries.end(),
+                                                [](const TodayEntry& entry) { return entry.hasOpen(); });
+        restFrom = int(rest - m_entries.begin());
+    }
     const auto& collapsedValue = m_providers.collapsedTodayGroupsProvider.value();
     const QStringList collapsed = collapsedValue.value_or(QStringList{});
     const auto addRow = [&](const db::Task& task, bool inGroup, int entry) {
@@ -275,6 +299,11 @@ void TaskListController::describeRows(bool reuseRows)
         for (const db::Task& child : entry.children)
             addRow(child, true, e);
     }
+    if (restFrom > 0) {
+        const auto rest = std::find(m_rowEntry.begin(), m_rowEntry.end(), restFrom);
+        if (rest != m_rowEntry.end())
+            rows[std::size_t(rest - m_rowEntry.begin())].partBreak = true;
+    }
     m_model.setRows(std::move(rows));
 }
 
@@ -300,6 +329,14 @@ void TaskListController::setCompact(bool compact)
     if (compact == m_compact)
         return;
     m_compact = compact;
+    rebuild();
+}
+
+void TaskListController::setOpenWorkFirst(bool openWorkFirst)
+{
+    if (openWorkFirst == m_openWorkFirst)
+        return;
+    m_openWorkFirst = openWorkFirst;
     rebuild();
 }
 

@@ -56,6 +56,9 @@ public:
     bool groupToday() const { return m_groupToday; }
     // Smaller rows without drag handle, checklist count or badges, as a sticky note shows them.
     void setCompact(bool compact);
+    // The tasks, or the Today entries, with open work first, then a divider, then the rest; each part
+    // in the caller's order.
+    void setOpenWorkFirst(bool openWorkFirst);
     // Collapses or expands the group of that project.
     void toggleGroup(const QString& key);
     // The first row of the entry a row belongs to: a group and its references are one drop target.
@@ -151,6 +154,7 @@ private:
     AppPalette m_describedIn;
     bool m_groupToday = false;
     bool m_compact = false;
+    bool m_openWorkFirst = false;
     // Of a grouped list, the shown entries, and for each model row the entry it belongs to.
     std::vector<TodayEntry> m_entries;
     std::vector<int> m_rowEntry;

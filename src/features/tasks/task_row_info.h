@@ -66,6 +66,8 @@ struct TaskRowInfo {
     bool hasPlayButton = false;
     // Set on a row that heads a Today group with at least one reference under it.
     std::optional<TodayGroupHead> group;
+    // The first row after the open work, when open work stands above it: a divider parts the two.
+    bool partBreak = false;
 
     bool isGroupHeader() const { return group && group->headerOnly; }
     bool canDrag() const { return !readOnly && !inGroup && !compact && !isGroupHeader(); }

@@ -23,10 +23,19 @@ const char* folderShape = R"(<path d="M3.5 6.5h6l2 2h9v10h-17z"/>)";
 const char* expandMoreShape = R"(<path d="M7 10l5 5 5-5"/>)";
 const char* expandLessShape = R"(<path d="M7 14l5-5 5 5"/>)";
 
+// The room above a row that begins the part after the open work; its divider runs through the middle.
+constexpr int partBreakHeight = 13;
+
 bool isGroupChild(const QModelIndex& index)
 {
     const TaskRowInfo* info = TaskListModel::infoOf(index);
     return info && info->inGroup;
+}
+
+bool isPartBreak(const QModelIndex& index)
+{
+    const TaskRowInfo* info = TaskListModel::infoOf(index);
+    return info && info->partBreak;
 }
 
 } // namespace
@@ -45,7 +54,12 @@ void TaskTile::setLastItemHeight(int height, bool isFooter)
 
 TaskRowGeometry TaskTile::geometry(const QStyleOptionViewItem& option, const TaskRowInfo& info) const
 {
-    return layoutTaskRow(info, option.rect, option.direction, option.font);
+    if (!info.partBreak)
+        return layoutTaskRow(info, option.rect, option.direction, option.font);
+    TaskRowGeometry g =
+        layoutTaskRow(info, option.rect.adjusted(0, partBreakHeight, 0, 0), option.direction, option.font);
+    g.height += partBreakHeight;
+    return g;
 }
 
 QSize TaskTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -72,7 +86,8 @@ void TaskTile::paint(QPainter* painter, const QStyleOptionViewItem& option, cons
     painter->save();
     QRect row = option.rect.adjusted(0, 0, 0, -1);
     const bool lastTask = index.row() == index.model()->rowCount() - 2;
-    if (!lastTask || m_hasFooter) {
+    // Above the part after the open work only its own divider stands.
+    if ((!lastTask || m_hasFooter) && !isPartBreak(index.siblingAtRow(index.row() + 1))) {
         // The references of a group stand under a divider indented like themselves.
         const int indent = isGroupChild(index.siblingAtRow(index.row() + 1)) ? groupChildIndent : 0;
         QRect divider(row.left(), row.bottom() + 1, row.width(), 1);
@@ -95,6 +110,8 @@ void TaskTile::paint(QPainter* painter, const QStyleOptionViewItem& option, cons
     else if (option.state & QStyle::State_HasFocus && option.state & QStyle::State_Selected)
         painter->fillRect(row, QColor(colors.fill.red(), colors.fill.green(), colors.fill.blue(), 160));
 
+    if (info->partBreak)
+        painter->fillRect(QRect(row.left(), row.top() + partBreakHeight / 2, row.width(), 1), colors.divider);
     QStyleOptionViewItem laid = option;
     laid.rect = row;
     paintRow(*painter, geometry(laid, *info), *info, option);

@@ -5,6 +5,7 @@
 #include "features/app_menu/help_dialog.h"
 #include "features/export/text_import.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/toast.h"
 #include "features/sync/sync_label.h"
 #include "platform/sql/connection.h"
 
@@ -61,7 +62,7 @@ TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)
         values << action->data().toString();
     }
     EXPECT_EQ(texts, (QStringList{"Daily & weekly review", "Import note from .md file…", "Archive",
-                                  "Settings", "Help & shortcuts", "Sign out"}));
+                                  "Settings", "Floating bubble", "Help & shortcuts", "Sign out"}));
     EXPECT_EQ(values, AppMenuButton::values());
 
     for (const char* route : {"review", "archive", "settings"}) {
@@ -164,6 +165,35 @@ TEST_F(AppMenuTest, CancelledImportChangesNothing)
     button.choose(QStringLiteral("import_md"));
     test::drainEvents();
     EXPECT_TRUE(storedNotes().isEmpty());
+}
+
+TEST_F(AppMenuTest, TheFloatingBubbleEntryOnlySaysItIsForAndroidInTheInterfaceLanguage)
+{
+    const std::vector<std::pair<const char*, QString>> cases{
+        {"en", QStringLiteral("The floating widget is Android-only.")},
+        {"ar", QStringLiteral("الأداة العائمة متاحة على Android فقط.")},
+    };
+    for (const auto& [language, message] : cases) {
+        providers->settings.setLocale(QString::fromLatin1(language));
+        test::drainEvents();
+        QWidget host;
+        host.resize(400, 300);
+        host.show();
+        AppMenuButton button(*providers, &host);
+        const QString before = router().currentPath();
+        const auto shownWindows = [] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::count_if(windows.begin(), windows.end(),
+                                 [](QWidget* widget) { return widget->isVisible(); });
+        };
+        const auto windowsBefore = shownWindows();
+        button.choose(QStringLiteral("overlay"));
+        ASSERT_TRUE(test::waitUntil([&] { return Toast::current(&host) != nullptr; })) << language;
+        EXPECT_EQ(Toast::current(&host)->text(), message);
+        EXPECT_EQ(router().currentPath(), before) << "nothing else happens";
+        EXPECT_EQ(shownWindows(), windowsBefore) << "no window floats";
+    }
+    providers->settings.setLocale(QStringLiteral("en"));
 }
 
 TEST_F(AppMenuTest, HelpListsTheShortcutsAndTipsAndClosesWithItsButton)

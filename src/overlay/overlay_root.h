@@ -1,0 +1,55 @@
+#pragma once
+
+#include "overlay/overlay_panel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace tavrik {
+class Providers;
+}
+
+namespace tavrik::overlay {
+
+class Bubble;
+class FloatingWindow;
+
+// The page of the floating window: the bubble while collapsed, the panel of today's list while
+// expanded. It signs in with the stored tokens, and every "refresh" passed to the window reloads the
+// settings and builds a fresh panel over freshly read rows.
+class OverlayRoot final : public QWidget {
+    Q_OBJECT
+public:
+    OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* parent = nullptr);
+    ~OverlayRoot() override;
+
+    // Makes the window the panel's size and fixed, shows the panel and runs the start work.
+    void expand();
+    // Shows the bubble and makes the window the bubble's size and draggable again.
+    void collapse();
+
+    bool expanded() const { return m_expanded; }
+    int refreshCount() const { return m_refreshCount; }
+    Bubble* bubble() const { return m_bubble; }
+    // None while collapsed.
+    OverlayPanel* panel() const { return m_panel; }
+
+private:
+    void onData(const QString& data);
+    void showPanel();
+    void dropPanel();
+
+    Providers& m_providers;
+    FloatingWindow& m_window;
+    QStackedLayout* m_stack;
+    Bubble* m_bubble;
+    QPointer<OverlayPanel> m_panel;
+    // What wraps the panel; replaced with it.
+    QPointer<QWidget> m_panelFrame;
+    bool m_expanded = false;
+    int m_refreshCount = 0;
+};
+
+} // namespace tavrik::overlay

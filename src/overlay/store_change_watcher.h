@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/timers.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+namespace tavrik::overlay {
+
+// Tells when the store file has been written, by this program or another one: SQLite appends every
+// commit to the write-ahead journal beside the file. A burst of commits is told once, after a pause.
+class StoreChangeWatcher final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds quietDelay{300};
+
+    StoreChangeWatcher(const QString& storePath, TimerFactory& timers, QObject* parent = nullptr);
+
+signals:
+    void changed();
+
+private:
+    void onChange();
+    // The journal comes and goes with the last connection: it is watched again whenever it is back.
+    void watchJournal();
+
+    QString m_journal;
+    QFileSystemWatcher m_watcher;
+    std::unique_ptr<Timer> m_quiet;
+};
+
+} // namespace tavrik::overlay

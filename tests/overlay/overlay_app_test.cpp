@@ -1,0 +1,290 @@
+#include "../windows/sticky_overrides.h"
+#include "fake_floating_window.h"
+#include "still_brightness.h"
+
+#include "core/direction/text_direction.h"
+#include "core/window_bus.h"
+#include "features/motion/today_celebration.h"
+#include "overlay/bubble.h"
+#include "overlay/overlay_app.h"
+#include "overlay/overlay_panel.h"
+#include "overlay/overlay_root.h"
+#include "overlay/overlay_task_row.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+
+namespace tavrik::overlay {
+namespace {
+
+using Shape = test::FakeFloatingWindow::Shape;
+
+const Shape bubbleShape{{60, 60}, true};
+const Shape panelShape{{340, 460}, false};
+
+// The main window's container over a fresh store, and the bubble over a container of its own on the same
+// store file, server, secure storage, clock and timers.
+class OverlayAppTest : public ::testing::Test, public test::ShellFixture {
+protected:
+    OverlayAppTest()
+        : ShellFixture({.virtualClock = true})
+    {
+    }
+    ~OverlayAppTest() override
+    {
+        app.reset();
+        test::drainEvents();
+    }
+
+    void start()
+    {
+        app = std::make_unique<OverlayApp>(std::make_unique<Providers>(test::stickyOverrides(*this)), window,
+                                           brightness);
+        app->show();
+        test::drainEvents();
+    }
+    void signIn()
+    {
+        storeSignIn();
+        test::await(providers->apiClientProvider.read().loadTokens());
+    }
+    OverlayRoot& root() { return app->root(); }
+    OverlayPanel* expandByTap()
+    {
+        QTest::mouseClick(root().bubble(), Qt::LeftButton);
+        return root().panel();
+    }
+    // The panel once its rows show the list's tasks.
+    OverlayPanel* panelWithRows(std::size_t count)
+    {
+        OverlayPanel* panel = nullptr;
+        const bool shown = test::waitUntil([&] {
+            panel = root().panel();
+            return panel && panel->rows().size() == count;
+        });
+        return shown ? panel : nullptr;
+    }
+    repo::Repository& repository() { return providers->repositoryProvider.read(); }
+    db::TaskList makeMainList()
+    {
+        db::TaskList main = test::await(repository().createList(QStringLiteral("Today")));
+        main.isMain = true;
+        test::await(repository().updateList(main));
+        return main;
+    }
+    std::vector<db::Task> storedTasks(const QString& listId)
+    {
+        std::vector<db::Task> found;
+        for (const db::Task& task : test::await(repository().allTasks()))
+            if (task.listId == listId)
+                found.push_back(task);
+        return found;
+    }
+    // A mouse event as the window system sends it, at a time of the test's choosing.
+    void sendMouse(QWidget* widget, QEvent::Type type, QPoint global, qint64 timeMs)
+    {
+        const QPointF local = widget->mapFromGlobal(QPointF(global));
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        event.setTimestamp(quint64(timeMs));
+        QApplication::sendEvent(widget, &event);
+    }
+    // Drags the bubble sideways by dx pixels within the given time.
+    void dragBubble(int dx, qint64 durationMs)
+    {
+        Bubble* bubble = root().bubble();
+        const QPoint start = bubble->mapToGlobal(QPoint(30, 30));
+        sendMouse(bubble, QEvent::MouseButtonPress, start, 1000);
+        const int steps = int(durationMs / 16);
+        for (int i = 1; i <= steps; ++i)
+            sendMouse(bubble, QEvent::MouseMove, start + QPoint(dx * i / steps, 0),
+                      1000 + durationMs * i / steps);
+        sendMouse(bubble, QEvent::MouseButtonRelease, start + QPoint(dx, 0), 1000 + durationMs);
+    }
+
+    test::FakeFloatingWindow window;
+    test::StillBrightness brightness;
+    std::unique_ptr<OverlayApp> app;
+};
+
+TEST_F(OverlayAppTest, TheBubbleStartsDraggableAndATapOrAQuickDragExpandsItWhileASlowDragDoesNot)
+{
+    start();
+    EXPECT_EQ(window.shapes, std::vector<Shape>{bubbleShape});
+    ASSERT_FALSE(root().expanded());
+    EXPECT_EQ(root().bubble()->size(), QSize(60, 60));
+
+    dragBubble(200, 5000);
+    EXPECT_FALSE(root().expanded()) << "a slow drag only moves the bubble";
+    EXPECT_EQ(window.shape(), bubbleShape);
+
+    dragBubble(-200, 240);
+    ASSERT_TRUE(root().expanded()) << "a quick drag to the left expands it";
+    EXPECT_EQ(window.shape(), panelShape);
+    ASSERT_NE(root().panel(), nullptr);
+    EXPECT_EQ(root().panel()->size(), QSize(340, 460));
+    EXPECT_NE(qobject_cast<ui::TodayCelebration*>(root().panel()->parentWidget()), nullptr);
+
+    QTest::mouseClick(root().panel()->collapseButton(), Qt::LeftButton);
+    EXPECT_FALSE(root().expanded());
+    EXPECT_EQ(window.shape(), bubbleShape);
+    EXPECT_TRUE(test::waitUntil([&] { return root().panel() == nullptr && root().bubble()->isVisible(); }));
+
+    expandByTap();
+    EXPECT_TRUE(root().expanded()) << "a tap expands it";
+    EXPECT_EQ(window.shapes, (std::vector<Shape>{bubbleShape, panelShape, bubbleShape, panelShape}));
+}
+
+TEST_F(OverlayAppTest, ExpandingRunsTheStartWorkEachTime)
+{
+    signIn();
+    makeMainList();
+    start();
+    const int before = server.requestCount("/sync/");
+    expandByTap();
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > before; }));
+    const int afterFirst = server.requestCount("/sync/");
+    root().collapse();
+    expandByTap();
+    EXPECT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > afterFirst; }));
+}
+
+TEST_F(OverlayAppTest, TheHeaderCountsTheOpenAndDoneTasksOfTodaysMainList)
+{
+    signIn();
+    const db::TaskList main = makeMainList();
+    test::await(repository().createTask(main.id, QStringLiteral("Call the bank")));
+    test::await(repository().createTask(main.id, QStringLiteral("Buy stamps")));
+    test::await(
+        repository().toggleTask(test::await(repository().createTask(main.id, QStringLiteral("Post")))));
+    start();
+    OverlayPanel* panel = expandByTap();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel = panelWithRows(3), nullptr);
+    EXPECT_EQ(panel->heading()->text(), u"MAIN LIST — Mon, Mar 2");
+    EXPECT_TRUE(test::waitUntil([&] { return panel->counts()->text() == u"2 open · 1 done"; }))
+        << panel->counts()->text().toStdString();
+    EXPECT_EQ(panel->collapseButton()->toolTip(), u"Collapse");
+    EXPECT_TRUE(panel->inputRow()->isVisible());
+    EXPECT_EQ(panel->input()->placeholderText(), u"Add a task for today…");
+    EXPECT_FALSE(panel->emptyLabel()->isVisible());
+    EXPECT_EQ(panel->rows().front()->title()->text(), u"Call the bank");
+}
+
+TEST_F(OverlayAppTest, SignedOutWithoutAMainListThePanelAsksToSignInAndShowsNothingForToday)
+{
+    start();
+    OverlayPanel* panel = expandByTap();
+    ASSERT_NE(panel, nullptr);
+    test::drainEvents();
+    EXPECT_EQ(panel->counts()->text(), u"Sign in from the app");
+    EXPECT_FALSE(panel->inputRow()->isVisible()) << "no main list, no input";
+    EXPECT_TRUE(panel->emptyLabel()->isVisible());
+    EXPECT_EQ(panel->emptyLabel()->text(), u"Nothing for today.");
+    EXPECT_TRUE(panel->rows().empty());
+}
+
+TEST_F(OverlayAppTest, ATaskAddedInThePanelIsDatedTodayAndABlankOneAddsNothing)
+{
+    signIn();
+    const db::TaskList main = makeMainList();
+    start();
+    OverlayPanel* panel = expandByTap();
+    ASSERT_TRUE(test::waitUntil([&] { return panel->inputRow()->isVisible(); }));
+    QTest::keyClicks(panel->input(), QStringLiteral("   "));
+    QTest::keyClick(panel->input(), Qt::Key_Return);
+    test::drainEvents();
+    EXPECT_TRUE(storedTasks(main.id).empty());
+
+    panel->input()->clear();
+    QTest::keyClicks(panel->input(), QStringLiteral("  Water the plants "));
+    QTest::keyClick(panel->input(), Qt::Key_Return);
+    EXPECT_TRUE(panel->input()->text().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return storedTasks(main.id).size() == 1; }));
+    const db::Task added = storedTasks(main.id).front();
+    EXPECT_EQ(added.title, u"Water the plants");
+    EXPECT_EQ(added.scheduledDate, QDateTime(clock.now().date(), QTime(0, 0)));
+    ASSERT_NE(panelWithRows(1), nullptr);
+
+    QTest::keyClicks(panel->input(), QStringLiteral("Buy bread"));
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return storedTasks(main.id).size() == 2; })) << "the button adds too";
+}
+
+TEST_F(OverlayAppTest, TappingARowTicksItsTaskAndTappingAgainUnticksIt)
+{
+    signIn();
+    const db::TaskList main = makeMainList();
+    const db::Task task = test::await(repository().createTask(main.id, QStringLiteral("Call the bank")));
+    start();
+    expandByTap();
+    OverlayPanel* panel = panelWithRows(1);
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->rows().front(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return storedTasks(main.id).front().done; }));
+    EXPECT_TRUE(test::waitUntil([&] { return panel->rows().front()->task().done; }));
+    EXPECT_TRUE(test::waitUntil([&] { return panel->counts()->text() == u"0 open · 1 done"; }));
+    QTest::mouseClick(panel->rows().front()->title(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return !storedTasks(main.id).front().done; }))
+        << "a tap on the title is a tap on the row";
+}
+
+TEST_F(OverlayAppTest, ARefreshRebuildsThePanelOverFreshRowsAndOtherDataIsIgnored)
+{
+    signIn();
+    const db::TaskList main = makeMainList();
+    start();
+    OverlayPanel* first = expandByTap();
+    ASSERT_TRUE(test::waitUntil([&] { return first->inputRow()->isVisible(); }));
+    QTest::keyClicks(first->input(), QStringLiteral("half typed"));
+
+    window.pass(QStringLiteral("something else"));
+    test::drainEvents();
+    EXPECT_EQ(root().refreshCount(), 0);
+    EXPECT_EQ(root().panel(), first);
+
+    // Written over another connection to the file, which no live query of the bubble hears of.
+    test::await(repository().createTask(main.id, QStringLiteral("Written elsewhere")));
+    window.pass(QStringLiteral("refresh"));
+    EXPECT_EQ(root().refreshCount(), 1);
+    OverlayPanel* fresh = panelWithRows(1);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, first);
+    EXPECT_TRUE(fresh->input()->text().isEmpty()) << "a fresh panel starts with an empty input";
+    EXPECT_EQ(fresh->rows().front()->title()->text(), u"Written elsewhere");
+
+    root().collapse();
+    window.pass(QStringLiteral("refresh"));
+    EXPECT_EQ(root().refreshCount(), 2);
+    EXPECT_EQ(root().panel(), nullptr) << "collapsed, the bubble stays";
+}
+
+TEST_F(OverlayAppTest, InArabicThePanelSpeaksArabicAndStandsRightToLeft)
+{
+    signIn();
+    const db::TaskList main = makeMainList();
+    test::await(repository().createTask(main.id, QStringLiteral("مراجعة الفواتير")));
+    test::await(providers->databaseProvider.read().setValue(QStringLiteral("locale"), QStringLiteral("ar")));
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return app->providers().settings.locale() == u"ar"; }));
+    expandByTap();
+    OverlayPanel* panel = panelWithRows(1);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->heading()->text().startsWith(QStringLiteral("القائمة الرئيسية — ")));
+    EXPECT_TRUE(test::waitUntil([&] { return panel->counts()->text() == u"1 مفتوحة · 0 منجزة"; }))
+        << panel->counts()->text().toStdString();
+    EXPECT_EQ(panel->input()->placeholderText(), u"أضف مهمة لليوم…");
+    EXPECT_EQ(panel->collapseButton()->toolTip(), u"طيّ");
+    EXPECT_EQ(panel->layoutDirection(), Qt::RightToLeft);
+    // Back to English for the tests that follow.
+    app->providers().settings.setLocale(QStringLiteral("en"));
+}
+
+} // namespace
+} // namespace tavrik::overlay

@@ -1,0 +1,149 @@
+#include "../data/update/archive_builder.h"
+#include "async.h"
+#include "test_server/test_server.h"
+
+#include "data/update/update_check.h"
+#include "data/update/update_installer.h"
+#include "features/updates/update_banner.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tavrik::ui {
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {})
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return !permissions || file.setPermissions(permissions);
+}
+
+QString visibleText(QWidget& banner, const char* name)
+{
+    auto* label = banner.findChild<QLabel*>(QString::fromLatin1(name));
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+// A copy of the program in a folder of its own, at build 1, sees build 2 on the local server through
+// the banner: "Update & restart" downloads the archive the test built with its progress, refuses it
+// while it does not match the record's digest, and then checks, unpacks and swaps it in; the helper
+// starts the new program once the running one has ended.
+TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalServer)
+{
+    QTemporaryDir root;
+    testserver::TestServer server;
+    server.start();
+
+    const QByteArray program = readFile(QStringLiteral(TAVRIK_UPDATE_PROBE));
+    const QByteArray helper = readFile(QStringLiteral(TAVRIK_UPDATE_HELPER));
+    ASSERT_FALSE(program.isEmpty());
+    ASSERT_FALSE(helper.isEmpty());
+    const auto executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QString folder = root.filePath(QStringLiteral("Tavrik"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeFile(folder + "/tavrik", program, executable));
+    ASSERT_TRUE(writeFile(folder + "/tavrik-update-helper", helper, executable));
+    ASSERT_TRUE(writeFile(folder + "/build.txt", "1"));
+    ASSERT_TRUE(writeFile(folder + "/notes-of-the-user.txt", "kept"));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("tmp"))));
+
+    // The new build sits in one top-level folder of the archive, as release archives do.
+    const QByteArray archive = test::zipArchive({{"tavrik-2.0/", {}, test::ArchiveEntry::Kind::Folder},
+                                                 {"tavrik-2.0/tavrik", program, {}, {}, 0755},
+                                                 {"tavrik-2.0/tavrik-update-helper", helper, {}, {}, 0755},
+                                                 {"tavrik-2.0/build.txt", "2"}});
+    const std::string digest =
+        QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex().toUpper().toStdString();
+    // First the server hands out a damaged archive under the announced address.
+    QByteArray damaged = archive;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
+    const std::string url = server.offerDownload("tavrik-2.0.zip", damaged.toStdString());
+    server.setAppVersion({{"version", "2.0"},
+                          {"build", 2},
+                          {"notes", "Faster sync"},
+                          {"windows", {{"url", url}, {"sha256", digest}}}});
+
+    // The running copy, which the helper waits for; the installer ends it.
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("120")});
+    ASSERT_TRUE(running.waitForStarted());
+    bool quit = false;
+    update::InstallPlace place{.programPath = folder + "/tavrik",
+                               .helperPath = folder + "/tavrik-update-helper",
+                               .tempRoot = root.filePath(QStringLiteral("tmp")),
+                               .processId = running.processId(),
+                               .quit = [&] {
+                                   quit = true;
+                                   running.kill();
+                               }};
+    std::vector<double> reported;
+    QWidget host;
+    auto* banner = new UpdateBanner(
+        update::checkForUpdate(QUrl(QString::fromStdString(server.apiBase())), 1, &host),
+        [&](const update::AppUpdate& found, update::ProgressCallback progress) {
+            return update::installUpdate(
+                found, place,
+                [&reported, progress](double fraction) {
+                    reported.push_back(fraction);
+                    progress(fraction);
+                },
+                &host);
+        },
+        false, &host);
+    host.resize(420, 160);
+    host.show();
+
+    ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }, 10000)) << "the check finds build 2";
+    EXPECT_EQ(visibleText(*banner, "updateTitle"), u"Version 2.0 is available");
+    auto* button = banner->findChild<QPushButton*>(QStringLiteral("textButton"));
+    ASSERT_TRUE(button && button->isVisible());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(banner->progress(), std::optional<double>(0.0)) << "the bar turns indeterminate at once";
+    EXPECT_FALSE(button->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return !visibleText(*banner, "updateError").isEmpty(); }, 30000));
+    EXPECT_EQ(visibleText(*banner, "updateError"), u"The downloaded update is corrupt (checksum mismatch).");
+    EXPECT_TRUE(button->isVisible()) << "the button is back for another attempt";
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(readFile(folder + "/build.txt"), "1") << "the program folder is untouched";
+
+    server.offerDownload("tavrik-2.0.zip", archive.toStdString());
+    reported.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(visibleText(*banner, "updateError").isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return quit; }, 30000))
+        << visibleText(*banner, "updateError").toStdString();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_DOUBLE_EQ(reported.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(banner->findChild<QProgressBar*>()->value(), banner->findChild<QProgressBar*>()->maximum());
+
+    ASSERT_TRUE(test::waitUntil([&] { return !readFile(folder + "/ran.txt").isEmpty(); }, 30000))
+        << "the helper never started the program again";
+    EXPECT_EQ(readFile(folder + "/ran.txt"), "2") << "the new build runs";
+    EXPECT_EQ(readFile(folder + "/build.txt"), "2");
+    EXPECT_EQ(readFile(folder + "/notes-of-the-user.txt"), "kept");
+    EXPECT_EQ(server.requestCount("/downloads/tavrik-2.0.zip"), 2);
+    server.stop();
+}
+
+} // namespace
+} // namespace tavrik::ui
