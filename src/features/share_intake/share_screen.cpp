@@ -158,9 +158,9 @@ ShareScreen::ShareScreen(Providers& providers, SharePayload payload, OpenAudioSh
     rows->addWidget(m_orBar);
     m_noteRow = new ShareChoiceRow(iconOf(ShareIcon::note), QString(), body);
     rows->addWidget(m_noteRow);
-    m_error = new QLabel(body);
+    // In the direction of its own words, at the side where the interface starts.
+    m_error = new BidiText(QString(), body);
     m_error->setObjectName(QStringLiteral("shareError"));
-    m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setContentsMargins(16, 8, 16, 0);
     m_error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(errorRed.name()));

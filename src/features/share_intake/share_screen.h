@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/direction/text_direction.h"
 #include "features/share_intake/share_intake_controller.h"
 
 #include <QWidget>
@@ -35,7 +36,7 @@ public:
     ShareIntakeController& controller() const { return *m_controller; }
     QLabel* title() const { return m_title; }
     bool showsSpinner() const;
-    QLabel* errorLabel() const { return m_error; }
+    BidiText* errorLabel() const { return m_error; }
     // The choices in order: the main list when there is one, the other lists, "New list…", then the note.
     std::vector<ShareChoiceRow*> choices() const;
 
@@ -60,7 +61,7 @@ private:
     ShareChoiceRow* m_newListRow;
     SectionBar* m_orBar;
     ShareChoiceRow* m_noteRow;
-    QLabel* m_error;
+    BidiText* m_error;
 };
 
 } // namespace tavrik::ui
