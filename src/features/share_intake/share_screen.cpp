@@ -84,7 +84,6 @@ QWidget* fileRow(const SharedFile& file, QWidget* parent)
 ShareScreen::ShareScreen(Providers& providers, SharePayload payload, OpenAudioSheet openAudioSheet,
                          QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
     , m_title(new QLabel(this))
     , m_pages(new QStackedWidget(this))
     , m_spinner(new QWidget(m_pages))

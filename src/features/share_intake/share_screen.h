@@ -47,7 +47,6 @@ private:
     void refresh();
     void refreshLists();
 
-    Providers& m_providers;
     std::unique_ptr<ShareIntakeController> m_controller;
     QLabel* m_title;
     QStackedWidget* m_pages;
