@@ -4,6 +4,8 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/platform_brightness.h"
+#include "features/share_intake/share_arguments.h"
+#include "features/share_intake/share_intent_listener.h"
 #include "features/shell/app_start.h"
 #include "features/shell/first_frame_reporter.h"
 #include "features/shell/tavrik_app.h"
@@ -17,6 +19,7 @@
 #include "windows/system_tray_icon.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDebug>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -54,10 +57,12 @@ int main(int argc, char** argv)
         return tavrik::overlay::overlayMain();
     }
 
+    const QStringList startArguments = QApplication::arguments().mid(1);
     const auto instance = profileInstance();
     try {
         using Claim = tavrik::instance::SingleInstance::Claim;
-        if (instance && instance->claim(QApplication::arguments().mid(1)) == Claim::handedOver)
+        if (instance && instance->claim(tavrik::ui::handOverArguments(startArguments, QDir::current())) ==
+                            Claim::handedOver)
             return 0;
     } catch (const tavrik::instance::InstanceError& error) {
         qCritical().noquote() << "Tavrik is already running and cannot be reached:" << error.what();
@@ -84,6 +89,8 @@ int main(int argc, char** argv)
             [&providers](auto handler) { return providers.setWindowMessageHandler(std::move(handler)); },
     };
     std::unique_ptr<tavrik::ui::TavrikApp> root;
+    // Content shared by "Open with" or "--text" opens the share screen, when signed in.
+    const tavrik::ui::ShareIntentListener shareListener(tavrik::ui::openShareScreen(providers));
     const bool reportFirstFrame =
         qEnvironmentVariableIsSet(tavrik::ui::FirstFrameReporter::environmentVariable);
 
@@ -95,16 +102,18 @@ int main(int argc, char** argv)
                                                    ? tavrik::ui::FirstFrameReporter::showsHomeRows
                                                    : std::function<bool(QWidget*)>());
         root->showPlaced();
+        shareListener.deliverArguments(startArguments);
     };
     if (instance) {
         QObject::connect(instance.get(), &tavrik::instance::SingleInstance::argumentsReceived, &app,
-                         [&root](const QStringList& arguments) {
-                             // Nothing opens what they name yet; the window comes forward.
+                         [&root, &shareListener](const QStringList& arguments) {
                              qDebug().noquote()
                                  << QString::fromLatin1(tavrik::instance::SingleInstance::debugPrefix) +
                                         QStringLiteral("another start handed over: ") + arguments.join(u' ');
-                             if (root)
-                                 tavrik::windows::bringToFront(*root);
+                             if (!root)
+                                 return;
+                             tavrik::windows::bringToFront(*root);
+                             shareListener.deliverArguments(arguments);
                          });
     }
     tavrik::ui::startMainWindow(tavrik::ui::startStepsOf(providers, runRootView), QApplication::arguments())

@@ -17,6 +17,7 @@
 #include "features/review/review_screen.h"
 #include "features/search/search_screen.h"
 #include "features/settings/settings_services.h"
+#include "features/share_intake/share_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/onboarding_services.h"
 #include "features/shell/placeholder_pages.h"
@@ -121,6 +122,13 @@ std::vector<Route> appRoutes(Providers& providers)
         } else if (path == u"/projects") {
             build = [&providers](const RouteMatch&) -> QWidget* {
                 return new ProjectsScreen(providers, false);
+            };
+        } else if (path == u"/share") {
+            // The voice sheet's audio import is wired here once it exists.
+            build = [&providers](const RouteMatch& match) -> QWidget* {
+                if (match.extra.metaType() != QMetaType::fromType<SharePayload>())
+                    return new NotFoundPage(providers);
+                return new ShareScreen(providers, match.extra.value<SharePayload>(), {});
             };
         } else if (path == u"/settings") {
             build = [&providers](const RouteMatch&) -> QWidget* {

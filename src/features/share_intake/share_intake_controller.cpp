@@ -1,0 +1,166 @@
+#include "features/share_intake/share_intake_controller.h"
+
+#include "core/l10n/localization.h"
+#include "data/repository/repository_support.h"
+#include "features/attachments/prepare_video.h"
+#include "features/share_intake/share_titles.h"
+#include "platform/continue_on.h"
+#include "platform/uuid.h"
+#include "providers.h"
+
+#include <QPointer>
+
+namespace tavrik::ui {
+
+ShareIntakeController::ShareIntakeController(Providers& providers, SharePayload payload, Hooks hooks,
+                                             QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+    , m_payload(std::move(payload))
+    , m_hooks(std::move(hooks))
+{
+    for (ProviderNotifier* source :
+         std::initializer_list<ProviderNotifier*>{&providers.mainListProvider, &providers.otherListsProvider})
+        connect(source, &ProviderNotifier::changed, this, &ShareIntakeController::changed);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &ShareIntakeController::changed);
+}
+
+const AppLocalizations& ShareIntakeController::l10n() const
+{
+    return m_providers.localizationProvider.read().l10n();
+}
+
+std::optional<db::TaskList> ShareIntakeController::mainList() const
+{
+    const auto& value = m_providers.mainListProvider.value();
+    return value.hasData() ? *value.data : std::nullopt;
+}
+
+std::vector<db::TaskList> ShareIntakeController::otherLists() const
+{
+    const auto& value = m_providers.otherListsProvider.value();
+    return value.hasData() ? *value.data : std::vector<db::TaskList>{};
+}
+
+void ShareIntakeController::asTask(const QString& listId, bool today)
+{
+    if (const std::optional<SharedFile> audio = firstAudio(m_payload))
+        return openAudio({.listId = listId, .isNote = false, .path = audio->path});
+    Providers& providers = m_providers;
+    const std::optional<SharedFile> visual = firstVisual(m_payload);
+    fileShared(
+        [&providers, payload = m_payload, listId, today, visual](const std::optional<QString>& mediaId) {
+            const QDateTime now = providers.clock().now();
+            const QString title =
+                sharedTaskTitle(payload, shareTimeText(now), providers.localizationProvider.read().l10n());
+            const repo::NewTask options{
+                .type = visual ? visual->kind : QStringLiteral("text"),
+                .transcript = sharedText(payload),
+                .mediaId = mediaId,
+                .scheduledDate = today ? std::optional(repo::dateOnly(now)) : std::nullopt,
+            };
+            return providers
+                .write([&](repo::Repository& repository) {
+                    return repository.createTask(listId, title, options);
+                })
+                .then([](const db::Task&) { return std::optional<QString>(); });
+        });
+}
+
+void ShareIntakeController::asTaskInNewList(const QString& name)
+{
+    QPointer<ShareIntakeController> self(this);
+    continueOn(
+        &m_providers,
+        m_providers.write([&](repo::Repository& repository) { return repository.createList(name); }),
+        [self](const db::TaskList& list) {
+            if (self)
+                self->asTask(list.id, false);
+        },
+        [](std::exception_ptr) {});
+}
+
+void ShareIntakeController::asNote()
+{
+    if (const std::optional<SharedFile> audio = firstAudio(m_payload))
+        return openAudio({.listId = std::nullopt, .isNote = true, .path = audio->path});
+    Providers& providers = m_providers;
+    fileShared([&providers, payload = m_payload](const std::optional<QString>& mediaId) {
+        const QString title = sharedNoteTitle(payload, providers.localizationProvider.read().l10n());
+        const repo::NewNote options{.body = sharedText(payload), .mediaId = mediaId};
+        return providers
+            .write([&](repo::Repository& repository) { return repository.createNote(title, options); })
+            .then([](const db::Note& note) { return std::optional(QStringLiteral("/note/") + note.id); });
+    });
+}
+
+void ShareIntakeController::fileShared(
+    std::function<QFuture<std::optional<QString>>(const std::optional<QString>& mediaId)> write)
+{
+    start();
+    // The upload and the write go on when the screen has been left; only what the screen shows waits
+    // for it.
+    QPointer<ShareIntakeController> self(this);
+    continueOn(
+        &m_providers, uploadVisual().then(&m_providers, std::move(write)).unwrap(),
+        [self](const std::optional<QString>& next) {
+            if (!self)
+                return;
+            const auto leave = self->m_hooks.leave;
+            leave(next);
+        },
+        [self](std::exception_ptr error) {
+            if (self)
+                self->fail(error);
+        });
+}
+
+void ShareIntakeController::start()
+{
+    m_busy = true;
+    m_error.reset();
+    emit changed();
+}
+
+void ShareIntakeController::fail(std::exception_ptr error)
+{
+    m_busy = false;
+    m_error = api::ApiClient::describe(error);
+    emit changed();
+}
+
+void ShareIntakeController::openAudio(const AudioImport& import)
+{
+    QPointer<ShareIntakeController> self(this);
+    m_hooks.openAudioImport(import, [self] {
+        if (self) {
+            const auto leave = self->m_hooks.leave;
+            leave(std::nullopt);
+        }
+    });
+}
+
+QFuture<std::optional<QString>> ShareIntakeController::uploadVisual()
+{
+    const std::optional<SharedFile> visual = firstVisual(m_payload);
+    if (!visual)
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    QFuture<QString> prepared = visual->kind == u"video" ? prepareVideoForUpload(visual->path)
+                                                         : QtFuture::makeReadyFuture(visual->path);
+    Providers& providers = m_providers;
+    return prepared
+        .then(&providers,
+              [&providers, kind = visual->kind](const QString& path) {
+                  return providers.apiClientProvider.read().uploadMedia(path, kind, newUuidV4());
+              })
+        .unwrap()
+        .then(&providers,
+              [&providers](const Json& media) {
+                  return providers.repositoryProvider.read().upsertMedia(media);
+              })
+        .unwrap()
+        .then(&providers, [](const db::MediaItem& media) { return std::optional<QString>(media.id); });
+}
+
+} // namespace tavrik::ui
