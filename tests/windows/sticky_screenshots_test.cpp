@@ -32,21 +32,18 @@ TEST_F(StickyScreenshotsTest, DISABLED_EveryKindOfStickyNote)
                                       {QStringLiteral("list"), errands.id},
                                       {QStringLiteral("note"), note.id},
                                       {QStringLiteral("list"), empty.id}};
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-        for (const bool dark : {false, true}) {
-            look.apply(language, dark);
-            for (const StickyArgs& args : all) {
-                StickyWindow* window = open(args.kind, args.id);
-                ASSERT_NE(window, nullptr);
-                window->providers().settings.setLocale(language);
-                window->resize(300, 360);
-                look.save(window, QStringLiteral("sticky_") + args.kind +
-                                      (args.id == empty.id ? QStringLiteral("_empty") : QString()));
-                window->close();
-                test::drainEvents();
-            }
+    look.eachLook([&] {
+        for (const StickyArgs& args : all) {
+            StickyWindow* window = open(args.kind, args.id);
+            ASSERT_NE(window, nullptr);
+            window->providers().settings.setLocale(look.language());
+            window->resize(300, 360);
+            look.save(window, QStringLiteral("sticky_") + args.kind +
+                                  (args.id == empty.id ? QStringLiteral("_empty") : QString()));
+            window->close();
+            test::drainEvents();
         }
-    }
+    });
 }
 
 } // namespace

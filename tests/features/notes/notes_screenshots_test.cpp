@@ -1,19 +1,14 @@
 // Renders the note, meeting, calendar, review, search and archive pages to /tmp/shots for a look by
 // eye; not part of the test run:
 //   tests/tavrik_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*NotesScreenshots*'
-#include "../shell/screenshot_look.h"
-#include "../shell/shell_fixture.h"
+#include "../shell/screenshot_fixture.h"
 
-#include "data/domain/settings_actions.h"
 #include "features/archive/archive_screen.h"
 #include "features/calendar/calendar_screen.h"
 #include "features/meetings/meetings_screen.h"
 #include "features/notes/note_screen.h"
 #include "features/review/review_screen.h"
 #include "features/search/search_screen.h"
-#include "platform/sql/table.h"
-
-#include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QTest>
@@ -21,13 +16,8 @@
 namespace tavrik::ui {
 namespace {
 
-class NotesScreenshotsTest : public ::testing::Test, public test::ShellFixture {
+class NotesScreenshotsTest : public test::ScreenshotFixture {
 protected:
-    void SetUp() override
-    {
-        test::await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
-    }
-    void look(const QString& language, bool dark) { m_look.apply(language, dark); }
     // Takes the page, shows it at the size, saves it and deletes it.
     void shoot(QWidget* page, const QString& name, QSize size = {560, 640})
     {
@@ -36,21 +26,12 @@ protected:
         m_look.save(page, name, 400);
         delete page;
     }
-
-    test::ScreenshotLook m_look{*providers};
 };
 
 TEST_F(NotesScreenshotsTest, DISABLED_NotesAndPlanningPages)
 {
     repo::Repository& repository = providers->repositoryProvider.read();
-    db::TaskList main;
-    main.id = QStringLiteral("main-list");
-    main.createdAt = main.updatedAt = QDateTime::currentDateTime();
-    main.name = QStringLiteral("Main");
-    main.color = QStringLiteral("#4f46e5");
-    main.isMain = true;
-    test::await(providers->databaseProvider.read().run(
-        [main](sql::Connection& c) { sql::insertOrReplace<db::TaskListsTable>(c, main); }));
+    const db::TaskList main = insertMainList();
     repo::NewTask today;
     today.scheduledDate = QDateTime(QDate::currentDate(), QTime());
     test::await(repository.createTask(main.id, QStringLiteral("Budget review with Sam"), today));
@@ -74,22 +55,19 @@ TEST_F(NotesScreenshotsTest, DISABLED_NotesAndPlanningPages)
     old.archived = true;
     test::await(repository.updateNote(old));
 
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-        for (const bool dark : {false, true}) {
-            look(language, dark);
-            shoot(new NoteScreen(*providers, note.id, false), QStringLiteral("note"));
-            shoot(new NoteScreen(*providers, standup.id, false), QStringLiteral("meeting_note"));
-            shoot(new MeetingsScreen(*providers, false), QStringLiteral("meetings"));
-            shoot(new CalendarScreen(*providers, {}, true), QStringLiteral("calendar"), {560, 900});
-            shoot(new ReviewScreen(*providers, {}), QStringLiteral("review"), {560, 900});
-            auto* search = new SearchScreen(*providers, {});
-            search->show();
-            if (auto* field = search->findChild<QLineEdit*>())
-                QTest::keyClicks(field, QStringLiteral("budget"));
-            shoot(search, QStringLiteral("search"));
-            shoot(new ArchiveScreen(*providers), QStringLiteral("archive"));
-        }
-    }
+    m_look.eachLook([&] {
+        shoot(new NoteScreen(*providers, note.id, false), QStringLiteral("note"));
+        shoot(new NoteScreen(*providers, standup.id, false), QStringLiteral("meeting_note"));
+        shoot(new MeetingsScreen(*providers, false), QStringLiteral("meetings"));
+        shoot(new CalendarScreen(*providers, {}, true), QStringLiteral("calendar"), {560, 900});
+        shoot(new ReviewScreen(*providers, {}), QStringLiteral("review"), {560, 900});
+        auto* search = new SearchScreen(*providers, {});
+        search->show();
+        if (auto* field = search->findChild<QLineEdit*>())
+            QTest::keyClicks(field, QStringLiteral("budget"));
+        shoot(search, QStringLiteral("search"));
+        shoot(new ArchiveScreen(*providers), QStringLiteral("archive"));
+    });
 }
 
 } // namespace

@@ -1,27 +1,15 @@
 // Renders the project screens to /tmp/shots for a look by eye; not part of the test run:
 //   tests/tavrik_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*ProjectsScreenshots*'
-#include "../shell/screenshot_look.h"
-#include "../shell/shell_fixture.h"
+#include "../shell/screenshot_fixture.h"
 
-#include "data/domain/settings_actions.h"
 #include "features/projects/project_screen.h"
 #include "features/projects/projects_controller.h"
 #include "features/projects/projects_screen.h"
 
-#include <gtest/gtest.h>
-
 namespace tavrik::ui {
 namespace {
 
-class ProjectsScreenshotsTest : public ::testing::Test, public test::ShellFixture {
-protected:
-    void SetUp() override
-    {
-        test::await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
-    }
-
-    test::ScreenshotLook m_look{*providers};
-};
+class ProjectsScreenshotsTest : public test::ScreenshotFixture {};
 
 TEST_F(ProjectsScreenshotsTest, DISABLED_ProjectsListAndProjectPage)
 {
@@ -42,25 +30,22 @@ TEST_F(ProjectsScreenshotsTest, DISABLED_ProjectsListAndProjectPage)
     test::await(repository.toggleProjectTask(
         test::await(repository.createProjectTask(launch.id, QStringLiteral("Book the venue")))));
     test::await(repository.createProjectTask(launch.id, QStringLiteral("كتابة النص")));
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-        for (const bool dark : {false, true}) {
-            m_look.apply(language, dark);
-            for (const int width : {700, 1280}) {
-                ProjectsScreen list(*providers, true);
-                list.resize(width / 2, 600);
-                list.show();
-                test::waitUntil([&] { return list.controller().shown().size() == 2; });
-                test::drainEvents();
-                m_look.save(&list, QStringLiteral("projects_%1").arg(width));
-                ProjectScreen page(*providers, launch.id, false);
-                page.resize(width, 900);
-                page.show();
-                test::waitUntil([&] { return !page.isLoading(); });
-                test::drainEvents();
-                m_look.save(&page, QStringLiteral("project_%1").arg(width));
-            }
+    m_look.eachLook([&] {
+        for (const int width : {700, 1280}) {
+            ProjectsScreen list(*providers, true);
+            list.resize(width / 2, 600);
+            list.show();
+            test::waitUntil([&] { return list.controller().shown().size() == 2; });
+            test::drainEvents();
+            m_look.save(&list, QStringLiteral("projects_%1").arg(width));
+            ProjectScreen page(*providers, launch.id, false);
+            page.resize(width, 900);
+            page.show();
+            test::waitUntil([&] { return !page.isLoading(); });
+            test::drainEvents();
+            m_look.save(&page, QStringLiteral("project_%1").arg(width));
         }
-    }
+    });
 }
 
 } // namespace

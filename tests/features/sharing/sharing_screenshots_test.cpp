@@ -53,70 +53,64 @@ TEST_F(SharingScreenshotsTest, DISABLED_SharingAndPeople)
 {
     window.resize(520, 760);
     window.show();
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-        for (const bool dark : {false, true}) {
-            look.apply(language, dark);
-            showShareDialog(&window, *providers, QStringLiteral("Team plans"), QStringLiteral("l-1"), {});
-            auto* dialog = window.findChild<ShareDialog*>();
-            waitUntil([&] { return dialog->controller().shares().has_value(); });
-            look.save(dialog, QStringLiteral("share_dialog"));
-            dialog->close();
-            test::drainEvents();
+    look.eachLook([&] {
+        showShareDialog(&window, *providers, QStringLiteral("Team plans"), QStringLiteral("l-1"), {});
+        auto* dialog = window.findChild<ShareDialog*>();
+        waitUntil([&] { return dialog->controller().shares().has_value(); });
+        look.save(dialog, QStringLiteral("share_dialog"));
+        dialog->close();
+        test::drainEvents();
 
-            auto* people = add(new PeopleScreen(*providers));
-            waitUntil([&] { return people->controller().company().has_value(); });
-            look.save(&window, QStringLiteral("people"));
-            delete people;
+        auto* people = add(new PeopleScreen(*providers));
+        waitUntil([&] { return people->controller().company().has_value(); });
+        look.save(&window, QStringLiteral("people"));
+        delete people;
 
-            const Json overview{
-                {"department",
-                 {{"name", "Sales"}, {"manager", {{"name", "Bob Stone"}}}, {"member_count", 3}}},
-                {"projects",
-                 Json::array({{{"id", "p-1"},
-                               {"name", "Launch"},
-                               {"color", "#e0447c"},
-                               {"open", 4},
-                               {"done", 2},
-                               {"unassigned_open", 1}},
-                              {{"id", "p-2"}, {"name", "Website refresh"}, {"open", 1}, {"done", 0}}})},
-                {"employees",
-                 Json::array(
-                     {{{"user", {{"name", "Bob Stone"}, {"email", "bob@example.org"}}},
-                       {"open", 2},
-                       {"done_week", 1},
-                       {"oldest_open_days", 15},
-                       {"tasks", Json::array({{{"id", "t1"},
-                                               {"title", "Write the launch plan for the spring campaign "
-                                                         "with every channel listed"},
-                                               {"project", {{"name", "Launch"}, {"color", "#e0447c"}}},
-                                               {"days_open", 15},
-                                               {"status", "Review"},
-                                               {"priority", 3},
-                                               {"assignee_count", 3}},
-                                              {{"id", "t2"},
-                                               {"title", "Call the printer"},
-                                               {"project", {{"name", "Launch"}, {"color", "#e0447c"}}},
-                                               {"days_open", 2}}})}},
-                      {{"user", {{"name", "دينا"}}}, {"open", 0}, {"done_week", 0}}})},
-                {"generated_at", "2026-03-12T09:05:00Z"}};
-            server.respondWith(200, overview, {.pathPrefix = "/org/departments/"});
-            auto* department = add(new DepartmentScreen(*providers, QStringLiteral("d-1"), {}));
-            waitUntil([&] { return department->controller().overview().has_value(); });
-            look.save(&window, QStringLiteral("department"));
-            delete department;
-            server.clearFaults();
+        const Json overview{
+            {"department", {{"name", "Sales"}, {"manager", {{"name", "Bob Stone"}}}, {"member_count", 3}}},
+            {"projects",
+             Json::array({{{"id", "p-1"},
+                           {"name", "Launch"},
+                           {"color", "#e0447c"},
+                           {"open", 4},
+                           {"done", 2},
+                           {"unassigned_open", 1}},
+                          {{"id", "p-2"}, {"name", "Website refresh"}, {"open", 1}, {"done", 0}}})},
+            {"employees",
+             Json::array({{{"user", {{"name", "Bob Stone"}, {"email", "bob@example.org"}}},
+                           {"open", 2},
+                           {"done_week", 1},
+                           {"oldest_open_days", 15},
+                           {"tasks", Json::array({{{"id", "t1"},
+                                                   {"title", "Write the launch plan for the spring campaign "
+                                                             "with every channel listed"},
+                                                   {"project", {{"name", "Launch"}, {"color", "#e0447c"}}},
+                                                   {"days_open", 15},
+                                                   {"status", "Review"},
+                                                   {"priority", 3},
+                                                   {"assignee_count", 3}},
+                                                  {{"id", "t2"},
+                                                   {"title", "Call the printer"},
+                                                   {"project", {{"name", "Launch"}, {"color", "#e0447c"}}},
+                                                   {"days_open", 2}}})}},
+                          {{"user", {{"name", "دينا"}}}, {"open", 0}, {"done_week", 0}}})},
+            {"generated_at", "2026-03-12T09:05:00Z"}};
+        server.respondWith(200, overview, {.pathPrefix = "/org/departments/"});
+        auto* department = add(new DepartmentScreen(*providers, QStringLiteral("d-1"), {}));
+        waitUntil([&] { return department->controller().overview().has_value(); });
+        look.save(&window, QStringLiteral("department"));
+        delete department;
+        server.clearFaults();
 
-            auto* chip = add(new SharedChip(providers->localizationProvider.read()));
-            chip->setShare(QStringLiteral("Ann"), QStringLiteral("viewer"));
-            auto* sheet =
-                new ActivitySheet(*providers, QStringLiteral("Team plans"), QStringLiteral("l-1"), {});
-            add(sheet);
-            waitUntil([&] { return false; }, 300);
-            look.save(&window, QStringLiteral("chip_and_activity"));
-            delete chip;
-            delete sheet;
-        }
-    }
+        auto* chip = add(new SharedChip(providers->localizationProvider.read()));
+        chip->setShare(QStringLiteral("Ann"), QStringLiteral("viewer"));
+        auto* sheet = new ActivitySheet(*providers, QStringLiteral("Team plans"), QStringLiteral("l-1"), {});
+        add(sheet);
+        waitUntil([&] { return false; }, 300);
+        look.save(&window, QStringLiteral("chip_and_activity"));
+        delete chip;
+        delete sheet;
+    });
 }
 
 } // namespace

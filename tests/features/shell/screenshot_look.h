@@ -26,6 +26,7 @@ public:
 
     void apply(const QString& language, bool dark)
     {
+        m_language = language;
         m_suffix =
             QStringLiteral("__") + language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
         ui::AppColors::apply(dark ? ui::Brightness::dark : ui::Brightness::light, {});
@@ -33,6 +34,20 @@ public:
         m_providers.settings.setLocale(language);
         drainEvents();
     }
+
+    // Runs shoot in each look in turn: English and Arabic, each light and dark.
+    template <class Shoot>
+    void eachLook(Shoot shoot)
+    {
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            for (const bool dark : {false, true}) {
+                apply(language, dark);
+                shoot();
+            }
+        }
+    }
+
+    const QString& language() const { return m_language; }
 
     // Waits out the slide-ins of sheets and the first paints, then saves the widget as it shows.
     void save(QWidget* widget, const QString& name, int settleMs = 300) const
@@ -49,6 +64,7 @@ public:
 
 private:
     Providers& m_providers;
+    QString m_language;
     QString m_suffix;
 };
 
