@@ -1,6 +1,7 @@
 #include "overlay/overlay_main.h"
 
 #include "core/theme/platform_brightness.h"
+#include "core/window_bus.h"
 #include "data/db/app_database.h"
 #include "overlay/desktop_floating_window.h"
 #include "overlay/overlay_app.h"
@@ -21,12 +22,23 @@ int overlayMain()
     Providers& providers = app->providers();
     window.setContent(app);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // Watched from the start, also on a first run that has not made the store yet.
+    QDir().mkpath(folder);
     // The main window's writes reach the bubble through the file they share.
     StoreChangeWatcher watcher(QDir(folder).filePath(QString::fromLatin1(db::AppDatabase::fileName)),
                                providers.timers());
     QObject::connect(&watcher, &StoreChangeWatcher::changed, &window,
                      [&window] { window.passData(QStringLiteral("refresh")); });
-    return QApplication::exec();
+    // The bubble's own writes and syncs announce themselves on the bus of this process: a fresh panel
+    // for them would only throw away what the user is typing.
+    const int listener =
+        ui::WindowBus::instance().registerWindow([&watcher](const QString& message, const QVariant&) {
+            if (message == QLatin1String(ui::WindowBus::refresh))
+                watcher.skipOwnWrites();
+        });
+    const int status = QApplication::exec();
+    ui::WindowBus::instance().unregisterWindow(listener);
+    return status;
 }
 
 } // namespace tavrik::overlay

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace tavrik::overlay {
 
 StoreChangeWatcher::StoreChangeWatcher(const QString& storePath, TimerFactory& timers, QObject* parent)
@@ -29,7 +31,11 @@ void StoreChangeWatcher::watchJournal()
 void StoreChangeWatcher::onChange()
 {
     watchJournal();
-    m_quiet->start(quietDelay, [this] { emit changed(); });
+    m_quiet->start(quietDelay, [this] {
+        if (std::exchange(m_ownWrites, false))
+            return;
+        emit changed();
+    });
 }
 
 } // namespace tavrik::overlay

@@ -19,6 +19,9 @@ public:
 
     StoreChangeWatcher(const QString& storePath, TimerFactory& timers, QObject* parent = nullptr);
 
+    // The burst under way, or the next one, is this program's own writing, which it has read already.
+    void skipOwnWrites() { m_ownWrites = true; }
+
 signals:
     void changed();
 
@@ -30,6 +33,7 @@ private:
     QString m_journal;
     QFileSystemWatcher m_watcher;
     std::unique_ptr<Timer> m_quiet;
+    bool m_ownWrites = false;
 };
 
 } // namespace tavrik::overlay

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/window_bus.h"
 #include "data/domain/settings_actions.h"
+#include "features/motion/today_celebration.h"
 #include "features/settings/sticky_pin_setting.h"
 #include "providers.h"
 #include "windows/list_sticky.h"
@@ -55,6 +56,7 @@ StickyWindow::StickyWindow(StickyArgs args, std::unique_ptr<Providers> providers
                            .close = [this] { close(); }},
                           this))
     , m_content(contentFor(*m_providers, m_args, *m_bar, this))
+    , m_celebration(new ui::TodayCelebration(*m_providers, m_content, false, this))
     , m_saveTimer(m_providers->timers().create())
     , m_pinAgain(m_providers->timers().create())
 {
@@ -66,7 +68,7 @@ StickyWindow::StickyWindow(StickyArgs args, std::unique_ptr<Providers> providers
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_bar);
-    column->addWidget(m_content, 1);
+    column->addWidget(m_celebration, 1);
     setMinimumSize(smallestSize);
     resize(defaultSize);
 
@@ -82,8 +84,9 @@ StickyWindow::~StickyWindow()
     m_providers->setWindowMessageHandler({});
     m_saveTimer->stop();
     m_pinAgain->stop();
-    // The content saves its last keystrokes through the services, which go only after it.
-    delete m_content;
+    // The content saves its last keystrokes through the services, which go only after it and its
+    // wrapper.
+    delete m_celebration;
 }
 
 QString StickyWindow::boundsKey(const StickyArgs& args)

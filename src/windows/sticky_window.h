@@ -13,6 +13,10 @@ namespace tavrik {
 class Providers;
 }
 
+namespace tavrik::ui {
+class TodayCelebration;
+}
+
 namespace tavrik::windows {
 
 class StickyBar;
@@ -41,6 +45,8 @@ public:
     StickyBar& bar() { return *m_bar; }
     // The note or list content below the bar.
     QWidget* content() const { return m_content; }
+    // What wraps the content: confetti, without a message, when a list's day is done.
+    ui::TodayCelebration* celebration() const { return m_celebration; }
     bool pinned() const { return m_pinned; }
     bool isOpened() const { return m_opened; }
     void togglePin();
@@ -68,6 +74,7 @@ private:
     StickyArgs m_args;
     StickyBar* m_bar;
     QWidget* m_content;
+    ui::TodayCelebration* m_celebration;
     std::unique_ptr<Timer> m_saveTimer;
     std::unique_ptr<Timer> m_pinAgain;
     bool m_pinned = true;

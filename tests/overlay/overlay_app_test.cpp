@@ -52,6 +52,7 @@ protected:
     {
         storeSignIn();
         test::await(providers->apiClientProvider.read().loadTokens());
+        m_signedIn = true;
     }
     OverlayRoot& root() { return app->root(); }
     OverlayPanel* expandByTap()
@@ -70,8 +71,14 @@ protected:
         return shown ? panel : nullptr;
     }
     repo::Repository& repository() { return providers->repositoryProvider.read(); }
+    // Signed in, the account's own main list from the server, which the bubble's syncs keep; else one
+    // made here.
     db::TaskList makeMainList()
     {
+        if (m_signedIn) {
+            test::await(providers->syncServiceProvider.read().sync());
+            return *test::await(repository().mainList());
+        }
         db::TaskList main = test::await(repository().createList(QStringLiteral("Today")));
         main.isMain = true;
         test::await(repository().updateList(main));
@@ -111,6 +118,9 @@ protected:
     test::FakeFloatingWindow window;
     test::StillBrightness brightness;
     std::unique_ptr<OverlayApp> app;
+
+private:
+    bool m_signedIn = false;
 };
 
 TEST_F(OverlayAppTest, TheBubbleStartsDraggableAndATapOrAQuickDragExpandsItWhileASlowDragDoesNot)
@@ -148,7 +158,10 @@ TEST_F(OverlayAppTest, ExpandingRunsTheStartWorkEachTime)
     start();
     const int before = server.requestCount("/sync/");
     expandByTap();
-    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > before; }));
+    sync::SyncService& bubbleSync = app->providers().syncServiceProvider.read();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return server.requestCount("/sync/") > before && bubbleSync.state() == sync::SyncState::synced;
+    }));
     const int afterFirst = server.requestCount("/sync/");
     root().collapse();
     expandByTap();

@@ -36,11 +36,18 @@ TEST(StoreChangeWatcherTest, ABurstOfWritesToTheStoreIsToldOnceAfterAPause)
     timers.advance(StoreChangeWatcher::quietDelay);
     EXPECT_EQ(changed.size(), 1) << "the burst is told once";
 
+    // The program's own writing is not told.
+    watcher.skipOwnWrites();
     test::await(repository.createTask(list.id, QStringLiteral("Bread")));
+    ASSERT_TRUE(test::waitUntil([&] { return timers.activeCount() == 1; }));
+    timers.advance(StoreChangeWatcher::quietDelay);
+    EXPECT_EQ(changed.size(), 1);
+
+    test::await(repository.createTask(list.id, QStringLiteral("Milk")));
     EXPECT_TRUE(test::waitUntil([&] {
         timers.advance(StoreChangeWatcher::quietDelay);
         return changed.size() == 2;
-    }));
+    })) << "the next writing is told again";
 }
 
 } // namespace

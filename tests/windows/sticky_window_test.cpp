@@ -1,6 +1,8 @@
 #include "sticky_fixture.h"
 
 #include "core/window_bus.h"
+#include "features/motion/confetti_burst.h"
+#include "features/motion/today_celebration.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/table.h"
 #include "features/tasks/task_list_view.h"
@@ -262,6 +264,25 @@ TEST_F(StickyWindowTest, TodaysStickyPutsEntriesWithOpenWorkFirstGroupsIncluded)
         return shownRows(*sticky) ==
                QStringList{"Call the bank", "Project", ">Draft the plan", ">Review the plan", "|Done first"};
     })) << shownRows(*sticky).join(u',').toStdString();
+}
+
+TEST_F(StickyWindowTest, TickingTheLastOpenTaskInAStickySetsOffConfettiWithoutAMessage)
+{
+    const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
+    const db::Task stamps = test::await(repository().createTask(list.id, QStringLiteral("Stamps")));
+    StickyWindow* window = open(QStringLiteral("list"), list.id);
+    ASSERT_NE(window, nullptr);
+    ui::TodayCelebration* celebration = window->celebration();
+    ASSERT_NE(celebration, nullptr);
+    EXPECT_EQ(celebration->content(), window->content());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return window->providers().allTasksProvider.value().data.has_value(); }));
+
+    test::await(window->providers().write(
+        [stamps](repo::Repository& repository) { return repository.toggleTask(stamps); }));
+    ASSERT_TRUE(test::waitUntil([&] { return celebration->burst() != nullptr; }));
+    EXPECT_EQ(celebration->burstNumber(), 1);
+    EXPECT_FALSE(celebration->burst()->message().has_value()) << "a sticky shows no message card";
 }
 
 TEST_F(StickyWindowTest, OpenStickiesKeepsOneEntryPerNoteAndSurvivesTheProcessEnding)
