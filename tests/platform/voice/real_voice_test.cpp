@@ -1,0 +1,154 @@
+// The real microphone and recognizer, hearing espeak-ng through a virtual microphone.
+#include "async.h"
+#include "fake_timers.h"
+#include "virtual_microphone.h"
+
+#include "data/audio/audio_duration.h"
+#include "features/voice/device_stt.h"
+#include "features/voice/voice_recorder.h"
+#include "platform/clock.h"
+#include "platform/voice/sphinx_recognizer.h"
+#include "test_server/recording_transcriber.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace tavrik::voice {
+namespace {
+
+using test::await;
+using test::waitUntil;
+
+class RealVoiceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString failure = test::VirtualMicrophone::instance().failure();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+
+    test::VirtualMicrophone& microphone() { return test::VirtualMicrophone::instance(); }
+};
+
+// How many of the numbers from two to six the words hold: the recognizer hears espeak-ng's voice
+// imperfectly, so a few of them are enough.
+int numbersIn(const QString& words)
+{
+    const QStringList heard = words.split(' ', Qt::SkipEmptyParts);
+    int known = 0;
+    for (const char* number : {"two", "three", "four", "five", "six"})
+        known += heard.contains(number);
+    return known;
+}
+
+TEST_F(RealVoiceTest, SpeechIsRecordedIntoAnMpeg4AudioFileOfItsLengthThatTheLocalServerTranscribes)
+{
+    QTemporaryDir dir;
+    ui::VoiceRecorder recorder(makeSystemAudioRecorder(), SystemClock::instance(),
+                               dir.filePath("recordings"));
+    ASSERT_TRUE(await(recorder.hasPermission()));
+    await(recorder.start());
+    microphone().say(QStringLiteral("one two three four five six seven"));
+    ASSERT_TRUE(microphone().waitSpoken());
+    const std::optional<ui::VoiceRecording> done = await(recorder.stop());
+
+    ASSERT_TRUE(done);
+    EXPECT_EQ(QFileInfo(done->path).suffix(), QStringLiteral("m4a"));
+    QFile file(done->path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.mid(4, 4), QByteArray("ftyp"));
+    const auto duration = await(audio::probeAudioDuration(done->path));
+    ASSERT_TRUE(duration);
+    // The file holds what was heard between start and stop, give or take the encoder's frames.
+    EXPECT_GT(*duration, std::chrono::milliseconds(1500));
+    EXPECT_LT(*duration, std::chrono::milliseconds(done->durationMs + 500));
+
+    const std::optional<std::string> transcript = testserver::transcribeRecording(bytes.toStdString());
+    ASSERT_TRUE(transcript);
+    // Through the encoder espeak-ng's voice is heard too unreliably to name the words: the file decodes
+    // and holds speech.
+    EXPECT_FALSE(QString::fromStdString(*transcript).trimmed().isEmpty());
+}
+
+TEST_F(RealVoiceTest, CancelledRecordingLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ui::VoiceRecorder recorder(makeSystemAudioRecorder(), SystemClock::instance(),
+                               dir.filePath("recordings"));
+    await(recorder.start());
+    await(recorder.cancel());
+    EXPECT_FALSE(QFileInfo::exists(*recorder.currentPath()));
+}
+
+TEST_F(RealVoiceTest, AFullDiskInterruptsTheRecordingAndGivesNoFile)
+{
+    QTemporaryDir dir;
+    // Every write to the file fails as on a full disk.
+    const QString path = dir.filePath("voice_1.m4a");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));
+    const std::unique_ptr<AudioRecorder> recorder = makeSystemAudioRecorder();
+    QStringList reasons;
+    QObject::connect(recorder.get(), &AudioRecorder::interrupted,
+                     [&](const QString& reason) { reasons << reason; });
+    try {
+        await(recorder->start(path));
+    } catch (const VoiceCaptureError&) {
+        return; // refused at once: no file either
+    }
+    microphone().say(QStringLiteral("one two three"));
+    ASSERT_TRUE(microphone().waitSpoken());
+    EXPECT_FALSE(await(recorder->stop()));
+    EXPECT_EQ(reasons.size(), 1);
+}
+
+TEST_F(RealVoiceTest, DictationDeliversTheSpokenWordsAsTheyAreHeard)
+{
+    SphinxRecognizer recognizer;
+    ui::DeviceStt stt(recognizer);
+    QStringList heard;
+    ASSERT_TRUE(await(stt.start([&](const QString& words) { heard << words; })));
+    // The first words let the recognizer settle on the voice's level.
+    microphone().say(QStringLiteral("Good morning everybody"));
+    ASSERT_TRUE(microphone().waitSpoken());
+    microphone().say(QStringLiteral("one two three four five six seven"));
+    ASSERT_TRUE(microphone().waitSpoken());
+    EXPECT_FALSE(heard.isEmpty()) << "no words arrived while the speech was heard";
+    stt.stop();
+
+    EXPECT_TRUE(waitUntil([&] { return !heard.isEmpty() && numbersIn(heard.last()) >= 2; }, 10000))
+        << (heard.isEmpty() ? std::string("nothing heard") : heard.last().toStdString());
+}
+
+TEST_F(RealVoiceTest, ListeningEndsByItselfAfterThePauseLimitAndTheWholeTime)
+{
+    test::FakeTimerFactory timers;
+    SphinxRecognizer recognizer(defaultSpeechModelFolder(), timers);
+    ASSERT_TRUE(await(recognizer.initialize([](const QString&) {})));
+
+    await(recognizer.listen(ListenOptions{}, [](const QString&) {}));
+    timers.advance(std::chrono::seconds(19));
+    EXPECT_TRUE(recognizer.isListening());
+    timers.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(recognizer.isListening());
+
+    ListenOptions shortListen;
+    shortListen.pauseFor = std::chrono::seconds(600);
+    shortListen.listenFor = std::chrono::seconds(300);
+    await(recognizer.listen(shortListen, [](const QString&) {}));
+    timers.advance(std::chrono::seconds(300));
+    EXPECT_FALSE(recognizer.isListening());
+}
+
+TEST_F(RealVoiceTest, WithoutAModelTheRecognizerIsNotAvailable)
+{
+    QTemporaryDir empty;
+    SphinxRecognizer recognizer(empty.path());
+    EXPECT_THROW(await(recognizer.initialize([](const QString&) {})), VoiceCaptureError);
+    EXPECT_THROW(await(recognizer.listen(ListenOptions{}, [](const QString&) {})), VoiceCaptureError);
+}
+
+} // namespace
+} // namespace tavrik::voice
