@@ -4,6 +4,7 @@
 
 #include <QAudioSource>
 #include <QFile>
+#include <QMediaDevices>
 #include <QMediaFormat>
 #include <QUrl>
 

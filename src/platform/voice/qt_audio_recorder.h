@@ -2,10 +2,8 @@
 
 #include "platform/voice/audio_recorder.h"
 
-#include <QAudioDevice>
 #include <QAudioInput>
 #include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QMediaRecorder>
 #include <QPromise>
 

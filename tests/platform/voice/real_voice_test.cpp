@@ -10,10 +10,11 @@
 #include "platform/voice/sphinx_recognizer.h"
 #include "test_server/recording_transcriber.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace tavrik::voice {
 namespace {
@@ -109,7 +110,11 @@ TEST_F(RealVoiceTest, DictationDeliversTheSpokenWordsAsTheyAreHeard)
     SphinxRecognizer recognizer;
     ui::DeviceStt stt(recognizer);
     QStringList heard;
-    ASSERT_TRUE(await(stt.start([&](const QString& words) { heard << words; })));
+    bool elsewhere = false;
+    ASSERT_TRUE(await(stt.start([&](const QString& words) {
+        heard << words;
+        elsewhere |= QThread::currentThread() != qApp->thread();
+    })));
     // The first words let the recognizer settle on the voice's level.
     microphone().say(QStringLiteral("Good morning everybody"));
     ASSERT_TRUE(microphone().waitSpoken());
@@ -120,6 +125,7 @@ TEST_F(RealVoiceTest, DictationDeliversTheSpokenWordsAsTheyAreHeard)
 
     EXPECT_TRUE(waitUntil([&] { return !heard.isEmpty() && numbersIn(heard.last()) >= 2; }, 10000))
         << (heard.isEmpty() ? std::string("nothing heard") : heard.last().toStdString());
+    EXPECT_FALSE(elsewhere) << "words arrived off the interface thread";
 }
 
 TEST_F(RealVoiceTest, ListeningEndsByItselfAfterThePauseLimitAndTheWholeTime)
