@@ -94,13 +94,8 @@ TEST_F(RealVoiceTest, AFullDiskInterruptsTheRecordingAndGivesNoFile)
     QStringList reasons;
     QObject::connect(recorder.get(), &AudioRecorder::interrupted,
                      [&](const QString& reason) { reasons << reason; });
-    try {
-        await(recorder->start(path));
-    } catch (const VoiceCaptureError&) {
-        return; // refused at once: no file either
-    }
-    microphone().say(QStringLiteral("one two three"));
-    ASSERT_TRUE(microphone().waitSpoken());
+    await(recorder->start(path));
+    // The encoder's first writes fail, at the latest when stop flushes them.
     EXPECT_FALSE(await(recorder->stop()));
     EXPECT_EQ(reasons.size(), 1);
 }
