@@ -83,7 +83,7 @@ void VirtualMicrophone::say(const QString& text)
     m_speech = std::make_unique<QProcess>();
     m_speech->setProcessEnvironment(environment());
     m_speech->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_speech->start(QStringLiteral("espeak-ng"), {"-v", "en-us", "-s", "140", text});
+    m_speech->start(QStringLiteral("espeak-ng"), {"-m", "-v", "en-us", "-s", "140", text});
 }
 
 bool VirtualMicrophone::waitSpoken(int timeoutMs)

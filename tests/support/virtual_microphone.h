@@ -19,7 +19,8 @@ public:
 
     // Empty when the microphone works, else why it could not start.
     QString failure() const { return m_failure; }
-    // Starts speaking the text into the microphone; waitSpoken() waits for its end.
+    // Starts speaking the text into the microphone; waitSpoken() waits for its end. The text may hold
+    // SSML marks such as <break time="1s"/>.
     void say(const QString& text);
     // Runs the event loop until the speech has been played; false when it did not end in time.
     bool waitSpoken(int timeoutMs = 20000);

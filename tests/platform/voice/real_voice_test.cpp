@@ -110,10 +110,9 @@ TEST_F(RealVoiceTest, DictationDeliversTheSpokenWordsAsTheyAreHeard)
         heard << words;
         elsewhere |= QThread::currentThread() != qApp->thread();
     })));
-    // The first words let the recognizer settle on the voice's level.
-    microphone().say(QStringLiteral("Good morning everybody"));
-    ASSERT_TRUE(microphone().waitSpoken());
-    microphone().say(QStringLiteral("one two three four five six seven"));
+    // The first words, and the pause that ends them, let the recognizer settle on the voice's level.
+    microphone().say(
+        QStringLiteral(R"(Good morning everybody <break time="1500ms"/> one two three four five six seven)"));
     ASSERT_TRUE(microphone().waitSpoken());
     EXPECT_FALSE(heard.isEmpty()) << "no words arrived while the speech was heard";
     stt.stop();
