@@ -27,9 +27,11 @@ VirtualMicrophone::VirtualMicrophone()
         m_failure = "cannot write " + config.fileName();
         return;
     }
-    // Qt lists no monitor as an input device, so the monitor is remapped into a source of its own.
-    config.write("load-module module-null-sink sink_name=speaker rate=44100 channels=1\n"
-                 "load-module module-remap-source master=speaker.monitor source_name=microphone channels=1\n"
+    // Qt lists no monitor as an input device, so the monitor is remapped into a source of its own. Its
+    // rate differs from the recordings' on purpose.
+    config.write("load-module module-null-sink sink_name=speaker rate=48000 channels=1\n"
+                 "load-module module-remap-source master=speaker.monitor source_name=microphone channels=1 "
+                 "rate=48000\n"
                  "set-default-sink speaker\n"
                  "set-default-source microphone\n"
                  "load-module module-native-protocol-unix auth-anonymous=1 socket=" +

@@ -33,6 +33,7 @@ QtAudioRecorder::QtAudioRecorder()
     m_recorder.setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
     m_recorder.setAudioBitRate(128000);
     m_recorder.setAudioSampleRate(44100);
+    // Qt 6.4's GStreamer backend keeps the rate and bit rate but still encodes two (equal) channels.
     m_recorder.setAudioChannelCount(1);
     connect(&m_recorder, &QMediaRecorder::recorderStateChanged, this, &QtAudioRecorder::onStateChanged);
     connect(&m_recorder, &QMediaRecorder::errorOccurred, this, &QtAudioRecorder::onError);
