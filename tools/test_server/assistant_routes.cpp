@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 
 namespace tavrik::testserver {
 
@@ -77,10 +78,13 @@ std::string trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// One task per sentence or line, each starting with a capital letter.
+// The stand-in for the real server's task extraction: one task per sentence, line, comma clause or
+// clause joined by "and", each starting with a capital letter. Spoken transcripts come without
+// punctuation, so "and" is often the only mark between two tasks.
 void extractTasks(Call& call)
 {
-    const std::string text = requiredText(call.body(), "text");
+    static const std::regex conjunction(R"(\s+and\s+)", std::regex::icase);
+    const std::string text = std::regex_replace(requiredText(call.body(), "text"), conjunction, "\n");
     Json tasks = Json::array();
     std::string sentence;
     const auto finish = [&] {
@@ -92,7 +96,7 @@ void extractTasks(Call& call)
         tasks.push_back({{"title", title}});
     };
     for (char c : text) {
-        if (c == '.' || c == '!' || c == '?' || c == ';' || c == '\n')
+        if (c == '.' || c == '!' || c == '?' || c == ';' || c == ',' || c == '\n')
             finish();
         else
             sentence += c;

@@ -22,6 +22,15 @@ std::string storeFile(ServerContext& context, const std::string& id, qint64 owne
     return context.origin + "/files/" + id + "/" + key + extensionOf(fileName);
 }
 
+std::optional<std::string> storedFile(ServerContext& context, const std::string& id)
+{
+    const auto file =
+        context.sql().selectOne(QStringLiteral("SELECT content FROM files WHERE id = ?"), {textValue(id)});
+    if (!file)
+        return std::nullopt;
+    return QByteArray::fromBase64(sql::textOf(file->at(0)).toLatin1()).toStdString();
+}
+
 void removeFile(ServerContext& context, const std::string& id)
 {
     context.sql().execute(QStringLiteral("DELETE FROM files WHERE id = ?"), {textValue(id)});

@@ -1,5 +1,6 @@
 #include "test_server/files.h"
 #include "test_server/json_access.h"
+#include "test_server/recording_transcriber.h"
 #include "test_server/routes.h"
 #include "test_server/rows.h"
 #include "test_server/sql_values.h"
@@ -20,10 +21,13 @@ std::optional<std::string> formField(const httplib::Request& request, const std:
     return request.get_file_value(name).content;
 }
 
-Transcription nextTranscription(ServerContext& context)
+// The scripted transcription when a test queued one, else what the recognizer hears in the recording.
+Transcription nextTranscription(ServerContext& context, const std::string& recording)
 {
-    if (context.nextTranscriptions.empty())
-        return context.settings.defaultTranscription;
+    if (context.nextTranscriptions.empty()) {
+        const auto heard = transcribeRecording(recording);
+        return heard ? Transcription{"done", *heard} : Transcription{"failed", ""};
+    }
     Transcription next = context.nextTranscriptions.front();
     context.nextTranscriptions.pop_front();
     return next;
@@ -68,7 +72,8 @@ void upload(Call& call)
     media.row["url"] = storeFile(context, id, call.user(), contentType, file.content, file.filename);
     media.row["kind"] = kind;
     media.row["duration_ms"] = duration;
-    setTranscription(media, kind == "audio" ? nextTranscription(context) : Transcription{"none", ""});
+    setTranscription(media,
+                     kind == "audio" ? nextTranscription(context, file.content) : Transcription{"none", ""});
     media.row["name"] = file.filename;
     media.deleted = false;
     rows.stamp(media, context.nowMs());
@@ -84,7 +89,8 @@ void retranscribe(Call& call)
         throw notFound();
     if (stringAt(media->row, "kind") != "audio")
         throw badRequest("Only audio can be transcribed.");
-    setTranscription(*media, nextTranscription(call.context));
+    setTranscription(*media,
+                     nextTranscription(call.context, storedFile(call.context, call.arg(1)).value_or("")));
     rows.stamp(*media, call.context.nowMs());
     rows.save(*media);
     call.json(200, media->row);

@@ -55,8 +55,6 @@ struct ServerSettings {
     std::string whatsappNumber;
     Json appVersion = {{"version", "0.1.0"}, {"build", 1}, {"notes", ""}};
     std::map<std::string, Download> downloads;
-    Transcription defaultTranscription{
-        "done", "Call the supplier about the delivery. Book the meeting room for Thursday."};
     std::chrono::seconds accessTokenLifetime{3600};
 };
 

@@ -20,6 +20,7 @@ VoiceRecorder::VoiceRecorder(std::unique_ptr<voice::AudioRecorder> recorder, con
 {
     connect(m_recorder.get(), &voice::AudioRecorder::interrupted, this, [this](const QString& reason) {
         m_startedAt.reset();
+        m_interrupted = true;
         removeCurrentFile();
         emit interrupted(reason);
     });
@@ -43,6 +44,7 @@ QFuture<void> VoiceRecorder::start()
         const QDateTime now = m_clock.now();
         m_currentPath = QDir(m_folder).filePath(QStringLiteral("voice_%1.m4a").arg(now.toMSecsSinceEpoch()));
         m_startedAt = now;
+        m_interrupted = false;
         return m_recorder->start(*m_currentPath);
     });
 }
@@ -57,8 +59,9 @@ QFuture<std::optional<VoiceRecording>> VoiceRecorder::stop()
     promise->start();
     continueOn(
         this, m_recorder->stop(),
-        [promise, duration](const std::optional<QString>& path) {
-            if (path)
+        [this, promise, duration](const std::optional<QString>& path) {
+            // What an interrupted recording wrote is gone, whatever the platform still names.
+            if (path && !m_interrupted)
                 promise->addResult(VoiceRecording{*path, duration});
             else
                 promise->addResult(std::optional<VoiceRecording>());

@@ -51,6 +51,7 @@ private:
     QString m_folder;
     std::optional<QString> m_currentPath;
     std::optional<QDateTime> m_startedAt;
+    bool m_interrupted = false;
 };
 
 // Where recordings wait for their upload: "recordings" in the user's own cache folder, private to them.
