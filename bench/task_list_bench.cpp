@@ -145,6 +145,10 @@ void BM_TickToRepaint(benchmark::State& state)
             view->setTasks(provider.value().data.shared());
     });
     const auto& model = view->controller().model();
+    // A long list lays its rows out in batches after it is shown; the ticks are timed once it stands, as
+    // a user ticks, rather than sharing their time with those batches.
+    test::waitUntil([&] { return view->rows()->visualRect(model.index(model.taskRowCount() - 1)).isValid(); },
+                    120000);
     std::vector<qint64> times;
     for (auto _ : state) {
         QElapsedTimer timer;

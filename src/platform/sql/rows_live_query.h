@@ -2,6 +2,7 @@
 
 #include "platform/sql/database.h"
 #include "platform/sql/row_order.h"
+#include "platform/sql/row_patches.h"
 
 #include <QVariant>
 
@@ -148,6 +149,7 @@ private:
                 std::shared_ptr<Records> records = ownCopyOf(*state, shown);
                 Edit edit = plan(order, keys, fresh, state->index);
                 apply(edit, *records);
+                notePatch(shown, records, replacedPlaces(edit));
                 state->lastEdit = std::move(edit);
                 state->editedFrom = shown;
                 return std::shared_ptr<const Records>(std::move(records));
@@ -234,6 +236,18 @@ private:
             places.insert(places.begin() + qsizetype(low * width), place, place + width);
         }
         return edit;
+    }
+
+    // What watchers of the shown result are told of the patch (see notePatch).
+    static std::optional<std::vector<size_t>> replacedPlaces(const Edit& edit)
+    {
+        if (!edit.removed.empty() || !edit.inserted.empty())
+            return std::nullopt;
+        std::vector<size_t> places;
+        places.reserve(edit.replaced.size());
+        for (const auto& replaced : edit.replaced)
+            places.push_back(replaced.first);
+        return places;
     }
 
     // The rows are copied out of the edit: it may be applied again, to the spare.
