@@ -1,6 +1,32 @@
 #include "platform/sql/worker.h"
 
+#include <atomic>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace tavrik::sql {
+
+namespace {
+
+// A read of a large result frees the rows it was read through, and the allocator keeps that room for
+// the process. When the freed room has grown by this much since the last look, it is given back to the
+// system once the worker has nothing left to do.
+constexpr size_t freedHeapToReturn = size_t(32) << 20;
+
+void returnFreedHeap()
+{
+#ifdef __GLIBC__
+    // Shared by every store's worker: the heap is the process's.
+    static std::atomic<size_t> freedBefore = 0;
+    const size_t freed = mallinfo2().fordblks;
+    if (freed > freedBefore.exchange(freed) + freedHeapToReturn)
+        malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 Worker::Worker(Opener opener)
     : m_opener(std::move(opener))
@@ -60,6 +86,14 @@ void Worker::loop()
             m_jobs.pop_front();
         }
         job();
+        job = nullptr;
+        bool idle = false;
+        {
+            std::lock_guard lock(m_mutex);
+            idle = m_jobs.empty();
+        }
+        if (idle)
+            returnFreedHeap();
     }
     m_connection.reset();
 }
