@@ -1,6 +1,6 @@
 #include "platform/sql/worker.h"
 
-#include <atomic>
+#include <chrono>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -11,17 +11,15 @@ namespace tavrik::sql {
 namespace {
 
 // A read of a large result frees the rows it was read through, and the allocator keeps that room for
-// the process. When the freed room has grown by this much since the last look, it is given back to the
-// system once the worker has nothing left to do.
+// the process. Once the worker has been idle after its jobs, at most this often (looking costs time with
+// every free piece), the freed room is looked at; past this much, it is given back to the system.
+constexpr auto lookInterval = std::chrono::seconds(1);
 constexpr size_t freedHeapToReturn = size_t(32) << 20;
 
 void returnFreedHeap()
 {
 #ifdef __GLIBC__
-    // Shared by every store's worker: the heap is the process's.
-    static std::atomic<size_t> freedBefore = 0;
-    const size_t freed = mallinfo2().fordblks;
-    if (freed > freedBefore.exchange(freed) + freedHeapToReturn)
+    if (mallinfo2().fordblks > freedHeapToReturn)
         malloc_trim(0);
 #endif
 }
@@ -75,25 +73,30 @@ QFuture<void> Worker::close()
 
 void Worker::loop()
 {
+    using Clock = std::chrono::steady_clock;
+    bool lookPending = false;
+    Clock::time_point nextLook;
     for (;;) {
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_closing || !m_jobs.empty(); });
+            const auto ready = [this] { return m_closing || !m_jobs.empty(); };
+            if (!lookPending) {
+                m_wake.wait(lock, ready);
+            } else if (!m_wake.wait_until(lock, nextLook, ready)) {
+                lock.unlock();
+                returnFreedHeap();
+                lookPending = false;
+                nextLook = Clock::now() + lookInterval;
+                continue;
+            }
             if (m_jobs.empty())
                 break;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
         job();
-        job = nullptr;
-        bool idle = false;
-        {
-            std::lock_guard lock(m_mutex);
-            idle = m_jobs.empty();
-        }
-        if (idle)
-            returnFreedHeap();
+        lookPending = true;
     }
     m_connection.reset();
 }

@@ -42,7 +42,7 @@ TEST(WorkerHeap, RoomFreedByALargeJobIsGivenBackOnceTheWorkerIsIdle)
                 kept->push_back(std::make_unique<char[]>(16));
         }
     }));
-    // The room goes back after the job's result is handed over.
+    // The room is looked at once the worker is idle, no more than once a second.
     EXPECT_TRUE(test::waitUntil([&] { return residentKilobytes() - before < 32 * 1024; }, 5000))
         << "of about 96 MB freed, " << (residentKilobytes() - before) / 1024 << " MB still held";
 }
