@@ -1,5 +1,6 @@
-// Push and pull of 10,000 rows over loopback against the local test server, with the real client.
-// Both report rows per second (items_per_second).
+// Push and pull of 10,000 rows over loopback against the local test server, with the real client, and the
+// push against a stub server that takes every change at once. All report rows per second
+// (items_per_second).
 #include "async.h"
 #include "server_session.h"
 
@@ -177,6 +178,56 @@ void BM_PushTenThousandQueuedChanges(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
 
+// A server that takes every change at once: what the client alone reaches, without the local server's
+// own writes. It reads the body as a server would and answers one accepted result per change.
+class StubEndpoint final : public sync::SyncEndpoint {
+public:
+    bool isSignedIn() const override { return true; }
+    QFuture<Answer> push(const QByteArray& body) override
+    {
+        const Json request = Json::parse(body.constData(), body.constData() + body.size());
+        auto answer = std::make_shared<Json>(Json{{"results", Json::array()}});
+        for (const Json& mutation : request.at("mutations"))
+            answer->at("results").push_back(
+                {{"entity", mutation.at("entity")}, {"id", mutation.at("id")}, {"status", "ok"}});
+        return QtFuture::makeReadyFuture<Answer>(std::move(answer));
+    }
+    QFuture<Answer> pull(qint64) override
+    {
+        return QtFuture::makeReadyFuture<Answer>(std::make_shared<Json>());
+    }
+    QString describe(const std::exception_ptr&) const override { return {}; }
+};
+
+void BM_PushTenThousandQueuedChangesToStub(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    StubEndpoint endpoint;
+    QObject context;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store =
+            std::make_unique<db::AppDatabase>(dir.filePath(QStringLiteral("tavrik-%1.db").arg(round)));
+        fillQueue(*store, ++round);
+        state.ResumeTiming();
+
+        const auto conflicts = wait(sync::pushQueue(*store, endpoint, &context));
+
+        state.PauseTiming();
+        const qint64 left = wait(store->run([](sql::Connection& c) {
+            return sql::integerOf(c.selectOne("SELECT COUNT(*) FROM pending_mutations")->at(0));
+        }));
+        wait(store->close());
+        if (left != 0 || !conflicts.empty()) {
+            state.SkipWithError("the push did not go through");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
+
 void BM_PullAndApplyTenThousandRows(benchmark::State& state)
 {
     Window window;
@@ -226,6 +277,7 @@ void BM_PullAndApplyTenThousandRows(benchmark::State& state)
 }
 
 BENCHMARK(BM_PushTenThousandQueuedChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_PushTenThousandQueuedChangesToStub)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PullAndApplyTenThousandRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 } // namespace

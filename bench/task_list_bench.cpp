@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
 #include <QScrollBar>
+#include <QStringListModel>
 
 #include <algorithm>
 
@@ -111,6 +113,34 @@ void BM_FirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The baseline beside it: a bare QListView showing the same number of titles, each one line high, so
+// that it need not measure every row before its first paint.
+void BM_FirstPaintQListView(benchmark::State& state)
+{
+    QStringList titles;
+    titles.reserve(taskCount);
+    for (const db::Task& task : *bigList().tasks)
+        titles << task.title;
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    for (auto _ : state) {
+        auto model = std::make_unique<QStringListModel>(titles);
+        auto view = std::make_unique<QListView>(&window);
+        view->resize(window.size());
+        view->setUniformItemSizes(true);
+        view->setModel(model.get());
+        view->show();
+        view->viewport()->repaint();
+        benchmark::DoNotOptimize(view.get());
+        state.PauseTiming();
+        view.reset();
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstPaintQListView)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_ScrollOnePage(benchmark::State& state)
 {
     QWidget window;
@@ -145,6 +175,10 @@ void BM_TickToRepaint(benchmark::State& state)
             view->setTasks(provider.value().data.shared());
     });
     const auto& model = view->controller().model();
+    // A long list lays its rows out in batches after it is shown; the ticks are timed once it stands, as
+    // a user ticks, rather than sharing their time with those batches.
+    test::waitUntil([&] { return view->rows()->visualRect(model.index(model.taskRowCount() - 1)).isValid(); },
+                    120000);
     std::vector<qint64> times;
     for (auto _ : state) {
         QElapsedTimer timer;

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "features/tasks/toggle_with_undo.h"
 #include "features/today/collapsed_today_groups.h"
+#include "platform/sql/row_patches.h"
 #include "platform/sql/table.h"
 #include "providers.h"
 
@@ -97,8 +98,11 @@ void TaskListController::setTasks(std::vector<db::Task> tasks)
 
 void TaskListController::setTasks(SharedTasks tasks)
 {
-    m_tasks = tasks ? std::move(tasks) : std::make_shared<const std::vector<db::Task>>();
-    describeRows(true);
+    tasks = tasks ? std::move(tasks) : std::make_shared<const std::vector<db::Task>>();
+    // A tick or a rename in a long list replaces a row or two: the live query says which.
+    const std::optional<std::vector<std::size_t>> replaced = sql::replacedRows(m_tasks, tasks);
+    m_tasks = std::move(tasks);
+    describeRows(true, replaced ? &*replaced : nullptr);
 }
 
 const AppLocalizations& TaskListController::l10n() const
@@ -143,23 +147,45 @@ void TaskListController::rebuild()
     describeRows(false);
 }
 
-void TaskListController::describeRows(bool reuseRows)
+void TaskListController::readTagIds(const std::vector<std::size_t>* replaced)
+{
+    const std::vector<db::Task>& all = tasks();
+    const auto count = [this](const QStringList& ids, int step) {
+        for (const QString& id : ids) {
+            int& uses = m_tagUses[id];
+            uses += step;
+            if (uses == 0)
+                m_tagUses.remove(id);
+        }
+    };
+    if (replaced && m_tagIdsOfTask.size() == all.size()) {
+        for (const std::size_t i : *replaced) {
+            count(m_tagIdsOfTask[i], -1);
+            m_tagIdsOfTask[i] = readableTagIdsOf(all[i]);
+            count(m_tagIdsOfTask[i], 1);
+        }
+        return;
+    }
+    m_tagIdsOfTask.clear();
+    m_tagIdsOfTask.reserve(all.size());
+    m_tagUses.clear();
+    for (const db::Task& task : all) {
+        m_tagIdsOfTask.push_back(readableTagIdsOf(task));
+        count(m_tagIdsOfTask.back(), 1);
+    }
+}
+
+void TaskListController::describeRows(bool reuseRows, const std::vector<std::size_t>* replaced)
 {
     const std::vector<db::Task>& all = tasks();
     const auto& tagsValue = m_providers.tagsProvider.value();
     const std::vector<db::Tag> tags = tagsValue.hasData() ? *tagsValue.data : std::vector<db::Tag>{};
 
-    QSet<QString> usedIds;
-    std::vector<QStringList> tagIdsOfTask;
-    tagIdsOfTask.reserve(all.size());
-    for (const db::Task& task : all) {
-        tagIdsOfTask.push_back(readableTagIdsOf(task));
-        for (const QString& id : tagIdsOfTask.back())
-            usedIds.insert(id);
-    }
+    readTagIds(replaced);
+    const std::vector<QStringList>& tagIdsOfTask = m_tagIdsOfTask;
     std::vector<db::Tag> used;
     for (const db::Tag& tag : tags)
-        if (usedIds.contains(tag.id))
+        if (m_tagUses.contains(tag.id))
             used.push_back(tag);
     if (used != m_usedTags) {
         m_usedTags = std::move(used);
@@ -209,8 +235,20 @@ void TaskListController::describeRows(bool reuseRows)
         return row;
     };
 
+    const bool rowsWereTasks =
+        std::exchange(m_rowsAreTasks, !m_groupToday && !m_tagFilter && !m_openWorkFirst);
     m_entries.clear();
     m_rowEntry.clear();
+    if (m_rowsAreTasks && rowsWereTasks && reuseRows && replaced &&
+        std::size_t(m_model.taskRowCount()) == all.size()) {
+        // Only the replaced rows can differ from what the model shows.
+        for (const std::size_t i : *replaced) {
+            const TaskRowInfo* shown = m_model.infoAt(int(i));
+            if (shown->task != all[i])
+                m_model.replaceRow(int(i), describe(all[i], false, nullptr, &tagIdsOfTask[i]));
+        }
+        return;
+    }
     if (m_openWorkFirst && !m_groupToday) {
         std::vector<std::size_t> order(m_shown.size());
         std::iota(order.begin(), order.end(), 0);

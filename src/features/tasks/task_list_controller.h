@@ -115,7 +115,10 @@ private:
     void rebuild();
     // reuseRows: only the tasks may have changed since the last description, so a row whose task is
     // unchanged is taken over as the model shows it.
-    void describeRows(bool reuseRows);
+    // replaced: the places of the only tasks that changed since the last description, when known.
+    void describeRows(bool reuseRows, const std::vector<std::size_t>* replaced = nullptr);
+    // The tag ids of every task and how many tasks use each, read again only where replaced says.
+    void readTagIds(const std::vector<std::size_t>* replaced);
     std::optional<db::Task> taskOf(const QString& taskId) const;
     bool takesGestures() const { return !selecting() && !readOnly(); }
     // A task of a list shared with the user as viewer takes no gesture either, wherever it is shown: the
@@ -141,6 +144,11 @@ private:
     SharedTasks m_tasks = std::make_shared<const std::vector<db::Task>>();
     // The tasks the rows show, in order; they point into m_tasks.
     std::vector<const db::Task*> m_shown;
+    // Of each task, in m_tasks's order, its readable tag ids; and the tasks using each tag id.
+    std::vector<QStringList> m_tagIdsOfTask;
+    QHash<QString, int> m_tagUses;
+    // The model shows one row for each task, in order: no group and no filter.
+    bool m_rowsAreTasks = false;
     std::vector<db::Tag> m_usedTags;
     std::optional<QString> m_tagFilter;
     std::optional<QSet<QString>> m_selection;

@@ -2,6 +2,7 @@
 
 #include "platform/sql/database.h"
 #include "platform/sql/row_order.h"
+#include "platform/sql/row_patches.h"
 
 #include <QVariant>
 
@@ -87,30 +88,39 @@ private:
             startPatch(std::move(keys));
     }
 
-    static Rows collect(const RowOrder& order, std::vector<Row> rows, const RecordFilter<Record>& filter,
-                        const QVariant& filterKey)
+    // Appends the rows that pass the filter, in the order given.
+    static void collect(const RowOrder& order, std::vector<Row> rows, const RecordFilter<Record>& filter,
+                        const QVariant& filterKey, Rows& into)
+    {
+        std::vector<Record> records = Table::mapAll(rows);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (filter.keeps && !filter.keeps(records[i], filterKey))
+                continue;
+            into.records.push_back(std::move(records[i]));
+            into.index.keys.push_back(order.keyOf(rows[i]));
+            order.appendPlace(rows[i], into.index.places);
+        }
+    }
+
+    // The whole result, read a batch of rows at a time: the rows as read take several times the room of
+    // their records, which a large result need not hold all at once.
+    static Rows collectWhole(const RowOrder& order, Connection& db, const std::vector<Value>& args,
+                             const RecordFilter<Record>& filter, const QVariant& filterKey)
     {
         Rows into;
-        into.records = Table::mapAll(rows);
-        if (filter.keeps) {
-            size_t kept = 0;
-            for (size_t i = 0; i < rows.size(); ++i) {
-                if (!filter.keeps(into.records[i], filterKey))
-                    continue;
-                if (kept != i) {
-                    into.records[kept] = std::move(into.records[i]);
-                    rows[kept] = std::move(rows[i]);
-                }
-                ++kept;
+        db.selectInBatches(order.wholeSql(), args, [&](std::vector<Row> rows, qsizetype expected) {
+            if (into.records.empty()) {
+                into.records.reserve(size_t(expected));
+                into.index.keys.reserve(size_t(expected));
+                into.index.places.reserve(size_t(expected) * order.width());
             }
-            into.records.erase(into.records.begin() + qsizetype(kept), into.records.end());
-            rows.erase(rows.begin() + qsizetype(kept), rows.end());
-        }
-        into.index.keys.reserve(rows.size());
-        into.index.places.reserve(rows.size() * order.width());
-        for (const Row& row : rows) {
-            into.index.keys.push_back(order.keyOf(row));
-            order.appendPlace(row, into.index.places);
+            collect(order, std::move(rows), filter, filterKey, into);
+        });
+        // The first read grows its vectors by doubling; a later one may give far fewer rows than the last.
+        if (into.records.capacity() > into.records.size() + into.records.size() / 8 + 16) {
+            into.records.shrink_to_fit();
+            into.index.keys.shrink_to_fit();
+            into.index.places.shrink_to_fit();
         }
         return into;
     }
@@ -120,7 +130,7 @@ private:
         this->database()
             ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
                    state = m_state](Connection& db) {
-                Rows rows = collect(order, db.select(order.wholeSql(), query.args), filter, key);
+                Rows rows = collectWhole(order, db, query.args, filter, key);
                 state->index = std::move(rows.index);
                 state->lastEdit.reset();
                 state->spare.reset();
@@ -144,10 +154,12 @@ private:
                     if (auto row = db.selectOne(order.rowSql(), args))
                         rows.push_back(std::move(*row));
                 }
-                Rows fresh = collect(order, std::move(rows), filter, key);
+                Rows fresh;
+                collect(order, std::move(rows), filter, key, fresh);
                 std::shared_ptr<Records> records = ownCopyOf(*state, shown);
                 Edit edit = plan(order, keys, fresh, state->index);
                 apply(edit, *records);
+                notePatch(shown, records, replacedPlaces(edit));
                 state->lastEdit = std::move(edit);
                 state->editedFrom = shown;
                 return std::shared_ptr<const Records>(std::move(records));
@@ -234,6 +246,18 @@ private:
             places.insert(places.begin() + qsizetype(low * width), place, place + width);
         }
         return edit;
+    }
+
+    // What watchers of the shown result are told of the patch (see notePatch).
+    static std::optional<std::vector<size_t>> replacedPlaces(const Edit& edit)
+    {
+        if (!edit.removed.empty() || !edit.inserted.empty())
+            return std::nullopt;
+        std::vector<size_t> places;
+        places.reserve(edit.replaced.size());
+        for (const auto& replaced : edit.replaced)
+            places.push_back(replaced.first);
+        return places;
     }
 
     // The rows are copied out of the edit: it may be applied again, to the spare.

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "features/tasks/task_list_controller.h"
+#include "platform/sql/row_patches.h"
 
 #include <QSignalSpy>
 
@@ -321,6 +322,50 @@ TEST_F(TaskListControllerTest, TagFilterShowsTaggedTasksAndClearsWhenItsTagGoesU
     await(repository().updateTask(b));
     ASSERT_TRUE(waitUntil([&] { return controller->usedTags().empty(); }));
     EXPECT_FALSE(controller->tagFilter().has_value());
+    EXPECT_EQ(shownOrder(), "ABCD");
+}
+
+// A live query that says which rows it replaced spares the controller comparing every row: only those
+// rows are described again.
+TEST_F(TaskListControllerTest, AResultThatReplacedRowsDescribesOnlyThoseRows)
+{
+    const auto before = std::make_shared<const std::vector<db::Task>>(controller->tasks());
+    controller->setTasks(before);
+    std::vector<db::Task> next = *before;
+    next[1].title = QStringLiteral("B2");
+    next[2].title = QStringLiteral("C2");
+    const auto after = std::make_shared<const std::vector<db::Task>>(std::move(next));
+    sql::notePatch(before, after, std::vector<std::size_t>{1});
+
+    controller->setTasks(after);
+    EXPECT_EQ(shownOrder(), "AB2CD");
+}
+
+// Fed the provider's own results, as the list screens are, the controller follows ticks and tag changes
+// patch by patch.
+TEST_F(TaskListControllerTest, PatchedResultsKeepTheRowsAndTheUsedTagsInStep)
+{
+    auto& provider = providers().tasksOfListProvider(list.id);
+    QObject::connect(&provider, &ProviderNotifier::changed, controller.get(), [&] {
+        if (provider.value().hasData())
+            controller->setTasks(provider.value().data.shared());
+    });
+    controller->setTasks(provider.value().data.shared());
+    const db::Tag tag = await(repository().createTag(QStringLiteral("home")));
+
+    db::Task c = storedTask(idOf("C"));
+    c.tagIds = QStringLiteral("[\"%1\"]").arg(tag.id);
+    await(repository().updateTask(c));
+    ASSERT_TRUE(waitUntil([&] { return controller->usedTags().size() == 1; }));
+    await(controller->checkBox(idOf("B")));
+    ASSERT_TRUE(waitUntil([&] { return controller->model().infoAt(1)->task.done; }));
+    EXPECT_EQ(controller->model().infoAt(2)->badges.size(), 1u);
+
+    c = storedTask(c.id);
+    c.tagIds = QStringLiteral("[]");
+    await(repository().updateTask(c));
+    ASSERT_TRUE(waitUntil([&] { return controller->usedTags().empty(); }));
+    EXPECT_TRUE(controller->model().infoAt(2)->badges.empty());
     EXPECT_EQ(shownOrder(), "ABCD");
 }
 

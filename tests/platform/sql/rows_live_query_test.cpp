@@ -302,3 +302,38 @@ TEST_F(RowsLiveQueryTest, APatchReusesTheResultBeforeTheShownOneOnceNoWatcherHol
         << "the third result is the first one, brought up to date";
     expectEveryResultWhole(QStringLiteral("three patches"));
 }
+
+// A watcher holding the result before a patch learns which rows were replaced where they stood, and only
+// for that pair of results and only when nothing moved, was taken out or put in.
+TEST_F(RowsLiveQueryTest, TellsWhichRowsAPatchReplacedWhereTheyStood)
+{
+    Watched& w =
+        watch({.where = QStringLiteral("deleted_at IS NULL"), .orderBy = {{QStringLiteral("position")}}});
+    write([](sql::Connection& db) {
+        for (int n = 0; n < 20; ++n)
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
+    });
+    const auto change = [this](const std::vector<db::Task>& tasks) {
+        write([tasks](sql::Connection& db) {
+            for (const db::Task& changed : tasks)
+                sql::replace<db::TasksTable>(db, changed);
+        });
+    };
+    using Places = std::optional<std::vector<size_t>>;
+
+    auto before = w.live->value().shared();
+    change({task(QStringLiteral("t12"), QStringLiteral("a"), 12, QStringLiteral("renamed")),
+            task(QStringLiteral("t3"), QStringLiteral("a"), 3, QStringLiteral("renamed"))});
+    auto renamed = w.live->value().shared();
+    EXPECT_EQ(sql::replacedRows(before, renamed), Places(std::vector<size_t>{3, 12}));
+    EXPECT_EQ(sql::replacedRows(renamed, before), std::nullopt);
+
+    change({task(QStringLiteral("t5"), QStringLiteral("a"), 30)});
+    auto moved = w.live->value().shared();
+    EXPECT_EQ(sql::replacedRows(renamed, moved), std::nullopt) << "a row moved";
+
+    change({task(QStringLiteral("t6"), QStringLiteral("a"), 6, QStringLiteral("renamed"))});
+    change({task(QStringLiteral("t7"), QStringLiteral("a"), 7, QStringLiteral("renamed"))});
+    EXPECT_EQ(sql::replacedRows(moved, w.live->value().shared()), std::nullopt) << "two patches apart";
+    EXPECT_EQ(sql::replacedRows(before, renamed), Places(std::vector<size_t>{3, 12})) << "still held";
+}
