@@ -61,7 +61,9 @@ protected:
     }
     ~VoiceFixture() override
     {
-        qDeleteAll(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        // One at a time: a button that goes takes its hold banner with it.
+        while (auto* child = window.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
         providers.reset();
         drainEvents();
         server.stop();
