@@ -7,6 +7,7 @@
 #include "features/projects/assignees.h"
 #include "features/projects/confirm_dialog.h"
 #include "features/projects/extended_fab.h"
+#include "features/projects/post_update_for_project.h"
 #include "features/projects/project_icons.h"
 #include "features/projects/project_members_section.h"
 #include "features/projects/project_menu.h"
@@ -22,7 +23,6 @@
 #include "features/sharing/share_dialog.h"
 #include "features/shell/master_detail.h"
 #include "features/shell/shell_icon_button.h"
-#include "features/task_actions/task_row_hooks_factory.h"
 #include "features/task_editor/date_picker.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/today/today_actions.h"
@@ -98,7 +98,7 @@ ProjectScreen::ProjectScreen(Providers& providers, const QString& projectId, boo
     m_postUpdate->setText(l10nOf(providers).projectPostUpdate());
     m_postUpdate->resize(m_postUpdate->sizeHint());
     connect(m_postUpdate, &QAbstractButton::clicked, this,
-            [this] { taskRowHooks(m_providers, this).postUpdateForProject(m_projectId); });
+            [this] { postUpdateForProject(this, m_providers, m_projectId, false); });
     host->setFloating(m_postUpdate);
     page->addWidget(host, 1);
 
