@@ -73,6 +73,8 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The content sits on the dialog's own background.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setFixedWidth(contentWidth);
     auto* column = new QVBoxLayout(content);
@@ -174,6 +176,7 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
     column->addWidget(m_errorLabel);
     column->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     scroll->setMinimumWidth(contentWidth + 4);
     page->addWidget(scroll);
     m_text->setFocus();

@@ -165,10 +165,9 @@ QWidget* VoiceSheet::buildReviewPage()
     m_mediaRowHost = new QVBoxLayout;
     m_mediaRowHost->setContentsMargins(0, 0, 0, 0);
     media->addLayout(m_mediaRowHost);
-    auto* playOriginal = plainLabel(m_mediaRow, 12);
-    playOriginal->setObjectName(QStringLiteral("voiceSheetPlayOriginal"));
-    setMuted(playOriginal);
-    media->addWidget(playOriginal);
+    m_playOriginal = plainLabel(m_mediaRow, 12);
+    setMuted(m_playOriginal);
+    media->addWidget(m_playOriginal);
     media->addStretch(1);
     m_retranscribe = styledButton(QStringLiteral("textButton"), m_mediaRow);
     connect(m_retranscribe, &QPushButton::clicked, m_controller, &VoiceSheetController::retry);
@@ -222,6 +221,14 @@ void VoiceSheet::refresh()
         m_body->setCurrentWidget(m_reviewPage);
         break;
     }
+    // The body is as tall as the page it shows, so the sheet fits each stage.
+    for (int i = 0; i < m_body->count(); ++i) {
+        QWidget* page = m_body->widget(i);
+        const bool shown = page == m_body->currentWidget();
+        page->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_body->updateGeometry();
     const bool recording = stage == VoiceStage::recording;
     m_mic->setRecording(recording);
     m_elapsed->setVisible(recording);
@@ -234,8 +241,7 @@ void VoiceSheet::refresh()
 
     refreshMediaRow();
     m_retranscribe->setText(l10n.voiceSheetRetranscribe());
-    m_mediaRow->findChild<QLabel*>(QStringLiteral("voiceSheetPlayOriginal"))
-        ->setText(l10n.voiceSheetPlayOriginal());
+    m_playOriginal->setText(l10n.voiceSheetPlayOriginal());
     refreshTasks();
     m_tasksHeading->setText(l10n.voiceSheetTasksFound());
     const bool listTarget = !c.target().isNote;
@@ -248,8 +254,6 @@ void VoiceSheet::refresh()
     m_saveForLater->setText(l10n.voiceSheetSaveForLater());
     m_error->setVisible(c.error().has_value());
     m_error->setText(c.error().value_or(QString()));
-    if (auto* sheet = qobject_cast<BottomSheet*>(window()))
-        sheet->update();
 }
 
 void VoiceSheet::refreshMediaRow()

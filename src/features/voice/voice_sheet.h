@@ -71,6 +71,7 @@ private:
     QWidget* m_mediaRow;
     QVBoxLayout* m_mediaRowHost;
     std::optional<QString> m_shownMediaId;
+    QLabel* m_playOriginal;
     QPushButton* m_retranscribe;
     QLabel* m_tasksHeading;
     QWidget* m_tasksBox;

@@ -202,6 +202,9 @@ void VoiceSheetController::stop()
                 setStage(VoiceStage::idle);
                 return;
             }
+            // A new recording replaces one whose upload failed; ours is not needed any more.
+            if (m_ownsRecording && m_recordingPath && *m_recordingPath != recording->path)
+                QFile::remove(*m_recordingPath);
             m_recordingPath = recording->path;
             m_ownsRecording = true;
             m_durationMs = recording->durationMs;

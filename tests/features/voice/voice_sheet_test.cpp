@@ -263,6 +263,10 @@ TEST_F(VoiceSheetTest, FailedUploadOfANoteOffersNoSaveForLater)
     ASSERT_TRUE(waitUntil(
         [this] { return sheet()->controller().stage() == VoiceStage::idle && !error().isEmpty(); }));
     EXPECT_FALSE(sheet()->saveForLaterButton()->isVisible());
+
+    recordFor(2);
+    ASSERT_TRUE(waitUntil([this] { return sheet()->controller().stage() == VoiceStage::idle; }));
+    EXPECT_EQ(recordings().size(), 1) << "a new recording replaces the one whose upload failed";
 }
 
 TEST_F(VoiceSheetTest, ImportedFileIsUploadedWithoutDurationAndKeptWhereItWas)
