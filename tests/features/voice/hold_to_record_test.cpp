@@ -211,3 +211,20 @@ TEST_F(HoldToRecordTest, GoingAwayWhileRecordingLeavesNoFileAndNoBanner)
 
 } // namespace
 } // namespace tavrik::test
+
+namespace tavrik::test {
+namespace {
+
+TEST_F(HoldToRecordTest, InAnArabicInterfaceSlidingLeftStillCancels)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    attach(ui::VoiceTarget::forNote());
+    holdFor(1);
+    slideTo(100);
+    EXPECT_FALSE(hold->banner()->state().cancelling);
+    slideTo(-100);
+    EXPECT_TRUE(hold->banner()->state().cancelling);
+}
+
+} // namespace
+} // namespace tavrik::test

@@ -3,6 +3,7 @@
 #include "features/voice/voice_mic_button.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -292,6 +293,29 @@ TEST_F(VoiceSheetTest, ImportedFileIsUploadedWithoutDurationAndKeptWhereItWas)
     ASSERT_TRUE(waitUntil(
         [this] { return sheet()->transcriptEdit()->toPlainText() == QStringLiteral("the whole text"); }));
     EXPECT_TRUE(error().isEmpty());
+}
+
+} // namespace
+} // namespace tavrik::test
+
+namespace tavrik::test {
+namespace {
+
+TEST_F(VoiceSheetTest, SheetFitsTheStageItShows)
+{
+    useDeviceEngine();
+    open(ui::VoiceTarget::forNote());
+    QFrame* panel = ui::BottomSheet::openOver(&window)->panel();
+    ASSERT_TRUE(waitUntil([&] { return panel->geometry().bottom() == window.height() - 1; }));
+    const int idleHeight = panel->height();
+    sheet()->micButton()->click();
+    ASSERT_TRUE(reachesStage(ui::VoiceStage::recording));
+    recognizer.deliver(QStringLiteral("a few words"));
+    sheet()->micButton()->click();
+    ASSERT_TRUE(reachesStage(ui::VoiceStage::review));
+    EXPECT_TRUE(waitUntil([&] { return panel->height() > idleHeight; }))
+        << "the review is taller than the mic";
+    EXPECT_EQ(panel->geometry().bottom(), window.height() - 1);
 }
 
 } // namespace
