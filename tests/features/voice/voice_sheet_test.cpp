@@ -320,3 +320,24 @@ TEST_F(VoiceSheetTest, SheetFitsTheStageItShows)
 
 } // namespace
 } // namespace tavrik::test
+
+namespace tavrik::test {
+namespace {
+
+TEST_F(VoiceSheetTest, DismissingTheSheetWhileRecordingWritesNothingAndLeavesNoFile)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    open(ui::VoiceTarget::forList(list.id));
+    sheet()->micButton()->click();
+    ASSERT_TRUE(reachesStage(ui::VoiceStage::recording));
+    ASSERT_EQ(recordings().size(), 1);
+    QTest::keyClick(ui::BottomSheet::openOver(&window), Qt::Key_Escape);
+    ASSERT_TRUE(sheetClosed());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(recordings().isEmpty());
+    EXPECT_TRUE(tasksOf(list.id).empty());
+    EXPECT_EQ(timers.activeCount(), 0);
+}
+
+} // namespace
+} // namespace tavrik::test
