@@ -7,6 +7,8 @@
 #include "features/shared/master_detail.h"
 #include "features/shared/refresh_button.h"
 #include "features/shared/section_bar.h"
+#include "features/voice/hold_to_record.h"
+#include "features/voice/voice_sheet.h"
 #include "providers.h"
 
 #include <QScrollArea>
@@ -47,11 +49,14 @@ ListsSection::ListsSection(Providers& providers, TaskRowHooks hooks, bool onHome
     const OpenDetail open = [this](const QString& kind, const QString& id) { openDetail(this, kind, id); };
     m_newNote = new BarButton(Icon::edit, l10n.homeNewTextNote(),
                               [this, open] { openNewNote(this, m_providers, open); });
+    m_voiceNote = new BarButton(Icon::microphone, l10n.voiceNewNoteHold(),
+                                [this] { showVoiceSheet(this, m_providers, VoiceTarget::forNote()); });
+    new HoldToRecord(providers, m_voiceNote, VoiceTarget::forNote());
     m_newList = new BarButton(Icon::plus, l10n.homeNewTaskList(),
                               [this, open] { openNewList(this, m_providers, open); });
     m_refresh = new RefreshButton(l10n.homeRefresh(),
                                   [this] { return m_providers.syncServiceProvider.read().sync(); });
-    QList<QWidget*> actions{m_newNote, m_newList};
+    QList<QWidget*> actions{m_newNote, m_voiceNote, m_newList};
     if (onToggleSearch) {
         m_searchButton = new BarButton(Icon::search, l10n.homeSearchFilter(), std::move(onToggleSearch));
         actions << m_searchButton;
@@ -107,7 +112,8 @@ void ListsSection::retranslate()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     for (auto [button, label] :
-         {std::pair{m_newNote, l10n.homeNewTextNote()}, std::pair{m_newList, l10n.homeNewTaskList()}}) {
+         {std::pair{m_newNote, l10n.homeNewTextNote()}, std::pair{m_voiceNote, l10n.voiceNewNoteHold()},
+          std::pair{m_newList, l10n.homeNewTaskList()}}) {
         button->setToolTip(label);
         button->setAccessibleName(label);
     }

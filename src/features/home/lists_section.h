@@ -41,6 +41,7 @@ public:
     SectionBar* bar() const { return m_bar; }
     SearchField* searchField() const { return m_search; }
     BarButton* searchButton() const { return m_searchButton; }
+    BarButton* voiceNoteButton() const { return m_voiceNote; }
     RefreshButton* refreshButton() const { return m_refresh; }
     // The cards shown, in order.
     QList<CardFrame*> cards() const;
@@ -58,6 +59,7 @@ private:
     ListsSectionController* m_controller;
     SectionBar* m_bar;
     BarButton* m_newNote;
+    BarButton* m_voiceNote;
     BarButton* m_newList;
     BarButton* m_searchButton = nullptr;
     RefreshButton* m_refresh;

@@ -11,6 +11,8 @@
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
 #include "features/updates/update_banner.h"
+#include "features/voice/hold_to_record.h"
+#include "features/voice/voice_sheet.h"
 #include "providers.h"
 
 #include <QEvent>
@@ -40,6 +42,12 @@ MainSection::MainSection(Providers& providers, TaskRowHooks hooks, domain::Brief
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
     m_add = new BarButton(Icon::plus, l10n.homeNewTextTask(), [this] { focusAddField(); });
     m_addDisabled = new BarButton(Icon::plus, l10n.homeNewTextTask());
+    m_voice = new BarButton(Icon::microphone, l10n.voiceNewTaskHold(), [this] {
+        if (const auto& list = m_controller->mainList())
+            showVoiceSheet(this, m_providers, VoiceTarget::forList(list->id));
+    });
+    m_voiceDisabled = new BarButton(Icon::microphone, l10n.voiceNewTask());
+    m_hold = new HoldToRecord(providers, m_voice);
     m_readAloud = new ReadAloudButton(
         providers, [this] { return m_controller->openTitles(); }, true);
     m_sort =
@@ -48,8 +56,10 @@ MainSection::MainSection(Providers& providers, TaskRowHooks hooks, domain::Brief
     m_sticky = new BarButton(Icon::copy, l10n.homeOpenAsSticky(), [this] { m_controller->openSticky(); });
     m_refresh = new RefreshButton(l10n.homeRefresh(),
                                   [this] { return m_providers.syncServiceProvider.read().sync(); });
-    m_bar = new SectionBar(
-        {}, {}, {m_add, m_addDisabled, m_readAloud, m_sort, m_sortDisabled, m_sticky, m_refresh}, this);
+    m_bar = new SectionBar({}, {},
+                           {m_add, m_addDisabled, m_voice, m_voiceDisabled, m_readAloud, m_sort,
+                            m_sortDisabled, m_sticky, m_refresh},
+                           this);
 
     m_briefing = new BriefingCard(providers, briefing, this);
     m_focus = new FocusCard(providers, m_hooks, this);
@@ -104,9 +114,10 @@ void MainSection::retranslate()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     const std::pair<BarButton*, QString> labels[] = {
-        {m_add, l10n.homeNewTextTask()},     {m_addDisabled, l10n.homeNewTextTask()},
-        {m_sort, l10n.homeOpenTasksFirst()}, {m_sortDisabled, l10n.homeOpenTasksFirst()},
-        {m_sticky, l10n.homeOpenAsSticky()},
+        {m_add, l10n.homeNewTextTask()},        {m_addDisabled, l10n.homeNewTextTask()},
+        {m_sort, l10n.homeOpenTasksFirst()},    {m_sortDisabled, l10n.homeOpenTasksFirst()},
+        {m_sticky, l10n.homeOpenAsSticky()},    {m_voice, l10n.voiceNewTaskHold()},
+        {m_voiceDisabled, l10n.voiceNewTask()},
     };
     for (const auto& [button, label] : labels) {
         button->setToolTip(label);
@@ -130,6 +141,9 @@ void MainSection::rebuild()
     m_addDisabled->setVisible(!hasList);
     m_sort->setVisible(hasList);
     m_sortDisabled->setVisible(!hasList);
+    m_voice->setVisible(hasList);
+    m_voiceDisabled->setVisible(!hasList);
+    m_hold->setTarget(hasList ? std::optional(VoiceTarget::forList(list->id)) : std::nullopt);
     m_sticky->setVisible(m_controller->canOpenSticky());
 
     if (m_listView && (!hasList || m_listView->controller().listId() != list->id)) {

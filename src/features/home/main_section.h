@@ -23,6 +23,7 @@ class BarButton;
 class BriefingCard;
 class EmptyState;
 class FocusCard;
+class HoldToRecord;
 class InlineAddTask;
 class ReadAloudButton;
 class RefreshButton;
@@ -50,6 +51,9 @@ public:
     BarButton* addButton() const;
     BarButton* sortButton() const;
     BarButton* stickyButton() const { return m_sticky; }
+    BarButton* voiceButton() const { return m_voice; }
+    BarButton* voiceDisabledButton() const { return m_voiceDisabled; }
+    HoldToRecord* holdToRecord() const { return m_hold; }
     RefreshButton* refreshButton() const { return m_refresh; }
     BriefingCard* briefingCard() const { return m_briefing; }
     FocusCard* focusCard() const { return m_focus; }
@@ -72,6 +76,9 @@ private:
     SectionBar* m_bar;
     BarButton* m_add;
     BarButton* m_addDisabled;
+    BarButton* m_voice;
+    BarButton* m_voiceDisabled;
+    HoldToRecord* m_hold;
     ReadAloudButton* m_readAloud;
     BarButton* m_sort;
     BarButton* m_sortDisabled;

@@ -27,6 +27,9 @@
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/undo_bar.h"
+#include "features/voice/hold_to_record.h"
+#include "features/voice/voice_icons.h"
+#include "features/voice/voice_sheet.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
@@ -109,6 +112,12 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
 
     row->addWidget(new ReadAloudButton(
         m_providers, [this] { return m_controller.openTaskTitles(); }, false, bar));
+    m_voiceButton = new ListIconButton(voiceIcons::microphone, bar);
+    m_voiceButton->setObjectName(QStringLiteral("voiceTaskButton"));
+    connect(m_voiceButton, &QToolButton::clicked, this,
+            [this] { showVoiceSheet(this, m_providers, VoiceTarget::forList(m_controller.listId())); });
+    new HoldToRecord(m_providers, m_voiceButton, VoiceTarget::forList(m_controller.listId()));
+    row->addWidget(m_voiceButton);
     m_sortButton = new ListIconButton(listIcons::sortOpenFirst, bar);
     m_sortButton->setObjectName(QStringLiteral("sortOpenFirst"));
     connect(m_sortButton, &QToolButton::clicked, this, [this] { m_controller.sortOpenFirst(); });
@@ -248,6 +257,7 @@ void ListScreen::retranslate()
 {
     const AppLocalizations& l10n = l10nOf(m_providers);
     m_closeButton->setToolTip(m_inPane ? l10n.close() : l10n.back());
+    m_voiceButton->setToolTip(l10n.voiceNewTaskHold());
     m_sortButton->setToolTip(l10n.listOpenTasksFirst());
     m_stickyButton->setToolTip(l10n.listOpenAsSticky());
     m_menuButton->setToolTip(l10n.listMenu());

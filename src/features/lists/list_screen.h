@@ -52,6 +52,7 @@ public:
     QToolButton* menuButton() const { return m_menuButton; }
     QToolButton* stickyButton() const { return m_stickyButton; }
     QToolButton* sortButton() const { return m_sortButton; }
+    QToolButton* voiceButton() const { return m_voiceButton; }
     QToolButton* addButton() const { return m_addButton; }
     // The add row that is shown (under the tasks or under the empty state), or none for a viewer.
     InlineAddTask* addRow() const;
@@ -88,6 +89,7 @@ private:
     ListProjectChip* m_projectChip = nullptr;
     QToolButton* m_closeButton = nullptr;
     SharedChip* m_sharedChip = nullptr;
+    QToolButton* m_voiceButton = nullptr;
     QToolButton* m_sortButton = nullptr;
     QToolButton* m_stickyButton = nullptr;
     QToolButton* m_menuButton = nullptr;

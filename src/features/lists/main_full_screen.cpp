@@ -10,6 +10,9 @@
 #include "features/shared/shell_icon_button.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
+#include "features/voice/hold_to_record.h"
+#include "features/voice/voice_icons.h"
+#include "features/voice/voice_sheet.h"
 #include "providers.h"
 
 #include <QApplication>
@@ -58,6 +61,14 @@ QWidget* MainFullScreen::buildTitleBar()
 
     row->addWidget(new ReadAloudButton(
         m_providers, [this] { return m_controller.openTaskTitles(); }, false, bar));
+    m_voiceButton = new ListIconButton(voiceIcons::microphone, bar);
+    m_voiceButton->setObjectName(QStringLiteral("voiceTaskButton"));
+    connect(m_voiceButton, &QToolButton::clicked, this, [this] {
+        if (const std::optional<db::TaskList> list = m_controller.mainList())
+            showVoiceSheet(this, m_providers, VoiceTarget::forList(list->id));
+    });
+    m_hold = new HoldToRecord(m_providers, m_voiceButton);
+    row->addWidget(m_voiceButton);
     m_showDone = new ListIconButton(listIcons::eyeOff, bar);
     m_showDone->setObjectName(QStringLiteral("showDoneSwitch"));
     connect(m_showDone, &QToolButton::clicked, this, [this] {
@@ -125,6 +136,11 @@ QToolButton* MainFullScreen::exportButton() const
     return m_export;
 }
 
+QToolButton* MainFullScreen::voiceButton() const
+{
+    return m_voiceButton;
+}
+
 InlineAddTask* MainFullScreen::addRow() const
 {
     if (!m_controller.mainList())
@@ -159,6 +175,8 @@ void MainFullScreen::showMainList()
         }
     }
     m_export->setEnabled(list.has_value());
+    m_voiceButton->setEnabled(list.has_value());
+    m_hold->setTarget(list ? std::optional(VoiceTarget::forList(list->id)) : std::nullopt);
     m_addButton->setVisible(list.has_value());
     m_emptyAddRow->setVisible(list.has_value());
     m_title->setText(m_controller.title());
@@ -187,6 +205,7 @@ void MainFullScreen::retranslate()
     m_showDone->setShape(showDone ? listIcons::eyeOff : listIcons::eye);
     m_showDone->setToolTip(showDone ? l10n.mainListHideDone() : l10n.mainListShowDone());
     m_export->setToolTip(l10n.listExport());
+    m_voiceButton->setToolTip(l10n.voiceNewTaskHold());
     m_archiveButton->setToolTip(l10n.menuArchive());
     m_addButton->setToolTip(l10n.listNewTextTask());
     m_emptyState->setMessage(l10n.mainListEmpty());

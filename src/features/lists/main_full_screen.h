@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace tavrik::ui {
 
 class EmptyState;
+class HoldToRecord;
 class ListIconButton;
 class InlineAddTask;
 class TaskListView;
@@ -33,6 +34,8 @@ public:
     QToolButton* showDoneButton() const;
     QToolButton* exportButton() const;
     QToolButton* archiveButton() const { return m_archiveButton; }
+    QToolButton* voiceButton() const;
+    HoldToRecord* holdToRecord() const { return m_hold; }
     QToolButton* addButton() const { return m_addButton; }
     // The add row that is shown, or none without a main list.
     InlineAddTask* addRow() const;
@@ -57,6 +60,8 @@ private:
     SavePathPicker m_pickSavePath = pickSavePath;
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
+    ListIconButton* m_voiceButton = nullptr;
+    HoldToRecord* m_hold = nullptr;
     ListIconButton* m_showDone = nullptr;
     ListIconButton* m_export = nullptr;
     QToolButton* m_archiveButton = nullptr;

@@ -12,6 +12,7 @@
 #include "features/project_tasks/project_task_rows.h"
 #include "features/projects/confirm_dialog.h"
 #include "features/projects/extended_fab.h"
+#include "features/project_tasks/post_update_for_project.h"
 #include "features/projects/project_members_section.h"
 #include "features/projects/project_sections.h"
 #include "features/projects/project_task_actions.h"
@@ -98,7 +99,7 @@ ProjectScreen::ProjectScreen(Providers& providers, const QString& projectId, boo
     m_postUpdate->setText(l10nOf(providers).projectPostUpdate());
     m_postUpdate->resize(m_postUpdate->sizeHint());
     connect(m_postUpdate, &QAbstractButton::clicked, this,
-            [this] { taskRowHooks(m_providers, this).postUpdateForProject(m_projectId); });
+            [this] { postUpdateForProject(this, m_providers, m_projectId, false); });
     host->setFloating(m_postUpdate);
     page->addWidget(host, 1);
 

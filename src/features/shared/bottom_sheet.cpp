@@ -46,7 +46,12 @@ BottomSheet::BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double he
     layout->addWidget(content, 1);
     m_slide.setDuration(200);
     m_slide.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_slide, &QPropertyAnimation::finished, this, [this] {
+        if (!m_closing && m_heightFraction <= 0)
+            m_panel->setGeometry(panelRect());
+    });
     m_host->installEventFilter(this);
+    m_panel->installEventFilter(this);
     hide();
 }
 
@@ -124,6 +129,10 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event)
         m_slide.stop();
         m_panel->setGeometry(panelRect());
     }
+    // Content that grows or shrinks while shown takes the panel with it.
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest && m_heightFraction <= 0 && !m_closing &&
+        isVisible() && m_slide.state() != QAbstractAnimation::Running)
+        m_panel->setGeometry(panelRect());
     return QWidget::eventFilter(watched, event);
 }
 

@@ -49,6 +49,8 @@ const char* shapeOf(Icon icon)
         return R"(<path d="M4 10v4M8 7v10M12 4v16M16 7v10M20 10v4"/>)";
     case Icon::review:
         return R"(<path d="M4 6.5l2 2 3.5-3.5M4 13.5l2 2 3.5-3.5M12.5 7h7.5M12.5 14h7.5M4 20h16"/>)";
+    case Icon::microphone:
+        return R"(<rect x="9" y="3" width="6" height="11" rx="3"/><path d="M5 11a7 7 0 0 0 14 0M12 18v3M8 21h8"/>)";
     }
     return "";
 }

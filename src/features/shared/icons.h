@@ -27,6 +27,7 @@ enum class Icon {
     palette,
     voice,
     review,
+    microphone,
 };
 
 QPixmap iconPixmap(Icon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);

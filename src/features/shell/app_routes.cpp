@@ -24,6 +24,8 @@
 #include "features/shell/tavrik_app.h"
 #include "features/task_actions/task_row_hooks_factory.h"
 #include "features/task_screen/task_screen.h"
+#include "features/voice/voice_sheet.h"
+#include "platform/when_ended.h"
 #include "providers.h"
 
 #include <QPointer>
@@ -124,11 +126,16 @@ std::vector<Route> appRoutes(Providers& providers)
                 return new ProjectsScreen(providers, false);
             };
         } else if (path == u"/share") {
-            // The voice sheet's audio import is wired here once it exists.
             build = [&providers](const RouteMatch& match) -> QWidget* {
                 if (match.extra.metaType() != QMetaType::fromType<SharePayload>())
                     return new NotFoundPage(providers);
-                return new ShareScreen(providers, match.extra.value<SharePayload>(), {});
+                const auto openAudioImport = [&providers](QWidget* over, const AudioImport& import,
+                                                          std::function<void()> closed) {
+                    const VoiceTarget target{import.listId, import.isNote};
+                    whenEnded(over, showAudioImportSheet(over, providers, target, import.path),
+                              [closed = std::move(closed)](const QFuture<void>&) { closed(); });
+                };
+                return new ShareScreen(providers, match.extra.value<SharePayload>(), openAudioImport);
             };
         } else if (path == u"/settings") {
             build = [&providers](const RouteMatch&) -> QWidget* {

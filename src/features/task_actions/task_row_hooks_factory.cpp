@@ -1,5 +1,6 @@
 #include "features/task_actions/task_row_hooks_factory.h"
 
+#include "features/project_tasks/post_update_for_project.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/task_actions/move_sheets.h"
 #include "features/task_actions/task_action_sheets.h"
@@ -41,6 +42,10 @@ TaskRowHooks taskRowHooks(Providers& providers, QWidget* context)
     hooks.showCarrySheet = [container, screen](const db::Task& task, int carryDays) {
         if (screen)
             showCarrySheet(screen, *container, task, carryDays);
+    };
+    hooks.postUpdateForProject = [container, screen](const QString& projectId) {
+        if (screen)
+            postUpdateForProject(screen, *container, projectId);
     };
     hooks.openTodayRefTarget = [container, screen](const db::Task& task) {
         if (screen)

@@ -1,0 +1,35 @@
+#include "features/project_tasks/post_update_for_project.h"
+
+#include "features/project_tasks/project_update_dialog.h"
+#include "platform/continue_on.h"
+#include "platform/sql/table.h"
+#include "providers.h"
+
+#include <QPointer>
+#include <QPromise>
+
+namespace tavrik::ui {
+
+QFuture<void> postUpdateForProject(QWidget* context, Providers& providers, const QString& projectId,
+                                   bool openProjectButton)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QPointer<QWidget> caller(context);
+    auto read = providers.databaseProvider.read().run(
+        [projectId](sql::Connection& c) { return sql::selectById<db::ProjectsTable>(c, projectId); });
+    const auto done = [promise] { promise->finish(); };
+    continueOn(
+        &providers, read,
+        [caller, &providers, openProjectButton, done](const std::optional<db::Project>& project) {
+            if (!project || !caller || !caller->isVisible()) {
+                done();
+                return;
+            }
+            showProjectUpdateDialog(caller, providers, *project, openProjectButton).then([done] { done(); });
+        },
+        [done](std::exception_ptr) { done(); });
+    return promise->future();
+}
+
+} // namespace tavrik::ui

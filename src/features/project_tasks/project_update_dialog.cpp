@@ -1,0 +1,455 @@
+#include "features/project_tasks/project_update_dialog.h"
+
+#include "core/direction/text_direction.h"
+#include "core/theme/app_colors.h"
+#include "features/shared/progress_circle.h"
+#include "features/media/media_play_button.h"
+#include "features/shared/dialog_title_row.h"
+#include "features/shared/flow_layout.h"
+#include "features/shared/icons.h"
+#include "features/voice/device_stt.h"
+#include "features/voice/elapsed_time.h"
+#include "features/voice/voice_icons.h"
+#include "features/voice/voice_recorder.h"
+#include "l10n/gen/app_localizations.h"
+#include "platform/continue_on.h"
+#include "providers.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+namespace {
+
+const QColor errorRed(0xE5, 0x39, 0x35);
+
+QPointer<ProjectUpdateDialog>& shownDialog()
+{
+    static QPointer<ProjectUpdateDialog> shown;
+    return shown;
+}
+
+QString tonalSheet(const QColor& background, const QColor& text)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                          " padding: 8px 14px; font-weight: 600; }")
+        .arg(background.name(), text.name());
+}
+
+} // namespace
+
+ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project project, bool openProjectButton,
+                                         QWidget* parent)
+    : QDialog(parent)
+    , m_providers(providers)
+    , m_project(std::move(project))
+    , m_offersOpenProject(openProjectButton)
+    , m_recorder(providers.makeVoiceRecorder())
+    , m_dictation(providers.makeDeviceStt())
+{
+    setObjectName(QStringLiteral("projectUpdateDialog"));
+    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    setWindowTitle(l10n.projectUpdateTitle(m_project.name));
+    connect(m_recorder.get(), &VoiceRecorder::interrupted, this, [this] {
+        if (m_rec != Rec::recording || m_dictating)
+            return;
+        m_tick->stop();
+        m_rec = Rec::idle;
+        setError(m_providers.localizationProvider.read().l10n().voiceRecordingInterrupted());
+    });
+
+    auto* page = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The content sits on the dialog's own background.
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setFixedWidth(contentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    DialogTitleRow titleRow = makeDialogTitleRow(content);
+    m_title = titleRow.title;
+    m_title->setObjectName(QStringLiteral("projectUpdateTitle"));
+    const QString title = l10n.projectUpdateTitle(m_project.name);
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, contentWidth - 48));
+    m_title->setToolTip(title);
+    m_close = titleRow.close;
+    m_close->setToolTip(l10n.close());
+    connect(m_close, &QToolButton::clicked, this, &ProjectUpdateDialog::closeDialog);
+    column->addLayout(titleRow.layout);
+
+    m_text = new QPlainTextEdit(content);
+    m_text->setObjectName(QStringLiteral("projectUpdateText"));
+    m_text->setPlaceholderText(l10n.projectUpdateHint());
+    m_text->setTabChangesFocus(true);
+    new AutoDirection(m_text);
+    const int line = m_text->fontMetrics().lineSpacing();
+    m_text->setMinimumHeight(line * 3 + 24);
+    m_text->setMaximumHeight(line * 6 + 24);
+    column->addWidget(m_text);
+
+    m_attached = new QWidget(content);
+    auto* attached = new QHBoxLayout(m_attached);
+    attached->setContentsMargins(0, 0, 0, 0);
+    attached->setSpacing(6);
+    m_playHost = new QVBoxLayout;
+    m_playHost->setContentsMargins(0, 0, 0, 0);
+    attached->addLayout(m_playHost);
+    auto* attachedText = new QLabel(l10n.projectUpdateVoiceAttached(), m_attached);
+    attachedText->setTextFormat(Qt::PlainText);
+    attachedText->setObjectName(QStringLiteral("secondaryText"));
+    attachedText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
+    attached->addWidget(attachedText, 1);
+    m_removeRecording = new QToolButton(m_attached);
+    m_removeRecording->setAutoRaise(true);
+    m_removeRecording->setIcon(makeIcon(Icon::close, AppColors::neutral500(), 14));
+    m_removeRecording->setToolTip(l10n.projectUpdateRemoveRecording());
+    connect(m_removeRecording, &QToolButton::clicked, this, [this] {
+        m_mediaId.reset();
+        refresh();
+    });
+    attached->addWidget(m_removeRecording);
+    column->addWidget(m_attached);
+
+    auto* controlsRow = new QHBoxLayout;
+    auto* controls = new QWidget(content);
+    auto* flow = new FlowLayout(controls, 0, 8, 6);
+    m_openProject = new QPushButton(l10n.projectUpdateOpenProject(), controls);
+    m_openProject->setObjectName(QStringLiteral("textButton"));
+    m_openProject->setIcon(shapeIcon(voiceIcons::openFolder, AppColors::current().accent, 18));
+    connect(m_openProject, &QPushButton::clicked, this, &ProjectUpdateDialog::openProject);
+    flow->addWidget(m_openProject);
+    m_transcribing = new QWidget(controls);
+    auto* transcribing = new QHBoxLayout(m_transcribing);
+    transcribing->setContentsMargins(4, 0, 4, 0);
+    transcribing->addWidget(new ProgressCircle(16, m_transcribing));
+    auto* transcribingText = new QLabel(l10n.projectUpdateTranscribing(), m_transcribing);
+    transcribingText->setTextFormat(Qt::PlainText);
+    transcribing->addWidget(transcribingText);
+    flow->addWidget(m_transcribing);
+    m_record = new QPushButton(controls);
+    m_record->setObjectName(QStringLiteral("projectUpdateRecord"));
+    m_record->setCursor(Qt::PointingHandCursor);
+    connect(m_record, &QPushButton::clicked, this, [this] {
+        if (m_rec == Rec::recording)
+            stopRecording();
+        else
+            startRecording();
+    });
+    flow->addWidget(m_record);
+    m_discard = new QPushButton(l10n.voiceDiscard(), controls);
+    m_discard->setObjectName(QStringLiteral("textButton"));
+    connect(m_discard, &QPushButton::clicked, this, &ProjectUpdateDialog::discard);
+    flow->addWidget(m_discard);
+    controlsRow->addWidget(controls, 1);
+    m_post = new QPushButton(l10n.projectPostUpdate(), content);
+    m_post->setObjectName(QStringLiteral("filledButton"));
+    connect(m_post, &QPushButton::clicked, this, &ProjectUpdateDialog::post);
+    controlsRow->addWidget(m_post, 0, Qt::AlignTop);
+    column->addLayout(controlsRow);
+
+    m_listening = new QLabel(l10n.projectUpdateListening(), content);
+    m_listening->setTextFormat(Qt::PlainText);
+    m_listening->setWordWrap(true);
+    m_listening->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::neutral500().name()));
+    column->addWidget(m_listening);
+    m_errorLabel = new QLabel(content);
+    m_errorLabel->setObjectName(QStringLiteral("projectUpdateError"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(errorRed.name()));
+    column->addWidget(m_errorLabel);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->setMinimumWidth(contentWidth + 4);
+    page->addWidget(scroll);
+    m_text->setFocus();
+    refresh();
+}
+
+ProjectUpdateDialog::~ProjectUpdateDialog()
+{
+    if (m_tick)
+        m_tick->stop();
+    // A recording cut short by closing the dialog is of no use to anyone.
+    const bool cut = m_rec == Rec::recording && !m_dictating;
+    const std::optional<QString> path = m_recorder->currentPath();
+    m_recorder->dispose();
+    if (cut && path)
+        QFile::remove(*path);
+}
+
+bool ProjectUpdateDialog::onDevice() const
+{
+    return m_providers.settings.speechEngine() == domain::SpeechEngine::device;
+}
+
+void ProjectUpdateDialog::startRecording()
+{
+    if (m_rec != Rec::idle || m_starting)
+        return;
+    m_starting = true;
+    const auto failed = [this](std::exception_ptr error) {
+        m_starting = false;
+        setError(api::ApiClient::describe(error));
+    };
+    continueOn(
+        this, m_recorder->hasPermission(),
+        [this, failed](bool permitted) {
+            const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+            if (!permitted) {
+                m_starting = false;
+                setError(l10n.voiceMicDenied());
+                return;
+            }
+            if (onDevice()) {
+                const QString base = m_text->toPlainText();
+                QPointer<ProjectUpdateDialog> self(this);
+                auto onWords = [self, base](const QString& words) {
+                    if (self && self->isVisible())
+                        self->m_text->setPlainText(base.isEmpty() ? words : base + QLatin1Char('\n') + words);
+                };
+                continueOn(
+                    this, m_dictation->start(onWords),
+                    [this](bool available) {
+                        m_starting = false;
+                        if (!available) {
+                            setError(m_providers.localizationProvider.read().l10n().voiceSttUnavailable());
+                            return;
+                        }
+                        m_dictating = true;
+                        beginCapture();
+                    },
+                    failed);
+                return;
+            }
+            continueOn(
+                this, m_recorder->start(),
+                [this] {
+                    m_starting = false;
+                    m_dictating = false;
+                    beginCapture();
+                },
+                failed);
+        },
+        failed);
+}
+
+void ProjectUpdateDialog::beginCapture()
+{
+    m_rec = Rec::recording;
+    m_seconds = 0;
+    m_error.reset();
+    m_tick = m_providers.timers().create();
+    m_tick->setRepeating(true);
+    m_tick->start(std::chrono::seconds(1), [this] {
+        ++m_seconds;
+        refresh();
+    });
+    refresh();
+}
+
+void ProjectUpdateDialog::stopRecording()
+{
+    if (m_rec != Rec::recording)
+        return;
+    m_tick->stop();
+    if (m_dictating) {
+        m_dictation->stop();
+        m_rec = Rec::idle;
+        refresh();
+        return;
+    }
+    m_rec = Rec::uploading;
+    refresh();
+    continueOn(
+        this, m_recorder->stop(),
+        [this](const std::optional<VoiceRecording>& recording) {
+            if (!recording) {
+                m_rec = Rec::idle;
+                refresh();
+                return;
+            }
+            uploadRecording(recording->path, recording->durationMs);
+        },
+        [this](std::exception_ptr error) { uploadFailed(error); });
+}
+
+void ProjectUpdateDialog::uploadRecording(const QString& path, qint64 durationMs)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto upload =
+        m_providers.apiClientProvider.read().uploadMedia(path, QStringLiteral("audio"), id, durationMs);
+    // The recording is either on the server or not kept for a later try: the file goes either way.
+    const auto removeFile = [path] { QFile::remove(path); };
+    continueOn(
+        this, upload,
+        [this, removeFile](const Json& media) {
+            removeFile();
+            continueOn(
+                this, m_providers.repositoryProvider.read().upsertMedia(media),
+                [this, media](const db::MediaItem&) { attach(media); },
+                [this](std::exception_ptr error) { uploadFailed(error); });
+        },
+        [this, removeFile](std::exception_ptr error) {
+            removeFile();
+            uploadFailed(error);
+        });
+}
+
+void ProjectUpdateDialog::attach(const Json& media)
+{
+    const QString transcript = textField(media, "transcript").trimmed();
+    m_mediaId = textField(media, "id");
+    if (!transcript.isEmpty()) {
+        const QString typed = m_text->toPlainText().trimmed();
+        m_text->setPlainText(typed.isEmpty() ? transcript : typed + QLatin1Char('\n') + transcript);
+    } else if (textField(media, "transcription_status") == QLatin1String("failed")) {
+        m_error = m_providers.localizationProvider.read().l10n().projectUpdateTranscriptionFailed();
+    }
+    m_rec = Rec::idle;
+    refresh();
+}
+
+void ProjectUpdateDialog::uploadFailed(std::exception_ptr error)
+{
+    m_error = api::ApiClient::describe(error);
+    m_rec = Rec::idle;
+    refresh();
+}
+
+void ProjectUpdateDialog::discard()
+{
+    if (m_rec != Rec::recording)
+        return;
+    m_tick->stop();
+    if (m_dictating)
+        m_dictation->cancel();
+    else
+        m_recorder->cancel();
+    m_rec = Rec::idle;
+    refresh();
+}
+
+void ProjectUpdateDialog::post()
+{
+    const QString text = m_text->toPlainText().trimmed();
+    if ((text.isEmpty() && !m_mediaId) || m_posting || m_rec != Rec::idle)
+        return;
+    m_posting = true;
+    refresh();
+    const QString body =
+        text.isEmpty() ? m_providers.localizationProvider.read().l10n().projectUpdateVoiceOnlyBody() : text;
+    const db::Project project = m_project;
+    const std::optional<QString> mediaId = m_mediaId;
+    continueOn(
+        this, m_providers.write([project, body, mediaId](repo::Repository& r) {
+            return r.postProjectUpdate(project, body, mediaId);
+        }),
+        [this](const db::ProjectUpdate&) { accept(); },
+        [this](std::exception_ptr error) {
+            m_posting = false;
+            setError(api::ApiClient::describe(error));
+        });
+}
+
+void ProjectUpdateDialog::openProject()
+{
+    windows::DesktopIntegration* desktop = m_providers.desktopProvider.value();
+    discard();
+    const QString route = QStringLiteral("/project/") + m_project.id;
+    Providers& providers = m_providers;
+    accept();
+    if (desktop)
+        providers.routerProvider.read().push(route);
+    else
+        providers.requestShowMain(route);
+}
+
+void ProjectUpdateDialog::closeDialog()
+{
+    discard();
+    reject();
+}
+
+void ProjectUpdateDialog::setError(std::optional<QString> text)
+{
+    m_error = std::move(text);
+    refresh();
+}
+
+void ProjectUpdateDialog::refreshAttachment()
+{
+    const bool shown = m_mediaId && m_rec != Rec::recording;
+    m_attached->setVisible(shown);
+    if (m_mediaId == m_shownMediaId)
+        return;
+    m_shownMediaId = m_mediaId;
+    while (QLayoutItem* item = m_playHost->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_mediaId)
+        m_playHost->addWidget(new MediaPlayButton(m_providers, *m_mediaId, 22, {}, m_attached));
+}
+
+void ProjectUpdateDialog::refresh()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    refreshAttachment();
+    m_openProject->setVisible(m_offersOpenProject);
+    m_transcribing->setVisible(m_rec == Rec::uploading);
+    m_record->setVisible(m_rec != Rec::uploading);
+    const bool recording = m_rec == Rec::recording;
+    if (recording) {
+        m_record->setText(l10n.projectUpdateStop(elapsedTime(m_seconds)));
+        m_record->setIcon(shapeIcon(voiceIcons::stop, Qt::white, 18));
+        m_record->setStyleSheet(tonalSheet(errorRed, Qt::white));
+    } else {
+        m_record->setText(m_mediaId ? l10n.projectUpdateRecordAgain() : l10n.projectUpdateRecord());
+        m_record->setIcon(makeIcon(Icon::microphone, AppColors::accent700(), 18));
+        m_record->setStyleSheet(tonalSheet(AppColors::accent100(), AppColors::accent700()));
+    }
+    m_discard->setVisible(recording);
+    m_post->setEnabled(!m_posting && m_rec == Rec::idle);
+    m_listening->setVisible(recording && m_dictating);
+    m_errorLabel->setVisible(m_error.has_value());
+    m_errorLabel->setText(m_error.value_or(QString()));
+}
+
+QFuture<void> showProjectUpdateDialog(QWidget* context, Providers& providers, const db::Project& project,
+                                      bool openProjectButton)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto* dialog =
+        new ProjectUpdateDialog(providers, project, openProjectButton, context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    shownDialog() = dialog;
+    QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });
+    dialog->open();
+    return promise->future();
+}
+
+ProjectUpdateDialog* openProjectUpdateDialog()
+{
+    return shownDialog();
+}
+
+} // namespace tavrik::ui

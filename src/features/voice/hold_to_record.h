@@ -1,0 +1,83 @@
+#pragma once
+
+#include "features/voice/hold_banner.h"
+#include "features/voice/voice_target.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+
+namespace tavrik {
+class Providers;
+class Timer;
+} // namespace tavrik
+
+namespace tavrik::ui {
+
+class DeviceStt;
+class VoiceRecorder;
+
+// Lets a long press on a microphone button record without opening anything first: a banner shows the
+// time while the button is held, sliding left past the line discards, and the release hands the
+// capture to the voice sheet. A tap keeps the button's own meaning. Without a target it does nothing.
+class HoldToRecord final : public QObject {
+    Q_OBJECT
+public:
+    // Left of this many logical pixels from where the hold began, a release discards.
+    static constexpr int cancelOffset = -80;
+    // How long dictation may still deliver words after it was stopped.
+    static constexpr std::chrono::milliseconds lateWordsWait{300};
+
+    HoldToRecord(Providers& providers, QAbstractButton* button, std::optional<VoiceTarget> target = {});
+    ~HoldToRecord() override;
+
+    void setTarget(std::optional<VoiceTarget> target) { m_target = std::move(target); }
+    const std::optional<VoiceTarget>& target() const { return m_target; }
+    bool isRecording() const { return m_recording; }
+    HoldBanner* banner() const { return m_banner; }
+
+    // The steps of the gesture; the button's mouse events call them.
+    void begin();
+    void move(qreal offset);
+    void end();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void captureStarted();
+    void discard();
+    void finishDictation();
+    void finishRecording();
+    void setBanner(HoldBannerState state);
+    void removeBanner();
+    void toast(const QString& text);
+    bool dictationEngine() const;
+
+    Providers& m_providers;
+    QPointer<QAbstractButton> m_button;
+    std::optional<VoiceTarget> m_target;
+    std::unique_ptr<VoiceRecorder> m_recorder;
+    std::unique_ptr<DeviceStt> m_dictation;
+    std::unique_ptr<Timer> m_pressTimer;
+    std::unique_ptr<Timer> m_tick;
+    std::unique_ptr<Timer> m_lateWords;
+    QPointer<HoldBanner> m_banner;
+    HoldBannerState m_state;
+    QString m_words;
+    QPoint m_origin;
+    bool m_pressed = false;
+    bool m_longPress = false;
+    bool m_beginning = false;
+    bool m_releasedWhileBeginning = false;
+    bool m_recording = false;
+    bool m_dictating = false;
+};
+
+} // namespace tavrik::ui

@@ -1,0 +1,81 @@
+#include "features/voice/voice_mic_button.h"
+
+#include "core/theme/app_colors.h"
+#include "features/motion/motion_environment.h"
+#include "features/motion/reduced_motion.h"
+#include "features/shared/icons.h"
+#include "features/voice/voice_icons.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace tavrik::ui {
+
+namespace {
+
+const QColor recordingRed(0xE5, 0x39, 0x35);
+
+bool motionReduced()
+{
+    const ReducedMotion* reduced = motionEnvironment().reducedMotion;
+    return reduced && reduced->isReduced();
+}
+
+} // namespace
+
+VoiceMicButton::VoiceMicButton(QWidget* parent)
+    : QAbstractButton(parent)
+    , m_fade(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("voiceMicButton"));
+    setFixedSize(diameter, diameter);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    m_colour = lookColour();
+    m_fade->setDuration(fadeMs);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_colour = value.value<QColor>();
+        update();
+    });
+}
+
+QColor VoiceMicButton::lookColour() const
+{
+    return m_recording ? recordingRed : AppColors::current().accent;
+}
+
+void VoiceMicButton::setRecording(bool recording)
+{
+    if (recording == m_recording)
+        return;
+    m_recording = recording;
+    m_fade->stop();
+    if (motionReduced() || !isVisible()) {
+        m_colour = lookColour();
+        update();
+        return;
+    }
+    m_fade->setStartValue(m_colour);
+    m_fade->setEndValue(lookColour());
+    m_fade->start();
+}
+
+void VoiceMicButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_colour);
+    painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(AppColors::accent700(), 2));
+        painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
+    }
+    const QPixmap icon = m_recording ? shapePixmap(voiceIcons::stop, Qt::white, iconSize, devicePixelRatioF())
+                                     : iconPixmap(Icon::microphone, Qt::white, iconSize, devicePixelRatioF());
+    const QPoint corner((width() - iconSize) / 2, (height() - iconSize) / 2);
+    painter.drawPixmap(corner, icon);
+}
+
+} // namespace tavrik::ui

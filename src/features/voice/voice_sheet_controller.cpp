@@ -1,0 +1,468 @@
+#include "features/voice/voice_sheet_controller.h"
+
+#include "data/domain/title_cut.h"
+#include "data/repository/repository_support.h"
+#include "features/voice/device_stt.h"
+#include "features/voice/voice_recorder.h"
+#include "l10n/gen/app_localizations.h"
+#include "platform/continue_on.h"
+#include "providers.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QUuid>
+
+namespace tavrik::ui {
+
+namespace {
+
+constexpr qsizetype noteTitleLimit = 60;
+constexpr qsizetype noteTitleKeep = 57;
+
+std::optional<qint64> sentDuration(qint64 durationMs)
+{
+    if (durationMs >= 1)
+        return durationMs;
+    return std::nullopt;
+}
+
+} // namespace
+
+VoiceSheetController::VoiceSheetController(Providers& providers, VoiceTarget target,
+                                           VoiceSheetOpening opening, QObject* parent)
+    : QObject(parent)
+    , m_providers(providers)
+    , m_target(std::move(target))
+    , m_recorder(providers.makeVoiceRecorder())
+    , m_dictation(providers.makeDeviceStt())
+    , m_recordingPath(std::move(opening.audioPath))
+    , m_ownsRecording(opening.ownsAudioFile)
+{
+    connect(m_recorder.get(), &VoiceRecorder::interrupted, this, &VoiceSheetController::onInterrupted);
+    if (opening.transcript) {
+        m_transcript = *opening.transcript;
+        m_stage = VoiceStage::review;
+    }
+}
+
+VoiceSheetController::~VoiceSheetController()
+{
+    if (m_tick)
+        m_tick->stop();
+    // A recording cut short by closing the sheet is of no use to anyone.
+    const bool recordingCut = m_stage == VoiceStage::recording && !m_dictating;
+    const std::optional<QString> cutPath = m_recorder->currentPath();
+    m_recorder->dispose();
+    if (recordingCut && cutPath)
+        QFile::remove(*cutPath);
+}
+
+bool VoiceSheetController::onDevice() const
+{
+    return m_providers.settings.speechEngine() == domain::SpeechEngine::device;
+}
+
+QString VoiceSheetController::hint() const
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    switch (m_stage) {
+    case VoiceStage::idle:
+        return onDevice() ? l10n.voiceSheetHintIdleDevice() : l10n.voiceSheetHintIdleServer();
+    case VoiceStage::recording:
+        return m_dictating ? l10n.voiceSheetHintListening() : l10n.voiceSheetHintRecording();
+    case VoiceStage::uploading:
+        return l10n.voiceSheetHintUploading();
+    case VoiceStage::review:
+        return l10n.voiceSheetHintReview();
+    case VoiceStage::extracting:
+        return l10n.voiceSheetHintExtracting();
+    }
+    return {};
+}
+
+bool VoiceSheetController::canExtract() const
+{
+    return !m_transcript.trimmed().isEmpty();
+}
+
+bool VoiceSheetController::offersSaveForLater() const
+{
+    return m_error && !m_mediaId && m_recordingPath && !m_target.isNote && m_target.listId;
+}
+
+QString VoiceSheetController::saveLabel() const
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    if (m_target.isNote)
+        return l10n.voiceSheetAddNote();
+    if (!m_extracted || m_ticked.isEmpty())
+        return l10n.voiceSheetAddTask();
+    return l10n.voiceSheetAddTasks(int(m_ticked.size()));
+}
+
+void VoiceSheetController::setTranscript(const QString& text)
+{
+    if (text == m_transcript)
+        return;
+    m_transcript = text;
+    emit changed();
+}
+
+void VoiceSheetController::toggleTicked(int index)
+{
+    if (!m_extracted || index < 0 || index >= int(m_extracted->size()))
+        return;
+    if (!m_ticked.remove(index))
+        m_ticked.insert(index);
+    emit changed();
+}
+
+void VoiceSheetController::start()
+{
+    if (m_stage != VoiceStage::idle || m_starting)
+        return;
+    m_starting = true;
+    const auto failed = [this](std::exception_ptr error) { failStarting(error); };
+    continueOn(
+        this, m_recorder->hasPermission(),
+        [this, failed](bool permitted) {
+            const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+            if (!permitted) {
+                m_starting = false;
+                setError(l10n.voiceMicDenied());
+                return;
+            }
+            if (onDevice()) {
+                QPointer<VoiceSheetController> self(this);
+                auto onWords = [self](const QString& words) {
+                    if (self && self->m_dictating)
+                        self->replaceTranscript(words);
+                };
+                continueOn(
+                    this, m_dictation->start(onWords),
+                    [this](bool available) {
+                        m_starting = false;
+                        if (!available) {
+                            setError(m_providers.localizationProvider.read().l10n().voiceSttUnavailable());
+                            return;
+                        }
+                        m_dictating = true;
+                        beginCapture();
+                    },
+                    failed);
+                return;
+            }
+            continueOn(
+                this, m_recorder->start(),
+                [this] {
+                    m_starting = false;
+                    m_dictating = false;
+                    beginCapture();
+                },
+                failed);
+        },
+        failed);
+}
+
+void VoiceSheetController::failStarting(std::exception_ptr error)
+{
+    m_starting = false;
+    setError(api::ApiClient::describe(error));
+}
+
+void VoiceSheetController::beginCapture()
+{
+    m_seconds = 0;
+    m_error.reset();
+    m_tick = m_providers.timers().create();
+    m_tick->setRepeating(true);
+    m_tick->start(std::chrono::seconds(1), [this] {
+        ++m_seconds;
+        emit changed();
+    });
+    setStage(VoiceStage::recording);
+}
+
+void VoiceSheetController::stop()
+{
+    if (m_stage != VoiceStage::recording)
+        return;
+    m_tick->stop();
+    if (m_dictating) {
+        m_dictation->stop();
+        setStage(VoiceStage::review);
+        return;
+    }
+    // Nothing else may start while the recorder finishes its file.
+    setStage(VoiceStage::uploading);
+    continueOn(
+        this, m_recorder->stop(),
+        [this](const std::optional<VoiceRecording>& recording) {
+            if (!recording) {
+                setStage(VoiceStage::idle);
+                return;
+            }
+            // A new recording replaces one whose upload failed; ours is not needed any more.
+            if (m_ownsRecording && m_recordingPath && *m_recordingPath != recording->path)
+                QFile::remove(*m_recordingPath);
+            m_recordingPath = recording->path;
+            m_ownsRecording = true;
+            m_durationMs = recording->durationMs;
+            upload();
+        },
+        [this](std::exception_ptr error) {
+            m_error = api::ApiClient::describe(error);
+            setStage(VoiceStage::idle);
+        });
+}
+
+void VoiceSheetController::discard()
+{
+    if (m_stage != VoiceStage::recording)
+        return;
+    m_tick->stop();
+    if (m_dictating) {
+        m_dictation->cancel();
+        replaceTranscript({});
+    } else {
+        m_recorder->cancel();
+    }
+    setStage(VoiceStage::idle);
+}
+
+void VoiceSheetController::onInterrupted()
+{
+    if (m_stage != VoiceStage::recording || m_dictating)
+        return;
+    m_tick->stop();
+    m_error = m_providers.localizationProvider.read().l10n().voiceRecordingInterrupted();
+    setStage(VoiceStage::idle);
+}
+
+void VoiceSheetController::upload()
+{
+    if (!m_recordingPath)
+        return;
+    m_error.reset();
+    setStage(VoiceStage::uploading);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    continueOn(
+        this,
+        m_providers.apiClientProvider.read().uploadMedia(*m_recordingPath, QStringLiteral("audio"), id,
+                                                         sentDuration(m_durationMs)),
+        [this](const Json& media) {
+            continueOn(
+                this, m_providers.repositoryProvider.read().upsertMedia(media),
+                [this, media](const db::MediaItem&) { uploaded(media); },
+                [this](std::exception_ptr error) {
+                    m_error = api::ApiClient::describe(error);
+                    setStage(VoiceStage::idle);
+                });
+        },
+        [this](std::exception_ptr error) {
+            m_error = api::ApiClient::describe(error);
+            setStage(VoiceStage::idle);
+        });
+}
+
+void VoiceSheetController::uploaded(const Json& media)
+{
+    m_mediaId = textField(media, "id");
+    // The server keeps the recording now; a file of our own is not needed any more.
+    if (m_ownsRecording && m_recordingPath)
+        QFile::remove(*m_recordingPath);
+    replaceTranscript(textField(media, "transcript"));
+    if (textField(media, "transcription_status") == QLatin1String("failed"))
+        m_error = m_providers.localizationProvider.read().l10n().voiceSheetTranscriptionFailed();
+    setStage(VoiceStage::review);
+}
+
+void VoiceSheetController::retry()
+{
+    if (!m_mediaId) {
+        upload();
+        return;
+    }
+    setStage(VoiceStage::uploading);
+    const auto failed = [this](std::exception_ptr error) {
+        m_error = api::ApiClient::describe(error);
+        setStage(VoiceStage::review);
+    };
+    continueOn(
+        this, m_providers.apiClientProvider.read().retranscribe(*m_mediaId),
+        [this, failed](const Json& media) {
+            continueOn(
+                this, m_providers.repositoryProvider.read().upsertMedia(media),
+                [this, media](const db::MediaItem&) {
+                    replaceTranscript(textField(media, "transcript"));
+                    if (textField(media, "transcription_status") == QLatin1String("failed"))
+                        m_error = m_providers.localizationProvider.read().l10n().voiceSheetStillFailing();
+                    else
+                        m_error.reset();
+                    setStage(VoiceStage::review);
+                },
+                failed);
+        },
+        failed);
+}
+
+void VoiceSheetController::extract()
+{
+    if (m_stage != VoiceStage::review || !canExtract() || m_target.isNote)
+        return;
+    m_error.reset();
+    setStage(VoiceStage::extracting);
+    continueOn(
+        this, m_providers.apiClientProvider.read().extractTasks(m_transcript),
+        [this](const std::vector<Json>& tasks) {
+            m_extracted = tasks;
+            m_ticked.clear();
+            for (int i = 0; i < int(tasks.size()); ++i)
+                m_ticked.insert(i);
+            if (tasks.empty())
+                m_error = m_providers.localizationProvider.read().l10n().voiceSheetNoTasks();
+            setStage(VoiceStage::review);
+        },
+        [this](std::exception_ptr error) {
+            m_error = api::ApiClient::describe(error);
+            setStage(VoiceStage::review);
+        });
+}
+
+void VoiceSheetController::save()
+{
+    const QString text = m_transcript.trimmed();
+    if (text.isEmpty() || m_saving || m_stage != VoiceStage::review)
+        return;
+    m_saving = true;
+    const auto stayOpen = [this](std::exception_ptr) { m_saving = false; };
+    if (m_target.isNote) {
+        repo::NewNote note;
+        note.body = text;
+        note.isVoice = true;
+        note.mediaId = m_mediaId;
+        const QString title = domain::cutTitle(domain::firstLine(text), noteTitleLimit, noteTitleKeep);
+        continueOn(
+            this, m_providers.write([title, note](repo::Repository& r) { return r.createNote(title, note); }),
+            [this](const db::Note& created) {
+                Providers& providers = m_providers;
+                emit finished();
+                providers.routerProvider.read().push(QStringLiteral("/note/") + created.id);
+            },
+            stayOpen);
+        return;
+    }
+    if (!m_target.listId) {
+        m_saving = false;
+        return;
+    }
+    scheduledDateFor(*m_target.listId, [this](std::optional<QDateTime> date) { saveTasks(date); });
+}
+
+void VoiceSheetController::scheduledDateFor(const QString& listId,
+                                            std::function<void(std::optional<QDateTime>)> then)
+{
+    continueOn(
+        this, m_providers.repositoryProvider.read().mainList(),
+        [this, listId, then](const std::optional<db::TaskList>& main) {
+            if (main && main->id == listId)
+                then(repo::dateOnly(m_providers.clock().now()));
+            else
+                then(std::nullopt);
+        },
+        [this](std::exception_ptr) { m_saving = false; });
+}
+
+void VoiceSheetController::saveTasks(const std::optional<QDateTime>& date)
+{
+    auto order = std::make_shared<std::vector<int>>();
+    if (m_extracted) {
+        for (int i = 0; i < int(m_extracted->size()); ++i)
+            if (m_ticked.contains(i))
+                order->push_back(i);
+    }
+    writeTask(order, 0, date);
+}
+
+void VoiceSheetController::writeTask(std::shared_ptr<std::vector<int>> order, size_t next,
+                                     std::optional<QDateTime> date)
+{
+    const QString text = m_transcript.trimmed();
+    const bool single = order->empty();
+    if (!single && next >= order->size()) {
+        emit finished();
+        return;
+    }
+    QString title = text;
+    repo::NewTask task;
+    task.scheduledDate = date;
+    if (!single)
+        title = textField((*m_extracted)[size_t((*order)[next])], "title");
+    if (next == 0) {
+        task.type = QStringLiteral("voice");
+        task.mediaId = m_mediaId;
+        task.transcript = text;
+    }
+    const QString listId = *m_target.listId;
+    continueOn(
+        this, m_providers.write([listId, title, task](repo::Repository& r) {
+            return r.createTask(listId, title, task);
+        }),
+        [this, order, next, date, single](const db::Task&) {
+            if (single)
+                emit finished();
+            else
+                writeTask(order, next + 1, date);
+        },
+        [this](std::exception_ptr) { m_saving = false; });
+}
+
+void VoiceSheetController::saveForLater()
+{
+    if (!m_target.listId || m_target.isNote || !m_recordingPath || m_saving)
+        return;
+    m_saving = true;
+    scheduledDateFor(*m_target.listId, [this](std::optional<QDateTime> date) { queueForLater(date); });
+}
+
+void VoiceSheetController::queueForLater(const std::optional<QDateTime>& date)
+{
+    repo::NewTask task;
+    task.type = QStringLiteral("voice");
+    task.scheduledDate = date;
+    const QString listId = *m_target.listId;
+    const QString path = *m_recordingPath;
+    const std::optional<qint64> duration = sentDuration(m_durationMs);
+    const auto stayOpen = [this](std::exception_ptr) { m_saving = false; };
+    continueOn(
+        this, m_providers.write([listId, task](repo::Repository& r) {
+            return r.createTask(listId, QString::fromLatin1(media::PendingUploads::placeholderTitle), task);
+        }),
+        [this, path, duration, stayOpen](const db::Task& created) {
+            continueOn(
+                this, m_providers.pendingUploadsProvider.read().add(path, duration, created.id),
+                [this] { emit finished(); }, stayOpen);
+        },
+        stayOpen);
+}
+
+void VoiceSheetController::setStage(VoiceStage stage)
+{
+    m_stage = stage;
+    emit changed();
+}
+
+void VoiceSheetController::setError(std::optional<QString> text)
+{
+    m_error = std::move(text);
+    emit changed();
+}
+
+void VoiceSheetController::replaceTranscript(const QString& text)
+{
+    m_transcript = text;
+    emit transcriptReplaced(text);
+    emit changed();
+}
+
+} // namespace tavrik::ui

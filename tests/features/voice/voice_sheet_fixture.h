@@ -1,0 +1,161 @@
+#pragma once
+
+#include "async.h"
+#include "fake_clock.h"
+#include "fake_timers.h"
+#include "fake_voice.h"
+#include "memory_secure_store.h"
+#include "providers.h"
+#include "test_server/test_server.h"
+
+#include "data/repository/repository_support.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shared/toast.h"
+#include "features/voice/voice_mic_button.h"
+#include "features/voice/voice_sheet.h"
+#include "platform/sql/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace tavrik::test {
+
+// A signed-in window's container over the local test server, with the microphone and the recognizer
+// replaced by fakes, virtual timers and clock, and recordings written to a folder of the test's own.
+class VoiceFixture : public testing::Test {
+protected:
+    VoiceFixture()
+    {
+        clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+        server.start();
+        const auto user = server.createSignedInUser("ana@example.org");
+        secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
+        secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
+        ProviderOverrides overrides;
+        overrides.openDatabase = [this] {
+            return std::make_unique<db::AppDatabase>(dir.filePath(QStringLiteral("tavrik.db")));
+        };
+        overrides.makeApiClient = [this] {
+            return std::make_unique<api::ApiClient>(api::ApiClient::Options{
+                .serverUrl = QString::fromStdString(server.origin()), .secureStore = &secureStore});
+        };
+        overrides.timers = &timers;
+        overrides.clock = &clock;
+        overrides.mediaFolder = dir.filePath(QStringLiteral("media"));
+        overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
+        overrides.makeAudioRecorder = [this] {
+            auto made = std::make_unique<FakeAudioRecorder>(microphone);
+            lastMicrophone = made.get();
+            return made;
+        };
+        overrides.speechRecognizer = &recognizer;
+        overrides.recordingsFolder = recordingsFolder();
+        providers = std::make_unique<Providers>(overrides);
+        await(providers->apiClientProvider.read().loadTokens());
+        window.resize(720, 640);
+        window.show();
+    }
+    ~VoiceFixture() override
+    {
+        // One at a time: a button that goes takes its hold banner with it.
+        while (auto* child = window.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+        providers.reset();
+        drainEvents();
+        server.stop();
+    }
+
+    QString recordingsFolder() const { return dir.filePath(QStringLiteral("recordings")); }
+    QStringList recordings() const { return QDir(recordingsFolder()).entryList(QDir::Files); }
+    repo::Repository& repository() { return providers->repositoryProvider.read(); }
+    void useDeviceEngine() { providers->settings.setSpeechEngine(domain::SpeechEngine::device); }
+
+    db::TaskList makeList(const QString& name, bool isMain = false)
+    {
+        db::TaskList list = await(repository().createList(name));
+        if (isMain) {
+            list.isMain = true;
+            await(repository().updateList(list));
+        }
+        return list;
+    }
+    std::vector<db::Task> tasksOf(const QString& listId)
+    {
+        return await(providers->databaseProvider.read().run([listId](sql::Connection& c) {
+            return sql::select<db::TasksTable>(c, QStringLiteral("WHERE list_id = ? ORDER BY position"),
+                                               {listId});
+        }));
+    }
+    std::vector<db::Note> notes()
+    {
+        return await(providers->databaseProvider.read().run(
+            [](sql::Connection& c) { return sql::select<db::NotesTable>(c); }));
+    }
+    std::optional<db::MediaItem> storedMedia(const QString& id)
+    {
+        return await(providers->databaseProvider.read().run(
+            [id](sql::Connection& c) { return sql::selectById<db::MediaItemsTable>(c, id); }));
+    }
+    QString queuedUploads()
+    {
+        return await(providers->databaseProvider.read().getValue(
+                         QString::fromLatin1(media::PendingUploads::storageKey)))
+            .value_or(QString());
+    }
+    // An audio file of the user's own, as a share would hand it over.
+    QString userAudioFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("shared.m4a"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("shared audio");
+        return path;
+    }
+
+    ui::VoiceSheet* open(const ui::VoiceTarget& target)
+    {
+        ui::showVoiceSheet(&window, *providers, target);
+        return sheet();
+    }
+    ui::VoiceSheet* sheet() { return ui::openVoiceSheet(&window); }
+    bool sheetClosed()
+    {
+        return waitUntil([this] { return ui::BottomSheet::openOver(&window) == nullptr; });
+    }
+    bool reachesStage(ui::VoiceStage stage)
+    {
+        return waitUntil([this, stage] { return sheet() && sheet()->controller().stage() == stage; });
+    }
+    QString toastText()
+    {
+        ui::Toast* toast = ui::Toast::current(&window);
+        return toast ? toast->text() : QString();
+    }
+    // Records for that long through the sheet's microphone and stops.
+    void recordFor(int seconds)
+    {
+        sheet()->micButton()->click();
+        ASSERT_TRUE(reachesStage(ui::VoiceStage::recording));
+        clock.advanceSecs(seconds);
+        timers.advance(std::chrono::seconds(seconds));
+        sheet()->micButton()->click();
+    }
+
+    QTemporaryDir dir;
+    testserver::TestServer server;
+    MemorySecureStore secureStore;
+    FakeClock clock;
+    FakeTimerFactory timers;
+    std::shared_ptr<FakeAudioRecorder::Script> microphone = std::make_shared<FakeAudioRecorder::Script>();
+    // The platform recorder made last; it lives as long as the view that asked for it.
+    FakeAudioRecorder* lastMicrophone = nullptr;
+    FakeSpeechRecognizer recognizer;
+    std::unique_ptr<Providers> providers;
+    QWidget window;
+};
+
+} // namespace tavrik::test
