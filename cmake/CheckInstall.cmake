@@ -17,7 +17,7 @@ foreach(path ${PREFIX}/bin/tavrik ${entry} ${PREFIX}/share/icons/hicolor/scalabl
 endforeach()
 
 file(STRINGS ${entry} lines)
-foreach(expected "Icon=${APP_ID}" "Exec=tavrik" "Type=Application")
+foreach(expected "Icon=${APP_ID}" "Exec=tavrik %F" "Type=Application")
     if(NOT expected IN_LIST lines)
         message(FATAL_ERROR "${entry} lacks '${expected}'")
     endif()
