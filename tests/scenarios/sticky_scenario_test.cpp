@@ -172,8 +172,9 @@ TEST_F(StickyScenarioTest, StickyNotesFollowTheMainWindowReopenWhereTheyWereAndC
     EXPECT_EQ(list->geometry(), QRect(140, 90, 280, 330)) << "reopened where it was";
     note = sticky(QStringLiteral("note:") + trip.id);
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(qobject_cast<windows::NoteSticky*>(note->content())->editor()->toPlainText(),
-              u"Pack the charger and the passport");
+    auto* noteEditor = qobject_cast<windows::NoteSticky*>(note->content())->editor();
+    EXPECT_TRUE(test::waitUntil([&] { return noteEditor->toPlainText() == u"Pack the charger and the passport"; }))
+        << noteEditor->toPlainText().toStdString();
 
     // Unpinned, it no longer stays on top; the others still do.
     ASSERT_TRUE(list->pinned());
