@@ -8,6 +8,7 @@
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
 #include "features/voice/device_stt.h"
+#include "features/voice/voice_capture_start.h"
 #include "features/voice/elapsed_time.h"
 #include "features/voice/voice_icons.h"
 #include "features/voice/voice_recorder.h"
@@ -209,44 +210,23 @@ void ProjectUpdateDialog::startRecording()
         m_starting = false;
         setError(api::ApiClient::describe(error));
     };
-    continueOn(
-        this, m_recorder->hasPermission(),
-        [this, failed](bool permitted) {
+    const QString base = m_text->toPlainText();
+    QPointer<ProjectUpdateDialog> self(this);
+    auto onWords = [self, base](const QString& words) {
+        if (self && self->isVisible())
+            self->m_text->setPlainText(base.isEmpty() ? words : base + QLatin1Char('\n') + words);
+    };
+    startVoiceCapture(
+        this, *m_recorder, m_dictation.get(), onDevice(), onWords,
+        [this](VoiceCaptureStart how) {
+            m_starting = false;
             const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-            if (!permitted) {
-                m_starting = false;
-                setError(l10n.voiceMicDenied());
-                return;
-            }
-            if (onDevice()) {
-                const QString base = m_text->toPlainText();
-                QPointer<ProjectUpdateDialog> self(this);
-                auto onWords = [self, base](const QString& words) {
-                    if (self && self->isVisible())
-                        self->m_text->setPlainText(base.isEmpty() ? words : base + QLatin1Char('\n') + words);
-                };
-                continueOn(
-                    this, m_dictation->start(onWords),
-                    [this](bool available) {
-                        m_starting = false;
-                        if (!available) {
-                            setError(m_providers.localizationProvider.read().l10n().voiceSttUnavailable());
-                            return;
-                        }
-                        m_dictating = true;
-                        beginCapture();
-                    },
-                    failed);
-                return;
-            }
-            continueOn(
-                this, m_recorder->start(),
-                [this] {
-                    m_starting = false;
-                    m_dictating = false;
-                    beginCapture();
-                },
-                failed);
+            if (how == VoiceCaptureStart::denied)
+                return setError(l10n.voiceMicDenied());
+            if (how == VoiceCaptureStart::unavailable)
+                return setError(l10n.voiceSttUnavailable());
+            m_dictating = how == VoiceCaptureStart::dictating;
+            beginCapture();
         },
         failed);
 }

@@ -1,5 +1,7 @@
 #include "features/voice/hold_to_record.h"
 
+#include "features/voice/voice_capture_start.h"
+
 #include "features/shared/toast.h"
 #include "features/voice/device_stt.h"
 #include "features/voice/voice_recorder.h"
@@ -112,45 +114,26 @@ void HoldToRecord::begin()
     if (!m_recorder)
         m_recorder = m_providers.makeVoiceRecorder();
     const auto failed = [this](std::exception_ptr) { m_beginning = false; };
-    continueOn(
-        this, m_recorder->hasPermission(),
-        [this, failed](bool permitted) {
+    const bool onDevice = dictationEngine();
+    if (onDevice && !m_dictation)
+        m_dictation = m_providers.makeDeviceStt();
+    m_words.clear();
+    QPointer<HoldToRecord> self(this);
+    auto onWords = [self](const QString& words) {
+        if (self)
+            self->m_words = words;
+    };
+    startVoiceCapture(
+        this, *m_recorder, m_dictation.get(), onDevice, onWords,
+        [this](VoiceCaptureStart how) {
             const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-            if (!permitted) {
+            if (how == VoiceCaptureStart::denied || how == VoiceCaptureStart::unavailable) {
                 m_beginning = false;
-                toast(l10n.voiceMicDenied());
+                toast(how == VoiceCaptureStart::denied ? l10n.voiceMicDenied() : l10n.voiceSttUnavailable());
                 return;
             }
-            if (dictationEngine()) {
-                if (!m_dictation)
-                    m_dictation = m_providers.makeDeviceStt();
-                m_words.clear();
-                QPointer<HoldToRecord> self(this);
-                auto onWords = [self](const QString& words) {
-                    if (self)
-                        self->m_words = words;
-                };
-                continueOn(
-                    this, m_dictation->start(onWords),
-                    [this](bool available) {
-                        if (!available) {
-                            m_beginning = false;
-                            toast(m_providers.localizationProvider.read().l10n().voiceSttUnavailable());
-                            return;
-                        }
-                        m_dictating = true;
-                        captureStarted();
-                    },
-                    failed);
-                return;
-            }
-            continueOn(
-                this, m_recorder->start(),
-                [this] {
-                    m_dictating = false;
-                    captureStarted();
-                },
-                failed);
+            m_dictating = how == VoiceCaptureStart::dictating;
+            captureStarted();
         },
         failed);
 }

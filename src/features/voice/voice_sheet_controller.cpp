@@ -1,5 +1,7 @@
 #include "features/voice/voice_sheet_controller.h"
 
+#include "features/voice/voice_capture_start.h"
+
 #include "data/domain/title_cut.h"
 #include "data/repository/repository_support.h"
 #include "features/voice/device_stt.h"
@@ -123,43 +125,22 @@ void VoiceSheetController::start()
         return;
     m_starting = true;
     const auto failed = [this](std::exception_ptr error) { failStarting(error); };
-    continueOn(
-        this, m_recorder->hasPermission(),
-        [this, failed](bool permitted) {
+    QPointer<VoiceSheetController> self(this);
+    auto onWords = [self](const QString& words) {
+        if (self && self->m_dictating)
+            self->replaceTranscript(words);
+    };
+    startVoiceCapture(
+        this, *m_recorder, m_dictation.get(), onDevice(), onWords,
+        [this](VoiceCaptureStart how) {
+            m_starting = false;
             const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-            if (!permitted) {
-                m_starting = false;
-                setError(l10n.voiceMicDenied());
-                return;
-            }
-            if (onDevice()) {
-                QPointer<VoiceSheetController> self(this);
-                auto onWords = [self](const QString& words) {
-                    if (self && self->m_dictating)
-                        self->replaceTranscript(words);
-                };
-                continueOn(
-                    this, m_dictation->start(onWords),
-                    [this](bool available) {
-                        m_starting = false;
-                        if (!available) {
-                            setError(m_providers.localizationProvider.read().l10n().voiceSttUnavailable());
-                            return;
-                        }
-                        m_dictating = true;
-                        beginCapture();
-                    },
-                    failed);
-                return;
-            }
-            continueOn(
-                this, m_recorder->start(),
-                [this] {
-                    m_starting = false;
-                    m_dictating = false;
-                    beginCapture();
-                },
-                failed);
+            if (how == VoiceCaptureStart::denied)
+                return setError(l10n.voiceMicDenied());
+            if (how == VoiceCaptureStart::unavailable)
+                return setError(l10n.voiceSttUnavailable());
+            m_dictating = how == VoiceCaptureStart::dictating;
+            beginCapture();
         },
         failed);
 }
