@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signed_in_overrides.h"
 #include "async.h"
 #include "fake_timers.h"
 #include "memory_secure_store.h"
@@ -47,16 +48,8 @@ protected:
         qputenv("TMPDIR", temp.path().toLocal8Bit());
         server.start();
         user = server.createSignedInUser("ana@example.org");
-        secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
-        secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
-        ProviderOverrides overrides;
-        overrides.openDatabase = [this] {
-            return std::make_unique<db::AppDatabase>(store.filePath(QStringLiteral("tavrik.db")));
-        };
-        overrides.makeApiClient = [this] {
-            return std::make_unique<api::ApiClient>(api::ApiClient::Options{
-                .serverUrl = QString::fromStdString(server.origin()), .secureStore = &secureStore});
-        };
+        ProviderOverrides overrides =
+            test::signedInOverrides(server, user, secureStore, store.filePath(QStringLiteral("tavrik.db")));
         overrides.timers = &timers;
         overrides.mediaFolder = temp.filePath(QStringLiteral("media"));
         overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };

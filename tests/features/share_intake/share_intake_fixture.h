@@ -1,5 +1,6 @@
 #pragma once
 
+#include "signed_in_overrides.h"
 #include "async.h"
 #include "fake_clock.h"
 #include "fake_timers.h"
@@ -25,16 +26,8 @@ protected:
     {
         server.start();
         user = server.createSignedInUser("ana@example.org");
-        secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
-        secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
-        ProviderOverrides overrides;
-        overrides.openDatabase = [this] {
-            return std::make_unique<db::AppDatabase>(store.filePath(QStringLiteral("tavrik.db")));
-        };
-        overrides.makeApiClient = [this] {
-            return std::make_unique<api::ApiClient>(api::ApiClient::Options{
-                .serverUrl = QString::fromStdString(server.origin()), .secureStore = &secureStore});
-        };
+        ProviderOverrides overrides =
+            test::signedInOverrides(server, user, secureStore, store.filePath(QStringLiteral("tavrik.db")));
         overrides.timers = &timers;
         overrides.clock = &clock;
         overrides.mediaFolder = store.filePath(QStringLiteral("media"));
