@@ -38,7 +38,7 @@ signals:
     void interrupted(const QString& reason);
 };
 
-// The system's microphone through Qt Multimedia.
+// The system's microphone, recorded through GStreamer.
 std::unique_ptr<AudioRecorder> makeSystemAudioRecorder();
 
 } // namespace tavrik::voice

@@ -1,5 +1,5 @@
 #include "platform/voice/audio_recorder.h"
-#include "platform/voice/qt_audio_recorder.h"
+#include "platform/voice/gst_audio_recorder.h"
 #include "platform/voice/speech_recognizer.h"
 #include "platform/voice/sphinx_recognizer.h"
 
@@ -7,7 +7,7 @@ namespace tavrik::voice {
 
 std::unique_ptr<AudioRecorder> makeSystemAudioRecorder()
 {
-    return std::make_unique<QtAudioRecorder>();
+    return std::make_unique<GstAudioRecorder>();
 }
 
 SpeechRecognizer& systemSpeechRecognizer()

@@ -62,19 +62,23 @@ TEST_F(RealVoiceTest, SpeechIsRecordedIntoAnMpeg4AudioFileOfItsLengthThatTheLoca
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.mid(4, 4), QByteArray("ftyp"));
     // The stream's description: MPEG-4 audio (0x40, an audio stream 0x15), its average bit rate, and the
-    // decoder's configuration: AAC-LC (object type 2) at 44100 Hz (rate index 4), whatever the input's
-    // rate (the test microphone runs at 48000 Hz).
+    // decoder's configuration: AAC-LC (object type 2) at 44100 Hz (rate index 4) in one channel, whatever
+    // the input's rate and channels (the test microphone runs at 48000 Hz).
     const qsizetype stream = bytes.indexOf(QByteArray("\x40\x15", 2), bytes.indexOf("esds"));
     ASSERT_GT(stream, 0);
     const auto byteAt = [&](qsizetype at) { return quint32(quint8(bytes[at])); };
     const quint32 averageBitRate =
         byteAt(stream + 9) << 24 | byteAt(stream + 10) << 16 | byteAt(stream + 11) << 8 | byteAt(stream + 12);
     EXPECT_NEAR(averageBitRate, 128000, 12800);
-    const qsizetype config = bytes.indexOf(QByteArray("\x05\x02", 2), stream);
-    ASSERT_GT(config, 0);
+    // The decoder's own description follows the stream's 13 bytes; encoders may append extensions to
+    // its first two bytes.
+    ASSERT_EQ(byteAt(stream + 13), 0x05u);
+    ASSERT_GE(byteAt(stream + 14), 2u);
+    const qsizetype config = stream + 13;
     const quint32 audioConfig = byteAt(config + 2) << 8 | byteAt(config + 3);
     EXPECT_EQ(audioConfig >> 11, 2u);
     EXPECT_EQ((audioConfig >> 7) & 0xF, 4u);
+    EXPECT_EQ((audioConfig >> 3) & 0xF, 1u);
     const auto duration = await(audio::probeAudioDuration(done->path));
     ASSERT_TRUE(duration);
     // The file holds what was heard between start and stop, give or take the encoder's frames.
