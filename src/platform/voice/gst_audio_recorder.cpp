@@ -6,13 +6,18 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <gst/gst.h>
 
 #include <mutex>
 
 namespace tavrik::voice {
+
 namespace {
+
+// How long a stopped recording may take to finish its file.
+constexpr std::chrono::seconds stopLimit{10};
 
 template <class T>
 void failPromise(std::shared_ptr<QPromise<T>>& promise, const QString& reason)
@@ -139,6 +144,11 @@ QFuture<std::optional<QString>> GstAudioRecorder::stop()
     // The end of the stream lets the muxer write the file's index; the file is complete once it has
     // reached the sink.
     gst_element_send_event(m_pipeline, gst_event_new_eos());
+    // A source that stops sending without an error would keep the end from ever reaching the sink.
+    QTimer::singleShot(stopLimit, this, [this, waiting = std::weak_ptr(m_stopping)] {
+        if (!waiting.expired() && waiting.lock() == m_stopping)
+            onError(QStringLiteral("the recording did not finish"));
+    });
     return stopped;
 }
 
