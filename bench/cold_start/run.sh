@@ -5,7 +5,9 @@
 # several runs of each and the application's resident memory after start.
 #
 #   bench/cold_start/run.sh [runs] [tasks]   (default 9 runs of 10,000 tasks; the build in build/ is
-#                                              used, or made; TAVRIK_BENCH_APP names another binary)
+#                                              used, or made; TAVRIK_BENCH_APP names another binary;
+#                                              TAVRIK_BENCH_BASELINE names one to time beside it,
+#                                              interleaved, over the same store)
 set -euo pipefail
 repo_root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$repo_root/scripts/env.sh"
@@ -78,10 +80,12 @@ INSERT INTO key_values (key, value) VALUES ('onboarded', '1');
 SQL
 
 # The server address is closed: the start-up sync fails as offline and keeps the store.
-app_times=() bare_times=()
+baseline=${TAVRIK_BENCH_BASELINE:-}
+app_times=() bare_times=() baseline_times=()
 for _ in $(seq "$runs"); do
     bare_times+=("$(first_frame_ms "$bare")")
     app_times+=("$(frame=rows first_frame_ms "$app")")
+    [ -z "$baseline" ] || baseline_times+=("$(frame=rows first_frame_ms "$baseline")")
 done
 rss=$(frame=rows report_first_frame "$app" | awk '/^VmRSS/ {print $2, $3}')
 tasks=$(sqlite3 "$store" "SELECT count(*) FROM tasks")
@@ -95,3 +99,7 @@ echo "application, ms per run:   ${app_times[*]}"
 echo "median first frame:        application $app_median ms, bare window $bare_median ms" \
     "($(awk -v a="$app_median" -v b="$bare_median" 'BEGIN {printf "%.2f", a / b}')x)"
 echo "resident memory at first frame: $rss"
+if [ -n "$baseline" ]; then
+    echo "baseline, ms per run:      ${baseline_times[*]}"
+    echo "median first frame:        baseline $(median "${baseline_times[@]}") ms"
+fi

@@ -37,26 +37,14 @@ void ListsSectionController::rebuild()
 {
     const auto& lists = m_providers.otherListsProvider.value();
     const auto& notes = m_providers.notesProvider.value();
-    const auto& tasks = m_providers.allTasksProvider.value();
-
-    struct ListTasks {
-        std::vector<db::Task> first;
-        int count = 0;
-    };
-    QHash<QString, ListTasks> tasksOfList;
-    if (tasks.hasData())
-        for (const db::Task& task : *tasks.data) {
-            ListTasks& ofList = tasksOfList[task.listId];
-            if (ofList.count++ < shownTasksPerCard)
-                ofList.first.push_back(task);
-        }
+    countTasks();
 
     std::vector<HomeCard> all;
     m_listCount = lists.hasData() ? int(lists.data->size()) : 0;
     m_noteCount = notes.hasData() ? int(notes.data->size()) : 0;
     if (lists.hasData())
         for (const db::TaskList& list : *lists.data) {
-            ListTasks ofList = tasksOfList.value(list.id);
+            CardTasks ofList = m_tasksOfList.value(list.id);
             all.push_back({list.updatedAt, list, std::move(ofList.first), ofList.count, std::nullopt});
         }
     if (notes.hasData())
@@ -72,6 +60,24 @@ void ListsSectionController::rebuild()
         if (query.isEmpty() || matches(card, query))
             m_cards.push_back(std::move(card));
     emit changed();
+}
+
+void ListsSectionController::countTasks()
+{
+    const auto& tasks = m_providers.allTasksProvider.value();
+    const SharedValue<std::vector<db::Task>> current = tasks.hasData() ? tasks.data : decltype(tasks.data)();
+    // The counted result is kept, so that its address is not taken by a later one.
+    if ((current ? &*current : nullptr) == (m_countedTasks ? &*m_countedTasks : nullptr))
+        return;
+    m_countedTasks = current;
+    m_tasksOfList.clear();
+    if (!current)
+        return;
+    for (const db::Task& task : *current) {
+        CardTasks& ofList = m_tasksOfList[task.listId];
+        if (ofList.count++ < shownTasksPerCard)
+            ofList.first.push_back(task);
+    }
 }
 
 QString ListsSectionController::countsLine() const

@@ -2,8 +2,10 @@
 
 #include "data/db/gen/tables.h"
 #include "features/tasks/task_drag.h"
+#include "platform/shared_value.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -59,9 +61,20 @@ signals:
     void changed();
 
 private:
+    // A list's first tasks and count, as a card shows them.
+    struct CardTasks {
+        std::vector<db::Task> first;
+        int count = 0;
+    };
+
     void rebuild();
+    // Groups the tasks by list once per tasks result: the lists, notes and search change far more
+    // often than a whole store of tasks should be walked.
+    void countTasks();
 
     Providers& m_providers;
+    SharedValue<std::vector<db::Task>> m_countedTasks;
+    QHash<QString, CardTasks> m_tasksOfList;
     std::vector<HomeCard> m_cards;
     int m_listCount = 0;
     int m_noteCount = 0;

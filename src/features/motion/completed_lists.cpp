@@ -2,24 +2,38 @@
 
 #include "data/repository/repository_support.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace tavrik::ui {
 
-bool countsForToday(const db::Task& task, const QDateTime& now)
+namespace {
+
+// The day is worked out once per snapshot, not once per task.
+bool countsOn(const db::Task& task, const QDateTime& today)
 {
     if (task.scheduledDate)
-        return *task.scheduledDate <= repo::dateOnly(now);
+        return *task.scheduledDate <= today;
     const bool recurringTemplate = task.isRecurring && !task.originTaskId;
     return !recurringTemplate;
 }
 
+} // namespace
+
+bool countsForToday(const db::Task& task, const QDateTime& now)
+{
+    return countsOn(task, repo::dateOnly(now));
+}
+
 std::vector<ListTasks> tasksByList(const std::vector<db::Task>& tasks, const QDateTime& now)
 {
+    const QDateTime today = repo::dateOnly(now);
     std::vector<ListTasks> groups;
     QHash<QString, std::size_t> indexOf;
     for (const db::Task& task : tasks) {
-        if (!countsForToday(task, now))
+        if (!countsOn(task, today))
             continue;
         auto found = indexOf.constFind(task.listId);
         if (found == indexOf.constEnd()) {
@@ -31,32 +45,38 @@ std::vector<ListTasks> tasksByList(const std::vector<db::Task>& tasks, const QDa
     return groups;
 }
 
-OpenTasks openTasksForToday(const std::vector<db::Task>& tasks, const QDateTime& now)
+QStringList listsJustCompleted(const std::vector<db::Task>& previous, const QDateTime& previousNow,
+                               const std::vector<db::Task>& current, const QDateTime& now)
 {
-    OpenTasks open;
-    for (const db::Task& task : tasks)
-        if (!task.done && countsForToday(task, now))
-            open[task.listId].insert(task.id);
-    return open;
-}
-
-QStringList listsJustCompleted(const OpenTasks& openBefore, const std::vector<db::Task>& current,
-                               const QDateTime& now)
-{
-    QStringList completed;
-    for (const ListTasks& group : tasksByList(current, now)) {
+    // Only lists now all done can have been completed; most changes leave none, and the previous
+    // snapshot is then not read at all.
+    const std::vector<ListTasks> groups = tasksByList(current, now);
+    QHash<QString, QSet<QString>> doneNow;
+    for (const ListTasks& group : groups) {
         const bool allDone = std::all_of(group.tasks.begin(), group.tasks.end(),
                                          [](const db::Task* task) { return task->done; });
         if (!allDone)
             continue;
-        const auto open = openBefore.constFind(group.listId);
-        if (open == openBefore.constEnd())
-            continue;
-        const bool oneWasOpen = std::any_of(group.tasks.begin(), group.tasks.end(),
-                                            [&](const db::Task* task) { return open->contains(task->id); });
-        if (oneWasOpen)
-            completed.push_back(group.listId);
+        QSet<QString>& ids = doneNow[group.listId];
+        for (const db::Task* task : group.tasks)
+            ids.insert(task->id);
     }
+    if (doneNow.isEmpty())
+        return {};
+
+    const QDateTime previousToday = repo::dateOnly(previousNow);
+    QSet<QString> hadOpen;
+    for (const db::Task& task : previous) {
+        if (task.done || !countsOn(task, previousToday))
+            continue;
+        const auto ids = doneNow.constFind(task.listId);
+        if (ids != doneNow.constEnd() && ids->contains(task.id))
+            hadOpen.insert(task.listId);
+    }
+    QStringList completed;
+    for (const ListTasks& group : groups)
+        if (hadOpen.contains(group.listId))
+            completed.push_back(group.listId);
     return completed;
 }
 

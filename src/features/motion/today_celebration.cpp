@@ -27,8 +27,10 @@ TodayCelebration::TodayCelebration(Providers& providers, QWidget* content, bool 
     // The names are at hand when a list is completed.
     providers.allListsProvider.value();
     connect(&providers.allTasksProvider, &ProviderNotifier::changed, this, &TodayCelebration::onTasksChanged);
-    if (const auto& tasks = providers.allTasksProvider.value().data)
-        m_openBefore = openTasksForToday(*tasks, providers.clock().now());
+    if (const auto& tasks = providers.allTasksProvider.value().data) {
+        m_previous = tasks;
+        m_previousNow = providers.clock().now();
+    }
 }
 
 TodayCelebration::~TodayCelebration() = default;
@@ -40,15 +42,15 @@ void TodayCelebration::onTasksChanged()
     if (!current)
         return;
     const QDateTime now = m_providers.clock().now();
-    if (m_openBefore)
-        check(*m_openBefore, *current, now);
-    m_openBefore = openTasksForToday(*current, now);
+    if (m_previous)
+        check(*current, now);
+    m_previous = current;
+    m_previousNow = now;
 }
 
-void TodayCelebration::check(const OpenTasks& openBefore, const std::vector<db::Task>& current,
-                             const QDateTime& now)
+void TodayCelebration::check(const std::vector<db::Task>& current, const QDateTime& now)
 {
-    const QStringList completed = listsJustCompleted(openBefore, current, now);
+    const QStringList completed = listsJustCompleted(*m_previous, m_previousNow, current, now);
     if (completed.isEmpty())
         return;
     continueOn(

@@ -2,13 +2,13 @@
 
 #include "features/motion/completed_lists.h"
 #include "features/motion/confetti_burst.h"
+#include "platform/shared_value.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
 #include <vector>
 
 namespace tavrik {
@@ -40,7 +40,7 @@ protected:
 
 private:
     void onTasksChanged();
-    void check(const OpenTasks& openBefore, const std::vector<db::Task>& current, const QDateTime& now);
+    void check(const std::vector<db::Task>& current, const QDateTime& now);
     void celebrate(const QStringList& listIds);
     QString messageFor(const QString& listId);
     void showBurst();
@@ -49,8 +49,11 @@ private:
     Providers& m_providers;
     QWidget* m_content;
     bool m_withMessages;
-    // None until the first snapshot, which never celebrates.
-    std::optional<OpenTasks> m_openBefore;
+    // The snapshot before the current one and the time it was taken at; none until the first, which
+    // never celebrates. Kept whole rather than digested, so that a start over many tasks does no work
+    // here until a task changes.
+    SharedValue<std::vector<db::Task>> m_previous;
+    QDateTime m_previousNow;
     QHash<QString, QDateTime> m_lastCelebrated;
     int m_burstNumber = 0;
     QString m_message;

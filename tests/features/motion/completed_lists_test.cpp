@@ -94,8 +94,18 @@ TEST(ListsJustCompletedTest, OnlyTickingTheLastOpenTaskCompletesAList)
          {}},
     };
     for (const CompletionCase& c : cases)
-        EXPECT_EQ(ui::listsJustCompleted(ui::openTasksForToday(c.previous, now), c.current, now), c.completed)
-            << c.name;
+        EXPECT_EQ(ui::listsJustCompleted(c.previous, now, c.current, now), c.completed) << c.name;
+}
+
+TEST(ListsJustCompletedTest, ThePreviousSnapshotCountsAsOfItsOwnTime)
+{
+    // A task for today was not yet due in a snapshot taken yesterday: ticked after midnight, it
+    // completes nothing.
+    const QDateTime yesterday = now.addDays(-1);
+    const std::vector<db::Task> previous{task("1", "a", false)};
+    const std::vector<db::Task> current{task("1", "a", true)};
+    EXPECT_EQ(ui::listsJustCompleted(previous, yesterday, current, now), QStringList());
+    EXPECT_EQ(ui::listsJustCompleted(previous, now, current, now), QStringList({"a"}));
 }
 
 } // namespace
