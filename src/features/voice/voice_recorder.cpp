@@ -1,13 +1,16 @@
 #include "features/voice/voice_recorder.h"
 
+#include "data/media/media_cache.h"
 #include "data/media/private_files.h"
 #include "platform/continue_on.h"
 #include "platform/http/future_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QUuid>
 
 namespace tavrik::ui {
 
@@ -100,6 +103,23 @@ void VoiceRecorder::removeCurrentFile() const
 {
     if (m_currentPath)
         QFile::remove(*m_currentPath);
+}
+
+QString VoiceRecorder::privateCopyOf(const QString& source) const
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        throw media::MediaCacheError("cannot read the audio file: " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw media::MediaCacheError("cannot read the audio file: " + file.errorString().toStdString());
+    const QString suffix = QFileInfo(source).suffix();
+    const QString name = QStringLiteral("shared_%1%2")
+                             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                  suffix.isEmpty() ? QString() : "." + suffix);
+    const QString path = QDir(m_folder).filePath(name);
+    media::writePrivateFile(path, bytes);
+    return path;
 }
 
 QString voiceRecordingsFolder()

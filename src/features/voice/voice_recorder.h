@@ -38,6 +38,9 @@ public:
     void dispose();
 
     std::optional<QString> currentPath() const { return m_currentPath; }
+    // Copies a file of the user's own into the recordings folder, private to them, so that what the
+    // upload queue sends and then deletes is never the user's file. Throws MediaCacheError.
+    QString privateCopyOf(const QString& source) const;
 
 signals:
     // The recording ended by itself (a full disk, a removed device); its file is already removed.

@@ -412,9 +412,23 @@ void VoiceSheetController::queueForLater(const std::optional<QDateTime>& date)
     task.type = QStringLiteral("voice");
     task.scheduledDate = date;
     const QString listId = *m_target.listId;
-    const QString path = *m_recordingPath;
+    const bool ownsRecording = m_ownsRecording;
+    QString path = *m_recordingPath;
+    if (!ownsRecording) {
+        try {
+            path = m_recorder->privateCopyOf(path);
+        } catch (...) {
+            m_saving = false;
+            setError(api::ApiClient::describe(std::current_exception()));
+            return;
+        }
+    }
     const std::optional<qint64> duration = sentDuration(m_durationMs);
-    const auto stayOpen = [this](std::exception_ptr) { m_saving = false; };
+    const auto stayOpen = [this, path, ownsRecording](std::exception_ptr) {
+        m_saving = false;
+        if (!ownsRecording)
+            QFile::remove(path);
+    };
     continueOn(
         this, m_providers.write([listId, task](repo::Repository& r) {
             return r.createTask(listId, QString::fromLatin1(media::PendingUploads::placeholderTitle), task);

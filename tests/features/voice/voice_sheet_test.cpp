@@ -270,6 +270,54 @@ TEST_F(VoiceSheetTest, FailedUploadOfANoteOffersNoSaveForLater)
     EXPECT_EQ(recordings().size(), 1) << "a new recording replaces the one whose upload failed";
 }
 
+TEST_F(VoiceSheetTest, SharedFileKeptForLaterIsQueuedAsAPrivateCopyAndTheUsersFileSurvivesTheUpload)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    server.respondWith(503, {{"detail", "down"}}, {.pathPrefix = "/api/v1/media/"});
+    const QString shared = userAudioFile();
+    ui::showAudioImportSheet(&window, *providers, VoiceTarget::forList(list.id), shared);
+    ASSERT_TRUE(waitUntil([this] { return sheet()->saveForLaterButton()->isVisible(); }));
+    sheet()->saveForLaterButton()->click();
+    ASSERT_TRUE(sheetClosed());
+
+    ASSERT_EQ(recordings().size(), 1) << "the queue holds a copy of its own";
+    const QString copy = QDir(recordingsFolder()).filePath(recordings().value(0));
+    EXPECT_TRUE(copy.endsWith(QStringLiteral(".m4a")));
+    EXPECT_EQ(QFile::permissions(copy) &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("shared audio"));
+    const auto tasks = tasksOf(list.id);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(queuedUploads().toStdString(),
+              QStringLiteral(R"([{"path":"%1","duration_ms":null,"task":"%2"}])")
+                  .arg(copy, tasks[0].id)
+                  .toStdString());
+
+    server.clearFaults();
+    EXPECT_EQ(await(providers->pendingUploadsProvider.read().flush()), 1);
+    EXPECT_TRUE(recordings().isEmpty()) << "the sent copy goes";
+    EXPECT_TRUE(QFile::exists(shared)) << "a shared file is the user's own";
+}
+
+TEST_F(VoiceSheetTest, SharedFileThatCannotBeReadIsNotQueuedAndTheSheetSaysWhy)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    server.respondWith(503, {{"detail", "down"}}, {.pathPrefix = "/api/v1/media/"});
+    const QString shared = userAudioFile();
+    ui::showAudioImportSheet(&window, *providers, VoiceTarget::forList(list.id), shared);
+    ASSERT_TRUE(waitUntil([this] { return sheet()->saveForLaterButton()->isVisible(); }));
+    const QString uploadError = error();
+    ASSERT_TRUE(QFile::remove(shared));
+    sheet()->saveForLaterButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return error() != uploadError; }));
+    EXPECT_NE(ui::BottomSheet::openOver(&window), nullptr);
+    EXPECT_TRUE(tasksOf(list.id).empty());
+    EXPECT_TRUE(queuedUploads().isEmpty() || queuedUploads() == QStringLiteral("[]"));
+}
+
 TEST_F(VoiceSheetTest, ImportedFileIsUploadedWithoutDurationAndKeptWhereItWas)
 {
     const db::TaskList list = makeList(QStringLiteral("Errands"));

@@ -1,0 +1,289 @@
+// The real microphone and the local server's real transcription, hearing espeak-ng through a virtual
+// microphone: only the clock and the timers the application owns are virtual.
+#include "scenario_fixture.h"
+#include "virtual_microphone.h"
+
+#include "features/home/lists_section.h"
+#include "features/home/main_section.h"
+#include "features/shared/section_bar.h"
+#include "features/project_tasks/project_update_dialog.h"
+#include "features/projects/project_screen.h"
+#include "features/shell/shell_tabs.h"
+#include "features/share_intake/share_arguments.h"
+#include "features/share_intake/share_choice_row.h"
+#include "features/share_intake/share_intent_listener.h"
+#include "features/share_intake/share_screen.h"
+#include "features/voice/hold_to_record.h"
+#include "features/voice/voice_sheet.h"
+#include "platform/instance/single_instance.h"
+#include "platform/sql/table.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+
+namespace tavrik::ui {
+namespace {
+
+using Claim = instance::SingleInstance::Claim;
+
+class VoiceScenarioTest : public ScenarioFixture {
+protected:
+    void SetUp() override
+    {
+        const QString failure = test::VirtualMicrophone::instance().failure();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+
+    test::VirtualMicrophone& microphone() { return test::VirtualMicrophone::instance(); }
+
+    // Holds the microphone button as a user does, speaks while it records, and lets go.
+    void holdAndSay(QAbstractButton* button, const QString& words)
+    {
+        ASSERT_TRUE(button && button->isVisible());
+        auto* hold = button->findChild<HoldToRecord*>();
+        ASSERT_TRUE(hold);
+        ASSERT_TRUE(test::waitUntil([&] { return hold->target().has_value(); }));
+        const QPoint at = button->rect().center();
+        QTest::mousePress(button, Qt::LeftButton, {}, at);
+        timers.advance(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval()));
+        ASSERT_TRUE(test::waitUntil([&] { return hold->isRecording(); }, 10000));
+        microphone().say(words);
+        ASSERT_TRUE(microphone().waitSpoken());
+        // The application measures the hold on its own clock: it lasted as long as the speech.
+        clock.advanceSecs(3);
+        timers.advance(std::chrono::seconds(3));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+    }
+
+    // The voice sheet that a released hold opens, once it has the server's transcript or its error.
+    VoiceSheet* sheetAfterUpload()
+    {
+        VoiceSheet* sheet = nullptr;
+        test::waitUntil(
+            [&] {
+                sheet = shownWidget<VoiceSheet>();
+                return sheet &&
+                       (sheet->controller().stage() == VoiceStage::review ||
+                        (sheet->controller().stage() == VoiceStage::idle && sheet->controller().error()));
+            },
+            20000);
+        return sheet;
+    }
+    bool sheetClosed()
+    {
+        return test::waitUntil([] { return !shownWidget<VoiceSheet>(); });
+    }
+
+    void replaceText(QPlainTextEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    std::vector<db::Task> tasks() { return test::await(providers->repositoryProvider.read().allTasks()); }
+    std::vector<db::Note> notes()
+    {
+        return test::await(providers->databaseProvider.read().run(
+            [](sql::Connection& c) { return sql::select<db::NotesTable>(c); }));
+    }
+    std::vector<db::ProjectUpdate> updates()
+    {
+        return test::await(providers->databaseProvider.read().run(
+            [](sql::Connection& c) { return sql::select<db::ProjectUpdatesTable>(c); }));
+    }
+    std::optional<Json> serverRow(const char* entity, const QString& id)
+    {
+        return server.row(entity, id.toStdString());
+    }
+    static bool carriesMedia(const std::optional<Json>& row, const std::optional<QString>& mediaId)
+    {
+        return row && mediaId && (*row)["media"] == mediaId->toStdString();
+    }
+    // Lets sync run until the condition on the server holds.
+    bool serverHas(const std::function<bool()>& condition)
+    {
+        timers.advance(std::chrono::seconds(60));
+        return waitWhileTimePasses([&] { return syncState() == sync::SyncState::synced && condition(); });
+    }
+
+    void shareImageThroughASecondStart()
+    {
+        // As main wires them: the running instance and the listener it hands later starts' arguments to.
+        QTemporaryDir runtime;
+        QTemporaryDir profile;
+        const QString socket = instance::instanceSocketPath(profile.path(), runtime.path());
+        instance::SingleInstance running(socket);
+        ASSERT_EQ(running.claim({}), Claim::running);
+        const ShareIntentListener listener(openShareScreen(*providers));
+        QObject::connect(&running, &instance::SingleInstance::argumentsReceived, &running,
+                         [&listener](const QStringList& arguments) { listener.deliverArguments(arguments); });
+        QTemporaryDir pictures;
+        QFile photo(pictures.filePath(QStringLiteral("whiteboard.png")));
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"));
+        photo.close();
+        const QStringList handed = handOverArguments({photo.fileName()}, QDir(pictures.path()));
+        const QFuture<Claim> later = QtConcurrent::run([socket, handed] {
+            instance::SingleInstance second(socket);
+            return second.claim(handed);
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return later.isFinished(); }, 10000));
+        ASSERT_EQ(later.result(), Claim::handedOver);
+        ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/share"; }));
+        auto* share = qobject_cast<ShareScreen*>(router().currentPage());
+        ASSERT_TRUE(share);
+        ShareChoiceRow* mainList = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto choices = share->choices();
+            mainList = choices.empty() || choices.front()->label() != u"Main list (Today)" ? nullptr
+                                                                                           : choices.front();
+            return mainList != nullptr;
+        }));
+        const QPointer<QLabel> error = share->errorLabel();
+        ASSERT_TRUE(click(mainList));
+        ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() != u"/share"; }))
+            << (error ? error->text().toStdString() : std::string());
+    }
+};
+
+TEST_F(VoiceScenarioTest, SpokenTasksNotesAndUpdatesReachTheServerAndARecordingWaitsOutAnOutage)
+{
+    startAsMain();
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+
+    // Hold the home screen's microphone and speak; the server's transcript is reviewed in the sheet.
+    auto* home = shownWidget<MainSection>();
+    ASSERT_TRUE(home);
+    ASSERT_NO_FATAL_FAILURE(holdAndSay(
+        home->voiceButton(),
+        QStringLiteral(
+            "buy milk and call the plumber and water the plants one two three four five six seven")));
+    VoiceSheet* sheet = sheetAfterUpload();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->controller().stage(), VoiceStage::review)
+        << sheet->controller().error().value_or("").toStdString();
+    EXPECT_FALSE(sheet->transcriptEdit()->toPlainText().trimmed().isEmpty()) << "a transcript arrived";
+    const std::optional<QString> firstMedia = sheet->controller().mediaId();
+    ASSERT_TRUE(firstMedia);
+    // The recognizer hears espeak-ng loosely: the user corrects the words before extracting.
+    replaceText(sheet->transcriptEdit(),
+                QStringLiteral("buy milk and call the plumber and water the plants"));
+    ASSERT_TRUE(click(sheet->extractButton()));
+    // Once they are laid out, the user unticks the third.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto boxes = sheet->taskBoxes();
+        return sheet->controller().stage() == VoiceStage::review && boxes.size() == 3 &&
+               boxes[2]->geometry().top() > boxes[0]->geometry().top();
+    }));
+    QCheckBox* third = sheet->taskBoxes()[2];
+    ASSERT_TRUE(third->isVisible() && third->isChecked());
+    third->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(third, Qt::Key_Space);
+    ASSERT_EQ(sheet->controller().ticked().size(), 2);
+    ASSERT_TRUE(click(sheet->saveButton()));
+    ASSERT_TRUE(sheetClosed());
+
+    // A voice note from the lists' microphone.
+    ASSERT_TRUE(chooseTab(tabs::lists));
+    auto* lists = shownWidget<ListsSection>();
+    ASSERT_TRUE(lists);
+    ASSERT_NO_FATAL_FAILURE(holdAndSay(lists->voiceNoteButton(), QStringLiteral("remember the dentist")));
+    sheet = sheetAfterUpload();
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->controller().stage(), VoiceStage::review);
+    const std::optional<QString> noteMedia = sheet->controller().mediaId();
+    ASSERT_TRUE(noteMedia);
+    ASSERT_TRUE(click(sheet->saveButton()));
+    ASSERT_TRUE(sheetClosed());
+
+    // With the server down, the recording is kept for later.
+    router().go(QStringLiteral("/"));
+    ASSERT_TRUE(test::waitUntil([&] { return shownWidget<AppShell>() != nullptr; }));
+    ASSERT_TRUE(chooseTab(tabs::today));
+    home = shownWidget<MainSection>();
+    ASSERT_TRUE(home);
+    server.respondWith(503, {{"detail", "down for maintenance"}});
+    ASSERT_NO_FATAL_FAILURE(holdAndSay(home->voiceButton(), QStringLiteral("book the flights")));
+    sheet = sheetAfterUpload();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->controller().error());
+    ASSERT_TRUE(click(sheet->saveForLaterButton()));
+    ASSERT_TRUE(sheetClosed());
+    std::optional<QString> laterId;
+    for (const db::Task& task : tasks())
+        if (task.title == u"Voice note (will be transcribed when online)")
+            laterId = task.id;
+    ASSERT_TRUE(laterId);
+    server.clearFaults();
+
+    // A project update with a voice note.
+    const db::Project project = test::await(
+        providers->repositoryProvider.read().createProject(QStringLiteral("Launch"), {}, {}, false));
+    router().go(QStringLiteral("/project/") + project.id);
+    QAbstractButton* postUpdate = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        postUpdate = shownWidget<QAbstractButton>(
+            [](QAbstractButton* button) { return button->objectName() == u"postUpdateButton"; });
+        return shownWidget<ProjectScreen>([](ProjectScreen* s) { return !s->isLoading(); }) && postUpdate;
+    }));
+    ASSERT_TRUE(click(postUpdate));
+    ProjectUpdateDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = openProjectUpdateDialog()) && dialog->isVisible(); }));
+    QTest::keyClicks(dialog->textEdit(), QStringLiteral("Beta is out"));
+    ASSERT_TRUE(click(dialog->recordButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->recState() == ProjectUpdateDialog::Rec::recording; }));
+    microphone().say(QStringLiteral("the beta shipped today"));
+    ASSERT_TRUE(microphone().waitSpoken());
+    clock.advanceSecs(3);
+    timers.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(click(dialog->recordButton()));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return dialog->recState() == ProjectUpdateDialog::Rec::idle && dialog->mediaId(); }, 20000))
+        << dialog->error().value_or("").toStdString();
+    const std::optional<QString> updateMedia = dialog->mediaId();
+    ASSERT_TRUE(click(dialog->postButton()));
+    ASSERT_TRUE(test::waitUntil([] { return !openProjectUpdateDialog(); }));
+
+    ASSERT_NO_FATAL_FAILURE(shareImageThroughASecondStart());
+
+    // Every change is on the server, the recording kept for later uploaded once it came back.
+    std::map<QString, db::Task> byTitle;
+    for (const db::Task& task : tasks())
+        byTitle[task.title] = task;
+    ASSERT_TRUE(byTitle.contains(QStringLiteral("Buy milk")));
+    ASSERT_TRUE(byTitle.contains(QStringLiteral("Call the plumber")));
+    EXPECT_FALSE(byTitle.contains(QStringLiteral("Water the plants"))) << "it was not ticked";
+    const QString buyMilk = byTitle[QStringLiteral("Buy milk")].id;
+    const QString plumber = byTitle[QStringLiteral("Call the plumber")].id;
+    std::optional<QString> imageTask;
+    for (const auto& [title, task] : byTitle)
+        if (title.startsWith(u"Image — "))
+            imageTask = task.id;
+    ASSERT_TRUE(imageTask);
+    const std::vector<db::Note> voiceNotes = notes();
+    ASSERT_EQ(voiceNotes.size(), 1u);
+    const std::vector<db::ProjectUpdate> posted = updates();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_TRUE(posted[0].body.startsWith(u"Beta is out"));
+
+    EXPECT_TRUE(serverHas([&] {
+        const auto later = serverRow("task", *laterId);
+        return carriesMedia(serverRow("task", buyMilk), firstMedia) && serverRow("task", plumber) &&
+               carriesMedia(serverRow("note", voiceNotes[0].id), noteMedia) &&
+               carriesMedia(serverRow("projectupdate", posted[0].id), updateMedia) &&
+               serverRow("task", *imageTask) && later && (*later)["media"].is_string();
+    }));
+    EXPECT_EQ(server.row("task", plumber.toStdString()).value_or(Json())["media"], Json())
+        << "only the first task carries the recording";
+}
+
+} // namespace
+} // namespace tavrik::ui
