@@ -1,6 +1,7 @@
 // The real microphone and the local server's real transcription, hearing espeak-ng through a virtual
 // microphone: only the clock and the timers the application owns are virtual.
 #include "scenario_fixture.h"
+#include "share_hand_over.h"
 #include "virtual_microphone.h"
 
 #include "features/home/lists_section.h"
@@ -9,13 +10,8 @@
 #include "features/project_tasks/project_update_dialog.h"
 #include "features/projects/project_screen.h"
 #include "features/shell/shell_tabs.h"
-#include "features/share_intake/share_arguments.h"
-#include "features/share_intake/share_choice_row.h"
-#include "features/share_intake/share_intent_listener.h"
-#include "features/share_intake/share_screen.h"
 #include "features/voice/hold_to_record.h"
 #include "features/voice/voice_sheet.h"
-#include "platform/instance/single_instance.h"
 #include "platform/sql/table.h"
 
 #include <QCheckBox>
@@ -25,12 +21,9 @@
 #include <QPlainTextEdit>
 #include <QStyleHints>
 #include <QTemporaryDir>
-#include <QtConcurrent>
 
 namespace tavrik::ui {
 namespace {
-
-using Claim = instance::SingleInstance::Claim;
 
 class VoiceScenarioTest : public ScenarioFixture {
 protected:
@@ -115,37 +108,11 @@ protected:
 
     void shareImageThroughASecondStart()
     {
-        // As main wires them: the running instance and the listener it hands later starts' arguments to.
-        QTemporaryDir runtime;
-        QTemporaryDir profile;
-        const QString socket = instance::instanceSocketPath(profile.path(), runtime.path());
-        instance::SingleInstance running(socket);
-        ASSERT_EQ(running.claim({}), Claim::running);
-        const ShareIntentListener listener(openShareScreen(*providers));
-        QObject::connect(&running, &instance::SingleInstance::argumentsReceived, &running,
-                         [&listener](const QStringList& arguments) { listener.deliverArguments(arguments); });
         QTemporaryDir pictures;
-        QFile photo(pictures.filePath(QStringLiteral("whiteboard.png")));
-        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
-        photo.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"));
-        photo.close();
-        const QStringList handed = handOverArguments({photo.fileName()}, QDir(pictures.path()));
-        const QFuture<Claim> later = QtConcurrent::run([socket, handed] {
-            instance::SingleInstance second(socket);
-            return second.claim(handed);
-        });
-        ASSERT_TRUE(test::waitUntil([&] { return later.isFinished(); }, 10000));
-        ASSERT_EQ(later.result(), Claim::handedOver);
-        ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/share"; }));
-        auto* share = qobject_cast<ShareScreen*>(router().currentPage());
-        ASSERT_TRUE(share);
-        ShareChoiceRow* mainList = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            const auto choices = share->choices();
-            mainList = choices.empty() || choices.front()->label() != u"Main list (Today)" ? nullptr
-                                                                                           : choices.front();
-            return mainList != nullptr;
-        }));
+        HandedOverShare handed;
+        ASSERT_NO_FATAL_FAILURE(shareAnImageThroughASecondStart(*providers, pictures, handed));
+        ShareScreen* share = handed.screen;
+        ShareChoiceRow* mainList = handed.mainList;
         const QPointer<QLabel> error = share->errorLabel();
         ASSERT_TRUE(click(mainList));
         ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() != u"/share"; }))
