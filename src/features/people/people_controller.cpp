@@ -34,9 +34,12 @@ std::optional<QString> PeopleController::error() const
     if (!value.hasError())
         return std::nullopt;
     // The provider keeps the failure's raw text; the client's description of it is the one shown.
+    QFuture<std::vector<Json>> failed = m_people.future();
+    // A refresh keeps the last failure shown while it runs; waiting for it here would block the very
+    // thread its answer arrives on.
+    if (!failed.isFinished())
+        return value.error;
     try {
-        QFuture<std::vector<Json>> failed = m_people.future();
-        failed.waitForFinished();
         failed.result();
     } catch (...) {
         return api::ApiClient::describe(std::current_exception());
