@@ -92,11 +92,12 @@ TEST(NoteImagesTest, WebImagesArriveThroughTheFetchInPlaceOfTheirStandIn)
         return QtFuture::makeReadyFuture(std::optional<QString>(path));
     });
     const QString body = QStringLiteral("![web](https://example.org/a.png)");
+    // Listening before the first layout starts the fetch, which may finish before the next line runs.
+    QSignalSpy arrived(&images, &NoteImages::arrived);
     const RenderedNoteBlock waiting(body, 400, QFont(), notes::MarkdownBlock::Continues::no, &images);
     EXPECT_EQ(imagesIn(waiting.document()), QStringList{QStringLiteral("https://example.org/a.png")});
     EXPECT_LT(waiting.height(), 100);
-    QSignalSpy arrived(&images, &NoteImages::arrived);
-    ASSERT_TRUE(arrived.wait(5000));
+    ASSERT_TRUE(arrived.count() > 0 || arrived.wait(5000));
 
     const RenderedNoteBlock shown(body, 400, QFont(), notes::MarkdownBlock::Continues::no, &images);
     EXPECT_GE(shown.height(), 150);
