@@ -188,12 +188,7 @@ ProjectUpdateDialog::~ProjectUpdateDialog()
 {
     if (m_tick)
         m_tick->stop();
-    // A recording cut short by closing the dialog is of no use to anyone.
-    const bool cut = m_rec == Rec::recording && !m_dictating;
-    const std::optional<QString> path = m_recorder->currentPath();
     m_recorder->dispose();
-    if (cut && path)
-        QFile::remove(*path);
 }
 
 bool ProjectUpdateDialog::onDevice() const

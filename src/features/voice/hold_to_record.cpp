@@ -11,7 +11,6 @@
 #include "providers.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -36,14 +35,8 @@ HoldToRecord::~HoldToRecord()
         m_lateWords->stop();
     m_pressTimer->stop();
     removeBanner();
-    if (m_recorder) {
-        // A recording cut short by the button going away is of no use to anyone.
-        const bool cut = m_recording && !m_dictating;
-        const std::optional<QString> path = m_recorder->currentPath();
+    if (m_recorder)
         m_recorder->dispose();
-        if (cut && path)
-            QFile::remove(*path);
-    }
 }
 
 bool HoldToRecord::dictationEngine() const

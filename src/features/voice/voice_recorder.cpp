@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QStandardPaths>
+
+#include <utility>
 #include <QUuid>
 
 namespace tavrik::ui {
@@ -97,6 +99,9 @@ QFuture<void> VoiceRecorder::cancel()
 void VoiceRecorder::dispose()
 {
     m_recorder.reset();
+    // A recording cut short by its view going away is of no use to anyone.
+    if (std::exchange(m_startedAt, std::nullopt))
+        removeCurrentFile();
 }
 
 void VoiceRecorder::removeCurrentFile() const

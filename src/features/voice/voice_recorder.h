@@ -34,7 +34,7 @@ public:
     QFuture<std::optional<VoiceRecording>> stop();
     // Abandons the recording and deletes its file; never fails for the deletion.
     QFuture<void> cancel();
-    // Releases the platform recorder; a recording still running ends with it.
+    // Releases the platform recorder; a recording still running ends with it and its file is removed.
     void dispose();
 
     std::optional<QString> currentPath() const { return m_currentPath; }

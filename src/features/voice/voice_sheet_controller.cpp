@@ -51,12 +51,7 @@ VoiceSheetController::~VoiceSheetController()
 {
     if (m_tick)
         m_tick->stop();
-    // A recording cut short by closing the sheet is of no use to anyone.
-    const bool recordingCut = m_stage == VoiceStage::recording && !m_dictating;
-    const std::optional<QString> cutPath = m_recorder->currentPath();
     m_recorder->dispose();
-    if (recordingCut && cutPath)
-        QFile::remove(*cutPath);
 }
 
 bool VoiceSheetController::onDevice() const
