@@ -1,4 +1,4 @@
-#include "../data/update/archive_builder.h"
+#include "../data/update/program_copy.h"
 #include "async.h"
 #include "test_server/test_server.h"
 
@@ -21,21 +21,6 @@
 namespace tavrik::ui {
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {})
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return !permissions || file.setPermissions(permissions);
-}
-
 QString visibleText(QWidget& banner, const char* name)
 {
     auto* label = banner.findChild<QLabel*>(QString::fromLatin1(name));
@@ -52,24 +37,13 @@ TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalS
     testserver::TestServer server;
     server.start();
 
-    const QByteArray program = readFile(QStringLiteral(TAVRIK_UPDATE_PROBE));
-    const QByteArray helper = readFile(QStringLiteral(TAVRIK_UPDATE_HELPER));
-    ASSERT_FALSE(program.isEmpty());
-    ASSERT_FALSE(helper.isEmpty());
-    const auto executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    const QString folder = root.filePath(QStringLiteral("Tavrik"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(writeFile(folder + "/tavrik", program, executable));
-    ASSERT_TRUE(writeFile(folder + "/tavrik-update-helper", helper, executable));
-    ASSERT_TRUE(writeFile(folder + "/build.txt", "1"));
-    ASSERT_TRUE(writeFile(folder + "/notes-of-the-user.txt", "kept"));
+    const auto copy = test::ProgramCopy::placeIn(root.filePath(QStringLiteral("Tavrik")));
+    ASSERT_TRUE(copy);
+    const QString& folder = copy->folder;
+    ASSERT_TRUE(test::writeFile(folder + "/notes-of-the-user.txt", "kept"));
     ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("tmp"))));
 
-    // The new build sits in one top-level folder of the archive, as release archives do.
-    const QByteArray archive = test::zipArchive({{"tavrik-2.0/", {}, test::ArchiveEntry::Kind::Folder},
-                                                 {"tavrik-2.0/tavrik", program, {}, {}, 0755},
-                                                 {"tavrik-2.0/tavrik-update-helper", helper, {}, {}, 0755},
-                                                 {"tavrik-2.0/build.txt", "2"}});
+    const QByteArray archive = copy->nextRelease();
     const std::string digest =
         QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex().toUpper().toStdString();
     // First the server hands out a damaged archive under the announced address.
@@ -123,7 +97,7 @@ TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalS
     EXPECT_EQ(visibleText(*banner, "updateError"), u"The downloaded update is corrupt (checksum mismatch).");
     EXPECT_TRUE(button->isVisible()) << "the button is back for another attempt";
     EXPECT_FALSE(quit);
-    EXPECT_EQ(readFile(folder + "/build.txt"), "1") << "the program folder is untouched";
+    EXPECT_EQ(test::readFile(folder + "/build.txt"), "1") << "the program folder is untouched";
 
     server.offerDownload("tavrik-2.0.zip", archive.toStdString());
     reported.clear();
@@ -136,11 +110,11 @@ TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalS
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
     EXPECT_EQ(banner->findChild<QProgressBar*>()->value(), banner->findChild<QProgressBar*>()->maximum());
 
-    ASSERT_TRUE(test::waitUntil([&] { return !readFile(folder + "/ran.txt").isEmpty(); }, 30000))
+    ASSERT_TRUE(test::waitUntil([&] { return !test::readFile(folder + "/ran.txt").isEmpty(); }, 30000))
         << "the helper never started the program again";
-    EXPECT_EQ(readFile(folder + "/ran.txt"), "2") << "the new build runs";
-    EXPECT_EQ(readFile(folder + "/build.txt"), "2");
-    EXPECT_EQ(readFile(folder + "/notes-of-the-user.txt"), "kept");
+    EXPECT_EQ(test::readFile(folder + "/ran.txt"), "2") << "the new build runs";
+    EXPECT_EQ(test::readFile(folder + "/build.txt"), "2");
+    EXPECT_EQ(test::readFile(folder + "/notes-of-the-user.txt"), "kept");
     EXPECT_EQ(server.requestCount("/downloads/tavrik-2.0.zip"), 2);
     server.stop();
 }

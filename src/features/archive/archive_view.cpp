@@ -5,6 +5,7 @@
 #include "features/archive/archive_model.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/page_width.h"
+#include "features/shared/row_list.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QContextMenuEvent>
@@ -22,15 +23,7 @@ ArchiveView::ArchiveView(ArchiveController& controller, QWidget* parent)
     , m_model(new ArchiveModel(this))
     , m_delegate(new ArchiveDelegate(controller, this))
 {
-    setObjectName(QStringLiteral("archiveRows"));
-    setModel(m_model);
-    setItemDelegate(m_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
+    setUpRowList(this, QStringLiteral("archiveRows"), m_model, m_delegate);
     // The cards are drawn in the surface colour, so the page around them takes the background's.
     setThemedStyleSheet(this, [](const AppPalette& colors) {
         return QStringLiteral("QListView#archiveRows { background: %1; }").arg(colors.background.name());

@@ -4,6 +4,7 @@
 #include "features/search/search_result_delegate.h"
 #include "features/search/search_results_model.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/row_list.h"
 #include "features/tasks/priority_flag.h"
 #include "features/tasks/undo_bar.h"
 #include "providers.h"
@@ -23,15 +24,7 @@ SearchResultsView::SearchResultsView(Providers& providers, SearchController& con
     , m_model(new SearchResultsModel(this))
     , m_delegate(new SearchResultDelegate(controller, this))
 {
-    setObjectName(QStringLiteral("searchResults"));
-    setModel(m_model);
-    setItemDelegate(m_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setMouseTracking(true);
-    viewport()->setAttribute(Qt::WA_Hover);
+    setUpRowList(this, QStringLiteral("searchResults"), m_model, m_delegate);
     connect(&controller, &SearchController::resultsChanged, this, &SearchResultsView::showResults);
     showResults(false);
 }
