@@ -7,6 +7,7 @@
 #include "still_brightness.h"
 
 #include "features/drawer/app_drawer.h"
+#include "features/home/card_header.h"
 #include "features/home/list_card.h"
 #include "features/lists/list_screen.h"
 #include "features/shared/master_detail.h"
@@ -14,6 +15,8 @@
 #include "features/shell/app_start.h"
 #include "features/shell/shell_tabs.h"
 #include "features/shell/tavrik_app.h"
+#include "features/tasks/task_list_model.h"
+#include "features/tasks/task_rows_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +24,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace tavrik::ui {
 namespace {
@@ -36,25 +41,36 @@ const int taskCount = qEnvironmentVariableIsSet("TAVRIK_BENCH_TASKS")
 constexpr int listCount = 100;
 constexpr int iterations = 300;
 
-// Seen once a paint event reached the watched widget or one inside it; the window has flushed that
-// paint by the time the event loop returns.
+// Seen once a paint event reached a widget the probe waits for; the window has flushed that paint by the
+// time the event loop returns.
 class PaintProbe final : public QObject {
 public:
+    using Awaited = std::function<bool(QWidget* painted)>;
+
     PaintProbe() { qApp->installEventFilter(this); }
     ~PaintProbe() override { qApp->removeEventFilter(this); }
 
+    // The target or a widget inside it.
     void watch(QWidget* target)
     {
-        m_target = target;
+        watchFor([target = QPointer<QWidget>(target)](QWidget* painted) {
+            return target && (painted == target || target->isAncestorOf(painted));
+        });
+    }
+    // A widget that may not exist yet, told by what it is at the moment it paints.
+    void watchFor(Awaited awaited)
+    {
+        m_awaited = std::move(awaited);
         m_painted = false;
     }
-    // Runs the event loop until the watched widget has painted; false after a second without it.
+    // Runs the event loop until the awaited widget has painted; false after ten seconds without it: a slow
+    // view is reported, not skipped.
     bool waitForPaint()
     {
         QElapsedTimer waited;
         waited.start();
         while (!m_painted) {
-            if (waited.elapsed() > 1000)
+            if (waited.elapsed() > 10000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             // Deletions that the application's running event loop would carry out in the same turn;
@@ -67,14 +83,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && m_target && watched->isWidgetType() &&
-            (watched == m_target || m_target->isAncestorOf(static_cast<QWidget*>(watched))))
+        if (event->type() == QEvent::Paint && m_awaited && watched->isWidgetType() &&
+            m_awaited(static_cast<QWidget*>(watched)))
             m_painted = true;
         return false;
     }
 
 private:
-    QPointer<QWidget> m_target;
+    Awaited m_awaited;
     bool m_painted = false;
 };
 
@@ -105,6 +121,9 @@ public:
             [this] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; });
         // Onboarding looks at the sync state on virtual time; let it settle before measuring.
         timers.advance(std::chrono::seconds(1));
+        // After the sync the start arms the reminders from every task, on the interface thread: the window
+        // stands once the seeded reminder is armed.
+        test::waitUntil([this] { return notifications.scheduleCount > 0; }, 120000);
         test::drainEvents();
     }
     ~SignedInWindow() { root.reset(); }
@@ -143,6 +162,9 @@ private:
                             " printf('Task number %d', i), i, '#3563e9' FROM n")
                             .arg(taskCount)
                             .arg(listCount));
+                // One reminder, in 2100, tells when the start has armed them.
+                db.exec(QStringLiteral(
+                    "UPDATE tasks SET reminder_at = 4102444800 WHERE id = 'bench-task-00001'"));
                 db.exec(QStringLiteral("INSERT INTO key_values (key, value) VALUES ('onboarded', '1')"));
             });
         }));
@@ -199,6 +221,12 @@ protected:
     void measure(benchmark::State& state, QWidget* target, Input&& input)
     {
         probe->watch(target);
+        measureUntilAwaited(state, std::forward<Input>(input));
+    }
+    // Times one input until the paint that the probe awaits.
+    template <class Input>
+    void measureUntilAwaited(benchmark::State& state, Input&& input)
+    {
         QElapsedTimer timer;
         timer.start();
         input();
@@ -215,6 +243,7 @@ protected:
     {
         state.counters["p50_ms"] = percentile(samples, 0.5);
         state.counters["p90_ms"] = percentile(samples, 0.9);
+        state.counters["p95_ms"] = percentile(samples, 0.95);
         state.counters["max_ms"] = percentile(samples, 1.0);
         state.counters["VmRSS_MB"] = statusKilobytes("VmRSS:") / 1024;
         state.counters["VmHWM_MB"] = statusKilobytes("VmHWM:") / 1024;
@@ -274,7 +303,28 @@ BENCHMARK_REGISTER_F(FrameBench, OpenDrawer)
     ->Iterations(iterations)
     ->Unit(benchmark::kMillisecond);
 
-// From a click on a list's card on the lists screen until the list's page has painted in the detail pane,
+QScrollArea* scrollAreaAround(QWidget* widget)
+{
+    for (QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(outer))
+            return scroll;
+    }
+    return nullptr;
+}
+
+// The rows of the list of that id painted, with its tasks in them, in the detail pane.
+bool paintsRowsOfList(QWidget* painted, const MasterDetailLayout* panes, const QString& listId)
+{
+    auto* rows = qobject_cast<TaskRowsView*>(painted->parentWidget());
+    if (!rows || painted != rows->viewport() || !panes->isAncestorOf(rows))
+        return false;
+    const auto* model = qobject_cast<const TaskListModel*>(rows->model());
+    auto* page = qobject_cast<ListScreen*>(panes->currentPage());
+    return model && model->taskRowCount() > 0 && page && page->controller().listId() == listId &&
+           page->isAncestorOf(rows);
+}
+
+// From a click on a list's card on the lists screen until the list's rows have painted in the detail pane,
 // each list opened once: a list opened before would find its rows already read.
 BENCHMARK_DEFINE_F(FrameBench, OpenEachListFromListsScreen)(benchmark::State& state)
 {
@@ -300,14 +350,26 @@ BENCHMARK_DEFINE_F(FrameBench, OpenEachListFromListsScreen)(benchmark::State& st
             state.SkipWithError("fewer lists than iterations");
             break;
         }
-        opened.insert(card->list().id);
-        measure(state, tab->twoPanes(), [card] { QTest::mouseClick(card, Qt::LeftButton); });
-        if (!qobject_cast<ListScreen*>(tab->twoPanes()->currentPage())) {
+        const QString listId = card->list().id;
+        opened.insert(listId);
+        // A user scrolls the card into sight first; that is not timed.
+        if (QScrollArea* scroll = scrollAreaAround(card))
+            scroll->ensureWidgetVisible(card);
+        test::drainEvents();
+        // The click lands where a user aims: on the card's title, in whatever widget is there.
+        const QPoint aim = card->header()->geometry().center();
+        QWidget* under = card->childAt(aim) ? card->childAt(aim) : card;
+        const QPoint at = under->mapFrom(card, aim);
+        MasterDetailLayout* panes = tab->twoPanes();
+        probe->watchFor(
+            [panes, listId](QWidget* painted) { return paintsRowsOfList(painted, panes, listId); });
+        measureUntilAwaited(state, [under, at] { QTest::mouseClick(under, Qt::LeftButton, {}, at); });
+        if (!qobject_cast<ListScreen*>(panes->currentPage())) {
             state.SkipWithError("the list did not open");
             break;
         }
         // Closing is not timed.
-        tab->twoPanes()->close();
+        panes->close();
         probe->watch(tab);
         probe->waitForPaint();
     }
