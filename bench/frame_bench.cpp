@@ -8,7 +8,9 @@
 
 #include "features/drawer/app_drawer.h"
 #include "features/home/card_header.h"
+#include "features/home/home_screen.h"
 #include "features/home/list_card.h"
+#include "features/home/main_section.h"
 #include "features/lists/list_screen.h"
 #include "features/shared/master_detail.h"
 #include "features/shell/app_shell.h"
@@ -16,6 +18,7 @@
 #include "features/shell/shell_tabs.h"
 #include "features/shell/tavrik_app.h"
 #include "features/tasks/task_list_model.h"
+#include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace tavrik::ui {
 namespace {
@@ -379,6 +383,66 @@ BENCHMARK_DEFINE_F(FrameBench, OpenEachListFromListsScreen)(benchmark::State& st
 BENCHMARK_REGISTER_F(FrameBench, OpenEachListFromListsScreen)
     ->UseManualTime()
     ->Iterations(listCount - 1)
+    ->Unit(benchmark::kMillisecond);
+
+// From a click on the check box of a row of the main list on the Today tab until that row has painted
+// with its new state, while the rest of the window follows the write; each round undoes the one before.
+BENCHMARK_DEFINE_F(FrameBench, TickMainListRow)(benchmark::State& state)
+{
+    AppShell* shell = window->shell();
+    shell->select(tabs::today);
+    auto* home = qobject_cast<HomeScreen*>(shell->tabView(tabs::today));
+    TaskListView* list = home ? home->mainSection()->listView() : nullptr;
+    const auto firstTask = [list]() -> const TaskRowInfo* {
+        const TaskListModel& model = list->controller().model();
+        for (int row = 0; row < model.taskRowCount(); ++row) {
+            if (!model.infoAt(row)->isGroupHeader())
+                return model.infoAt(row);
+        }
+        return nullptr;
+    };
+    if (!list || !test::waitUntil([&] { return firstTask() != nullptr; })) {
+        state.SkipWithError("no task on the main list");
+        return;
+    }
+    TaskRowsView* rows = list->rows();
+    const TaskListModel& model = list->controller().model();
+    const QString taskId = firstTask()->task.id;
+    const auto isDone = [&model, taskId]() -> std::optional<bool> {
+        const int row = model.rowOf(taskId);
+        return row < 0 ? std::nullopt : std::optional(model.infoAt(row)->task.done);
+    };
+    test::drainEvents();
+    for (auto _ : state) {
+        // A long list lays its rows out in batches once it has them; a user clicks a row that stands.
+        const auto tick = [&] { return rows->partRect(taskId, TaskRowPart::checkBox); };
+        const auto standsUnderTick = [&] {
+            const int row = model.rowOf(taskId);
+            return row >= 0 && rows->viewport()->rect().contains(tick()) &&
+                   rows->indexAt(tick().center()) == model.index(row);
+        };
+        if (!test::waitUntil(standsUnderTick, 60000)) {
+            state.SkipWithError("the ticked row is not shown");
+            break;
+        }
+        const std::optional<bool> wasDone = isDone();
+        probe->watchFor([rows, isDone, wasDone](QWidget* painted) {
+            return painted == rows->viewport() && isDone() != wasDone;
+        });
+        measureUntilAwaited(state, [rows, at = tick().center()] {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        });
+        // A user's next tick comes later: what the write still moves elsewhere in the window is not timed.
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    report(state);
+}
+BENCHMARK_REGISTER_F(FrameBench, TickMainListRow)
+    ->UseManualTime()
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
