@@ -1,7 +1,8 @@
 // The main screen frame signed in over 10,000 tasks across 100 lists (TAVRIK_BENCH_TASKS sets another
-// number): switching tabs, opening the drawer and opening each list for the first time from the lists
-// screen, each timed from the input event until the changed view has painted. Reports the median (p50)
-// and the 90th percentile of the iterations, and the process's resident memory once the window stands.
+// number): switching tabs, opening the drawer, opening each list for the first time from the lists screen
+// and ticking a row of the main list, each timed from the input event until the changed view has painted.
+// Reports the median (p50), the 90th and 95th percentiles and the slowest of the iterations, and the
+// process's resident memory once the window stands.
 #include "desktop_fakes.h"
 #include "shell_fixture.h"
 #include "still_brightness.h"
