@@ -1,19 +1,26 @@
 // The main screen frame signed in over 10,000 tasks across 100 lists (TAVRIK_BENCH_TASKS sets another
-// number): switching tabs, opening the drawer and opening each list for the first time from the lists
-// screen, each timed from the input event until the changed view has painted. Reports the median (p50)
-// and the 90th percentile of the iterations, and the process's resident memory once the window stands.
+// number): switching tabs, opening the drawer, opening each list for the first time from the lists screen
+// and ticking a row of the main list, each timed from the input event until the changed view has painted.
+// Reports the median (p50), the 90th and 95th percentiles and the slowest of the iterations, and the
+// process's resident memory once the window stands.
 #include "desktop_fakes.h"
 #include "shell_fixture.h"
 #include "still_brightness.h"
 
 #include "features/drawer/app_drawer.h"
+#include "features/home/card_header.h"
+#include "features/home/home_screen.h"
 #include "features/home/list_card.h"
+#include "features/home/main_section.h"
 #include "features/lists/list_screen.h"
 #include "features/shared/master_detail.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/app_start.h"
 #include "features/shell/shell_tabs.h"
 #include "features/shell/tavrik_app.h"
+#include "features/tasks/task_list_model.h"
+#include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +28,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace tavrik::ui {
 namespace {
@@ -36,25 +46,36 @@ const int taskCount = qEnvironmentVariableIsSet("TAVRIK_BENCH_TASKS")
 constexpr int listCount = 100;
 constexpr int iterations = 300;
 
-// Seen once a paint event reached the watched widget or one inside it; the window has flushed that
-// paint by the time the event loop returns.
+// Seen once a paint event reached a widget the probe waits for; the window has flushed that paint by the
+// time the event loop returns.
 class PaintProbe final : public QObject {
 public:
+    using Awaited = std::function<bool(QWidget* painted)>;
+
     PaintProbe() { qApp->installEventFilter(this); }
     ~PaintProbe() override { qApp->removeEventFilter(this); }
 
+    // The target or a widget inside it.
     void watch(QWidget* target)
     {
-        m_target = target;
+        watchFor([target = QPointer<QWidget>(target)](QWidget* painted) {
+            return target && (painted == target || target->isAncestorOf(painted));
+        });
+    }
+    // A widget that may not exist yet, told by what it is at the moment it paints.
+    void watchFor(Awaited awaited)
+    {
+        m_awaited = std::move(awaited);
         m_painted = false;
     }
-    // Runs the event loop until the watched widget has painted; false after a second without it.
+    // Runs the event loop until the awaited widget has painted; false after ten seconds without it: a slow
+    // view is reported, not skipped.
     bool waitForPaint()
     {
         QElapsedTimer waited;
         waited.start();
         while (!m_painted) {
-            if (waited.elapsed() > 1000)
+            if (waited.elapsed() > 10000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             // Deletions that the application's running event loop would carry out in the same turn;
@@ -67,14 +88,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && m_target && watched->isWidgetType() &&
-            (watched == m_target || m_target->isAncestorOf(static_cast<QWidget*>(watched))))
+        if (event->type() == QEvent::Paint && m_awaited && watched->isWidgetType() &&
+            m_awaited(static_cast<QWidget*>(watched)))
             m_painted = true;
         return false;
     }
 
 private:
-    QPointer<QWidget> m_target;
+    Awaited m_awaited;
     bool m_painted = false;
 };
 
@@ -105,6 +126,9 @@ public:
             [this] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; });
         // Onboarding looks at the sync state on virtual time; let it settle before measuring.
         timers.advance(std::chrono::seconds(1));
+        // After the sync the start arms the reminders from every task, on the interface thread: the window
+        // stands once the seeded reminder is armed.
+        test::waitUntil([this] { return notifications.scheduleCount > 0; }, 120000);
         test::drainEvents();
     }
     ~SignedInWindow() { root.reset(); }
@@ -143,6 +167,9 @@ private:
                             " printf('Task number %d', i), i, '#3563e9' FROM n")
                             .arg(taskCount)
                             .arg(listCount));
+                // One reminder, in 2100, tells when the start has armed them.
+                db.exec(QStringLiteral(
+                    "UPDATE tasks SET reminder_at = 4102444800 WHERE id = 'bench-task-00001'"));
                 db.exec(QStringLiteral("INSERT INTO key_values (key, value) VALUES ('onboarded', '1')"));
             });
         }));
@@ -199,6 +226,12 @@ protected:
     void measure(benchmark::State& state, QWidget* target, Input&& input)
     {
         probe->watch(target);
+        measureUntilAwaited(state, std::forward<Input>(input));
+    }
+    // Times one input until the paint that the probe awaits.
+    template <class Input>
+    void measureUntilAwaited(benchmark::State& state, Input&& input)
+    {
         QElapsedTimer timer;
         timer.start();
         input();
@@ -215,6 +248,7 @@ protected:
     {
         state.counters["p50_ms"] = percentile(samples, 0.5);
         state.counters["p90_ms"] = percentile(samples, 0.9);
+        state.counters["p95_ms"] = percentile(samples, 0.95);
         state.counters["max_ms"] = percentile(samples, 1.0);
         state.counters["VmRSS_MB"] = statusKilobytes("VmRSS:") / 1024;
         state.counters["VmHWM_MB"] = statusKilobytes("VmHWM:") / 1024;
@@ -274,7 +308,28 @@ BENCHMARK_REGISTER_F(FrameBench, OpenDrawer)
     ->Iterations(iterations)
     ->Unit(benchmark::kMillisecond);
 
-// From a click on a list's card on the lists screen until the list's page has painted in the detail pane,
+QScrollArea* scrollAreaAround(QWidget* widget)
+{
+    for (QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(outer))
+            return scroll;
+    }
+    return nullptr;
+}
+
+// The rows of the list of that id painted, with its tasks in them, in the detail pane.
+bool paintsRowsOfList(QWidget* painted, const MasterDetailLayout* panes, const QString& listId)
+{
+    auto* rows = qobject_cast<TaskRowsView*>(painted->parentWidget());
+    if (!rows || painted != rows->viewport() || !panes->isAncestorOf(rows))
+        return false;
+    const auto* model = qobject_cast<const TaskListModel*>(rows->model());
+    auto* page = qobject_cast<ListScreen*>(panes->currentPage());
+    return model && model->taskRowCount() > 0 && page && page->controller().listId() == listId &&
+           page->isAncestorOf(rows);
+}
+
+// From a click on a list's card on the lists screen until the list's rows have painted in the detail pane,
 // each list opened once: a list opened before would find its rows already read.
 BENCHMARK_DEFINE_F(FrameBench, OpenEachListFromListsScreen)(benchmark::State& state)
 {
@@ -300,14 +355,26 @@ BENCHMARK_DEFINE_F(FrameBench, OpenEachListFromListsScreen)(benchmark::State& st
             state.SkipWithError("fewer lists than iterations");
             break;
         }
-        opened.insert(card->list().id);
-        measure(state, tab->twoPanes(), [card] { QTest::mouseClick(card, Qt::LeftButton); });
-        if (!qobject_cast<ListScreen*>(tab->twoPanes()->currentPage())) {
+        const QString listId = card->list().id;
+        opened.insert(listId);
+        // A user scrolls the card into sight first; that is not timed.
+        if (QScrollArea* scroll = scrollAreaAround(card))
+            scroll->ensureWidgetVisible(card);
+        test::drainEvents();
+        // The click lands where a user aims: on the card's title, in whatever widget is there.
+        const QPoint aim = card->header()->geometry().center();
+        QWidget* under = card->childAt(aim) ? card->childAt(aim) : card;
+        const QPoint at = under->mapFrom(card, aim);
+        MasterDetailLayout* panes = tab->twoPanes();
+        probe->watchFor(
+            [panes, listId](QWidget* painted) { return paintsRowsOfList(painted, panes, listId); });
+        measureUntilAwaited(state, [under, at] { QTest::mouseClick(under, Qt::LeftButton, {}, at); });
+        if (!qobject_cast<ListScreen*>(panes->currentPage())) {
             state.SkipWithError("the list did not open");
             break;
         }
         // Closing is not timed.
-        tab->twoPanes()->close();
+        panes->close();
         probe->watch(tab);
         probe->waitForPaint();
     }
@@ -317,6 +384,66 @@ BENCHMARK_DEFINE_F(FrameBench, OpenEachListFromListsScreen)(benchmark::State& st
 BENCHMARK_REGISTER_F(FrameBench, OpenEachListFromListsScreen)
     ->UseManualTime()
     ->Iterations(listCount - 1)
+    ->Unit(benchmark::kMillisecond);
+
+// From a click on the check box of a row of the main list on the Today tab until that row has painted
+// with its new state, while the rest of the window follows the write; each round undoes the one before.
+BENCHMARK_DEFINE_F(FrameBench, TickMainListRow)(benchmark::State& state)
+{
+    AppShell* shell = window->shell();
+    shell->select(tabs::today);
+    auto* home = qobject_cast<HomeScreen*>(shell->tabView(tabs::today));
+    TaskListView* list = home ? home->mainSection()->listView() : nullptr;
+    const auto firstTask = [list]() -> const TaskRowInfo* {
+        const TaskListModel& model = list->controller().model();
+        for (int row = 0; row < model.taskRowCount(); ++row) {
+            if (!model.infoAt(row)->isGroupHeader())
+                return model.infoAt(row);
+        }
+        return nullptr;
+    };
+    if (!list || !test::waitUntil([&] { return firstTask() != nullptr; })) {
+        state.SkipWithError("no task on the main list");
+        return;
+    }
+    TaskRowsView* rows = list->rows();
+    const TaskListModel& model = list->controller().model();
+    const QString taskId = firstTask()->task.id;
+    const auto isDone = [&model, taskId]() -> std::optional<bool> {
+        const int row = model.rowOf(taskId);
+        return row < 0 ? std::nullopt : std::optional(model.infoAt(row)->task.done);
+    };
+    test::drainEvents();
+    for (auto _ : state) {
+        // A long list lays its rows out in batches once it has them; a user clicks a row that stands.
+        const auto tick = [&] { return rows->partRect(taskId, TaskRowPart::checkBox); };
+        const auto standsUnderTick = [&] {
+            const int row = model.rowOf(taskId);
+            return row >= 0 && rows->viewport()->rect().contains(tick()) &&
+                   rows->indexAt(tick().center()) == model.index(row);
+        };
+        if (!test::waitUntil(standsUnderTick, 60000)) {
+            state.SkipWithError("the ticked row is not shown");
+            break;
+        }
+        const std::optional<bool> wasDone = isDone();
+        probe->watchFor([rows, isDone, wasDone](QWidget* painted) {
+            return painted == rows->viewport() && isDone() != wasDone;
+        });
+        measureUntilAwaited(state, [rows, at = tick().center()] {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        });
+        // A user's next tick comes later: what the write still moves elsewhere in the window is not timed.
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    report(state);
+}
+BENCHMARK_REGISTER_F(FrameBench, TickMainListRow)
+    ->UseManualTime()
+    ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

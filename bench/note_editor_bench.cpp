@@ -1,14 +1,19 @@
 #include "../tests/features/shell/shell_fixture.h"
 
+#include "features/home/card_header.h"
+#include "features/home/note_card.h"
 #include "features/notes/note_editor.h"
 #include "features/notes/note_preview.h"
 #include "features/notes/note_screen.h"
+#include "features/shared/master_detail.h"
+#include "l10n/gen/app_localizations.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <algorithm>
 
@@ -83,26 +88,52 @@ double medianMs(std::vector<qint64> nanoseconds)
     return nanoseconds.empty() ? 0 : double(nanoseconds[nanoseconds.size() / 2]) / 1e6;
 }
 
-// From the click that opens the page (the note's row not read yet) to its first blocks painted.
+// The note's card beside an empty detail pane, as the lists screen shows it.
+struct NoteCardBesidePane {
+    explicit NoteCardBesidePane(Providers& providers)
+        : card(new ui::NoteCard(providers))
+        , panes(
+              card,
+              {QStringLiteral(":/assets/empty_lists.svg"),
+               [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
+              [&providers](const ui::DetailTarget& target) {
+                  return new ui::NoteScreen(providers, target.id, true);
+              },
+              providers.localizationProvider.read(), providers.settings)
+    {
+        panes.resize(1280, 800);
+        panes.show();
+    }
+
+    ui::NoteCard* card;
+    ui::MasterDetailLayout panes;
+};
+
+// From the click on the note's card (the note's row not read by its page yet) to its first blocks painted
+// in the detail pane.
 void BM_OpenToFirstPaint(benchmark::State& state)
 {
     const auto shape = Shape(state.range(0));
     const QString body = bodyOf(shape);
     Store& big = store();
-    QWidget window;
-    window.resize(900, 800);
-    window.show();
+    NoteCardBesidePane window(*big.shell.providers);
     std::vector<qint64> times;
     for (auto _ : state) {
         state.PauseTiming();
-        const db::Note note = big.create(body);
+        ui::HomeCard card;
+        card.note = big.create(body);
+        card.updatedAt = card.note->updatedAt;
+        window.card->setCard(card);
         QApplication::processEvents();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        auto screen = std::make_unique<ui::NoteScreen>(*big.shell.providers, note.id, false, &window);
-        screen->resize(window.size());
-        screen->show();
+        QTest::mouseClick(window.card->header(), Qt::LeftButton);
+        auto* screen = qobject_cast<ui::NoteScreen*>(window.panes.currentPage());
+        if (!screen) {
+            state.SkipWithError("the note did not open");
+            break;
+        }
         ui::NotePreview* preview = screen->preview();
         // The page has rows before the note is read ("Empty note" and the hint): wait for its blocks.
         test::waitUntil(
@@ -114,7 +145,8 @@ void BM_OpenToFirstPaint(benchmark::State& state)
         preview->viewport()->repaint();
         times.push_back(timer.nsecsElapsed());
         state.PauseTiming();
-        screen.reset();
+        window.panes.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         state.ResumeTiming();
     }

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QTest>
 
 #include <algorithm>
 
@@ -162,7 +163,8 @@ void BM_ScrollOnePage(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// From the tick to the repainted row, through the write, the live query's new result and the model.
+// From the click on a row's check box to the repainted row, through the write, the live query's new result
+// and the model.
 void BM_TickToRepaint(benchmark::State& state)
 {
     QWidget window;
@@ -181,11 +183,16 @@ void BM_TickToRepaint(benchmark::State& state)
                     120000);
     std::vector<qint64> times;
     for (auto _ : state) {
+        const bool wasDone = model.infoAt(3)->task.done;
+        const QPoint tick =
+            view->rows()->partRect(model.infoAt(3)->task.id, ui::TaskRowPart::checkBox).center();
         QElapsedTimer timer;
         timer.start();
-        const bool wasDone = model.infoAt(3)->task.done;
-        view->controller().checkBox(model.infoAt(3)->task.id);
-        test::waitUntil([&] { return model.infoAt(3)->task.done != wasDone; }, 10000);
+        QTest::mouseClick(view->rows()->viewport(), Qt::LeftButton, {}, tick);
+        if (!test::waitUntil([&] { return model.infoAt(3)->task.done != wasDone; }, 10000)) {
+            state.SkipWithError("the tick was never written");
+            break;
+        }
         view->rows()->viewport()->repaint(view->rows()->visualRect(model.index(3)));
         times.push_back(timer.nsecsElapsed());
     }
