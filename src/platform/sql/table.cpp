@@ -1,5 +1,8 @@
 #include "platform/sql/table.h"
 
+#include <QVarLengthArray>
+
+#include <array>
 #include <tuple>
 
 namespace tavrik::sql {
@@ -26,17 +29,19 @@ const ColumnSpec* TableInfo::column(const QString& columnName) const
 
 namespace {
 
-// The columns of a map by their place in the table, and the set of them as a bit mask.
+constexpr size_t maxColumns = 64;
+
+// The columns of a map by their place in the table, and the set of them as a bit mask. Held on the stack:
+// a write allocates nothing to find its values.
 struct Placed {
-    std::vector<const Value*> values; // by column index; null where the map lacks the column
+    std::array<const Value*, maxColumns> values{}; // by column index; null where the map lacks the column
     quint64 mask = 0;
 };
 
 Placed place(const TableInfo& table, const ColumnMap& columns)
 {
-    Q_ASSERT(table.columns.size() <= 64);
+    Q_ASSERT(table.columns.size() <= maxColumns);
     Placed placed;
-    placed.values.assign(table.columns.size(), nullptr);
     size_t next = 0;
     for (const auto& [name, value] : columns) {
         // Maps come in column order, so the next column is nearly always the one.
@@ -132,6 +137,9 @@ std::vector<Value> valuesOf(const Placed& placed, size_t reserve)
     return values;
 }
 
+// The values of an insert in statement order, pointing into the caller's map: an upsert names each twice.
+using BoundValues = QVarLengthArray<const Value*, 2 * maxColumns>;
+
 } // namespace
 
 void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
@@ -184,14 +192,17 @@ void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& colu
     const Shape shape = mode == InsertMode::Insert            ? Shape::Insert
                         : mode == InsertMode::InsertOrReplace ? Shape::InsertOrReplace
                                                               : Shape::InsertOrUpdate;
-    std::vector<Value> args =
-        valuesOf(placed, shape == Shape::InsertOrUpdate ? 2 * columns.size() : columns.size());
+    BoundValues args;
+    for (const Value* value : placed.values) {
+        if (value)
+            args.push_back(value);
+    }
     if (shape == Shape::InsertOrUpdate) {
-        const size_t count = args.size();
-        for (size_t i = 0; i < count; ++i)
+        const qsizetype count = args.size();
+        for (qsizetype i = 0; i < count; ++i)
             args.push_back(args[i]);
     }
-    db.execute(statementFor(table, shape, placed.mask), args);
+    db.executeInPlace(statementFor(table, shape, placed.mask), args);
     const Value* key = keyOf(table, placed);
     if (key)
         db.markRowChanged(table.name, textOf(*key));
