@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace tavrik::sql {
 namespace {
@@ -12,7 +13,27 @@ constexpr qint64 julianDayOfEpoch = 2'440'588;
 // Past this many, a cache starts again rather than grow without end.
 constexpr qsizetype maxEntries = 1 << 17;
 constexpr auto fileCheckInterval = std::chrono::seconds(1);
-constexpr const char* zoneFile = "/etc/localtime";
+constexpr const char* systemZoneFile = "/etc/localtime";
+
+// The zone file that TZ names by its path (":/path" or "/path"), if it names one.
+std::optional<QByteArray> fileNamedBy(const char* tz)
+{
+    if (tz && *tz == ':')
+        ++tz;
+    if (tz && *tz == '/')
+        return QByteArray(tz);
+    return std::nullopt;
+}
+
+// The C library reads a zone file named in TZ once, and again only when TZ's text changes: naming the
+// same file another way and then as before makes it read the file again.
+void rereadZoneFile(const QByteArray& tz, const QByteArray& file)
+{
+    ::setenv("TZ", ("/." + file).constData(), 1);
+    ::tzset();
+    ::setenv("TZ", tz.constData(), 1);
+    ::tzset();
+}
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -23,11 +44,21 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 LocalZone& LocalZone::current()
 {
-    thread_local LocalZone zone;
+    thread_local LocalZone zone(std::chrono::steady_clock::now);
     return zone;
 }
 
-LocalZone::LocalZone()
+void LocalZone::pinSystemZone()
+{
+    if (std::getenv("TZ") == nullptr) {
+        ::setenv("TZ", (':' + QByteArray(systemZoneFile)).constData(), 0);
+        ::tzset();
+    }
+}
+
+LocalZone::LocalZone(Clock clock)
+    : m_clock(std::move(clock))
+    , m_zoneFile(systemZoneFile)
 {
     check();
 }
@@ -48,19 +79,27 @@ void LocalZone::check()
     if ((tz != nullptr) != m_tzSet || (tz && m_tz != tz)) {
         m_tzSet = tz != nullptr;
         m_tz = tz;
+        const std::optional<QByteArray> named = fileNamedBy(tz);
+        m_tzNamesFile = named.has_value();
+        m_zoneFile = named.value_or(systemZoneFile);
+        // Another file may be named now: its stamp is taken at once.
+        m_lookedAtFile.reset();
         changed = true;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (m_lookedAtFile == std::chrono::steady_clock::time_point() ||
-        now - m_lookedAtFile >= fileCheckInterval) {
+    const auto now = m_clock();
+    if (!m_lookedAtFile || now - *m_lookedAtFile >= fileCheckInterval) {
+        const bool lookedBefore = m_lookedAtFile.has_value();
         m_lookedAtFile = now;
         // A new zone is usually a new link; an edited or copied file shows in its own stamp.
-        const FileStamp link = stampOf(zoneFile, false);
-        const FileStamp file = stampOf(zoneFile, true);
+        const FileStamp link = stampOf(m_zoneFile.constData(), false);
+        const FileStamp file = stampOf(m_zoneFile.constData(), true);
         if (link != m_link || file != m_file) {
             m_link = link;
             m_file = file;
             changed = true;
+            // Only a zone file named in TZ is left unchecked by the C library; without TZ it looks itself.
+            if (lookedBefore && m_tzNamesFile)
+                rereadZoneFile(m_tz, m_zoneFile);
         }
     }
     if (changed) {
