@@ -35,6 +35,17 @@ void rereadZoneFile(const QByteArray& tz, const QByteArray& file)
     ::tzset();
 }
 
+// The file is looked at once a second: the kernel's coarse clock, read without asking the hardware, is
+// precise enough for that and cheaper at every value.
+std::chrono::steady_clock::time_point coarseNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
+
 qint64 floorDiv(qint64 a, qint64 b)
 {
     return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
@@ -44,7 +55,7 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 LocalZone& LocalZone::current()
 {
-    thread_local LocalZone zone(std::chrono::steady_clock::now);
+    thread_local LocalZone zone(coarseNow);
     return zone;
 }
 
@@ -103,6 +114,7 @@ void LocalZone::check()
         }
     }
     if (changed) {
+        m_lastDay.reset();
         m_dayOffsets.clear();
         m_times.clear();
     }
@@ -110,9 +122,13 @@ void LocalZone::check()
 
 std::optional<qint64> LocalZone::dayOffset(qint64 localDay)
 {
+    if (m_lastDay && m_lastDay->day == localDay)
+        return m_lastDay->offset;
     const auto it = m_dayOffsets.constFind(localDay);
-    if (it != m_dayOffsets.cend())
+    if (it != m_dayOffsets.cend()) {
+        m_lastDay = {localDay, *it};
         return *it;
+    }
     if (m_dayOffsets.size() >= maxEntries)
         m_dayOffsets.clear();
     const QDate date = QDate::fromJulianDay(localDay + julianDayOfEpoch);
@@ -129,6 +145,7 @@ std::optional<qint64> LocalZone::dayOffset(qint64 localDay)
             offset = atStart;
     }
     m_dayOffsets.insert(localDay, offset);
+    m_lastDay = {localDay, offset};
     return offset;
 }
 

@@ -54,6 +54,12 @@ private:
     FileStamp m_link;
     FileStamp m_file;
     std::optional<std::chrono::steady_clock::time_point> m_lookedAtFile;
+    // The day asked last, before the table of days: a bulk write asks for the same day row after row.
+    struct DayOffset {
+        qint64 day;
+        std::optional<qint64> offset;
+    };
+    std::optional<DayOffset> m_lastDay;
     QHash<qint64, std::optional<qint64>> m_dayOffsets;
     QHash<qint64, QDateTime> m_times;
 };

@@ -15,11 +15,12 @@ namespace {
 }
 
 // Qt's own conversion, which the store has always written, puts '?' for a lone surrogate where the
-// encoder puts U+FFFD: such rare texts take Qt's.
+// encoder puts U+FFFD: a text that is not all ASCII and holds one is converted again by Qt.
 char* appendUtf8(QStringEncoder& encoder, char* out, const QString& text)
 {
-    if (text.isValidUtf16())
-        return encoder.appendToBuffer(out, text);
+    char* const end = encoder.appendToBuffer(out, text);
+    if (end - out == text.size() || text.isValidUtf16())
+        return end;
     const QByteArray utf8 = text.toUtf8();
     std::memcpy(out, utf8.constData(), size_t(utf8.size()));
     return out + utf8.size();

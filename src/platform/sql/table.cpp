@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <cstring>
 #include <tuple>
 
 namespace tavrik::sql {
@@ -38,6 +39,14 @@ struct Placed {
     quint64 mask = 0;
 };
 
+// Column names are short and nearly always equal where compared: no need for Qt's general comparison.
+bool sameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 Placed place(const TableInfo& table, const ColumnMap& columns)
 {
     Q_ASSERT(table.columns.size() <= maxColumns);
@@ -46,9 +55,9 @@ Placed place(const TableInfo& table, const ColumnMap& columns)
     for (const auto& [name, value] : columns) {
         // Maps come in column order, so the next column is nearly always the one.
         size_t index = next;
-        if (index >= table.columns.size() || table.columns[index].name != name) {
+        if (index >= table.columns.size() || !sameName(table.columns[index].name, name)) {
             index = 0;
-            while (index < table.columns.size() && table.columns[index].name != name)
+            while (index < table.columns.size() && !sameName(table.columns[index].name, name))
                 ++index;
             if (index == table.columns.size())
                 throw Error(QStringLiteral("no column %1 in the table %2").arg(name, table.name));
@@ -120,7 +129,7 @@ const QString& statementFor(const TableInfo& table, Shape shape, quint64 mask, c
 const Value* keyOf(const TableInfo& table, const Placed& placed)
 {
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        if (table.columns[i].name == table.primaryKey)
+        if (sameName(table.columns[i].name, table.primaryKey))
             return placed.values[i];
     }
     return nullptr;
@@ -204,7 +213,10 @@ void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& colu
     }
     db.executeInPlace(statementFor(table, shape, placed.mask), args);
     const Value* key = keyOf(table, placed);
-    if (key)
+    // A text key is passed as it is: a bulk write past the keys that are followed then copies nothing.
+    if (const QString* text = key ? std::get_if<QString>(key) : nullptr)
+        db.markRowChanged(table.name, *text);
+    else if (key)
         db.markRowChanged(table.name, textOf(*key));
     else if (shape == Shape::Insert)
         db.markRowChanged(table.name, QString::number(db.lastInsertRowId()));
