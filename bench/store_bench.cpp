@@ -7,6 +7,7 @@
 
 #include "data/db/app_database.h"
 #include "data/db/gen/tables.h"
+#include "data/db/store_pragmas.h"
 #include "platform/sql/local_zone.h"
 #include "platform/sql/rows_live_query.h"
 
@@ -64,6 +65,7 @@ struct BenchFile {
     std::unique_ptr<sql::Connection> open() const
     {
         auto db = sql::Connection::open(path);
+        db::applyStorePragmas(*db);
         db->exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1;")
                      .arg(m_durable ? "FULL" : "OFF"));
         return db;
