@@ -9,6 +9,8 @@
 namespace tavrik::sql {
 namespace {
 
+constexpr qsizetype maxKeptTextBytes = 64 * 1024;
+
 [[noreturn]] void fail(sqlite3* db, int rc)
 {
     throw Error(QString::fromUtf8(sqlite3_errmsg(db)), rc);
@@ -172,6 +174,11 @@ int Statement::indexOf(const QString& column) const
 void Statement::reset()
 {
     sqlite3_reset(m_stmt);
+    // The buffer of a large text, such as a long note's body, is not held until the statement's next use.
+    if (m_texts.capacity() > maxKeptTextBytes) {
+        sqlite3_clear_bindings(m_stmt);
+        m_texts = QByteArray();
+    }
 }
 
 bool Statement::readOnly() const

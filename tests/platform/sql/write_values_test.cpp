@@ -54,8 +54,8 @@ protected:
 
 } // namespace
 
-// Texts are stored as their UTF-8 bytes, whatever they hold and however many share one statement: an
-// empty text stays text, and a lone surrogate is stored as Qt's own conversion gives it.
+// Texts are stored as their UTF-8 bytes, whatever they hold, however long and however many share one
+// statement: an empty text stays text, and a lone surrogate is stored as Qt's own conversion gives it.
 TEST_F(WriteValues, TextsAreStoredAsTheirExactUtf8)
 {
     const std::vector<QString> texts{
@@ -66,6 +66,9 @@ TEST_F(WriteValues, TextsAreStoredAsTheirExactUtf8)
         QString(QChar(0xD83D)) + QStringLiteral("x"),
         QStringLiteral("ends high ") + QChar(0xD83D),
         QString(300, QChar(0x20AC)),
+        // Larger than the statement keeps between uses: the next write binds into a new buffer.
+        QString(40'000, QChar(0x0631)),
+        QStringLiteral("after a large one"),
     };
     for (size_t i = 0; i < texts.size(); ++i) {
         const QString id = QStringLiteral("n%1").arg(i);
