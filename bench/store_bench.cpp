@@ -1,12 +1,14 @@
 // The local store against raw SQLite: a write with its queued change, a live query's latency over a
-// large list, and bulk inserts (run with TZ set and unset: without it, every local time Qt converts
-// costs the C library a look at the zone file). Arguments of the write benchmarks: 1 = durable (as the
-// application runs), 0 = synchronous=OFF, which leaves only the CPU cost and so shows the layer's own
-// overhead.
+// large list, and bulk inserts (run with TZ set and unset: without it the zone is pinned as the
+// application pins it, else every local time Qt converts would cost the C library a look at the zone file).
+// Arguments of the write benchmarks: 1 = durable (as the application runs), 0 = synchronous=OFF, which leaves
+// only the CPU cost and so shows the layer's own overhead.
 #include "async.h"
 
 #include "data/db/app_database.h"
 #include "data/db/gen/tables.h"
+#include "data/db/store_pragmas.h"
+#include "platform/sql/local_zone.h"
 #include "platform/sql/rows_live_query.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,13 @@ using namespace tavrik;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// As the application's main does before any thread starts: without TZ, the system's zone file is named in
+// it, so that the C library stops checking the file at every local time.
+const bool zonePinned = [] {
+    sql::LocalZone::pinSystemZone();
+    return true;
+}();
 
 const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'700'000'000);
 const QString listId = QStringLiteral("list-1");
@@ -56,6 +65,7 @@ struct BenchFile {
     std::unique_ptr<sql::Connection> open() const
     {
         auto db = sql::Connection::open(path);
+        db::applyStorePragmas(*db);
         db->exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1;")
                      .arg(m_durable ? "FULL" : "OFF"));
         return db;

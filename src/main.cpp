@@ -14,6 +14,7 @@
 #include "platform/autostart/xdg_autostart.h"
 #include "platform/hotkey/x11_global_hotkeys.h"
 #include "platform/instance/single_instance.h"
+#include "platform/sql/local_zone.h"
 #include "windows/bring_to_front.h"
 #include "windows/sticky_window_manager.h"
 #include "windows/system_tray_icon.h"
@@ -46,6 +47,8 @@ std::unique_ptr<tavrik::instance::SingleInstance> profileInstance()
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: every local time Qt makes would otherwise cost a look at the zone file.
+    tavrik::sql::LocalZone::pinSystemZone();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tavrik"));
     QApplication::setApplicationName(QStringLiteral("Tavrik"));

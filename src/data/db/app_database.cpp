@@ -2,6 +2,7 @@
 
 #include "data/db/schema_upgrade.h"
 #include "data/db/store_files.h"
+#include "data/db/store_pragmas.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,9 +29,7 @@ std::unique_ptr<sql::Connection> openStore(const QString& path, std::chrono::mil
     preparePrivateFiles(path);
     auto connection = sql::Connection::open(path, busyTimeout);
     try {
-        // Room for a large list's rows and its sort in memory, so a live query over it neither re-reads
-        // pages nor spills to temporary files.
-        connection->exec(QStringLiteral("PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY;"));
+        applyStorePragmas(*connection);
         openSchema(*connection);
         return connection;
     } catch (const sql::Error& error) {

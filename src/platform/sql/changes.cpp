@@ -2,39 +2,59 @@
 
 namespace tavrik::sql {
 
+Changes::TableRows& Changes::rowsOf(const QString& table)
+{
+    for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it) {
+        if (it->table == table)
+            return *it;
+    }
+    return m_tables.emplace_back(TableRows{.table = table});
+}
+
+const Changes::TableRows* Changes::find(const QString& table) const
+{
+    for (const TableRows& rows : m_tables) {
+        if (rows.table == table)
+            return &rows;
+    }
+    return nullptr;
+}
+
 void Changes::markTable(const QString& table)
 {
-    TableRows& rows = m_tables[table];
+    TableRows& rows = rowsOf(table);
     rows.all = true;
     rows.keys.clear();
 }
 
 void Changes::markRow(const QString& table, const QString& key)
 {
-    TableRows& rows = m_tables[table];
+    TableRows& rows = rowsOf(table);
     if (rows.all)
         return;
     rows.keys.insert(key);
-    if (rows.keys.size() > maxKeys)
-        markTable(table);
+    if (rows.keys.size() > maxKeys) {
+        rows.all = true;
+        rows.keys.clear();
+    }
 }
 
 void Changes::merge(const Changes& other)
 {
-    for (auto it = other.m_tables.cbegin(); it != other.m_tables.cend(); ++it) {
-        if (it->all) {
-            markTable(it.key());
+    for (const TableRows& theirs : other.m_tables) {
+        if (theirs.all) {
+            markTable(theirs.table);
             continue;
         }
-        for (const QString& key : it->keys)
-            markRow(it.key(), key);
+        for (const QString& key : theirs.keys)
+            markRow(theirs.table, key);
     }
 }
 
 bool Changes::touches(const QSet<QString>& tables) const
 {
-    for (const QString& table : tables) {
-        if (m_tables.contains(table))
+    for (const TableRows& rows : m_tables) {
+        if (tables.contains(rows.table))
             return true;
     }
     return false;
@@ -43,21 +63,22 @@ bool Changes::touches(const QSet<QString>& tables) const
 QSet<QString> Changes::tables() const
 {
     QSet<QString> names;
-    names.reserve(m_tables.size());
-    for (auto it = m_tables.cbegin(); it != m_tables.cend(); ++it)
-        names.insert(it.key());
+    names.reserve(qsizetype(m_tables.size()));
+    for (const TableRows& rows : m_tables)
+        names.insert(rows.table);
     return names;
 }
 
 bool Changes::allRows(const QString& table) const
 {
-    const auto it = m_tables.constFind(table);
-    return it != m_tables.cend() && it->all;
+    const TableRows* rows = find(table);
+    return rows && rows->all;
 }
 
 QSet<QString> Changes::keys(const QString& table) const
 {
-    return m_tables.value(table).keys;
+    const TableRows* rows = find(table);
+    return rows ? rows->keys : QSet<QString>();
 }
 
 } // namespace tavrik::sql

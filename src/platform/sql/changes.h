@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QSet>
 #include <QString>
+
+#include <vector>
 
 namespace tavrik::sql {
 
@@ -18,7 +19,7 @@ public:
     void merge(const Changes& other);
     void clear() { m_tables.clear(); }
 
-    bool isEmpty() const { return m_tables.isEmpty(); }
+    bool isEmpty() const { return m_tables.empty(); }
     bool touches(const QSet<QString>& tables) const;
     QSet<QString> tables() const;
     // Whether every row of the table counts as changed (false for a table not touched at all).
@@ -28,10 +29,16 @@ public:
 
 private:
     struct TableRows {
+        QString table;
         bool all = false;
         QSet<QString> keys;
     };
-    QHash<QString, TableRows> m_tables;
+    TableRows& rowsOf(const QString& table);
+    const TableRows* find(const QString& table) const;
+
+    // A job touches few of the store's tables and a bulk write marks one of them row after row: a short
+    // list beats hashing the table's name at every row.
+    std::vector<TableRows> m_tables;
 };
 
 } // namespace tavrik::sql

@@ -4,9 +4,25 @@
 
 namespace tavrik::sql {
 
+namespace {
+
+// SQLite counts every allocation under a process-wide lock unless told not to before its first use; the
+// store never reads those counts, and a bulk write allocates several times per row.
+void configureSqliteOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(configured);
+}
+
+} // namespace
+
 std::unique_ptr<Connection> Connection::open(const QString& path, std::chrono::milliseconds busyTimeout,
                                              const char* vfs)
 {
+    configureSqliteOnce();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
@@ -72,14 +88,28 @@ std::optional<Row> Connection::selectOne(const QString& sql, const std::vector<V
     return row;
 }
 
-qint64 Connection::execute(const QString& sql, const std::vector<Value>& args)
+namespace {
+
+template <class Args>
+qint64 executeWith(sqlite3* db, Statement& statement, const Args& args)
 {
-    Statement& statement = prepare(sql);
     statement.bind(args);
     while (statement.step()) {
     }
     statement.reset();
-    return sqlite3_changes64(m_db);
+    return sqlite3_changes64(db);
+}
+
+} // namespace
+
+qint64 Connection::execute(const QString& sql, const std::vector<Value>& args)
+{
+    return executeWith(m_db, prepare(sql), args);
+}
+
+qint64 Connection::executeInPlace(const QString& sql, std::span<const Value* const> args)
+{
+    return executeWith(m_db, prepare(sql), args);
 }
 
 qint64 Connection::lastInsertRowId() const

@@ -85,6 +85,8 @@ public:
     }
     // Returns the number of rows changed.
     qint64 execute(const QString& sql, const std::vector<Value>& args = {});
+    // The same with the values read where they are, as the write helpers hold them.
+    qint64 executeInPlace(const QString& sql, std::span<const Value* const> args);
     qint64 lastInsertRowId() const;
 
     // Runs the body atomically; nested calls become savepoints. Any exception rolls back and is rethrown.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace tavrik::sql {
 namespace {
@@ -12,7 +13,38 @@ constexpr qint64 julianDayOfEpoch = 2'440'588;
 // Past this many, a cache starts again rather than grow without end.
 constexpr qsizetype maxEntries = 1 << 17;
 constexpr auto fileCheckInterval = std::chrono::seconds(1);
-constexpr const char* zoneFile = "/etc/localtime";
+constexpr const char* systemZoneFile = "/etc/localtime";
+
+// The zone file that TZ names by its path (":/path" or "/path"), if it names one.
+std::optional<QByteArray> fileNamedBy(const char* tz)
+{
+    if (tz && *tz == ':')
+        ++tz;
+    if (tz && *tz == '/')
+        return QByteArray(tz);
+    return std::nullopt;
+}
+
+// The C library reads a zone file named in TZ once, and again only when TZ's text changes: naming the
+// same file another way and then as before makes it read the file again.
+void rereadZoneFile(const QByteArray& tz, const QByteArray& file)
+{
+    ::setenv("TZ", ("/." + file).constData(), 1);
+    ::tzset();
+    ::setenv("TZ", tz.constData(), 1);
+    ::tzset();
+}
+
+// The file is looked at once a second: the kernel's coarse clock, read without asking the hardware, is
+// precise enough for that and cheaper at every value.
+std::chrono::steady_clock::time_point coarseNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -23,11 +55,21 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 LocalZone& LocalZone::current()
 {
-    thread_local LocalZone zone;
+    thread_local LocalZone zone(coarseNow);
     return zone;
 }
 
-LocalZone::LocalZone()
+void LocalZone::pinSystemZone()
+{
+    if (std::getenv("TZ") == nullptr) {
+        ::setenv("TZ", (':' + QByteArray(systemZoneFile)).constData(), 0);
+        ::tzset();
+    }
+}
+
+LocalZone::LocalZone(Clock clock)
+    : m_clock(std::move(clock))
+    , m_zoneFile(systemZoneFile)
 {
     check();
 }
@@ -48,22 +90,31 @@ void LocalZone::check()
     if ((tz != nullptr) != m_tzSet || (tz && m_tz != tz)) {
         m_tzSet = tz != nullptr;
         m_tz = tz;
+        const std::optional<QByteArray> named = fileNamedBy(tz);
+        m_tzNamesFile = named.has_value();
+        m_zoneFile = named.value_or(systemZoneFile);
+        // Another file may be named now: its stamp is taken at once.
+        m_lookedAtFile.reset();
         changed = true;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (m_lookedAtFile == std::chrono::steady_clock::time_point() ||
-        now - m_lookedAtFile >= fileCheckInterval) {
+    const auto now = m_clock();
+    if (!m_lookedAtFile || now - *m_lookedAtFile >= fileCheckInterval) {
+        const bool lookedBefore = m_lookedAtFile.has_value();
         m_lookedAtFile = now;
         // A new zone is usually a new link; an edited or copied file shows in its own stamp.
-        const FileStamp link = stampOf(zoneFile, false);
-        const FileStamp file = stampOf(zoneFile, true);
+        const FileStamp link = stampOf(m_zoneFile.constData(), false);
+        const FileStamp file = stampOf(m_zoneFile.constData(), true);
         if (link != m_link || file != m_file) {
             m_link = link;
             m_file = file;
             changed = true;
+            // Only a zone file named in TZ is left unchecked by the C library; without TZ it looks itself.
+            if (lookedBefore && m_tzNamesFile)
+                rereadZoneFile(m_tz, m_zoneFile);
         }
     }
     if (changed) {
+        m_lastDay.reset();
         m_dayOffsets.clear();
         m_times.clear();
     }
@@ -71,9 +122,13 @@ void LocalZone::check()
 
 std::optional<qint64> LocalZone::dayOffset(qint64 localDay)
 {
+    if (m_lastDay && m_lastDay->day == localDay)
+        return m_lastDay->offset;
     const auto it = m_dayOffsets.constFind(localDay);
-    if (it != m_dayOffsets.cend())
+    if (it != m_dayOffsets.cend()) {
+        m_lastDay = {localDay, *it};
         return *it;
+    }
     if (m_dayOffsets.size() >= maxEntries)
         m_dayOffsets.clear();
     const QDate date = QDate::fromJulianDay(localDay + julianDayOfEpoch);
@@ -90,6 +145,7 @@ std::optional<qint64> LocalZone::dayOffset(qint64 localDay)
             offset = atStart;
     }
     m_dayOffsets.insert(localDay, offset);
+    m_lastDay = {localDay, offset};
     return offset;
 }
 

@@ -1,13 +1,31 @@
 #include "platform/sql/statement.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
+
+#include <cstring>
 
 namespace tavrik::sql {
 namespace {
 
+constexpr qsizetype maxKeptTextBytes = 64 * 1024;
+
 [[noreturn]] void fail(sqlite3* db, int rc)
 {
     throw Error(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+}
+
+// Qt's own conversion, which the store has always written, puts '?' for a lone surrogate where the
+// encoder puts U+FFFD: a text that is not all ASCII and holds one is converted again by Qt.
+char* appendUtf8(QStringEncoder& encoder, char* out, const QString& text)
+{
+    char* const end = encoder.appendToBuffer(out, text);
+    if (end - out == text.size() || text.isValidUtf16())
+        return end;
+    const QByteArray utf8 = text.toUtf8();
+    std::memcpy(out, utf8.constData(), size_t(utf8.size()));
+    return out + utf8.size();
 }
 
 } // namespace
@@ -35,32 +53,56 @@ Statement::~Statement()
 
 void Statement::bind(const std::vector<Value>& args)
 {
+    bindAll(int(args.size()), [&args](int i) -> const Value& { return args[size_t(i)]; });
+}
+
+void Statement::bind(std::span<const Value* const> args)
+{
+    bindAll(int(args.size()), [args](int i) -> const Value& { return *args[size_t(i)]; });
+}
+
+template <class ValueAt>
+void Statement::bindAll(int count, const ValueAt& valueAt)
+{
+    // Every parameter is bound again below, so the old bindings need no clearing.
     sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
-    m_texts.clear();
-    if (int(args.size()) != sqlite3_bind_parameter_count(m_stmt))
+    if (count != sqlite3_bind_parameter_count(m_stmt))
         throw Error(QStringLiteral("%1 values given for %2 parameters of: %3")
-                        .arg(args.size())
+                        .arg(count)
                         .arg(sqlite3_bind_parameter_count(m_stmt))
                         .arg(m_sql));
-    for (int i = 0; i < int(args.size()); ++i) {
+    // The texts go into one buffer kept until the next binding, so SQLite reads them where they are and
+    // a write allocates nothing once the buffer has grown. UTF-8 takes at most three bytes per UTF-16
+    // unit, so the buffer never moves while it is filled.
+    qsizetype room = 0;
+    for (int i = 0; i < count; ++i) {
+        if (const auto* s = std::get_if<QString>(&valueAt(i)))
+            room += 3 * s->size();
+    }
+    m_texts.resize(room);
+    char* const start = m_texts.data();
+    char* end = start;
+    QStringEncoder toUtf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    for (int i = 0; i < count; ++i) {
         const int index = i + 1;
         int rc = SQLITE_OK;
-        const Value& v = args[i];
+        const Value& v = valueAt(i);
         if (const auto* n = std::get_if<qint64>(&v)) {
             rc = sqlite3_bind_int64(m_stmt, index, *n);
         } else if (const auto* d = std::get_if<double>(&v)) {
             rc = sqlite3_bind_double(m_stmt, index, *d);
         } else if (const auto* s = std::get_if<QString>(&v)) {
-            // Kept until the next binding, so SQLite can read the text where it is instead of copying it.
-            const QByteArray& utf8 = m_texts.emplace_back(s->toUtf8());
-            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+            char* const text = end;
+            end = appendUtf8(toUtf8, text, *s);
+            // An empty text is still text, not NULL: SQLite needs a pointer for it.
+            rc = sqlite3_bind_text(m_stmt, index, room > 0 ? text : "", int(end - text), SQLITE_STATIC);
         } else {
             rc = sqlite3_bind_null(m_stmt, index);
         }
         if (rc != SQLITE_OK)
             fail(m_db, rc);
     }
+    Q_ASSERT(end - start <= room);
 }
 
 bool Statement::step()
@@ -132,6 +174,11 @@ int Statement::indexOf(const QString& column) const
 void Statement::reset()
 {
     sqlite3_reset(m_stmt);
+    // The buffer of a large text, such as a long note's body, is not held until the statement's next use.
+    if (m_texts.capacity() > maxKeptTextBytes) {
+        sqlite3_clear_bindings(m_stmt);
+        m_texts = QByteArray();
+    }
 }
 
 bool Statement::readOnly() const

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <span>
 #include <string_view>
 
 struct sqlite3;
@@ -20,6 +21,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void bind(const std::vector<Value>& args);
+    // The same for values read where they are.
+    void bind(std::span<const Value* const> args);
     // True while a row is available.
     bool step();
     Row row();
@@ -40,11 +43,14 @@ public:
     bool readOnly() const;
 
 private:
+    template <class ValueAt>
+    void bindAll(int count, const ValueAt& valueAt);
+
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     Row::Names m_names;
     QString m_sql;
-    std::vector<QByteArray> m_texts; // the bound texts
+    QByteArray m_texts; // the bound texts as UTF-8, one after another
     qsizetype m_rowsLastTime = 0;
 };
 

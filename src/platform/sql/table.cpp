@@ -1,5 +1,9 @@
 #include "platform/sql/table.h"
 
+#include <QVarLengthArray>
+
+#include <array>
+#include <cstring>
 #include <tuple>
 
 namespace tavrik::sql {
@@ -26,24 +30,34 @@ const ColumnSpec* TableInfo::column(const QString& columnName) const
 
 namespace {
 
-// The columns of a map by their place in the table, and the set of them as a bit mask.
+constexpr size_t maxColumns = 64;
+
+// The columns of a map by their place in the table, and the set of them as a bit mask. Held on the stack:
+// a write allocates nothing to find its values.
 struct Placed {
-    std::vector<const Value*> values; // by column index; null where the map lacks the column
+    std::array<const Value*, maxColumns> values{}; // by column index; null where the map lacks the column
     quint64 mask = 0;
 };
 
+// Column names are short and nearly always equal where compared: no need for Qt's general comparison.
+bool sameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 Placed place(const TableInfo& table, const ColumnMap& columns)
 {
-    Q_ASSERT(table.columns.size() <= 64);
+    Q_ASSERT(table.columns.size() <= maxColumns);
     Placed placed;
-    placed.values.assign(table.columns.size(), nullptr);
     size_t next = 0;
     for (const auto& [name, value] : columns) {
         // Maps come in column order, so the next column is nearly always the one.
         size_t index = next;
-        if (index >= table.columns.size() || table.columns[index].name != name) {
+        if (index >= table.columns.size() || !sameName(table.columns[index].name, name)) {
             index = 0;
-            while (index < table.columns.size() && table.columns[index].name != name)
+            while (index < table.columns.size() && !sameName(table.columns[index].name, name))
                 ++index;
             if (index == table.columns.size())
                 throw Error(QStringLiteral("no column %1 in the table %2").arg(name, table.name));
@@ -115,7 +129,7 @@ const QString& statementFor(const TableInfo& table, Shape shape, quint64 mask, c
 const Value* keyOf(const TableInfo& table, const Placed& placed)
 {
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        if (table.columns[i].name == table.primaryKey)
+        if (sameName(table.columns[i].name, table.primaryKey))
             return placed.values[i];
     }
     return nullptr;
@@ -131,6 +145,9 @@ std::vector<Value> valuesOf(const Placed& placed, size_t reserve)
     }
     return values;
 }
+
+// The values of an insert in statement order, pointing into the caller's map: an upsert names each twice.
+using BoundValues = QVarLengthArray<const Value*, 2 * maxColumns>;
 
 } // namespace
 
@@ -184,16 +201,22 @@ void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& colu
     const Shape shape = mode == InsertMode::Insert            ? Shape::Insert
                         : mode == InsertMode::InsertOrReplace ? Shape::InsertOrReplace
                                                               : Shape::InsertOrUpdate;
-    std::vector<Value> args =
-        valuesOf(placed, shape == Shape::InsertOrUpdate ? 2 * columns.size() : columns.size());
+    BoundValues args;
+    for (const Value* value : placed.values) {
+        if (value)
+            args.push_back(value);
+    }
     if (shape == Shape::InsertOrUpdate) {
-        const size_t count = args.size();
-        for (size_t i = 0; i < count; ++i)
+        const qsizetype count = args.size();
+        for (qsizetype i = 0; i < count; ++i)
             args.push_back(args[i]);
     }
-    db.execute(statementFor(table, shape, placed.mask), args);
+    db.executeInPlace(statementFor(table, shape, placed.mask), args);
     const Value* key = keyOf(table, placed);
-    if (key)
+    // A text key is passed as it is: a bulk write past the keys that are followed then copies nothing.
+    if (const QString* text = key ? std::get_if<QString>(key) : nullptr)
+        db.markRowChanged(table.name, *text);
+    else if (key)
         db.markRowChanged(table.name, textOf(*key));
     else if (shape == Shape::Insert)
         db.markRowChanged(table.name, QString::number(db.lastInsertRowId()));
