@@ -2,6 +2,7 @@
 
 #include "core/window_bus.h"
 #include "data/domain/settings_actions.h"
+#include "data/sync/kept_changes.h"
 #include "features/motion/today_celebration.h"
 #include "overlay/bubble.h"
 #include "overlay/floating_window.h"
@@ -10,7 +11,23 @@
 
 #include <QStackedLayout>
 
+#include <utility>
+
 namespace tavrik::overlay {
+
+namespace {
+
+QFuture<std::optional<QString>> storeOwner(Providers& providers)
+{
+    return providers.databaseProvider.read().getValue(QString::fromLatin1(sync::accountIdKey));
+}
+
+std::optional<QString> nonEmpty(std::optional<QString> text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+} // namespace
 
 OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* parent)
     : QWidget(parent)
@@ -25,14 +42,68 @@ OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* 
     m_stack->addWidget(m_bubble);
     connect(m_bubble, &Bubble::expandRequested, this, &OverlayRoot::expand);
 
-    api::ApiClient& client = m_providers.apiClientProvider.read();
-    client.loadTokens().then(this, [this] {
-        m_providers.loggedInProvider.set(m_providers.apiClientProvider.read().isSignedIn());
-    });
+    // The owner is read before the tokens: a sign-in stores its tokens before it records its account, so
+    // the tokens loaded next are never older than the owner seen here.
+    storeOwner(m_providers)
+        .then(this,
+              [this](QFuture<std::optional<QString>> read) {
+                  try {
+                      m_owner = nonEmpty(read.result());
+                  } catch (const std::exception&) {
+                      // Unknown: the next change of the store records it.
+                  }
+                  return m_providers.apiClientProvider.read().loadTokens();
+              })
+        .unwrap()
+        .then(this, [this] {
+            m_sessionRead = true;
+            m_providers.loggedInProvider.set(m_providers.apiClientProvider.read().isSignedIn());
+        });
     connect(&m_window, &FloatingWindow::dataReceived, this, &OverlayRoot::onData);
 }
 
 OverlayRoot::~OverlayRoot() = default;
+
+void OverlayRoot::checkSession()
+{
+    // Before the start has read them, the store and the tokens are read afresh anyway.
+    if (!m_sessionRead || m_sessionEnded)
+        return;
+    api::ApiClient& client = m_providers.apiClientProvider.read();
+    if (!client.isSignedIn()) {
+        // Signed out here: a sign-in in the main window shows as stored tokens.
+        client.loadTokens().then(this, [this] {
+            if (m_providers.apiClientProvider.read().isSignedIn())
+                endSession();
+        });
+        return;
+    }
+    storeOwner(m_providers)
+        .then(this, [this](const std::optional<QString>& owner) { judgeOwner(nonEmpty(owner)); })
+        .onFailed(this, [](const std::exception&) {
+            // Read again at the next change of the store.
+        });
+}
+
+void OverlayRoot::judgeOwner(std::optional<QString> owner)
+{
+    if (m_sessionEnded || owner == m_owner)
+        return;
+    // Signed out, or in as another account: the tokens held here are no longer the store's.
+    if (m_owner)
+        return endSession();
+    // The first record of the account signed in, made by its sign-in or its profile.
+    m_owner = std::move(owner);
+}
+
+void OverlayRoot::endSession()
+{
+    if (std::exchange(m_sessionEnded, true))
+        return;
+    // Not one more write or sync of the account that is over, even before the page goes.
+    m_providers.closeAccount();
+    emit sessionEnded();
+}
 
 void OverlayRoot::expand()
 {
@@ -64,6 +135,7 @@ void OverlayRoot::onData(const QString& data)
         });
     // Another program wrote to the store: the rows are read again for the fresh panel.
     m_providers.databaseProvider.read().notifyChanged();
+    checkSession();
     ++m_refreshCount;
     if (m_expanded)
         showPanel();

@@ -4,6 +4,8 @@
 
 #include "core/direction/text_direction.h"
 #include "core/window_bus.h"
+#include "data/sync/kept_changes.h"
+#include "features/lifecycle/sign_out.h"
 #include "features/motion/today_celebration.h"
 #include "overlay/bubble.h"
 #include "overlay/overlay_app.h"
@@ -43,8 +45,8 @@ protected:
 
     void start()
     {
-        app = std::make_unique<OverlayApp>(std::make_unique<Providers>(test::stickyOverrides(*this)), window,
-                                           brightness);
+        app = std::make_unique<OverlayApp>(
+            [this] { return std::make_unique<Providers>(test::stickyOverrides(*this)); }, window, brightness);
         app->show();
         test::drainEvents();
     }
@@ -54,6 +56,21 @@ protected:
         test::await(providers->apiClientProvider.read().loadTokens());
         m_signedIn = true;
     }
+    // A sign-in in the main window as its sign-in page leaves it: the tokens stored, the store emptied
+    // for the account and the account open.
+    testserver::SignedInUser signInAs(const std::string& email)
+    {
+        const testserver::SignedInUser user = server.createSignedInUser(email);
+        secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
+        secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
+        test::await(providers->apiClientProvider.read().loadTokens());
+        test::await(
+            sync::clearForAccount(providers->databaseProvider.read(), QString::number(user.id), false));
+        providers->loginServices().signedIn();
+        m_signedIn = true;
+        return user;
+    }
+    bool bubbleSignedIn() { return app->providers().apiClientProvider.read().isSignedIn(); }
     OverlayRoot& root() { return app->root(); }
     OverlayPanel* expandByTap()
     {
@@ -297,6 +314,49 @@ TEST_F(OverlayAppTest, InArabicThePanelSpeaksArabicAndStandsRightToLeft)
     EXPECT_EQ(panel->layoutDirection(), Qt::RightToLeft);
     // Back to English for the tests that follow.
     app->providers().settings.setLocale(QStringLiteral("en"));
+}
+
+TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShowsNorSyncsTheFirstAccount)
+{
+    signInAs("ana@example.org");
+    const db::TaskList anasList = makeMainList();
+    test::await(repository().createTask(anasList.id, QStringLiteral("Ana's appointment")));
+    test::await(providers->syncServiceProvider.read().sync());
+    start();
+    expandByTap();
+    ASSERT_NE(panelWithRows(1), nullptr);
+
+    // The main window signs out; the store's journal tells the bubble.
+    test::await(ui::signOut(ui::signOutSteps(*providers)));
+    window.pass(QStringLiteral("refresh"));
+    ASSERT_TRUE(test::waitUntil([&] { return !bubbleSignedIn() && !root().expanded(); }))
+        << "the bubble drops the sign-in that is over";
+    const int syncs = server.requestCount("/sync/");
+    OverlayPanel* panel = expandByTap();
+    ASSERT_NE(panel, nullptr);
+    test::drainEvents();
+    timers.advance(std::chrono::minutes(30));
+    test::drainEvents();
+    EXPECT_EQ(server.requestCount("/sync/"), syncs) << "no sync for the account that signed out";
+    EXPECT_TRUE(storedTasks(anasList.id).empty()) << "its rows do not come back";
+    EXPECT_EQ(panel->counts()->text(), u"Sign in from the app");
+    EXPECT_TRUE(panel->rows().empty());
+
+    // Bea signs in in the main window: the bubble takes up her sign-in, not Ana's.
+    const testserver::SignedInUser bea = signInAs("bea@example.org");
+    const db::TaskList beasList = makeMainList();
+    window.pass(QStringLiteral("refresh"));
+    ASSERT_TRUE(test::waitUntil([&] { return bubbleSignedIn(); }));
+    const int beforeExpanding = server.requestCount("/sync/");
+    expandByTap();
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > beforeExpanding; }));
+    const auto lastSync = server.lastRequest("/sync/");
+    ASSERT_TRUE(lastSync);
+    EXPECT_EQ(lastSync->header("Authorization"), "Bearer " + bea.tokens.access);
+    EXPECT_NE(beasList.id, anasList.id);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return root().panel() && root().panel()->counts()->text() == u"0 open · 0 done"; }));
+    EXPECT_TRUE(storedTasks(anasList.id).empty());
 }
 
 } // namespace
