@@ -1,5 +1,6 @@
 #include "../windows/sticky_overrides.h"
 #include "fake_floating_window.h"
+#include "shown_text.h"
 #include "still_brightness.h"
 
 #include "core/direction/text_direction.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -218,6 +220,27 @@ TEST_F(OverlayAppTest, SignedOutWithoutAMainListThePanelAsksToSignInAndShowsNoth
     EXPECT_TRUE(panel->emptyLabel()->isVisible());
     EXPECT_EQ(panel->emptyLabel()->text(), u"Nothing for today.");
     EXPECT_TRUE(panel->rows().empty());
+}
+
+TEST_F(OverlayAppTest, SyncedTitlesShowAsPlainTextAndAMegabyteOneDoesNotHoldThePanelUp)
+{
+    signIn();
+    const db::TaskList main = makeMainList();
+    test::await(repository().createTask(main.id, test::hostileName));
+    test::await(
+        repository().createTask(main.id, QStringLiteral("Paragraph & <b>more</b> ").repeated(4 * 43690)));
+    start();
+    QElapsedTimer shown;
+    shown.start();
+    expandByTap();
+    OverlayPanel* panel = panelWithRows(2);
+    ASSERT_NE(panel, nullptr);
+    QTest::qWait(1);
+    EXPECT_LT(shown.elapsed(), 1000);
+    ui::BidiText* title = panel->rows().front()->title();
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text(), test::hostileName);
+    EXPECT_TRUE(panel->rows().back()->title()->text().endsWith(u'…'));
 }
 
 TEST_F(OverlayAppTest, ATaskAddedInThePanelIsDatedTodayAndABlankOneAddsNothing)
