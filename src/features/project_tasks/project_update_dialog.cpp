@@ -7,6 +7,7 @@
 #include "features/shared/dialog_title_row.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
+#include "features/shared/plain_tool_tip.h"
 #include "features/voice/device_stt.h"
 #include "features/voice/voice_capture_start.h"
 #include "features/voice/elapsed_time.h"
@@ -40,6 +41,17 @@ QPointer<ProjectUpdateDialog>& shownDialog()
     return shown;
 }
 
+// A synced name can be a paragraph of any length: the title, the window's name and the tool tip get as
+// much of it as a long title holds, not all of it.
+QString shownName(const QString& name)
+{
+    constexpr qsizetype longest = 300;
+    if (name.size() <= longest)
+        return name;
+    const qsizetype cut = name.at(longest - 1).isHighSurrogate() ? longest - 1 : longest;
+    return name.left(cut) + QChar(0x2026);
+}
+
 QString tonalSheet(const QColor& background, const QColor& text)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
@@ -60,7 +72,8 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
 {
     setObjectName(QStringLiteral("projectUpdateDialog"));
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
-    setWindowTitle(l10n.projectUpdateTitle(m_project.name));
+    const QString title = l10n.projectUpdateTitle(shownName(m_project.name));
+    setWindowTitle(title);
     connect(m_recorder.get(), &VoiceRecorder::interrupted, this, [this] {
         if (m_rec != Rec::recording || m_dictating)
             return;
@@ -85,9 +98,8 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
     DialogTitleRow titleRow = makeDialogTitleRow(content);
     m_title = titleRow.title;
     m_title->setObjectName(QStringLiteral("projectUpdateTitle"));
-    const QString title = l10n.projectUpdateTitle(m_project.name);
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, contentWidth - 48));
-    m_title->setToolTip(title);
+    m_title->setToolTip(plainToolTip(title));
     m_close = titleRow.close;
     m_close->setToolTip(l10n.close());
     connect(m_close, &QToolButton::clicked, this, &ProjectUpdateDialog::closeDialog);
