@@ -30,10 +30,11 @@ BottomSheet::BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double he
     setFocusPolicy(Qt::StrongFocus);
     m_panel->setObjectName(QStringLiteral("bottomSheetPanel"));
     m_panel->setAutoFillBackground(true);
-    m_panel->setStyleSheet(
-        QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px;"
-                       " border-top-right-radius: 16px; }")
-            .arg(AppColors::surface().name()));
+    setThemedStyleSheet(m_panel, [](const AppPalette& colors) {
+        return QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px;"
+                              " border-top-right-radius: 16px; }")
+            .arg(colors.surface.name());
+    });
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 10, 0, 0);
     layout->setSpacing(6);
