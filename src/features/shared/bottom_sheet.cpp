@@ -1,6 +1,5 @@
 #include "features/shared/bottom_sheet.h"
 
-#include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 
 #include <QApplication>
