@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -191,6 +192,15 @@ void OverlayPanel::retranslate()
     m_addButton->setToolTip(l10n.overlayAddTask());
     m_empty->setText(l10n.overlayEmpty());
     showHeader();
+}
+
+void OverlayPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        emit collapseRequested();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void OverlayPanel::changeEvent(QEvent* event)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -52,6 +53,8 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Esc collapses the panel, as its close button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void onList();

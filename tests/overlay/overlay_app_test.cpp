@@ -168,6 +168,10 @@ TEST_F(OverlayAppTest, TheBubbleStartsDraggableAndATapOrAQuickDragExpandsItWhile
     expandByTap();
     EXPECT_TRUE(root().expanded()) << "a tap expands it";
     EXPECT_EQ(window.shapes, (std::vector<Shape>{bubbleShape, panelShape, bubbleShape, panelShape}));
+
+    QTest::keyClick(root().panel()->input(), Qt::Key_Escape);
+    EXPECT_FALSE(root().expanded()) << "Esc in the panel collapses it";
+    EXPECT_EQ(window.shape(), bubbleShape);
 }
 
 TEST_F(OverlayAppTest, ExpandingRunsTheStartWorkEachTime)
