@@ -215,6 +215,13 @@ TEST_F(ProjectUpdateDialogTest, CloseAndOpenProjectDiscardARecordingInProgress)
     EXPECT_TRUE(waitUntil([this] { return recordings().isEmpty(); }));
     EXPECT_TRUE(updates().empty());
 
+    open(false);
+    record(2);
+    QTest::keyClick(dialog()->textEdit(), Qt::Key_Escape);
+    ASSERT_TRUE(closed()) << "Esc closes it as the close button does";
+    EXPECT_TRUE(waitUntil([this] { return recordings().isEmpty(); }));
+    EXPECT_TRUE(updates().empty());
+
     // Outside the main window the main window is asked to open the project.
     QStringList asked;
     const int listener =

@@ -426,5 +426,15 @@ TEST_F(VoiceSheetTest, TabKeepsTheKeyboardInTheSheetAndEscapeGivesItBackToTheBut
     EXPECT_EQ(QApplication::focusWidget(), opener);
 }
 
+TEST_F(VoiceSheetTest, EnterOnTheMicrophoneStartsAndStopsTheRecording)
+{
+    open(VoiceTarget::forNote());
+    sheet()->micButton()->setFocus();
+    QTest::keyClick(sheet()->micButton(), Qt::Key_Return);
+    ASSERT_TRUE(reachesStage(VoiceStage::recording));
+    QTest::keyClick(sheet()->micButton(), Qt::Key_Enter);
+    EXPECT_TRUE(waitUntil([&] { return sheet() && sheet()->controller().stage() != VoiceStage::recording; }));
+}
+
 } // namespace
 } // namespace tavrik::test
