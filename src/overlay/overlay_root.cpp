@@ -58,6 +58,8 @@ OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* 
         .then(this, [this] {
             m_sessionRead = true;
             m_providers.loggedInProvider.set(m_providers.apiClientProvider.read().isSignedIn());
+            if (std::exchange(m_checkWaiting, false))
+                checkSession();
         });
     connect(&m_window, &FloatingWindow::dataReceived, this, &OverlayRoot::onData);
 }
@@ -66,23 +68,29 @@ OverlayRoot::~OverlayRoot() = default;
 
 void OverlayRoot::checkSession()
 {
-    // Before the start has read them, the store and the tokens are read afresh anyway.
-    if (!m_sessionRead || m_sessionEnded)
+    if (m_sessionEnded)
         return;
-    api::ApiClient& client = m_providers.apiClientProvider.read();
-    if (!client.isSignedIn()) {
-        // Signed out here: a sign-in in the main window shows as stored tokens.
-        client.loadTokens().then(this, [this] {
-            if (m_providers.apiClientProvider.read().isSignedIn())
-                endSession();
-        });
+    // The change may have come after the start read the store: looked at once the start is done.
+    if (!m_sessionRead) {
+        m_checkWaiting = true;
         return;
     }
-    storeOwner(m_providers)
-        .then(this, [this](const std::optional<QString>& owner) { judgeOwner(nonEmpty(owner)); })
-        .onFailed(this, [](const std::exception&) {
-            // Read again at the next change of the store.
-        });
+    api::ApiClient& client = m_providers.apiClientProvider.read();
+    const bool held = client.isSignedIn();
+    // The stored tokens are the sign-in every window shares. Gone, the main window signed out, whatever
+    // a late answer of this page's own work wrote to the store since; new, it signed in.
+    client.loadTokens().then(this, [this, held] {
+        const bool stored = m_providers.apiClientProvider.read().isSignedIn();
+        if (stored != held)
+            return endSession();
+        if (!stored)
+            return;
+        storeOwner(m_providers)
+            .then(this, [this](const std::optional<QString>& owner) { judgeOwner(nonEmpty(owner)); })
+            .onFailed(this, [](const std::exception&) {
+                // Read again at the next change of the store.
+            });
+    });
 }
 
 void OverlayRoot::judgeOwner(std::optional<QString> owner)

@@ -65,6 +65,7 @@ private:
     // The account the store was recorded for while this page held its sign-in; none until one is.
     std::optional<QString> m_owner;
     bool m_sessionRead = false;
+    bool m_checkWaiting = false;
     bool m_sessionEnded = false;
 };
 

@@ -43,6 +43,8 @@ protected:
     {
         app.reset();
         test::drainEvents();
+        // Each sign-in change of the main container replaces its router later: gone before the container.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void start()
@@ -345,7 +347,7 @@ TEST_F(OverlayAppTest, InArabicThePanelSpeaksArabicAndStandsRightToLeft)
 
 TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShowsNorSyncsTheFirstAccount)
 {
-    signInAs("ana@example.org");
+    const testserver::SignedInUser ana = signInAs("ana@example.org");
     const db::TaskList anasList = makeMainList();
     test::await(repository().createTask(anasList.id, QStringLiteral("Ana's appointment")));
     test::await(providers->syncServiceProvider.read().sync());
@@ -353,8 +355,11 @@ TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShows
     expandByTap();
     ASSERT_NE(panelWithRows(1), nullptr);
 
-    // The main window signs out; the store's journal tells the bubble.
+    // The main window signs out; the store's journal tells the bubble. Its own profile, fetched when it
+    // expanded, answers late and records Ana's id again.
     test::await(ui::signOut(ui::signOutSteps(*providers)));
+    test::await(providers->databaseProvider.read().setValue(QString::fromLatin1(sync::accountIdKey),
+                                                            QString::number(ana.id)));
     window.pass(QStringLiteral("refresh"));
     ASSERT_TRUE(test::waitUntil([&] { return !bubbleSignedIn() && !root().expanded(); }))
         << "the bubble drops the sign-in that is over";
