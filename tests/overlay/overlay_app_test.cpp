@@ -230,7 +230,7 @@ TEST_F(OverlayAppTest, SignedOutWithoutAMainListThePanelAsksToSignInAndShowsNoth
 
 TEST_F(OverlayAppTest, SyncedTitlesShowAsPlainTextAndAMegabyteOneDoesNotHoldThePanelUp)
 {
-    signIn();
+    // Signed out, so that no sync carries the megabyte to the server meanwhile.
     const db::TaskList main = makeMainList();
     test::await(repository().createTask(main.id, test::hostileName));
     test::await(
