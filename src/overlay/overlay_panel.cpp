@@ -9,10 +9,10 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,6 +78,9 @@ OverlayPanel::OverlayPanel(Providers& providers, QWidget* parent)
     divider->setFixedHeight(1);
     column->addWidget(divider);
     connect(m_collapse, &QToolButton::clicked, this, &OverlayPanel::collapseRequested);
+    // Esc collapses the panel wherever the keyboard is in its window, as the close button does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &OverlayPanel::collapseRequested);
 
     auto* inputRow = new QHBoxLayout(m_inputRow);
     inputRow->setContentsMargins(14, 6, 8, 6);
@@ -192,15 +195,6 @@ void OverlayPanel::retranslate()
     m_addButton->setToolTip(l10n.overlayAddTask());
     m_empty->setText(l10n.overlayEmpty());
     showHeader();
-}
-
-void OverlayPanel::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        emit collapseRequested();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 void OverlayPanel::changeEvent(QEvent* event)

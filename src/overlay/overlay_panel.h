@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -53,8 +52,6 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
-    // Esc collapses the panel, as its close button does.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void onList();

@@ -9,6 +9,7 @@
 #include "overlay/overlay_panel.h"
 #include "providers.h"
 
+#include <QLineEdit>
 #include <QStackedLayout>
 
 #include <utility>
@@ -42,25 +43,20 @@ OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* 
     m_stack->addWidget(m_bubble);
     connect(m_bubble, &Bubble::expandRequested, this, &OverlayRoot::expand);
 
-    // The owner is read before the tokens: a sign-in stores its tokens before it records its account, so
-    // the tokens loaded next are never older than the owner seen here.
-    storeOwner(m_providers)
-        .then(this,
-              [this](QFuture<std::optional<QString>> read) {
-                  try {
-                      m_owner = nonEmpty(read.result());
-                  } catch (const std::exception&) {
-                      // Unknown: the next change of the store records it.
-                  }
-                  return m_providers.apiClientProvider.read().loadTokens();
-              })
-        .unwrap()
-        .then(this, [this] {
+    api::ApiClient& client = m_providers.apiClientProvider.read();
+    client.loadTokens().then(this, [this] {
+        m_providers.loggedInProvider.set(m_providers.apiClientProvider.read().isSignedIn());
+        storeOwner(m_providers).then(this, [this](QFuture<std::optional<QString>> read) {
+            try {
+                m_owner = nonEmpty(read.result());
+            } catch (const std::exception&) {
+                // Unknown: the next change of the store records it.
+            }
             m_sessionRead = true;
-            m_providers.loggedInProvider.set(m_providers.apiClientProvider.read().isSignedIn());
             if (std::exchange(m_checkWaiting, false))
                 checkSession();
         });
+    });
     connect(&m_window, &FloatingWindow::dataReceived, this, &OverlayRoot::onData);
 }
 
@@ -169,6 +165,9 @@ void OverlayRoot::showPanel()
     m_panelFrame = new ui::TodayCelebration(m_providers, m_panel, false, this);
     m_stack->addWidget(m_panelFrame);
     m_stack->setCurrentWidget(m_panelFrame);
+    // Quick capture: what is typed next is the task to add, also before the list has loaded and the
+    // input shows.
+    m_panel->input()->setFocus();
 }
 
 } // namespace tavrik::overlay

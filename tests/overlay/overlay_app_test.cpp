@@ -171,8 +171,11 @@ TEST_F(OverlayAppTest, TheBubbleStartsDraggableAndATapOrAQuickDragExpandsItWhile
     EXPECT_TRUE(root().expanded()) << "a tap expands it";
     EXPECT_EQ(window.shapes, (std::vector<Shape>{bubbleShape, panelShape, bubbleShape, panelShape}));
 
-    QTest::keyClick(root().panel()->input(), Qt::Key_Escape);
-    EXPECT_FALSE(root().expanded()) << "Esc in the panel collapses it";
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    EXPECT_EQ(QApplication::focusWidget(), root().panel()->input()) << "typing goes to the add input at once";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(root().expanded()) << "Esc collapses the panel";
     EXPECT_EQ(window.shape(), bubbleShape);
 }
 
