@@ -9,36 +9,65 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tavrik::overlay {
 
-OverlayApp::OverlayApp(std::unique_ptr<Providers> providers, FloatingWindow& window,
+OverlayApp::OverlayApp(MakeProviders makeProviders, FloatingWindow& window,
                        ui::PlatformBrightness& brightness, QWidget* parent)
     : QWidget(parent)
-    , m_providers(std::move(providers))
-    , m_themedApp(new ui::ThemedApp(
-          m_providers->settings, brightness, ui::ThemedApp::applyToApplication,
-          [this] {
-              domain::loadSettings(m_providers->settings, m_providers->databaseProvider.read())
-                  .onFailed(this, [](const std::exception&) {
-                      // The defaults stay in force; the next "refresh" reads the settings again.
-                  });
-          },
-          this))
-    , m_root(new OverlayRoot(*m_providers, window, this))
+    , m_makeProviders(std::move(makeProviders))
+    , m_window(window)
+    , m_brightness(brightness)
 {
     setObjectName(QStringLiteral("overlayApp"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_root);
-    window.resize(Bubble::collapsedSize, true);
+    open();
 }
 
 OverlayApp::~OverlayApp()
 {
+    close();
+}
+
+void OverlayApp::checkSession()
+{
+    m_root->checkSession();
+}
+
+void OverlayApp::open()
+{
+    m_providers = m_makeProviders();
+    m_themedApp = new ui::ThemedApp(
+        m_providers->settings, m_brightness, ui::ThemedApp::applyToApplication,
+        [this] {
+            domain::loadSettings(m_providers->settings, m_providers->databaseProvider.read())
+                .onFailed(this, [](const std::exception&) {
+                    // The defaults stay in force; the next "refresh" reads the settings again.
+                });
+        },
+        this);
+    m_root = new OverlayRoot(*m_providers, m_window, this);
+    layout()->addWidget(m_root);
+    // Queued: the page that tells it is deleted by the restart.
+    connect(m_root, &OverlayRoot::sessionEnded, this, &OverlayApp::restart, Qt::QueuedConnection);
+    m_window.resize(Bubble::collapsedSize, true);
+}
+
+void OverlayApp::close()
+{
     // The views and the frame go before the services they use.
-    delete m_root;
-    delete m_themedApp;
+    delete std::exchange(m_root, nullptr);
+    delete std::exchange(m_themedApp, nullptr);
+    m_providers.reset();
+}
+
+void OverlayApp::restart()
+{
+    close();
+    open();
 }
 
 } // namespace tavrik::overlay

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace tavrik {
@@ -20,21 +21,36 @@ class OverlayRoot;
 
 // What the floating-bubble engine runs: the themed frame over a container of services of its own (its
 // own store connection, server client and sync service), which loads its settings itself, around the
-// bubble's page. The window starts collapsed to the bubble.
+// bubble's page. The window starts collapsed to the bubble. When the sign-in it started with ends
+// elsewhere, all of it is built afresh over a new container, which takes up whatever sign-in is stored
+// then: nothing of the account that is over stays in memory.
 class OverlayApp final : public QWidget {
     Q_OBJECT
 public:
-    OverlayApp(std::unique_ptr<Providers> providers, FloatingWindow& window,
-               ui::PlatformBrightness& brightness, QWidget* parent = nullptr);
+    using MakeProviders = std::function<std::unique_ptr<Providers>()>;
+
+    OverlayApp(MakeProviders makeProviders, FloatingWindow& window, ui::PlatformBrightness& brightness,
+               QWidget* parent = nullptr);
     ~OverlayApp() override;
 
+    // The store was written, by this program or another: the page looks whether its sign-in still holds.
+    void checkSession();
+
+    // Replaced when the sign-in ends.
     Providers& providers() const { return *m_providers; }
     OverlayRoot& root() const { return *m_root; }
 
 private:
+    void open();
+    void close();
+    void restart();
+
+    MakeProviders m_makeProviders;
+    FloatingWindow& m_window;
+    ui::PlatformBrightness& m_brightness;
     std::unique_ptr<Providers> m_providers;
-    ui::ThemedApp* m_themedApp;
-    OverlayRoot* m_root;
+    ui::ThemedApp* m_themedApp = nullptr;
+    OverlayRoot* m_root = nullptr;
 };
 
 } // namespace tavrik::overlay

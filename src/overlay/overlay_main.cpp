@@ -18,17 +18,19 @@ int overlayMain()
 {
     ui::PortalBrightness brightness;
     DesktopFloatingWindow window;
-    auto* app = new OverlayApp(std::make_unique<Providers>(), window, brightness);
-    Providers& providers = app->providers();
+    auto* app = new OverlayApp([] { return std::make_unique<Providers>(); }, window, brightness);
     window.setContent(app);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     // Watched from the start, also on a first run that has not made the store yet.
     QDir().mkpath(folder);
     // The main window's writes reach the bubble through the file they share.
     StoreChangeWatcher watcher(QDir(folder).filePath(QString::fromLatin1(db::AppDatabase::fileName)),
-                               providers.timers());
+                               QtTimerFactory::instance());
     QObject::connect(&watcher, &StoreChangeWatcher::changed, &window,
                      [&window] { window.passData(QStringLiteral("refresh")); });
+    // A sign-out in the main window may land amid the bubble's own writing: the sign-in is checked after
+    // every burst, not only after the bursts that refresh the panel.
+    QObject::connect(&watcher, &StoreChangeWatcher::ownChanged, app, &OverlayApp::checkSession);
     // The bubble's own writes and syncs announce themselves on the bus of this process: a fresh panel
     // for them would only throw away what the user is typing.
     const int listener =

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,6 +78,9 @@ OverlayPanel::OverlayPanel(Providers& providers, QWidget* parent)
     divider->setFixedHeight(1);
     column->addWidget(divider);
     connect(m_collapse, &QToolButton::clicked, this, &OverlayPanel::collapseRequested);
+    // Esc collapses the panel wherever the keyboard is in its window, as the close button does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &OverlayPanel::collapseRequested);
 
     auto* inputRow = new QHBoxLayout(m_inputRow);
     inputRow->setContentsMargins(14, 6, 8, 6);

@@ -2,15 +2,33 @@
 
 #include "core/window_bus.h"
 #include "data/domain/settings_actions.h"
+#include "data/sync/kept_changes.h"
 #include "features/motion/today_celebration.h"
 #include "overlay/bubble.h"
 #include "overlay/floating_window.h"
 #include "overlay/overlay_panel.h"
 #include "providers.h"
 
+#include <QLineEdit>
 #include <QStackedLayout>
 
+#include <utility>
+
 namespace tavrik::overlay {
+
+namespace {
+
+QFuture<std::optional<QString>> storeOwner(Providers& providers)
+{
+    return providers.databaseProvider.read().getValue(QString::fromLatin1(sync::accountIdKey));
+}
+
+std::optional<QString> nonEmpty(std::optional<QString> text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+} // namespace
 
 OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* parent)
     : QWidget(parent)
@@ -28,11 +46,68 @@ OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* 
     api::ApiClient& client = m_providers.apiClientProvider.read();
     client.loadTokens().then(this, [this] {
         m_providers.loggedInProvider.set(m_providers.apiClientProvider.read().isSignedIn());
+        storeOwner(m_providers).then(this, [this](QFuture<std::optional<QString>> read) {
+            try {
+                m_owner = nonEmpty(read.result());
+            } catch (const std::exception&) {
+                // Unknown: the next change of the store records it.
+            }
+            m_sessionRead = true;
+            if (std::exchange(m_checkWaiting, false))
+                checkSession();
+        });
     });
     connect(&m_window, &FloatingWindow::dataReceived, this, &OverlayRoot::onData);
 }
 
 OverlayRoot::~OverlayRoot() = default;
+
+void OverlayRoot::checkSession()
+{
+    if (m_sessionEnded)
+        return;
+    // The change may have come after the start read the store: looked at once the start is done.
+    if (!m_sessionRead) {
+        m_checkWaiting = true;
+        return;
+    }
+    api::ApiClient& client = m_providers.apiClientProvider.read();
+    const bool held = client.isSignedIn();
+    // The stored tokens are the sign-in every window shares. Gone, the main window signed out, whatever
+    // a late answer of this page's own work wrote to the store since; new, it signed in.
+    client.loadTokens().then(this, [this, held] {
+        const bool stored = m_providers.apiClientProvider.read().isSignedIn();
+        if (stored != held)
+            return endSession();
+        if (!stored)
+            return;
+        storeOwner(m_providers)
+            .then(this, [this](const std::optional<QString>& owner) { judgeOwner(nonEmpty(owner)); })
+            .onFailed(this, [](const std::exception&) {
+                // Read again at the next change of the store.
+            });
+    });
+}
+
+void OverlayRoot::judgeOwner(std::optional<QString> owner)
+{
+    if (m_sessionEnded || owner == m_owner)
+        return;
+    // Signed out, or in as another account: the tokens held here are no longer the store's.
+    if (m_owner)
+        return endSession();
+    // The first record of the account signed in, made by its sign-in or its profile.
+    m_owner = std::move(owner);
+}
+
+void OverlayRoot::endSession()
+{
+    if (std::exchange(m_sessionEnded, true))
+        return;
+    // Not one more write or sync of the account that is over, even before the page goes.
+    m_providers.closeAccount();
+    emit sessionEnded();
+}
 
 void OverlayRoot::expand()
 {
@@ -64,6 +139,7 @@ void OverlayRoot::onData(const QString& data)
         });
     // Another program wrote to the store: the rows are read again for the fresh panel.
     m_providers.databaseProvider.read().notifyChanged();
+    checkSession();
     ++m_refreshCount;
     if (m_expanded)
         showPanel();
@@ -89,6 +165,9 @@ void OverlayRoot::showPanel()
     m_panelFrame = new ui::TodayCelebration(m_providers, m_panel, false, this);
     m_stack->addWidget(m_panelFrame);
     m_stack->setCurrentWidget(m_panelFrame);
+    // Quick capture: what is typed next is the task to add, also before the list has loaded and the
+    // input shows.
+    m_panel->input()->setFocus();
 }
 
 } // namespace tavrik::overlay

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QStackedLayout;
 
 namespace tavrik {
@@ -18,7 +20,8 @@ class FloatingWindow;
 
 // The page of the floating window: the bubble while collapsed, the panel of today's list while
 // expanded. It signs in with the stored tokens, and every "refresh" passed to the window reloads the
-// settings and builds a fresh panel over freshly read rows.
+// settings and builds a fresh panel over freshly read rows. It also tells when the sign-in it started
+// with is over: the main window signed out, or signed in as someone else.
 class OverlayRoot final : public QWidget {
     Q_OBJECT
 public:
@@ -30,14 +33,23 @@ public:
     // Shows the bubble and makes the window the bubble's size and draggable again.
     void collapse();
 
+    // Looks whether the store still belongs to the sign-in this page holds; tells sessionEnded once, after
+    // its container has stopped writing and syncing, when it does not.
+    void checkSession();
+
     bool expanded() const { return m_expanded; }
     int refreshCount() const { return m_refreshCount; }
     Bubble* bubble() const { return m_bubble; }
     // None while collapsed.
     OverlayPanel* panel() const { return m_panel; }
 
+signals:
+    void sessionEnded();
+
 private:
     void onData(const QString& data);
+    void judgeOwner(std::optional<QString> owner);
+    void endSession();
     void showPanel();
     void dropPanel();
 
@@ -50,6 +62,11 @@ private:
     QPointer<QWidget> m_panelFrame;
     bool m_expanded = false;
     int m_refreshCount = 0;
+    // The account the store was recorded for while this page held its sign-in; none until one is.
+    std::optional<QString> m_owner;
+    bool m_sessionRead = false;
+    bool m_checkWaiting = false;
+    bool m_sessionEnded = false;
 };
 
 } // namespace tavrik::overlay

@@ -33,8 +33,9 @@ void StoreChangeWatcher::onChange()
     watchJournal();
     m_quiet->start(quietDelay, [this] {
         if (std::exchange(m_ownWrites, false))
-            return;
-        emit changed();
+            emit ownChanged();
+        else
+            emit changed();
     });
 }
 

@@ -24,6 +24,8 @@ public:
 
 signals:
     void changed();
+    // A burst of this program's own writing, which changed() did not tell.
+    void ownChanged();
 
 private:
     void onChange();

@@ -1,9 +1,12 @@
 #include "../windows/sticky_overrides.h"
 #include "fake_floating_window.h"
+#include "shown_text.h"
 #include "still_brightness.h"
 
 #include "core/direction/text_direction.h"
 #include "core/window_bus.h"
+#include "data/sync/kept_changes.h"
+#include "features/lifecycle/sign_out.h"
 #include "features/motion/today_celebration.h"
 #include "overlay/bubble.h"
 #include "overlay/overlay_app.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -39,12 +43,14 @@ protected:
     {
         app.reset();
         test::drainEvents();
+        // Each sign-in change of the main container replaces its router later: gone before the container.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void start()
     {
-        app = std::make_unique<OverlayApp>(std::make_unique<Providers>(test::stickyOverrides(*this)), window,
-                                           brightness);
+        app = std::make_unique<OverlayApp>(
+            [this] { return std::make_unique<Providers>(test::stickyOverrides(*this)); }, window, brightness);
         app->show();
         test::drainEvents();
     }
@@ -54,6 +60,21 @@ protected:
         test::await(providers->apiClientProvider.read().loadTokens());
         m_signedIn = true;
     }
+    // A sign-in in the main window as its sign-in page leaves it: the tokens stored, the store emptied
+    // for the account and the account open.
+    testserver::SignedInUser signInAs(const std::string& email)
+    {
+        const testserver::SignedInUser user = server.createSignedInUser(email);
+        secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
+        secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
+        test::await(providers->apiClientProvider.read().loadTokens());
+        test::await(
+            sync::clearForAccount(providers->databaseProvider.read(), QString::number(user.id), false));
+        providers->loginServices().signedIn();
+        m_signedIn = true;
+        return user;
+    }
+    bool bubbleSignedIn() { return app->providers().apiClientProvider.read().isSignedIn(); }
     OverlayRoot& root() { return app->root(); }
     OverlayPanel* expandByTap()
     {
@@ -149,6 +170,13 @@ TEST_F(OverlayAppTest, TheBubbleStartsDraggableAndATapOrAQuickDragExpandsItWhile
     expandByTap();
     EXPECT_TRUE(root().expanded()) << "a tap expands it";
     EXPECT_EQ(window.shapes, (std::vector<Shape>{bubbleShape, panelShape, bubbleShape, panelShape}));
+
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    EXPECT_EQ(QApplication::focusWidget(), root().panel()->input()) << "typing goes to the add input at once";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(root().expanded()) << "Esc collapses the panel";
+    EXPECT_EQ(window.shape(), bubbleShape);
 }
 
 TEST_F(OverlayAppTest, ExpandingRunsTheStartWorkEachTime)
@@ -201,6 +229,27 @@ TEST_F(OverlayAppTest, SignedOutWithoutAMainListThePanelAsksToSignInAndShowsNoth
     EXPECT_TRUE(panel->emptyLabel()->isVisible());
     EXPECT_EQ(panel->emptyLabel()->text(), u"Nothing for today.");
     EXPECT_TRUE(panel->rows().empty());
+}
+
+TEST_F(OverlayAppTest, SyncedTitlesShowAsPlainTextAndAMegabyteOneDoesNotHoldThePanelUp)
+{
+    // Signed out, so that no sync carries the megabyte to the server meanwhile.
+    const db::TaskList main = makeMainList();
+    test::await(repository().createTask(main.id, test::hostileName));
+    test::await(
+        repository().createTask(main.id, QStringLiteral("Paragraph & <b>more</b> ").repeated(4 * 43690)));
+    start();
+    QElapsedTimer shown;
+    shown.start();
+    expandByTap();
+    OverlayPanel* panel = panelWithRows(2);
+    ASSERT_NE(panel, nullptr);
+    QTest::qWait(1);
+    EXPECT_LT(shown.elapsed(), 1000);
+    ui::BidiText* title = panel->rows().front()->title();
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text(), test::hostileName);
+    EXPECT_TRUE(panel->rows().back()->title()->text().endsWith(u'…'));
 }
 
 TEST_F(OverlayAppTest, ATaskAddedInThePanelIsDatedTodayAndABlankOneAddsNothing)
@@ -297,6 +346,52 @@ TEST_F(OverlayAppTest, InArabicThePanelSpeaksArabicAndStandsRightToLeft)
     EXPECT_EQ(panel->layoutDirection(), Qt::RightToLeft);
     // Back to English for the tests that follow.
     app->providers().settings.setLocale(QStringLiteral("en"));
+}
+
+TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShowsNorSyncsTheFirstAccount)
+{
+    const testserver::SignedInUser ana = signInAs("ana@example.org");
+    const db::TaskList anasList = makeMainList();
+    test::await(repository().createTask(anasList.id, QStringLiteral("Ana's appointment")));
+    test::await(providers->syncServiceProvider.read().sync());
+    start();
+    expandByTap();
+    ASSERT_NE(panelWithRows(1), nullptr);
+
+    // The main window signs out; the store's journal tells the bubble. Its own profile, fetched when it
+    // expanded, answers late and records Ana's id again.
+    test::await(ui::signOut(ui::signOutSteps(*providers)));
+    test::await(providers->databaseProvider.read().setValue(QString::fromLatin1(sync::accountIdKey),
+                                                            QString::number(ana.id)));
+    window.pass(QStringLiteral("refresh"));
+    ASSERT_TRUE(test::waitUntil([&] { return !bubbleSignedIn() && !root().expanded(); }))
+        << "the bubble drops the sign-in that is over";
+    const int syncs = server.requestCount("/sync/");
+    OverlayPanel* panel = expandByTap();
+    ASSERT_NE(panel, nullptr);
+    test::drainEvents();
+    timers.advance(std::chrono::minutes(30));
+    test::drainEvents();
+    EXPECT_EQ(server.requestCount("/sync/"), syncs) << "no sync for the account that signed out";
+    EXPECT_TRUE(storedTasks(anasList.id).empty()) << "its rows do not come back";
+    EXPECT_EQ(panel->counts()->text(), u"Sign in from the app");
+    EXPECT_TRUE(panel->rows().empty());
+
+    // Bea signs in in the main window: the bubble takes up her sign-in, not Ana's.
+    const testserver::SignedInUser bea = signInAs("bea@example.org");
+    const db::TaskList beasList = makeMainList();
+    window.pass(QStringLiteral("refresh"));
+    ASSERT_TRUE(test::waitUntil([&] { return bubbleSignedIn(); }));
+    const int beforeExpanding = server.requestCount("/sync/");
+    expandByTap();
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > beforeExpanding; }));
+    const auto lastSync = server.lastRequest("/sync/");
+    ASSERT_TRUE(lastSync);
+    EXPECT_EQ(lastSync->header("Authorization"), "Bearer " + bea.tokens.access);
+    EXPECT_NE(beasList.id, anasList.id);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return root().panel() && root().panel()->counts()->text() == u"0 open · 0 done"; }));
+    EXPECT_TRUE(storedTasks(anasList.id).empty());
 }
 
 } // namespace

@@ -57,7 +57,8 @@ TEST_F(OverlayScreenshotsTest, DISABLED_TheBubbleAndItsPanel)
                 test::await(providers->databaseProvider.read().setValue(QStringLiteral("locale"), language));
                 test::await(providers->databaseProvider.read().setValue(
                     QStringLiteral("theme_mode"), dark ? QStringLiteral("dark") : QStringLiteral("light")));
-                OverlayApp app(std::make_unique<Providers>(test::stickyOverrides(*this)), window, brightness);
+                OverlayApp app([this] { return std::make_unique<Providers>(test::stickyOverrides(*this)); },
+                               window, brightness);
                 app.setFixedSize(window.shape().size);
                 app.show();
                 test::waitUntil([&] { return app.providers().settings.locale() == language; });

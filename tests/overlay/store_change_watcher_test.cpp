@@ -21,6 +21,7 @@ TEST(StoreChangeWatcherTest, ABurstOfWritesToTheStoreIsToldOnceAfterAPause)
     // The journal does not exist yet: the watcher picks it up when it appears.
     StoreChangeWatcher watcher(path, timers);
     QSignalSpy changed(&watcher, &StoreChangeWatcher::changed);
+    QSignalSpy own(&watcher, &StoreChangeWatcher::ownChanged);
 
     db::AppDatabase store(path);
     repo::Repository repository(store);
@@ -36,12 +37,14 @@ TEST(StoreChangeWatcherTest, ABurstOfWritesToTheStoreIsToldOnceAfterAPause)
     timers.advance(StoreChangeWatcher::quietDelay);
     EXPECT_EQ(changed.size(), 1) << "the burst is told once";
 
-    // The program's own writing is not told.
+    // The program's own writing is not told as a change, only as its own.
+    EXPECT_EQ(own.size(), 0);
     watcher.skipOwnWrites();
     test::await(repository.createTask(list.id, QStringLiteral("Bread")));
     ASSERT_TRUE(test::waitUntil([&] { return timers.activeCount() == 1; }));
     timers.advance(StoreChangeWatcher::quietDelay);
     EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(own.size(), 1);
 
     test::await(repository.createTask(list.id, QStringLiteral("Milk")));
     EXPECT_TRUE(test::waitUntil([&] {

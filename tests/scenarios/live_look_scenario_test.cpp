@@ -9,19 +9,25 @@
 #include "features/lists/list_screen.h"
 #include "features/meetings/meetings_screen.h"
 #include "features/notes/note_screen.h"
+#include "features/project_tasks/project_update_dialog.h"
 #include "features/review/review_screen.h"
 #include "features/search/search_screen.h"
 #include "features/settings/settings_body.h"
 #include "features/settings/settings_screen.h"
+#include "features/share_intake/share_intent_listener.h"
+#include "features/share_intake/share_screen.h"
+#include "features/shared/bottom_sheet.h"
 #include "features/shell/shell_tabs.h"
 #include "features/task_editor/edit_task_dialog.h"
 #include "features/task_screen/task_screen.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_row_layout.h"
 #include "features/tasks/task_rows_view.h"
+#include "features/voice/voice_sheet.h"
 #include "l10n/gen/app_localizations_ar.h"
 #include "l10n/gen/message_samples.h"
 
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace tavrik::ui {
@@ -238,6 +244,35 @@ TEST_F(LiveLookScenarioTest,
         test::drainEvents();
         expectEveryLookReadable(qPrintable(QStringLiteral("settings section %1").arg(section)));
     }
+}
+
+TEST_F(LiveLookScenarioTest,
+       TheVoiceSheetTheShareScreenAndTheProjectUpdateDialogFollowLiveChangesOfLookAndKeepWhatWasTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(signInWithSomethingToShow());
+    ASSERT_NE(open<HomeScreen>(QStringLiteral("/")), nullptr);
+    showVoiceSheet(shownWidget<HomeScreen>(), *providers, VoiceTarget::forList(groceries.id));
+    ASSERT_TRUE(test::waitUntil([&] { return openVoiceSheet(root.get()) != nullptr; }));
+    test::drainEvents();
+    expectEveryLookReadable("voice sheet");
+    BottomSheet::openOver(root.get())->closeSheet();
+
+    openShareScreen (*providers)({.text = QStringLiteral("Trip notes")});
+    ASSERT_TRUE(test::waitUntil([] { return shownWidget<ShareScreen>() != nullptr; }));
+    test::drainEvents();
+    expectEveryLookReadable("share screen");
+
+    router().go(QStringLiteral("/"));
+    const db::Project project = test::await(providers->repositoryProvider.read().createProject(
+        QStringLiteral("Launch"), std::nullopt, QString(), false));
+    showProjectUpdateDialog(root.get(), *providers, project, true);
+    ProjectUpdateDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (dialog = openProjectUpdateDialog()) != nullptr; }));
+    QTest::keyClicks(dialog->textEdit(), QStringLiteral("Half a thought"));
+    expectEveryLookReadable("project update dialog");
+    ASSERT_EQ(openProjectUpdateDialog(), dialog) << "the dialog stays open";
+    EXPECT_EQ(dialog->textEdit()->toPlainText(), u"Half a thought");
+    dialog->closeDialog();
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "features/project_tasks/project_update_dialog.h"
 
 #include "core/direction/text_direction.h"
+#include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "features/shared/progress_circle.h"
 #include "features/media/media_play_button.h"
 #include "features/shared/dialog_title_row.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
+#include "features/shared/plain_tool_tip.h"
 #include "features/voice/device_stt.h"
 #include "features/voice/voice_capture_start.h"
 #include "features/voice/elapsed_time.h"
@@ -40,6 +43,17 @@ QPointer<ProjectUpdateDialog>& shownDialog()
     return shown;
 }
 
+// A synced name can be a paragraph of any length: the title, the window's name and the tool tip get as
+// much of it as a long title holds, not all of it.
+QString shownName(const QString& name)
+{
+    constexpr qsizetype longest = 300;
+    if (name.size() <= longest)
+        return name;
+    const qsizetype cut = name.at(longest - 1).isHighSurrogate() ? longest - 1 : longest;
+    return name.left(cut) + QChar(0x2026);
+}
+
 QString tonalSheet(const QColor& background, const QColor& text)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
@@ -59,8 +73,6 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
     , m_dictation(providers.makeDeviceStt())
 {
     setObjectName(QStringLiteral("projectUpdateDialog"));
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
-    setWindowTitle(l10n.projectUpdateTitle(m_project.name));
     connect(m_recorder.get(), &VoiceRecorder::interrupted, this, [this] {
         if (m_rec != Rec::recording || m_dictating)
             return;
@@ -85,17 +97,12 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
     DialogTitleRow titleRow = makeDialogTitleRow(content);
     m_title = titleRow.title;
     m_title->setObjectName(QStringLiteral("projectUpdateTitle"));
-    const QString title = l10n.projectUpdateTitle(m_project.name);
-    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, contentWidth - 48));
-    m_title->setToolTip(title);
     m_close = titleRow.close;
-    m_close->setToolTip(l10n.close());
     connect(m_close, &QToolButton::clicked, this, &ProjectUpdateDialog::closeDialog);
     column->addLayout(titleRow.layout);
 
     m_text = new QPlainTextEdit(content);
     m_text->setObjectName(QStringLiteral("projectUpdateText"));
-    m_text->setPlaceholderText(l10n.projectUpdateHint());
     m_text->setTabChangesFocus(true);
     new AutoDirection(m_text);
     const int line = m_text->fontMetrics().lineSpacing();
@@ -110,15 +117,12 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
     m_playHost = new QVBoxLayout;
     m_playHost->setContentsMargins(0, 0, 0, 0);
     attached->addLayout(m_playHost);
-    auto* attachedText = new QLabel(l10n.projectUpdateVoiceAttached(), m_attached);
-    attachedText->setTextFormat(Qt::PlainText);
-    attachedText->setObjectName(QStringLiteral("secondaryText"));
-    attachedText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
-    attached->addWidget(attachedText, 1);
+    m_attachedText = new QLabel(m_attached);
+    m_attachedText->setTextFormat(Qt::PlainText);
+    m_attachedText->setObjectName(QStringLiteral("secondaryText"));
+    attached->addWidget(m_attachedText, 1);
     m_removeRecording = new QToolButton(m_attached);
     m_removeRecording->setAutoRaise(true);
-    m_removeRecording->setIcon(makeIcon(Icon::close, AppColors::neutral500(), 14));
-    m_removeRecording->setToolTip(l10n.projectUpdateRemoveRecording());
     connect(m_removeRecording, &QToolButton::clicked, this, [this] {
         m_mediaId.reset();
         refresh();
@@ -129,18 +133,17 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
     auto* controlsRow = new QHBoxLayout;
     auto* controls = new QWidget(content);
     auto* flow = new FlowLayout(controls, 0, 8, 6);
-    m_openProject = new QPushButton(l10n.projectUpdateOpenProject(), controls);
+    m_openProject = new QPushButton(controls);
     m_openProject->setObjectName(QStringLiteral("textButton"));
-    m_openProject->setIcon(shapeIcon(voiceIcons::openFolder, AppColors::current().accent, 18));
     connect(m_openProject, &QPushButton::clicked, this, &ProjectUpdateDialog::openProject);
     flow->addWidget(m_openProject);
     m_transcribing = new QWidget(controls);
     auto* transcribing = new QHBoxLayout(m_transcribing);
     transcribing->setContentsMargins(4, 0, 4, 0);
     transcribing->addWidget(new ProgressCircle(16, m_transcribing));
-    auto* transcribingText = new QLabel(l10n.projectUpdateTranscribing(), m_transcribing);
-    transcribingText->setTextFormat(Qt::PlainText);
-    transcribing->addWidget(transcribingText);
+    m_transcribingText = new QLabel(m_transcribing);
+    m_transcribingText->setTextFormat(Qt::PlainText);
+    transcribing->addWidget(m_transcribingText);
     flow->addWidget(m_transcribing);
     m_record = new QPushButton(controls);
     m_record->setObjectName(QStringLiteral("projectUpdateRecord"));
@@ -152,22 +155,20 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
             startRecording();
     });
     flow->addWidget(m_record);
-    m_discard = new QPushButton(l10n.voiceDiscard(), controls);
+    m_discard = new QPushButton(controls);
     m_discard->setObjectName(QStringLiteral("textButton"));
     connect(m_discard, &QPushButton::clicked, this, &ProjectUpdateDialog::discard);
     flow->addWidget(m_discard);
     controlsRow->addWidget(controls, 1);
-    m_post = new QPushButton(l10n.projectPostUpdate(), content);
+    m_post = new QPushButton(content);
     m_post->setObjectName(QStringLiteral("filledButton"));
     connect(m_post, &QPushButton::clicked, this, &ProjectUpdateDialog::post);
     controlsRow->addWidget(m_post, 0, Qt::AlignTop);
     column->addLayout(controlsRow);
 
-    m_listening = new QLabel(l10n.projectUpdateListening(), content);
+    m_listening = new QLabel(content);
     m_listening->setTextFormat(Qt::PlainText);
     m_listening->setWordWrap(true);
-    m_listening->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::neutral500().name()));
     column->addWidget(m_listening);
     m_errorLabel = new QLabel(content);
     m_errorLabel->setObjectName(QStringLiteral("projectUpdateError"));
@@ -181,6 +182,40 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
     scroll->setMinimumWidth(contentWidth + 4);
     page->addWidget(scroll);
     m_text->setFocus();
+    retranslate();
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, [this] {
+        retranslate();
+        refresh();
+    });
+    // Runs refresh too, which colours the record button.
+    followTheme(this, [this] { restyle(); });
+}
+
+void ProjectUpdateDialog::retranslate()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const QString title = l10n.projectUpdateTitle(shownName(m_project.name));
+    setWindowTitle(title);
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, contentWidth - 48));
+    m_title->setToolTip(plainToolTip(title));
+    m_close->setToolTip(l10n.close());
+    m_text->setPlaceholderText(l10n.projectUpdateHint());
+    m_attachedText->setText(l10n.projectUpdateVoiceAttached());
+    m_removeRecording->setToolTip(l10n.projectUpdateRemoveRecording());
+    m_openProject->setText(l10n.projectUpdateOpenProject());
+    m_transcribingText->setText(l10n.projectUpdateTranscribing());
+    m_discard->setText(l10n.voiceDiscard());
+    m_post->setText(l10n.projectPostUpdate());
+    m_listening->setText(l10n.projectUpdateListening());
+}
+
+void ProjectUpdateDialog::restyle()
+{
+    const QString muted = AppColors::neutral500().name();
+    m_attachedText->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
+    m_listening->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(muted));
+    m_removeRecording->setIcon(makeIcon(Icon::close, AppColors::neutral500(), 14));
+    m_openProject->setIcon(shapeIcon(voiceIcons::openFolder, AppColors::current().accent, 18));
     refresh();
 }
 

@@ -72,6 +72,9 @@ private:
     void setError(std::optional<QString> text);
     void refresh();
     void refreshAttachment();
+    // The texts and colours set once, again after every change of language or theme.
+    void retranslate();
+    void restyle();
 
     Providers& m_providers;
     db::Project m_project;
@@ -93,9 +96,11 @@ private:
     QPlainTextEdit* m_text;
     QWidget* m_attached;
     QVBoxLayout* m_playHost;
+    QLabel* m_attachedText;
     QToolButton* m_removeRecording;
     QPushButton* m_openProject;
     QWidget* m_transcribing;
+    QLabel* m_transcribingText;
     QPushButton* m_record;
     QPushButton* m_discard;
     QPushButton* m_post;

@@ -1,8 +1,8 @@
 #include "features/shared/bottom_sheet.h"
 
-#include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
@@ -29,10 +29,11 @@ BottomSheet::BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double he
     setFocusPolicy(Qt::StrongFocus);
     m_panel->setObjectName(QStringLiteral("bottomSheetPanel"));
     m_panel->setAutoFillBackground(true);
-    m_panel->setStyleSheet(
-        QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px;"
-                       " border-top-right-radius: 16px; }")
-            .arg(AppColors::surface().name()));
+    setThemedStyleSheet(m_panel, [](const AppPalette& colors) {
+        return QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px;"
+                              " border-top-right-radius: 16px; }")
+            .arg(colors.surface.name());
+    });
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 10, 0, 0);
     layout->setSpacing(6);
@@ -78,6 +79,7 @@ QRect BottomSheet::panelRect() const
 
 void BottomSheet::open()
 {
+    m_focusBefore = QApplication::focusWidget();
     setGeometry(m_host->rect());
     show();
     raise();
@@ -97,8 +99,31 @@ void BottomSheet::closeSheet()
     m_slide.stop();
     if (m_host)
         m_host->removeEventFilter(this);
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadKeyboard = !focused || focused == this || isAncestorOf(focused);
     emit closed();
     close();
+    // Unless what the sheet did took the keyboard elsewhere.
+    if (hadKeyboard && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::PopupFocusReason);
+}
+
+bool BottomSheet::focusNextPrevChild(bool next)
+{
+    // The window below is dimmed and out of reach: Tab never walks into it.
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* from = focused && isAncestorOf(focused) ? focused : this;
+    const auto step = [next](QWidget* widget) {
+        return next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+    };
+    for (QWidget* widget = step(from); widget != from; widget = step(widget)) {
+        if (isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() &&
+            widget->isEnabled()) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 void BottomSheet::paintEvent(QPaintEvent*)

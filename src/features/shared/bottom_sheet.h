@@ -10,7 +10,8 @@ namespace tavrik::ui {
 
 // A panel that slides up from the bottom edge of a window over the dimmed window. Esc and a click
 // outside the panel close it; closed() is emitted once whichever way it goes, and the sheet then
-// deletes itself. What the sheet gives back is up to its content.
+// deletes itself. What the sheet gives back is up to its content. While open, Tab goes round the
+// sheet's own controls only; closing gives the keyboard back to the widget that had it.
 class BottomSheet final : public QWidget {
     Q_OBJECT
 public:
@@ -33,11 +34,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QRect panelRect() const;
 
     QPointer<QWidget> m_host;
+    QPointer<QWidget> m_focusBefore;
     QFrame* m_panel;
     QWidget* m_content;
     double m_heightFraction;

@@ -29,10 +29,19 @@ constexpr int iconSize = 18;
 constexpr int progressSteps = 1000;
 
 // The text as it fits in two lines of the width, the second cut with an ellipsis when more follows.
-QString twoLinesOf(const QString& text, const QFont& font, int width)
+QString twoLinesOf(const QString& whole, const QFont& font, int width)
 {
     if (width <= 0)
-        return text;
+        return whole;
+    // No glyph is narrower than a pixel, so two lines hold at most this many characters: a megabyte of
+    // notes is cut before it is laid out, not at every step of the download.
+    qsizetype room = 2 * qsizetype(width);
+    QString text = whole;
+    if (text.size() > room) {
+        if (text.at(room - 1).isHighSurrogate())
+            --room;
+        text = text.left(room) + QChar(0x2026);
+    }
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine first = layout.createLine();

@@ -6,6 +6,7 @@
 #include "features/shared/icons.h"
 #include "features/voice/voice_icons.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -58,6 +59,15 @@ void VoiceMicButton::setRecording(bool recording)
     m_fade->setStartValue(m_colour);
     m_fade->setEndValue(lookColour());
     m_fade->start();
+}
+
+void VoiceMicButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void VoiceMicButton::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 
+class QKeyEvent;
 class QVariantAnimation;
 
 namespace tavrik::ui {
@@ -24,6 +25,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter presses it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QColor lookColour() const;

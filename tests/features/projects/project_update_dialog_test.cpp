@@ -1,9 +1,11 @@
 #include "../voice/voice_sheet_fixture.h"
+#include "shown_text.h"
 
 #include "core/window_bus.h"
 #include "features/project_tasks/post_update_for_project.h"
 #include "features/project_tasks/project_update_dialog.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -213,6 +215,13 @@ TEST_F(ProjectUpdateDialogTest, CloseAndOpenProjectDiscardARecordingInProgress)
     EXPECT_TRUE(waitUntil([this] { return recordings().isEmpty(); }));
     EXPECT_TRUE(updates().empty());
 
+    open(false);
+    record(2);
+    QTest::keyClick(dialog()->textEdit(), Qt::Key_Escape);
+    ASSERT_TRUE(closed()) << "Esc closes it as the close button does";
+    EXPECT_TRUE(waitUntil([this] { return recordings().isEmpty(); }));
+    EXPECT_TRUE(updates().empty());
+
     // Outside the main window the main window is asked to open the project.
     QStringList asked;
     const int listener =
@@ -242,6 +251,37 @@ TEST_F(ProjectUpdateDialogTest, PostUpdateForProjectOpensOnlyForAStoredProject)
     EXPECT_FALSE(dialog()->openProjectButton()->isVisibleTo(dialog()));
     dialog()->closeButton()->click();
     EXPECT_TRUE(waitUntil([&done] { return done.isFinished(); }));
+}
+
+} // namespace
+} // namespace tavrik::test
+
+namespace tavrik::test {
+namespace {
+
+TEST_F(ProjectUpdateDialogTest, AProjectNameFromTheServerShowsAsPlainTextAndAMegabyteOneOpensAtOnce)
+{
+    project.name = QStringLiteral("Launch <b>x</b> & co");
+    open();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog()->titleLabel()->text(), u"Update — Launch <b>x</b> & co");
+    EXPECT_EQ(shownToolTip(dialog()->titleLabel()->toolTip()), u"Update — Launch <b>x</b> & co");
+    EXPECT_EQ(dialog()->windowTitle(), u"Update — Launch <b>x</b> & co");
+    dialog()->closeDialog();
+    ASSERT_TRUE(closed());
+
+    project.name = QStringLiteral("Paragraph & <b>more</b> ").repeated(4 * 1024 * 1024 / 24);
+    QElapsedTimer opening;
+    opening.start();
+    open();
+    ASSERT_NE(dialog(), nullptr);
+    QTest::qWait(1);
+    EXPECT_LT(opening.elapsed(), 1000);
+    const QString title = dialog()->titleLabel()->text();
+    EXPECT_TRUE(title.startsWith(u"Update — Paragraph & <b>more</b>") && title.endsWith(u'…'));
+    EXPECT_LT(dialog()->windowTitle().size(), 1000) << "the window manager gets a title, not the paragraph";
+    EXPECT_LT(dialog()->titleLabel()->toolTip().size(), 4000);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "share_intake_fixture.h"
+#include "shown_text.h"
 
 #include "core/direction/text_direction.h"
 #include "core/routing/router.h"
@@ -11,6 +12,7 @@
 #include "platform/instance/single_instance.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,6 +192,29 @@ TEST_F(ShareRouteTest, ASecondStartsTextOpensTheShareScreenAndTheNoteOpensAfterI
     ASSERT_TRUE(made);
     EXPECT_EQ(made->title, u"Pick up the keys");
     EXPECT_EQ(made->body, u"Pick up the keys\nat noon");
+}
+
+} // namespace
+} // namespace tavrik::ui
+
+namespace tavrik::ui {
+namespace {
+
+TEST_F(ShareScreenTest, ListNamesFromTheServerShowAsPlainTextAndAMegabyteNameDoesNotHoldTheScreenUp)
+{
+    const QString huge = QStringLiteral("Paragraph & <b>more</b> ").repeated(4 * 1024 * 1024 / 24);
+    test::await(repository().createList(test::hostileName));
+    test::await(repository().createList(huge));
+    QElapsedTimer shown;
+    shown.start();
+    open({.text = QStringLiteral("Trip notes")});
+    ASSERT_TRUE(waitUntil([&] { return choice(test::hostileName) && choice(huge); }));
+    // Laid out at its width, as it is shown.
+    QTest::qWait(1);
+    EXPECT_LT(shown.elapsed(), 1000);
+    auto* label = choice(test::hostileName)->findChild<BidiText*>();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), test::hostileName);
 }
 
 } // namespace

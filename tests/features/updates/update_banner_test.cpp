@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPromise>
@@ -136,6 +137,26 @@ TEST_F(UpdateBannerTest, LongNotesAreCutToTwoLinesWithAnEllipsis)
     const QString shown = label("updateNotes");
     EXPECT_LT(shown.size(), wordy.notes.size());
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+}
+
+TEST_F(UpdateBannerTest, AServerRecordWithMarkupAndAMegabyteOfNotesShowsAsPlainTextWithoutStallingTheDownload)
+{
+    build();
+    AppUpdate hostile = update;
+    hostile.version = QStringLiteral("2.0 <b>beta</b> & more");
+    hostile.notes = QStringLiteral("Faster <i>sync</i> & more. ").repeated(4 * 1024 * 1024 / 27);
+    QElapsedTimer taken;
+    taken.start();
+    answer(hostile);
+    EXPECT_EQ(label("updateTitle"), "Version 2.0 <b>beta</b> & more is available");
+    EXPECT_TRUE(label("updateNotes").startsWith("Faster <i>sync</i> & more."));
+    updateButton()->click();
+    // Every step of the download lays the banner out again.
+    for (int step = 1; step <= 10; ++step)
+        reportProgress(step / 10.0);
+    host.resize(380, 160);
+    test::drainEvents();
+    EXPECT_LT(taken.elapsed(), 1000);
 }
 
 } // namespace

@@ -389,3 +389,52 @@ TEST_F(VoiceSheetTest, DismissingTheSheetWhileRecordingWritesNothingAndLeavesNoF
 
 } // namespace
 } // namespace tavrik::test
+
+namespace tavrik::test {
+namespace {
+
+// Whether the widget is the sheet open over the window or one of its controls.
+bool insideSheet(QWidget* sheetOver, QWidget* widget)
+{
+    ui::BottomSheet* sheet = ui::BottomSheet::openOver(sheetOver);
+    return sheet && widget && (widget == sheet || sheet->isAncestorOf(widget));
+}
+
+TEST_F(VoiceSheetTest, TabKeepsTheKeyboardInTheSheetAndEscapeGivesItBackToTheButtonThatOpenedIt)
+{
+    auto* opener = new QPushButton(QStringLiteral("Voice"), &window);
+    auto* behind = new QPushButton(QStringLiteral("Behind"), &window);
+    opener->show();
+    behind->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    opener->setFocus();
+    ui::showVoiceSheet(opener, *providers, VoiceTarget::forNote());
+    ASSERT_NE(sheet(), nullptr);
+    for (int press = 0; press < 8; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), press % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        ASSERT_TRUE(insideSheet(&window, QApplication::focusWidget()))
+            << "press " << press << " took the keyboard to "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), sheet()) << "Tab reaches the sheet's controls";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(sheetClosed());
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+}
+
+TEST_F(VoiceSheetTest, EnterOnTheMicrophoneStartsAndStopsTheRecording)
+{
+    open(VoiceTarget::forNote());
+    sheet()->micButton()->setFocus();
+    QTest::keyClick(sheet()->micButton(), Qt::Key_Return);
+    ASSERT_TRUE(reachesStage(VoiceStage::recording));
+    QTest::keyClick(sheet()->micButton(), Qt::Key_Enter);
+    EXPECT_TRUE(waitUntil([&] { return sheet() && sheet()->controller().stage() != VoiceStage::recording; }));
+}
+
+} // namespace
+} // namespace tavrik::test
