@@ -8,6 +8,7 @@
 #include "data/media/private_files.h"
 #include "data/sync/kept_changes.h"
 #include "features/home/briefing_card_state.h"
+#include "features/home/lists_section_controller.h"
 #include "features/lifecycle/profile_loader.h"
 #include "features/media/image_lookups.h"
 #include "features/shell/app_routes.h"
@@ -173,6 +174,16 @@ Providers::Providers(ProviderOverrides overrides)
           [this] { return repositoryProvider.read().watchArchivedLists(settings.activeSpace()); })
     , allListsProvider([this] { return repositoryProvider.read().watchAllLists(); })
     , allTasksProvider([this] { return repositoryProvider.read().watchAllTasks(); })
+    , listCardTasksProvider(
+          [this] { return repositoryProvider.read().watchListCardTasks(ui::shownTasksPerCard); })
+    , todaySnapshotProvider([this] {
+        return databaseProvider.read().watch<ui::TodaySnapshot>(
+            {QStringLiteral("tasks")}, [](sql::Connection& db) {
+                return ui::TodaySnapshot{repo::readTaskDayStates(db), domain::celebrationsEnabled(db)};
+            });
+    })
+    , projectsWithDoneTasksProvider([this] { return repositoryProvider.read().watchProjectsWithDoneTasks(); })
+    , datedTasksProvider([this] { return repositoryProvider.read().watchDatedTasks(); })
     , notesProvider([this] { return repositoryProvider.read().watchNotes(settings.activeSpace()); })
     , allNotesProvider(
           [this] { return repositoryProvider.read().watchAllSpaceNotes(settings.activeSpace()); })
