@@ -11,6 +11,7 @@
 #include "features/home/lists_section_controller.h"
 #include "features/lifecycle/profile_loader.h"
 #include "features/media/image_lookups.h"
+#include "features/motion/today_snapshot_query.h"
 #include "features/shell/app_routes.h"
 #include "features/shell/placeholder_pages.h"
 #include "features/task_editor/editor_providers.h"
@@ -176,12 +177,7 @@ Providers::Providers(ProviderOverrides overrides)
     , allTasksProvider([this] { return repositoryProvider.read().watchAllTasks(); })
     , listCardTasksProvider(
           [this] { return repositoryProvider.read().watchListCardTasks(ui::shownTasksPerCard); })
-    , todaySnapshotProvider([this] {
-        return databaseProvider.read().watch<ui::TodaySnapshot>(
-            {QStringLiteral("tasks")}, [](sql::Connection& db) {
-                return ui::TodaySnapshot{repo::readTaskDayStates(db), domain::celebrationsEnabled(db)};
-            });
-    })
+    , todaySnapshotProvider([this] { return ui::watchTodaySnapshot(databaseProvider.read()); })
     , projectsWithDoneTasksProvider([this] { return repositoryProvider.read().watchProjectsWithDoneTasks(); })
     , datedTasksProvider([this] { return repositoryProvider.read().watchDatedTasks(); })
     , notesProvider([this] { return repositoryProvider.read().watchNotes(settings.activeSpace()); })

@@ -2,6 +2,8 @@
 
 #include "data/db/record_support.h"
 
+#include <QSet>
+
 #include <string>
 #include <unordered_map>
 
@@ -47,24 +49,46 @@ std::vector<ListCardTasks> readListCardTasks(sql::Connection& db, int firstCount
     return lists;
 }
 
-std::vector<TaskDayState> readTaskDayStates(sql::Connection& db)
+namespace {
+
+const QString dayStateColumns = QStringLiteral(
+    "SELECT rowid, id, list_id, done, scheduled_date, is_recurring, origin_task_id FROM tasks ");
+
+void appendDayStates(sql::Connection& db, const QString& sql, const std::vector<sql::Value>& args,
+                     SharedTexts& listIds, StoredDayStates& into)
 {
-    std::vector<TaskDayState> states;
-    SharedTexts listIds;
-    db.query(
-        QStringLiteral("SELECT id, list_id, done, scheduled_date, is_recurring, origin_task_id FROM tasks "
-                       "WHERE deleted_at IS NULL ORDER BY rowid"),
-        {}, [&states, &listIds](const sql::Statement& row) {
-            states.push_back({
-                .id = row.text(0),
-                .listId = listIds.of(row.utf8(1)),
-                .done = db::readColumn<bool>(row, 2),
-                .scheduledDate = db::readNullable<QDateTime>(row, 3),
-                .isRecurring = db::readColumn<bool>(row, 4),
-                .originTaskId = db::readNullable<QString>(row, 5),
-            });
+    db.query(sql, args, [&](const sql::Statement& row) {
+        into.rowids.push_back(row.integer(0));
+        into.states.push_back({
+            .id = row.text(1),
+            .listId = listIds.of(row.utf8(2)),
+            .done = db::readColumn<bool>(row, 3),
+            .scheduledDate = db::readNullable<QDateTime>(row, 4),
+            .isRecurring = db::readColumn<bool>(row, 5),
+            .originTaskId = db::readNullable<QString>(row, 6),
         });
-    return states;
+    });
+}
+
+} // namespace
+
+StoredDayStates readTaskDayStates(sql::Connection& db)
+{
+    StoredDayStates read;
+    SharedTexts listIds;
+    appendDayStates(db, dayStateColumns + QStringLiteral("WHERE deleted_at IS NULL ORDER BY rowid"), {},
+                    listIds, read);
+    return read;
+}
+
+StoredDayStates readTaskDayStatesOf(sql::Connection& db, const QSet<QString>& ids)
+{
+    StoredDayStates read;
+    SharedTexts listIds;
+    const QString byId = dayStateColumns + QStringLiteral("WHERE id = ? AND deleted_at IS NULL");
+    for (const QString& id : ids)
+        appendDayStates(db, byId, {id}, listIds, read);
+    return read;
 }
 
 std::vector<QString> readProjectsWithDoneTasks(sql::Connection& db)

@@ -32,10 +32,18 @@ struct TaskDayState {
     bool operator==(const TaskDayState&) const = default;
 };
 
+// Live tasks' day states, with the rowid of each: where it stands in the order the tasks were stored.
+struct StoredDayStates {
+    std::vector<TaskDayState> states;
+    std::vector<qint64> rowids;
+};
+
 // Inside a job. Lists without live tasks are left out.
 std::vector<ListCardTasks> readListCardTasks(sql::Connection& db, int firstCount);
 // Every live task, in the order they were stored.
-std::vector<TaskDayState> readTaskDayStates(sql::Connection& db);
+StoredDayStates readTaskDayStates(sql::Connection& db);
+// The live tasks among the ids, in no particular order.
+StoredDayStates readTaskDayStatesOf(sql::Connection& db, const QSet<QString>& ids);
 // The projects that a live done task belongs to, each once.
 std::vector<QString> readProjectsWithDoneTasks(sql::Connection& db);
 

@@ -113,7 +113,10 @@ TEST_F(TaskDigestsTest, DayStatesAreTheAllTasksQueryNarrowedInItsOrder)
         expected.push_back(
             {task.id, task.listId, task.done, task.scheduledDate, task.isRecurring, task.originTaskId});
     ASSERT_EQ(expected.size(), 3u);
-    EXPECT_EQ(store.sync([](sql::Connection& c) { return repo::readTaskDayStates(c); }), expected);
+    const repo::StoredDayStates read =
+        store.sync([](sql::Connection& c) { return repo::readTaskDayStates(c); });
+    EXPECT_EQ(read.states, expected);
+    EXPECT_TRUE(std::is_sorted(read.rowids.begin(), read.rowids.end()));
 }
 
 } // namespace
