@@ -8,8 +8,10 @@
 #include "data/media/private_files.h"
 #include "data/sync/kept_changes.h"
 #include "features/home/briefing_card_state.h"
+#include "features/home/lists_section_controller.h"
 #include "features/lifecycle/profile_loader.h"
 #include "features/media/image_lookups.h"
+#include "features/motion/today_snapshot_query.h"
 #include "features/shell/app_routes.h"
 #include "features/shell/placeholder_pages.h"
 #include "features/task_editor/editor_providers.h"
@@ -173,6 +175,11 @@ Providers::Providers(ProviderOverrides overrides)
           [this] { return repositoryProvider.read().watchArchivedLists(settings.activeSpace()); })
     , allListsProvider([this] { return repositoryProvider.read().watchAllLists(); })
     , allTasksProvider([this] { return repositoryProvider.read().watchAllTasks(); })
+    , listCardTasksProvider(
+          [this] { return repositoryProvider.read().watchListCardTasks(ui::shownTasksPerCard); })
+    , todaySnapshotProvider([this] { return ui::watchTodaySnapshot(databaseProvider.read()); })
+    , projectsWithDoneTasksProvider([this] { return repositoryProvider.read().watchProjectsWithDoneTasks(); })
+    , datedTasksProvider([this] { return repositoryProvider.read().watchDatedTasks(); })
     , notesProvider([this] { return repositoryProvider.read().watchNotes(settings.activeSpace()); })
     , allNotesProvider(
           [this] { return repositoryProvider.read().watchAllSpaceNotes(settings.activeSpace()); })

@@ -20,6 +20,7 @@
 #include "features/lifecycle/app_lifecycle.h"
 #include "features/media/media_player.h"
 #include "features/media/tts_player.h"
+#include "features/motion/today_snapshot.h"
 #include "features/voice/device_stt.h"
 #include "features/voice/voice_recorder.h"
 #include "platform/notify/notification_service.h"
@@ -112,6 +113,11 @@ public:
     Stream<Lists> archivedListsProvider;                  // by space
     Stream<Lists> allListsProvider;
     Stream<std::vector<db::Task>> allTasksProvider;
+    // Narrow reads of every live task, for what is shown from the start.
+    Stream<std::vector<repo::ListCardTasks>> listCardTasksProvider;
+    Stream<ui::TodaySnapshot> todaySnapshotProvider;
+    Stream<std::vector<QString>> projectsWithDoneTasksProvider;
+    Stream<std::vector<db::Task>> datedTasksProvider;
     Stream<Notes> notesProvider;                           // by space
     Stream<Notes> allNotesProvider;                        // by space
     Stream<Notes> archivedNotesProvider;                   // by space

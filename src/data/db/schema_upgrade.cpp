@@ -131,6 +131,15 @@ const std::vector<QString>& indexStatements()
         // A new task goes after the largest position of its list.
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_list_position\" ON \"tasks\" (\"list_id\", "
                        "\"position\")"),
+        // The live tasks of each list, counted and the first few read at every change of any task.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_live_list\" ON \"tasks\" (\"list_id\") "
+                       "WHERE \"deleted_at\" IS NULL"),
+        // The ongoing task, and the projects with done tasks, looked up at every change of any task;
+        // few tasks are either.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_focused\" ON \"tasks\" (\"focused\") "
+                       "WHERE \"focused\" = 1"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_project\" ON \"tasks\" (\"project_id\") "
+                       "WHERE \"project_id\" IS NOT NULL"),
         // The Today references of a task, found at every change of it; few tasks are references.
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_ref_task\" ON \"tasks\" (\"ref_task_id\") "
                        "WHERE \"ref_task_id\" IS NOT NULL"),

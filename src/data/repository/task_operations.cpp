@@ -291,6 +291,25 @@ std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchAllT
                                           {.where = QStringLiteral("deleted_at IS NULL")});
 }
 
+std::unique_ptr<sql::LiveQuery<std::vector<ListCardTasks>>> TaskOperations::watchListCardTasks(int firstCount)
+{
+    return m_context->watch<std::vector<ListCardTasks>>(
+        {tasksTable},
+        [firstCount](RepositoryContext&, sql::Connection& db) { return readListCardTasks(db, firstCount); });
+}
+
+std::unique_ptr<sql::LiveQuery<std::vector<QString>>> TaskOperations::watchProjectsWithDoneTasks()
+{
+    return m_context->watch<std::vector<QString>>(
+        {tasksTable}, [](RepositoryContext&, sql::Connection& db) { return readProjectsWithDoneTasks(db); });
+}
+
+std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchDatedTasks()
+{
+    return sql::watchRows<db::TasksTable>(
+        m_context->store(), {.where = QStringLiteral("scheduled_date IS NOT NULL AND deleted_at IS NULL")});
+}
+
 QStringList TaskOperations::tagIdsOf(const db::Task& task)
 {
     return decodeTagIds(task);

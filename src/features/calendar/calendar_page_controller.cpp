@@ -35,7 +35,7 @@ CalendarPageController::CalendarPageController(Providers& providers, QObject* pa
     , m_selected(today())
 {
     for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{
-             &providers.allTasksProvider, &providers.archiveProvider, &providers.mainListProvider})
+             &providers.datedTasksProvider, &providers.archiveProvider, &providers.mainListProvider})
         connect(source, &ProviderNotifier::changed, this, &CalendarPageController::reload);
     reload();
 }
@@ -48,7 +48,7 @@ QDate CalendarPageController::today() const
 void CalendarPageController::reload()
 {
     m_mainList = dataOrEmpty(m_providers.mainListProvider.value());
-    const auto tasks = sharedOrEmpty(m_providers.allTasksProvider.value());
+    const auto tasks = sharedOrEmpty(m_providers.datedTasksProvider.value());
     const auto entries = sharedOrEmpty(m_providers.archiveProvider.value());
     m_buckets = bucketByDay(*tasks, *entries, m_mainList ? std::optional(m_mainList->id) : std::nullopt);
     emit dataChanged();

@@ -25,7 +25,7 @@ ListsSectionController::ListsSectionController(Providers& providers, QObject* pa
     , m_providers(providers)
 {
     for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{
-             &providers.otherListsProvider, &providers.notesProvider, &providers.allTasksProvider,
+             &providers.otherListsProvider, &providers.notesProvider, &providers.listCardTasksProvider,
              &providers.listsSearchProvider})
         connect(source, &ProviderNotifier::changed, this, &ListsSectionController::rebuild);
     connect(&providers.localizationProvider.read(), &Localization::changed, this,
@@ -64,8 +64,9 @@ void ListsSectionController::rebuild()
 
 void ListsSectionController::countTasks()
 {
-    const auto& tasks = m_providers.allTasksProvider.value();
-    const SharedValue<std::vector<db::Task>> current = tasks.hasData() ? tasks.data : decltype(tasks.data)();
+    const auto& tasks = m_providers.listCardTasksProvider.value();
+    const SharedValue<std::vector<repo::ListCardTasks>> current =
+        tasks.hasData() ? tasks.data : decltype(tasks.data)();
     // The counted result is kept, so that its address is not taken by a later one.
     if ((current ? &*current : nullptr) == (m_countedTasks ? &*m_countedTasks : nullptr))
         return;
@@ -73,11 +74,8 @@ void ListsSectionController::countTasks()
     m_tasksOfList.clear();
     if (!current)
         return;
-    for (const db::Task& task : *current) {
-        CardTasks& ofList = m_tasksOfList[task.listId];
-        if (ofList.count++ < shownTasksPerCard)
-            ofList.first.push_back(task);
-    }
+    for (const repo::ListCardTasks& ofList : *current)
+        m_tasksOfList.insert(ofList.listId, {ofList.first, ofList.count});
 }
 
 QString ListsSectionController::countsLine() const

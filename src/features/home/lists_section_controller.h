@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/repository/task_digests.h"
 #include "features/tasks/task_drag.h"
 #include "platform/shared_value.h"
 
@@ -68,12 +69,11 @@ private:
     };
 
     void rebuild();
-    // Groups the tasks by list once per tasks result: the lists, notes and search change far more
-    // often than a whole store of tasks should be walked.
+    // Takes the lists' tasks once per result: the lists, notes and search change far more often.
     void countTasks();
 
     Providers& m_providers;
-    SharedValue<std::vector<db::Task>> m_countedTasks;
+    SharedValue<std::vector<repo::ListCardTasks>> m_countedTasks;
     QHash<QString, CardTasks> m_tasksOfList;
     std::vector<HomeCard> m_cards;
     int m_listCount = 0;

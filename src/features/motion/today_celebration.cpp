@@ -1,9 +1,7 @@
 #include "features/motion/today_celebration.h"
 
-#include "data/domain/settings_actions.h"
 #include "features/motion/completed_lists.h"
 #include "features/motion/confetti_burst.h"
-#include "platform/continue_on.h"
 #include "providers.h"
 
 #include <QVBoxLayout>
@@ -26,9 +24,10 @@ TodayCelebration::TodayCelebration(Providers& providers, QWidget* content, bool 
     layout->addWidget(content);
     // The names are at hand when a list is completed.
     providers.allListsProvider.value();
-    connect(&providers.allTasksProvider, &ProviderNotifier::changed, this, &TodayCelebration::onTasksChanged);
-    if (const auto& tasks = providers.allTasksProvider.value().data) {
-        m_previous = tasks;
+    connect(&providers.todaySnapshotProvider, &ProviderNotifier::changed, this,
+            &TodayCelebration::onTasksChanged);
+    if (const auto& snapshot = providers.todaySnapshotProvider.value().data) {
+        m_previous = snapshot;
         m_previousNow = providers.clock().now();
     }
 }
@@ -38,7 +37,7 @@ TodayCelebration::~TodayCelebration() = default;
 void TodayCelebration::onTasksChanged()
 {
     // A loading or failed provider still carries its last value; the first value never celebrates.
-    const auto& current = m_providers.allTasksProvider.value().data;
+    const auto& current = m_providers.todaySnapshotProvider.value().data;
     if (!current)
         return;
     const QDateTime now = m_providers.clock().now();
@@ -48,18 +47,13 @@ void TodayCelebration::onTasksChanged()
     m_previousNow = now;
 }
 
-void TodayCelebration::check(const std::vector<db::Task>& current, const QDateTime& now)
+void TodayCelebration::check(const TodaySnapshot& current, const QDateTime& now)
 {
-    const QStringList completed = listsJustCompleted(*m_previous, m_previousNow, current, now);
-    if (completed.isEmpty())
+    if (!current.celebrationsEnabled)
         return;
-    continueOn(
-        this, domain::celebrationsEnabled(m_providers.databaseProvider.read()),
-        [this, completed](bool enabled) {
-            if (enabled)
-                celebrate(completed);
-        },
-        [](std::exception_ptr) {});
+    const QStringList completed = listsJustCompleted(m_previous->tasks, m_previousNow, current.tasks, now);
+    if (!completed.isEmpty())
+        celebrate(completed);
 }
 
 void TodayCelebration::celebrate(const QStringList& listIds)

@@ -2,6 +2,7 @@
 
 #include "features/motion/completed_lists.h"
 #include "features/motion/confetti_burst.h"
+#include "features/motion/today_snapshot.h"
 #include "platform/shared_value.h"
 
 #include <QDateTime>
@@ -13,10 +14,7 @@
 
 namespace tavrik {
 class Providers;
-namespace db {
-struct Task;
 }
-} // namespace tavrik
 
 namespace tavrik::ui {
 
@@ -40,7 +38,7 @@ protected:
 
 private:
     void onTasksChanged();
-    void check(const std::vector<db::Task>& current, const QDateTime& now);
+    void check(const TodaySnapshot& current, const QDateTime& now);
     void celebrate(const QStringList& listIds);
     QString messageFor(const QString& listId);
     void showBurst();
@@ -52,7 +50,7 @@ private:
     // The snapshot before the current one and the time it was taken at; none until the first, which
     // never celebrates. Kept whole rather than digested, so that a start over many tasks does no work
     // here until a task changes.
-    SharedValue<std::vector<db::Task>> m_previous;
+    SharedValue<TodaySnapshot> m_previous;
     QDateTime m_previousNow;
     QHash<QString, QDateTime> m_lastCelebrated;
     int m_burstNumber = 0;

@@ -9,7 +9,8 @@ ProjectsController::ProjectsController(Providers& providers, QObject* parent)
     , m_providers(providers)
 {
     connect(&providers.projectsProvider, &ProviderNotifier::changed, this, &ProjectsController::refresh);
-    connect(&providers.allTasksProvider, &ProviderNotifier::changed, this, &ProjectsController::refresh);
+    connect(&providers.projectsWithDoneTasksProvider, &ProviderNotifier::changed, this,
+            &ProjectsController::refresh);
     refresh();
 }
 
@@ -18,10 +19,8 @@ void ProjectsController::refresh()
     m_all = sortedProjects(valueOrEmpty(m_providers.projectsProvider));
     m_shown = matchingProjects(m_all, m_query);
     m_updatedToday.clear();
-    for (const db::Task& task : valueOrEmpty(m_providers.allTasksProvider)) {
-        if (task.projectId && !task.deletedAt && task.done)
-            m_updatedToday.insert(*task.projectId);
-    }
+    for (const QString& projectId : valueOrEmpty(m_providers.projectsWithDoneTasksProvider))
+        m_updatedToday.insert(projectId);
     emit changed();
 }
 

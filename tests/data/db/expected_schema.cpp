@@ -199,7 +199,12 @@ const std::vector<UpgradeStep>& upgradeSteps()
 const std::vector<std::pair<QString, QString>>& expectedIndexes()
 {
     static const std::vector<std::pair<QString, QString>> indexes{
+        {"tasks_focused", R"(CREATE INDEX "tasks_focused" ON "tasks" ("focused") WHERE "focused" = 1)"},
         {"tasks_list_position", R"(CREATE INDEX "tasks_list_position" ON "tasks" ("list_id", "position"))"},
+        {"tasks_live_list",
+         R"(CREATE INDEX "tasks_live_list" ON "tasks" ("list_id") WHERE "deleted_at" IS NULL)"},
+        {"tasks_project",
+         R"(CREATE INDEX "tasks_project" ON "tasks" ("project_id") WHERE "project_id" IS NOT NULL)"},
         {"tasks_ref_project_task", R"(CREATE INDEX "tasks_ref_project_task" ON "tasks" )"
                                    R"(("ref_project_task_id") WHERE "ref_project_task_id" IS NOT NULL)"},
         {"tasks_ref_task",

@@ -1,0 +1,60 @@
+#include "fake_clock.h"
+#include "store_test.h"
+
+#include "data/repository/repository.h"
+#include "features/motion/today_snapshot_query.h"
+
+using namespace tavrik;
+
+namespace {
+
+class TodaySnapshotQueryTest : public test::StoreTest {
+protected:
+    std::vector<repo::TaskDayState> wholeRead()
+    {
+        return store.sync([](sql::Connection& c) { return repo::readTaskDayStates(c).states; });
+    }
+
+    // Until the followed snapshot has taken the last write, as a whole read of the store sees it.
+    bool followsTheStore(const sql::LiveQuery<ui::TodaySnapshot>& live, bool celebrations = true)
+    {
+        const std::vector<repo::TaskDayState> expected = wholeRead();
+        return test::waitUntil([&] {
+            return live.value() && live.value()->tasks == expected &&
+                   live.value()->celebrationsEnabled == celebrations;
+        });
+    }
+
+    test::FakeClock clock;
+    repo::Repository repository{store.db(), clock};
+};
+
+TEST_F(TodaySnapshotQueryTest, FollowsEveryKindOfTaskChangeInTheOrderTheTasksWereStored)
+{
+    const db::TaskList home = wait(repository.createList(QStringLiteral("Home")));
+    const db::TaskList work = wait(repository.createList(QStringLiteral("Work")));
+    std::vector<db::Task> tasks;
+    for (const char* title : {"one", "two", "three", "four", "five"})
+        tasks.push_back(wait(repository.createTask(home.id, QString::fromLatin1(title))));
+    auto live = ui::watchTodaySnapshot(store.db());
+    ASSERT_TRUE(followsTheStore(*live));
+    ASSERT_EQ(live->value()->tasks.size(), 5u);
+
+    wait(repository.toggleTask(tasks[1]));
+    EXPECT_TRUE(followsTheStore(*live)) << "a tick";
+    wait(repository.moveTask(tasks[2], work));
+    EXPECT_TRUE(followsTheStore(*live)) << "a move";
+    wait(repository.deleteTask(tasks[3]));
+    EXPECT_TRUE(followsTheStore(*live)) << "a deletion";
+    wait(repository.createTask(work.id, QStringLiteral("six")));
+    EXPECT_TRUE(followsTheStore(*live)) << "a new task";
+    // Stored again in place of itself, the first task now stands last.
+    putOver<db::TasksTable>(*stored<db::TasksTable>(tasks[0].id));
+    EXPECT_TRUE(followsTheStore(*live)) << "a replaced row";
+    ASSERT_EQ(live->value()->tasks.back().id, tasks[0].id);
+    setValue(QStringLiteral("celebrations"), QStringLiteral("0"));
+    wait(repository.toggleTask(tasks[4]));
+    EXPECT_TRUE(followsTheStore(*live, false)) << "the setting";
+}
+
+} // namespace
