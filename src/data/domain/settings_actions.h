@@ -23,9 +23,9 @@ struct WindowMessages {
 // Copies some settings into the server profile (the profile update call of the server client).
 using ProfileSync = std::function<QFuture<void>(const Json& changes)>;
 
-// The window's services that the setters use. settings, database, reminders, setActiveSpace and
-// reminderTasks and openTaskIdsAmong are required; updateProfile may be empty (no server client), so may the
-// window messages.
+// The window's services that the setters use. settings, database, reminders, setActiveSpace, reminderTasks
+// and openTaskIdsAmong are required; updateProfile may be empty (no server client), so may the window
+// messages.
 struct SettingsRef {
     Settings* settings = nullptr;
     db::AppDatabase* database = nullptr;
