@@ -390,7 +390,7 @@ void Providers::closeAccount()
     // Its reminders would show its task and note titles to whoever signs in next.
     if (remindersProvider.isMade()) {
         domain::Reminders& reminders = remindersProvider.read();
-        reminders.syncTaskReminders({}, {}).onFailed(this, [](const std::exception& error) {
+        reminders.syncTaskReminders({}, {}, {}).onFailed(this, [](const std::exception& error) {
             qDebug().noquote() << "reminders: not cancelled at sign-out:" << error.what();
         });
         reminders.syncNoteReminders({}).onFailed(this, [](const std::exception& error) {
@@ -434,7 +434,10 @@ ui::AppLifecycle::Services Providers::lifecycleServices()
     };
     services.reminders = [this]() -> domain::Reminders& { return remindersProvider.read(); };
     services.workSchedule = [this] { return settings.workSchedule(); };
-    services.allTasks = [this] { return repositoryProvider.read().reminderTasks(); };
+    services.reminderTasks = [this] { return repositoryProvider.read().reminderTasks(); };
+    services.openTaskIdsAmong = [this](const QSet<QString>& ids) {
+        return repositoryProvider.read().openTaskIdsAmong(ids);
+    };
     services.notesWithReminders = [this] { return repositoryProvider.read().notesWithReminders(); };
     services.navigate = [this](const ui::TapTarget& target) {
         ui::Router& router = routerProvider.read();
@@ -475,7 +478,10 @@ domain::SettingsRef Providers::settingsRef()
     ref.setActiveSpace = [this](const QString& space) {
         return repositoryProvider.read().setActiveSpace(space);
     };
-    ref.allTasks = [this] { return repositoryProvider.read().reminderTasks(); };
+    ref.reminderTasks = [this] { return repositoryProvider.read().reminderTasks(); };
+    ref.openTaskIdsAmong = [this](const QSet<QString>& ids) {
+        return repositoryProvider.read().openTaskIdsAmong(ids);
+    };
     ref.updateProfile = [this](const Json& changes) { return apiClientProvider.read().updateMe(changes); };
     ref.windows.broadcastRefresh = [this] { broadcastRefresh(); };
     ref.windows.refreshTray = [this] {

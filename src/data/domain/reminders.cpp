@@ -76,6 +76,28 @@ bool isArmedTaskReminderId(int id, const QString& taskId)
            (id >= repeatingTaskReminderId(taskId, 1) && id <= repeatingTaskReminderId(taskId, 7));
 }
 
+// The task that a notification is about, if it is about one.
+std::optional<QString> taskIdOf(const notify::Notification& notification)
+{
+    if (!notification.payload.startsWith(taskPayloadPrefix))
+        return std::nullopt;
+    return notification.payload.mid(taskPayloadPrefix.size());
+}
+
+// The open tasks that the answer names; all that were asked about, so that their snoozed copies stay, when
+// it failed.
+QSet<QString> openOrAll(QFuture<QSet<QString>>& answer, const QSet<QString>& asked)
+{
+    try {
+        answer.waitForFinished();
+        if (!answer.isCanceled())
+            return answer.result();
+    } catch (const std::exception& error) {
+        logError(QStringLiteral("open tasks lookup failed: "), QString::fromUtf8(error.what()));
+    }
+    return asked;
+}
+
 bool isWorkdayReminderId(int id)
 {
     return (id > workdayIdBase && id <= workdayIdBase + 7) || (id > reviewIdBase && id <= reviewIdBase + 7);
@@ -171,27 +193,41 @@ QFuture<void> Reminders::cancel(const QString& key)
     return init().then(this, [this, key] { cancelLogged(noteReminderId(key)); });
 }
 
-QFuture<void> Reminders::syncTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays)
+QFuture<void> Reminders::syncTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays,
+                                           const OpenTaskIdsAmong& openAmong)
 {
-    // Tasks whose snoozed copies stay: the copy carries the task's payload under an id of its own.
-    std::set<QString> open;
-    for (const db::Task& task : tasks) {
-        if (!task.deletedAt && (isRepeatingTemplate(task) || !task.done))
-            open.insert(task.id);
-    }
-    const auto picks = [open](const notify::Notification& notification) {
-        if (!notification.payload.startsWith(taskPayloadPrefix))
-            return false;
-        const QString taskId = notification.payload.mid(taskPayloadPrefix.size());
-        return !open.contains(taskId) || isArmedTaskReminderId(notification.id, taskId);
-    };
     return init()
+        .then(this, [this] { return pendingOrNone(); })
+        .unwrap()
         .then(this,
-              [this, tasks, workDays, picks] {
-                  const QString failure = QStringLiteral("task reminder schedule failed: ");
-                  return armByDifference(picks, taskReminders(tasks, workDays, failure), failure);
+              [this, tasks, workDays, openAmong](const QList<notify::Notification>& pending) {
+                  // A snoozed copy carries its task's payload under an id of its own.
+                  QSet<QString> snoozedTaskIds;
+                  for (const notify::Notification& notification : pending) {
+                      const auto taskId = taskIdOf(notification);
+                      if (taskId && !isArmedTaskReminderId(notification.id, *taskId))
+                          snoozedTaskIds.insert(*taskId);
+                  }
+                  QFuture<QSet<QString>> asked = snoozedTaskIds.isEmpty() || !openAmong
+                                                     ? QtFuture::makeReadyFuture(QSet<QString>())
+                                                     : openAmong(snoozedTaskIds);
+                  return asked.then(
+                      this, [this, tasks, workDays, pending, snoozedTaskIds](QFuture<QSet<QString>> answer) {
+                          armTasksByDifference(pending, openOrAll(answer, snoozedTaskIds), tasks, workDays);
+                      });
               })
         .unwrap();
+}
+
+void Reminders::armTasksByDifference(const QList<notify::Notification>& pending, const QSet<QString>& open,
+                                     const std::vector<db::Task>& tasks, const std::set<int>& workDays)
+{
+    const QString failure = QStringLiteral("task reminder schedule failed: ");
+    const auto picks = [&open](const notify::Notification& notification) {
+        const auto taskId = taskIdOf(notification);
+        return taskId && (!open.contains(*taskId) || isArmedTaskReminderId(notification.id, *taskId));
+    };
+    applyDifference(pending, picks, taskReminders(tasks, workDays, failure), failure);
 }
 
 QFuture<void> Reminders::syncNoteReminders(const std::vector<db::Note>& notes)
@@ -212,35 +248,49 @@ QFuture<void> Reminders::syncNoteReminders(const std::vector<db::Note>& notes)
 QFuture<void> Reminders::armByDifference(std::function<bool(const notify::Notification&)> picks,
                                          std::vector<Armed> wanted, const QString& failurePrefix)
 {
-    return m_service.pendingNotifications().then(
-        this, [this, picks, wanted = std::move(wanted),
-               failurePrefix](QFuture<QList<notify::Notification>> lookup) {
-            std::map<int, notify::Notification> pending;
-            try {
-                for (const notify::Notification& notification : lookup.result()) {
-                    if (picks(notification))
-                        pending.emplace(notification.id, notification);
-                }
-            } catch (const std::exception& error) {
-                logError(QStringLiteral("pending notifications lookup failed: "),
-                         QString::fromUtf8(error.what()));
-            }
-            std::set<int> wantedIds;
-            for (const Armed& armed : wanted)
-                wantedIds.insert(armed.notification.id);
-            for (const auto& [id, notification] : pending) {
-                if (!wantedIds.contains(id))
-                    cancelLogged(id);
-            }
-            for (const Armed& armed : wanted) {
-                const auto kept = pending.find(armed.notification.id);
-                const auto handed = m_armed.find(armed.notification.id);
-                if (kept != pending.end() && kept->second == armed.notification && handed != m_armed.end() &&
-                    handed->second == armed)
-                    continue;
-                scheduleLogged(armed.notification, armed.at, failurePrefix);
-            }
-        });
+    return pendingOrNone().then(this, [this, picks, wanted = std::move(wanted),
+                                       failurePrefix](const QList<notify::Notification>& pending) {
+        applyDifference(pending, picks, wanted, failurePrefix);
+    });
+}
+
+QFuture<QList<notify::Notification>> Reminders::pendingOrNone()
+{
+    return m_service.pendingNotifications().then(this, [](QFuture<QList<notify::Notification>> lookup) {
+        try {
+            return lookup.result();
+        } catch (const std::exception& error) {
+            logError(QStringLiteral("pending notifications lookup failed: "),
+                     QString::fromUtf8(error.what()));
+            return QList<notify::Notification>();
+        }
+    });
+}
+
+void Reminders::applyDifference(const QList<notify::Notification>& pending,
+                                const std::function<bool(const notify::Notification&)>& picks,
+                                const std::vector<Armed>& wanted, const QString& failurePrefix)
+{
+    std::map<int, notify::Notification> picked;
+    for (const notify::Notification& notification : pending) {
+        if (picks(notification))
+            picked.emplace(notification.id, notification);
+    }
+    std::set<int> wantedIds;
+    for (const Armed& armed : wanted)
+        wantedIds.insert(armed.notification.id);
+    for (const auto& [id, notification] : picked) {
+        if (!wantedIds.contains(id))
+            cancelLogged(id);
+    }
+    for (const Armed& armed : wanted) {
+        const auto kept = picked.find(armed.notification.id);
+        const auto handed = m_armed.find(armed.notification.id);
+        if (kept != picked.end() && kept->second == armed.notification && handed != m_armed.end() &&
+            handed->second == armed)
+            continue;
+        scheduleLogged(armed.notification, armed.at, failurePrefix);
+    }
 }
 
 std::vector<Reminders::Armed> Reminders::noteReminders(const std::vector<db::Note>& notes) const

@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -33,6 +34,8 @@ public:
     using QuickAddHandler = std::function<QFuture<void>(const QString& text)>;
     // The morning briefing's display lines in the messages of the interface language.
     using BriefingLines = std::function<QStringList(const AppLocalizations& messages)>;
+    // Which of the given task ids name open tasks: live, and not done unless a repeating template.
+    using OpenTaskIdsAmong = std::function<QFuture<QSet<QString>>(const QSet<QString>& taskIds)>;
 
     Reminders(notify::NotificationService& service, LanguageGetter language,
               const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
@@ -48,9 +51,11 @@ public:
     // A note's reminder; an instant already past arms nothing.
     QFuture<void> schedule(const QString& key, const QString& title, const QDateTime& at);
     QFuture<void> cancel(const QString& key);
-    // Makes the pending task reminders those of the given live tasks; a snoozed copy stays while its task
-    // is still open.
-    QFuture<void> syncTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays);
+    // Makes the pending task reminders those of the given tasks, the ones that can arm a reminder. A
+    // snoozed copy stays while its task is still open, which is asked of openAmong for the tasks of the
+    // pending copies only; a failed answer keeps them, an empty openAmong counts no task as open.
+    QFuture<void> syncTaskReminders(const std::vector<db::Task>& tasks, const std::set<int>& workDays,
+                                    const OpenTaskIdsAmong& openAmong);
     // Makes the pending note reminders those of the given live notes whose reminder lies ahead; snoozed
     // copies stay.
     QFuture<void> syncNoteReminders(const std::vector<db::Note>& notes);
@@ -84,6 +89,14 @@ private:
     // failed lookup of the pending ones is logged and every wanted one is handed over.
     QFuture<void> armByDifference(std::function<bool(const notify::Notification&)> picks,
                                   std::vector<Armed> wanted, const QString& failurePrefix);
+    // The pending notifications, none (and a debug line) if the service cannot list them.
+    QFuture<QList<notify::Notification>> pendingOrNone();
+    // Task reminders by difference, given which tasks of the pending snoozed copies are open.
+    void armTasksByDifference(const QList<notify::Notification>& pending, const QSet<QString>& open,
+                              const std::vector<db::Task>& tasks, const std::set<int>& workDays);
+    void applyDifference(const QList<notify::Notification>& pending,
+                         const std::function<bool(const notify::Notification&)>& picks,
+                         const std::vector<Armed>& wanted, const QString& failurePrefix);
     void weekly(std::vector<Armed>& into, const std::set<int>& days, const TimeOfDay& time, int base,
                 const QString& title, const QString& body, const QString& payload) const;
     // Hands the notification over and writes one debug line, prefix and error, if that fails.

@@ -207,11 +207,12 @@ QFuture<void> setWorkSchedule(const SettingsRef& ref, const WorkSchedule& schedu
                   Json changes = Json::object();
                   changes["work_days"] = joinDays(schedule.days);
                   return copyToProfile(ref, changes)
-                      .then(ref.settings, [ref] { return ref.allTasks(); })
+                      .then(ref.settings, [ref] { return ref.reminderTasks(); })
                       .unwrap()
                       .then(ref.settings,
                             [ref, schedule](const std::vector<db::Task>& tasks) {
-                                return ref.reminders->syncTaskReminders(tasks, schedule.days);
+                                return ref.reminders->syncTaskReminders(tasks, schedule.days,
+                                                                        ref.openTaskIdsAmong);
                             })
                       .unwrap();
               })

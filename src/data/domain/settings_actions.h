@@ -23,16 +23,18 @@ struct WindowMessages {
 // Copies some settings into the server profile (the profile update call of the server client).
 using ProfileSync = std::function<QFuture<void>(const Json& changes)>;
 
-// The window's services that the setters use. settings, database, reminders, setActiveSpace and
-// allTasks are required; updateProfile may be empty (no server client), so may the window messages.
+// The window's services that the setters use. settings, database, reminders, setActiveSpace, reminderTasks
+// and openTaskIdsAmong are required; updateProfile may be empty (no server client), so may the window
+// messages.
 struct SettingsRef {
     Settings* settings = nullptr;
     db::AppDatabase* database = nullptr;
     Reminders* reminders = nullptr;
     // The repository's cached active space and its "active_space" entry.
     std::function<QFuture<void>(const QString& space)> setActiveSpace;
-    // The tasks that reminders are armed from, as the repository's reminderTasks reads them.
-    std::function<QFuture<std::vector<db::Task>>()> allTasks;
+    // The tasks that can arm a reminder, and which of some tasks are open, as the repository reads them.
+    std::function<QFuture<std::vector<db::Task>>()> reminderTasks;
+    Reminders::OpenTaskIdsAmong openTaskIdsAmong;
     ProfileSync updateProfile;
     WindowMessages windows;
 };

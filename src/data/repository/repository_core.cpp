@@ -82,10 +82,15 @@ QFuture<std::vector<db::Task>> RepositoryCore::allTasks()
 QFuture<std::vector<db::Task>> RepositoryCore::reminderTasks()
 {
     return m_context->read([](RepositoryContext&, sql::Connection& db) {
+        // Repeating templates arm from their time of day whether done or not (their done flag marks
+        // only the last occurrence); other tasks from their instant while open.
         const std::vector<sql::Row> rows = db.select(QStringLiteral(
             "SELECT id, title, done, is_recurring, origin_task_id, recurrence, recur_weekday, reminder_at, "
-            "reminder_time FROM tasks WHERE deleted_at IS NULL AND (done = 0 OR (is_recurring = 1 AND "
-            "origin_task_id IS NULL))"));
+            "reminder_time FROM tasks WHERE deleted_at IS NULL AND ("
+            "(is_recurring = 1 AND origin_task_id IS NULL AND reminder_time IS NOT NULL AND reminder_time != "
+            "'') "
+            "OR ((is_recurring = 0 OR origin_task_id IS NOT NULL) AND done = 0 AND reminder_at IS NOT "
+            "NULL))"));
         const auto optionalText = [](const sql::Value& v) {
             return sql::isNull(v) ? std::nullopt : std::optional(sql::textOf(v));
         };
@@ -106,6 +111,24 @@ QFuture<std::vector<db::Task>> RepositoryCore::reminderTasks()
             task.reminderTime = optionalText(row.at(8));
         }
         return tasks;
+    });
+}
+
+QFuture<QSet<QString>> RepositoryCore::openTaskIdsAmong(const QSet<QString>& ids)
+{
+    if (ids.isEmpty())
+        return QtFuture::makeReadyFuture(QSet<QString>());
+    return m_context->read([ids](RepositoryContext&, sql::Connection& db) {
+        // One statement, looked up once per id: the ids asked about are few.
+        const QString sql =
+            QStringLiteral("SELECT 1 FROM tasks WHERE id = ? AND deleted_at IS NULL AND (done = 0 "
+                           "OR (is_recurring = 1 AND origin_task_id IS NULL))");
+        QSet<QString> open;
+        for (const QString& id : ids) {
+            if (db.selectOne(sql, {id}))
+                open.insert(id);
+        }
+        return open;
     });
 }
 

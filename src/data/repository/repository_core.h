@@ -19,10 +19,12 @@ public:
     // The task with that id, deleted or not.
     QFuture<std::optional<db::Task>> getTask(const QString& id);
     QFuture<std::vector<db::Task>> allTasks();
-    // The tasks that reminders are armed from, holding only what arming reads: id, title, done, and the
-    // reminder and repeat fields. A finished task that is no repeating template arms nothing and is
-    // left out.
+    // The tasks that can arm a reminder, holding only what arming reads: id, title, done, and the
+    // reminder and repeat fields. Open tasks with a reminder instant, and repeating templates with a
+    // reminder time; the others arm nothing and are left out.
     QFuture<std::vector<db::Task>> reminderTasks();
+    // Which of the given task ids name open tasks: live, and not done unless a repeating template.
+    QFuture<QSet<QString>> openTaskIdsAmong(const QSet<QString>& ids);
 
     // Inside a job.
     static std::optional<db::TaskList> mainListFor(sql::Connection& db, const QString& space);

@@ -171,19 +171,19 @@ domain::WorkSchedule AppLifecycle::workSchedule() const
 
 void AppLifecycle::armTaskReminders()
 {
-    if (!m_services.allTasks)
+    if (!m_services.reminderTasks || !m_services.openTaskIdsAmong)
         return;
     const char* name = "task reminders";
     runStep(name, [this, name] {
-        whenEnded(this, m_services.allTasks(), [this, name](QFuture<std::vector<db::Task>> tasks) {
+        whenEnded(this, m_services.reminderTasks(), [this, name](QFuture<std::vector<db::Task>> tasks) {
             if (const auto error = failureOf(tasks)) {
                 logFailure(name, *error);
                 return;
             }
             // Read again: the schedule may have changed while the tasks were read.
             runStep(name, [&] {
-                logFailureOf(name,
-                             m_services.reminders().syncTaskReminders(tasks.result(), workSchedule().days));
+                logFailureOf(name, m_services.reminders().syncTaskReminders(
+                                       tasks.result(), workSchedule().days, m_services.openTaskIdsAmong));
             });
         });
     });

@@ -41,7 +41,9 @@ public:
         std::function<void()> reloadServerState;
         std::function<domain::Reminders&()> reminders;
         std::function<domain::WorkSchedule()> workSchedule;
-        std::function<QFuture<std::vector<db::Task>>()> allTasks;
+        // The tasks that can arm a reminder, and which of some tasks are open; task reminders need both.
+        std::function<QFuture<std::vector<db::Task>>()> reminderTasks;
+        domain::Reminders::OpenTaskIdsAmong openTaskIdsAmong;
         std::function<QFuture<std::vector<db::Note>>()> notesWithReminders;
         // Navigation of a tapped notification.
         std::function<void(const TapTarget& target)> navigate;

@@ -64,8 +64,11 @@ TaskEditorController::Services TaskEditorController::servicesOf(Providers& provi
         return providers.repositoryProvider.read()
             .reminderTasks()
             .then(reminders,
-                  [reminders, days](const std::vector<db::Task>& tasks) {
-                      return reminders->syncTaskReminders(tasks, days);
+                  [reminders, days, &providers](const std::vector<db::Task>& tasks) {
+                      return reminders->syncTaskReminders(
+                          tasks, days, [&providers](const QSet<QString>& ids) {
+                              return providers.repositoryProvider.read().openTaskIdsAmong(ids);
+                          });
                   })
             .unwrap();
     };

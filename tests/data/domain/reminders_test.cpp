@@ -46,6 +46,28 @@ protected:
     QString language;
     Reminders reminders{service, [this] { return language; }, clock};
 
+    // The store's answer to which tasks are open, and the ids it was asked about.
+    QSet<QString> openTaskIds;
+    std::vector<QSet<QString>> openAsked;
+
+    QFuture<void> syncTasks(const std::vector<db::Task>& tasks, const std::set<int>& workDays)
+    {
+        return reminders.syncTaskReminders(tasks, workDays, [this](const QSet<QString>& ids) {
+            openAsked.push_back(ids);
+            return QtFuture::makeReadyFuture(QSet<QString>(openTaskIds).intersect(ids));
+        });
+    }
+    void putSnoozedCopy(const QString& taskId)
+    {
+        const int id = snoozedReminderId(taskReminderId(taskId));
+        service.scheduled[id] = {{id,
+                                  QStringLiteral("Task reminder"),
+                                  QStringLiteral("Snoozed"),
+                                  QStringLiteral("task:") + taskId,
+                                  {}},
+                                 local(3, 2, 10, 10)};
+    }
+
     std::set<int> scheduledIds() const
     {
         std::set<int> ids;
@@ -135,8 +157,7 @@ TEST_F(RemindersTest, OneTimeTaskRemindersOnlyForOpenLiveTasksAhead)
     instance.originTaskId = QStringLiteral("template");
     instance.reminderAt = local(3, 4, 8);
 
-    test::await(
-        reminders.syncTaskReminders({ahead, now, past, done, deleted, none, instance}, {1, 2, 3, 4, 5}));
+    test::await(syncTasks({ahead, now, past, done, deleted, none, instance}, {1, 2, 3, 4, 5}));
 
     EXPECT_EQ(scheduledIds(), (std::set<int>{taskReminderId(QStringLiteral("ahead")),
                                              taskReminderId(QStringLiteral("instance"))}));
@@ -161,8 +182,7 @@ TEST_F(RemindersTest, RepeatingTemplatesAreArmedPerWeekday)
         repeating(QStringLiteral("monthly"), QStringLiteral("monthly"), QStringLiteral("9:00"));
     db::Task noTime = repeating(QStringLiteral("notime"), QStringLiteral("daily"), QString());
 
-    test::await(
-        reminders.syncTaskReminders({daily, weekdays, weekly, weeklyWithoutDay, monthly, noTime}, {2, 6}));
+    test::await(syncTasks({daily, weekdays, weekly, weeklyWithoutDay, monthly, noTime}, {2, 6}));
 
     std::set<int> expected;
     for (int day = 1; day <= 7; ++day)
@@ -188,7 +208,7 @@ TEST_F(RemindersTest, StoredWeekdayOutsideTheWeekArmsNothingAndIsReported)
     db::Task weekly = repeating(QStringLiteral("w"), QStringLiteral("weekly"), QStringLiteral("9:00"));
     weekly.recurWeekday = 9;
     db::Task weekdays = repeating(QStringLiteral("d"), QStringLiteral("weekdays"), QStringLiteral("9:00"));
-    test::await(reminders.syncTaskReminders({weekly, weekdays}, {0, 3}));
+    test::await(syncTasks({weekly, weekdays}, {0, 3}));
     EXPECT_EQ(scheduledIds(), std::set<int>{repeatingTaskReminderId(QStringLiteral("d"), 3)});
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("task reminder schedule failed: ")).size(), 2);
 }
@@ -200,9 +220,48 @@ TEST_F(RemindersTest, RearmingReplacesPendingTaskRemindersOnly)
     service.scheduled[12] = {{12, QStringLiteral("Note"), {}, QStringLiteral("note-id"), {}}, local(3, 3, 9)};
     service.scheduled[900001] = {{900001, QStringLiteral("Work"), {}, QStringLiteral("workday"), {}},
                                  local(3, 9, 9)};
-    test::await(reminders.syncTaskReminders({}, {1}));
+    // As at sign-out: no tasks and no task open.
+    test::await(reminders.syncTaskReminders({}, {1}, {}));
     EXPECT_EQ(service.cancelled, std::vector<int>{11});
     EXPECT_EQ(scheduledIds(), (std::set<int>{12, 900001}));
+}
+
+TEST_F(RemindersTest, SnoozedCopiesStayWhileTheirTaskIsOpenAndOnlyTheirTasksAreAsked)
+{
+    db::Task arming = makeTask(QStringLiteral("arming"));
+    arming.reminderAt = local(3, 2, 12);
+    test::await(syncTasks({arming}, {}));
+    EXPECT_TRUE(openAsked.empty()) << "no snoozed copy, nothing to ask";
+
+    // Copies of an open task without a reminder, of a finished one, and of one deleted or gone.
+    for (const QString& id : {QStringLiteral("open"), QStringLiteral("finished"), QStringLiteral("gone")})
+        putSnoozedCopy(id);
+    openTaskIds = {QStringLiteral("open"), QStringLiteral("arming"), QStringLiteral("other")};
+    test::await(syncTasks({arming}, {}));
+
+    EXPECT_EQ(openAsked, (std::vector<QSet<QString>>{
+                             {QStringLiteral("open"), QStringLiteral("finished"), QStringLiteral("gone")}}));
+    EXPECT_EQ(std::set<int>(service.cancelled.begin(), service.cancelled.end()),
+              (std::set<int>{snoozedReminderId(taskReminderId(QStringLiteral("finished"))),
+                             snoozedReminderId(taskReminderId(QStringLiteral("gone")))}));
+    EXPECT_EQ(scheduledIds(), (std::set<int>{taskReminderId(QStringLiteral("arming")),
+                                             snoozedReminderId(taskReminderId(QStringLiteral("open")))}));
+}
+
+TEST_F(RemindersTest, SnoozedCopiesStayWhenTheirTasksCannotBeLookedUp)
+{
+    test::DebugLog log;
+    putSnoozedCopy(QStringLiteral("finished"));
+    db::Task arming = makeTask(QStringLiteral("arming"));
+    arming.reminderAt = local(3, 2, 12);
+    test::await(reminders.syncTaskReminders({arming}, {}, [](const QSet<QString>&) {
+        return QtFuture::makeExceptionalFuture<QSet<QString>>(
+            std::make_exception_ptr(std::runtime_error("disk gone")));
+    }));
+    EXPECT_TRUE(service.cancelled.empty());
+    EXPECT_EQ(scheduledIds(), (std::set<int>{taskReminderId(QStringLiteral("arming")),
+                                             snoozedReminderId(taskReminderId(QStringLiteral("finished")))}));
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("open tasks lookup failed: disk gone")).size(), 1);
 }
 
 TEST_F(RemindersTest, CallersWhileTheServiceInitialisesAreAllServed)
@@ -217,7 +276,7 @@ TEST_F(RemindersTest, CallersWhileTheServiceInitialisesAreAllServed)
     schedule.enabled = true;
     schedule.days = {1};
     auto workday = reminders.scheduleWorkday(schedule);
-    auto tasks = reminders.syncTaskReminders({task}, {});
+    auto tasks = syncTasks({task}, {});
     auto notes = reminders.syncNoteReminders({note});
     test::drainEvents();
     service.answerInitialize();
@@ -241,7 +300,7 @@ TEST_F(RemindersTest, ArmingAgainTouchesOnlyWhatChanged)
     db::Task finished = makeTask(QStringLiteral("finished"));
     finished.reminderAt = local(3, 2, 15);
     db::Task weekly = repeating(QStringLiteral("weekly"), QStringLiteral("daily"), QStringLiteral("8:30"));
-    test::await(reminders.syncTaskReminders({kept, moved, renamed, finished, weekly}, {}));
+    test::await(syncTasks({kept, moved, renamed, finished, weekly}, {}));
     ASSERT_EQ(service.scheduleCount, 11);
     // The user snoozed the kept task's reminder and the finished task's.
     for (const QString& id : {kept.id, finished.id})
@@ -253,7 +312,8 @@ TEST_F(RemindersTest, ArmingAgainTouchesOnlyWhatChanged)
     moved.reminderAt = local(3, 2, 16);
     renamed.title = QStringLiteral("Renamed");
     finished.done = true;
-    test::await(reminders.syncTaskReminders({kept, moved, renamed, finished, weekly}, {}));
+    openTaskIds = {kept.id, moved.id, renamed.id, weekly.id};
+    test::await(syncTasks({kept, moved, renamed, finished, weekly}, {}));
 
     EXPECT_EQ(service.scheduleCount, snoozes + 2) << "the moved and the renamed reminder";
     EXPECT_EQ(scheduled(taskReminderId(moved.id)).at, local(3, 2, 16));
@@ -316,7 +376,7 @@ TEST_F(RemindersTest, FailuresOfLookupAndOfSingleRemindersAreLoggedAndTheRestGoe
     fine.reminderAt = local(3, 2, 13);
     service.failingIds.insert(taskReminderId(QStringLiteral("refused")));
 
-    test::await(reminders.syncTaskReminders({refused, fine}, {}));
+    test::await(syncTasks({refused, fine}, {}));
     test::waitUntil([&] { return log.linesStartingWith(QStringLiteral("task reminder")).size() == 1; });
 
     EXPECT_EQ(scheduledIds(), std::set<int>{taskReminderId(QStringLiteral("fine"))});

@@ -45,10 +45,11 @@ protected:
             return failActiveSpace ? failedFuture("store is read-only")
                                    : store->setValue(QStringLiteral("active_space"), space);
         };
-        r.allTasks = [this] {
-            events << QStringLiteral("all tasks");
+        r.reminderTasks = [this] {
+            events << QStringLiteral("reminder tasks");
             return QtFuture::makeReadyFuture(tasks);
         };
+        r.openTaskIdsAmong = [](const QSet<QString>& ids) { return QtFuture::makeReadyFuture(ids); };
         r.updateProfile = [this](const Json& changes) {
             profileCopies.push_back(dumpJson(changes));
             return failProfile ? failedFuture("offline") : QtFuture::makeReadyFuture();
@@ -280,7 +281,7 @@ TEST_F(SettingsTest, ChangingOnlyTheStartTimeRearmsTheWorkDayOnly)
     EXPECT_EQ(service.scheduled.size(), 5u);
     EXPECT_EQ(service.scheduled.at(900002).at, QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
     EXPECT_TRUE(profileCopies.empty());
-    EXPECT_FALSE(events.contains(QStringLiteral("all tasks")));
+    EXPECT_FALSE(events.contains(QStringLiteral("reminder tasks")));
     EXPECT_FALSE(events.contains(QStringLiteral("broadcast")));
 }
 
@@ -296,7 +297,7 @@ TEST_F(SettingsTest, ChangingTheDaysCopiesThemAndRearmsTheTaskReminders)
 
     test::await(setWorkSchedule(ref(), WorkSchedule().copyWith({.days = std::set<int>{3, 1}})));
     EXPECT_EQ(profileCopies, std::vector<QString>{QStringLiteral(R"({"work_days":"1,3"})")});
-    EXPECT_EQ(events, QStringList{QStringLiteral("all tasks")});
+    EXPECT_EQ(events, QStringList{QStringLiteral("reminder tasks")});
     std::set<int> ids;
     for (const auto& [id, entry] : service.scheduled)
         ids.insert(id);

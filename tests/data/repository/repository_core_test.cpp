@@ -1,5 +1,9 @@
 #include "repository_fixture.h"
 
+#include "data/domain/reminder_ids.h"
+#include "data/domain/reminders.h"
+#include "fake_notification_service.h"
+
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -154,7 +158,7 @@ TEST_F(CoreTest, GetTaskReadsDeletedRowsAndAllTasksOnlyLiveOnes)
 }
 
 // Arming reminders reads a few columns of the tasks that can arm one, not every task whole.
-TEST_F(CoreTest, ReminderTasksAreTheOpenTasksAndRepeatingTemplatesWithWhatArmingReads)
+TEST_F(CoreTest, ReminderTasksAreTheOpenTasksAndRepeatingTemplatesWithAReminderWithWhatArmingReads)
 {
     const db::TaskList list = putList("Errands");
     const QDateTime at = seconds(clock.now().addSecs(3600));
@@ -174,8 +178,18 @@ TEST_F(CoreTest, ReminderTasksAreTheOpenTasksAndRepeatingTemplatesWithWhatArming
     finishedCopy.originTaskId = finishedTemplate.id;
     db::Task gone = wait(repository.createTask(list.id, "gone"));
     gone.deletedAt = at;
+    gone.reminderAt = at;
+    // Open, but nothing to arm: no instant, no time of day, or an empty one.
+    const db::Task plain = wait(repository.createTask(list.id, "plain"));
+    db::Task timelessTemplate = finishedTemplate;
+    timelessTemplate.id = "timeless";
+    timelessTemplate.reminderTime.reset();
+    db::Task blankTemplate = finishedTemplate;
+    blankTemplate.id = "blank";
+    blankTemplate.reminderTime = "";
     store.sync([&](sql::Connection& c) {
-        for (const db::Task& t : {open, finished, finishedTemplate, finishedCopy, gone})
+        for (const db::Task& t :
+             {open, finished, finishedTemplate, finishedCopy, gone, plain, timelessTemplate, blankTemplate})
             sql::insertOrReplace<db::TasksTable>(c, t);
     });
 
@@ -194,6 +208,73 @@ TEST_F(CoreTest, ReminderTasksAreTheOpenTasksAndRepeatingTemplatesWithWhatArming
                         .reminderTime = t.reminderTime};
     };
     EXPECT_EQ(read, (std::vector<db::Task>{armedFrom(open), armedFrom(finishedTemplate)}));
+}
+
+TEST_F(CoreTest, OpenTaskIdsAmongNamesTheLiveTasksNotDoneOrRepeatingTemplates)
+{
+    const db::TaskList list = putList("Errands");
+    const db::Task open = wait(repository.createTask(list.id, "open"));
+    db::Task finished = wait(repository.createTask(list.id, "finished"));
+    finished.done = true;
+    db::Task finishedTemplate = wait(repository.createTask(list.id, "template"));
+    finishedTemplate.done = true;
+    finishedTemplate.isRecurring = true;
+    db::Task finishedCopy = finishedTemplate;
+    finishedCopy.id = "copy";
+    finishedCopy.originTaskId = finishedTemplate.id;
+    db::Task gone = wait(repository.createTask(list.id, "gone"));
+    gone.deletedAt = seconds(clock.now());
+    store.sync([&](sql::Connection& c) {
+        for (const db::Task& t : {finished, finishedTemplate, finishedCopy, gone})
+            sql::insertOrReplace<db::TasksTable>(c, t);
+    });
+
+    EXPECT_EQ(wait(repository.openTaskIdsAmong(
+                  {open.id, finished.id, finishedTemplate.id, finishedCopy.id, gone.id, "missing"})),
+              (QSet<QString>{open.id, finishedTemplate.id}));
+    EXPECT_TRUE(wait(repository.openTaskIdsAmong({})).isEmpty());
+}
+
+// Arming at start reads the few tasks with a reminder, and asks only about the tasks of snoozed copies.
+TEST_F(CoreTest, ATaskWithAReminderAmongManyWithoutArmsAndSnoozedCopiesFollowTheirTasks)
+{
+    const db::TaskList list = putList("Errands");
+    std::vector<db::Task> many;
+    for (int i = 0; i < 500; ++i)
+        many.push_back(wait(repository.createTask(list.id, QStringLiteral("plain %1").arg(i))));
+    db::Task reminded = wait(repository.createTask(list.id, "reminded"));
+    reminded.reminderAt = seconds(clock.now().addSecs(3600));
+    db::Task finished = many[1];
+    finished.done = true;
+    db::Task gone = many[2];
+    gone.deletedAt = seconds(clock.now());
+    store.sync([&](sql::Connection& c) {
+        for (const db::Task& t : {reminded, finished, gone})
+            sql::insertOrReplace<db::TasksTable>(c, t);
+    });
+    test::FakeNotificationService service{clock};
+    domain::Reminders reminders{service, {}, clock};
+    const auto snoozedCopyOf = [&](const QString& taskId) {
+        const int id = domain::snoozedReminderId(domain::taskReminderId(taskId));
+        service.scheduled[id] = {{id, "Task reminder", "Snoozed", "task:" + taskId, {}}, clock.now()};
+        return id;
+    };
+    const int openCopy = snoozedCopyOf(many[0].id);
+    const int finishedCopy = snoozedCopyOf(finished.id);
+    const int goneCopy = snoozedCopyOf(gone.id);
+
+    const std::vector<db::Task> arming = wait(repository.reminderTasks());
+    ASSERT_EQ(arming.size(), 1u);
+    EXPECT_EQ(arming[0].id, reminded.id);
+    wait(reminders.syncTaskReminders(
+        arming, {}, [this](const QSet<QString>& ids) { return repository.openTaskIdsAmong(ids); }));
+
+    std::set<int> pending;
+    for (const auto& [id, entry] : service.scheduled)
+        pending.insert(id);
+    EXPECT_EQ(pending, (std::set<int>{domain::taskReminderId(reminded.id), openCopy}));
+    EXPECT_EQ(std::set<int>(service.cancelled.begin(), service.cancelled.end()),
+              (std::set<int>{finishedCopy, goneCopy}));
 }
 
 TEST_F(CoreTest, TouchListChangesOnlyItsTimeAndQueuesTheWholeList)

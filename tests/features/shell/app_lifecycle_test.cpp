@@ -66,10 +66,11 @@ protected:
         };
         s.reminders = [this]() -> domain::Reminders& { return reminders; };
         s.workSchedule = [] { return domain::WorkSchedule{}; };
-        s.allTasks = [this] {
+        s.reminderTasks = [this] {
             steps.push_back(QStringLiteral("tasks"));
             return QtFuture::makeReadyFuture(std::vector<db::Task>{taskWithReminder});
         };
+        s.openTaskIdsAmong = [](const QSet<QString>& ids) { return QtFuture::makeReadyFuture(ids); };
         s.notesWithReminders = [this] {
             steps.push_back(QStringLiteral("notes"));
             QPromise<std::vector<db::Note>> promise;
@@ -188,7 +189,7 @@ TEST_F(AppLifecycleTest, RemindersThatCannotBeReadOrArmedAreLogged)
     test::DebugLog log;
     notifications.failInitialize = true;
     AppLifecycle::Services s = services();
-    s.allTasks = [] {
+    s.reminderTasks = [] {
         return QtFuture::makeExceptionalFuture<std::vector<db::Task>>(
             std::make_exception_ptr(std::runtime_error("disk gone")));
     };
