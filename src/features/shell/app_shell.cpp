@@ -19,6 +19,7 @@
 #include "features/shared/toast.h"
 #include "features/shell/shell_tabs.h"
 #include "features/task_actions/task_row_hooks_factory.h"
+#include "platform/timers.h"
 #include "providers.h"
 
 #include <QEvent>
@@ -53,6 +54,9 @@ QString iconOf(const QString& key, bool selected)
 }
 
 // shell: where the rows of a list in the pane open their sheets and dialogs.
+constexpr std::chrono::milliseconds remainingTabsDelay(1000);
+const QStringList allTabKeys{tabs::today, tabs::lists, tabs::meetings, tabs::projects, tabs::calendar};
+
 QWidget* detailPage(Providers& providers, const DetailTarget& target, QWidget* shell)
 {
     static const QStringList kinds{QStringLiteral("list"), QStringLiteral("note"), QStringLiteral("meeting"),
@@ -97,30 +101,13 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     , m_bottomBar(new QWidget(this))
     , m_stack(new QStackedWidget(this))
     , m_drawer(nullptr)
+    , m_remainingTabsTimer(providers.timers().create())
 {
     setObjectName(QStringLiteral("appShell"));
     shellScaffoldKey() = this;
     Localization& localization = providers.localizationProvider.read();
     domain::Settings& settings = providers.settings;
-    const auto builder = [this](const DetailTarget& target) { return detailPage(m_providers, target, this); };
     m_wide = isWideFrame(width());
-    m_views[tabs::today] = homeScreen();
-    m_views[tabs::lists] = listsTab();
-    m_views[tabs::meetings] =
-        new MasterDetailTab(new MeetingsScreen(providers, false),
-                            {QStringLiteral(":/assets/empty_lists.svg"),
-                             [](const AppLocalizations& l) { return l.detailSelectMeeting(); }},
-                            builder, localization, settings);
-    m_views[tabs::projects] =
-        new MasterDetailTab(new ProjectsScreen(providers, true),
-                            {QStringLiteral(":/assets/empty_projects.svg"),
-                             [](const AppLocalizations& l) { return l.detailSelectProject(); }},
-                            builder, localization, settings);
-    m_views[tabs::calendar] = new CalendarScreen(providers, taskRowHooks(providers, this), true);
-    for (const QString& key : {tabs::today, tabs::lists, tabs::meetings, tabs::projects, tabs::calendar}) {
-        m_views[key]->setObjectName(QStringLiteral("tab_") + key);
-        m_stack->addWidget(m_views[key]);
-    }
 
     m_rail->setObjectName(QStringLiteral("navigationRail"));
     m_rail->setAttribute(Qt::WA_StyledBackground);
@@ -176,13 +163,7 @@ void AppShell::select(const QString& key)
     rebuild();
 }
 
-QWidget* AppShell::tabView(const QString& key) const
-{
-    const auto found = m_views.find(key);
-    return found == m_views.end() ? nullptr : found->second;
-}
-
-MasterDetailTab* AppShell::masterDetailTab(const QString& key) const
+MasterDetailTab* AppShell::masterDetailTab(const QString& key)
 {
     return qobject_cast<MasterDetailTab*>(tabView(key));
 }
@@ -217,11 +198,15 @@ void AppShell::resizeEvent(QResizeEvent* event)
 void AppShell::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_firstFrameDone || !m_firstFrame)
+    if (m_firstFrameDone)
         return;
     m_firstFrameDone = true;
     // After the first frame is on the screen, and only while the frame still exists.
-    QTimer::singleShot(0, this, [this] { m_firstFrame(*this); });
+    if (m_firstFrame)
+        QTimer::singleShot(0, this, [this] { m_firstFrame(*this); });
+    // The other tabs are made a little after the shown one is on the screen, so that its rows are read
+    // and painted first, and a first switch to another tab still finds it made.
+    m_remainingTabsTimer->start(remainingTabsDelay, [this] { makeRemainingTabs(); });
 }
 
 void AppShell::changeEvent(QEvent* event)
@@ -229,6 +214,52 @@ void AppShell::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         relabel();
+}
+
+QWidget* AppShell::makeTab(const QString& key)
+{
+    if (key == tabs::today)
+        return homeScreen();
+    if (key == tabs::lists)
+        return listsTab();
+    Localization& localization = m_providers.localizationProvider.read();
+    const auto builder = [this](const DetailTarget& target) { return detailPage(m_providers, target, this); };
+    if (key == tabs::meetings)
+        return new MasterDetailTab(new MeetingsScreen(m_providers, false),
+                                   {QStringLiteral(":/assets/empty_lists.svg"),
+                                    [](const AppLocalizations& l) { return l.detailSelectMeeting(); }},
+                                   builder, localization, m_providers.settings);
+    if (key == tabs::projects)
+        return new MasterDetailTab(new ProjectsScreen(m_providers, true),
+                                   {QStringLiteral(":/assets/empty_projects.svg"),
+                                    [](const AppLocalizations& l) { return l.detailSelectProject(); }},
+                                   builder, localization, m_providers.settings);
+    return new CalendarScreen(m_providers, taskRowHooks(m_providers, this), true);
+}
+
+QWidget* AppShell::tabView(const QString& key)
+{
+    if (const auto found = m_views.find(key); found != m_views.end())
+        return found->second;
+    if (!allTabKeys.contains(key))
+        return nullptr;
+    QWidget* view = makeTab(key);
+    view->setObjectName(QStringLiteral("tab_") + key);
+    m_stack->addWidget(view);
+    m_views[key] = view;
+    return view;
+}
+
+void AppShell::makeRemainingTabs()
+{
+    for (const QString& key : allTabKeys) {
+        if (!m_views.contains(key)) {
+            tabView(key);
+            // One tab per turn of the event loop, so that input and paints are not held up.
+            QTimer::singleShot(0, this, &AppShell::makeRemainingTabs);
+            return;
+        }
+    }
 }
 
 QWidget* AppShell::homeScreen()
@@ -269,12 +300,14 @@ void AppShell::rebuild()
 {
     // The home screen holds the lists beside the day only in the combined layout; the lists tab holds
     // the meetings only while the frame is narrow.
-    if ((m_providers.settings.homeLayout() == domain::HomeLayout::combined) != m_homeShowsLists)
+    if (m_views.contains(tabs::today) &&
+        (m_providers.settings.homeLayout() == domain::HomeLayout::combined) != m_homeShowsLists)
         replaceTab(tabs::today, homeScreen());
-    m_listsScreen->setWithMeetings(!m_wide);
+    if (m_listsScreen)
+        m_listsScreen->setWithMeetings(!m_wide);
     m_keys = shellTabKeys(m_wide, m_providers.settings.homeLayout());
     const QString selected = selectedKey();
-    m_stack->setCurrentWidget(m_views.at(selected));
+    m_stack->setCurrentWidget(tabView(selected));
     m_rail->setVisible(m_wide);
     m_railDivider->setVisible(m_wide);
     m_bottomBar->setVisible(!m_wide);

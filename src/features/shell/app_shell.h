@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QHBoxLayout;
 class QStackedWidget;
@@ -11,7 +12,8 @@ class QToolButton;
 
 namespace tavrik {
 class Providers;
-}
+class Timer;
+} // namespace tavrik
 
 namespace tavrik::ui {
 
@@ -21,7 +23,8 @@ class MasterDetailTab;
 
 // The main screen: the tabs (Today, lists and notes, meetings, projects, calendar) with a navigation
 // rail when the window is wide and a bottom bar when it is narrow, and the drawer. Every tab view is
-// made once and kept, so a tab keeps its state while another is shown.
+// made once and kept, so a tab keeps its state while another is shown; only the shown one is made at
+// start, the others when first asked for or soon after the first frame.
 class AppShell final : public QWidget {
     Q_OBJECT
 public:
@@ -35,8 +38,9 @@ public:
     bool isWide() const { return m_wide; }
     void select(const QString& key);
 
-    QWidget* tabView(const QString& key) const;
-    MasterDetailTab* masterDetailTab(const QString& key) const;
+    // The tab's view, made now if it was not yet; none for an unknown key.
+    QWidget* tabView(const QString& key);
+    MasterDetailTab* masterDetailTab(const QString& key);
     // The destination buttons of the rail or the bottom bar, in tab order.
     QList<QToolButton*> destinations() const;
     QWidget* rail() const { return m_rail; }
@@ -52,6 +56,8 @@ protected:
 
 private:
     void rebuild();
+    QWidget* makeTab(const QString& key);
+    void makeRemainingTabs();
     QWidget* homeScreen();
     QWidget* listsTab();
     // Puts a new view in place of a tab's view, shown when the old one was.
@@ -73,6 +79,7 @@ private:
     QWidget* m_bottomBar;
     QStackedWidget* m_stack;
     AppDrawer* m_drawer;
+    std::unique_ptr<Timer> m_remainingTabsTimer;
 };
 
 } // namespace tavrik::ui
