@@ -126,7 +126,7 @@ public:
             [this] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; });
         // Onboarding looks at the sync state on virtual time; let it settle before measuring.
         timers.advance(std::chrono::seconds(1));
-        // After the sync the start arms the reminders from every task, on the interface thread: the window
+        // After the sync the start arms the reminders from the tasks with a reminder: the window
         // stands once the seeded reminder is armed.
         test::waitUntil([this] { return notifications.scheduleCount > 0; }, 120000);
         test::drainEvents();
