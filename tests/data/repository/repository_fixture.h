@@ -39,6 +39,22 @@ protected:
     }
     db::Task task(const QString& id) { return *stored<db::TasksTable>(id); }
 
+    // A task of the list as another device would have made it a day ago, not yet stored.
+    db::Task foreignTask(const QString& title, const QString& listId, const db::Task::Changes& changes = {})
+    {
+        const QDateTime at = seconds(clock.now().addDays(-1));
+        const db::Task base{.id = newUuidV4(),
+                            .createdAt = at,
+                            .updatedAt = at,
+                            .listId = listId,
+                            .title = title,
+                            .type = "text",
+                            .recurrence = "none",
+                            .color = "#123456",
+                            .tagIds = "[]"};
+        return base.copyWith(changes);
+    }
+
     db::Project putProject(const QString& name, const std::optional<QString>& states = std::nullopt,
                            const QString& space = QStringLiteral("work"))
     {

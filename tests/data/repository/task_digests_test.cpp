@@ -15,17 +15,8 @@ protected:
     db::Task putTask(const QString& title, const db::TaskList& list, const db::Task::Changes& changes = {},
                      const std::optional<QString>& originTaskId = std::nullopt)
     {
-        const QDateTime at = seconds(clock.now().addDays(-1));
-        const db::Task base{.id = newUuidV4(),
-                            .createdAt = at,
-                            .updatedAt = at,
-                            .listId = list.id,
-                            .title = title,
-                            .type = "text",
-                            .recurrence = "none",
-                            .position = 100 - ++m_stored,
-                            .color = "#123456",
-                            .tagIds = "[]"};
+        db::Task base = foreignTask(title, list.id);
+        base.position = 100 - ++m_stored;
         db::Task record = base.copyWith(changes);
         record.originTaskId = originTaskId;
         put<db::TasksTable>(record);

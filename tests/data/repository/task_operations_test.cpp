@@ -20,17 +20,7 @@ protected:
     // A task as another device would have made it, written without queueing anything.
     db::Task putTask(const QString& title, const db::Task::Changes& changes = {})
     {
-        const QDateTime at = seconds(clock.now().addDays(-1));
-        const db::Task base{.id = newUuidV4(),
-                            .createdAt = at,
-                            .updatedAt = at,
-                            .listId = list.id,
-                            .title = title,
-                            .type = "text",
-                            .recurrence = "none",
-                            .color = "#123456",
-                            .tagIds = "[]"};
-        const db::Task record = base.copyWith(changes);
+        const db::Task record = foreignTask(title, list.id, changes);
         put<db::TasksTable>(record);
         return record;
     }
