@@ -48,9 +48,13 @@ void Database::markChanged(const Changes& changes)
 {
     if (changes.isEmpty())
         return;
-    for (LiveQueryBase* live : std::as_const(m_liveQueries)) {
-        if (changes.touches(live->tables()))
-            live->invalidate(changes);
+    // The one worker runs jobs in the order asked: queries that follow the written rows go first, so that
+    // what the user just changed (a ticked row) is not held up behind whole reads of other screens.
+    for (const bool followers : {true, false}) {
+        for (LiveQueryBase* live : std::as_const(m_liveQueries)) {
+            if (live->followsRows() == followers && changes.touches(live->tables()))
+                live->invalidate(changes);
+        }
     }
     emit tablesChanged(changes.tables());
 }

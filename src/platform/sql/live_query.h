@@ -33,6 +33,8 @@ protected:
     LiveQueryBase(Database* database, QSet<QString> tables);
     Database* database() const { return m_database; }
     virtual void start() = 0;
+    // Whether a run after a write reads only the rows it names, so that its cost follows the write.
+    virtual bool followsRows() const { return false; }
     // Called by the subclass when a run has ended.
     void runFinished();
     // What changed since the last run began, and whether it must be read whole; both are cleared.

@@ -65,6 +65,8 @@ private:
         std::weak_ptr<const Records> editedFrom;
     };
 
+    bool followsRows() const override { return true; }
+
     void start() override
     {
         const QString& table = Table::info().name;

@@ -337,3 +337,31 @@ TEST_F(RowsLiveQueryTest, TellsWhichRowsAPatchReplacedWhereTheyStood)
     EXPECT_EQ(sql::replacedRows(moved, w.live->value().shared()), std::nullopt) << "two patches apart";
     EXPECT_EQ(sql::replacedRows(before, renamed), Places(std::vector<size_t>{3, 12})) << "still held";
 }
+
+// The worker runs one job at a time: after a write, the queries that follow its rows are asked first, so
+// a changed row is not held up behind whole reads of the same table, whatever order they were made in.
+TEST_F(RowsLiveQueryTest, FollowersOfAWriteRunBeforeWholeReadsOfTheSameTable)
+{
+    std::vector<QString> finished;
+    std::vector<std::unique_ptr<sql::LiveQuery<qint64>>> wholeReads;
+    for (int n = 0; n < 8; ++n) {
+        wholeReads.push_back(m_store->watch<qint64>({QStringLiteral("tasks")}, [](sql::Connection& db) {
+            return sql::integerOf(db.selectOne(QStringLiteral("SELECT count(*) FROM tasks"), {})->at(0));
+        }));
+        QObject::connect(wholeReads.back().get(), &sql::LiveQueryBase::changed,
+                         [&finished] { finished.push_back(QStringLiteral("whole")); });
+    }
+    Watched& rows = watch({.where = QStringLiteral("deleted_at IS NULL")});
+    QObject::connect(rows.live.get(), &sql::LiveQueryBase::changed,
+                     [&finished] { finished.push_back(QStringLiteral("rows")); });
+    settle();
+
+    for (int n = 0; n < 5; ++n) {
+        finished.clear();
+        write([n](sql::Connection& db) {
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
+        });
+        ASSERT_EQ(finished.size(), 9u);
+        EXPECT_EQ(finished.front(), QStringLiteral("rows")) << "after write " << n;
+    }
+}
