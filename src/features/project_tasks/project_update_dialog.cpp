@@ -226,11 +226,6 @@ ProjectUpdateDialog::~ProjectUpdateDialog()
     m_recorder->dispose();
 }
 
-bool ProjectUpdateDialog::onDevice() const
-{
-    return m_providers.settings.speechEngine() == domain::SpeechEngine::device;
-}
-
 void ProjectUpdateDialog::startRecording()
 {
     if (m_rec != Rec::idle || m_starting)
@@ -247,14 +242,11 @@ void ProjectUpdateDialog::startRecording()
             self->m_text->setPlainText(base.isEmpty() ? words : base + QLatin1Char('\n') + words);
     };
     startVoiceCapture(
-        this, *m_recorder, m_dictation.get(), onDevice(), onWords,
+        this, *m_recorder, m_dictation.get(), dictatesOnDevice(m_providers.settings), onWords,
         [this](VoiceCaptureStart how) {
             m_starting = false;
-            const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-            if (how == VoiceCaptureStart::denied)
-                return setError(l10n.voiceMicDenied());
-            if (how == VoiceCaptureStart::unavailable)
-                return setError(l10n.voiceSttUnavailable());
+            if (const auto refusal = refusalOf(how, m_providers.localizationProvider.read().l10n()))
+                return setError(*refusal);
             m_dictating = how == VoiceCaptureStart::dictating;
             beginCapture();
         },

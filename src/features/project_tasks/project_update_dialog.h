@@ -64,7 +64,6 @@ public:
     void closeDialog();
 
 private:
-    bool onDevice() const;
     void beginCapture();
     void uploadRecording(const QString& path, qint64 durationMs);
     void attach(const Json& media);

@@ -39,11 +39,6 @@ HoldToRecord::~HoldToRecord()
         m_recorder->dispose();
 }
 
-bool HoldToRecord::dictationEngine() const
-{
-    return m_providers.settings.speechEngine() == domain::SpeechEngine::device;
-}
-
 bool HoldToRecord::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_button || !m_target)
@@ -107,7 +102,7 @@ void HoldToRecord::begin()
     if (!m_recorder)
         m_recorder = m_providers.makeVoiceRecorder();
     const auto failed = [this](std::exception_ptr) { m_beginning = false; };
-    const bool onDevice = dictationEngine();
+    const bool onDevice = dictatesOnDevice(m_providers.settings);
     if (onDevice && !m_dictation)
         m_dictation = m_providers.makeDeviceStt();
     m_words.clear();
@@ -119,10 +114,9 @@ void HoldToRecord::begin()
     startVoiceCapture(
         this, *m_recorder, m_dictation.get(), onDevice, onWords,
         [this](VoiceCaptureStart how) {
-            const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-            if (how == VoiceCaptureStart::denied || how == VoiceCaptureStart::unavailable) {
+            if (const auto refusal = refusalOf(how, m_providers.localizationProvider.read().l10n())) {
                 m_beginning = false;
-                toast(how == VoiceCaptureStart::denied ? l10n.voiceMicDenied() : l10n.voiceSttUnavailable());
+                toast(*refusal);
                 return;
             }
             m_dictating = how == VoiceCaptureStart::dictating;

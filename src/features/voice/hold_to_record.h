@@ -58,7 +58,6 @@ private:
     void setBanner(HoldBannerState state);
     void removeBanner();
     void toast(const QString& text);
-    bool dictationEngine() const;
 
     Providers& m_providers;
     QPointer<QAbstractButton> m_button;

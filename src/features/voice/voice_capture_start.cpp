@@ -1,8 +1,24 @@
 #include "features/voice/voice_capture_start.h"
 
+#include "data/domain/settings.h"
+#include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
 
 namespace tavrik::ui {
+
+bool dictatesOnDevice(const domain::Settings& settings)
+{
+    return settings.speechEngine() == domain::SpeechEngine::device;
+}
+
+std::optional<QString> refusalOf(VoiceCaptureStart how, const AppLocalizations& l10n)
+{
+    if (how == VoiceCaptureStart::denied)
+        return l10n.voiceMicDenied();
+    if (how == VoiceCaptureStart::unavailable)
+        return l10n.voiceSttUnavailable();
+    return std::nullopt;
+}
 
 void startVoiceCapture(QObject* context, VoiceRecorder& recorder, DeviceStt* dictation, bool onDevice,
                        std::function<void(const QString& words)> onWords,

@@ -54,17 +54,13 @@ VoiceSheetController::~VoiceSheetController()
     m_recorder->dispose();
 }
 
-bool VoiceSheetController::onDevice() const
-{
-    return m_providers.settings.speechEngine() == domain::SpeechEngine::device;
-}
-
 QString VoiceSheetController::hint() const
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     switch (m_stage) {
     case VoiceStage::idle:
-        return onDevice() ? l10n.voiceSheetHintIdleDevice() : l10n.voiceSheetHintIdleServer();
+        return dictatesOnDevice(m_providers.settings) ? l10n.voiceSheetHintIdleDevice()
+                                                      : l10n.voiceSheetHintIdleServer();
     case VoiceStage::recording:
         return m_dictating ? l10n.voiceSheetHintListening() : l10n.voiceSheetHintRecording();
     case VoiceStage::uploading:
@@ -126,14 +122,11 @@ void VoiceSheetController::start()
             self->replaceTranscript(words);
     };
     startVoiceCapture(
-        this, *m_recorder, m_dictation.get(), onDevice(), onWords,
+        this, *m_recorder, m_dictation.get(), dictatesOnDevice(m_providers.settings), onWords,
         [this](VoiceCaptureStart how) {
             m_starting = false;
-            const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-            if (how == VoiceCaptureStart::denied)
-                return setError(l10n.voiceMicDenied());
-            if (how == VoiceCaptureStart::unavailable)
-                return setError(l10n.voiceSttUnavailable());
+            if (const auto refusal = refusalOf(how, m_providers.localizationProvider.read().l10n()))
+                return setError(*refusal);
             m_dictating = how == VoiceCaptureStart::dictating;
             beginCapture();
         },

@@ -50,7 +50,6 @@ public:
     const std::optional<std::vector<Json>>& extractedTasks() const { return m_extracted; }
     const QSet<int>& ticked() const { return m_ticked; }
     // The speech-engine setting, read now.
-    bool onDevice() const;
     // The capture under way is a dictation rather than a recording.
     bool dictating() const { return m_dictating; }
 
