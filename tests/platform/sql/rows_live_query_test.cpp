@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace tavrik;
@@ -354,6 +355,11 @@ TEST_F(RowsLiveQueryTest, FollowersOfAWriteRunBeforeWholeReadsOfTheSameTable)
     Watched& rows = watch({.where = QStringLiteral("deleted_at IS NULL")});
     QObject::connect(rows.live.get(), &sql::LiveQueryBase::changed,
                      [&finished] { finished.push_back(QStringLiteral("rows")); });
+    // Every first read has come in, so that only the writes' runs are counted.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::all_of(wholeReads.begin(), wholeReads.end(),
+                           [](const auto& live) { return live->value().has_value(); });
+    }));
     settle();
 
     for (int n = 0; n < 5; ++n) {
@@ -361,6 +367,7 @@ TEST_F(RowsLiveQueryTest, FollowersOfAWriteRunBeforeWholeReadsOfTheSameTable)
         write([n](sql::Connection& db) {
             sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
         });
+        ASSERT_TRUE(test::waitUntil([&] { return finished.size() >= 9; }));
         ASSERT_EQ(finished.size(), 9u);
         EXPECT_EQ(finished.front(), QStringLiteral("rows")) << "after write " << n;
     }
