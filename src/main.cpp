@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/keyboard_focus.h"
 #include "core/theme/platform_brightness.h"
 #include "features/share_intake/share_arguments.h"
 #include "features/share_intake/share_intent_listener.h"
@@ -24,7 +25,6 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QStyleFactory>
 
 namespace {
 
@@ -53,7 +53,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Tavrik"));
     QApplication::setApplicationName(QStringLiteral("Tavrik"));
     QApplication::setDesktopFileName(QString::fromUtf8(tavrik::build::notifyAppId));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The application's own style before any widget exists: set later, every widget is polished again.
+    tavrik::ui::useKeyboardFocusFrames(app);
     // The bubble is no main window: it neither claims the profile nor hands its start over.
     if (QApplication::arguments().contains(QLatin1String(tavrik::overlay::floatingBubbleArgument))) {
         tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));

@@ -155,7 +155,9 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
     FocusCard* focus = mainSection().focusCard();
     ASSERT_TRUE(test::waitUntil([&] { return focus->isVisible() && focus->title()->text() == u"Call Sam"; }));
 
-    // Ticking: the ongoing one on its card, the others on their rows; the last one celebrates.
+    // Ticking: the ongoing one on its card, the others on their rows; the last one celebrates. The
+    // celebration follows the tasks from a second after the window's first frame.
+    timers.advance(std::chrono::seconds(1));
     auto* celebration = shownWidget<TodayCelebration>();
     ASSERT_NE(celebration, nullptr);
     const int burstsBefore = celebration->burstNumber();

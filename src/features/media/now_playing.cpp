@@ -223,22 +223,40 @@ void NowPlayingBar::paintEvent(QPaintEvent*)
 NowPlayingScope::NowPlayingScope(MediaPlayer& player, Localization& localization, QWidget* child,
                                  QWidget* parent)
     : QWidget(parent)
-    , m_bar(new NowPlayingBar(player, localization, true, this))
+    , m_player(player)
+    , m_localization(localization)
     , m_child(child)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     child->setParent(this);
-    column->addWidget(m_bar);
     column->addWidget(child, 1);
-    place(width() < topBelowWidth);
+    // Made when something first plays: most sessions never show the bar, and laying out its texts is a
+    // noticeable part of starting the window.
+    connect(&player, &MediaPlayer::currentIdChanged, this, [this] {
+        if (m_player.currentId())
+            bar();
+    });
+    if (player.currentId())
+        bar();
+}
+
+NowPlayingBar* NowPlayingScope::bar()
+{
+    if (!m_bar) {
+        m_bar = new NowPlayingBar(m_player, m_localization, true, this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_bar);
+        place(width() < topBelowWidth);
+    }
+    return m_bar;
 }
 
 void NowPlayingScope::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    place(event->size().width() < topBelowWidth);
+    if (m_bar)
+        place(event->size().width() < topBelowWidth);
 }
 
 void NowPlayingScope::place(bool atTop)

@@ -76,7 +76,8 @@ public:
     NowPlayingScope(MediaPlayer& player, Localization& localization, QWidget* child,
                     QWidget* parent = nullptr);
 
-    NowPlayingBar* bar() const { return m_bar; }
+    // The bar, made now if nothing has played yet.
+    NowPlayingBar* bar();
     QWidget* child() const { return m_child; }
 
 protected:
@@ -85,7 +86,9 @@ protected:
 private:
     void place(bool atTop);
 
-    NowPlayingBar* m_bar;
+    MediaPlayer& m_player;
+    Localization& m_localization;
+    NowPlayingBar* m_bar = nullptr;
     QWidget* m_child;
 };
 

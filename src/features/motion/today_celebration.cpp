@@ -13,7 +13,8 @@ constexpr qint64 quietMs = 8000;
 constexpr int pieceCount = 160;
 } // namespace
 
-TodayCelebration::TodayCelebration(Providers& providers, QWidget* content, bool withMessages, QWidget* parent)
+TodayCelebration::TodayCelebration(Providers& providers, QWidget* content, bool withMessages, QWidget* parent,
+                                   Following following)
     : QWidget(parent)
     , m_providers(providers)
     , m_content(content)
@@ -24,11 +25,20 @@ TodayCelebration::TodayCelebration(Providers& providers, QWidget* content, bool 
     layout->addWidget(content);
     // The names are at hand when a list is completed.
     providers.allListsProvider.value();
-    connect(&providers.todaySnapshotProvider, &ProviderNotifier::changed, this,
+    if (following == Following::now)
+        follow();
+}
+
+void TodayCelebration::follow()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    connect(&m_providers.todaySnapshotProvider, &ProviderNotifier::changed, this,
             &TodayCelebration::onTasksChanged);
-    if (const auto& snapshot = providers.todaySnapshotProvider.value().data) {
+    if (const auto& snapshot = m_providers.todaySnapshotProvider.value().data) {
         m_previous = snapshot;
-        m_previousNow = providers.clock().now();
+        m_previousNow = m_providers.clock().now();
     }
 }
 

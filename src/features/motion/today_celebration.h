@@ -24,8 +24,15 @@ namespace tavrik::ui {
 class TodayCelebration final : public QWidget {
     Q_OBJECT
 public:
-    TodayCelebration(Providers& providers, QWidget* content, bool withMessages, QWidget* parent = nullptr);
+    // Whether the tasks' day states are read at once or when follow() is first called: the main window
+    // lets its first rows be read before a whole read of a large store.
+    enum class Following { now, whenAsked };
+
+    TodayCelebration(Providers& providers, QWidget* content, bool withMessages, QWidget* parent = nullptr,
+                     Following following = Following::now);
     ~TodayCelebration() override;
+
+    void follow();
 
     QWidget* content() const { return m_content; }
     // The running burst; none while quiet.
@@ -54,6 +61,7 @@ private:
     QDateTime m_previousNow;
     QHash<QString, QDateTime> m_lastCelebrated;
     int m_burstNumber = 0;
+    bool m_following = false;
     QString m_message;
     QPointer<ConfettiBurst> m_burst;
 };

@@ -139,7 +139,8 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     column->addWidget(m_bottomBar);
     row->addLayout(column, 1);
 
-    m_drawer = new AppDrawer(providers, this);
+    // The drawer is made when first opened, but its profile is asked for now so that it opens filled.
+    providers.profileProvider.value();
 
     connect(&settings, &domain::Settings::homeLayoutChanged, this, &AppShell::rebuild);
     connect(&localization, &Localization::changed, this, &AppShell::relabel);
@@ -179,15 +180,22 @@ QList<QToolButton*> AppShell::destinations() const
     return buttons;
 }
 
+AppDrawer* AppShell::drawer()
+{
+    if (!m_drawer)
+        m_drawer = new AppDrawer(m_providers, this);
+    return m_drawer;
+}
+
 void AppShell::openDrawer()
 {
-    m_drawer->open();
+    drawer()->open();
 }
 
 void AppShell::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_drawer->isVisible())
+    if (m_drawer && m_drawer->isVisible())
         m_drawer->setGeometry(rect());
     if (isWideFrame(width()) != m_wide) {
         m_wide = !m_wide;

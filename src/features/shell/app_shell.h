@@ -47,7 +47,7 @@ public:
     QWidget* bottomBar() const { return m_bottomBar; }
 
     void openDrawer();
-    AppDrawer* drawer() const { return m_drawer; }
+    AppDrawer* drawer();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,7 +78,7 @@ private:
     QWidget* m_railDivider;
     QWidget* m_bottomBar;
     QStackedWidget* m_stack;
-    AppDrawer* m_drawer;
+    AppDrawer* m_drawer = nullptr;
     std::unique_ptr<Timer> m_remainingTabsTimer;
 };
 

@@ -5,6 +5,7 @@
 #include "features/shell/main_window_placement.h"
 #include "features/shell/page_keys.h"
 #include "features/shell/quick_add_prompt.h"
+#include "platform/timers.h"
 #include "providers.h"
 #include "windows/desktop_integration.h"
 
@@ -19,6 +20,9 @@ namespace tavrik::ui {
 namespace {
 
 constexpr std::chrono::milliseconds focusSyncDelay{300};
+// Reading every task's day state for the celebration waits until the first rows have been read and
+// painted: in a large store that whole read would otherwise hold them up.
+constexpr std::chrono::milliseconds celebrationDelay{1000};
 
 } // namespace
 
@@ -28,15 +32,17 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
     , m_providers(providers)
     , m_autostart(autostart)
     , m_brightness(brightness)
-    , m_themedApp(new ThemedApp(providers.settings, brightness, ThemedApp::applyToApplication, {}, this))
     , m_pages(new QStackedLayout)
+    , m_celebrationTimer(providers.timers().create())
 {
     auto* pagesHost = new QWidget;
     pagesHost->setLayout(m_pages);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     // Every routed page sits under the celebration of a completed list.
-    column->addWidget(new TodayCelebration(providers, pagesHost, true, this));
+    m_celebration =
+        new TodayCelebration(providers, pagesHost, true, this, TodayCelebration::Following::whenAsked);
+    column->addWidget(m_celebration);
     setObjectName(QStringLiteral("tavrikApp"));
     setMinimumSize(360, 480);
     m_placement = new MainWindowPlacement(*this, providers.databaseProvider.read(), providers.timers(),
@@ -55,6 +61,8 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
     connect(&localization, &Localization::changed, this, &TavrikApp::retitle);
     retitle();
     showCurrentRouter();
+    // Styled once the first page is in place: every page put into a styled window is styled again.
+    m_themedApp = new ThemedApp(providers.settings, brightness, ThemedApp::applyToApplication, {}, this);
     // Lists and text fields move with Left whatever the modifiers, so Alt+Left is taken before them.
     auto* back = new QShortcut(QKeyCombination(Qt::AltModifier, Qt::Key_Left), this);
     connect(back, &QShortcut::activated, this,
@@ -96,10 +104,12 @@ bool TavrikApp::event(QEvent* event)
     const bool handled = QWidget::event(event);
     // A top-level window paints its children and flushes them to the screen inside an update request.
     const bool painted = event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint;
-    if (painted && m_desktop && !m_firstFramePainted) {
+    if (painted && !m_firstFramePainted) {
         m_firstFramePainted = true;
+        m_celebrationTimer->start(celebrationDelay, [this] { m_celebration->follow(); });
         // Once the frame is on the screen, not inside its paint.
-        QMetaObject::invokeMethod(this, &TavrikApp::startDesktop, Qt::QueuedConnection);
+        if (m_desktop)
+            QMetaObject::invokeMethod(this, &TavrikApp::startDesktop, Qt::QueuedConnection);
     }
     return handled;
 }

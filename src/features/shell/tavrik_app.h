@@ -9,7 +9,8 @@ class QStackedLayout;
 
 namespace tavrik {
 class Providers;
-}
+class Timer;
+} // namespace tavrik
 
 namespace tavrik::windows {
 class DesktopIntegration;
@@ -21,6 +22,7 @@ namespace tavrik::ui {
 class MainWindowPlacement;
 class PlatformBrightness;
 class ThemedApp;
+class TodayCelebration;
 
 // The main window's root view: the themed frame around the routed pages. It runs the start hook when
 // the window starts signed in and at every sign-in, and follows each new router after a change of the
@@ -52,8 +54,10 @@ private:
     Providers& m_providers;
     bool m_autostart;
     PlatformBrightness& m_brightness;
-    ThemedApp* m_themedApp;
+    ThemedApp* m_themedApp = nullptr;
     QStackedLayout* m_pages;
+    TodayCelebration* m_celebration;
+    std::unique_ptr<Timer> m_celebrationTimer;
     std::unique_ptr<windows::DesktopIntegration> m_desktop;
     MainWindowPlacement* m_placement;
     bool m_firstFramePainted = false;
