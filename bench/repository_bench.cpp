@@ -1,9 +1,8 @@
 // createTask against a list of 10,000 or 100,000 tasks: latency per call, and the rate of 10,000 calls
 // beside a bare sqlite3 insert of a task row and its mutation on the same kind of file. Argument 0
 // puts the files in the temporary folder (every commit waits for the disk), 1 in /dev/shm (memory),
-// which shows the cost of the code without the disk's flush. A second argument of 1 adds an index on
-// the tasks' list and position, which the stored schema does not have, to compare with a next
-// position that needs no scan of the list. The third argument is the number of tasks in the list.
+// which shows the cost of the code without the disk's flush. The second argument is the number of tasks
+// in the list.
 #include "data/repository/repository.h"
 #include "platform/uuid.h"
 
@@ -61,14 +60,12 @@ struct SeededStore {
     repo::Repository repository{*store};
     db::TaskList list = makeList(QDateTime::currentDateTime());
 
-    SeededStore(const QString& folder, bool indexed, qint64 tasks)
+    SeededStore(const QString& folder, qint64 tasks)
         : dir(folder)
     {
         store
-            ->run([list = list, indexed, tasks](sql::Connection& c) {
+            ->run([list = list, tasks](sql::Connection& c) {
                 c.transaction([&] {
-                    if (indexed)
-                        c.exec(QStringLiteral("CREATE INDEX bench_tasks_list ON tasks (list_id, position)"));
                     sql::insert<db::TaskListsTable>(c, list);
                     const QDateTime now = QDateTime::currentDateTime();
                     for (int i = 0; i < tasks; ++i)
@@ -82,7 +79,7 @@ struct SeededStore {
 
 void BM_CreateTaskLatency(benchmark::State& state)
 {
-    SeededStore seeded(folderFor(state), state.range(1) == 1, state.range(2));
+    SeededStore seeded(folderFor(state), state.range(1));
     std::vector<double> micros;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -97,18 +94,16 @@ void BM_CreateTaskLatency(benchmark::State& state)
     state.counters["p99_us"] = at(0.99);
 }
 BENCHMARK(BM_CreateTaskLatency)
-    ->Args({0, 0, 10'000})
-    ->Args({0, 0, 100'000})
-    ->Args({1, 0, 10'000})
-    ->Args({1, 0, 100'000})
-    ->Args({1, 1, 10'000})
-    ->Args({1, 1, 100'000})
+    ->Args({0, 10'000})
+    ->Args({0, 100'000})
+    ->Args({1, 10'000})
+    ->Args({1, 100'000})
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_CreateTaskCalls(benchmark::State& state)
 {
-    SeededStore seeded(folderFor(state), state.range(1) == 1, state.range(2));
+    SeededStore seeded(folderFor(state), state.range(1));
     for (auto _ : state) {
         const auto start = Clock::now();
         for (int i = 0; i < timedCalls; ++i)
@@ -118,10 +113,9 @@ void BM_CreateTaskCalls(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CreateTaskCalls)
-    ->Args({0, 0, 10'000})
-    ->Args({1, 0, 10'000})
-    ->Args({1, 0, 100'000})
-    ->Args({1, 1, 10'000})
+    ->Args({0, 10'000})
+    ->Args({1, 10'000})
+    ->Args({1, 100'000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -376,13 +376,19 @@ void BM_BulkInsert100000_Layer(benchmark::State& state)
         tasks.push_back(makeTask(n));
     for (auto _ : state) {
         state.PauseTiming();
-        BenchFile file(true);
-        auto db = file.open();
+        auto file = std::make_unique<BenchFile>(true);
+        auto db = file->open();
         state.ResumeTiming();
         db->transaction([&] {
             for (const db::Task& task : tasks)
                 sql::insert<db::TasksTable>(*db, task);
         });
+        // Closing the file copies the whole log into it at once, which the application does not do
+        // after a write: not timed.
+        state.PauseTiming();
+        db.reset();
+        file.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * qint64(tasks.size()));
 }
@@ -395,14 +401,19 @@ void BM_BulkInsert100000_Raw(benchmark::State& state)
         tasks.push_back(makeTask(n));
     for (auto _ : state) {
         state.PauseTiming();
-        BenchFile file(true);
-        auto db = file.open();
-        RawWriter writer(db->handle());
+        auto file = std::make_unique<BenchFile>(true);
+        auto db = file->open();
+        auto writer = std::make_unique<RawWriter>(db->handle());
         state.ResumeTiming();
-        writer.begin();
+        writer->begin();
         for (const db::Task& task : tasks)
-            writer.insertTask(task);
-        writer.commit();
+            writer->insertTask(task);
+        writer->commit();
+        state.PauseTiming();
+        writer.reset();
+        db.reset();
+        file.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * qint64(tasks.size()));
 }

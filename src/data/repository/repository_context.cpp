@@ -77,11 +77,16 @@ qint64 RepositoryContext::nextTaskPosition(sql::Connection& db, const QString& l
 
 void RepositoryContext::touchList(sql::Connection& db, const QString& listId) const
 {
+    if (const auto list = sql::selectById<db::TaskListsTable>(db, listId))
+        touchList(db, *list);
+}
+
+void RepositoryContext::touchList(sql::Connection& db, const db::TaskList& list) const
+{
     const QDateTime at = now();
     sql::update<db::TaskListsTable>(db, db::TaskListsCompanion{.updatedAt = at}, QStringLiteral("id = ?"),
-                                    {listId});
-    if (const auto list = sql::selectById<db::TaskListsTable>(db, listId))
-        enqueue(db, entity::taskList, listId, op::upsert, listData(*list), at);
+                                    {list.id});
+    enqueue(db, entity::taskList, list.id, op::upsert, listData(list), at);
 }
 
 void RepositoryContext::touchProject(sql::Connection& db, const QString& projectId) const

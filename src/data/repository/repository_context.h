@@ -71,6 +71,8 @@ public:
     void placedLast(sql::Connection& db, const db::Task& task) { m_positions.placedLast(db, task); }
     // Bumps the list's updated time and queues it; nothing is queued when there is no such list.
     void touchList(sql::Connection& db, const QString& listId) const;
+    // The same for a list row the job has already read and not changed since: no second read.
+    void touchList(sql::Connection& db, const db::TaskList& list) const;
     // Bumps the project's updated time only; nothing is queued.
     void touchProject(sql::Connection& db, const QString& projectId) const;
     // The task states of the stored project (deleted or not); none without a project.

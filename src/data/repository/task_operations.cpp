@@ -62,7 +62,8 @@ db::Task TaskOperations::createTask(RepositoryContext& context, sql::Connection&
                         .priority = 0};
     sql::insert<db::TasksTable>(db, task);
     queueTask(db, task, now);
-    context.touchList(db, listId);
+    if (list)
+        context.touchList(db, *list);
     context.placedLast(db, task);
     return task;
 }

@@ -10,7 +10,9 @@
 namespace tavrik::repo {
 
 // The largest live task position of each list that recently received a task, so that adding a task
-// to the end of a long list does not scan the list each time (the tasks table has no index for it).
+// to the end of a long list does not look it up each time: the index of tasks by list and position
+// finds the list's end, but from there the lookup steps back over every deleted task, and deleted
+// tasks stay in the table.
 // What is kept is dropped as soon as anything else may have moved a position: another connection's
 // commit, any other write of this connection (moves, reorders, deletions, pulls), or the rollback of
 // the task that set it. Used only inside jobs on the store's worker.

@@ -67,17 +67,21 @@ TEST_F(NewFile, HasTheCurrentVersionInWriteAheadModeWithTheFourteenTablesInSchem
 }
 
 // A large list keeps these lookups to a seek: the next position of a new task, and the Today references of
-// a changed task.
+// a changed task. The position needs the index by list and position: the index of live tasks by list
+// would also be "used", but to visit every live task of the list.
 TEST_F(NewFile, LookupsOfTasksByListPositionAndByReferencedTaskUseAnIndex)
 {
-    for (const QString& query :
-         {QStringLiteral(
-              "SELECT COALESCE(MAX(position), 0) FROM tasks WHERE list_id = ? AND deleted_at IS NULL"),
-          QStringLiteral("SELECT * FROM tasks WHERE (ref_project_task_id = ? OR ref_task_id = ?) "
-                         "AND deleted_at IS NULL"),
-          QStringLiteral(
-              "SELECT * FROM tasks WHERE done = 0 AND (ref_project_task_id = ? OR ref_task_id = ?) "
-              "AND deleted_at IS NULL")}) {
+    const std::vector<std::pair<QString, QString>> lookups{
+        {QStringLiteral(
+             "SELECT COALESCE(MAX(position), 0) FROM tasks WHERE list_id = ? AND deleted_at IS NULL"),
+         QStringLiteral("USING INDEX tasks_list_position")},
+        {QStringLiteral("SELECT * FROM tasks WHERE (ref_project_task_id = ? OR ref_task_id = ?) "
+                        "AND deleted_at IS NULL"),
+         QStringLiteral("USING INDEX")},
+        {QStringLiteral("SELECT * FROM tasks WHERE done = 0 AND (ref_project_task_id = ? OR ref_task_id = ?) "
+                        "AND deleted_at IS NULL"),
+         QStringLiteral("USING INDEX")}};
+    for (const auto& [query, index] : lookups) {
         SCOPED_TRACE(query.toStdString());
         const std::vector<sql::Value> args(size_t(query.count(QLatin1Char('?'))), QStringLiteral("id"));
         QStringList steps;
@@ -85,7 +89,7 @@ TEST_F(NewFile, LookupsOfTasksByListPositionAndByReferencedTaskUseAnIndex)
             steps << sql::textOf(row.at(3));
         const QString plan = steps.join(QLatin1Char('\n'));
         EXPECT_FALSE(plan.contains(QStringLiteral("SCAN"))) << plan.toStdString();
-        EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX"))) << plan.toStdString();
+        EXPECT_TRUE(plan.contains(index)) << plan.toStdString();
     }
 }
 

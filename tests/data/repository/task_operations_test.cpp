@@ -53,6 +53,9 @@ TEST_F(TaskTest, CreateTaskWritesTheRowItsMutationAndTouchesTheList)
     EXPECT_EQ(queued[0].updatedAt, seconds(clock.now()));
     EXPECT_EQ(queued[1].entity, "tasklist");
     EXPECT_EQ(queued[1].entityId, list.id);
+    EXPECT_EQ(queued[1].data,
+              R"({"name":"Errands","color":"#123456","position":0,"archived":false,"project":null,)"
+              R"("project_main":false,"space":"work"})");
     EXPECT_EQ(stored<db::TaskListsTable>(list.id)->updatedAt, seconds(clock.now()));
 }
 
