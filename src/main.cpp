@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/platform_brightness.h"
 #include "features/share_intake/share_arguments.h"
+#include "features/shared/button_enter_key.h"
 #include "features/share_intake/share_intent_listener.h"
 #include "features/shell/app_start.h"
 #include "features/shell/first_frame_reporter.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tavrik"));
     QApplication::setDesktopFileName(QString::fromUtf8(tavrik::build::notifyAppId));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    tavrik::ui::pressButtonsWithEnter(app);
     // The bubble is no main window: it neither claims the profile nor hands its start over.
     if (QApplication::arguments().contains(QLatin1String(tavrik::overlay::floatingBubbleArgument))) {
         tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));
