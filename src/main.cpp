@@ -7,6 +7,7 @@
 #include "core/theme/platform_brightness.h"
 #include "features/share_intake/share_arguments.h"
 #include "features/share_intake/share_intent_listener.h"
+#include "features/shared/button_enter_key.h"
 #include "features/shell/app_start.h"
 #include "features/shell/first_frame_reporter.h"
 #include "features/shell/tavrik_app.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QString::fromUtf8(tavrik::build::notifyAppId));
     // The application's own style before any widget exists: set later, every widget is polished again.
     tavrik::ui::useKeyboardFocusFrames(app);
+    tavrik::ui::pressButtonsWithEnter(app);
     // The bubble is no main window: it neither claims the profile nor hands its start over.
     if (QApplication::arguments().contains(QLatin1String(tavrik::overlay::floatingBubbleArgument))) {
         tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));

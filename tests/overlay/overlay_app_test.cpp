@@ -6,8 +6,10 @@
 #include "core/direction/text_direction.h"
 #include "core/window_bus.h"
 #include "data/sync/kept_changes.h"
+#include "features/home/home_screen.h"
 #include "features/lifecycle/sign_out.h"
 #include "features/motion/today_celebration.h"
+#include "features/shell/app_shell.h"
 #include "overlay/bubble.h"
 #include "overlay/overlay_app.h"
 #include "overlay/overlay_panel.h"
@@ -194,6 +196,26 @@ TEST_F(OverlayAppTest, ExpandingRunsTheStartWorkEachTime)
     root().collapse();
     expandByTap();
     EXPECT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > afterFirst; }));
+}
+
+TEST_F(OverlayAppTest, SignedInAndExpandedTheBubbleBuildsNoPageOfTheMainWindow)
+{
+    const auto mainWindowPages = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += qobject_cast<ui::AppShell*>(widget) || qobject_cast<ui::HomeScreen*>(widget);
+        return count;
+    };
+    signIn();
+    makeMainList();
+    test::drainEvents();
+    const int before = mainWindowPages();
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return app->providers().loggedInProvider.value(); }));
+    ASSERT_NE(expandByTap(), nullptr);
+    ASSERT_NE(panelWithRows(0), nullptr);
+    test::drainEvents();
+    EXPECT_EQ(mainWindowPages(), before);
 }
 
 TEST_F(OverlayAppTest, TheHeaderCountsTheOpenAndDoneTasksOfTodaysMainList)

@@ -24,11 +24,13 @@ Router& RouterProvider::read()
 
 void RouterProvider::rebuild()
 {
+    // Never read, none is made: a window that shows no routed page (the bubble, a sticky note) builds no
+    // home page on its sign-in.
     if (m_router) {
         m_router->hide();
         m_router->deleteLater();
+        m_router = m_maker(m_loggedIn.value());
     }
-    m_router = m_maker(m_loggedIn.value());
     emit changed();
 }
 

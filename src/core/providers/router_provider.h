@@ -7,9 +7,9 @@
 
 namespace tavrik::ui {
 
-// The route table of the window, rebuilt on every change of the sign-in flag, so that signing in or
-// out always starts from a fresh page stack. The old router is dropped once control returns to the
-// event loop, since the change may come from one of its own pages.
+// The route table of the window, made at its first read and rebuilt on every change of the sign-in flag
+// after that, so that signing in or out always starts from a fresh page stack. The old router is dropped
+// once control returns to the event loop, since the change may come from one of its own pages.
 class RouterProvider final : public ProviderNotifier {
     Q_OBJECT
 public:
