@@ -33,7 +33,6 @@ public:
     QFuture<bool> hasPermission() override { return QtFuture::makeReadyFuture(true); }
     QFuture<void> start(const QString& path) override
     {
-        m_path = path;
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write("recording");
@@ -56,7 +55,6 @@ public:
     }
 
 private:
-    QString m_path;
     std::unique_ptr<QPromise<void>> m_starting;
     std::unique_ptr<QPromise<std::optional<QString>>> m_stopping;
 };
