@@ -138,6 +138,9 @@ TEST_F(VoiceScenarioTest, SpokenTasksNotesAndUpdatesReachTheServerAndARecordingW
     ASSERT_EQ(sheet->controller().stage(), VoiceStage::review)
         << sheet->controller().error().value_or("").toStdString();
     EXPECT_FALSE(sheet->transcriptEdit()->toPlainText().trimmed().isEmpty()) << "a transcript arrived";
+    ASSERT_TRUE(sheet->controller().recordingPath());
+    EXPECT_TRUE(sheet->controller().recordingPath()->startsWith(dir.path() + u'/'))
+        << "no other test process records into the same file";
     const std::optional<QString> firstMedia = sheet->controller().mediaId();
     ASSERT_TRUE(firstMedia);
     // The recognizer hears espeak-ng loosely: the user corrects the words before extracting.

@@ -62,9 +62,11 @@ QFuture<std::optional<VoiceRecording>> VoiceRecorder::stop()
         return QtFuture::makeReadyFuture(std::optional<VoiceRecording>());
     auto promise = std::make_shared<QPromise<std::optional<VoiceRecording>>>();
     promise->start();
+    m_finishing = true;
     continueOn(
         this, m_recorder->stop(),
         [this, promise, duration](const std::optional<QString>& path) {
+            m_finishing = false;
             // What an interrupted recording wrote is gone, whatever the platform still names.
             if (path && !m_interrupted)
                 promise->addResult(VoiceRecording{*path, duration});
@@ -72,7 +74,8 @@ QFuture<std::optional<VoiceRecording>> VoiceRecorder::stop()
                 promise->addResult(std::optional<VoiceRecording>());
             promise->finish();
         },
-        [promise](std::exception_ptr error) {
+        [this, promise](std::exception_ptr error) {
+            m_finishing = false;
             promise->setException(error);
             promise->finish();
         });
@@ -98,9 +101,10 @@ QFuture<void> VoiceRecorder::cancel()
 
 void VoiceRecorder::dispose()
 {
+    // A recording cut short by its view going away, or still being finished, is of no use to anyone.
+    const bool unfinished = std::exchange(m_startedAt, std::nullopt).has_value() || m_finishing;
     m_recorder.reset();
-    // A recording cut short by its view going away is of no use to anyone.
-    if (std::exchange(m_startedAt, std::nullopt))
+    if (unfinished)
         removeCurrentFile();
 }
 

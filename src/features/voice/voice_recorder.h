@@ -34,7 +34,8 @@ public:
     QFuture<std::optional<VoiceRecording>> stop();
     // Abandons the recording and deletes its file; never fails for the deletion.
     QFuture<void> cancel();
-    // Releases the platform recorder; a recording still running ends with it and its file is removed.
+    // Releases the platform recorder; a recording still running or still being finished ends with it and
+    // its file is removed.
     void dispose();
 
     std::optional<QString> currentPath() const { return m_currentPath; }
@@ -54,6 +55,8 @@ private:
     QString m_folder;
     std::optional<QString> m_currentPath;
     std::optional<QDateTime> m_startedAt;
+    // Stopped, and the platform is still finishing the file.
+    bool m_finishing = false;
     bool m_interrupted = false;
 };
 

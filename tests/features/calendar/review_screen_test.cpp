@@ -41,10 +41,15 @@ protected:
         putRaw<db::ProjectUpdatesTable>(u);
     }
     const ReviewData& data() { return *screen->controller().data(); }
+    // The screen computes again, and shows its spinner, once the live queries it watches give their first
+    // values, which may come after a first answer: only an answer after both of them is the settled one.
     void settle(const std::function<bool()>& condition)
     {
-        ASSERT_TRUE(waitUntil(
-            [&] { return screen->controller().state() == ReviewController::State::data && condition(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return !providers().allTasksProvider.value().loading &&
+                   !providers().archiveProvider.value().loading &&
+                   screen->controller().state() == ReviewController::State::data && condition();
+        }));
         drainEvents();
     }
     QStringList texts(const QString& name)

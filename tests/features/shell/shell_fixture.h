@@ -43,6 +43,9 @@ public:
         overrides.oauthSettings = auth::OAuthSettings{.authorizationHost = origin, .tokenHost = origin};
         overrides.openBrowser = browser.opener();
         overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
+        // Recordings are named by the clock, which is the same in every test process: a folder shared by
+        // test runs side by side would let them write into each other's files.
+        overrides.recordingsFolder = dir.filePath(QStringLiteral("recordings"));
         providers = std::make_unique<Providers>(overrides);
     }
     ~ShellFixture()

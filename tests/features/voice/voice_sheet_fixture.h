@@ -18,12 +18,46 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 namespace tavrik::test {
+
+// A microphone that takes its time, as the platform's does: starting and finishing a recording wait until
+// the test lets them, and whatever it still owes is cancelled when it goes.
+class SlowMicrophone final : public voice::AudioRecorder {
+public:
+    QFuture<bool> hasPermission() override { return QtFuture::makeReadyFuture(true); }
+    QFuture<void> start(const QString& path) override
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("recording");
+        m_starting = std::make_unique<QPromise<void>>();
+        m_starting->start();
+        return m_starting->future();
+    }
+    QFuture<std::optional<QString>> stop() override
+    {
+        m_stopping = std::make_unique<QPromise<std::optional<QString>>>();
+        m_stopping->start();
+        return m_stopping->future();
+    }
+    QFuture<void> cancel() override { return QtFuture::makeReadyFuture(); }
+
+    void letStart()
+    {
+        m_starting->finish();
+        m_starting.reset();
+    }
+
+private:
+    std::unique_ptr<QPromise<void>> m_starting;
+    std::unique_ptr<QPromise<std::optional<QString>>> m_stopping;
+};
 
 // A signed-in window's container over the local test server, with the microphone and the recognizer
 // replaced by fakes, virtual timers and clock, and recordings written to a folder of the test's own.
@@ -40,7 +74,12 @@ protected:
         overrides.clock = &clock;
         overrides.mediaFolder = dir.filePath(QStringLiteral("media"));
         overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
-        overrides.makeAudioRecorder = [this] {
+        overrides.makeAudioRecorder = [this]() -> std::unique_ptr<voice::AudioRecorder> {
+            if (microphoneIsSlow) {
+                auto made = std::make_unique<SlowMicrophone>();
+                lastSlowMicrophone = made.get();
+                return made;
+            }
             auto made = std::make_unique<FakeAudioRecorder>(microphone);
             lastMicrophone = made.get();
             return made;
@@ -146,6 +185,9 @@ protected:
     std::shared_ptr<FakeAudioRecorder::Script> microphone = std::make_shared<FakeAudioRecorder::Script>();
     // The platform recorder made last; it lives as long as the view that asked for it.
     FakeAudioRecorder* lastMicrophone = nullptr;
+    // Views made from now on get a SlowMicrophone.
+    bool microphoneIsSlow = false;
+    SlowMicrophone* lastSlowMicrophone = nullptr;
     FakeSpeechRecognizer recognizer;
     std::unique_ptr<Providers> providers;
     QWidget window;

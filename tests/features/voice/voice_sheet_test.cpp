@@ -387,6 +387,28 @@ TEST_F(VoiceSheetTest, DismissingTheSheetWhileRecordingWritesNothingAndLeavesNoF
     EXPECT_EQ(timers.activeCount(), 0);
 }
 
+// The sheet may go while the microphone is still starting or still finishing the file; the file goes too.
+TEST_F(VoiceSheetTest, DismissingTheSheetWhileTheMicrophoneStartsOrFinishesLeavesNoFile)
+{
+    microphoneIsSlow = true;
+    for (const bool finishing : {false, true}) {
+        SCOPED_TRACE(finishing ? "finishing the file" : "starting");
+        open(ui::VoiceTarget::forNote());
+        sheet()->micButton()->click();
+        if (finishing) {
+            lastSlowMicrophone->letStart();
+            ASSERT_TRUE(reachesStage(ui::VoiceStage::recording));
+            sheet()->micButton()->click();
+            ASSERT_EQ(sheet()->controller().stage(), ui::VoiceStage::uploading);
+        }
+        ASSERT_EQ(recordings().size(), 1);
+        QTest::keyClick(ui::BottomSheet::openOver(&window), Qt::Key_Escape);
+        ASSERT_TRUE(sheetClosed());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(recordings().isEmpty());
+    }
+}
+
 } // namespace
 } // namespace tavrik::test
 
