@@ -86,6 +86,22 @@ void LiveQueryBase::invalidate(const Changes& changes)
     schedule();
 }
 
+void LiveQueryBase::readFirst()
+{
+    if (m_scheduled || m_running || !m_database) {
+        invalidate();
+        return;
+    }
+    m_wholeRun = true;
+    m_changes.clear();
+    m_running = true;
+    start();
+    // A read that ended before it could be waited for has published already, before whoever made this
+    // query could connect to it: tell them again once they can listen.
+    if (!m_running)
+        QMetaObject::invokeMethod(this, &LiveQueryBase::changed, Qt::QueuedConnection);
+}
+
 Changes LiveQueryBase::takeChanges()
 {
     return std::exchange(m_changes, {});

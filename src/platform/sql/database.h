@@ -22,7 +22,7 @@ public:
     {
         auto live = std::make_unique<LiveQuery<T>>(this, QSet<QString>(tables.begin(), tables.end()),
                                                    std::move(query));
-        live->invalidate();
+        live->readFirst();
         return live;
     }
 

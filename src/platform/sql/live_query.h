@@ -20,6 +20,9 @@ public:
     const QSet<QString>& tables() const { return m_tables; }
     // Asks for a fresh result, read whole, at the next turn of the event loop.
     void invalidate();
+    // Starts the first whole read at once, so that the store reads while the interface that asked is
+    // still being built; its result still arrives through the event loop.
+    void readFirst();
     // The same after writes that changed what is given; a query that can follow the changed rows alone
     // does so.
     void invalidate(const Changes& changes);

@@ -320,7 +320,7 @@ std::unique_ptr<LiveQuery<std::vector<typename Table::Record>>>
 watchRows(Database& database, RowsQuery query, RecordFilter<typename Table::Record> filter = {})
 {
     auto live = std::make_unique<RowsLiveQuery<Table>>(&database, std::move(query), std::move(filter));
-    live->invalidate();
+    live->readFirst();
     return live;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 using namespace tavrik;
@@ -35,6 +37,25 @@ TEST(LiveQuery, EmitsTheCurrentResultThenAfterEachCommittedWrite)
     store.sync([](sql::Connection& c) { sql::insert<db::TagsTable>(c, tag("a", "home")); });
     ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 2; }));
     EXPECT_EQ(*live->value(), 1);
+}
+
+TEST(LiveQuery, TheFirstReadStartsBeforeTheEventLoopTurnsAndItsResultIsStillAnnounced)
+{
+    test::TempStore store;
+    std::atomic<int> reads = 0;
+    auto live = store->watch<qint64>({QStringLiteral("tags")}, [&reads](sql::Connection& c) {
+        ++reads;
+        return countTags(c);
+    });
+    // The interface is still busy building: a job queued behind the first read finds it done.
+    store->run([](sql::Connection&) {}).waitForFinished();
+    EXPECT_EQ(reads, 1);
+
+    // Connected only now, as a view made after its query would be: the result still reaches it.
+    QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() >= 1; }));
+    EXPECT_EQ(*live->value(), 0);
+    EXPECT_EQ(reads, 1);
 }
 
 TEST(LiveQuery, CoalescesTheChangesOfOneTurnAndIgnoresOtherTables)
