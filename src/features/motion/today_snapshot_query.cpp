@@ -2,8 +2,6 @@
 
 #include "data/domain/settings_actions.h"
 
-#include <algorithm>
-
 namespace tavrik::ui {
 
 namespace {
@@ -12,33 +10,10 @@ const QString tasksTable = QStringLiteral("tasks");
 // Past this many changed tasks, one whole read costs less than reading them one by one.
 constexpr qsizetype mostFollowed = 1024;
 
-// The shown tasks without the changed ones, then the changed ones still live, each in its place.
-std::vector<repo::TaskDayState> patched(const std::vector<repo::TaskDayState>& shown,
-                                        std::vector<qint64>& rowids, const QSet<QString>& changed,
-                                        repo::StoredDayStates fresh)
+void follow(QHash<QString, QString>& listOf, const std::vector<repo::TaskDayState>& states)
 {
-    // Comparing a few ids directly is cheaper than hashing every id of a large snapshot.
-    const std::vector<QString> few =
-        changed.size() <= 4 ? std::vector<QString>(changed.begin(), changed.end()) : std::vector<QString>();
-    const auto isChanged = [&](const QString& id) {
-        return changed.size() > 4 ? changed.contains(id) : std::find(few.begin(), few.end(), id) != few.end();
-    };
-    std::vector<repo::TaskDayState> tasks;
-    tasks.reserve(shown.size() + fresh.states.size());
-    size_t kept = 0;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (isChanged(shown[i].id))
-            continue;
-        tasks.push_back(shown[i]);
-        rowids[kept++] = rowids[i];
-    }
-    rowids.resize(kept);
-    for (size_t j = 0; j < fresh.states.size(); ++j) {
-        const auto at = std::lower_bound(rowids.begin(), rowids.end(), fresh.rowids[j]);
-        tasks.insert(tasks.begin() + (at - rowids.begin()), std::move(fresh.states[j]));
-        rowids.insert(at, fresh.rowids[j]);
-    }
-    return tasks;
+    for (const repo::TaskDayState& state : states)
+        listOf.insert(state.id, state.listId);
 }
 
 } // namespace
@@ -63,11 +38,20 @@ void TodaySnapshotQuery::start()
             auto next = std::make_shared<TodaySnapshot>();
             if (whole) {
                 repo::StoredDayStates read = repo::readTaskDayStates(db);
-                next->tasks = std::move(read.states);
-                places->rowids = std::move(read.rowids);
+                places->listOf.clear();
+                follow(places->listOf, read.states);
+                next->tasks = TaskDayStates(std::move(read));
             } else if (!keys.isEmpty()) {
-                next->tasks =
-                    patched(shown->tasks, places->rowids, keys, repo::readTaskDayStatesOf(db, keys));
+                repo::StoredDayStates fresh = repo::readTaskDayStatesOf(db, keys);
+                // The lists the changed tasks leave, as well as those they are now in.
+                QSet<QString> theirLists;
+                for (const QString& id : keys) {
+                    if (const auto listId = places->listOf.constFind(id); listId != places->listOf.constEnd())
+                        theirLists.insert(*listId);
+                    places->listOf.remove(id);
+                }
+                follow(places->listOf, fresh.states);
+                next->tasks = shown->tasks.withChanges(keys, theirLists, std::move(fresh));
             } else {
                 next->tasks = shown->tasks;
             }

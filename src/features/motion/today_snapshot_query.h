@@ -3,6 +3,8 @@
 #include "features/motion/today_snapshot.h"
 #include "platform/sql/database.h"
 
+#include <QHash>
+
 namespace tavrik::ui {
 
 // The tasks' day states, followed row by row: after a write that names its rows, only those tasks are
@@ -13,10 +15,10 @@ public:
     explicit TodaySnapshotQuery(sql::Database* database);
 
 private:
-    // Where each task of the shown snapshot stands in the order the tasks were stored, in the snapshot's
-    // order; only the running job touches it, on the worker.
+    // The list of each task of the shown snapshot, by id, so that a patch knows the lists a changed task
+    // leaves; only the running job touches it, on the worker.
     struct Places {
-        std::vector<qint64> rowids;
+        QHash<QString, QString> listOf;
     };
 
     void start() override;
