@@ -21,6 +21,18 @@ void putInPlace(ListDayStates& list, repo::TaskDayState state, qint64 rowid)
     list.rowids.insert(at, rowid);
 }
 
+// A few ids are compared directly, which costs less than hashing every id of a large store.
+bool holdsAny(const ListDayStates& list, const QSet<QString>& ids)
+{
+    if (ids.size() > 4)
+        return std::any_of(list.states.begin(), list.states.end(),
+                           [&ids](const repo::TaskDayState& state) { return ids.contains(state.id); });
+    const std::vector<QString> few(ids.begin(), ids.end());
+    return std::any_of(list.states.begin(), list.states.end(), [&few](const repo::TaskDayState& state) {
+        return std::find(few.begin(), few.end(), state.id) != few.end();
+    });
+}
+
 } // namespace
 
 TaskDayStates::TaskDayStates(repo::StoredDayStates stored)
@@ -71,11 +83,12 @@ bool TaskDayStates::operator==(const std::vector<repo::TaskDayState>& stored) co
         [](const auto& ours, const repo::TaskDayState& theirs) { return *ours.second == theirs; });
 }
 
-TaskDayStates TaskDayStates::withChanges(const QSet<QString>& changed, const QSet<QString>& theirLists,
-                                         repo::StoredDayStates fresh) const
+TaskDayStates TaskDayStates::withChanges(const QSet<QString>& changed, repo::StoredDayStates fresh) const
 {
-    // Each touched list anew: its unchanged tasks, then the changed ones still in it put in their places.
+    // Each touched list anew: its unchanged tasks, then the changed ones now in it, each in its place.
     std::map<QString, ListDayStates> remade;
+    // The changed tasks not yet met in a list made anew.
+    QSet<QString> unmet = changed;
     const auto remake = [&](const QString& listId) -> ListDayStates& {
         const auto [made, isNew] = remade.try_emplace(listId);
         ListDayStates& list = made->second;
@@ -86,19 +99,27 @@ TaskDayStates TaskDayStates::withChanges(const QSet<QString>& changed, const QSe
             list.states.reserve(shown->states.size());
             list.rowids.reserve(shown->states.size());
             for (std::size_t i = 0; i < shown->states.size(); ++i) {
-                if (changed.contains(shown->states[i].id))
+                if (changed.contains(shown->states[i].id)) {
+                    unmet.remove(shown->states[i].id);
                     continue;
+                }
                 list.states.push_back(shown->states[i]);
                 list.rowids.push_back(shown->rowids[i]);
             }
         }
         return list;
     };
-    for (const QString& listId : theirLists)
-        remake(listId);
     for (std::size_t i = 0; i < fresh.states.size(); ++i) {
         ListDayStates& list = remake(fresh.states[i].listId);
         putInPlace(list, std::move(fresh.states[i]), fresh.rowids[i]);
+    }
+    // A task moved away or deleted also leaves a list of its own. It is looked for rather than indexed: an
+    // index of every task would cost each whole read more than this costs the few changes that need it.
+    for (const auto& list : m_lists) {
+        if (unmet.isEmpty())
+            break;
+        if (!remade.contains(list->listId) && holdsAny(*list, unmet))
+            remake(list->listId);
     }
 
     TaskDayStates next = *this;

@@ -37,10 +37,8 @@ public:
     // Whether these are the tasks of a whole read, in its order.
     bool operator==(const std::vector<repo::TaskDayState>& stored) const;
 
-    // These states after a write to the changed tasks: `theirLists` are the lists they stood in here, and
-    // `fresh` those of them still live as they are now.
-    TaskDayStates withChanges(const QSet<QString>& changed, const QSet<QString>& theirLists,
-                              repo::StoredDayStates fresh) const;
+    // These states after a write to the changed tasks: `fresh` are those of them still live, as they are now.
+    TaskDayStates withChanges(const QSet<QString>& changed, repo::StoredDayStates fresh) const;
 
 private:
     Lists m_lists;

@@ -3,8 +3,6 @@
 #include "features/motion/today_snapshot.h"
 #include "platform/sql/database.h"
 
-#include <QHash>
-
 namespace tavrik::ui {
 
 // The tasks' day states, followed row by row: after a write that names its rows, only those tasks are
@@ -15,15 +13,7 @@ public:
     explicit TodaySnapshotQuery(sql::Database* database);
 
 private:
-    // The list of each task of the shown snapshot, by id, so that a patch knows the lists a changed task
-    // leaves; only the running job touches it, on the worker.
-    struct Places {
-        QHash<QString, QString> listOf;
-    };
-
     void start() override;
-
-    std::shared_ptr<Places> m_places = std::make_shared<Places>();
 };
 
 // Starts following the store's tasks.

@@ -173,6 +173,17 @@ TEST(ListsJustCompletedTest, PatchingThenComparingListsGivesWhatWholeReadsGive)
          {"a1"},
          {stored(1, "a1", "b", true)},
          {}},
+        {"an open task deleted alone",
+         {stored(1, "a1", "a", false), stored(2, "a2", "a", true)},
+         {"a1"},
+         {},
+         {}},
+        {"more tasks deleted than are compared one by one",
+         {stored(1, "a1", "a", false), stored(2, "b1", "b", false), stored(3, "c1", "c", true),
+          stored(4, "d1", "d", false), stored(5, "e1", "e", false), stored(6, "e2", "e", false)},
+         {"a1", "b1", "c1", "d1", "e1"},
+         {},
+         {}},
         {"two lists, in the order of their first tasks for today",
          {stored(1, "a0", "a", false, today.addDays(1)), stored(2, "b1", "b", false),
           stored(3, "a1", "a", false)},
@@ -205,19 +216,16 @@ TEST(ListsJustCompletedTest, PatchingThenComparingListsGivesWhatWholeReadsGive)
     for (const PatchCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QSet<QString> changed(c.changed.begin(), c.changed.end());
-        QSet<QString> theirLists;
         std::vector<Stored> current = c.fresh;
         for (const Stored& row : c.previous) {
-            if (changed.contains(row.state.id))
-                theirLists.insert(row.state.listId);
-            else
+            if (!changed.contains(row.state.id))
                 current.push_back(row);
         }
         std::sort(current.begin(), current.end(),
                   [](const Stored& left, const Stored& right) { return left.rowid < right.rowid; });
 
         const ui::TaskDayStates before(read(c.previous));
-        const ui::TaskDayStates patched = before.withChanges(changed, theirLists, read(c.fresh));
+        const ui::TaskDayStates patched = before.withChanges(changed, read(c.fresh));
         EXPECT_TRUE(patched == read(current).states);
         EXPECT_EQ(ui::listsJustCompleted(before, c.previousNow, patched, now), c.completed);
         EXPECT_EQ(ui::listsJustCompleted(before, c.previousNow, ui::TaskDayStates(read(current)), now),
@@ -231,8 +239,8 @@ TEST(ListsJustCompletedTest, ComparesEveryListChangedSinceTheSnapshotSeenBefore)
 {
     // The celebration may see only the first and the last of several changes.
     const ui::TaskDayStates first(read({stored(1, "a1", "a", false), stored(2, "a2", "a", false)}));
-    const ui::TaskDayStates second = first.withChanges({"a1"}, {"a"}, read({stored(1, "a1", "a", true)}));
-    const ui::TaskDayStates third = second.withChanges({"a2"}, {"a"}, read({stored(2, "a2", "a", true)}));
+    const ui::TaskDayStates second = first.withChanges({"a1"}, read({stored(1, "a1", "a", true)}));
+    const ui::TaskDayStates third = second.withChanges({"a2"}, read({stored(2, "a2", "a", true)}));
     EXPECT_EQ(ui::listsJustCompleted(first, now, third, now), QStringList({"a"}));
     EXPECT_EQ(ui::listsJustCompleted(third, now, third, now), QStringList());
 }
