@@ -2,6 +2,7 @@
 
 #include "data/db/gen/tables.h"
 #include "data/repository/repository_support.h"
+#include "features/motion/today_snapshot.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 // Written over any task record with the fields that decide a task's day: the whole task, or the narrow
@@ -63,6 +65,39 @@ std::vector<ListTasksOf<Task>> tasksByList(const std::vector<Task>& tasks, const
     return groups;
 }
 
+namespace detail {
+template <class Each>
+const auto& taskOf(const Each& each)
+{
+    if constexpr (std::is_pointer_v<Each>)
+        return *each;
+    else
+        return each;
+}
+
+// Whether one list's tasks for today are now all done while one of them was open for today before; both
+// hold that list's tasks alone, as tasks or as pointers to them.
+template <class Now, class Before>
+bool justCompleted(const Before& before, const QDateTime& beforeToday, const Now& now, const QDateTime& today)
+{
+    QSet<QString> doneNow;
+    for (const auto& each : now) {
+        const auto& task = taskOf(each);
+        if (!countsOn(task, today))
+            continue;
+        if (!task.done)
+            return false;
+        doneNow.insert(task.id);
+    }
+    if (doneNow.isEmpty())
+        return false;
+    return std::any_of(before.begin(), before.end(), [&](const auto& each) {
+        const auto& task = taskOf(each);
+        return !task.done && countsOn(task, beforeToday) && doneNow.contains(task.id);
+    });
+}
+} // namespace detail
+
 // The lists whose tasks for today are now all done while one of them was open for today in the previous
 // snapshot (as of its own time), in the order the new snapshot first mentions them. Deleting, moving
 // away or adding done tasks never completes a list.
@@ -72,34 +107,33 @@ QStringList listsJustCompleted(const std::vector<Task>& previous, const QDateTim
 {
     // Only lists now all done can have been completed; most changes leave none, and the previous
     // snapshot is then not read at all.
+    std::vector<const ListTasksOf<Task>*> allDone;
     const std::vector<ListTasksOf<Task>> groups = tasksByList(current, now);
-    QHash<QString, QSet<QString>> doneNow;
     for (const ListTasksOf<Task>& group : groups) {
-        const bool allDone =
-            std::all_of(group.tasks.begin(), group.tasks.end(), [](const Task* task) { return task->done; });
-        if (!allDone)
-            continue;
-        QSet<QString>& ids = doneNow[group.listId];
-        for (const Task* task : group.tasks)
-            ids.insert(task->id);
+        if (std::all_of(group.tasks.begin(), group.tasks.end(), [](const Task* task) { return task->done; }))
+            allDone.push_back(&group);
     }
-    if (doneNow.isEmpty())
+    if (allDone.empty())
         return {};
 
+    const std::vector<ListTasksOf<Task>> before = tasksByList(previous, previousNow);
+    QHash<QString, const ListTasksOf<Task>*> beforeByList;
+    for (const ListTasksOf<Task>& group : before)
+        beforeByList.insert(group.listId, &group);
+    const QDateTime today = repo::dateOnly(now);
     const QDateTime previousToday = repo::dateOnly(previousNow);
-    QSet<QString> hadOpen;
-    for (const Task& task : previous) {
-        if (task.done || !detail::countsOn(task, previousToday))
-            continue;
-        const auto ids = doneNow.constFind(task.listId);
-        if (ids != doneNow.constEnd() && ids->contains(task.id))
-            hadOpen.insert(task.listId);
-    }
     QStringList completed;
-    for (const ListTasksOf<Task>& group : groups)
-        if (hadOpen.contains(group.listId))
-            completed.push_back(group.listId);
+    for (const ListTasksOf<Task>* group : allDone) {
+        const ListTasksOf<Task>* was = beforeByList.value(group->listId);
+        if (was && detail::justCompleted(was->tasks, previousToday, group->tasks, today))
+            completed.push_back(group->listId);
+    }
     return completed;
 }
+
+// The same over states grouped by list. A list whose group the two share is as it was and cannot have
+// just been completed, so only the groups a change made anew are compared: after a whole read, all.
+QStringList listsJustCompleted(const TaskDayStates& previous, const QDateTime& previousNow,
+                               const TaskDayStates& current, const QDateTime& now);
 
 } // namespace tavrik::ui

@@ -13,15 +13,7 @@ public:
     explicit TodaySnapshotQuery(sql::Database* database);
 
 private:
-    // Where each task of the shown snapshot stands in the order the tasks were stored, in the snapshot's
-    // order; only the running job touches it, on the worker.
-    struct Places {
-        std::vector<qint64> rowids;
-    };
-
     void start() override;
-
-    std::shared_ptr<Places> m_places = std::make_shared<Places>();
 };
 
 // Starts following the store's tasks.

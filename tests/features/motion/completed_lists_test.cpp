@@ -108,4 +108,141 @@ TEST(ListsJustCompletedTest, ThePreviousSnapshotCountsAsOfItsOwnTime)
     EXPECT_EQ(ui::listsJustCompleted(previous, now, current, now), QStringList({"a"}));
 }
 
+// A task's day state where it was stored.
+struct Stored {
+    qint64 rowid;
+    repo::TaskDayState state;
+};
+
+Stored stored(qint64 rowid, const char* id, const char* list, bool done,
+              std::optional<QDateTime> scheduled = today)
+{
+    return {rowid,
+            {.id = QString::fromLatin1(id),
+             .listId = QString::fromLatin1(list),
+             .done = done,
+             .scheduledDate = scheduled}};
+}
+
+repo::StoredDayStates read(const std::vector<Stored>& rows)
+{
+    repo::StoredDayStates states;
+    for (const Stored& row : rows) {
+        states.rowids.push_back(row.rowid);
+        states.states.push_back(row.state);
+    }
+    return states;
+}
+
+struct PatchCase {
+    const char* name;
+    std::vector<Stored> previous;
+    // The tasks a write names; those not among the fresh ones were deleted.
+    QStringList changed;
+    std::vector<Stored> fresh;
+    QStringList completed;
+    QDateTime previousNow = now;
+};
+
+TEST(ListsJustCompletedTest, PatchingThenComparingListsGivesWhatWholeReadsGive)
+{
+    const QDateTime yesterday = now.addDays(-1);
+    const PatchCase cases[] = {
+        {"the last open task ticked",
+         {stored(1, "a1", "a", true), stored(2, "a2", "a", false), stored(3, "b1", "b", false)},
+         {"a2"},
+         {stored(2, "a2", "a", true)},
+         {"a"}},
+        {"an open task remains",
+         {stored(1, "a1", "a", false), stored(2, "a2", "a", false)},
+         {"a1"},
+         {stored(1, "a1", "a", true)},
+         {}},
+        {"ticked while the other open task moves away",
+         {stored(1, "a1", "a", false), stored(2, "a2", "a", false), stored(3, "b1", "b", false)},
+         {"a1", "a2"},
+         {stored(2, "a2", "b", false), stored(1, "a1", "a", true)},
+         {"a"}},
+        {"ticked while the other open task is deleted",
+         {stored(1, "a1", "a", false), stored(2, "a2", "a", false)},
+         {"a1", "a2"},
+         {stored(1, "a1", "a", true)},
+         {"a"}},
+        {"the last open task moved in ticked",
+         {stored(1, "a1", "a", false), stored(2, "b1", "b", true)},
+         {"a1"},
+         {stored(1, "a1", "b", true)},
+         {}},
+        {"an open task deleted alone",
+         {stored(1, "a1", "a", false), stored(2, "a2", "a", true)},
+         {"a1"},
+         {},
+         {}},
+        {"more tasks deleted than are compared one by one",
+         {stored(1, "a1", "a", false), stored(2, "b1", "b", false), stored(3, "c1", "c", true),
+          stored(4, "d1", "d", false), stored(5, "e1", "e", false), stored(6, "e2", "e", false)},
+         {"a1", "b1", "c1", "d1", "e1"},
+         {},
+         {}},
+        {"two lists, in the order of their first tasks for today",
+         {stored(1, "a0", "a", false, today.addDays(1)), stored(2, "b1", "b", false),
+          stored(3, "a1", "a", false)},
+         {"a1", "b1"},
+         {stored(3, "a1", "a", true), stored(2, "b1", "b", true)},
+         {"b", "a"}},
+        {"a row stored again stands last",
+         {stored(1, "a1", "a", false), stored(2, "b1", "b", false), stored(3, "a2", "a", true)},
+         {"a1", "b1"},
+         {stored(4, "a1", "a", true), stored(2, "b1", "b", true)},
+         {"b", "a"}},
+        {"a list of done tasks appears",
+         {stored(1, "a1", "a", false)},
+         {"b1"},
+         {stored(2, "b1", "b", true)},
+         {}},
+        {"after midnight, a task for today was not yet open",
+         {stored(1, "a1", "a", false)},
+         {"a1"},
+         {stored(1, "a1", "a", true)},
+         {},
+         yesterday},
+        {"after midnight, a task of yesterday was open",
+         {stored(1, "a1", "a", false, yesterday.date().startOfDay())},
+         {"a1"},
+         {stored(1, "a1", "a", true, yesterday.date().startOfDay())},
+         {"a"},
+         yesterday},
+    };
+    for (const PatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSet<QString> changed(c.changed.begin(), c.changed.end());
+        std::vector<Stored> current = c.fresh;
+        for (const Stored& row : c.previous) {
+            if (!changed.contains(row.state.id))
+                current.push_back(row);
+        }
+        std::sort(current.begin(), current.end(),
+                  [](const Stored& left, const Stored& right) { return left.rowid < right.rowid; });
+
+        const ui::TaskDayStates before(read(c.previous));
+        const ui::TaskDayStates patched = before.withChanges(changed, read(c.fresh));
+        EXPECT_TRUE(patched == read(current).states);
+        EXPECT_EQ(ui::listsJustCompleted(before, c.previousNow, patched, now), c.completed);
+        EXPECT_EQ(ui::listsJustCompleted(before, c.previousNow, ui::TaskDayStates(read(current)), now),
+                  c.completed);
+        EXPECT_EQ(ui::listsJustCompleted(read(c.previous).states, c.previousNow, read(current).states, now),
+                  c.completed);
+    }
+}
+
+TEST(ListsJustCompletedTest, ComparesEveryListChangedSinceTheSnapshotSeenBefore)
+{
+    // The celebration may see only the first and the last of several changes.
+    const ui::TaskDayStates first(read({stored(1, "a1", "a", false), stored(2, "a2", "a", false)}));
+    const ui::TaskDayStates second = first.withChanges({"a1"}, read({stored(1, "a1", "a", true)}));
+    const ui::TaskDayStates third = second.withChanges({"a2"}, read({stored(2, "a2", "a", true)}));
+    EXPECT_EQ(ui::listsJustCompleted(first, now, third, now), QStringList({"a"}));
+    EXPECT_EQ(ui::listsJustCompleted(third, now, third, now), QStringList());
+}
+
 } // namespace

@@ -57,4 +57,34 @@ TEST_F(TodaySnapshotQueryTest, FollowsEveryKindOfTaskChangeInTheOrderTheTasksWer
     EXPECT_TRUE(followsTheStore(*live, false)) << "the setting";
 }
 
+TEST_F(TodaySnapshotQueryTest, AChangeMakesAnewOnlyTheListsItTouches)
+{
+    const db::TaskList home = wait(repository.createList(QStringLiteral("Home")));
+    const db::TaskList work = wait(repository.createList(QStringLiteral("Work")));
+    const db::TaskList garden = wait(repository.createList(QStringLiteral("Garden")));
+    const db::Task dishes = wait(repository.createTask(home.id, QStringLiteral("Dishes")));
+    wait(repository.createTask(work.id, QStringLiteral("Report")));
+    wait(repository.createTask(garden.id, QStringLiteral("Roses")));
+    auto live = ui::watchTodaySnapshot(store.db());
+    ASSERT_TRUE(followsTheStore(*live));
+    const std::shared_ptr<const ui::TodaySnapshot> before = live->value().shared();
+
+    // Moved away, the task leaves its list empty: the list goes, the one it joins is made anew, and the
+    // untouched list is the very one the snapshot before holds.
+    wait(repository.moveTask(dishes, work));
+    ASSERT_TRUE(followsTheStore(*live));
+    const ui::TaskDayStates& after = live->value()->tasks;
+    EXPECT_EQ(after.list(home.id), nullptr);
+    ASSERT_NE(after.list(work.id), nullptr);
+    EXPECT_NE(after.list(work.id), before->tasks.list(work.id));
+    EXPECT_EQ(after.list(work.id)->states.size(), 2u);
+    EXPECT_EQ(after.list(garden.id), before->tasks.list(garden.id));
+
+    const std::shared_ptr<const ui::TodaySnapshot> moving = live->value().shared();
+    wait(repository.toggleTask(*stored<db::TasksTable>(dishes.id)));
+    ASSERT_TRUE(followsTheStore(*live));
+    EXPECT_NE(live->value()->tasks.list(work.id), moving->tasks.list(work.id));
+    EXPECT_EQ(live->value()->tasks.list(garden.id), before->tasks.list(garden.id));
+}
+
 } // namespace
