@@ -246,7 +246,15 @@ QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, Q
                                 // Read and written on the store's worker: a large answer keeps the
                                 // window responsive.
                                 return store.run([answer, since](sql::Connection& db) {
-                                    return applyPull(db, *answer, since);
+                                    return db.transaction([&] {
+                                        // The store moved on while the answer was on its way: a sign-out
+                                        // emptied it, or another window of the profile pulled. Applied, the
+                                        // answer would bring back an account's rows after its sign-out; the
+                                        // next run asks again from where the store stands.
+                                        if (readSyncSeq(db) != since)
+                                            return PullOutcome{};
+                                        return applyPull(db, *answer, since);
+                                    });
                                 });
                             })
                       .unwrap();

@@ -95,11 +95,9 @@ void LiveQueryBase::readFirst()
     m_wholeRun = true;
     m_changes.clear();
     m_running = true;
+    m_readingFirst = true;
     start();
-    // A read that ended before it could be waited for has published already, before whoever made this
-    // query could connect to it: tell them again once they can listen.
-    if (!m_running)
-        QMetaObject::invokeMethod(this, &LiveQueryBase::changed, Qt::QueuedConnection);
+    m_readingFirst = false;
 }
 
 Changes LiveQueryBase::takeChanges()

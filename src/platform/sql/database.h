@@ -60,6 +60,12 @@ void LiveQuery<T>::start()
 template <class T>
 void LiveQuery<T>::publish(std::shared_ptr<const T> fresh)
 {
+    if (publishesLater()) {
+        QMetaObject::invokeMethod(
+            this, [this, fresh = std::move(fresh)]() mutable { publish(std::move(fresh)); },
+            Qt::QueuedConnection);
+        return;
+    }
     std::shared_ptr<const T> previous = m_value.shared();
     m_value = SharedValue<T>(std::move(fresh));
     runFinished();

@@ -45,6 +45,9 @@ protected:
     bool takeWholeRun() { return std::exchange(m_wholeRun, false); }
     // The next run, whenever it comes, reads the whole result.
     void markWholeRun() { m_wholeRun = true; }
+    // Whether a result must wait for the event loop: a first read that ended before readFirst returned
+    // would otherwise be published before whoever made the query could connect to it.
+    bool publishesLater() const { return m_readingFirst; }
 
 private:
     friend class Database;
@@ -57,6 +60,7 @@ private:
     bool m_running = false;
     bool m_dirty = false;
     bool m_wholeRun = true;
+    bool m_readingFirst = false;
     Changes m_changes;
 };
 

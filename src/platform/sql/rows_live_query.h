@@ -287,6 +287,12 @@ private:
     // is one patch behind the new one, when a patch made it.
     void publish(std::shared_ptr<const Records> fresh)
     {
+        if (this->publishesLater()) {
+            QMetaObject::invokeMethod(
+                this, [this, fresh = std::move(fresh)]() mutable { publish(std::move(fresh)); },
+                Qt::QueuedConnection);
+            return;
+        }
         std::shared_ptr<const Records> previous = this->m_value.shared();
         this->m_value = SharedValue<Records>(std::move(fresh));
         this->runFinished();

@@ -1,3 +1,4 @@
+#include "fake_sync_endpoint.h"
 #include "sync_test_data.h"
 #include "temp_store.h"
 
@@ -256,4 +257,32 @@ TEST(SyncPullSchema, NoNullableColumnHasADefault)
             EXPECT_FALSE(column.nullable && column.definition.contains(QLatin1String(" DEFAULT ")))
                 << table->name.toStdString() << "." << column.name.toStdString();
     }
+}
+
+TEST_F(SyncPull, AnAnswerArrivingAfterTheStoreMovedOnIsNotApplied)
+{
+    apply(test::emptyPullAnswer(7));
+    test::FakeSyncEndpoint server;
+    server.holdRequests = true;
+    server.answerPull = [](qint64 since) {
+        Json answer = test::emptyPullAnswer(since + 1);
+        answer["task"] = Json::array({test::serverTask("t1", "l1", "From before the sign-out")});
+        return answer;
+    };
+    QObject context;
+    QFuture<sync::PullOutcome> pulling = sync::pullChanges(store.db(), server, &context);
+    ASSERT_TRUE(test::waitUntil([&] { return server.held.size() == 1; }));
+
+    // A sign-out empties the store while the answer is on its way.
+    store.sync([](sql::Connection& c) { c.exec(QStringLiteral("DELETE FROM key_values")); });
+    server.releaseOne();
+    test::await(pulling);
+    EXPECT_EQ(count(QStringLiteral("tasks")), 0);
+    EXPECT_EQ(value(QStringLiteral("sync_seq")), std::nullopt);
+
+    // Asked again from where the store stands, the answer applies.
+    server.holdRequests = false;
+    test::await(sync::pullChanges(store.db(), server, &context));
+    EXPECT_EQ(server.pulledSince.back(), 0);
+    EXPECT_EQ(count(QStringLiteral("tasks")), 1);
 }
