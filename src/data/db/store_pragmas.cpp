@@ -9,9 +9,6 @@ void applyStorePragmas(sql::Connection& connection)
     // Room for a large list's rows and its sort in memory, so a live query over it neither re-reads
     // pages nor spills to temporary files.
     connection.exec(QStringLiteral("PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY;"));
-    // Every commit flushes the log to disk (synchronous FULL, SQLite's default, kept for the user's
-    // writes); the copy of the log into the file and that second flush need not hold a commit up.
-    connection.checkpointInBackground();
 }
 
 } // namespace tavrik::db

@@ -1,7 +1,5 @@
 #include "platform/sql/connection.h"
 
-#include "platform/sql/log_checkpointer.h"
-
 #include <sqlite3.h>
 
 namespace tavrik::sql {
@@ -45,16 +43,8 @@ Connection::Connection(sqlite3* db)
 
 Connection::~Connection()
 {
-    // Its own connection closes first, so this one is the last and its close still empties the log.
-    m_checkpointer.reset();
     m_statements.clear();
     sqlite3_close(m_db);
-}
-
-void Connection::checkpointInBackground()
-{
-    if (!m_checkpointer)
-        m_checkpointer = std::make_unique<LogCheckpointer>(m_db);
 }
 
 void Connection::exec(const QString& sql)
@@ -156,11 +146,10 @@ void Connection::begin()
 {
     // IMMEDIATE takes the write lock up front, so a busy file is waited for here rather than failing
     // halfway through the operation with a lock upgrade that cannot be retried.
-    // Prepared once like any other statement: a short job spends a noticeable part of its time parsing.
     if (m_depth == 0)
-        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
     else
-        execute(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     ++m_depth;
     m_changesAtBegin.push_back(m_pendingChanges);
 }
@@ -168,9 +157,9 @@ void Connection::begin()
 void Connection::commit()
 {
     if (m_depth == 1)
-        execute(QStringLiteral("COMMIT"));
+        exec(QStringLiteral("COMMIT"));
     else
-        execute(QStringLiteral("RELEASE sp%1").arg(m_depth - 1));
+        exec(QStringLiteral("RELEASE sp%1").arg(m_depth - 1));
     --m_depth;
     m_changesAtBegin.pop_back();
     publishChanges();

@@ -14,8 +14,6 @@ struct sqlite3;
 
 namespace tavrik::sql {
 
-class LogCheckpointer;
-
 // One open SQLite connection. Used only on its worker thread.
 class Connection {
 public:
@@ -123,10 +121,6 @@ public:
     void holdChanges() { ++m_holds; }
     void releaseChanges();
 
-    // Commits leave the copy of the write-ahead log into the file to a background thread; see
-    // LogCheckpointer.
-    void checkpointInBackground();
-
     sqlite3* handle() const { return m_db; }
 
 private:
@@ -144,7 +138,6 @@ private:
     Changes m_pendingChanges;
     std::vector<Changes> m_changesAtBegin;
     ChangeListener m_listener;
-    std::unique_ptr<LogCheckpointer> m_checkpointer;
 };
 
 } // namespace tavrik::sql

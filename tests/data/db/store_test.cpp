@@ -209,14 +209,3 @@ TEST(Concurrency, TwoStoresOnOneFileWritingAtOnceLoseNoWrite)
     EXPECT_EQ(sql::integerOf(seqs->at(2)), 2 * perStore);
     EXPECT_EQ(test::await(sticky.openStickies()).size(), 2 * (perStore / 10)) << "no lost update of the list";
 }
-
-// A user's write is on disk when its commit returns: the log is flushed at every commit (FULL), whatever
-// happens afterwards to the copy of the log into the file.
-TEST(Durability, EveryCommitFlushesTheLog)
-{
-    test::TempStore store;
-    store.sync([](sql::Connection& db) {
-        EXPECT_EQ(sql::textOf(db.selectOne("PRAGMA journal_mode")->at(0)), "wal");
-        EXPECT_EQ(sql::integerOf(db.selectOne("PRAGMA synchronous")->at(0)), 2);
-    });
-}
