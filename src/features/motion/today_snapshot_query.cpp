@@ -42,8 +42,7 @@ void TodaySnapshotQuery::start()
         .onFailed(this, [this](const std::exception& error) {
             // The changes this run took are lost with it: read the table whole next time.
             markWholeRun();
-            runFinished();
-            emit failed(QString::fromUtf8(error.what()));
+            fail(QString::fromUtf8(error.what()));
         });
 }
 

@@ -100,6 +100,22 @@ void LiveQueryBase::readFirst()
     m_readingFirst = false;
 }
 
+bool LiveQueryBase::endsLater(std::function<void()> end)
+{
+    if (!m_readingFirst)
+        return false;
+    QMetaObject::invokeMethod(this, std::move(end), Qt::QueuedConnection);
+    return true;
+}
+
+void LiveQueryBase::fail(const QString& message)
+{
+    if (endsLater([this, message] { fail(message); }))
+        return;
+    runFinished();
+    emit failed(message);
+}
+
 Changes LiveQueryBase::takeChanges()
 {
     return std::exchange(m_changes, {});

@@ -51,21 +51,14 @@ void LiveQuery<T>::start()
     database()
         ->run([query = m_query](Connection& db) { return std::make_shared<const T>(query(db)); })
         .then(this, [this](std::shared_ptr<const T> value) { publish(std::move(value)); })
-        .onFailed(this, [this](const std::exception& error) {
-            runFinished();
-            emit failed(QString::fromUtf8(error.what()));
-        });
+        .onFailed(this, [this](const std::exception& error) { fail(QString::fromUtf8(error.what())); });
 }
 
 template <class T>
 void LiveQuery<T>::publish(std::shared_ptr<const T> fresh)
 {
-    if (publishesLater()) {
-        QMetaObject::invokeMethod(
-            this, [this, fresh = std::move(fresh)]() mutable { publish(std::move(fresh)); },
-            Qt::QueuedConnection);
+    if (endsLater([this, fresh] { publish(fresh); }))
         return;
-    }
     std::shared_ptr<const T> previous = m_value.shared();
     m_value = SharedValue<T>(std::move(fresh));
     runFinished();

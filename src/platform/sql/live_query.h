@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
+
 namespace tavrik::sql {
 
 class Database;
@@ -45,9 +47,11 @@ protected:
     bool takeWholeRun() { return std::exchange(m_wholeRun, false); }
     // The next run, whenever it comes, reads the whole result.
     void markWholeRun() { m_wholeRun = true; }
-    // Whether a result must wait for the event loop: a first read that ended before readFirst returned
-    // would otherwise be published before whoever made the query could connect to it.
-    bool publishesLater() const { return m_readingFirst; }
+    // Queues the end of a run that came inside readFirst and says so: ended at once, a first read would
+    // publish or fail before whoever made the query could connect to it.
+    bool endsLater(std::function<void()> end);
+    // Ends a run that failed.
+    void fail(const QString& message);
 
 private:
     friend class Database;

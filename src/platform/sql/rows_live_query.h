@@ -287,12 +287,8 @@ private:
     // is one patch behind the new one, when a patch made it.
     void publish(std::shared_ptr<const Records> fresh)
     {
-        if (this->publishesLater()) {
-            QMetaObject::invokeMethod(
-                this, [this, fresh = std::move(fresh)]() mutable { publish(std::move(fresh)); },
-                Qt::QueuedConnection);
+        if (this->endsLater([this, fresh] { publish(fresh); }))
             return;
-        }
         std::shared_ptr<const Records> previous = this->m_value.shared();
         this->m_value = SharedValue<Records>(std::move(fresh));
         this->runFinished();
@@ -309,8 +305,7 @@ private:
     {
         // What the result holds may now be out of step with the table: read it whole next time.
         this->markWholeRun();
-        this->runFinished();
-        emit this->failed(QString::fromUtf8(error.what()));
+        this->fail(QString::fromUtf8(error.what()));
     }
 
     RowsQuery m_query;
