@@ -9,54 +9,53 @@ namespace {
 const QDateTime now(QDate(2026, 3, 2), QTime(9, 0));
 const QDateTime today = now.date().startOfDay();
 
-db::Task task(const char* id, const char* list, bool done, std::optional<QDateTime> scheduled = today)
+repo::TaskDayState task(const char* id, const char* list, bool done,
+                        std::optional<QDateTime> scheduled = today)
 {
-    db::Task t;
-    t.id = QString::fromLatin1(id);
-    t.listId = QString::fromLatin1(list);
-    t.done = done;
-    t.scheduledDate = scheduled;
-    return t;
+    return {.id = QString::fromLatin1(id),
+            .listId = QString::fromLatin1(list),
+            .done = done,
+            .scheduledDate = scheduled};
 }
 
-db::Task recurringTemplate(const char* id, const char* list)
+repo::TaskDayState recurringTemplate(const char* id, const char* list)
 {
-    db::Task t = task(id, list, false, std::nullopt);
+    repo::TaskDayState t = task(id, list, false, std::nullopt);
     t.isRecurring = true;
     return t;
 }
 
-TEST(TasksByListTest, KeepsWhatAListPageShowsInOrderOfFirstMention)
+// The tasks as a whole read would give them, stored in the order given.
+ui::TaskDayStates wholeRead(const std::vector<repo::TaskDayState>& tasks)
 {
-    db::Task occurrence = recurringTemplate("occurrence", "b");
+    repo::StoredDayStates stored;
+    stored.states = tasks;
+    for (std::size_t i = 0; i < tasks.size(); ++i)
+        stored.rowids.push_back(qint64(i) + 1);
+    return ui::TaskDayStates(std::move(stored));
+}
+
+TEST(CountsOnTest, KeepsWhatAListPageShowsToday)
+{
+    repo::TaskDayState occurrence = recurringTemplate("occurrence", "b");
     occurrence.originTaskId = QStringLiteral("template");
-    const std::vector<db::Task> tasks{
-        task("late", "b", false, today.addDays(-3)),
-        task("tomorrow", "a", false, today.addDays(1)),
-        task("undated", "a", false, std::nullopt),
-        recurringTemplate("template", "a"),
-        occurrence,
-        task("tonight", "b", true, now.addSecs(10 * 3600)),
+    const std::vector<std::pair<repo::TaskDayState, bool>> cases{
+        {task("late", "b", false, today.addDays(-3)), true},
+        {task("tomorrow", "a", false, today.addDays(1)), false},
+        {task("undated", "a", false, std::nullopt), true},
+        {recurringTemplate("template", "a"), false},
+        {occurrence, true},
+        // Days are kept as their midnight: a time later today is not a day on or before today.
+        {task("tonight", "b", true, now.addSecs(10 * 3600)), false},
     };
-    const auto groups = ui::tasksByList(tasks, now);
-    ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(groups[0].listId, u"b");
-    EXPECT_EQ(groups[1].listId, u"a");
-    const auto ids = [](const ui::ListTasks& group) {
-        QStringList result;
-        for (const db::Task* t : group.tasks)
-            result << t->id;
-        return result;
-    };
-    // Days are kept as their midnight: a time later today is not a day on or before today.
-    EXPECT_EQ(ids(groups[0]), QStringList({"late", "occurrence"}));
-    EXPECT_EQ(ids(groups[1]), QStringList({"undated"}));
+    for (const auto& [t, counts] : cases)
+        EXPECT_EQ(ui::countsOn(t, today), counts) << t.id.toStdString();
 }
 
 struct CompletionCase {
     const char* name;
-    std::vector<db::Task> previous;
-    std::vector<db::Task> current;
+    std::vector<repo::TaskDayState> previous;
+    std::vector<repo::TaskDayState> current;
     QStringList completed;
 };
 
@@ -94,7 +93,8 @@ TEST(ListsJustCompletedTest, OnlyTickingTheLastOpenTaskCompletesAList)
          {}},
     };
     for (const CompletionCase& c : cases)
-        EXPECT_EQ(ui::listsJustCompleted(c.previous, now, c.current, now), c.completed) << c.name;
+        EXPECT_EQ(ui::listsJustCompleted(wholeRead(c.previous), now, wholeRead(c.current), now), c.completed)
+            << c.name;
 }
 
 TEST(ListsJustCompletedTest, ThePreviousSnapshotCountsAsOfItsOwnTime)
@@ -102,8 +102,8 @@ TEST(ListsJustCompletedTest, ThePreviousSnapshotCountsAsOfItsOwnTime)
     // A task for today was not yet due in a snapshot taken yesterday: ticked after midnight, it
     // completes nothing.
     const QDateTime yesterday = now.addDays(-1);
-    const std::vector<db::Task> previous{task("1", "a", false)};
-    const std::vector<db::Task> current{task("1", "a", true)};
+    const ui::TaskDayStates previous = wholeRead({task("1", "a", false)});
+    const ui::TaskDayStates current = wholeRead({task("1", "a", true)});
     EXPECT_EQ(ui::listsJustCompleted(previous, yesterday, current, now), QStringList());
     EXPECT_EQ(ui::listsJustCompleted(previous, now, current, now), QStringList({"a"}));
 }
@@ -229,8 +229,6 @@ TEST(ListsJustCompletedTest, PatchingThenComparingListsGivesWhatWholeReadsGive)
         EXPECT_TRUE(patched == read(current).states);
         EXPECT_EQ(ui::listsJustCompleted(before, c.previousNow, patched, now), c.completed);
         EXPECT_EQ(ui::listsJustCompleted(before, c.previousNow, ui::TaskDayStates(read(current)), now),
-                  c.completed);
-        EXPECT_EQ(ui::listsJustCompleted(read(c.previous).states, c.previousNow, read(current).states, now),
                   c.completed);
     }
 }
