@@ -404,12 +404,13 @@ TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShows
     const db::TaskList beasList = makeMainList();
     window.pass(QStringLiteral("refresh"));
     ASSERT_TRUE(test::waitUntil([&] { return bubbleSignedIn(); }));
-    const int beforeExpanding = server.requestCount("/sync/");
     expandByTap();
-    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > beforeExpanding; }));
-    const auto lastSync = server.lastRequest("/sync/");
-    ASSERT_TRUE(lastSync);
-    EXPECT_EQ(lastSync->header("Authorization"), "Bearer " + bea.tokens.access);
+    // Its sync may have begun before the tap, which then joins it: what counts is whose it is.
+    const auto syncsAsBea = [&] {
+        const auto last = server.lastRequest("/sync/");
+        return last && last->header("Authorization") == "Bearer " + bea.tokens.access;
+    };
+    ASSERT_TRUE(test::waitUntil(syncsAsBea));
     EXPECT_NE(beasList.id, anasList.id);
     EXPECT_TRUE(test::waitUntil(
         [&] { return root().panel() && root().panel()->counts()->text() == u"0 open · 0 done"; }));

@@ -14,10 +14,35 @@ bool isTemplate(const db::Task& task)
     return task.isRecurring && (!task.originTaskId || task.originTaskId->isEmpty());
 }
 
+// Only the columns the count looks at, of the open tasks of the main list that have a day: at start the
+// briefing's read runs before the main list's rows, and a whole record per task kept them waiting.
+std::vector<db::Task> dueCandidates(sql::Connection& db, const QString& listId)
+{
+    const std::vector<sql::Row> rows =
+        db.select(QStringLiteral(
+                      "SELECT scheduled_date, is_recurring, origin_task_id, source, carried_since FROM tasks "
+                      "WHERE list_id = ? AND deleted_at IS NULL AND done = 0 AND scheduled_date IS NOT NULL"),
+                  {listId});
+    std::vector<db::Task> tasks;
+    tasks.reserve(rows.size());
+    for (const sql::Row& row : rows) {
+        db::Task& task = tasks.emplace_back();
+        task.scheduledDate = sql::dateTimeOf(row.at(0));
+        task.isRecurring = sql::booleanOf(row.at(1));
+        if (!sql::isNull(row.at(2)))
+            task.originTaskId = sql::textOf(row.at(2));
+        if (!sql::isNull(row.at(3)))
+            task.source = sql::textOf(row.at(3));
+        if (!sql::isNull(row.at(4)))
+            task.carriedSince = sql::dateTimeOf(row.at(4));
+    }
+    return tasks;
+}
+
 void countDueTasks(BriefingData& data, const std::vector<db::Task>& openTasks, const QDateTime& today)
 {
     for (const db::Task& task : openTasks) {
-        if (!task.scheduledDate || task.scheduledDate->date() > today.date() || isTemplate(task))
+        if (task.scheduledDate->date() > today.date() || isTemplate(task))
             continue;
         ++data.dueCount;
         if (task.source == QLatin1String("calendar"))
@@ -75,11 +100,8 @@ QFuture<BriefingData> computeBriefing(repo::Repository& repository)
     return repository.context()->read([](repo::RepositoryContext& context, sql::Connection& db) {
         BriefingData data;
         data.date = repo::dateOnly(context.now());
-        if (const auto mainList = repo::RepositoryCore::mainList(context, db)) {
-            const auto openTasks = sql::select<db::TasksTable>(
-                db, QStringLiteral("WHERE list_id = ? AND deleted_at IS NULL AND done = 0"), {mainList->id});
-            countDueTasks(data, openTasks, data.date);
-        }
+        if (const auto mainList = repo::RepositoryCore::mainList(context, db))
+            countDueTasks(data, dueCandidates(db, mainList->id), data.date);
         data.staleProjectNames = staleProjectNames(db, context.activeSpace(db), data.date);
         return data;
     });

@@ -26,13 +26,13 @@ QFuture<void> startMainWindow(const StartSteps& steps, const QStringList& argume
 {
     QObject* context = QCoreApplication::instance();
     const bool autostart = arguments.contains(QStringLiteral("--autostart"));
-    return steps.loadTokens()
-        .then(context, [steps] { return steps.loadSettings(); })
-        .unwrap()
-        .then(context, [steps, autostart] {
-            steps.setLoggedIn(steps.hasRefreshToken());
-            steps.runRootView(autostart);
-        });
+    // Both at once: the keyring and the store answer from elsewhere, and the window waits for both.
+    QFuture<void> tokens = steps.loadTokens();
+    QFuture<void> settings = steps.loadSettings();
+    return tokens.then(context, [settings] { return settings; }).unwrap().then(context, [steps, autostart] {
+        steps.setLoggedIn(steps.hasRefreshToken());
+        steps.runRootView(autostart);
+    });
 }
 
 } // namespace tavrik::ui

@@ -23,8 +23,8 @@ struct StartSteps {
 
 StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)> runRootView);
 
-// Tokens, then settings, then the sign-in flag, then the root view. A failure of the tokens or the
-// settings ends the start before the root view; it reaches the returned future.
+// Tokens and settings, read at once, then the sign-in flag, then the root view. A failure of the tokens
+// or the settings ends the start before the root view; it reaches the returned future.
 QFuture<void> startMainWindow(const StartSteps& steps, const QStringList& arguments);
 
 } // namespace tavrik::ui

@@ -64,9 +64,10 @@ TaskListController::TaskListController(Providers& providers, QString listId, Tas
     , m_listId(std::move(listId))
     , m_hooks(std::move(hooks))
 {
-    connect(&m_providers.tagsProvider, &ProviderNotifier::changed, this, &TaskListController::rebuild);
+    connect(&m_providers.tagsProvider, &ProviderNotifier::changed, this,
+            &TaskListController::rebuildIfSourcesChanged);
     connect(&m_providers.listProvider(m_listId), &ProviderNotifier::changed, this,
-            &TaskListController::rebuild);
+            &TaskListController::rebuildIfSourcesChanged);
     connect(&m_providers.localizationProvider.read(), &Localization::changed, this,
             &TaskListController::rebuild);
     m_subTasks = m_providers.repositoryProvider.read().watchAllSubTasks();
@@ -77,7 +78,7 @@ TaskListController::TaskListController(Providers& providers, QString listId, Tas
             ++count.total;
             count.done += item.done ? 1 : 0;
         }
-        rebuild();
+        rebuildIfSourcesChanged();
     });
     m_hooks.watchPlayer([guard = QPointer<TaskListController>(this)] {
         if (guard)
@@ -147,6 +148,14 @@ void TaskListController::rebuild()
     describeRows(false);
 }
 
+void TaskListController::rebuildIfSourcesChanged()
+{
+    const auto& tags = m_providers.tagsProvider.value();
+    if (m_describedWith !=
+        DescribedSources{tags.hasData() ? *tags.data : std::vector<db::Tag>{}, m_checklists, readOnly()})
+        rebuild();
+}
+
 void TaskListController::readTagIds(const std::vector<std::size_t>* replaced)
 {
     const std::vector<db::Task>& all = tasks();
@@ -206,6 +215,7 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     sources.compact = m_compact;
     sources.tags = tags;
     sources.checklists = m_checklists;
+    m_describedWith = {tags, m_checklists, sources.readOnly};
     sources.projectName = [this](const QString& id) { return projectName(id); };
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
 

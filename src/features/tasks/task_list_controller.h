@@ -113,6 +113,9 @@ signals:
 private:
     // Every row described again: something they show beside the tasks has changed.
     void rebuild();
+    // The same, unless the tags, checklists and rights that the rows were described with are as they
+    // were: at start their first values arrive one by one, and each would describe every row again.
+    void rebuildIfSourcesChanged();
     // reuseRows: only the tasks may have changed since the last description, so a row whose task is
     // unchanged is taken over as the model shows it.
     // replaced: the places of the only tasks that changed since the last description, when known.
@@ -160,6 +163,14 @@ private:
     QDate m_describedOn;
     // The colours the shown rows were described in.
     AppPalette m_describedIn;
+    // What else beside the tasks the shown rows were described with.
+    struct DescribedSources {
+        std::vector<db::Tag> tags;
+        QHash<QString, ChecklistCount> checklists;
+        bool readOnly = false;
+        bool operator==(const DescribedSources&) const = default;
+    };
+    DescribedSources m_describedWith;
     bool m_groupToday = false;
     bool m_compact = false;
     bool m_openWorkFirst = false;

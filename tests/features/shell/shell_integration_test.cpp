@@ -55,6 +55,30 @@ TEST(StartUp, StepsRunInOrderAndAutostartIsRead)
                                            QStringLiteral("in"), QStringLiteral("root autostart")}));
 }
 
+TEST(StartUp, TheSettingsAreReadWhileTheKeyringIsStillAnswering)
+{
+    QPromise<void> keyring;
+    keyring.start();
+    bool settingsAsked = false;
+    bool rootStarted = false;
+    StartSteps s;
+    s.loadTokens = [&] { return keyring.future(); };
+    s.loadSettings = [&] {
+        settingsAsked = true;
+        return finished();
+    };
+    s.hasRefreshToken = [] { return false; };
+    s.setLoggedIn = [](bool) {};
+    s.runRootView = [&](bool) { rootStarted = true; };
+    auto started = startMainWindow(s, {});
+    test::drainEvents();
+    EXPECT_TRUE(settingsAsked);
+    EXPECT_FALSE(rootStarted) << "the root view waits for the stored sign-in";
+    keyring.finish();
+    test::await(started);
+    EXPECT_TRUE(rootStarted);
+}
+
 TEST(StartUp, FailedTokensEndTheStartBeforeTheRootView)
 {
     bool rootStarted = false;
