@@ -401,5 +401,32 @@ TEST(TaskListControllerColours, APaletteChangeThatKeepsTheColoursDescribesNoRowA
     AppColors::apply(Brightness::light, std::nullopt);
 }
 
+// At start the tags, the checklists and the list arrive one by one and each asks for the rows again:
+// one that changes nothing they show describes no row again, a checklist that changes does. The carry
+// days count up to the day a row was described, so a day that passed shows which.
+TEST(TaskListControllerSources, OnlySourcesThatChangeWhatTheRowsShowDescribeThemAgain)
+{
+    test::ShellFixture shell({.virtualClock = true});
+    TaskListController controller(*shell.providers, QStringLiteral("list"));
+    controller.setTasks(std::vector<db::Task>{{.id = QStringLiteral("a"),
+                                               .listId = QStringLiteral("list"),
+                                               .title = QStringLiteral("A"),
+                                               .carriedSince = shell.clock.now().addDays(-2)}});
+    ASSERT_EQ(controller.model().infoAt(0)->carryDays, 3);
+    shell.clock.advanceDays(1);
+
+    ASSERT_TRUE(waitUntil([&] {
+        return shell.providers->tagsProvider.value().hasData() &&
+               shell.providers->listProvider(QStringLiteral("list")).value().hasData();
+    }));
+    drainEvents();
+    EXPECT_EQ(controller.model().infoAt(0)->carryDays, 3) << "no tags, no checklist and no list yet";
+
+    test::await(shell.providers->repositoryProvider.read().createSubTask(QStringLiteral("a"),
+                                                                         QStringLiteral("Stamps")));
+    ASSERT_TRUE(waitUntil([&] { return controller.model().infoAt(0)->checklist.total == 1; }));
+    EXPECT_EQ(controller.model().infoAt(0)->carryDays, 4);
+}
+
 } // namespace
 } // namespace tavrik::ui
