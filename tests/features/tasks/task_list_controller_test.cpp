@@ -378,54 +378,53 @@ TEST_F(TaskListControllerTest, CarryBadgeOpensTheCarrySheetWithItsDays)
     EXPECT_EQ(log.calls, QStringList{"carry A 3"});
 }
 
-// A view placed in another pane is told that its palette changed although the colours stay: its rows are
-// not described again. A carried task counts its days up to the day its row was described, so a day that
-// passed unseen by the rows shows whether they were.
-TEST(TaskListControllerColours, APaletteChangeThatKeepsTheColoursDescribesNoRowAgain)
-{
-    test::ShellFixture shell({.virtualClock = true});
-    TaskListController controller(*shell.providers, QStringLiteral("list"));
-    controller.setTasks(std::vector<db::Task>{{.id = QStringLiteral("a"),
-                                               .listId = QStringLiteral("list"),
-                                               .title = QStringLiteral("A"),
-                                               .carriedSince = shell.clock.now().addDays(-2)}});
-    ASSERT_EQ(controller.model().infoAt(0)->carryDays, 3);
-    shell.clock.advanceDays(1);
+// One carried task in a controller of its own, and a day that passes unseen by its row. A carried task
+// counts its days up to the day its row was described, so the days show whether it was described again.
+class DescribedRowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller.setTasks(std::vector<db::Task>{{.id = QStringLiteral("a"),
+                                                   .listId = QStringLiteral("list"),
+                                                   .title = QStringLiteral("A"),
+                                                   .carriedSince = shell.clock.now().addDays(-2)}});
+        ASSERT_EQ(carryDays(), 3);
+        shell.clock.advanceDays(1);
+    }
+    int carryDays() { return controller.model().infoAt(0)->carryDays; }
 
+    test::ShellFixture shell{{.virtualClock = true}};
+    TaskListController controller{*shell.providers, QStringLiteral("list")};
+};
+
+// A view placed in another pane is told that its palette changed although the colours stay: its rows are
+// not described again.
+TEST_F(DescribedRowTest, APaletteChangeThatKeepsTheColoursDescribesNoRowAgain)
+{
     controller.refresh();
-    EXPECT_EQ(controller.model().infoAt(0)->carryDays, 3);
+    EXPECT_EQ(carryDays(), 3);
 
     AppColors::apply(Brightness::dark, std::nullopt);
     controller.refresh();
-    EXPECT_EQ(controller.model().infoAt(0)->carryDays, 4);
+    EXPECT_EQ(carryDays(), 4);
     AppColors::apply(Brightness::light, std::nullopt);
 }
 
 // At start the tags, the checklists and the list arrive one by one and each asks for the rows again:
-// one that changes nothing they show describes no row again, a checklist that changes does. The carry
-// days count up to the day a row was described, so a day that passed shows which.
-TEST(TaskListControllerSources, OnlySourcesThatChangeWhatTheRowsShowDescribeThemAgain)
+// one that changes nothing they show describes no row again, a checklist that changes does.
+TEST_F(DescribedRowTest, OnlySourcesThatChangeWhatTheRowsShowDescribeThemAgain)
 {
-    test::ShellFixture shell({.virtualClock = true});
-    TaskListController controller(*shell.providers, QStringLiteral("list"));
-    controller.setTasks(std::vector<db::Task>{{.id = QStringLiteral("a"),
-                                               .listId = QStringLiteral("list"),
-                                               .title = QStringLiteral("A"),
-                                               .carriedSince = shell.clock.now().addDays(-2)}});
-    ASSERT_EQ(controller.model().infoAt(0)->carryDays, 3);
-    shell.clock.advanceDays(1);
-
     ASSERT_TRUE(waitUntil([&] {
         return shell.providers->tagsProvider.value().hasData() &&
                shell.providers->listProvider(QStringLiteral("list")).value().hasData();
     }));
     drainEvents();
-    EXPECT_EQ(controller.model().infoAt(0)->carryDays, 3) << "no tags, no checklist and no list yet";
+    EXPECT_EQ(carryDays(), 3) << "no tags, no checklist and no list yet";
 
     test::await(shell.providers->repositoryProvider.read().createSubTask(QStringLiteral("a"),
                                                                          QStringLiteral("Stamps")));
     ASSERT_TRUE(waitUntil([&] { return controller.model().infoAt(0)->checklist.total == 1; }));
-    EXPECT_EQ(controller.model().infoAt(0)->carryDays, 4);
+    EXPECT_EQ(carryDays(), 4);
 }
 
 } // namespace
