@@ -74,6 +74,7 @@ int main(int argc, char** argv)
         qCritical().noquote() << "Tavrik is already running and cannot be reached:" << error.what();
         return 1;
     }
+    tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));
     tavrik::ui::enableAppUpdateCheck();
 
     tavrik::Providers providers;
@@ -131,12 +132,6 @@ int main(int argc, char** argv)
             QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
             box->open();
         });
-    // The start waits for the keyring, which answers from a process of its own: the fonts load meanwhile.
-    // Queued behind the keyring's first request, and ahead of the window, which waits for its answer.
-    QMetaObject::invokeMethod(
-        &app,
-        [] { tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts())); },
-        Qt::QueuedConnection);
     const int status = QApplication::exec();
     root.reset();
     return status;
