@@ -159,7 +159,7 @@ void MainSection::rebuild()
         m_area->addWidget(m_listView);
     }
     if (m_listView)
-        m_listView->setTasks(m_controller->tasks());
+        m_listView->setTasks(m_controller->sharedTasks());
     m_emptyAddRow->setVisible(hasList);
     const bool typing = addField() && addField()->hasFocus();
     const bool empty = m_controller->tasks().empty();

@@ -26,7 +26,7 @@ void MainSectionController::followMainList()
     m_mainList = std::move(list);
     if (!sameList) {
         disconnect(m_tasksConnection);
-        m_tasks.clear();
+        m_tasks = std::make_shared<const std::vector<db::Task>>();
         if (m_mainList) {
             m_tasksConnection =
                 connect(&m_providers.tasksOfListProvider(m_mainList->id), &ProviderNotifier::changed, this,
@@ -44,7 +44,7 @@ void MainSectionController::followTasks()
         return;
     const auto& value = m_providers.tasksOfListProvider(m_mainList->id).value();
     if (value.hasData())
-        m_tasks = *value.data;
+        m_tasks = value.data.shared();
     emit changed();
 }
 
@@ -54,14 +54,14 @@ QString MainSectionController::subtitle() const
     if (!m_mainList)
         return l10n.homeSyncingAccount();
     const int open =
-        int(std::count_if(m_tasks.begin(), m_tasks.end(), [](const db::Task& t) { return !t.done; }));
-    return l10n.homeMainCounts(open, int(m_tasks.size()) - open);
+        int(std::count_if(m_tasks->begin(), m_tasks->end(), [](const db::Task& t) { return !t.done; }));
+    return l10n.homeMainCounts(open, int(m_tasks->size()) - open);
 }
 
 QStringList MainSectionController::openTitles() const
 {
     QStringList titles;
-    for (const db::Task& task : m_tasks)
+    for (const db::Task& task : *m_tasks)
         if (!task.done)
             titles << task.title;
     return titles;

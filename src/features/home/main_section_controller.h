@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
 
     // None while the main list loads or does not exist yet.
     const std::optional<db::TaskList>& mainList() const { return m_mainList; }
-    const std::vector<db::Task>& tasks() const { return m_tasks; }
+    const std::vector<db::Task>& tasks() const { return *m_tasks; }
+    // The same, shared with the live query that read them: a list view given it again copies nothing.
+    const std::shared_ptr<const std::vector<db::Task>>& sharedTasks() const { return m_tasks; }
     // "Syncing your account…" without a main list, else the open and done counts.
     QString subtitle() const;
     // The titles of the open tasks in list order, for reading aloud.
@@ -47,7 +50,7 @@ private:
 
     Providers& m_providers;
     std::optional<db::TaskList> m_mainList;
-    std::vector<db::Task> m_tasks;
+    std::shared_ptr<const std::vector<db::Task>> m_tasks = std::make_shared<const std::vector<db::Task>>();
     QMetaObject::Connection m_tasksConnection;
 };
 

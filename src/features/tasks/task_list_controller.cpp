@@ -100,6 +100,10 @@ void TaskListController::setTasks(std::vector<db::Task> tasks)
 void TaskListController::setTasks(SharedTasks tasks)
 {
     tasks = tasks ? std::move(tasks) : std::make_shared<const std::vector<db::Task>>();
+    // The same result again, as the home gives it whenever anything around its list changes: the rows
+    // stand as described unless the day has turned since.
+    if (tasks == m_tasks && m_providers.clock().now().date() == m_describedOn)
+        return;
     // A tick or a rename in a long list replaces a row or two: the live query says which.
     const std::optional<std::vector<std::size_t>> replaced = sql::replacedRows(m_tasks, tasks);
     m_tasks = std::move(tasks);

@@ -384,10 +384,12 @@ class DescribedRowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        controller.setTasks(std::vector<db::Task>{{.id = QStringLiteral("a"),
-                                                   .listId = QStringLiteral("list"),
-                                                   .title = QStringLiteral("A"),
-                                                   .carriedSince = shell.clock.now().addDays(-2)}});
+        shown = std::make_shared<const std::vector<db::Task>>(
+            std::vector<db::Task>{{.id = QStringLiteral("a"),
+                                   .listId = QStringLiteral("list"),
+                                   .title = QStringLiteral("A"),
+                                   .carriedSince = shell.clock.now().addDays(-2)}});
+        controller.setTasks(shown);
         ASSERT_EQ(carryDays(), 3);
         shell.clock.advanceDays(1);
     }
@@ -395,7 +397,16 @@ protected:
 
     test::ShellFixture shell{{.virtualClock = true}};
     TaskListController controller{*shell.providers, QStringLiteral("list")};
+    TaskListController::SharedTasks shown;
 };
+
+// The home gives its list's result again whenever anything around the list changes: the same result
+// describes the rows again only when the day has turned since.
+TEST_F(DescribedRowTest, TheSameResultGivenOnAnotherDayDescribesTheRowsForThatDay)
+{
+    controller.setTasks(shown);
+    EXPECT_EQ(carryDays(), 4);
+}
 
 // A view placed in another pane is told that its palette changed although the colours stay: its rows are
 // not described again.
