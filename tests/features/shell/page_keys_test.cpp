@@ -109,8 +109,7 @@ TEST_F(PageKeysTest, EscapeInADialogClosesOnlyTheDialog)
     test::drainEvents();
     ASSERT_TRUE(QApplication::activeModalWidget());
     QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-    test::drainEvents();
-    EXPECT_TRUE(answer.isFinished());
+    EXPECT_TRUE(test::waitUntil([&] { return answer.isFinished(); }));
     EXPECT_EQ(router().currentPath(), u"/settings");
 }
 
