@@ -138,13 +138,15 @@ TEST_F(PageKeysTest, CtrlNOnAListPageGoesToItsAddRow)
     auto* screen = qobject_cast<ListScreen*>(router().currentPage());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(test::waitUntil([&] { return screen->addRow() && screen->addRow()->isVisible(); }));
+    // The list's first rows can come after the key and swap the add rows: the focus follows the typing.
+    const auto addRowFocused = [&] { return screen->addRow()->field()->hasFocus(); };
     screen->menuButton()->setFocus();
     press(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+    EXPECT_TRUE(test::waitUntil(addRowFocused));
 
     root->setFocus();
     press(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(screen->addRow()->field()->hasFocus()) << "also when nothing in the page had the focus";
+    EXPECT_TRUE(test::waitUntil(addRowFocused)) << "also when nothing in the page had the focus";
 }
 
 TEST_F(PageKeysTest, CtrlNOnAListInTheDetailPaneGoesToItsAddRow)
@@ -195,7 +197,9 @@ TEST_F(PageKeysTest, ANewListFromCtrlLIsReadyForItsFirstTask)
     }));
     prompt->field()->setText(QStringLiteral("Errands"));
     QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-    // The window takes the keys again once the prompt has gone, as the window manager gives them back.
+    // The window takes the keys again once the prompt has gone, as the window manager gives them back: a
+    // window behind a modal prompt that is still closing cannot be made active.
+    ASSERT_TRUE(test::waitUntil([] { return !QApplication::activeModalWidget(); }));
     QApplication::setActiveWindow(root.get());
     ASSERT_TRUE(test::waitUntil([&] {
         auto* screen = qobject_cast<ListScreen*>(router().currentPage());
