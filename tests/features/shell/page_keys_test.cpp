@@ -55,6 +55,10 @@ protected:
     void SetUp() override
     {
         storeSignIn();
+        // An earlier run asked the first-run questions: the offer of sample tasks would otherwise come
+        // whenever the start's first sync ends, and a loaded run saw it take the keys from a test.
+        test::await(
+            providers->databaseProvider.read().setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
         startAsMain();
         QApplication::setActiveWindow(root.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
@@ -165,7 +169,8 @@ TEST_F(PageKeysTest, CtrlNOnAListInTheDetailPaneGoesToItsAddRow)
     }));
     screen->menuButton()->setFocus();
     press(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(screen->addRow()->field()->hasFocus());
+    // As on a page of its own, the list's first rows can come after the key.
+    EXPECT_TRUE(test::waitUntil([&] { return screen->addRow()->field()->hasFocus(); }));
 }
 
 TEST_F(PageKeysTest, CtrlFWhileWritingANoteInTheDetailPaneSearches)
