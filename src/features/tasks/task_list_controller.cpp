@@ -64,10 +64,9 @@ TaskListController::TaskListController(Providers& providers, QString listId, Tas
     , m_listId(std::move(listId))
     , m_hooks(std::move(hooks))
 {
-    connect(&m_providers.tagsProvider, &ProviderNotifier::changed, this,
-            &TaskListController::rebuildIfSourcesChanged);
+    connect(&m_providers.tagsProvider, &ProviderNotifier::changed, this, &TaskListController::refresh);
     connect(&m_providers.listProvider(m_listId), &ProviderNotifier::changed, this,
-            &TaskListController::rebuildIfSourcesChanged);
+            &TaskListController::refresh);
     connect(&m_providers.localizationProvider.read(), &Localization::changed, this,
             &TaskListController::rebuild);
     m_subTasks = m_providers.repositoryProvider.read().watchAllSubTasks();
@@ -78,7 +77,7 @@ TaskListController::TaskListController(Providers& providers, QString listId, Tas
             ++count.total;
             count.done += item.done ? 1 : 0;
         }
-        rebuildIfSourcesChanged();
+        refresh();
     });
     m_hooks.watchPlayer([guard = QPointer<TaskListController>(this)] {
         if (guard)
@@ -143,7 +142,7 @@ void TaskListController::readViewerLists()
 
 void TaskListController::refresh()
 {
-    if (AppColors::current() != m_describedIn)
+    if (currentSources() != m_describedWith)
         rebuild();
 }
 
@@ -152,12 +151,11 @@ void TaskListController::rebuild()
     describeRows(false);
 }
 
-void TaskListController::rebuildIfSourcesChanged()
+TaskListController::DescribedSources TaskListController::currentSources() const
 {
     const auto& tags = m_providers.tagsProvider.value();
-    if (m_describedWith !=
-        DescribedSources{tags.hasData() ? *tags.data : std::vector<db::Tag>{}, m_checklists, readOnly()})
-        rebuild();
+    return {tags.hasData() ? *tags.data : std::vector<db::Tag>{}, m_checklists, readOnly(),
+            AppColors::current()};
 }
 
 void TaskListController::readTagIds(const std::vector<std::size_t>* replaced)
@@ -191,8 +189,8 @@ void TaskListController::readTagIds(const std::vector<std::size_t>* replaced)
 void TaskListController::describeRows(bool reuseRows, const std::vector<std::size_t>* replaced)
 {
     const std::vector<db::Task>& all = tasks();
-    const auto& tagsValue = m_providers.tagsProvider.value();
-    const std::vector<db::Tag> tags = tagsValue.hasData() ? *tagsValue.data : std::vector<db::Tag>{};
+    m_describedWith = currentSources();
+    const std::vector<db::Tag> tags = m_describedWith.tags;
 
     readTagIds(replaced);
     const std::vector<QStringList>& tagIdsOfTask = m_tagIdsOfTask;
@@ -214,12 +212,10 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     sources.today = m_providers.clock().now().date();
     reuseRows = reuseRows && sources.today == m_describedOn;
     m_describedOn = sources.today;
-    m_describedIn = AppColors::current();
-    sources.readOnly = readOnly();
+    sources.readOnly = m_describedWith.readOnly;
     sources.compact = m_compact;
     sources.tags = tags;
     sources.checklists = m_checklists;
-    m_describedWith = {tags, m_checklists, sources.readOnly};
     sources.projectName = [this](const QString& id) { return projectName(id); };
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
 

@@ -47,8 +47,9 @@ public:
     TimerFactory& timers() const;
     // Rows of a list shared with the user as viewer take no gesture and no drop.
     bool readOnly() const;
-    // Describes every row again after a change of palette; a view placed in another pane is told of a
-    // change of palette even when the colours stay, which describes nothing.
+    // Describes every row again unless the colours, tags, checklists and rights that the rows were
+    // described with are as they were: a view placed in another pane is told of a change of palette even
+    // when the colours stay, and at start the first values of the others arrive one by one.
     void refresh();
 
     // Today references stand under their projects (main lists); the collapsed groups are loaded once.
@@ -113,9 +114,6 @@ signals:
 private:
     // Every row described again: something they show beside the tasks has changed.
     void rebuild();
-    // The same, unless the tags, checklists and rights that the rows were described with are as they
-    // were: at start their first values arrive one by one, and each would describe every row again.
-    void rebuildIfSourcesChanged();
     // reuseRows: only the tasks may have changed since the last description, so a row whose task is
     // unchanged is taken over as the model shows it.
     // replaced: the places of the only tasks that changed since the last description, when known.
@@ -161,15 +159,15 @@ private:
     QSet<QString> m_watchedProjects;
     // The day the shown rows were described on: their carry days and badges hold for that day only.
     QDate m_describedOn;
-    // The colours the shown rows were described in.
-    AppPalette m_describedIn;
-    // What else beside the tasks the shown rows were described with.
+    // What beside the tasks and the day the shown rows were described with.
     struct DescribedSources {
         std::vector<db::Tag> tags;
         QHash<QString, ChecklistCount> checklists;
         bool readOnly = false;
+        AppPalette colors;
         bool operator==(const DescribedSources&) const = default;
     };
+    DescribedSources currentSources() const;
     DescribedSources m_describedWith;
     bool m_groupToday = false;
     bool m_compact = false;
