@@ -155,7 +155,9 @@ TaskListController::DescribedSources TaskListController::currentSources() const
 {
     const auto& tags = m_providers.tagsProvider.value();
     return {tags.hasData() ? *tags.data : std::vector<db::Tag>{}, m_checklists, readOnly(),
-            AppColors::current()};
+            AppColors::current(),
+            m_groupToday ? m_providers.collapsedTodayGroupsProvider.value().value_or(QStringList{})
+                         : QStringList{}};
 }
 
 void TaskListController::readTagIds(const std::vector<std::size_t>* replaced)
@@ -316,8 +318,7 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
                                                 [](const TodayEntry& entry) { return entry.hasOpen(); });
         restFrom = int(rest - m_entries.begin());
     }
-    const auto& collapsedValue = m_providers.collapsedTodayGroupsProvider.value();
-    const QStringList collapsed = collapsedValue.value_or(QStringList{});
+    const QStringList& collapsed = m_describedWith.collapsedGroups;
     const auto addRow = [&](const db::Task& task, bool inGroup, int entry) {
         rows.push_back(describe(task, inGroup, reused(task, inGroup), tagIdsById.value(task.id)));
         m_rowEntry.push_back(entry);
@@ -395,7 +396,7 @@ void TaskListController::setGroupToday(bool groupToday)
     m_groupToday = groupToday;
     if (groupToday) {
         connect(&m_providers.collapsedTodayGroupsProvider, &ProviderNotifier::changed, this,
-                &TaskListController::rebuild, Qt::UniqueConnection);
+                &TaskListController::refresh, Qt::UniqueConnection);
         loadCollapsedTodayGroups(m_providers);
     }
     rebuild();

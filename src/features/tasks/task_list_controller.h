@@ -165,6 +165,8 @@ private:
         QHash<QString, ChecklistCount> checklists;
         bool readOnly = false;
         AppPalette colors;
+        // Of a grouped list; none read yet shows every group open, as an empty list does.
+        QStringList collapsedGroups;
         bool operator==(const DescribedSources&) const = default;
     };
     DescribedSources currentSources() const;

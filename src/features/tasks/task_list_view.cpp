@@ -247,9 +247,9 @@ void TaskListView::retranslate()
         m_bulkButtons[i]->setAccessibleName(tips[i]);
         m_bulkButtons[i]->setIcon(bulkIcon(i));
     }
-    const AppPalette& colors = AppColors::current();
+    m_barColors = AppColors::current();
     m_bulkBar->setStyleSheet(QStringLiteral("QWidget#bulkBar { background: %1; border-radius: 12px; }")
-                                 .arg(colors.accent100.name()));
+                                 .arg(m_barColors.accent100.name()));
     updateBulkBar();
     rebuildFilterBar();
 }
@@ -258,14 +258,18 @@ void TaskListView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // A change of theme restyles every ancestor in turn, each sending its change down here: the rows and
-    // the bars are rebuilt once, after the last.
+    // the bars are rebuilt once, after the last: drawn again if the colours changed, else only fitted to
+    // the new look (being placed in a window or a pane sends these changes too).
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) &&
         !m_restylePending) {
         m_restylePending = true;
         QTimer::singleShot(0, this, [this] {
             m_restylePending = false;
             m_controller->refresh();
-            retranslate();
+            if (AppColors::current() != m_barColors)
+                retranslate();
+            else
+                fitFilterBar();
         });
     }
 }

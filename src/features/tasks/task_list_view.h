@@ -64,6 +64,8 @@ private:
     QList<QToolButton*> m_bulkButtons;
     QPointer<QWidget> m_footer;
     bool m_restylePending = false;
+    // The colours the bars' icons and background were drawn in.
+    AppPalette m_barColors;
 };
 
 } // namespace tavrik::ui

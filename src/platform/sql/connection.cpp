@@ -146,10 +146,11 @@ void Connection::begin()
 {
     // IMMEDIATE takes the write lock up front, so a busy file is waited for here rather than failing
     // halfway through the operation with a lock upgrade that cannot be retried.
+    // Kept prepared: every write begins and ends with these.
     if (m_depth == 0)
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        execute(QStringLiteral("BEGIN IMMEDIATE"), {});
     else
-        exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+        execute(QStringLiteral("SAVEPOINT sp%1").arg(m_depth), {});
     ++m_depth;
     m_changesAtBegin.push_back(m_pendingChanges);
 }
@@ -157,9 +158,9 @@ void Connection::begin()
 void Connection::commit()
 {
     if (m_depth == 1)
-        exec(QStringLiteral("COMMIT"));
+        execute(QStringLiteral("COMMIT"), {});
     else
-        exec(QStringLiteral("RELEASE sp%1").arg(m_depth - 1));
+        execute(QStringLiteral("RELEASE sp%1").arg(m_depth - 1), {});
     --m_depth;
     m_changesAtBegin.pop_back();
     publishChanges();

@@ -438,5 +438,20 @@ TEST_F(DescribedRowTest, OnlySourcesThatChangeWhatTheRowsShowDescribeThemAgain)
     EXPECT_EQ(carryDays(), 4);
 }
 
+// A grouped list reads which groups were left collapsed after its first rows: none collapsed changes no
+// row, one collapsed does.
+TEST_F(DescribedRowTest, TheCollapsedGroupsDescribeTheRowsAgainOnlyWhenOneIsCollapsed)
+{
+    controller.setGroupToday(true);
+    ASSERT_EQ(carryDays(), 4);
+    shell.clock.advanceDays(1);
+    ASSERT_TRUE(waitUntil([&] { return shell.providers->collapsedTodayGroupsProvider.value().has_value(); }));
+    drainEvents();
+    EXPECT_EQ(carryDays(), 4) << "nothing was collapsed";
+
+    shell.providers->collapsedTodayGroupsProvider.set(QStringList{QStringLiteral("project-1")});
+    EXPECT_EQ(carryDays(), 5);
+}
+
 } // namespace
 } // namespace tavrik::ui
