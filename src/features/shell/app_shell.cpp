@@ -373,10 +373,16 @@ void AppShell::relabel()
                        "QToolButton:checked { color: %2; background: %3; }")
             .arg(c.neutral700.name(), c.accent700.name(), c.accent100.name());
     const QString barStyle = QStringLiteral("background: %1;").arg(c.background.name());
-    m_rail->setStyleSheet(QStringLiteral("QWidget#navigationRail { %1 }").arg(barStyle) + style);
-    m_bottomBar->setStyleSheet(
+    // The same sheet set again would still restyle every button under it.
+    const auto restyle = [](QWidget* widget, const QString& sheet) {
+        if (widget->styleSheet() != sheet)
+            widget->setStyleSheet(sheet);
+    };
+    restyle(m_rail, QStringLiteral("QWidget#navigationRail { %1 }").arg(barStyle) + style);
+    restyle(
+        m_bottomBar,
         QStringLiteral("QWidget#bottomBar { %1 border-top: 1px solid %2; }").arg(barStyle, c.divider.name()) +
-        style);
+            style);
     for (QToolButton* button : destinations()) {
         const QString key = button->property("tabKey").toString();
         button->setText(buttonText(labelOf(key)));
