@@ -16,6 +16,14 @@ StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)
     steps.loadSettings = [&providers] {
         return domain::loadSettings(providers.settings, providers.databaseProvider.read());
     };
+    steps.readFirstScreen = [&providers] {
+        // The home's rows are read before the home is made: the store would otherwise wait for the
+        // keyring, and the home for the store.
+        providers.mainListProvider.whenReady(&providers, [&providers](const auto& mainList) {
+            if (mainList.hasData() && *mainList.data)
+                providers.tasksOfListProvider((*mainList.data)->id).value();
+        });
+    };
     steps.hasRefreshToken = [&providers] { return providers.apiClientProvider.read().isSignedIn(); };
     steps.setLoggedIn = [&providers](bool loggedIn) { providers.loggedInProvider.set(loggedIn); };
     steps.runRootView = std::move(runRootView);
@@ -28,7 +36,10 @@ QFuture<void> startMainWindow(const StartSteps& steps, const QStringList& argume
     const bool autostart = arguments.contains(QStringLiteral("--autostart"));
     // Both at once: the keyring and the store answer from elsewhere, and the window waits for both.
     QFuture<void> tokens = steps.loadTokens();
-    QFuture<void> settings = steps.loadSettings();
+    QFuture<void> settings = steps.loadSettings().then(context, [steps] {
+        if (steps.readFirstScreen)
+            steps.readFirstScreen();
+    });
     return tokens.then(context, [settings] { return settings; }).unwrap().then(context, [steps, autostart] {
         steps.setLoggedIn(steps.hasRefreshToken());
         steps.runRootView(autostart);

@@ -16,6 +16,8 @@ struct StartSteps {
     std::function<QFuture<void>()> loadTokens;
     // The first statement of the store: it opens the file.
     std::function<QFuture<void>()> loadSettings;
+    // Once the settings are read, while the keyring still answers: what the first screen shows.
+    std::function<void()> readFirstScreen;
     std::function<bool()> hasRefreshToken;
     std::function<void(bool loggedIn)> setLoggedIn;
     std::function<void(bool autostart)> runRootView;
@@ -23,8 +25,9 @@ struct StartSteps {
 
 StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)> runRootView);
 
-// Tokens and settings, read at once, then the sign-in flag, then the root view. A failure of the tokens
-// or the settings ends the start before the root view; it reaches the returned future.
+// Tokens and settings, read at once (and the first screen's data after the settings), then the sign-in
+// flag, then the root view. A failure of the tokens or the settings ends the start before the root view;
+// it reaches the returned future.
 QFuture<void> startMainWindow(const StartSteps& steps, const QStringList& arguments);
 
 } // namespace tavrik::ui

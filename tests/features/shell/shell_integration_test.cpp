@@ -55,11 +55,12 @@ TEST(StartUp, StepsRunInOrderAndAutostartIsRead)
                                            QStringLiteral("in"), QStringLiteral("root autostart")}));
 }
 
-TEST(StartUp, TheSettingsAreReadWhileTheKeyringIsStillAnswering)
+TEST(StartUp, TheSettingsAndTheFirstScreenAreReadWhileTheKeyringIsStillAnswering)
 {
     QPromise<void> keyring;
     keyring.start();
     bool settingsAsked = false;
+    bool firstScreenRead = false;
     bool rootStarted = false;
     StartSteps s;
     s.loadTokens = [&] { return keyring.future(); };
@@ -67,12 +68,14 @@ TEST(StartUp, TheSettingsAreReadWhileTheKeyringIsStillAnswering)
         settingsAsked = true;
         return finished();
     };
+    s.readFirstScreen = [&] { firstScreenRead = settingsAsked; };
     s.hasRefreshToken = [] { return false; };
     s.setLoggedIn = [](bool) {};
     s.runRootView = [&](bool) { rootStarted = true; };
     auto started = startMainWindow(s, {});
     test::drainEvents();
     EXPECT_TRUE(settingsAsked);
+    EXPECT_TRUE(firstScreenRead) << "after the settings, which choose the space";
     EXPECT_FALSE(rootStarted) << "the root view waits for the stored sign-in";
     keyring.finish();
     test::await(started);
