@@ -55,9 +55,8 @@ TaskRowsView::TaskRowsView(TaskListController& controller, TimerFactory& timers,
     // Row heights follow the width alone, which resizeEvent watches: a change of height (the undo bar
     // coming and going) must not lay every row out again.
     setResizeMode(Fixed);
-    // A window shows a few dozen rows: the first frame waits for one small batch, the rest follow.
     setLayoutMode(Batched);
-    setBatchSize(100);
+    setBatchSize(300);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setMouseTracking(true);
