@@ -174,7 +174,9 @@ void MainSection::placeEmptyState()
 {
     const int available = m_emptyPage->viewport()->height();
     const bool hasList = m_controller->mainList().has_value();
-    m_empty->setFixedHeight(std::max(emptyStateLeast, available - (hasList ? addRowHeight : 0)));
+    // The add row is as tall as its font and look make it.
+    const int addRow = hasList ? m_emptyAddRow->sizeHint().height() : 0;
+    m_empty->setFixedHeight(std::max(emptyStateLeast, available - addRow));
 }
 
 bool MainSection::eventFilter(QObject* watched, QEvent* event)

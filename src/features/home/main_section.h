@@ -36,7 +36,6 @@ class MainSection final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int emptyStateLeast = 120;
-    static constexpr int addRowHeight = 56;
 
     MainSection(Providers& providers, TaskRowHooks hooks, domain::BriefingProvider& briefing,
                 QWidget* parent = nullptr);

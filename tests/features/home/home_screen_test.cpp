@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -98,6 +99,23 @@ TEST_F(HomeScreenTest, WithoutAMainListTheWritersAreDisabledAndTheEmptyStateTake
     EXPECT_GE(main().emptyState()->height(), MainSection::emptyStateLeast);
     EXPECT_FALSE(main().stickyButton()->isVisible());
     EXPECT_EQ(screen->titleBar()->title(), u"Monday, December 14");
+}
+
+// The empty state and the add row under it take the area as it is: no scroll bar for a few pixels.
+TEST_F(HomeScreenTest, AnEmptyMainListFitsItsAreaWithoutAScrollBar)
+{
+    makeMainList();
+    // A look of its own makes the add row taller than a guess of its height.
+    window.setStyleSheet(QStringLiteral("QLineEdit { padding: 12px; }"));
+    open(false);
+    ASSERT_TRUE(waitUntil([&] { return main().addField() != nullptr; }));
+    drainEvents();
+    QScrollArea* page = nullptr;
+    for (QWidget* widget = main().emptyState(); widget && !page; widget = widget->parentWidget())
+        page = qobject_cast<QScrollArea*>(widget);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->verticalScrollBar()->isVisible())
+        << page->widget()->height() << " px of content in a " << page->viewport()->height() << " px area";
 }
 
 TEST_F(HomeScreenTest, TypingInTheEmptyStateAddsTodaysFirstTaskAndTypingGoesOn)
