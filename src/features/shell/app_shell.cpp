@@ -2,6 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/themed_look.h"
 #include "core/theme/tinted_icon.h"
 #include "features/calendar/calendar_screen.h"
 #include "features/drawer/app_drawer.h"
@@ -366,23 +367,23 @@ QString AppShell::labelOf(const QString& key) const
 
 void AppShell::relabel()
 {
-    const AppPalette& c = AppColors::current();
-    const QString style =
-        QStringLiteral("QToolButton { border: none; border-radius: 14px; padding: 6px 4px; font-size: 12px;"
-                       " font-weight: 600; color: %1; background: transparent; }"
-                       "QToolButton:checked { color: %2; background: %3; }")
+    const auto buttonsStyle = [](const AppPalette& c) {
+        return QStringLiteral(
+                   "QToolButton { border: none; border-radius: 14px; padding: 6px 4px; font-size: 12px;"
+                   " font-weight: 600; color: %1; background: transparent; }"
+                   "QToolButton:checked { color: %2; background: %3; }")
             .arg(c.neutral700.name(), c.accent700.name(), c.accent100.name());
-    const QString barStyle = QStringLiteral("background: %1;").arg(c.background.name());
-    // The same sheet set again would still restyle every button under it.
-    const auto restyle = [](QWidget* widget, const QString& sheet) {
-        if (widget->styleSheet() != sheet)
-            widget->setStyleSheet(sheet);
     };
-    restyle(m_rail, QStringLiteral("QWidget#navigationRail { %1 }").arg(barStyle) + style);
-    restyle(
-        m_bottomBar,
-        QStringLiteral("QWidget#bottomBar { %1 border-top: 1px solid %2; }").arg(barStyle, c.divider.name()) +
-            style);
+    setThemedStyleSheet(m_rail, [buttonsStyle](const AppPalette& c) {
+        return QStringLiteral("QWidget#navigationRail { background: %1; }").arg(c.background.name()) +
+               buttonsStyle(c);
+    });
+    setThemedStyleSheet(m_bottomBar, [buttonsStyle](const AppPalette& c) {
+        return QStringLiteral("QWidget#bottomBar { background: %1; border-top: 1px solid %2; }")
+                   .arg(c.background.name(), c.divider.name()) +
+               buttonsStyle(c);
+    });
+    const AppPalette& c = AppColors::current();
     for (QToolButton* button : destinations()) {
         const QString key = button->property("tabKey").toString();
         button->setText(buttonText(labelOf(key)));
