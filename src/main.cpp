@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/keyboard_focus.h"
 #include "core/theme/platform_brightness.h"
+#include "data/api/api_client.h"
 #include "features/share_intake/share_arguments.h"
 #include "features/share_intake/share_intent_listener.h"
 #include "features/shared/button_enter_key.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
 {
     // Before any thread starts: every local time Qt makes would otherwise cost a look at the zone file.
     tavrik::sql::LocalZone::pinSystemZone();
+    // The keyring answers slowly and the window waits for the sign-in it holds: asked first, it answers
+    // while the application is still being made.
+    tavrik::api::ApiClient::readKeyringTokensAhead();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tavrik"));
     QApplication::setApplicationName(QStringLiteral("Tavrik"));

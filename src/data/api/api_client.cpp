@@ -117,6 +117,12 @@ QFuture<void> ApiClient::loadTokens()
     });
 }
 
+void ApiClient::readKeyringTokensAhead()
+{
+    keychain::KeychainSecureStore::readAhead({QString::fromLatin1(SecureTokenStore::accessKey),
+                                              QString::fromLatin1(SecureTokenStore::refreshKey)});
+}
+
 QFuture<void> ApiClient::logout()
 {
     forgetInMemory();

@@ -71,6 +71,9 @@ public:
 
     // Reads "access", then "refresh" from secure storage; an absent key leaves that token absent.
     QFuture<void> loadTokens();
+    // Starts reading the stored pair from the keyring before any client exists: the first loadTokens of
+    // a client over the keyring takes it.
+    static void readKeyringTokensAhead();
     // Forgets both tokens at once, then deletes them from secure storage. The server is not called.
     QFuture<void> logout();
     // One line for the user: the first value of a JSON error body, else the error's message.

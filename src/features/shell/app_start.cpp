@@ -5,6 +5,7 @@
 #include "providers.h"
 
 #include <QCoreApplication>
+#include <QPromise>
 
 namespace tavrik::ui {
 
@@ -18,11 +19,15 @@ StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)
     };
     steps.readFirstScreen = [&providers] {
         // The home's rows are read before the home is made: the store would otherwise wait for the
-        // keyring, and the home for the store.
-        providers.mainListProvider.whenReady(&providers, [&providers](const auto& mainList) {
+        // keyring, and the home for the store. The main list is a short read; its rows are the long one.
+        auto asked = std::make_shared<QPromise<void>>();
+        asked->start();
+        providers.mainListProvider.whenReady(&providers, [&providers, asked](const auto& mainList) {
             if (mainList.hasData() && *mainList.data)
                 providers.tasksOfListProvider((*mainList.data)->id).value();
+            asked->finish();
         });
+        return asked->future();
     };
     steps.hasRefreshToken = [&providers] { return providers.apiClientProvider.read().isSignedIn(); };
     steps.setLoggedIn = [&providers](bool loggedIn) { providers.loggedInProvider.set(loggedIn); };
@@ -36,10 +41,13 @@ QFuture<void> startMainWindow(const StartSteps& steps, const QStringList& argume
     const bool autostart = arguments.contains(QStringLiteral("--autostart"));
     // Both at once: the keyring and the store answer from elsewhere, and the window waits for both.
     QFuture<void> tokens = steps.loadTokens();
-    QFuture<void> settings = steps.loadSettings().then(context, [steps] {
-        if (steps.readFirstScreen)
-            steps.readFirstScreen();
-    });
+    QFuture<void> settings =
+        steps.loadSettings()
+            .then(context,
+                  [steps] {
+                      return steps.readFirstScreen ? steps.readFirstScreen() : QtFuture::makeReadyFuture();
+                  })
+            .unwrap();
     return tokens.then(context, [settings] { return settings; }).unwrap().then(context, [steps, autostart] {
         steps.setLoggedIn(steps.hasRefreshToken());
         steps.runRootView(autostart);

@@ -16,8 +16,9 @@ struct StartSteps {
     std::function<QFuture<void>()> loadTokens;
     // The first statement of the store: it opens the file.
     std::function<QFuture<void>()> loadSettings;
-    // Once the settings are read, while the keyring still answers: what the first screen shows.
-    std::function<void()> readFirstScreen;
+    // Once the settings are read, while the keyring still answers: what the first screen shows. Ends once
+    // its rows are asked for, so that they are read while the root view is made.
+    std::function<QFuture<void>()> readFirstScreen;
     std::function<bool()> hasRefreshToken;
     std::function<void(bool loggedIn)> setLoggedIn;
     std::function<void(bool autostart)> runRootView;
@@ -25,8 +26,8 @@ struct StartSteps {
 
 StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)> runRootView);
 
-// Tokens and settings, read at once (and the first screen's data after the settings), then the sign-in
-// flag, then the root view. A failure of the tokens or the settings ends the start before the root view;
+// Tokens and settings, read at once (and the first screen's data after the settings), then, once the
+// first screen's rows are asked for, the sign-in flag and the root view. A failure of the tokens or the settings ends the start before the root view;
 // it reaches the returned future.
 QFuture<void> startMainWindow(const StartSteps& steps, const QStringList& arguments);
 

@@ -1,5 +1,9 @@
 #include "platform/keychain/keychain_secure_store.h"
 
+#include "platform/keychain/keychain_thread.h"
+
+#include <QHash>
+#include <QMutex>
 #include <QPromise>
 
 #include <qt6keychain/keychain.h>
@@ -17,30 +21,25 @@ SecureStoreError storeError(const QKeychain::Job& job)
 template <class Job, class OnDone>
 void startJob(const QString& service, const QString& key, std::function<void(Job&)> prepare, OnDone onDone)
 {
-    auto* job = new Job(service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    if (prepare)
-        prepare(*job);
-    QObject::connect(job, &QKeychain::Job::finished, job, [onDone = std::move(onDone)](QKeychain::Job* done) {
-        onDone(static_cast<Job&>(*done));
+    onKeychainThread([service, key, prepare = std::move(prepare), onDone = std::move(onDone)]() mutable {
+        auto* job = new Job(service);
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->setKey(key);
+        if (prepare)
+            prepare(*job);
+        QObject::connect(
+            job, &QKeychain::Job::finished, job,
+            [onDone = std::move(onDone)](QKeychain::Job* done) { onDone(static_cast<Job&>(*done)); });
+        job->start();
     });
-    job->start();
 }
 
-} // namespace
-
-KeychainSecureStore::KeychainSecureStore(QString service)
-    : m_service(std::move(service))
-{
-}
-
-QFuture<std::optional<QString>> KeychainSecureStore::read(const QString& key)
+QFuture<std::optional<QString>> startRead(const QString& service, const QString& key)
 {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
-    startJob<QKeychain::ReadPasswordJob>(m_service, key, {}, [promise](QKeychain::ReadPasswordJob& job) {
+    startJob<QKeychain::ReadPasswordJob>(service, key, {}, [promise](QKeychain::ReadPasswordJob& job) {
         if (job.error() == QKeychain::NoError)
             promise->addResult(std::optional<QString>(job.textData()));
         else if (job.error() == QKeychain::EntryNotFound)
@@ -52,8 +51,65 @@ QFuture<std::optional<QString>> KeychainSecureStore::read(const QString& key)
     return promise->future();
 }
 
+// Reads started ahead of their store, by service and key; each is taken once.
+class ReadsAhead {
+public:
+    static ReadsAhead& instance()
+    {
+        static ReadsAhead reads;
+        return reads;
+    }
+    void put(const QString& service, const QString& key, QFuture<std::optional<QString>> read)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_reads.insert(slotOf(service, key), std::move(read));
+    }
+    std::optional<QFuture<std::optional<QString>>> take(const QString& service, const QString& key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_reads.constFind(slotOf(service, key));
+        if (found == m_reads.constEnd())
+            return std::nullopt;
+        QFuture<std::optional<QString>> read = *found;
+        m_reads.erase(found);
+        return read;
+    }
+    void drop(const QString& service, const QString& key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_reads.remove(slotOf(service, key));
+    }
+
+private:
+    static QString slotOf(const QString& service, const QString& key) { return service + u'\n' + key; }
+
+    QMutex m_mutex;
+    QHash<QString, QFuture<std::optional<QString>>> m_reads;
+};
+
+} // namespace
+
+KeychainSecureStore::KeychainSecureStore(QString service)
+    : m_service(std::move(service))
+{
+}
+
+void KeychainSecureStore::readAhead(const QStringList& keys, const QString& service)
+{
+    for (const QString& key : keys)
+        ReadsAhead::instance().put(service, key, startRead(service, key));
+}
+
+QFuture<std::optional<QString>> KeychainSecureStore::read(const QString& key)
+{
+    if (auto early = ReadsAhead::instance().take(m_service, key))
+        return *early;
+    return startRead(m_service, key);
+}
+
 QFuture<void> KeychainSecureStore::write(const QString& key, const QString& value)
 {
+    ReadsAhead::instance().drop(m_service, key);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     startJob<QKeychain::WritePasswordJob>(
@@ -68,6 +124,7 @@ QFuture<void> KeychainSecureStore::write(const QString& key, const QString& valu
 
 QFuture<void> KeychainSecureStore::remove(const QString& key)
 {
+    ReadsAhead::instance().drop(m_service, key);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     startJob<QKeychain::DeletePasswordJob>(m_service, key, {}, [promise](QKeychain::DeletePasswordJob& job) {

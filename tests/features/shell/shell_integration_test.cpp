@@ -68,7 +68,12 @@ TEST(StartUp, TheSettingsAndTheFirstScreenAreReadWhileTheKeyringIsStillAnswering
         settingsAsked = true;
         return finished();
     };
-    s.readFirstScreen = [&] { firstScreenRead = settingsAsked; };
+    QPromise<void> firstScreen;
+    firstScreen.start();
+    s.readFirstScreen = [&] {
+        firstScreenRead = settingsAsked;
+        return firstScreen.future();
+    };
     s.hasRefreshToken = [] { return false; };
     s.setLoggedIn = [](bool) {};
     s.runRootView = [&](bool) { rootStarted = true; };
@@ -78,6 +83,9 @@ TEST(StartUp, TheSettingsAndTheFirstScreenAreReadWhileTheKeyringIsStillAnswering
     EXPECT_TRUE(firstScreenRead) << "after the settings, which choose the space";
     EXPECT_FALSE(rootStarted) << "the root view waits for the stored sign-in";
     keyring.finish();
+    test::drainEvents();
+    EXPECT_FALSE(rootStarted) << "and for the first screen's rows to be asked for";
+    firstScreen.finish();
     test::await(started);
     EXPECT_TRUE(rootStarted);
 }

@@ -4,6 +4,7 @@
 #include "data/db/gen/tables.h"
 #include "platform/sql/rows_live_query.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -364,9 +365,19 @@ TEST_F(RowsLiveQueryTest, FollowersOfAWriteRunBeforeWholeReadsOfTheSameTable)
 
     for (int n = 0; n < 5; ++n) {
         finished.clear();
-        write([n](sql::Connection& db) {
+        // The worker is held until every query has asked for its run: a run that ends before its caller
+        // hears of it is published at once, ahead of runs asked for earlier, which says nothing of the
+        // order the worker took them in.
+        QSemaphore held;
+        const QFuture<void> written = m_store->run([n](sql::Connection& db) {
             sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
         });
+        const QFuture<void> holding = m_store->run([&held](sql::Connection&) { held.acquire(); });
+        const bool writtenInTime = test::waitUntil([&] { return written.isFinished(); });
+        test::drainEvents();
+        held.release();
+        ASSERT_TRUE(writtenInTime);
+        test::await(holding);
         ASSERT_TRUE(test::waitUntil([&] { return finished.size() >= 9; }));
         ASSERT_EQ(finished.size(), 9u);
         EXPECT_EQ(finished.front(), QStringLiteral("rows")) << "after write " << n;
