@@ -17,7 +17,7 @@ tasks=${2:-10000}
 if [ -z "${TAVRIK_BENCH_INSIDE:-}" ]; then
     [ -x "$build_dir/src/tavrik" ] || configure_and_build -DTAVRIK_BUILD_TESTS=OFF >/dev/null
     export TAVRIK_BENCH_INSIDE=1
-    exec dbus-run-session -- "$0" "$@"
+    exec dbus-run-session -- "$repo_root/scripts/with_keyring.sh" "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -30,16 +30,9 @@ xvfb_pid=$!
 export DISPLAY=":$display_number"
 for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display_number" ] && break; sleep 0.1; done
 
-# A user of our own: data folder, keyring unlocked for this run, a stored sign-in.
+# A user of our own: data folder, a stored sign-in in the keyring this run was started beside.
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-# An empty line as the password: the login keyring is made (or opened) with an empty password.
-eval "$(printf '\n' | gnome-keyring-daemon --unlock --components=secrets)"
-for _ in $(seq 50); do
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
-    sleep 0.1
-done
 app=${TAVRIK_BENCH_APP:-$build_dir/src/tavrik}
 bare="$work/bare_window"
 g++ -O2 -std=c++20 -fPIC "$repo_root/bench/cold_start/bare_window.cpp" -o "$bare" \

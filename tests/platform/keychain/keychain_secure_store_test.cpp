@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-// Runs against a real keyring daemon on a private session bus (with_keyring.sh under dbus-run-session).
+// Runs against a real keyring daemon on a private session bus (scripts/with_keyring.sh under
+// dbus-run-session).
 namespace tavrik::keychain {
 namespace {
 
