@@ -55,7 +55,8 @@ first_frame_ms() {
 # The first start, signed out at the sign-in screen, creates the store; then a stored sign-in and
 # the tasks across the main list and 99 other lists of the work space, onboarding done as an earlier run
 # would have left it: the home screen shows.
-report_first_frame "$app" | grep -q '^first-frame-epoch-ns' || { echo "no first frame signed out" >&2; exit 1; }
+# The whole answer is read: a reader that stops at the first match could end the program with a broken pipe.
+report_first_frame "$app" | grep '^first-frame-epoch-ns' >/dev/null || { echo "no first frame signed out" >&2; exit 1; }
 for key in access refresh; do
     printf 'bench-%s-token' "$key" | secret-tool store --label="Tavrik $key" user "$key" server Tavrik type plaintext
 done

@@ -17,10 +17,14 @@ SecureTokenStore::SecureTokenStore(keychain::SecureStore& store)
 
 QFuture<TokenPair> SecureTokenStore::read()
 {
-    return m_store.read(key(accessKey))
-        .then([this](std::optional<QString> access) {
-            return m_store.read(key(refreshKey)).then([access](std::optional<QString> refresh) {
-                return TokenPair{.access = access, .refresh = refresh};
+    // Both asked for at once: the keyring answers them in turn, and the answer, which may come on the
+    // keyring's thread, needs nothing of this object, which may be gone by then.
+    QFuture<std::optional<QString>> access = m_store.read(key(accessKey));
+    QFuture<std::optional<QString>> refresh = m_store.read(key(refreshKey));
+    return access
+        .then([refresh](std::optional<QString> accessToken) mutable {
+            return refresh.then([accessToken](std::optional<QString> refreshToken) {
+                return TokenPair{.access = accessToken, .refresh = refreshToken};
             });
         })
         .unwrap();

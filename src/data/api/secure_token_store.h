@@ -17,7 +17,7 @@ public:
 
     explicit SecureTokenStore(keychain::SecureStore& store);
 
-    // Reads "access", then "refresh".
+    // Asks for "access", then "refresh", both at once.
     QFuture<TokenPair> read();
     // Writes "access", then "refresh".
     QFuture<void> write(const QString& access, const QString& refresh);

@@ -57,9 +57,11 @@ TEST(KeychainSecureStoreTest, TheFirstReadTakesWhatWasReadAheadAndLaterReadsAskA
 TEST(KeychainSecureStoreTest, AWriteDropsWhatWasReadAheadOfIt)
 {
     const QString key = QStringLiteral("written");
-    storeFromOutside(key, QStringLiteral("stale"));
-    KeychainSecureStore::readAhead({key}, service);
     KeychainSecureStore store(service);
+    // Written as this store writes: an item stored by another tool carries other attributes and would
+    // stand beside it rather than be replaced.
+    test::await(store.write(key, QStringLiteral("stale")));
+    KeychainSecureStore::readAhead({key}, service);
     test::await(store.write(key, QStringLiteral("fresh")));
     EXPECT_EQ(test::await(store.read(key)), QStringLiteral("fresh"));
 
