@@ -42,15 +42,18 @@ private:
 
     void stop()
     {
-        const QMutexLocker lock(&m_mutex);
-        if (!m_thread)
-            return;
-        // Behind the work already asked for, so that a token written just before the end is handed on.
-        QMetaObject::invokeMethod(
-            m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
-        // A keyring that does not answer may not hold up the end; the thread then ends with the process.
-        QThread* const thread = std::exchange(m_thread, nullptr);
-        m_context = nullptr;
+        QThread* thread = nullptr;
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (!m_thread)
+                return;
+            thread = std::exchange(m_thread, nullptr);
+            // Behind the work already asked for, so that a token written just before the end is handed on.
+            QMetaObject::invokeMethod(
+                std::exchange(m_context, nullptr), [thread] { thread->quit(); }, Qt::QueuedConnection);
+        }
+        // Not waited for under the lock: work on the thread may still ask for more. A keyring that does not
+        // answer may not hold up the end; the thread then ends with the process.
         if (thread->wait(QDeadlineTimer(stopWait)))
             delete thread;
     }
