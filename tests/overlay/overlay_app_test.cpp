@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -402,8 +403,10 @@ TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShows
     // Bea signs in in the main window: the bubble takes up her sign-in, not Ana's.
     const testserver::SignedInUser bea = signInAs("bea@example.org");
     const db::TaskList beasList = makeMainList();
+    const QPointer<OverlayRoot> signedOutRoot = &root();
     window.pass(QStringLiteral("refresh"));
-    ASSERT_TRUE(test::waitUntil([&] { return bubbleSignedIn(); }));
+    // The signed-out page reads the new tokens a moment before it is replaced: a tap then would go to it.
+    ASSERT_TRUE(test::waitUntil([&] { return !signedOutRoot && bubbleSignedIn(); }));
     expandByTap();
     // Its sync may have begun before the tap, which then joins it: what counts is whose it is.
     const auto syncsAsBea = [&] {
@@ -412,8 +415,9 @@ TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShows
     };
     ASSERT_TRUE(test::waitUntil(syncsAsBea));
     EXPECT_NE(beasList.id, anasList.id);
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return root().panel() && root().panel()->counts()->text() == u"0 open · 0 done"; }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return root().panel() && root().panel()->counts()->text() == u"0 open · 0 done";
+    })) << (root().panel() ? root().panel()->counts()->text().toStdString() : "no panel");
     EXPECT_TRUE(storedTasks(anasList.id).empty());
 }
 

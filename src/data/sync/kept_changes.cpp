@@ -2,6 +2,7 @@
 
 #include "data/media/pending_upload.h"
 #include "data/media/pending_uploads.h"
+#include "data/sync/store_session.h"
 #include "platform/json.h"
 
 #include <QSet>
@@ -110,12 +111,14 @@ QFuture<KeptChanges> clearKeepingChanges(db::AppDatabase& store)
 {
     return store.run([](sql::Connection& db) {
         return db.transaction([&] {
-            const KeptChanges kept = keptChanges(db);
+            KeptChanges kept = keptChanges(db);
             if (kept.count == 0) {
                 clearExcept(db, false, {});
-                return KeptChanges{};
+                kept = {};
+            } else {
+                clearExcept(db, true, keptKeys() << QString::fromLatin1(accountIdKey));
             }
-            clearExcept(db, true, keptKeys() << QString::fromLatin1(accountIdKey));
+            closeSession(db);
             return kept;
         });
     });
@@ -127,6 +130,17 @@ QFuture<void> clearForAccount(db::AppDatabase& store, const QString& accountId, 
         db.transaction([&] {
             clearExcept(db, keepChanges, keepChanges ? keptKeys() : QStringList{});
             db::AppDatabase::setValue(db, QString::fromLatin1(accountIdKey), accountId);
+            openSession(db);
+        });
+    });
+}
+
+QFuture<void> clearForSignOut(db::AppDatabase& store)
+{
+    return store.run([](sql::Connection& db) {
+        db.transaction([&] {
+            clearExcept(db, false, {});
+            closeSession(db);
         });
     });
 }

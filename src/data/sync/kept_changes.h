@@ -26,12 +26,15 @@ QFuture<KeptChanges> keptChanges(db::AppDatabase& store);
 
 // Empties every table but the queue of changes, the queued recordings and the unsaved note texts, which
 // stay with the id of their account; with nothing kept, empties everything. One transaction; gives what
-// it kept.
+// it kept. Until the next sign-in no sync answer is written into the store.
 QFuture<KeptChanges> clearKeepingChanges(db::AppDatabase& store);
 
 // Empties the store for the account that signs in and records its id. keepChanges keeps the queue, the
 // queued recordings and the unsaved note texts for the account that made them; otherwise they go with
 // the rest.
 QFuture<void> clearForAccount(db::AppDatabase& store, const QString& accountId, bool keepChanges);
+
+// Empties everything at a sign-out; until the next sign-in no sync answer is written into the store.
+QFuture<void> clearForSignOut(db::AppDatabase& store);
 
 } // namespace tavrik::sync

@@ -3,6 +3,7 @@
 #include "data/db/app_database.h"
 #include "data/sync/pull_rows.h"
 #include "data/sync/replace_writer.h"
+#include "data/sync/store_session.h"
 
 #include <QHash>
 
@@ -237,23 +238,34 @@ PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since)
 
 QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, QObject* context)
 {
-    return store.run(readSyncSeq)
+    struct Start {
+        qint64 since = 0;
+        std::optional<QString> session;
+    };
+    return store.run([](sql::Connection& db) {
+                    return Start{readSyncSeq(db), readSession(db)};
+                })
         .then(context,
-              [&store, &client, context](qint64 since) {
-                  return client.pull(since)
+              [&store, &client, context](const Start& start) {
+                  // Signed out: the tokens this window may still hold are no one's to pull with.
+                  if (isClosed(start.session))
+                      return QtFuture::makeReadyFuture(PullOutcome{});
+                  return client.pull(start.since)
                       .then(context,
-                            [&store, since](SyncEndpoint::Answer answer) {
+                            [&store, start](SyncEndpoint::Answer answer) {
                                 // Read and written on the store's worker: a large answer keeps the
                                 // window responsive.
-                                return store.run([answer, since](sql::Connection& db) {
+                                return store.run([answer, start](sql::Connection& db) {
                                     return db.transaction([&] {
                                         // The store moved on while the answer was on its way: a sign-out
-                                        // emptied it, or another window of the profile pulled. Applied, the
-                                        // answer would bring back an account's rows after its sign-out; the
-                                        // next run asks again from where the store stands.
-                                        if (readSyncSeq(db) != since)
+                                        // or a sign-in emptied it, or another window of the profile
+                                        // pulled. Applied, the answer would bring back an account's rows
+                                        // after its sign-out, or into the next account's store; the next
+                                        // run asks again from where the store stands.
+                                        if (readSyncSeq(db) != start.since ||
+                                            readSession(db) != start.session)
                                             return PullOutcome{};
-                                        return applyPull(db, *answer, since);
+                                        return applyPull(db, *answer, start.since);
                                     });
                                 });
                             })

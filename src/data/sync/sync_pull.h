@@ -15,8 +15,9 @@ struct PullOutcome {
 };
 
 // The second half of a sync run: asks for everything since the stored "sync_seq" and applies the
-// answer, unless the stored number changed meanwhile (then nothing is applied). Continues on the
-// context's thread; fails with the first error, having applied nothing.
+// answer, unless the stored number or the store's sign-in changed meanwhile (then nothing is applied).
+// Signed out, it asks for nothing. Continues on the context's thread; fails with the first error,
+// having applied nothing.
 QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, QObject* context);
 
 // The sequence number to ask from: "sync_seq" read as an integer, 0 when absent or not one.

@@ -22,7 +22,7 @@ SignOutSteps signOutSteps(Providers& providers)
         .closeAccount = [p] { p->closeAccount(); },
         .closeAllStickies = [p] { p->closeAllStickies(); },
         .logout = [p] { return p->apiClientProvider.read().logout(); },
-        .clearAll = [p] { return p->databaseProvider.read().clearAll(); },
+        .clearAll = [p] { return sync::clearForSignOut(p->databaseProvider.read()); },
         .setSignedOut = [p] { p->loggedInProvider.set(false); },
         .context = p,
     };

@@ -2,6 +2,7 @@
 
 #include "data/media/pending_uploads.h"
 #include "data/sync/kept_changes.h"
+#include "data/sync/store_session.h"
 
 using namespace tavrik;
 using sync::KeptChanges;
@@ -11,6 +12,7 @@ namespace {
 const QString uploadsKey = QString::fromLatin1(media::PendingUploads::storageKey);
 const QString recordings = QStringLiteral(R"([{"path":"/tmp/memo.m4a","task":"a"}])");
 const QString noteTextsKey = QString::fromLatin1(sync::unsavedNoteTextsKey);
+const QString sessionKey = QString::fromLatin1(sync::sessionKey);
 const QString noteTexts = QStringLiteral(R"({"queued":"typed offline","only":"never saved"})");
 
 // Every key of the key-value table, in order.
@@ -81,14 +83,16 @@ TEST_F(KeptChangesTest, ALostSessionKeepsOnlyTheQueueTheRecordingsAndTheirAccoun
     EXPECT_EQ(test::await(sync::keptChanges(store.db())), kept);
     EXPECT_EQ(queueLength(), 3);
     EXPECT_EQ(rowsOf(store, "task_lists"), 0);
-    EXPECT_EQ(storedKeys(store), (QStringList{QStringLiteral("my_user_id"), uploadsKey}));
+    EXPECT_EQ(storedKeys(store), (QStringList{QStringLiteral("my_user_id"), uploadsKey, sessionKey}));
 }
 
 TEST_F(KeptChangesTest, ALostSessionWithNothingQueuedEmptiesEverything)
 {
     fillStore();
     EXPECT_EQ(loseTheSession(), KeptChanges{});
-    EXPECT_TRUE(storedKeys(store).isEmpty());
+    // Only the mark that the store belongs to no one.
+    EXPECT_EQ(storedKeys(store), QStringList{sessionKey});
+    EXPECT_EQ(test::await(store->getValue(sessionKey)), QString());
     EXPECT_EQ(rowsOf(store, "task_lists"), 0);
 }
 
@@ -102,7 +106,7 @@ TEST_F(KeptChangesTest, UnsavedNoteTextsStayWithTheQueueAndCountOncePerNote)
 
     // The queued note and the note known only by its kept text.
     EXPECT_EQ(loseTheSession(), (KeptChanges{.count = 2, .owner = QString::number(user.id)}));
-    EXPECT_EQ(storedKeys(store), (QStringList{QStringLiteral("my_user_id"), noteTextsKey}));
+    EXPECT_EQ(storedKeys(store), (QStringList{QStringLiteral("my_user_id"), sessionKey, noteTextsKey}));
     EXPECT_EQ(test::await(store->getValue(noteTextsKey)), noteTexts);
 
     test::await(sync::clearForAccount(store.db(), QString::number(user.id), true));
@@ -161,7 +165,7 @@ TEST_F(KeptChangesTest, AnotherAccountGetsAnEmptyStoreAndNoneOfTheChanges)
     signInAs(other);
     test::await(sync::clearForAccount(store.db(), QString::number(other), false));
     EXPECT_EQ(queueLength(), 0);
-    EXPECT_EQ(storedKeys(store), QStringList{QStringLiteral("my_user_id")});
+    EXPECT_EQ(storedKeys(store), (QStringList{QStringLiteral("my_user_id"), sessionKey}));
     EXPECT_EQ(test::await(store->getValue(QStringLiteral("my_user_id"))), QString::number(other));
     runOnce();
     EXPECT_TRUE(server.pushedMutations().empty());

@@ -2,6 +2,7 @@
 #include "sync_test_data.h"
 #include "temp_store.h"
 
+#include "data/sync/kept_changes.h"
 #include "data/sync/sync_pull.h"
 
 #include <gtest/gtest.h>
@@ -285,4 +286,54 @@ TEST_F(SyncPull, AnAnswerArrivingAfterTheStoreMovedOnIsNotApplied)
     test::await(sync::pullChanges(store.db(), server, &context));
     EXPECT_EQ(server.pulledSince.back(), 0);
     EXPECT_EQ(count(QStringLiteral("tasks")), 1);
+}
+
+// The store starts empty at every sign-in, so the sequence number alone cannot tell one account's
+// first pull from the next one's.
+TEST(SyncPullSession, AnAnswerAskedForUnderOneSignInIsNotWrittenAfterIt)
+{
+    const struct {
+        const char* move;
+        std::function<QFuture<void>(db::AppDatabase&)> make;
+        bool signedOut;
+    } moves[] = {
+        {"signed out", [](db::AppDatabase& db) { return sync::clearForSignOut(db); }, true},
+        {"sign-in lost",
+         [](db::AppDatabase& db) { return sync::clearKeepingChanges(db).then([](sync::KeptChanges) {}); },
+         true},
+        {"signed in as another account",
+         [](db::AppDatabase& db) { return sync::clearForAccount(db, QStringLiteral("2"), false); }, false},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.move);
+        test::TempStore store;
+        test::await(sync::clearForAccount(store.db(), QStringLiteral("1"), false));
+        test::FakeSyncEndpoint server;
+        server.holdRequests = true;
+        server.answerPull = [](qint64 since) {
+            Json answer = test::emptyPullAnswer(since + 1);
+            answer["task"] = Json::array({test::serverTask("t1", "l1", "The first account's")});
+            return answer;
+        };
+        QObject context;
+        QFuture<sync::PullOutcome> pulling = sync::pullChanges(store.db(), server, &context);
+        ASSERT_TRUE(test::waitUntil([&] { return server.held.size() == 1; }));
+
+        test::await(move.make(store.db()));
+        server.releaseOne();
+        test::await(pulling);
+        const auto tasks = [&] {
+            return store.sync([](sql::Connection& c) {
+                return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM tasks"))->at(0));
+            });
+        };
+        EXPECT_EQ(tasks(), 0);
+
+        // Signed out, a window that still holds the tokens asks for nothing; signed in, the next
+        // pull is the new account's.
+        server.holdRequests = false;
+        test::await(sync::pullChanges(store.db(), server, &context));
+        EXPECT_EQ(server.pulledSince.size(), move.signedOut ? 1u : 2u);
+        EXPECT_EQ(tasks(), move.signedOut ? 0 : 1);
+    }
 }
