@@ -52,6 +52,28 @@ Json assignedTo(Json row, Json ids)
     return row;
 }
 
+// Starts a pull whose answer, one task, the server holds until the test releases it.
+QFuture<sync::PullOutcome> startHeldPull(db::AppDatabase& store, test::FakeSyncEndpoint& server,
+                                         QObject& context)
+{
+    server.holdRequests = true;
+    server.answerPull = [](qint64 since) {
+        Json answer = test::emptyPullAnswer(since + 1);
+        answer["task"] = Json::array({test::serverTask("t1", "l1", "Asked for before the change")});
+        return answer;
+    };
+    QFuture<sync::PullOutcome> pulling = sync::pullChanges(store, server, &context);
+    EXPECT_TRUE(test::waitUntil([&] { return server.held.size() == 1; }));
+    return pulling;
+}
+
+qint64 taskCount(test::TempStore& store)
+{
+    return store.sync([](sql::Connection& c) {
+        return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM tasks"))->at(0));
+    });
+}
+
 } // namespace
 
 TEST_F(SyncPull, SeqAbsentMeansZeroAndAnEmptyAnswerStoresOnlyTheNewSeq)
@@ -264,15 +286,8 @@ TEST_F(SyncPull, AnAnswerArrivingAfterTheStoreMovedOnIsNotApplied)
 {
     apply(test::emptyPullAnswer(7));
     test::FakeSyncEndpoint server;
-    server.holdRequests = true;
-    server.answerPull = [](qint64 since) {
-        Json answer = test::emptyPullAnswer(since + 1);
-        answer["task"] = Json::array({test::serverTask("t1", "l1", "From before the sign-out")});
-        return answer;
-    };
     QObject context;
-    QFuture<sync::PullOutcome> pulling = sync::pullChanges(store.db(), server, &context);
-    ASSERT_TRUE(test::waitUntil([&] { return server.held.size() == 1; }));
+    QFuture<sync::PullOutcome> pulling = startHeldPull(store.db(), server, context);
 
     // A sign-out empties the store while the answer is on its way.
     store.sync([](sql::Connection& c) { c.exec(QStringLiteral("DELETE FROM key_values")); });
@@ -309,31 +324,19 @@ TEST(SyncPullSession, AnAnswerAskedForUnderOneSignInIsNotWrittenAfterIt)
         test::TempStore store;
         test::await(sync::clearForAccount(store.db(), QStringLiteral("1"), false));
         test::FakeSyncEndpoint server;
-        server.holdRequests = true;
-        server.answerPull = [](qint64 since) {
-            Json answer = test::emptyPullAnswer(since + 1);
-            answer["task"] = Json::array({test::serverTask("t1", "l1", "The first account's")});
-            return answer;
-        };
         QObject context;
-        QFuture<sync::PullOutcome> pulling = sync::pullChanges(store.db(), server, &context);
-        ASSERT_TRUE(test::waitUntil([&] { return server.held.size() == 1; }));
+        QFuture<sync::PullOutcome> pulling = startHeldPull(store.db(), server, context);
 
         test::await(move.make(store.db()));
         server.releaseOne();
         test::await(pulling);
-        const auto tasks = [&] {
-            return store.sync([](sql::Connection& c) {
-                return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM tasks"))->at(0));
-            });
-        };
-        EXPECT_EQ(tasks(), 0);
+        EXPECT_EQ(taskCount(store), 0);
 
         // Signed out, a window that still holds the tokens asks for nothing; signed in, the next
         // pull is the new account's.
         server.holdRequests = false;
         test::await(sync::pullChanges(store.db(), server, &context));
         EXPECT_EQ(server.pulledSince.size(), move.signedOut ? 1u : 2u);
-        EXPECT_EQ(tasks(), move.signedOut ? 0 : 1);
+        EXPECT_EQ(taskCount(store), move.signedOut ? 0 : 1);
     }
 }
