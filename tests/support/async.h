@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include <QPromise>
 
 #include <functional>
 #include <stdexcept>
@@ -35,6 +36,15 @@ T await(QFuture<T> future)
         future.waitForFinished();
     else
         return future.result();
+}
+
+// A future that has already finished.
+inline QFuture<void> finished()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
 }
 
 // Lets queued notifications (such as a store's change signal) arrive.

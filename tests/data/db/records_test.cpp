@@ -1,3 +1,4 @@
+#include "row_count.h"
 #include "expected_schema.h"
 #include "temp_store.h"
 
@@ -68,11 +69,6 @@ sql::Row rawRow(sql::Connection& db, const QString& table, const QString& key = 
     return db.select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"%2\"").arg(table, key)).at(0);
 }
 
-qint64 count(sql::Connection& db, const QString& table)
-{
-    return sql::integerOf(db.selectOne(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))->at(0));
-}
-
 // Whether a record's copyWith takes the field; a template, so that a missing field is an answer.
 #define CAN_CHANGE(Record, field)                                                                            \
     ([]<class C = Record::Changes>() {                                                                       \
@@ -127,7 +123,7 @@ TEST(InsertCheck, EveryTableRequiresExactlyItsRequiredColumnsAndDefaultsTheRest)
                     EXPECT_EQ(row[column.name], column.defaultOrNull());
                 }
             }
-            EXPECT_EQ(count(db, expected.name), 1);
+            EXPECT_EQ(test::rowCount(db, expected.name), 1);
         });
     }
 }
@@ -176,7 +172,7 @@ TEST(InsertCheck, MessageNamesTheRecordAndEveryFailedFieldAndNothingIsWritten)
             sql::update<db::ProjectsTable>(db, db::ProjectsCompanion{.updatedAt = QDateTime()}, "1 = 1"),
             sql::IntegrityError);
         EXPECT_EQ(db::ProjectsTable::map(rawRow(db, "projects")), project("p"));
-        EXPECT_EQ(count(db, "pending_mutations") + count(db, "tags"), 0);
+        EXPECT_EQ(test::rowCount(db, "pending_mutations") + test::rowCount(db, "tags"), 0);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "row_count.h"
 #include "expected_schema.h"
 #include "temp_store.h"
 
@@ -15,16 +16,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'700'000'000);
-
-qint64 count(sql::Connection& db, const QString& table)
-{
-    return sql::integerOf(db.selectOne(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))->at(0));
-}
+const QDateTime queuedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000);
 
 qint64 appendMutation(sql::Connection& db, const QString& entityId)
 {
-    const auto row = db::PendingMutationsCompanion::insert("task", entityId, "upsert", "{}", t0);
+    const auto row = db::PendingMutationsCompanion::insert("task", entityId, "upsert", "{}", queuedAt);
     sql::insertColumns(db, db::PendingMutationsTable::info(), row.toColumns(), sql::InsertMode::Insert,
                        row.describe());
     return db.lastInsertRowId();
@@ -34,10 +30,12 @@ qint64 appendMutation(sql::Connection& db, const QString& entityId)
 void writeTask(sql::Connection& db, const QString& id)
 {
     db.transaction([&] {
-        sql::insert<db::TasksTable>(
-            db,
-            db::Task{
-                .id = id, .createdAt = t0, .updatedAt = t0, .listId = "l", .title = id, .color = "#000000"});
+        sql::insert<db::TasksTable>(db, db::Task{.id = id,
+                                                 .createdAt = queuedAt,
+                                                 .updatedAt = queuedAt,
+                                                 .listId = "l",
+                                                 .title = id,
+                                                 .color = "#000000"});
         appendMutation(db, id);
     });
 }
@@ -74,7 +72,8 @@ TEST(ClearAll, EmptiesEveryTableOnceWhileTheQueueNumberingGoesOn)
         fillEveryTable(db);
         appendMutation(db, "second");
     });
-    auto live = store->watch<qint64>({"tasks"}, [](sql::Connection& db) { return count(db, "tasks"); });
+    auto live =
+        store->watch<qint64>({"tasks"}, [](sql::Connection& db) { return test::rowCount(db, "tasks"); });
     QSignalSpy runs(live.get(), &sql::LiveQueryBase::changed);
     ASSERT_TRUE(test::waitUntil([&] { return runs.count() == 1; }));
 
@@ -83,7 +82,7 @@ TEST(ClearAll, EmptiesEveryTableOnceWhileTheQueueNumberingGoesOn)
     EXPECT_EQ(*live->value(), 0);
     store.sync([](sql::Connection& db) {
         for (const QString& table : db::AppDatabase::allTableNames())
-            EXPECT_EQ(count(db, table), 0) << table.toStdString();
+            EXPECT_EQ(test::rowCount(db, table), 0) << table.toStdString();
         EXPECT_EQ(sql::integerOf(db.selectOne("PRAGMA user_version")->at(0)), test::currentVersion);
         EXPECT_EQ(appendMutation(db, "after"), 3);
     });
@@ -199,7 +198,7 @@ TEST(Concurrency, TwoStoresOnOneFileWritingAtOnceLoseNoWrite)
     const auto [tasks, seqs] =
         main.run([](sql::Connection& db) {
                 return std::pair(
-                    count(db, "tasks"),
+                    test::rowCount(db, "tasks"),
                     db.selectOne("SELECT COUNT(DISTINCT seq), MIN(seq), MAX(seq) FROM pending_mutations"));
             })
             .result();

@@ -1,5 +1,6 @@
 #include "fake_sync_endpoint.h"
 #include "sync_test_data.h"
+#include "row_count.h"
 #include "temp_store.h"
 
 #include "data/sync/kept_changes.h"
@@ -24,10 +25,7 @@ protected:
     }
     qint64 count(const QString& table)
     {
-        return store.sync([table](sql::Connection& c) {
-            return sql::integerOf(
-                c.selectOne(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))->at(0));
-        });
+        return store.sync([table](sql::Connection& c) { return test::rowCount(c, table); });
     }
     template <class Table>
     std::optional<typename Table::Record> row(const QString& id)
@@ -69,9 +67,7 @@ QFuture<sync::PullOutcome> startHeldPull(db::AppDatabase& store, test::FakeSyncE
 
 qint64 taskCount(test::TempStore& store)
 {
-    return store.sync([](sql::Connection& c) {
-        return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM tasks"))->at(0));
-    });
+    return store.sync([](sql::Connection& c) { return test::rowCount(c, QStringLiteral("tasks")); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive_builder.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,21 +9,6 @@
 #include <optional>
 
 namespace tavrik::test {
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {})
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return !permissions || file.setPermissions(permissions);
-}
 
 // The small probe program and the update helper, standing in a folder of their own at build 1 as an
 // installed program would: the real program is not used, since an update replaces what it runs.

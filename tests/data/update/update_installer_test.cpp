@@ -1,3 +1,5 @@
+#include "test_files.h"
+
 #include "data/update/program_folder.h"
 #include "data/update/update_error.h"
 #include "data/update/update_installer.h"
@@ -25,14 +27,6 @@ QString digestOf(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Bytes that do not compress, so the archive is as large as its contents.
 QByteArray randomBytes(qsizetype size)
 {
@@ -42,12 +36,6 @@ QByteArray randomBytes(qsizetype size)
     return bytes;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // Installs into a program folder of its own; every test here fails before the helper would start,
 // so the folder must stay exactly as it was.
 class UpdateInstallerTest : public ::testing::Test {
@@ -55,7 +43,7 @@ protected:
     void SetUp() override
     {
         server.start();
-        writeFile(programPath(), "old program");
+        ASSERT_TRUE(test::writeFile(programPath(), "old program"));
         place = {.programPath = programPath(),
                  .helperPath = QStringLiteral(TAVRIK_UPDATE_HELPER),
                  .tempRoot = root.filePath("tmp"),
@@ -125,7 +113,7 @@ TEST_F(UpdateInstallerTest, RefusedBeforeAnyDownload)
     }
     EXPECT_EQ(server.requestCount("/downloads/tavrik.zip"), 0);
     EXPECT_EQ(quits, 0);
-    EXPECT_EQ(readFile(programPath()), "old program");
+    EXPECT_EQ(test::readFile(programPath()), "old program");
 }
 
 TEST_F(UpdateInstallerTest, ACorruptDownloadIsRefusedAfterReportingItsProgress)
@@ -136,7 +124,7 @@ TEST_F(UpdateInstallerTest, ACorruptDownloadIsRefusedAfterReportingItsProgress)
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);
-    EXPECT_EQ(readFile(programPath()), "old program");
+    EXPECT_EQ(test::readFile(programPath()), "old program");
     EXPECT_EQ(quits, 0);
 }
 
@@ -147,12 +135,12 @@ TEST_F(UpdateInstallerTest, ADigestInCapitalsMatchesAndADownloadWithoutSizeRepor
     update.sha256 = update.sha256.toUpper();
     EXPECT_EQ(failureOf(update), "The update holds no program named tavrik.");
     EXPECT_TRUE(progress.empty());
-    EXPECT_EQ(readFile(workFolderOf(place.tempRoot, 2) + "/unpacked/readme.txt").size(), 200'000);
+    EXPECT_EQ(test::readFile(workFolderOf(place.tempRoot, 2) + "/unpacked/readme.txt").size(), 200'000);
 }
 
 TEST_F(UpdateInstallerTest, EachAttemptStartsFromAFreshWorkFolderAndDownloadErrorsReachTheCaller)
 {
-    writeFile(workFolderOf(place.tempRoot, 2) + "/stale.txt", "left over");
+    ASSERT_TRUE(test::writeFile(workFolderOf(place.tempRoot, 2) + "/stale.txt", "left over"));
     AppUpdate update = offer(test::zipArchive({{"tavrik", "new"}}));
     update.zipUrl = QString::fromStdString(server.origin() + "/downloads/missing.zip");
     EXPECT_TRUE(failureOf(update).contains("404")) << failureOf(update).toStdString();
@@ -163,11 +151,11 @@ TEST_F(UpdateInstallerTest, EachAttemptStartsFromAFreshWorkFolderAndDownloadErro
 TEST(SourceFolder, TheProgramAtTheRootOrInTheOnlyTopFolder)
 {
     QTemporaryDir root;
-    writeFile(root.filePath("flat/tavrik"), "p");
-    writeFile(root.filePath("nested/tavrik-2.0/tavrik"), "p");
-    writeFile(root.filePath("empty/readme"), "r");
-    writeFile(root.filePath("two/a/tavrik"), "p");
-    writeFile(root.filePath("two/b/tavrik"), "p");
+    ASSERT_TRUE(test::writeFile(root.filePath("flat/tavrik"), "p"));
+    ASSERT_TRUE(test::writeFile(root.filePath("nested/tavrik-2.0/tavrik"), "p"));
+    ASSERT_TRUE(test::writeFile(root.filePath("empty/readme"), "r"));
+    ASSERT_TRUE(test::writeFile(root.filePath("two/a/tavrik"), "p"));
+    ASSERT_TRUE(test::writeFile(root.filePath("two/b/tavrik"), "p"));
     EXPECT_EQ(sourceFolderOf(root.filePath("flat"), "tavrik"), root.filePath("flat"));
     EXPECT_EQ(sourceFolderOf(root.filePath("nested"), "tavrik"), root.filePath("nested/tavrik-2.0"));
     EXPECT_EQ(sourceFolderOf(root.filePath("empty"), "tavrik"), QString());

@@ -1,3 +1,4 @@
+#include "task_titles.h"
 #include "planning_zone.h"
 
 #include "features/calendar/calendar_days.h"
@@ -35,14 +36,6 @@ db::ArchiveEntry entry(const QString& title, const QDateTime& date)
     e.title = title;
     e.date = date;
     return e;
-}
-
-QStringList titles(const std::vector<db::Task>& tasks)
-{
-    QStringList result;
-    for (const db::Task& t : tasks)
-        result << t.title;
-    return result;
 }
 
 TEST(CalendarMonthCells, MondayFirstWithBlanksToWholeWeeks)
@@ -108,8 +101,8 @@ TEST(CalendarBuckets, OnlyScheduledTasksOfTheMainListAndNoTemplates)
     const std::vector<db::ArchiveEntry> entries{entry("archived", local(2026, 12, 14, 18))};
     const DayBuckets buckets = bucketByDay(tasks, entries, QStringLiteral("main"));
     const QDate day(2026, 12, 14);
-    EXPECT_EQ(titles(buckets.open.at(day)), (QStringList{"open", "instance", "second"}));
-    EXPECT_EQ(titles(buckets.done.at(day)), QStringList{"done"});
+    EXPECT_EQ(test::titles(buckets.open.at(day)), (QStringList{"open", "instance", "second"}));
+    EXPECT_EQ(test::titles(buckets.done.at(day)), QStringList{"done"});
     EXPECT_EQ(buckets.openCount(day), 3);
     EXPECT_EQ(buckets.doneCount(day), 2);
     EXPECT_EQ(buckets.openCount(day.addDays(1)), 0);
@@ -132,8 +125,9 @@ TEST(CalendarBuckets, DaysAreCalendarDaysAcrossClockChanges)
     };
     const std::vector<db::ArchiveEntry> entries{entry("after spring", local(2026, 3, 30, 0, 0))};
     const DayBuckets buckets = bucketByDay(tasks, entries, QStringLiteral("main"));
-    EXPECT_EQ(titles(buckets.open.at(QDate(2026, 3, 29))), (QStringList{"spring start", "spring end"}));
-    EXPECT_EQ(titles(buckets.open.at(QDate(2026, 10, 25))), (QStringList{"autumn start", "autumn end"}));
+    EXPECT_EQ(test::titles(buckets.open.at(QDate(2026, 3, 29))), (QStringList{"spring start", "spring end"}));
+    EXPECT_EQ(test::titles(buckets.open.at(QDate(2026, 10, 25))),
+              (QStringList{"autumn start", "autumn end"}));
     EXPECT_EQ(buckets.doneCount(QDate(2026, 3, 29)), 0);
     EXPECT_EQ(buckets.doneCount(QDate(2026, 3, 30)), 1);
     // A value that arrives in another zone falls on the local day of its instant.

@@ -1,3 +1,4 @@
+#include "task_titles.h"
 #include "planning_zone.h"
 
 #include "features/review/review_charts.h"
@@ -65,14 +66,6 @@ ReviewInputs inputsFor(const QDate& day)
     return inputs;
 }
 
-QStringList titles(const std::vector<db::Task>& tasks)
-{
-    QStringList result;
-    for (const db::Task& t : tasks)
-        result << t.title;
-    return result;
-}
-
 TEST(ReviewData, DueOpenCarriedAndDone)
 {
     ReviewInputs inputs = inputsFor(today);
@@ -97,7 +90,7 @@ TEST(ReviewData, DueOpenCarriedAndDone)
         task("finished earlier", today.addDays(-2), today.addDays(-2), true),
     };
     const ReviewData data = buildReviewData(inputs);
-    EXPECT_EQ(titles(data.openTasks), (QStringList{"yesterday", "fresh", "old"}));
+    EXPECT_EQ(test::titles(data.openTasks), (QStringList{"yesterday", "fresh", "old"}));
     EXPECT_EQ(data.doneToday, 2);
     EXPECT_EQ(data.carriedTaskIds, (QSet<QString>{"yesterday", "old"}));
     EXPECT_EQ(data.ageOf(data.openTasks[0]), 1);

@@ -14,14 +14,6 @@
 namespace tavrik::ui {
 namespace {
 
-QFuture<void> done()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
 TEST(TapRouting, PayloadsLeadToTheirPages)
 {
     using Kind = TapTarget::Kind;
@@ -82,7 +74,7 @@ protected:
         s.navigate = [this](const TapTarget& target) { navigated.push_back(target); };
         s.quickCapture = [this](const QString& text) {
             captured.push_back(text);
-            return done();
+            return test::finished();
         };
         return s;
     }
@@ -93,7 +85,7 @@ protected:
     {
         throwIfAsked(step);
         if (failing.first != step || failing.second == Failure::none)
-            return done();
+            return test::finished();
         QPromise<void> promise;
         promise.start();
         if (failing.second == Failure::fails)

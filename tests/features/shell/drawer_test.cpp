@@ -50,14 +50,6 @@ TEST(DrawerProfileTest, NameInitialAndOrganisationLine)
     }
 }
 
-QFuture<void> done()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
 TEST(SignOutTest, StepsRunInOrderAndAFailureStopsThere)
 {
     std::vector<QString> steps;
@@ -67,12 +59,12 @@ TEST(SignOutTest, StepsRunInOrderAndAFailureStopsThere)
         .logout =
             [&] {
                 steps.push_back(QStringLiteral("logout"));
-                return done();
+                return test::finished();
             },
         .clearAll =
             [&] {
                 steps.push_back(QStringLiteral("clear"));
-                return done();
+                return test::finished();
             },
         .setSignedOut = [&] { steps.push_back(QStringLiteral("signed out")); },
         .context = &context,
