@@ -13,6 +13,9 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
+        // An upload is answered once the recognizer has heard it: its model loads within the first request,
+        // which a loaded machine can take longer than the usual limit to answer.
+        client->set_read_timeout(60, 0);
         ann = server.createSignedInUser("ann@example.com");
     }
 
