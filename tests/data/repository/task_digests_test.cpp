@@ -1,4 +1,5 @@
 #include "repository_fixture.h"
+#include "task_titles.h"
 
 #include <QSignalSpy>
 
@@ -30,14 +31,6 @@ protected:
         return *live->value();
     }
 
-    static QStringList titles(const std::vector<db::Task>& tasks)
-    {
-        QStringList shown;
-        for (const db::Task& task : tasks)
-            shown << task.title;
-        return shown;
-    }
-
 private:
     int m_stored = 0;
 };
@@ -58,7 +51,7 @@ TEST_F(TaskDigestsTest, ListCardsCountLiveTasksAndTakeTheFirstThreeStored)
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0].listId, errands.id);
     EXPECT_EQ(cards[0].count, 4);
-    EXPECT_EQ(titles(cards[0].first), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(test::titles(cards[0].first), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(cards[1].listId, work.id);
     EXPECT_EQ(cards[1].count, 1);
     ASSERT_EQ(cards[1].first.size(), 1u);

@@ -1,3 +1,4 @@
+#include "row_count.h"
 #include "sync_over_http_fixture.h"
 
 #include "data/media/pending_uploads.h"
@@ -28,10 +29,7 @@ QStringList storedKeys(test::TempStore& store)
 
 qint64 rowsOf(test::TempStore& store, const char* table)
 {
-    return store.sync([table](sql::Connection& c) {
-        return sql::integerOf(
-            c.selectOne(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))->at(0));
-    });
+    return store.sync([table](sql::Connection& c) { return test::rowCount(c, QLatin1String(table)); });
 }
 
 class KeptChangesTest : public SyncOverHttp {

@@ -1,6 +1,6 @@
 #include "fake_sync_endpoint.h"
-#include "sync_test_data.h"
 #include "row_count.h"
+#include "sync_test_data.h"
 #include "temp_store.h"
 
 #include "data/sync/kept_changes.h"

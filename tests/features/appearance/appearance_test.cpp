@@ -1,4 +1,5 @@
 #include "../shell/shell_fixture.h"
+#include "async.h"
 
 #include "features/appearance/appearance_controller.h"
 #include "features/appearance/appearance_page.h"
@@ -15,19 +16,11 @@ namespace {
 
 using domain::ThemeMode;
 
-QFuture<void> saved()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
 TEST(AppearanceControllerTest, FollowingTheDeviceSelectsNoHalfAndBadgesThePlatformsLook)
 {
     AppearanceController choice(
         ThemeMode::system, QStringLiteral("teal"), [] { return Brightness::dark; },
-        [](ThemeMode, const QString&) { return saved(); });
+        [](ThemeMode, const QString&) { return test::finished(); });
     EXPECT_FALSE(choice.isSelected(Brightness::light));
     EXPECT_FALSE(choice.isSelected(Brightness::dark));
     EXPECT_TRUE(choice.hasCurrentBadge(Brightness::dark));
@@ -52,7 +45,7 @@ TEST(AppearanceControllerTest, ContinueStoresBothValuesEvenUnchanged)
         ThemeMode::light, QStringLiteral("indigo"), [] { return Brightness::light; },
         [&](ThemeMode mode, const QString& palette) {
             stores.emplace_back(mode, palette);
-            return saved();
+            return test::finished();
         });
     test::await(choice.continueWithChoice());
     EXPECT_TRUE(choice.saving());
@@ -78,7 +71,7 @@ protected:
             mode, QStringLiteral("indigo"), [platform] { return platform; },
             [this](ThemeMode m, const QString& p) {
                 stored.emplace_back(m, p);
-                return saved();
+                return test::finished();
             },
             localization);
         return *m_page;
@@ -142,7 +135,7 @@ TEST_F(AppearancePageTest, StandsOverTheMainWindowAndFollowsItsSize)
     window.show();
     AppearancePage p(
         ThemeMode::light, QStringLiteral("indigo"), [] { return Brightness::light; },
-        [](ThemeMode, const QString&) { return saved(); }, localization, &window);
+        [](ThemeMode, const QString&) { return test::finished(); }, localization, &window);
     p.open();
     QCoreApplication::processEvents();
     EXPECT_EQ(p.geometry(), window.geometry());

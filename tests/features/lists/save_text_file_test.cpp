@@ -1,4 +1,5 @@
 #include "export_fixture.h"
+#include "test_files.h"
 
 #include "../shell/shell_fixture.h"
 
@@ -12,19 +13,6 @@
 
 namespace tavrik::ui {
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A save file whose writing fails part of the way, as on a full disk.
 class FailingSaveFile final : public QSaveFile {
@@ -62,11 +50,11 @@ protected:
 
 TEST_F(SaveTextFileTest, AFailingWriteLeavesTheOldFileWhole)
 {
-    writeFile(path("list.txt"), "old content");
+    ASSERT_TRUE(test::writeFile(path("list.txt"), "old content"));
     FailingSaveFile file(path("list.txt"));
     const std::optional<QString> error = writeWhole(file, "new content that does not fit");
     EXPECT_EQ(error, u"No space left on device");
-    EXPECT_EQ(contentOf(path("list.txt")), "old content");
+    EXPECT_EQ(test::readFile(path("list.txt")), "old content");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.txt"})
         << "no temporary file is left";
 }
@@ -74,13 +62,13 @@ TEST_F(SaveTextFileTest, AFailingWriteLeavesTheOldFileWhole)
 TEST_F(SaveTextFileTest, SavesUtf8OverAnOldFileAndSaysSo)
 {
     window.show();
-    writeFile(path("chosen.txt"), "old content that was longer");
+    ASSERT_TRUE(test::writeFile(path("chosen.txt"), "old content that was longer"));
     dialog.answer = path("chosen.txt");
     const std::optional<QString> saved =
         save(QStringLiteral("Errands.txt"), QStringLiteral("# Errands\n\n- [ ] Čaj\n"));
     EXPECT_EQ(saved, path("chosen.txt"));
     EXPECT_EQ(dialog.asked, QStringList{"Save Errands.txt|Errands.txt|txt"});
-    EXPECT_EQ(contentOf(path("chosen.txt")), QStringLiteral("# Errands\n\n- [ ] Čaj\n").toUtf8());
+    EXPECT_EQ(test::readFile(path("chosen.txt")), QStringLiteral("# Errands\n\n- [ ] Čaj\n").toUtf8());
     EXPECT_EQ(toastText(), u"Saved Errands.txt") << "the suggested name, not the chosen path";
 }
 
@@ -114,7 +102,7 @@ TEST_F(SaveTextFileTest, NoMessageOnceTheViewHasGone)
     const auto saved = test::await(saveTextFile(view, shell.providers->localizationProvider.read(),
                                                 QStringLiteral("late.txt"), "x", later));
     EXPECT_EQ(saved, path("late.txt")) << "the write still runs to its end";
-    EXPECT_EQ(contentOf(path("late.txt")), "x");
+    EXPECT_EQ(test::readFile(path("late.txt")), "x");
     EXPECT_EQ(toastText(), QString());
 }
 

@@ -1,3 +1,4 @@
+#include "async.h"
 #include "shell_fixture.h"
 
 #include "features/onboarding/intro_dialog.h"
@@ -24,14 +25,6 @@ QFuture<T> ready(T value)
     return promise.future();
 }
 
-QFuture<void> ready()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
 // The decision over an in-memory key-value store, with every screen it shows recorded.
 class OnboardingTest : public ::testing::Test {
 protected:
@@ -41,7 +34,7 @@ protected:
         s.profile = [this] { return ready(profile); };
         s.showAppearancePicker = [this] {
             shown.push_back(QStringLiteral("picker"));
-            return ready();
+            return test::finished();
         };
         s.chosenAppearance = [this] { return chosen; };
         s.mounted = [this] { return mounted; };
@@ -53,7 +46,7 @@ protected:
         };
         s.setValue = [this](const QString& key, const QString& value) {
             values[key] = value;
-            return ready();
+            return test::finished();
         };
         s.syncing = [this] { return syncing; };
         s.timers = &timers;
@@ -64,7 +57,7 @@ protected:
         };
         s.createSampleTasks = [this] {
             shown.push_back(QStringLiteral("samples"));
-            return ready();
+            return test::finished();
         };
         s.fetchReleaseNotes = [this] {
             ++fetches;
@@ -73,7 +66,7 @@ protected:
         s.versionName = QStringLiteral("1.4.0");
         s.showReleaseNotes = [this](const QString& version, const QString& text) {
             shown.push_back(QStringLiteral("notes ") + version + u' ' + text);
-            return ready();
+            return test::finished();
         };
         s.context = &context;
         return s;

@@ -1,3 +1,4 @@
+#include "async.h"
 #include "shell_fixture.h"
 
 #include "core/routing/router.h"
@@ -23,25 +24,17 @@ public:
     Brightness brightness() const override { return Brightness::light; }
 };
 
-QFuture<void> finished()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
 TEST(StartUp, StepsRunInOrderAndAutostartIsRead)
 {
     std::vector<QString> steps;
     StartSteps s;
     s.loadTokens = [&] {
         steps.push_back(QStringLiteral("tokens"));
-        return finished();
+        return test::finished();
     };
     s.loadSettings = [&] {
         steps.push_back(QStringLiteral("settings"));
-        return finished();
+        return test::finished();
     };
     s.hasRefreshToken = [] { return true; };
     s.setLoggedIn = [&](bool loggedIn) {
@@ -66,7 +59,7 @@ TEST(StartUp, TheSettingsAndTheFirstScreenAreReadWhileTheKeyringIsStillAnswering
     s.loadTokens = [&] { return keyring.future(); };
     s.loadSettings = [&] {
         settingsAsked = true;
-        return finished();
+        return test::finished();
     };
     QPromise<void> firstScreen;
     firstScreen.start();
@@ -101,7 +94,7 @@ TEST(StartUp, FailedTokensEndTheStartBeforeTheRootView)
         promise.finish();
         return promise.future();
     };
-    s.loadSettings = finished;
+    s.loadSettings = test::finished;
     s.hasRefreshToken = [] { return false; };
     s.setLoggedIn = [](bool) {};
     s.runRootView = [&](bool) { rootStarted = true; };

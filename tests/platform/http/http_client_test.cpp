@@ -1,6 +1,7 @@
 #include "failures.h"
 #include "local_http_server.h"
 #include "raw_socket_server.h"
+#include "test_files.h"
 
 #include "platform/http/http_client.h"
 #include "platform/http/url_rules.h"
@@ -22,13 +23,6 @@ HttpRequest getOf(const QString& path)
     HttpRequest request;
     request.path = path;
     return request;
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 class HttpClientTest : public testing::Test {
@@ -248,7 +242,7 @@ TEST_F(HttpClientTest, MultipartFormsReadTheirFilesAgainOnEverySend)
     server.start();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("voice \"1\".m4a"));
-    writeFile(path, "first recording");
+    ASSERT_TRUE(test::writeFile(path, "first recording"));
 
     HttpRequest request = getOf(QStringLiteral("/upload"));
     request.method = http::Method::Post;
@@ -257,7 +251,7 @@ TEST_F(HttpClientTest, MultipartFormsReadTheirFilesAgainOnEverySend)
                        .addField(QStringLiteral("kind"), QStringLiteral("audio"))
                        .addFile(QStringLiteral("file"), path);
     test::await(client().send(request));
-    writeFile(path, "second, longer recording");
+    ASSERT_TRUE(test::writeFile(path, "second, longer recording"));
     test::await(client().send(request));
 
     const auto sent = server.requestsTo("/api/upload");
