@@ -380,6 +380,7 @@ void Providers::onSessionLost()
 
 void Providers::closeAccount()
 {
+    savePendingEdits();
     m_accountOpen = false;
     ++m_accountGeneration;
     dropServerCaches();
@@ -397,6 +398,11 @@ void Providers::closeAccount()
             qDebug().noquote() << "reminders: not cancelled at sign-out:" << error.what();
         });
     }
+}
+
+void Providers::savePendingEdits()
+{
+    emit pendingEditsDue();
 }
 
 void Providers::dropServerCaches()

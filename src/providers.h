@@ -158,9 +158,13 @@ public:
         return m_writeThenSync.write(std::forward<Op>(op));
     }
 
-    // Ends the signed-in account's hold on this window, before its store is emptied: writes and syncs are
-    // refused until the next sign-in, and everything cached of the account is dropped.
+    // Ends the signed-in account's hold on this window, before its store is emptied: what open editors
+    // still hold is written first, then writes and syncs are refused until the next sign-in, and everything
+    // cached of the account is dropped.
     void closeAccount();
+    // Has every open editor of this window write what it holds at once, as its autosave would later, so
+    // that the account's unsent changes counted next include it.
+    void savePendingEdits();
     // Whether an account is signed in and owns the store.
     bool isAccountOpen() const { return m_accountOpen; }
 
@@ -192,6 +196,9 @@ public:
     // A new microphone recorder and a new dictation for a voice view, which owns them.
     std::unique_ptr<ui::VoiceRecorder> makeVoiceRecorder(QObject* parent = nullptr) const;
     std::unique_ptr<ui::DeviceStt> makeDeviceStt(QObject* parent = nullptr) const;
+
+signals:
+    void pendingEditsDue();
 
 private:
     // The tests' player when they give one, else Qt's.

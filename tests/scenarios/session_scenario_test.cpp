@@ -1,6 +1,7 @@
 #include "scenario_fixture.h"
 
 #include "data/sync/kept_changes.h"
+#include "features/lifecycle/sign_out.h"
 #include "features/notes/note_editor.h"
 #include "features/notes/note_screen.h"
 #include "features/task_editor/edit_task_dialog.h"
@@ -126,6 +127,22 @@ protected:
         refuseNoteChanges(false);
     }
 
+    // Signed in as Ana with a synced note open, and text typed into it that its autosave has not written yet.
+    void typeIntoANoteBeforeItsAutosave()
+    {
+        startAsMain();
+        ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+        ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+        note = test::await(
+            providers->write([](repo::Repository& r) { return r.createNote(QStringLiteral("Plans")); }));
+        test::await(providers->syncServiceProvider.read().sync());
+        NoteScreen* screen = openNote();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(click(screen->editButton()));
+        ASSERT_TRUE(waitWhileTimePasses([&] { return screen->isEditing(); }));
+        QTest::keyClicks(screen->editor(), QStringLiteral("secret"));
+    }
+
     const AppLocalizationsEn en;
     db::TaskList list;
     db::Task task;
@@ -227,6 +244,43 @@ TEST_F(SessionScenarioTest, AnotherAccountDiscardsTheKeptNoteTextsWithTheUnsentC
     ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/" && shownWidget<AppShell>(); }));
     EXPECT_EQ(stored(sync::unsavedNoteTextsKey), std::nullopt);
     EXPECT_EQ(kept().count, 0);
+}
+
+TEST_F(SessionScenarioTest, TextTypedJustBeforeSignOutIsCountedAmongTheChangesItDiscards)
+{
+    ASSERT_NO_FATAL_FAILURE(typeIntoANoteBeforeItsAutosave());
+
+    // The app menu's sign-out: the caret stays in the note while its menu is open.
+    signOutAsking(router().currentPage(), *providers);
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        question = shownWidget<QMessageBox>(
+            [](QMessageBox* box) { return box->objectName() == u"signOutUnsentConfirm"; });
+        return question || router().currentPath() == u"/login";
+    }));
+    ASSERT_NE(question, nullptr) << "the typed text is an unsent change like any other";
+    EXPECT_EQ(question->text(), en.signOutUnsentQuestion(1));
+    ASSERT_TRUE(click(shownButton(en.menuSignOut())));
+    ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/login"; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::drainEvents();
+
+    EXPECT_EQ(stored(sync::unsavedNoteTextsKey), std::nullopt) << "nothing of the account stays in the store";
+    EXPECT_EQ(kept().count, 0);
+}
+
+TEST_F(SessionScenarioTest, TextTypedJustBeforeTheSessionIsLostIsKeptForTheSameAccount)
+{
+    ASSERT_NO_FATAL_FAILURE(typeIntoANoteBeforeItsAutosave());
+    ASSERT_NO_FATAL_FAILURE(loseTheSession());
+    ASSERT_TRUE(test::waitUntil([&] { return showsUnsent(1); }));
+
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_TRUE(waitWhileTimePasses([&] {
+        test::await(providers->syncServiceProvider.read().sync());
+        const auto row = server.row("note", note.id.toStdString());
+        return row && (*row)["body"] == "secret";
+    }));
 }
 
 } // namespace

@@ -94,6 +94,8 @@ void signOutAsking(QWidget* parent, Providers& providers)
 {
     QPointer<QWidget> anchor(parent);
     Providers* p = &providers;
+    // Text still waiting for its autosave is an unsent change too, and is counted with the others.
+    providers.savePendingEdits();
     continueOn(
         &providers, sync::keptChanges(providers.databaseProvider.read()),
         [anchor, p](const sync::KeptChanges& kept) {

@@ -36,6 +36,7 @@ NoteScreenController::NoteScreenController(Providers& providers, QString noteId,
     });
     connect(&providers.noteProvider(m_noteId), &ProviderNotifier::changed, this,
             &NoteScreenController::onRow);
+    connect(&providers, &Providers::pendingEditsDue, this, &NoteScreenController::flush);
     // The note shows once text kept from an earlier page is read, so that typing never races it.
     continueOn(
         this, UnsavedNoteTexts::of(providers).take(m_noteId),
