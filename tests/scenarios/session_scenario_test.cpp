@@ -104,8 +104,8 @@ protected:
         }));
     }
 
-    // Signed in as Ana with a synced note whose page closed while the store refused what was typed.
-    void closeANoteUnsaved()
+    // Signed in as Ana with a synced note open for editing.
+    void editASyncedNote()
     {
         startAsMain();
         ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
@@ -114,12 +114,18 @@ protected:
             providers->write([](repo::Repository& r) { return r.createNote(QStringLiteral("Plans")); }));
         test::await(providers->syncServiceProvider.read().sync());
         ASSERT_TRUE(server.row("note", note.id.toStdString()));
-        NoteScreen* screen = openNote();
-        ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(click(screen->editButton()));
-        ASSERT_TRUE(waitWhileTimePasses([&] { return screen->isEditing(); }));
+        noteScreen = openNote();
+        ASSERT_NE(noteScreen, nullptr);
+        ASSERT_TRUE(click(noteScreen->editButton()));
+        ASSERT_TRUE(waitWhileTimePasses([&] { return noteScreen->isEditing(); }));
+    }
+
+    // The same, the note's page closed while the store refused what was typed.
+    void closeANoteUnsaved()
+    {
+        ASSERT_NO_FATAL_FAILURE(editASyncedNote());
         refuseNoteChanges(true);
-        QTest::keyClicks(screen->editor(), QStringLiteral("precious"));
+        QTest::keyClicks(noteScreen->editor(), QStringLiteral("precious"));
         router().pop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(test::waitUntil(
@@ -127,26 +133,18 @@ protected:
         refuseNoteChanges(false);
     }
 
-    // Signed in as Ana with a synced note open, and text typed into it that its autosave has not written yet.
+    // The same, with text typed that the page's autosave has not written yet.
     void typeIntoANoteBeforeItsAutosave()
     {
-        startAsMain();
-        ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
-        ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
-        note = test::await(
-            providers->write([](repo::Repository& r) { return r.createNote(QStringLiteral("Plans")); }));
-        test::await(providers->syncServiceProvider.read().sync());
-        NoteScreen* screen = openNote();
-        ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(click(screen->editButton()));
-        ASSERT_TRUE(waitWhileTimePasses([&] { return screen->isEditing(); }));
-        QTest::keyClicks(screen->editor(), QStringLiteral("secret"));
+        ASSERT_NO_FATAL_FAILURE(editASyncedNote());
+        QTest::keyClicks(noteScreen->editor(), QStringLiteral("secret"));
     }
 
     const AppLocalizationsEn en;
     db::TaskList list;
     db::Task task;
     db::Note note;
+    NoteScreen* noteScreen = nullptr;
     QPointer<EditTaskDialog> editor;
 };
 
