@@ -232,4 +232,10 @@ private:
     int m_windowId;
 };
 
+// The interface texts in the window's current language.
+inline const AppLocalizations& l10nOf(Providers& providers)
+{
+    return providers.localizationProvider.read().l10n();
+}
+
 } // namespace tavrik

@@ -13,6 +13,11 @@ class AppLocalizations;
 
 namespace tavrik::ui {
 
+// The red of error texts and marks, on light and dark palettes alike.
+inline const QColor errorRed{0xE5, 0x39, 0x35};
+// The brighter red of the sign-in page's and the sync banner's alerts.
+inline const QColor alertRed{0xF4, 0x43, 0x36};
+
 // The current palette of the interface and the colour helpers that read it. Replaced by the themed
 // frame before the views below it are restyled.
 class AppColors {

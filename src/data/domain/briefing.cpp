@@ -1,5 +1,7 @@
 #include "data/domain/briefing.h"
 
+#include "data/domain/recurring_template.h"
+
 #include <algorithm>
 #include <set>
 
@@ -8,11 +10,6 @@ namespace {
 
 const QString shownKey = QStringLiteral("briefing_shown");
 const QString dismissedKey = QStringLiteral("briefing_dismissed");
-
-bool isTemplate(const db::Task& task)
-{
-    return task.isRecurring && (!task.originTaskId || task.originTaskId->isEmpty());
-}
 
 // Only the columns the count looks at, of the open tasks of the main list that have a day: at start the
 // briefing's read runs before the main list's rows, and a whole record per task kept them waiting.
@@ -42,7 +39,7 @@ std::vector<db::Task> dueCandidates(sql::Connection& db, const QString& listId)
 void countDueTasks(BriefingData& data, const std::vector<db::Task>& openTasks, const QDateTime& today)
 {
     for (const db::Task& task : openTasks) {
-        if (task.scheduledDate->date() > today.date() || isTemplate(task))
+        if (task.scheduledDate->date() > today.date() || isRecurringTemplate(task))
             continue;
         ++data.dueCount;
         if (task.source == QLatin1String("calendar"))

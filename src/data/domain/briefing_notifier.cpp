@@ -9,7 +9,7 @@ namespace tavrik::domain {
 namespace {
 
 constexpr std::chrono::milliseconds notificationDelay{2000};
-const QString failurePrefix = QStringLiteral("briefing notification failed: ");
+const QString notificationFailurePrefix = QStringLiteral("briefing notification failed: ");
 
 } // namespace
 
@@ -38,7 +38,7 @@ void BriefingNotifier::scheduleNotification(const WorkSchedule& schedule, Remind
             ->scheduleWorkday(schedule,
                               [data](const AppLocalizations& messages) { return data.lines(messages); })
             .onFailed([](const std::exception& error) {
-                qDebug().noquote() << failurePrefix + QString::fromUtf8(error.what());
+                qDebug().noquote() << notificationFailurePrefix + QString::fromUtf8(error.what());
             });
     });
 }

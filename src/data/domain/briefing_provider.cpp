@@ -5,7 +5,7 @@
 namespace tavrik::domain {
 namespace {
 
-const QString failurePrefix = QStringLiteral("briefing failed: ");
+const QString briefingFailurePrefix = QStringLiteral("briefing failed: ");
 
 bool readByBriefing(const QSet<QString>& tables)
 {
@@ -55,7 +55,7 @@ void BriefingProvider::recompute()
               })
         .onFailed(this, [this](const std::exception& error) {
             const QString message = QString::fromUtf8(error.what());
-            qDebug().noquote() << failurePrefix + message;
+            qDebug().noquote() << briefingFailurePrefix + message;
             emit failed(message);
         });
 }

@@ -1,5 +1,6 @@
 #include "data/domain/local_rollover.h"
 
+#include "data/domain/recurring_template.h"
 #include "data/domain/work_schedule.h"
 #include "platform/uuid.h"
 
@@ -12,16 +13,11 @@ using repo::RepositoryContext;
 
 const QString lastRolloverKey = QStringLiteral("last_rollover_date");
 const QString workScheduleKey = QStringLiteral("work_schedule");
-const QString failurePrefix = QStringLiteral("rollover failed: ");
+const QString rolloverFailurePrefix = QStringLiteral("rollover failed: ");
 
 bool isEmpty(const std::optional<QString>& text)
 {
     return !text || text->isEmpty();
-}
-
-bool isTemplate(const db::Task& task)
-{
-    return task.isRecurring && isEmpty(task.originTaskId);
 }
 
 bool isPlain(const db::Task& task)
@@ -114,11 +110,11 @@ QFuture<bool> LocalRollover::runIfDue()
             });
         })
         .onFailed([](const std::exception& error) {
-            qDebug().noquote() << failurePrefix + QString::fromUtf8(error.what());
+            qDebug().noquote() << rolloverFailurePrefix + QString::fromUtf8(error.what());
             return false;
         })
         .onFailed([] {
-            qDebug().noquote() << failurePrefix + QStringLiteral("unknown error");
+            qDebug().noquote() << rolloverFailurePrefix + QStringLiteral("unknown error");
             return false;
         });
 }
@@ -165,7 +161,7 @@ void LocalRollover::closePastTasks(RepositoryContext& context, sql::Connection& 
                        "ORDER BY position, created_at"),
         {mainList.id, sql::toValue(today)});
     for (const db::Task& task : pastTasks) {
-        if (isTemplate(task))
+        if (isRecurringTemplate(task))
             continue;
         if (task.done) {
             const std::optional<QString> projectId =
@@ -192,7 +188,7 @@ void LocalRollover::renewTemplates(RepositoryContext& context, sql::Connection& 
         db, QStringLiteral("WHERE deleted_at IS NULL AND is_recurring = 1 AND recurrence <> 'none' "
                            "ORDER BY created_at, id"));
     for (db::Task recurringTemplate : candidates) {
-        if (!isTemplate(recurringTemplate))
+        if (!isRecurringTemplate(recurringTemplate))
             continue;
         if (recurringTemplate.scheduledDate && *recurringTemplate.scheduledDate < today) {
             if (recurringTemplate.done) {

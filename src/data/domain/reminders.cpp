@@ -32,13 +32,6 @@ void logError(const QString& prefix, const QString& error)
     qDebug().noquote() << prefix + error;
 }
 
-std::optional<int> parseInt(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 // "7" is 07:00; an hour that is not a number is 9, a minute that is missing or not a number is 0.
 TimeOfDay parseReminderTime(const QString& text)
 {

@@ -15,15 +15,6 @@ QString encodeTime(const TimeOfDay& time)
     return QStringLiteral("%1:%2").arg(time.hour).arg(time.minute);
 }
 
-std::optional<int> parseInt(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 std::optional<TimeOfDay> parseTime(const QString& text)
 {
     const QStringList pieces = text.split(QLatin1Char(':'));
@@ -51,6 +42,15 @@ std::optional<std::set<int>> parseDays(const QString& text)
 }
 
 } // namespace
+
+std::optional<int> parseInt(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
 
 WorkSchedule WorkSchedule::copyWith(const Changes& changes) const
 {

@@ -15,6 +15,9 @@ struct TimeOfDay {
     bool operator==(const TimeOfDay&) const = default;
 };
 
+// A whole decimal number, or none when the text is not one.
+std::optional<int> parseInt(const QString& text);
+
 // The user's working week. Weekdays run from 1 (Monday) to 7 (Sunday).
 struct WorkSchedule {
     bool enabled = false;

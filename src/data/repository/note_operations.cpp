@@ -7,11 +7,6 @@ namespace {
 
 const QString meetingKind = QStringLiteral("meeting");
 
-Json textOrNull(const std::optional<QString>& value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
 // The note as stored, so that a page's older copy does not write back fields changed since.
 db::Note storedOr(sql::Connection& db, const db::Note& note)
 {

@@ -9,13 +9,6 @@
 namespace tavrik::repo {
 namespace {
 
-Json textOrNull(const std::optional<QString>& value)
-{
-    if (!value)
-        return nullptr;
-    return *value;
-}
-
 QString textOrEmpty(const std::optional<QString>& value)
 {
     return value.value_or(QString());

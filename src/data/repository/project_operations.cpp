@@ -6,9 +6,6 @@
 namespace tavrik::repo {
 namespace {
 
-const QString ongoing = QStringLiteral("ongoing");
-const QString paused = QStringLiteral("paused");
-
 bool isOwnProject(const db::Project& project)
 {
     return !project.sharedRole || project.sharedRole->isEmpty() ||
@@ -59,7 +56,7 @@ QFuture<db::Project> ProjectOperations::createProject(const QString& name,
             .description = description,
             .startDate = dateOnly(now),
             .deadline = deadline,
-            .status = notStarted ? QStringLiteral("not_started") : ongoing,
+            .status = notStarted ? QStringLiteral("not_started") : QString(projectState::ongoing),
             .color = itemColor(n),
             .pinned = false,
             .position = position,
@@ -77,11 +74,11 @@ void ProjectOperations::updateProject(RepositoryContext& context, sql::Connectio
 {
     const QDateTime now = context.now();
     db::Project row = project.copyWith({.updatedAt = now});
-    if (row.status != paused)
+    if (row.status != projectState::paused)
         row = row.copyWith({.pausedUntil = db::cleared<QDateTime>()});
     RepositoryContext::replaceRow<db::ProjectsTable>(db, row);
     RepositoryContext::enqueue(db, entity::project, row.id, op::upsert, projectData(row), now);
-    if (row.status == ongoing)
+    if (row.status == projectState::ongoing)
         ProjectTaskOperations::ensureProjectItem(context, db, row, today.value_or(dateOnly(now)));
     else
         ProjectTaskOperations::retireProjectItems(context, db, row.id, false);
@@ -97,7 +94,8 @@ QFuture<void> ProjectOperations::updateProject(const db::Project& project,
 
 QFuture<void> ProjectOperations::pauseProjectUntil(const db::Project& project, const QDateTime& date)
 {
-    return updateProject(project.copyWith({.status = paused, .pausedUntil = dateOnly(date)}));
+    return updateProject(
+        project.copyWith({.status = QString(projectState::paused), .pausedUntil = dateOnly(date)}));
 }
 
 int ProjectOperations::resumeDueProjects(RepositoryContext& context, sql::Connection& db,
@@ -110,7 +108,9 @@ int ProjectOperations::resumeDueProjects(RepositoryContext& context, sql::Connec
         {sql::toValue(today)});
     for (const db::Project& project : due)
         updateProject(context, db,
-                      project.copyWith({.status = ongoing, .pausedUntil = db::cleared<QDateTime>()}), today);
+                      project.copyWith({.status = QString(projectState::ongoing),
+                                        .pausedUntil = db::cleared<QDateTime>()}),
+                      today);
     return int(due.size());
 }
 

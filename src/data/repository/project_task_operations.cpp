@@ -8,7 +8,6 @@
 namespace tavrik::repo {
 namespace {
 
-const QString ongoing = QStringLiteral("ongoing");
 const QString fallbackMainListColor = QStringLiteral("#3563e9");
 
 // Stores a changed project task, queues it, touches its project and brings its Today references in line.
@@ -243,7 +242,7 @@ std::optional<db::Task> ProjectTaskOperations::ensureProjectItem(RepositoryConte
                                                                  const db::Project& project,
                                                                  const QDateTime& today)
 {
-    if (project.status != ongoing || project.deletedAt)
+    if (project.status != projectState::ongoing || project.deletedAt)
         return std::nullopt;
     const std::optional<db::TaskList> main = RepositoryCore::mainListFor(db, project.space);
     if (!main)

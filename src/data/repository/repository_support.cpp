@@ -22,6 +22,13 @@ Json encodeDate(const std::optional<QDateTime>& day)
     return isoDate(*day);
 }
 
+Json textOrNull(const std::optional<QString>& text)
+{
+    if (!text)
+        return nullptr;
+    return *text;
+}
+
 // QDateTime holds milliseconds only, so the optional microsecond digits never appear.
 QString utcInstant(const QDateTime& instant)
 {

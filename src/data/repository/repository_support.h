@@ -37,6 +37,12 @@ inline constexpr QLatin1String projectTask{"projecttask"};
 inline constexpr QLatin1String projectUpdate{"projectupdate"};
 } // namespace entity
 
+// Project states that the repository sets or looks for itself.
+namespace projectState {
+inline constexpr QLatin1String ongoing{"ongoing"};
+inline constexpr QLatin1String paused{"paused"};
+} // namespace projectState
+
 namespace op {
 inline constexpr QLatin1String upsert{"upsert"};
 inline constexpr QLatin1String remove{"delete"};
@@ -53,6 +59,7 @@ inline QString isoDate(const QDateTime& t)
 
 // Payload forms: a calendar day as isoDate text, an instant in UTC with milliseconds; null when absent.
 Json encodeDate(const std::optional<QDateTime>& day);
+Json textOrNull(const std::optional<QString>& text);
 Json encodeInstant(const std::optional<QDateTime>& instant);
 QString utcInstant(const QDateTime& instant);
 

@@ -17,7 +17,7 @@ namespace {
 using ReadArchive = std::unique_ptr<archive, decltype(&archive_read_free)>;
 using DiskWriter = std::unique_ptr<archive, decltype(&archive_write_free)>;
 
-[[noreturn]] void fail(const QString& reason)
+[[noreturn]] void failUnpacking(const QString& reason)
 {
     throw UpdateError(QStringLiteral("Could not unpack the update: %1").arg(reason).toStdString());
 }
@@ -46,11 +46,11 @@ void checkLink(const QString& entryPath, archive_entry* entry)
                                      ? QString::fromUtf8(target)
                                      : folder + QLatin1Char('/') + QString::fromUtf8(target);
         if (!staysInside(resolved))
-            fail(QStringLiteral("the link \"%1\" points outside the update folder").arg(entryPath));
+            failUnpacking(QStringLiteral("the link \"%1\" points outside the update folder").arg(entryPath));
     }
     const char* hardlink = archive_entry_hardlink(entry);
     if (hardlink && !staysInside(QString::fromUtf8(hardlink)))
-        fail(QStringLiteral("the link \"%1\" points outside the update folder").arg(entryPath));
+        failUnpacking(QStringLiteral("the link \"%1\" points outside the update folder").arg(entryPath));
 }
 
 } // namespace
@@ -76,7 +76,7 @@ bool staysInside(const QString& entryPath)
 void unpackArchive(const QString& archivePath, const QString& destination)
 {
     if (!QDir().mkpath(destination))
-        fail(QStringLiteral("the folder \"%1\" cannot be made").arg(destination));
+        failUnpacking(QStringLiteral("the folder \"%1\" cannot be made").arg(destination));
     // Entries are written under the full path of the folder, so no link above it may count as one of theirs.
     const QString root = QDir(destination).canonicalPath();
 
@@ -87,7 +87,7 @@ void unpackArchive(const QString& archivePath, const QString& destination)
     archive_read_support_filter_xz(reader.get());
     if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) !=
         ARCHIVE_OK)
-        fail(errorOf(reader.get()));
+        failUnpacking(errorOf(reader.get()));
 
     DiskWriter writer(archive_write_disk_new(), archive_write_free);
     // libarchive's own guards stay on behind the checks here: no "..", and no writing through a link.
@@ -101,21 +101,21 @@ void unpackArchive(const QString& archivePath, const QString& destination)
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN)
-            fail(errorOf(reader.get()));
+            failUnpacking(errorOf(reader.get()));
         const QString path = pathOf(entry);
         if (!staysInside(path))
-            fail(QStringLiteral("the entry \"%1\" would land outside the update folder").arg(path));
+            failUnpacking(QStringLiteral("the entry \"%1\" would land outside the update folder").arg(path));
         checkLink(path, entry);
         const auto type = archive_entry_filetype(entry);
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
-            fail(QStringLiteral("the entry \"%1\" is not a file, a folder or a link").arg(path));
+            failUnpacking(QStringLiteral("the entry \"%1\" is not a file, a folder or a link").arg(path));
 
         archive_entry_set_pathname_utf8(entry, (root + QLatin1Char('/') + path).toUtf8().constData());
         if (const char* hardlink = archive_entry_hardlink(entry))
             archive_entry_set_hardlink_utf8(
                 entry, (root + QLatin1Char('/') + QString::fromUtf8(hardlink)).toUtf8().constData());
         if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
-            fail(errorOf(writer.get()));
+            failUnpacking(errorOf(writer.get()));
         if (archive_entry_size(entry) > 0) {
             const void* block = nullptr;
             size_t size = 0;
@@ -123,16 +123,16 @@ void unpackArchive(const QString& archivePath, const QString& destination)
             int read = ARCHIVE_OK;
             while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
                 if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN)
-                    fail(errorOf(writer.get()));
+                    failUnpacking(errorOf(writer.get()));
             }
             if (read != ARCHIVE_EOF)
-                fail(errorOf(reader.get()));
+                failUnpacking(errorOf(reader.get()));
         }
         if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
-            fail(errorOf(writer.get()));
+            failUnpacking(errorOf(writer.get()));
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        fail(errorOf(writer.get()));
+        failUnpacking(errorOf(writer.get()));
 }
 
 } // namespace tavrik::update

@@ -11,7 +11,7 @@ namespace tavrik::update {
 
 namespace {
 
-constexpr std::chrono::seconds receiveTimeout{10};
+constexpr std::chrono::seconds checkReceiveTimeout{10};
 
 } // namespace
 
@@ -25,7 +25,7 @@ QFuture<std::optional<AppUpdate>> checkForUpdate(const QUrl& apiBase, qint64 loc
     promise->start();
     http::HttpRequest request;
     request.path = QStringLiteral("/app/version/");
-    request.timeouts.receive = receiveTimeout;
+    request.timeouts.receive = checkReceiveTimeout;
     const auto finish = [promise, client](std::optional<AppUpdate> update) {
         promise->addResult(std::move(update));
         promise->finish();

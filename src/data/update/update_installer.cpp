@@ -21,7 +21,7 @@ namespace tavrik::update {
 namespace {
 
 // A download may take long: only a stalled one times out.
-constexpr std::chrono::seconds receiveTimeout{60};
+constexpr std::chrono::seconds downloadReceiveTimeout{60};
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -134,7 +134,7 @@ QFuture<void> installUpdate(const AppUpdate& update, const InstallPlace& place, 
     auto* client = new http::HttpClient(http::HttpClient::Options{.timers = timers}, context);
     http::HttpRequest request;
     request.path = update.zipUrl;
-    request.timeouts.receive = receiveTimeout;
+    request.timeouts.receive = downloadReceiveTimeout;
     // The last report of a download of unknown size makes its total up from what arrived, so that one
     // counts only when the server sent the size; reports along the way carry the size or -1.
     request.onProgress = [progress](qint64 received, qint64 total) {

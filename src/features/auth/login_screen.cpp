@@ -28,7 +28,6 @@ namespace {
 
 constexpr int columnWidth = 360;
 constexpr int outerSpace = 24;
-const QColor errorRed(0xF4, 0x43, 0x36);
 
 QPushButton* makeButton(const char* kind, QWidget* parent)
 {
@@ -152,7 +151,7 @@ void LoginScreen::build()
     m_error = new QLabel(column);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(errorRed.name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(alertRed.name()));
     layout->addWidget(m_error);
 
     m_unopened = new QWidget(column);

@@ -51,15 +51,6 @@
 
 namespace tavrik::ui {
 
-namespace {
-
-const AppLocalizations& l10nOf(Providers& providers)
-{
-    return providers.localizationProvider.read().l10n();
-}
-
-} // namespace
-
 ListScreen::ListScreen(Providers& providers, TaskRowHooks hooks, const QString& listId, bool inPane,
                        QWidget* parent)
     : QWidget(parent)

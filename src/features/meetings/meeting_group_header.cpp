@@ -22,12 +22,6 @@ namespace {
 
 constexpr int turnMs = 180;
 
-bool motionReduced()
-{
-    const ReducedMotion* reduced = motionEnvironment().reducedMotion;
-    return reduced && reduced->isReduced();
-}
-
 } // namespace
 
 MeetingGroupHeader::MeetingGroupHeader(std::function<void()> toggle, QWidget* parent)

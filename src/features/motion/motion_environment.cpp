@@ -47,4 +47,10 @@ std::optional<MotionEnvironment> replaceMotionEnvironment(std::optional<MotionEn
     return std::exchange(currentEnvironment(), std::move(environment));
 }
 
+bool motionReduced()
+{
+    const ReducedMotion* reduced = motionEnvironment().reducedMotion;
+    return reduced && reduced->isReduced();
+}
+
 } // namespace tavrik::ui

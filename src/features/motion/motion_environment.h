@@ -19,6 +19,8 @@ struct MotionEnvironment {
 };
 
 const MotionEnvironment& motionEnvironment();
+// Whether the desktop asks for reduced animation now.
+bool motionReduced();
 // Views made afterwards use the given environment, or the system's when none is given. Returns the one
 // it replaces, none when that was the system's.
 std::optional<MotionEnvironment> replaceMotionEnvironment(std::optional<MotionEnvironment> environment);

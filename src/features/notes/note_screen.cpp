@@ -53,11 +53,6 @@ namespace {
 constexpr int barIconSize = 22;
 constexpr int voiceIconSize = 22;
 
-const AppLocalizations& l10nOf(Providers& providers)
-{
-    return providers.localizationProvider.read().l10n();
-}
-
 QLocale localeOf(Providers& providers)
 {
     return formattingLocale(providers.localizationProvider.read().language());

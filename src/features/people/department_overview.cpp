@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::size_t openCardTasks = 5;
 
-Json mapAt(const Json& map, const char* key)
-{
-    if (!map.is_object())
-        return Json::object();
-    const auto found = map.find(key);
-    return found != map.end() && found->is_object() ? *found : Json::object();
-}
-
 } // namespace
 
 QString userDisplayName(const Json& user)

@@ -45,14 +45,6 @@ QFont taskTitleFont()
     return pixelFont(13.5, QFont::Medium);
 }
 
-Json mapAt(const Json& map, const char* key)
-{
-    if (!map.is_object())
-        return Json::object();
-    const auto found = map.find(key);
-    return found != map.end() && found->is_object() ? *found : Json::object();
-}
-
 // A count as the server sends it; left to the server when it is not a whole number.
 QString countText(const Json& map, const char* key)
 {

@@ -1,5 +1,6 @@
 #include "features/people/fetched_body.h"
 
+#include "core/theme/app_colors.h"
 #include "features/shared/progress_circle.h"
 
 #include <QLabel>
@@ -8,12 +9,6 @@
 #include <QVBoxLayout>
 
 namespace tavrik::ui {
-
-namespace {
-
-const QColor errorRed(0xE5, 0x39, 0x35);
-
-} // namespace
 
 FetchedBody makeFetchedBody(const QString& name, QAbstractItemModel* model, QWidget* parent)
 {

@@ -12,6 +12,14 @@ std::optional<QString> optionalText(const Json& map, const char* key)
     return fromStd(found->get<std::string>());
 }
 
+Json mapAt(const Json& map, const char* key)
+{
+    if (!map.is_object())
+        return Json::object();
+    const auto found = map.find(key);
+    return found != map.end() && found->is_object() ? *found : Json::object();
+}
+
 QStringList textList(const Json& map, const char* key)
 {
     QStringList texts;

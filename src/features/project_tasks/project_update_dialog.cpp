@@ -35,8 +35,6 @@ namespace tavrik::ui {
 
 namespace {
 
-const QColor errorRed(0xE5, 0x39, 0x35);
-
 QPointer<ProjectUpdateDialog>& shownDialog()
 {
     static QPointer<ProjectUpdateDialog> shown;

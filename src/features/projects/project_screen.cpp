@@ -45,11 +45,6 @@ namespace tavrik::ui {
 
 namespace {
 
-const AppLocalizations& l10nOf(Providers& providers)
-{
-    return providers.localizationProvider.read().l10n();
-}
-
 QFrame* rowDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);

@@ -28,11 +28,6 @@ namespace tavrik::ui {
 
 namespace {
 
-const AppLocalizations& l10nOf(Providers& providers)
-{
-    return providers.localizationProvider.read().l10n();
-}
-
 // A row that runs its action when clicked anywhere outside its buttons.
 class TappableRow final : public QWidget {
 public:

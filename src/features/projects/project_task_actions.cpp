@@ -23,15 +23,6 @@
 
 namespace tavrik::ui {
 
-namespace {
-
-const AppLocalizations& l10nOf(Providers& providers)
-{
-    return providers.localizationProvider.read().l10n();
-}
-
-} // namespace
-
 QMenu* showStatusMenu(QWidget* context, Providers& providers, const db::ProjectTask& task,
                       const QStringList& states, const QPoint& at)
 {

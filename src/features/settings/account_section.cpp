@@ -1,6 +1,7 @@
 #include "features/settings/account_section.h"
 
 #include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "features/settings/api_keys_dialog.h"
 #include "features/settings/settings_rows.h"
@@ -70,7 +71,7 @@ void AccountSection::refresh()
     const bool loaded = account.isLoaded();
     m_name->setTitle(loaded ? account.username() : l10n.accountLoading());
     if (!account.error().isEmpty())
-        m_name->setSubtitle(account.error(), QColor(0xE5, 0x39, 0x35));
+        m_name->setSubtitle(account.error(), errorRed);
     else
         m_name->setSubtitle(account.email().isEmpty() ? l10n.accountNoEmail() : account.email());
     m_phone->setTitle(l10n.accountPhoneTitle());

@@ -26,7 +26,6 @@ namespace tavrik::ui {
 namespace {
 
 constexpr int contentWidth = 460;
-const QColor errorRed(0xE5, 0x39, 0x35);
 
 } // namespace
 

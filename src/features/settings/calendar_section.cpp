@@ -94,7 +94,7 @@ void CalendarSection::refresh()
     m_main->setIcon(Icon::calendar, connected ? AppColors::accent700() : QColor());
     m_main->setTitle(calendar.title(l10n));
     m_main->setSubtitle(calendar.subtitle(l10n, formattingLocale(m_localization.language())),
-                        calendar.subtitleIsError() ? QColor(0xE5, 0x39, 0x35) : QColor());
+                        calendar.subtitleIsError() ? errorRed : QColor());
     m_main->setEnabled(!busy);
     m_main->setCursor(!busy && !connected ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_progress->setVisible(busy);

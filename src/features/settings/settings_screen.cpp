@@ -42,8 +42,6 @@ enum SectionIndex {
     sectionTotal,
 };
 
-const QColor errorRed(0xE5, 0x39, 0x35);
-
 QTime timeOf(const domain::TimeOfDay& time)
 {
     return QTime(std::clamp(time.hour, 0, 23), std::clamp(time.minute, 0, 59));

@@ -16,12 +16,6 @@
 
 namespace tavrik::ui {
 
-namespace {
-
-const QColor errorRed(0xE5, 0x39, 0x35);
-
-} // namespace
-
 // The round mark of a voice row: filled in the accent colour when selected.
 class SelectionMark final : public QWidget {
 public:

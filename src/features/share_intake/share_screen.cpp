@@ -33,7 +33,6 @@ namespace {
 constexpr int rowIconSize = 20;
 constexpr int fileIconSize = 16;
 constexpr int dotSize = 12;
-const QColor errorRed(0xE5, 0x39, 0x35);
 
 ShareChoiceRow::IconOf iconOf(ShareIcon icon)
 {

@@ -24,7 +24,6 @@ namespace tavrik::ui {
 namespace {
 
 constexpr double maxHeightShare = 0.75;
-const QColor errorRed(0xE5, 0x39, 0x35);
 
 QWidget* entryRow(const ActivityEntry& entry, QWidget* parent)
 {

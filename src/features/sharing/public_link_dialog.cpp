@@ -28,7 +28,6 @@ namespace tavrik::ui {
 namespace {
 
 constexpr int contentWidth = 440;
-const QColor errorRed(0xE5, 0x39, 0x35);
 
 // Sizes given in logical pixels that are not whole, such as 12.5.
 QFont fontOfPixels(const QFont& base, qreal pixels)

@@ -33,7 +33,6 @@ constexpr int personRadius = 14;
 constexpr double maxHeightShare = 0.9;
 constexpr int fallbackHeight = 640;
 constexpr int leastHeight = 240;
-const QColor errorRed(0xE5, 0x39, 0x35);
 const QString separator = QStringLiteral(" · ");
 
 QFont fontOfPixels(const QFont& base, qreal pixels, int weight = QFont::Normal)

@@ -1,5 +1,7 @@
 #include "features/sync/sync_banner_content.h"
 
+#include "core/theme/app_colors.h"
+
 #include <QStringList>
 
 namespace tavrik::ui {
@@ -7,7 +9,6 @@ namespace tavrik::ui {
 namespace {
 
 const QColor conflictOrange(0xF5, 0x7C, 0x00);
-const QColor errorRed(0xF4, 0x43, 0x36);
 
 } // namespace
 
@@ -52,7 +53,7 @@ std::optional<SyncBannerContent> syncBannerContent(std::optional<sync::SyncState
     if (state == sync::SyncState::error)
         return SyncBannerContent{
             Kind::error,  QStringLiteral(":/assets/icons/error.svg"),
-            errorRed,     l10n.syncErrorBanner(lastError ? *lastError : l10n.syncErrorUnknown()),
+            alertRed,     l10n.syncErrorBanner(lastError ? *lastError : l10n.syncErrorUnknown()),
             l10n.retry(), Action::retry};
     if (state == sync::SyncState::incomplete)
         return SyncBannerContent{Kind::incomplete, QStringLiteral(":/assets/icons/error.svg"),
@@ -69,7 +70,7 @@ SyncLabelContent syncLabelContent(std::optional<sync::SyncState> state, const Ap
     if (state == sync::SyncState::offline)
         return {l10n.syncLabelOffline(), neutral400};
     if (state == sync::SyncState::error)
-        return {l10n.syncLabelError(), errorRed};
+        return {l10n.syncLabelError(), alertRed};
     if (state == sync::SyncState::incomplete)
         return {l10n.syncLabelIncomplete(), conflictOrange};
     return {l10n.syncLabelSynced(), neutral500};

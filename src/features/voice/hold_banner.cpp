@@ -21,12 +21,6 @@ const QColor idleGrey(0x30, 0x30, 0x30);
 const QColor cancellingRed(0xE5, 0x39, 0x35);
 constexpr int iconSize = 20;
 
-bool motionReduced()
-{
-    const ReducedMotion* reduced = motionEnvironment().reducedMotion;
-    return reduced && reduced->isReduced();
-}
-
 QLabel* whiteLabel(QWidget* parent, int pixelSize, bool bold)
 {
     auto* label = new QLabel(parent);

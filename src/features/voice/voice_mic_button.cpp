@@ -16,12 +16,6 @@ namespace {
 
 const QColor recordingRed(0xE5, 0x39, 0x35);
 
-bool motionReduced()
-{
-    const ReducedMotion* reduced = motionEnvironment().reducedMotion;
-    return reduced && reduced->isReduced();
-}
-
 } // namespace
 
 VoiceMicButton::VoiceMicButton(QWidget* parent)

@@ -26,7 +26,6 @@ namespace tavrik::ui {
 
 namespace {
 
-const QColor errorRed(0xE5, 0x39, 0x35);
 constexpr int sideSpace = 20;
 
 QLabel* plainLabel(QWidget* parent, int pixelSize, bool bold = false)
