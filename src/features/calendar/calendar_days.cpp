@@ -13,11 +13,6 @@ int sizeOn(const std::map<QDate, std::vector<T>>& buckets, const QDate& day)
 
 } // namespace
 
-bool isRecurringTemplate(const db::Task& task)
-{
-    return task.isRecurring && (!task.originTaskId || task.originTaskId->isEmpty());
-}
-
 QDate localDay(const QDateTime& instant)
 {
     return instant.toLocalTime().date();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/domain/recurring_template.h"
 
 #include <QDate>
 
@@ -11,7 +12,7 @@
 namespace tavrik::ui {
 
 // A recurring template only makes the instances that carry its id; it is never a task of its own day.
-bool isRecurringTemplate(const db::Task& task);
+using domain::isRecurringTemplate;
 
 // The calendar day an instant falls on in local time.
 QDate localDay(const QDateTime& instant);

@@ -296,7 +296,7 @@ void AppDrawer::retext()
     m_organisation->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(c.accent700.name()));
     m_organisationIcon->setPixmap(
         tintedIcon(QStringLiteral(":/assets/icons/department.svg"), c.accent700, 16, ratio));
-    m_error->setStyleSheet(QStringLiteral("color: #E53935; padding: 6px 20px;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1; padding: 6px 20px;").arg(errorRed.name()));
 }
 
 void AppDrawer::refresh()

@@ -192,9 +192,9 @@ void UpdateBanner::restyle()
     setStyleSheet(QStringLiteral("#updateBanner { background: %1; border-radius: 8px; }"
                                  "QLabel { color: %2; font-size: 11.5px; }"
                                  "#updateTitle { font-size: 13px; font-weight: bold; }"
-                                 "#updateError { color: #E53935; }"
+                                 "#updateError { color: %3; }"
                                  "QPushButton { color: %2; }")
-                      .arg(background.name(), foreground.name()));
+                      .arg(background.name(), foreground.name(), errorRed.name()));
     m_icon->setPixmap(tintedIcon(QStringLiteral(":/assets/icons/new_release.svg"), foreground, iconSize,
                                  devicePixelRatioF()));
     m_later->setIcon(QIcon(
