@@ -1,8 +1,9 @@
 // The main screen frame signed in over 10,000 tasks across 100 lists (TAVRIK_BENCH_TASKS sets another
-// number): switching tabs, opening the drawer, opening each list for the first time from the lists screen
-// and ticking a row of the main list, each timed from the input event until the changed view has painted.
-// Reports the median (p50), the 90th and 95th percentiles and the slowest of the iterations, and the
-// process's resident memory once the window stands.
+// number; TAVRIK_BENCH_BIG_LIST puts nine in ten of them in the main list and spreads the rest over the
+// other lists, as a user's tasks pile up): switching tabs, opening the drawer, opening each list for the
+// first time from the lists screen and ticking a row of the main list, each timed from the input event until
+// the changed view has painted. Reports the median (p50), the 90th and 95th percentiles and the slowest of
+// the iterations, and the process's resident memory once the window stands.
 #include "desktop_fakes.h"
 #include "shell_fixture.h"
 #include "still_brightness.h"
@@ -43,6 +44,7 @@ namespace {
 const int taskCount = qEnvironmentVariableIsSet("TAVRIK_BENCH_TASKS")
                           ? qEnvironmentVariableIntValue("TAVRIK_BENCH_TASKS")
                           : 10000;
+const bool bigMainList = qEnvironmentVariableIsSet("TAVRIK_BENCH_BIG_LIST");
 constexpr int listCount = 100;
 constexpr int iterations = 300;
 
@@ -151,7 +153,8 @@ private:
         db::AppDatabase store(dir.filePath(QStringLiteral("tavrik.db")));
         test::await(store.run([](sql::Connection& db) {
             db.transaction([&db] {
-                // The main list and 99 others, each holding an equal share of the tasks.
+                // The main list and 99 others, each holding an equal share of the tasks or, with a big
+                // main list, the main list nine in ten.
                 db.exec(QStringLiteral(
                             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
                             " INSERT INTO task_lists (id, created_at, updated_at, name, color, is_main,"
@@ -159,14 +162,20 @@ private:
                             " SELECT printf('bench-list-%03d', i), 0, i, printf('List %d', i), '#3563e9',"
                             " i = 0, i + 1, 'work' FROM n")
                             .arg(listCount - 1));
+                const QString listOfTask =
+                    bigMainList
+                        ? QStringLiteral("CASE WHEN i % 10 = 0 THEN printf('bench-list-%03d', 1 + i / 10 "
+                                         "% %1) ELSE 'bench-list-000' END")
+                              .arg(listCount - 1)
+                        : QStringLiteral("printf('bench-list-%03d', i % %1)").arg(listCount);
                 db.exec(QStringLiteral(
                             "WITH RECURSIVE n(i) AS (SELECT 1 WHERE %1 > 0 UNION ALL SELECT i + 1 FROM n "
                             "WHERE i < %1)"
                             " INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)"
-                            " SELECT printf('bench-task-%05d', i), 0, 0, printf('bench-list-%03d', i % %2),"
+                            " SELECT printf('bench-task-%05d', i), 0, 0, %2,"
                             " printf('Task number %d', i), i, '#3563e9' FROM n")
                             .arg(taskCount)
-                            .arg(listCount));
+                            .arg(listOfTask));
                 // One reminder, in 2100, tells when the start has armed them.
                 db.exec(QStringLiteral(
                     "UPDATE tasks SET reminder_at = 4102444800 WHERE id = 'bench-task-00001'"));
@@ -385,6 +394,37 @@ BENCHMARK_REGISTER_F(FrameBench, OpenEachListFromListsScreen)
     ->UseManualTime()
     ->Iterations(listCount - 1)
     ->Unit(benchmark::kMillisecond);
+
+// Opening the main list in the lists screen's detail pane, from the call a card's click makes until its
+// rows have painted: with a big main list, the open of the list that holds most tasks. Each round closes
+// the pane again, so only the first round finds no view of the list standing before it.
+BENCHMARK_DEFINE_F(FrameBench, OpenMainList)(benchmark::State& state)
+{
+    AppShell* shell = window->shell();
+    shell->select(tabs::lists);
+    MasterDetailTab* tab = shell->masterDetailTab(tabs::lists);
+    test::drainEvents();
+    test::waitUntil([&] { return !tab->findChildren<ListCard*>().isEmpty(); });
+    MasterDetailLayout* panes = tab->twoPanes();
+    const QString listId = QStringLiteral("bench-list-000");
+    // The call is made from inside the lists pane, where a card makes it.
+    const QList<ListCard*> cards = tab->findChildren<ListCard*>();
+    if (!panes || cards.isEmpty()) {
+        state.SkipWithError("no list card beside a detail pane");
+        return;
+    }
+    ListCard* card = cards.front();
+    for (auto _ : state) {
+        probe->watchFor(
+            [panes, listId](QWidget* painted) { return paintsRowsOfList(painted, panes, listId); });
+        measureUntilAwaited(state, [card, listId] { openDetail(card, QStringLiteral("list"), listId); });
+        panes->close();
+        probe->watch(tab);
+        probe->waitForPaint();
+    }
+    report(state);
+}
+BENCHMARK_REGISTER_F(FrameBench, OpenMainList)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // From a click on the check box of a row of the main list on the Today tab until that row has painted
 // with its new state, while the rest of the window follows the write; each round undoes the one before.

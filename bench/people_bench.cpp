@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "support/bench_percentiles.h"
 
 namespace {
+
+using tavrik::bench::percentileMs;
 
 using namespace tavrik;
 
@@ -92,13 +95,6 @@ Json overviewAnswer()
         {"projects", projects},
         {"employees", employees},
         {"generated_at", "2026-03-12T09:05:00Z"}};
-}
-
-double percentileMs(std::vector<qint64> nanoseconds, double share)
-{
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    const auto at = std::min(nanoseconds.size() - 1, std::size_t(double(nanoseconds.size()) * share));
-    return double(nanoseconds[at]) / 1e6;
 }
 
 struct Client {

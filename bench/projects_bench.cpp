@@ -15,8 +15,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "support/bench_percentiles.h"
 
 namespace {
+
+using tavrik::bench::percentileMs;
+using tavrik::bench::reportPercentiles;
 
 using namespace tavrik;
 
@@ -68,23 +72,6 @@ BigStore& bigStore()
     return *store;
 }
 
-double percentileMs(std::vector<qint64> nanoseconds, double share)
-{
-    if (nanoseconds.empty())
-        return 0;
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    const auto at = std::min(nanoseconds.size() - 1, std::size_t(double(nanoseconds.size()) * share));
-    return double(nanoseconds[at]) / 1e6;
-}
-
-void report(benchmark::State& state, const char* what, const std::vector<qint64>& times)
-{
-    state.counters["p50_ms"] = percentileMs(times, 0.5);
-    state.counters["p95_ms"] = percentileMs(times, 0.95);
-    std::printf("%s: p50 %.2f ms, p95 %.2f ms (%zu runs)\n", what, percentileMs(times, 0.5),
-                percentileMs(times, 0.95), times.size());
-}
-
 // From building the project page to its first rows painted.
 void BM_OpenProjectPage(benchmark::State& state)
 {
@@ -106,7 +93,7 @@ void BM_OpenProjectPage(benchmark::State& state)
         screen->taskRows()->viewport()->repaint();
         times.push_back(timer.nsecsElapsed());
     }
-    report(state, "project of 2,000 tasks opened to its first rows painted", times);
+    reportPercentiles(state, "project of 2,000 tasks opened to its first rows painted", times);
 }
 BENCHMARK(BM_OpenProjectPage)->Unit(benchmark::kMillisecond)->Iterations(15);
 
@@ -139,7 +126,7 @@ void BM_TickToRepaintedRow(benchmark::State& state)
         rows->viewport()->repaint(rows->visualRect(rows->rowsModel()->index(0)));
         times.push_back(timer.nsecsElapsed());
     }
-    report(state, "tick to repainted row in a project of 2,000 tasks", times);
+    reportPercentiles(state, "tick to repainted row in a project of 2,000 tasks", times);
 }
 BENCHMARK(BM_TickToRepaintedRow)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -163,7 +150,7 @@ void BM_OpenProjectsList(benchmark::State& state)
         screen->cards()->viewport()->repaint();
         times.push_back(timer.nsecsElapsed());
     }
-    report(state, "projects list of 500 opened to its cards painted", times);
+    reportPercentiles(state, "projects list of 500 opened to its cards painted", times);
 }
 BENCHMARK(BM_OpenProjectsList)->Unit(benchmark::kMillisecond)->Iterations(15);
 
@@ -193,7 +180,7 @@ void BM_DragReorderWrite(benchmark::State& state)
     }
     const std::string what =
         "drag reorder of one project by " + std::to_string(places) + " places among 500 written";
-    report(state, what.c_str(), times);
+    reportPercentiles(state, what.c_str(), times);
 }
 BENCHMARK(BM_DragReorderWrite)->Arg(3)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(30);
 

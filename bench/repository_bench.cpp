@@ -2,7 +2,9 @@
 // beside a bare sqlite3 insert of a task row and its mutation on the same kind of file. Argument 0
 // puts the files in the temporary folder (every commit waits for the disk), 1 in /dev/shm (memory),
 // which shows the cost of the code without the disk's flush. The second argument is the number of tasks
-// in the list.
+// in the list. createTask is also timed call for call beside a bare transaction writing a task row and
+// its queued change with the store's settings.
+#include "data/repository/payloads.h"
 #include "data/repository/repository.h"
 #include "platform/uuid.h"
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 using namespace tavrik;
 
@@ -119,8 +122,8 @@ BENCHMARK(BM_CreateTaskCalls)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The floor: what SQLite itself needs per committed task row and mutation on a WAL file with the
-// store's schema, statements prepared once.
+// The floor: what SQLite itself needs per committed task row and its queued change on a WAL file with
+// the store's schema and synchronous FULL, as the store keeps it, statements prepared once.
 class RawStatement {
 public:
     RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
@@ -142,60 +145,126 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
+// A bare file with the store's schema and a list of the given number of tasks.
+class BareStore {
+public:
+    BareStore(const benchmark::State& state, qint64 tasks)
+        : m_dir(folderFor(state))
+    {
+        // The schema comes from the store itself, then the file is reopened bare.
+        const QString path = m_dir.filePath("tavrik.db");
+        {
+            db::AppDatabase schemaOnly(path);
+            schemaOnly.getValue("ord").waitForFinished();
+            schemaOnly.close().waitForFinished();
+        }
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        m_task.emplace(m_db,
+                       "INSERT INTO tasks (id, created_at, updated_at, list_id, title, color, position) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        m_mutation.emplace(m_db, "INSERT INTO pending_mutations (entity, entity_id, op, data, updated_at) "
+                                 "VALUES ('task', ?, 'upsert', ?, ?)");
+        // The queued change as long as a new task's: every field the server is sent.
+        m_payload =
+            dumpJson(repo::taskData(makeTask(QString::fromUtf8(m_listId), 0, QDateTime::currentDateTime())))
+                .toUtf8();
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        for (m_next = 0; m_next < tasks;)
+            insert();
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ~BareStore()
+    {
+        m_task.reset();
+        m_mutation.reset();
+        sqlite3_close(m_db);
+    }
+
+    // One task and its queued change, in a transaction of their own.
+    void commitOne()
+    {
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        insert();
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    void insert()
+    {
+        const QByteArray id = newUuidV4().toUtf8();
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        m_task->text(1, id);
+        m_task->integer(2, now);
+        m_task->integer(3, now);
+        m_task->text(4, m_listId);
+        m_task->text(5, "New task");
+        m_task->text(6, "#3563e9");
+        m_task->integer(7, m_next++);
+        m_task->run();
+        m_mutation->text(1, id);
+        m_mutation->text(2, m_payload);
+        m_mutation->integer(3, now);
+        m_mutation->run();
+    }
+
+    QTemporaryDir m_dir;
+    sqlite3* m_db = nullptr;
+    std::optional<RawStatement> m_task;
+    std::optional<RawStatement> m_mutation;
+    QByteArray m_listId = newUuidV4().toUtf8();
+    QByteArray m_payload;
+    qint64 m_next = 0;
+};
+
 void BM_RawSqliteTaskAndMutation(benchmark::State& state)
 {
-    // The schema comes from the store itself, then the file is reopened bare.
-    QTemporaryDir dir(folderFor(state));
-    const QString path = dir.filePath("tavrik.db");
-    {
-        db::AppDatabase schemaOnly(path);
-        schemaOnly.getValue("ord").waitForFinished();
-        schemaOnly.close().waitForFinished();
+    BareStore bare(state, seededTasks);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < timedCalls; ++i)
+            bare.commitOne();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["calls_per_s"] = timedCalls / seconds;
     }
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    {
-        RawStatement task(db,
-                          "INSERT INTO tasks (id, created_at, updated_at, list_id, title, color, position) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?)");
-        RawStatement mutation(db, "INSERT INTO pending_mutations (entity, entity_id, op, data, updated_at) "
-                                  "VALUES ('task', ?, 'upsert', ?, ?)");
-        const QByteArray listId = newUuidV4().toUtf8();
-        const auto insert = [&](int i) {
-            const QByteArray id = newUuidV4().toUtf8();
-            const qint64 now = QDateTime::currentSecsSinceEpoch();
-            task.text(1, id);
-            task.integer(2, now);
-            task.integer(3, now);
-            task.text(4, listId);
-            task.text(5, "New task");
-            task.text(6, "#3563e9");
-            task.integer(7, i);
-            task.run();
-            mutation.text(1, id);
-            mutation.text(2, R"({"list":"x","title":"New task"})");
-            mutation.integer(3, now);
-            mutation.run();
-        };
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < seededTasks; ++i)
-            insert(i);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-
-        for (auto _ : state) {
-            const auto start = Clock::now();
-            for (int i = 0; i < timedCalls; ++i) {
-                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-                insert(seededTasks + i);
-                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            }
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            state.counters["calls_per_s"] = timedCalls / seconds;
-        }
-    }
-    sqlite3_close(db);
 }
 BENCHMARK(BM_RawSqliteTaskAndMutation)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// createTask and the bare transaction beside it, call for call in turn, so that both see the same disk
+// and the same load: latency of each at p50 and p99, and their ratio.
+void BM_CreateTaskBesideBare(benchmark::State& state)
+{
+    SeededStore seeded(folderFor(state), state.range(1));
+    BareStore bare(state, state.range(1));
+    std::vector<double> store;
+    std::vector<double> floor;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(
+            seeded.repository.createTask(seeded.list.id, QStringLiteral("New task")).result());
+        store.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        start = Clock::now();
+        bare.commitOne();
+        floor.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::sort(store.begin(), store.end());
+    std::sort(floor.begin(), floor.end());
+    const auto at = [](const std::vector<double>& micros, double q) {
+        return micros[size_t(q * double(micros.size() - 1))];
+    };
+    state.counters["store_p50_us"] = at(store, 0.50);
+    state.counters["store_p99_us"] = at(store, 0.99);
+    state.counters["bare_p50_us"] = at(floor, 0.50);
+    state.counters["bare_p99_us"] = at(floor, 0.99);
+    state.counters["ratio_p50"] = at(store, 0.50) / at(floor, 0.50);
+    state.counters["ratio_p99"] = at(store, 0.99) / at(floor, 0.99);
+}
+BENCHMARK(BM_CreateTaskBesideBare)
+    ->Args({0, 10'000})
+    ->Args({0, 100'000})
+    ->Args({1, 10'000})
+    ->Args({1, 100'000})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -13,12 +13,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "support/bench_percentiles.h"
 
 namespace {
 
+using tavrik::bench::percentileMs;
+
 using namespace tavrik;
 
-constexpr int taskCount = 10000;
+// TAVRIK_BENCH_TASKS sets another number of tasks.
+const int taskCount = qEnvironmentVariableIsSet("TAVRIK_BENCH_TASKS")
+                          ? qEnvironmentVariableIntValue("TAVRIK_BENCH_TASKS")
+                          : 10000;
 constexpr int noteCount = 2000;
 
 const QStringList topics{QStringLiteral("budget review"),    QStringLiteral("dentist appointment"),
@@ -26,7 +32,7 @@ const QStringList topics{QStringLiteral("budget review"),    QStringLiteral("den
                          QStringLiteral("flight to Lisbon"), QStringLiteral("تقرير المبيعات"),
                          QStringLiteral("team offsite"),     QStringLiteral("car insurance")};
 
-// One window's container over a store of 10,000 tasks and 2,000 notes, made once for all benchmarks.
+// One window's container over a store of taskCount tasks and 2,000 notes, made once for all benchmarks.
 struct BigStore {
     BigStore()
     {
@@ -73,15 +79,6 @@ BigStore& bigStore()
 {
     static BigStore* store = new BigStore;
     return *store;
-}
-
-double percentileMs(std::vector<qint64> nanoseconds, double share)
-{
-    if (nanoseconds.empty())
-        return 0;
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    const auto at = std::min(nanoseconds.size() - 1, std::size_t(double(nanoseconds.size()) * share));
-    return double(nanoseconds[at]) / 1e6;
 }
 
 // From each keystroke in the search input to the result rows painted, over the whole store.

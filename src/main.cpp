@@ -13,6 +13,7 @@
 #include "features/shell/first_frame_reporter.h"
 #include "features/shell/tavrik_app.h"
 #include "features/updates/app_update_check.h"
+#include "l10n/language.h"
 #include "overlay/overlay_main.h"
 #include "platform/autostart/xdg_autostart.h"
 #include "platform/hotkey/x11_global_hotkeys.h"
@@ -28,6 +29,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace {
 
 // One program per profile: two that write the same store undo each other's acknowledged changes. None
@@ -37,12 +40,24 @@ std::unique_ptr<tavrik::instance::SingleInstance> profileInstance()
     using tavrik::instance::SingleInstance;
     const QString profile = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     try {
-        return std::make_unique<SingleInstance>(tavrik::instance::instanceSocketPath(profile));
+        return std::make_unique<SingleInstance>(tavrik::instance::instanceSocketPath(profile),
+                                                tavrik::instance::instanceLockPath(profile));
     } catch (const tavrik::instance::InstanceError& error) {
         qWarning().noquote() << QString::fromLatin1(SingleInstance::debugPrefix) +
                                     QString::fromUtf8(error.what());
         return nullptr;
     }
+}
+
+// Files named on the command line that are not taken are said where the command was typed; the running
+// window says so too.
+void sayNotSharedOnTerminal(const QStringList& arguments)
+{
+    const std::vector<tavrik::ui::RefusedShare> refused = tavrik::ui::refusedShares(arguments);
+    if (refused.empty())
+        return;
+    const auto l10n = tavrik::lookupAppLocalizations(tavrik::storedLocale(QString()));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(tavrik::ui::notSharedMessage(refused, *l10n)));
 }
 
 } // namespace
@@ -51,10 +66,11 @@ int main(int argc, char** argv)
 {
     // Before any thread starts: every local time Qt makes would otherwise cost a look at the zone file.
     tavrik::sql::LocalZone::pinSystemZone();
-    // The keyring answers slowly and the window waits for the sign-in it holds: asked first, it answers
-    // while the application is still being made.
-    tavrik::api::ApiClient::readKeyringTokensAhead();
     QApplication app(argc, argv);
+    // The keyring answers slowly and the window waits for the sign-in it holds: asked first, it answers
+    // while the application is still being made. Not before the application: the keyring's thread would
+    // start its event loop without one.
+    tavrik::api::ApiClient::readKeyringTokensAhead();
     QApplication::setOrganizationName(QStringLiteral("Tavrik"));
     QApplication::setApplicationName(QStringLiteral("Tavrik"));
     QApplication::setDesktopFileName(QString::fromUtf8(tavrik::build::notifyAppId));
@@ -68,6 +84,7 @@ int main(int argc, char** argv)
     }
 
     const QStringList startArguments = QApplication::arguments().mid(1);
+    sayNotSharedOnTerminal(startArguments);
     const auto instance = profileInstance();
     try {
         using Claim = tavrik::instance::SingleInstance::Claim;
@@ -100,7 +117,9 @@ int main(int argc, char** argv)
     };
     std::unique_ptr<tavrik::ui::TavrikApp> root;
     // Content shared by "Open with" or "--text" opens the share screen, when signed in.
-    const tavrik::ui::ShareIntentListener shareListener(tavrik::ui::openShareScreen(providers));
+    const tavrik::ui::ShareIntentListener shareListener(
+        tavrik::ui::openShareScreen(providers),
+        tavrik::ui::sayNotShared(providers, [&root]() -> QWidget* { return root.get(); }));
     const bool reportFirstFrame =
         qEnvironmentVariableIsSet(tavrik::ui::FirstFrameReporter::environmentVariable);
 

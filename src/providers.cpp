@@ -4,6 +4,7 @@
 #include "core/routing/router.h"
 #include "core/window_bus.h"
 #include "data/audio/audio_duration.h"
+#include "data/db/store_change_watcher.h"
 #include "data/domain/settings_actions.h"
 #include "data/media/private_files.h"
 #include "data/sync/kept_changes.h"
@@ -20,6 +21,8 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+
+#include <utility>
 
 namespace tavrik {
 
@@ -67,10 +70,15 @@ Providers::Providers(ProviderOverrides overrides)
     })
     , databaseProvider(
           [this] {
-              return m_overrides.openDatabase ? m_overrides.openDatabase()
-                                              : db::AppDatabase::openConnection();
+              auto database =
+                  m_overrides.openDatabase ? m_overrides.openDatabase() : db::AppDatabase::openConnection();
+              followOtherWriters(*database);
+              return database;
           },
-          [](db::AppDatabase& database) { database.close().waitForFinished(); })
+          [this](db::AppDatabase& database) {
+              m_storeWatcher.reset();
+              database.close().waitForFinished();
+          })
     , repositoryProvider(
           [this] { return std::make_unique<repo::Repository>(databaseProvider.read(), *m_clock); })
     , remindersProvider([this] {
@@ -97,9 +105,13 @@ Providers::Providers(ProviderOverrides overrides)
     , appLifecycleProvider(
           [this] {
               auto lifecycle = std::make_unique<ui::AppLifecycle>(lifecycleServices());
-              if (qGuiApp)
+              if (qGuiApp) {
                   connect(qGuiApp, &QGuiApplication::applicationStateChanged, lifecycle.get(),
                           &ui::AppLifecycle::didChangeAppLifecycleState);
+                  // Made after a sign-in, the application is active already: the next return to it is a
+                  // resume, not the start.
+                  lifecycle->didChangeAppLifecycleState(qGuiApp->applicationState());
+              }
               return lifecycle;
           },
           [](ui::AppLifecycle& lifecycle) {
@@ -233,7 +245,7 @@ Providers::Providers(ProviderOverrides overrides)
                     .timers = m_timers})
     , m_writeThenSync([this]() -> repo::Repository& { return writableRepository(); },
                       [this] { syncServiceProvider.read().schedule(); }, [this] { broadcastRefresh(); }, this)
-    , m_windowId(ui::WindowBus::instance().registerWindow(
+    , m_windowId(windowBus().registerWindow(
           [this](const QString& message, const QVariant& argument) { onWindowMessage(message, argument); }))
 {
     connect(&loggedInProvider, &ui::ProviderNotifier::changed, this, [this] {
@@ -255,7 +267,8 @@ Providers::Providers(ProviderOverrides overrides)
 
 Providers::~Providers()
 {
-    ui::WindowBus::instance().unregisterWindow(m_windowId);
+    windowBus().unregisterWindow(m_windowId);
+    waitForTheStoreThread();
     appLifecycleProvider.dispose();
     syncServiceProvider.dispose();
     remindersProvider.dispose();
@@ -264,20 +277,34 @@ Providers::~Providers()
     databaseProvider.dispose();
 }
 
+void Providers::waitForTheStoreThread()
+{
+    if (!databaseProvider.isMade())
+        return;
+    // A job the store's thread finishes hands its next step to a service or query by posting to it; a
+    // post that meets one while it is being destroyed reaches freed memory. Once the thread is idle, every
+    // such step is posted already and goes with the object it was posted to.
+    try {
+        databaseProvider.read().run([](sql::Connection&) {}).waitForFinished();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "store: cannot wait for its thread:" << error.what();
+    }
+}
+
 void Providers::broadcastRefresh()
 {
-    ui::WindowBus::instance().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::refresh));
+    windowBus().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::refresh));
 }
 
 void Providers::closeAllStickies()
 {
-    ui::WindowBus::instance().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::sessionLost));
+    windowBus().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::sessionLost));
 }
 
 void Providers::requestShowMain(const std::optional<QString>& route)
 {
-    ui::WindowBus::instance().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::showMain),
-                                        route ? QVariant(*route) : QVariant());
+    windowBus().broadcast(m_windowId, QString::fromLatin1(ui::WindowBus::showMain),
+                          route ? QVariant(*route) : QVariant());
 }
 
 int Providers::setWindowMessageHandler(std::function<void(const QString&, const QVariant&)> handler)
@@ -288,15 +315,66 @@ int Providers::setWindowMessageHandler(std::function<void(const QString&, const 
 
 void Providers::onWindowMessage(const QString& message, const QVariant& argument)
 {
-    // Another window wrote to the file: every live query here reads again, and the change goes to the
-    // server soon.
-    if (message == QLatin1String(ui::WindowBus::refresh) && databaseProvider.isMade()) {
-        databaseProvider.read().notifyChanged();
-        if (!m_overrides.stickyWindow)
-            syncServiceProvider.read().schedule();
-    }
+    if (message == QLatin1String(ui::WindowBus::refresh) && databaseProvider.isMade())
+        rereadAfterRefresh();
     if (m_windowMessageHandler)
         m_windowMessageHandler(message, argument);
+}
+
+ui::WindowBus& Providers::windowBus() const
+{
+    return m_overrides.windowBus ? *m_overrides.windowBus : ui::WindowBus::instance();
+}
+
+void Providers::followOtherWriters(db::AppDatabase& database)
+{
+    if (database.filePath().isEmpty())
+        return;
+    // Told at the next turn of the event loop: the look is cheap, and no window waits for a pause.
+    m_storeWatcher = std::make_unique<db::StoreChangeWatcher>(database.filePath());
+    connect(m_storeWatcher.get(), &db::StoreChangeWatcher::changed, this, [this, &database] {
+        database.changedElsewhere()
+            .then(this,
+                  [this](bool changed) {
+                      if (!changed || !databaseProvider.isMade())
+                          return;
+                      m_readAheadOfRefresh = true;
+                      rereadStore();
+                  })
+            .onFailed(this, [](const std::exception& error) {
+                qDebug().noquote() << "store: cannot tell other writers:" << error.what();
+            });
+    });
+}
+
+void Providers::rereadAfterRefresh()
+{
+    sendOthersChangesSoon();
+    // The look also keeps the watcher from reading the announced write a second time.
+    databaseProvider.read()
+        .changedElsewhere()
+        .then(this,
+              [this](bool changed) {
+                  const bool readAlready = std::exchange(m_readAheadOfRefresh, false) && !changed;
+                  if (!readAlready && databaseProvider.isMade())
+                      databaseProvider.read().notifyChanged();
+              })
+        .onFailed(this, [this](const std::exception&) {
+            if (databaseProvider.isMade())
+                databaseProvider.read().notifyChanged();
+        });
+}
+
+void Providers::rereadStore()
+{
+    databaseProvider.read().notifyChanged();
+    sendOthersChangesSoon();
+}
+
+void Providers::sendOthersChangesSoon()
+{
+    if (!m_overrides.stickyWindow)
+        syncServiceProvider.read().schedule();
 }
 
 QString Providers::mediaFolder() const
@@ -308,9 +386,13 @@ std::unique_ptr<ui::VoiceRecorder> Providers::makeVoiceRecorder(QObject* parent)
 {
     auto recorder =
         m_overrides.makeAudioRecorder ? m_overrides.makeAudioRecorder() : voice::makeSystemAudioRecorder();
-    const QString folder =
-        m_overrides.recordingsFolder.isEmpty() ? ui::voiceRecordingsFolder() : m_overrides.recordingsFolder;
-    return std::make_unique<ui::VoiceRecorder>(std::move(recorder), *m_clock, folder, parent);
+    return std::make_unique<ui::VoiceRecorder>(std::move(recorder), *m_clock, recordingsFolder(), parent);
+}
+
+QString Providers::recordingsFolder() const
+{
+    return m_overrides.recordingsFolder.isEmpty() ? ui::voiceRecordingsFolder()
+                                                  : m_overrides.recordingsFolder;
 }
 
 std::unique_ptr<ui::DeviceStt> Providers::makeDeviceStt(QObject* parent) const
@@ -342,12 +424,21 @@ void Providers::installSyncCallbacks(sync::SyncService& service)
     };
     service.broadcastRefresh = [this] { broadcastRefresh(); };
     service.ownsStore = [this] { return m_accountOpen; };
+    service.syncedElsewhere = m_overrides.syncedElsewhere;
     // Recordings made offline go up after every successful sync; their tasks then need one more.
     service.onSynced = [this, &service] {
         return pendingUploadsProvider.read().flush().then(&service, [&service](int uploaded) {
             if (uploaded > 0)
                 service.schedule(sync::SyncService::followUpDelay);
         });
+    };
+    // What a flush left queued failed to upload: the sync must not read "Synced" while it waits.
+    service.countQueuedRecordings = [this] {
+        return databaseProvider.read()
+            .getValue(QString::fromLatin1(media::PendingUploads::storageKey))
+            .then([](const std::optional<QString>& queue) {
+                return int(media::parsePendingUploads(queue).size());
+            });
     };
 }
 

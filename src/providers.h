@@ -28,6 +28,14 @@
 
 #include <QObject>
 
+namespace tavrik::db {
+class StoreChangeWatcher;
+}
+
+namespace tavrik::ui {
+class WindowBus;
+}
+
 namespace tavrik {
 
 // What a container is made with; every empty field takes the real service.
@@ -56,6 +64,11 @@ struct ProviderOverrides {
     // A sticky note's container: another window's "refresh" re-reads the store but starts no sync, so
     // that two windows never answer each other's syncs.
     bool stickyWindow = false;
+    // Whether another program syncs the profile at the moment: the floating bubble beside a running main
+    // window starts no sync of its own, since both would count on the one sync number in the store.
+    std::function<bool()> syncedElsewhere;
+    // The messages between the windows of this program; the program's one bus when not given.
+    ui::WindowBus* windowBus = nullptr;
 };
 
 // The composition root of one window: every shared service made on first read and kept for the
@@ -195,7 +208,13 @@ public:
     QString mediaFolder() const;
     // A new microphone recorder and a new dictation for a voice view, which owns them.
     std::unique_ptr<ui::VoiceRecorder> makeVoiceRecorder(QObject* parent = nullptr) const;
+    // Where this container's recordings wait for their upload.
+    QString recordingsFolder() const;
     std::unique_ptr<ui::DeviceStt> makeDeviceStt(QObject* parent = nullptr) const;
+
+    // Returns once the store's thread has finished every job posted so far: before objects that take the
+    // next steps of its jobs are destroyed.
+    void waitForTheStoreThread();
 
 signals:
     void pendingEditsDue();
@@ -205,6 +224,17 @@ private:
     std::unique_ptr<ui::AudioPlayer> makeAudioPlayer() const;
     void installSyncCallbacks(sync::SyncService& service);
     void onWindowMessage(const QString& message, const QVariant& argument);
+    ui::WindowBus& windowBus() const;
+    // Every window of every program on the profile sees the others' writes: the store file is watched, and
+    // its connection tells whether someone else committed.
+    void followOtherWriters(db::AppDatabase& database);
+    // Another window or program wrote to the file: every live query here reads again, and the change goes
+    // to the server soon.
+    void rereadStore();
+    // Another window of this program wrote: read again, unless the watcher has read that write already.
+    void rereadAfterRefresh();
+    // Only a main window sends what other windows and programs wrote.
+    void sendOthersChangesSoon();
     void onSessionLost();
     // The server data fetched for an account: gone at its end, and again at the next sign-in, so that
     // nothing read in between is taken for the new account's.
@@ -230,6 +260,9 @@ private:
     ui::WriteThenSync m_writeThenSync;
     std::function<void(const QString&, const QVariant&)> m_windowMessageHandler;
     int m_windowId;
+    std::unique_ptr<db::StoreChangeWatcher> m_storeWatcher;
+    // The watcher read a change that no window's "refresh" has announced yet.
+    bool m_readAheadOfRefresh = false;
 };
 
 // The interface texts in the window's current language.

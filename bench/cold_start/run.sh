@@ -7,7 +7,9 @@
 #   bench/cold_start/run.sh [runs] [tasks]   (default 9 runs of 10,000 tasks; the build in build/ is
 #                                              used, or made; TAVRIK_BENCH_APP names another binary;
 #                                              TAVRIK_BENCH_BASELINE names one to time beside it,
-#                                              interleaved, over the same store)
+#                                              interleaved, over the same store;
+#                                              TAVRIK_BENCH_BIG_LIST puts nine in ten tasks in the
+#                                              main list instead of an equal share in each list)
 set -euo pipefail
 repo_root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$repo_root/scripts/env.sh"
@@ -53,7 +55,7 @@ first_frame_ms() {
 }
 
 # The first start, signed out at the sign-in screen, creates the store; then a stored sign-in and
-# the tasks across the main list and 99 other lists of the work space, onboarding done as an earlier run
+# the tasks across the main list and 99 other lists (or nine in ten in the main list) of the work space, onboarding done as an earlier run
 # would have left it: the home screen shows.
 # The whole answer is read: a reader that stops at the first match could end the program with a broken pipe.
 report_first_frame "$app" | grep '^first-frame-epoch-ns' >/dev/null || { echo "no first frame signed out" >&2; exit 1; }
@@ -62,13 +64,18 @@ for key in access refresh; do
 done
 store="$XDG_DATA_HOME/Tavrik/Tavrik/tavrik.db"
 [ -f "$store" ] || { echo "no store at $store" >&2; exit 1; }
+if [ -n "${TAVRIK_BENCH_BIG_LIST:-}" ]; then
+    list_of_task="CASE WHEN i % 10 = 0 THEN printf('bench-list-%03d', 1 + i / 10 % 99) ELSE 'bench-list-000' END"
+else
+    list_of_task="printf('bench-list-%03d', i % 100)"
+fi
 sqlite3 "$store" <<SQL
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)
 INSERT INTO task_lists (id, created_at, updated_at, name, color, is_main, position, space)
 SELECT printf('bench-list-%03d', i), 0, i, printf('List %d', i), '#3563e9', i = 0, i + 1, 'work' FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $tasks)
 INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)
-SELECT printf('bench-task-%05d', i), 0, 0, printf('bench-list-%03d', i % 100), printf('Task number %d', i), i,
+SELECT printf('bench-task-%05d', i), 0, 0, $list_of_task, printf('Task number %d', i), i,
        '#3563e9' FROM n;
 INSERT INTO key_values (key, value) VALUES ('onboarded', '1');
 SQL

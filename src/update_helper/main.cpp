@@ -1,11 +1,14 @@
-// Replaces the program folder with an unpacked update once the program has ended, then starts the
-// program again. Started by the program itself from the update's work folder:
-//   tavrik-update-helper <program's process id> <new folder> <program folder> <program file>
+// Installs an unpacked update over the program folder once the program has ended, then starts the
+// program again: the new one, or the old one kept as it was, told why the update failed. Started by
+// the program itself from the update's private work folder, which it removes when done:
+//   tavrik-update-helper <program's process id> <new folder> <program folder> <program file> <work folder>
 
 #include "data/update/folder_copy.h"
+#include "data/update/update_failure.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QThread>
 
@@ -22,14 +25,29 @@ bool isRunning(pid_t pid)
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
+bool startProgram(const QString& program, const QString& folder, const QString& failure)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(folder);
+    if (!failure.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(tavrik::update::updateFailureVariable), failure);
+        process.setProcessEnvironment(environment);
+    }
+    return process.startDetached();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A file-size limit then fails the write, which is undone, instead of ending the helper mid-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() != 5) {
-        std::fputs("usage: tavrik-update-helper PID NEW_FOLDER PROGRAM_FOLDER PROGRAM\n", stderr);
+    if (arguments.size() != 6) {
+        std::fputs("usage: tavrik-update-helper PID NEW_FOLDER PROGRAM_FOLDER PROGRAM WORK_FOLDER\n", stderr);
         return 2;
     }
     bool ok = false;
@@ -43,11 +61,13 @@ int main(int argc, char** argv)
             return 1;
         QThread::msleep(100);
     }
+    QString failure;
     try {
         tavrik::update::copyFolderOver(arguments[2], arguments[3]);
     } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
         std::fprintf(stderr, "%s\n", error.what());
-        return 1;
     }
-    return QProcess::startDetached(arguments[4], {}, arguments[3]) ? 0 : 1;
+    QDir(arguments[5]).removeRecursively();
+    return startProgram(arguments[4], arguments[3], failure) && failure.isEmpty() ? 0 : 1;
 }

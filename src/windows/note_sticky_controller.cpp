@@ -33,7 +33,10 @@ void NoteStickyController::onNote()
         m_text = note->body;
         m_loaded = true;
         emit textReplaced();
-    } else if (note && m_last && note->body != m_last->body && note->body != m_text) {
+    } else if (note && m_last && note->body != m_last->body && note->body != m_text &&
+               m_writesInFlight == 0 && !m_ownBodies.contains(qHash(note->body))) {
+        // A body this window wrote, or one read before its own write landed, is an echo and not a change
+        // made elsewhere: taking it would put older text back under the user's typing.
         m_text = note->body;
         emit textReplaced();
     }
@@ -54,10 +57,18 @@ void NoteStickyController::flush()
     if (!m_last || m_text == m_last->body)
         return;
     m_last = m_last->copyWith({.body = m_text});
-    m_providers.write([note = *m_last](repo::Repository& repository) { return repository.updateNote(note); })
-        .onFailed([](const std::exception&) {
-            // Not waited for: a failed save shows nowhere, and the next keystroke tries again.
-        });
+    if (m_ownBodies.size() >= maxOwnBodies)
+        m_ownBodies.clear();
+    m_ownBodies.insert(qHash(m_text));
+    ++m_writesInFlight;
+    // Not waited for: a failed save shows nowhere, and the next keystroke tries again. The count goes
+    // down only while this controller is there; at disposal nothing reads it any more.
+    m_providers
+        .write([note = *m_last](repo::Repository& repository) {
+            return repository.updateNote(note, {.body = note.body});
+        })
+        .then(this, [this] { --m_writesInFlight; })
+        .onFailed(this, [this](const std::exception&) { --m_writesInFlight; });
 }
 
 void NoteStickyController::setColor(const QString& hex)
@@ -65,7 +76,10 @@ void NoteStickyController::setColor(const QString& hex)
     if (!m_last)
         return;
     m_last = m_last->copyWith({.color = hex});
-    m_providers.write([note = *m_last](repo::Repository& repository) { return repository.updateNote(note); })
+    m_providers
+        .write([note = *m_last](repo::Repository& repository) {
+            return repository.updateNote(note, {.color = note.color});
+        })
         .onFailed([](const std::exception&) {});
 }
 

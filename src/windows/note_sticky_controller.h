@@ -4,6 +4,7 @@
 #include "platform/timers.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ class NoteStickyController final : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds saveDelay{600};
+    static constexpr qsizetype maxOwnBodies = 32;
 
     NoteStickyController(Providers& providers, QString noteId, QObject* parent = nullptr);
     // Saves what the last keystrokes left unsaved.
@@ -52,6 +54,9 @@ private:
     std::unique_ptr<Timer> m_debounce;
     std::optional<db::Note> m_last;
     QString m_text;
+    // Bodies this window wrote and the saves not yet done, so that late echoes never replace the text.
+    QSet<size_t> m_ownBodies;
+    int m_writesInFlight = 0;
     bool m_loaded = false;
 };
 

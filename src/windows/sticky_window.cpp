@@ -6,6 +6,7 @@
 #include "features/motion/today_celebration.h"
 #include "features/settings/sticky_pin_setting.h"
 #include "providers.h"
+#include "windows/edge_resizer.h"
 #include "windows/list_sticky.h"
 #include "windows/note_sticky.h"
 #include "windows/sticky_bar.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -51,9 +53,10 @@ StickyWindow::StickyWindow(StickyArgs args, std::unique_ptr<Providers> providers
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_providers(std::move(providers))
     , m_args(std::move(args))
+    , m_grip(new QSizeGrip(this))
     , m_bar(new StickyBar({.openApp = [this] { m_providers->requestShowMain(); },
                            .togglePin = [this] { togglePin(); },
-                           .close = [this] { close(); }},
+                           .close = [this] { dismiss(); }},
                           this))
     , m_content(contentFor(*m_providers, m_args, *m_bar, this))
     , m_celebration(new ui::TodayCelebration(*m_providers, m_content, false, this))
@@ -71,6 +74,9 @@ StickyWindow::StickyWindow(StickyArgs args, std::unique_ptr<Providers> providers
     column->addWidget(m_celebration, 1);
     setMinimumSize(smallestSize);
     resize(defaultSize);
+    // Without a frame the window system offers no edges to resize by.
+    new EdgeResizer(*this);
+    m_grip->raise();
 
     m_providers->setWindowMessageHandler(
         [this](const QString& message, const QVariant&) { onWindowMessage(message); });
@@ -167,7 +173,7 @@ void StickyWindow::onWindowMessage(const QString& message)
                 qDebug().noquote() << QStringLiteral("sticky refresh: ") + QString::fromUtf8(error.what());
             });
     } else if (message == QLatin1String(ui::WindowBus::sessionLost)) {
-        close();
+        dismiss();
     }
 }
 
@@ -180,7 +186,15 @@ void StickyWindow::moveEvent(QMoveEvent* event)
 void StickyWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeGrip();
     scheduleSaveBounds();
+}
+
+void StickyWindow::placeGrip()
+{
+    const QSize grip = m_grip->sizeHint();
+    const int x = layoutDirection() == Qt::RightToLeft ? 0 : width() - grip.width();
+    m_grip->setGeometry(QRect(QPoint(x, height() - grip.height()), grip));
 }
 
 void StickyWindow::scheduleSaveBounds()
@@ -201,11 +215,22 @@ void StickyWindow::saveBounds()
         });
 }
 
+void StickyWindow::dismiss()
+{
+    m_dismissed = true;
+    close();
+}
+
 void StickyWindow::closeEvent(QCloseEvent* event)
 {
-    // Not waited for: the store closes only after it, and a window the user closed is not reopened.
-    m_providers->databaseProvider.read().removeOpenSticky(m_args.key()).onFailed([](const std::exception&) {
-    });
+    // The window system's close comes from the user too; the application's quit closes every window
+    // without a spontaneous event, and those stickies reopen at the next start.
+    if (m_dismissed || event->spontaneous()) {
+        // Not waited for: the store closes only after it.
+        m_providers->databaseProvider.read()
+            .removeOpenSticky(m_args.key())
+            .onFailed([](const std::exception&) {});
+    }
     event->accept();
 }
 
@@ -214,6 +239,8 @@ void StickyWindow::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         restyle();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeGrip();
 }
 
 void StickyWindow::restyle()

@@ -4,6 +4,7 @@
 #include "windows/sticky_args.h"
 
 #include <QFuture>
+#include <QSizeGrip>
 #include <QWidget>
 
 #include <chrono>
@@ -23,7 +24,8 @@ class StickyBar;
 
 // A sticky note: a frameless top-level window with a container of services of its own (its own store
 // connection, server client and sync service), kept on top while pinned. It remembers its place and
-// size, leaves "open_stickies" when the user closes it, and closes itself when the session is lost.
+// size, leaves "open_stickies" when the user closes it or the session is lost, and stays listed when the
+// application quits.
 class StickyWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -47,9 +49,13 @@ public:
     QWidget* content() const { return m_content; }
     // What wraps the content: confetti, without a message, when a list's day is done.
     ui::TodayCelebration* celebration() const { return m_celebration; }
+    // The grip in the bottom corner at the end of the text, for those who do not aim at an edge.
+    QSizeGrip* sizeGrip() const { return m_grip; }
     bool pinned() const { return m_pinned; }
     bool isOpened() const { return m_opened; }
     void togglePin();
+    // Closes the window for good: it leaves "open_stickies" and is not reopened at the next start.
+    void dismiss();
 
     static QString boundsKey(const StickyArgs& args);
 
@@ -68,10 +74,14 @@ private:
     void retitle();
     // The page takes the palette's surface colour, again after every change of palette.
     void restyle();
+    void placeGrip();
 
     // Declared first: the content and the timers go before the services they use.
     std::unique_ptr<Providers> m_providers;
     StickyArgs m_args;
+    // Made before the content: making the content may change the application's direction, which
+    // places the grip again.
+    QSizeGrip* m_grip;
     StickyBar* m_bar;
     QWidget* m_content;
     ui::TodayCelebration* m_celebration;
@@ -79,6 +89,7 @@ private:
     std::unique_ptr<Timer> m_pinAgain;
     bool m_pinned = true;
     bool m_opened = false;
+    bool m_dismissed = false;
     QColor m_surface;
 };
 

@@ -58,13 +58,18 @@ QFuture<void> StickyWindowManager::openSticky(const QString& kind, const std::op
         return QtFuture::makeExceptionalFuture(std::current_exception());
     }
     m_windows.emplace_back(window);
-    // Shows itself once set up; its own failures leave it hidden and end only its set-up.
-    window->open().onFailed(window, [window](const std::exception& error) {
-        qDebug().noquote() << "sticky note not opened:" << error.what();
-        window->deleteLater();
-    });
     emit windowOpened(window);
-    return m_mainDatabase().addOpenSticky(args.key());
+    // Listed only once it is set up and shown: one that fails is neither kept nor reopened at the next
+    // start.
+    return window->open()
+        .then(this, [this, key = args.key()] { return m_mainDatabase().addOpenSticky(key); })
+        .unwrap()
+        .onFailed(this, [window = QPointer<StickyWindow>(window)](const std::exception& error) {
+            qDebug().noquote() << "sticky note not opened:" << error.what();
+            if (window && !window->isOpened())
+                window->deleteLater();
+            throw;
+        });
 }
 
 QFuture<void> StickyWindowManager::restoreStickies()
@@ -80,7 +85,9 @@ QFuture<void> StickyWindowManager::openEach(QStringList keys)
     if (keys.isEmpty())
         return QtFuture::makeReadyFuture();
     const StickyArgs args = StickyArgs::fromKey(keys.takeFirst());
+    // One sticky that cannot be set up keeps none of the others from reopening.
     return openSticky(args.kind, args.id)
+        .onFailed(this, [](const std::exception&) {})
         .then(this, [this, keys = std::move(keys)] { return openEach(keys); })
         .unwrap();
 }

@@ -1,5 +1,6 @@
 #include "../windows/sticky_overrides.h"
 #include "fake_floating_window.h"
+#include "hang_guard.h"
 #include "shown_text.h"
 #include "still_brightness.h"
 
@@ -268,11 +269,15 @@ TEST_F(OverlayAppTest, SyncedTitlesShowAsPlainTextAndAMegabyteOneDoesNotHoldTheP
     OverlayPanel* panel = panelWithRows(2);
     ASSERT_NE(panel, nullptr);
     QTest::qWait(1);
-    EXPECT_LT(shown.elapsed(), 1000);
+    EXPECT_LT(shown.elapsed(), test::hangGuardMs);
     ui::BidiText* title = panel->rows().front()->title();
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(title->text(), test::hostileName);
-    EXPECT_TRUE(panel->rows().back()->title()->text().endsWith(u'…'));
+    // Two lines of no more characters than pixels of width: the megabyte is cut before it is laid out.
+    const ui::BidiText* cut = panel->rows().back()->title();
+    EXPECT_TRUE(cut->text().endsWith(u'…'));
+    EXPECT_GT(cut->width(), 0);
+    EXPECT_LE(cut->text().size(), 2 * cut->width() + 2);
 }
 
 TEST_F(OverlayAppTest, ATaskAddedInThePanelIsDatedTodayAndABlankOneAddsNothing)

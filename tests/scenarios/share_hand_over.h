@@ -33,7 +33,8 @@ inline void shareAnImageThroughASecondStart(Providers& providers, const QTempora
     QTemporaryDir runtime;
     QTemporaryDir profile;
     const QString socket = instance::instanceSocketPath(profile.path(), runtime.path());
-    instance::SingleInstance running(socket);
+    const QString lock = instance::instanceLockPath(profile.path());
+    instance::SingleInstance running(socket, lock);
     ASSERT_EQ(running.claim({}), Claim::running);
     const ShareIntentListener listener(openShareScreen(providers));
     QObject::connect(&running, &instance::SingleInstance::argumentsReceived, &running,
@@ -44,8 +45,8 @@ inline void shareAnImageThroughASecondStart(Providers& providers, const QTempora
     photo.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"));
     photo.close();
     const QStringList handed = handOverArguments({QStringLiteral("whiteboard.png")}, QDir(pictures.path()));
-    const QFuture<Claim> later = QtConcurrent::run([socket, handed] {
-        instance::SingleInstance second(socket);
+    const QFuture<Claim> later = QtConcurrent::run([socket, lock, handed] {
+        instance::SingleInstance second(socket, lock);
         return second.claim(handed);
     });
     ASSERT_TRUE(test::waitUntil([&] { return later.isFinished(); }, 10000));

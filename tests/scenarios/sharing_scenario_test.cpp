@@ -1,16 +1,23 @@
 #include "scenario_fixture.h"
 
+#include "data/repository/write_access.h"
+#include "features/home/assigned_to_me_card.h"
 #include "features/lists/list_menu_entries.h"
 #include "features/lists/list_screen.h"
+#include "features/project_tasks/project_task_editor.h"
 #include "features/project_tasks/project_task_rows.h"
+#include "features/projects/project_cards.h"
 #include "features/projects/project_screen.h"
+#include "features/projects/projects_screen.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/section_bar.h"
 #include "features/sharing/activity_sheet.h"
 #include "features/sharing/share_controller.h"
 #include "features/sharing/share_dialog.h"
+#include "features/sharing/shared_chip.h"
 #include "features/tasks/task_list_view.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -37,7 +44,9 @@ public:
         const httplib::Headers headers{{"Authorization", "Bearer " + m_token}};
         const std::string url = std::string(api::ApiClient::basePath) + path;
         const auto answer = method == "GET" ? m_client.Get(url, headers)
-                                            : m_client.Post(url, headers, body.dump(), "application/json");
+                            : method == "PATCH"
+                                ? m_client.Patch(url, headers, body.dump(), "application/json")
+                                : m_client.Post(url, headers, body.dump(), "application/json");
         if (!answer || answer->status >= 300)
             throw std::runtime_error(method + " " + path + " failed");
         return answer->body.empty() ? Json() : Json::parse(answer->body);
@@ -295,6 +304,137 @@ TEST_F(SharingScenarioTest, AProjectSharedWithASecondAccountGetsItsTaskAndBecome
         [&] { return idle(dialog) && dialog->controller().shares()->front()["role"] == "viewer"; }));
     EXPECT_EQ(bob.sharedRole(project.id, "project"), "viewer");
     ASSERT_TRUE(click(dialog->closeButton()));
+}
+
+TEST_F(SharingScenarioTest, AViewerSeesWhoseTheProjectIsAndCanQueueNoChangeToIt)
+{
+    startAsMain();
+    root->resize(1100, 800);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    const std::optional<QString> me = stored("my_user_id");
+    ASSERT_TRUE(me);
+    OtherClient olga(server, "olga@example.org", "Olga");
+    const QString projectId = QStringLiteral("olga-project");
+    const QString taskId = QStringLiteral("olga-project-task");
+    olga.call("POST", "/sync/",
+              {{"mutations", Json::array({{{"entity", "project"},
+                                           {"id", projectId.toStdString()},
+                                           {"op", "upsert"},
+                                           {"data",
+                                            {{"name", "Launch"},
+                                             {"start_date", "2026-03-01"},
+                                             {"status", "ongoing"},
+                                             {"color", "#3563e9"},
+                                             {"space", "work"}}},
+                                           {"updated_at", "2026-03-02T09:00:00.000Z"}},
+                                          {{"entity", "projecttask"},
+                                           {"id", taskId.toStdString()},
+                                           {"op", "upsert"},
+                                           {"data",
+                                            {{"project", projectId.toStdString()},
+                                             {"title", "Print flyers"},
+                                             {"assignee_ids", "[" + me->toStdString() + "]"}}},
+                                           {"updated_at", "2026-03-02T09:00:00.000Z"}}})}});
+    const Json share =
+        olga.call("POST", "/shares/",
+                  {{"project", projectId.toStdString()}, {"email", "ana@example.org"}, {"role", "editor"}});
+    const QString shareId = QString::fromStdString(share["id"].get<std::string>());
+    test::await(providers->apiClientProvider.read().respondInvitation(shareId, true));
+
+    const auto storedProject = [&] {
+        return test::await(providers->databaseProvider.read().run(
+            [&](sql::Connection& c) { return sql::selectById<db::ProjectsTable>(c, projectId); }));
+    };
+    const auto pending = [&] {
+        return test::await(providers->databaseProvider.read().run(
+            [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c, QString()); }));
+    };
+    const auto syncUntil = [&](const std::function<bool()>& done) {
+        return test::waitUntil([&] {
+            if (done())
+                return true;
+            if (syncState() != sync::SyncState::syncing)
+                providers->syncServiceProvider.read().sync();
+            return false;
+        });
+    };
+    ASSERT_TRUE(syncUntil([&] {
+        const auto project = storedProject();
+        return project && project->sharedRole == u"editor";
+    }));
+    // While still an editor the task was put on Today; the reference is the user's own and reaches the
+    // server.
+    const std::optional<db::ProjectTask> task = test::await(providers->databaseProvider.read().run(
+        [&](sql::Connection& c) { return sql::selectById<db::ProjectTasksTable>(c, taskId); }));
+    ASSERT_TRUE(task);
+    const db::Task reference =
+        test::await(providers->write([&](repo::Repository& r) { return r.putProjectTaskOnToday(*task); }));
+    ASSERT_TRUE(syncUntil([&] { return pending().empty(); }));
+
+    olga.call("PATCH", "/shares/" + shareId.toStdString() + "/", {{"role", "viewer"}});
+    ASSERT_TRUE(syncUntil([&] {
+        const auto project = storedProject();
+        return project && project->sharedRole == u"viewer";
+    }));
+    const AppLocalizationsEn en;
+    const QString chipText = en.homeSharedBy(QStringLiteral("Olga"), en.homeRoleViewer());
+
+    // The card in the projects list says whose the project is.
+    router().push(QStringLiteral("/projects"));
+    ProjectsScreen* projects = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (projects = shownWidget<ProjectsScreen>()) && projects->controller().shown().size() == 1u;
+    }));
+    const ProjectCardParts card = projects->cards()->partsOf(0);
+    ASSERT_FALSE(card.sharedChip.isEmpty());
+    EXPECT_EQ(SharedChip::textWithin(projects->cards()->font(), en, QStringLiteral("Olga"),
+                                     QStringLiteral("viewer"), card.sharedChip.width()),
+              chipText);
+
+    // So does the page, where the task's row offers no change.
+    router().push(QStringLiteral("/project/") + projectId);
+    ProjectScreen* screen = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (screen = shownWidget<ProjectScreen>([](ProjectScreen* s) { return !s->isLoading(); })) &&
+               screen->taskRows()->rowsModel()->rowCount() == 1;
+    }));
+    ASSERT_TRUE(screen->sharedChip()->isVisible());
+    // Cut to the width it has at first, it shows the whole name once the page is laid out.
+    EXPECT_TRUE(test::waitUntil([&] { return screen->sharedChip()->shownText() == chipText; }))
+        << screen->sharedChip()->shownText().toStdString();
+    const ProjectTaskRowParts row = screen->taskRows()->partsOf(0);
+    EXPECT_TRUE(row.today.isEmpty());
+    QTest::mouseClick(screen->taskRows()->viewport(), Qt::LeftButton, {}, row.tick.center());
+
+    // The editor reads the task and writes nothing.
+    showEditProjectTaskDialog(screen, *providers, *task);
+    ProjectTaskEditor* editor = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (editor = openProjectTaskEditor()) && editor->isReadOnly(); }));
+    EXPECT_TRUE(editor->viewOnlyNote()->isVisible());
+    editor->save();
+    editor->reject();
+
+    // The home screen's card of tasks assigned to the user offers no tick.
+    router().pop();
+    router().pop();
+    AssignedToMeCard* assigned = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (assigned = shownWidget<AssignedToMeCard>()) && assigned->rows().size() == 1; }));
+    QCheckBox* box = assigned->rows().front()->findChild<QCheckBox*>(QStringLiteral("completeAssigned"));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(click(box));
+
+    // Ticking the Today reference would tick the project's task: refused whole.
+    EXPECT_THROW(test::await(providers->write([&](repo::Repository& r) { return r.toggleTask(reference); })),
+                 repo::ViewOnlyError);
+
+    test::drainEvents();
+    EXPECT_TRUE(pending().empty());
+    EXPECT_FALSE(storedProject()->deletedAt);
+    EXPECT_FALSE(test::await(providers->databaseProvider.read().run([&](sql::Connection& c) {
+                     return sql::selectById<db::ProjectTasksTable>(c, taskId);
+                 }))->doneDate);
 }
 
 } // namespace

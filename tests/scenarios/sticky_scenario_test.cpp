@@ -43,7 +43,12 @@ protected:
             .stickies = stickies.get(),
             .installMessageHandler =
                 [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
-            .quitApplication = [this] { ++quits; },
+            // As the application's quit does before its loop ends: every window is closed.
+            .quitApplication =
+                [this] {
+                    ++quits;
+                    QApplication::closeAllWindows();
+                },
         };
         test::await(startMainWindow(startStepsOf(*providers,
                                                  [this](bool autostart) {
@@ -173,8 +178,9 @@ TEST_F(StickyScenarioTest, StickyNotesFollowTheMainWindowReopenWhereTheyWereAndC
     note = sticky(QStringLiteral("note:") + trip.id);
     ASSERT_NE(note, nullptr);
     auto* noteEditor = qobject_cast<windows::NoteSticky*>(note->content())->editor();
-    EXPECT_TRUE(test::waitUntil([&] { return noteEditor->toPlainText() == u"Pack the charger and the passport"; }))
-        << noteEditor->toPlainText().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return noteEditor->toPlainText() == u"Pack the charger and the passport";
+    })) << noteEditor->toPlainText().toStdString();
 
     // Unpinned, it no longer stays on top; the others still do.
     ASSERT_TRUE(list->pinned());

@@ -212,20 +212,34 @@ TEST_F(TasksScenarioTest, AListMadeEditedReorderedAndUndoneEndsUpOnTheServer)
         << titlesShown().join(u',').toStdString();
 
     const db::Task milkTask = shownTask(milk), bobTask = shownTask(bob), rentTask = shownTask(rent);
-    const auto serverHasEverything = [&] {
+    // What the server still lacks, empty once it has everything.
+    const auto serverLacks = [&] {
         const auto list = serverRow("tasklist", listId);
         const auto milkRow = serverRow("task", milkTask.id);
         const auto bobRow = serverRow("task", bobTask.id);
         const auto rentRow = serverRow("task", rentTask.id);
-        const auto tag = serverRow("tag", tagId);
-        return list && milkRow && bobRow && rentRow && tag && (*milkRow)["done"] == true &&
-               !server.isDeleted("task", bobTask.id.toStdString()) &&
-               (*rentRow)["position"] == rentTask.position && (*bobRow)["position"] == bobTask.position &&
-               (*bobRow)["reminder_at"].is_string();
+        QStringList lacks;
+        if (!list)
+            lacks << "the list";
+        if (!serverRow("tag", tagId))
+            lacks << "the tag";
+        if (!milkRow || (*milkRow)["done"] != true)
+            lacks << "the done milk";
+        if (!bobRow || server.isDeleted("task", bobTask.id.toStdString()) ||
+            (*bobRow)["position"] != bobTask.position || !(*bobRow)["reminder_at"].is_string())
+            lacks << "bob back in place with his reminder (" +
+                         QString::fromStdString(bobRow ? bobRow->dump() : "none") + ", deleted " +
+                         QString::number(server.isDeleted("task", bobTask.id.toStdString())) + ", at " +
+                         QString::number(bobTask.position) + ")";
+        if (!rentRow || (*rentRow)["position"] != rentTask.position)
+            lacks << "rent in place";
+        return lacks.join(u", ");
     };
     timers.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(
-        waitWhileTimePasses([&] { return syncState() == sync::SyncState::synced && serverHasEverything(); }));
+    ASSERT_TRUE(waitWhileTimePasses([&] {
+        return syncState() == sync::SyncState::synced && serverLacks().isEmpty();
+    })) << "state "
+        << int(syncState()) << "; the server lacks " << serverLacks().toStdString();
 
     EXPECT_EQ((*serverRow("tasklist", listId))["name"], "Errands");
     EXPECT_EQ((*serverRow("tag", tagId))["name"], "calls");

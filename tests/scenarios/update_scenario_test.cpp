@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,6 @@ TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalS
     ASSERT_TRUE(copy);
     const QString& folder = copy->folder;
     ASSERT_TRUE(test::writeFile(folder + "/notes-of-the-user.txt", "kept"));
-    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("tmp"))));
 
     const QByteArray archive = copy->nextRelease();
     const std::string digest =
@@ -53,7 +53,7 @@ TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalS
     server.setAppVersion({{"version", "2.0"},
                           {"build", 2},
                           {"notes", "Faster sync"},
-                          {"windows", {{"url", url}, {"sha256", digest}}}});
+                          {"linux", {{"url", url}, {"sha256", digest}}}});
 
     // The running copy, which the helper waits for; the installer ends it.
     QProcess running;
@@ -62,7 +62,7 @@ TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalS
     bool quit = false;
     update::InstallPlace place{.programPath = folder + "/tavrik",
                                .helperPath = folder + "/tavrik-update-helper",
-                               .tempRoot = root.filePath(QStringLiteral("tmp")),
+                               .workRoot = root.filePath(QStringLiteral("cache/updates")),
                                .processId = running.processId(),
                                .quit = [&] {
                                    quit = true;
@@ -116,6 +116,70 @@ TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalS
     EXPECT_EQ(test::readFile(folder + "/build.txt"), "2");
     EXPECT_EQ(test::readFile(folder + "/notes-of-the-user.txt"), "kept");
     EXPECT_EQ(server.requestCount("/downloads/tavrik-2.0.zip"), 2);
+    server.stop();
+}
+
+// Archives whose links would lead out of the program folder once installed: one to an absolute path,
+// one that climbs out of the folder that is copied. "Update & restart" refuses each with the reason,
+// and neither the program folder nor anything outside it changes.
+TEST(UpdateScenario, AnArchiveWithALinkLeadingOutOfTheProgramFolderIsRefused)
+{
+    QTemporaryDir root;
+    testserver::TestServer server;
+    server.start();
+    const auto copy = test::ProgramCopy::placeIn(root.filePath(QStringLiteral("Tavrik")));
+    ASSERT_TRUE(copy);
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const auto release = [&](test::ArchiveEntry link) {
+        return test::zipArchive({{"tavrik-2.0/", {}, test::ArchiveEntry::Kind::Folder},
+                                 {"tavrik-2.0/tavrik", copy->program, {}, {}, 0755},
+                                 {"tavrik-2.0/build.txt", "2"},
+                                 std::move(link)});
+    };
+    using Kind = test::ArchiveEntry::Kind;
+    const std::vector<std::pair<QByteArray, QString>> archives{
+        {release({"tavrik-2.0/lib", {}, Kind::Link, outside}),
+         QStringLiteral("Could not unpack the update: the link \"tavrik-2.0/lib\" points outside the update "
+                        "folder")},
+        {release({"tavrik-2.0/data", {}, Kind::Link, "../outside"}),
+         QStringLiteral("Could not unpack the update: the link \"data\" points outside the program folder")},
+    };
+
+    bool quit = false;
+    const update::InstallPlace place{.programPath = copy->folder + "/tavrik",
+                                     .helperPath = copy->folder + "/tavrik-update-helper",
+                                     .workRoot = root.filePath(QStringLiteral("cache/updates")),
+                                     .processId = QCoreApplication::applicationPid(),
+                                     .quit = [&] { quit = true; }};
+    for (const auto& [archive, refusal] : archives) {
+        const std::string url = server.offerDownload("tavrik-2.0.zip", archive.toStdString());
+        const std::string digest =
+            QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex().toStdString();
+        server.setAppVersion(
+            {{"version", "2.0"}, {"build", 2}, {"linux", {{"url", url}, {"sha256", digest}}}});
+        QWidget host;
+        auto* banner = new UpdateBanner(
+            update::checkForUpdate(QUrl(QString::fromStdString(server.apiBase())), 1, &host),
+            [&](const update::AppUpdate& found, update::ProgressCallback progress) {
+                return update::installUpdate(found, place, std::move(progress), &host);
+            },
+            false, &host);
+        host.show();
+        ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }, 10000));
+        auto* button = banner->findChild<QPushButton*>(QStringLiteral("textButton"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return !visibleText(*banner, "updateError").isEmpty(); }, 30000));
+        EXPECT_EQ(visibleText(*banner, "updateError"), refusal);
+        EXPECT_TRUE(button->isVisible());
+    }
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(test::readFile(copy->folder + "/build.txt"), "1");
+    EXPECT_EQ(QDir(copy->folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"build.txt", "tavrik", "tavrik-update-helper"}));
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_TRUE(QDir(root.filePath(QStringLiteral("cache/updates"))).isEmpty())
+        << "the work folders are gone";
     server.stop();
 }
 

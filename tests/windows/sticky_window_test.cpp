@@ -7,16 +7,22 @@
 #include "platform/sql/table.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
+#include "windows/edge_resizer.h"
 #include "windows/list_sticky.h"
 #include "windows/note_sticky.h"
+#include "windows/note_sticky_controller.h"
 #include "windows/sticky_bar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSemaphore>
+#include <QSizeGrip>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace tavrik::windows {
 namespace {
@@ -61,6 +67,15 @@ protected:
     {
         editor->moveCursor(QTextCursor::End);
         QTest::keyClicks(editor, text);
+    }
+    // A press, a move and a release as the window system delivers them to the window: each at the same
+    // point of the screen wherever the window has moved meanwhile.
+    static void dragOnScreen(QWindow* handle, QPoint pressed, QPoint by)
+    {
+        const QPoint to = handle->mapToGlobal(pressed) + by;
+        QTest::mousePress(handle, Qt::LeftButton, {}, pressed);
+        QTest::mouseMove(handle, handle->mapFromGlobal(to));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(to));
     }
 };
 
@@ -139,6 +154,35 @@ TEST_F(StickyWindowTest, ABodyWrittenInTheMainWindowReplacesTheStickysText)
         << "a sticky window re-reads on \"refresh\" but starts no sync of its own";
     timers.advance(1s);
     EXPECT_EQ(storedNote(note.id)->body, u"second") << "taking the text over writes nothing back";
+}
+
+TEST_F(StickyWindowTest, AReadFromBeforeItsOwnSaveNeverPutsOlderTextBack)
+{
+    const db::Note note = makeNote(QStringLiteral("Plan"), QStringLiteral("a"));
+    StickyWindow* window = open(QStringLiteral("note"), note.id);
+    ASSERT_NE(window, nullptr);
+    auto* sticky = qobject_cast<NoteSticky*>(window->content());
+    ASSERT_TRUE(test::waitUntil([&] { return sticky->editor()->toPlainText() == u"a"; }));
+    typeAtEnd(sticky->editor(), QStringLiteral("x"));
+
+    // The sticky's store is held while a re-read of the note and then the save of "ax" queue behind:
+    // the re-read answers "a" after the save has begun.
+    db::AppDatabase& store = window->providers().databaseProvider.read();
+    QSemaphore held;
+    const QFuture<void> holding = store.run([&held](sql::Connection&) { held.acquire(); });
+    store.notifyChanged();
+    test::drainEvents();
+    timers.advance(NoteStickyController::saveDelay);
+    held.release();
+    test::await(holding);
+    EXPECT_TRUE(test::waitUntil([&] { return storedNote(note.id)->body == u"ax"; }));
+    test::drainEvents();
+    EXPECT_EQ(sticky->editor()->toPlainText(), u"ax");
+
+    typeAtEnd(sticky->editor(), QStringLiteral("y"));
+    timers.advance(NoteStickyController::saveDelay);
+    EXPECT_TRUE(test::waitUntil([&] { return storedNote(note.id)->body == u"axy"; }))
+        << storedNote(note.id)->body.toStdString();
 }
 
 TEST_F(StickyWindowTest, AListStickyAddsUndatedTasksAndCountsTheOpenOnes)
@@ -285,7 +329,7 @@ TEST_F(StickyWindowTest, TickingTheLastOpenTaskInAStickySetsOffConfettiWithoutAM
     EXPECT_FALSE(celebration->burst()->message().has_value()) << "a sticky shows no message card";
 }
 
-TEST_F(StickyWindowTest, OpenStickiesKeepsOneEntryPerNoteAndSurvivesTheProcessEnding)
+TEST_F(StickyWindowTest, OpenStickiesKeepsOneEntryPerNoteAndSurvivesTheProcessEndingAndAQuit)
 {
     const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
     const db::Note note = makeNote(QStringLiteral("Plan"), QString());
@@ -305,9 +349,36 @@ TEST_F(StickyWindowTest, OpenStickiesKeepsOneEntryPerNoteAndSurvivesTheProcessEn
     EXPECT_EQ(manager->windows()[0]->args().key(), QStringLiteral("note:") + note.id);
     EXPECT_EQ(manager->windows()[1]->args().key(), QStringLiteral("list:") + list.id);
 
-    manager->windows()[0]->close();
+    // The application's quit closes every window; only the user's close forgets one.
+    QApplication::closeAllWindows();
+    test::drainEvents();
+    EXPECT_EQ(openStickies(),
+              (QStringList{QStringLiteral("note:") + note.id, QStringLiteral("list:") + list.id}));
+    makeManager();
+    test::await(manager->restoreStickies());
+    ASSERT_EQ(manager->windows().size(), 2u);
+    manager->windows()[0]->dismiss();
     EXPECT_TRUE(
         test::waitUntil([&] { return openStickies() == QStringList{QStringLiteral("list:") + list.id}; }));
+}
+
+TEST_F(StickyWindowTest, AStickyWhoseWindowCannotBeSetUpIsNotListed)
+{
+    manager = std::make_unique<StickyWindowManager>(
+        [this]() -> db::AppDatabase& { return providers->databaseProvider.read(); },
+        [this] {
+            ProviderOverrides overrides = test::stickyOverrides(*this);
+            // A folder is no store: the window's set-up cannot read its settings.
+            overrides.openDatabase = [this] { return std::make_unique<db::AppDatabase>(dir.path()); };
+            return std::make_unique<Providers>(overrides);
+        });
+    EXPECT_ANY_THROW(test::await(manager->openSticky(QStringLiteral("main"))));
+    EXPECT_TRUE(openStickies().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] {
+        // The failed window goes by deleteLater, which a bare processEvents may leave for later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return manager->windows().empty();
+    }));
 }
 
 TEST_F(StickyWindowTest, SessionLostClosesEveryStickyWindow)
@@ -378,6 +449,111 @@ TEST_F(StickyWindowTest, DraggingTheBarMovesTheWindowWhereTheSystemDoesNot)
     send(QEvent::MouseMove, at + QPointF(30, 20), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, at + QPointF(30, 20), Qt::NoButton);
     EXPECT_EQ(window->pos(), QPoint(130, 120));
+}
+
+TEST_F(StickyWindowTest, EdgesAndCornersAskTheWindowSystemToResizeFromThemInEitherDirection)
+{
+    StickyWindow* window = open(QStringLiteral("main"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->findChildren<EdgeResizer*>().size(), 1);
+    delete window->findChild<EdgeResizer*>();
+    std::vector<Qt::Edges> asked;
+    new EdgeResizer(*window, [&asked](QWindow&, Qt::Edges edges) {
+        asked.push_back(edges);
+        return true;
+    });
+    QWindow* handle = window->windowHandle();
+    struct Case {
+        const char* name;
+        QPoint at;
+        Qt::Edges edges;
+    };
+    constexpr int inside = EdgeResizer::grabWidth;
+    constexpr int edge = EdgeResizer::grabWidth - 1;
+    // Over the bar at the top as well: the edges come before what lies under them.
+    const Case cases[] = {
+        {"left edge", {edge, 200}, Qt::LeftEdge},
+        {"right edge", {319 - edge, 200}, Qt::RightEdge},
+        {"top edge", {160, edge}, Qt::TopEdge},
+        {"bottom edge", {160, 419}, Qt::BottomEdge},
+        {"top left corner", {1, 1}, Qt::TopEdge | Qt::LeftEdge},
+        {"top right corner", {319, edge}, Qt::TopEdge | Qt::RightEdge},
+        {"bottom left corner", {edge, 419}, Qt::BottomEdge | Qt::LeftEdge},
+        {"bottom right corner", {319, 419}, Qt::BottomEdge | Qt::RightEdge},
+        {"just inside the left edge", {inside, 200}, {}},
+        {"just inside the top edge", {160, inside}, {}},
+    };
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        window->setLayoutDirection(direction);
+        window->setGeometry(100, 100, 320, 420);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            asked.clear();
+            QTest::mousePress(handle, Qt::LeftButton, {}, c.at);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, c.at);
+            EXPECT_EQ(asked, c.edges ? std::vector<Qt::Edges>{c.edges} : std::vector<Qt::Edges>{});
+            EXPECT_EQ(window->geometry(), QRect(100, 100, 320, 420)) << "the window system resizes";
+        }
+    }
+}
+
+TEST_F(StickyWindowTest, WhereTheSystemDoesNotResizeTheWindowFollowsThePointerDownToItsSmallestSize)
+{
+    StickyWindow* window = open(QStringLiteral("main"));
+    ASSERT_NE(window, nullptr);
+    QWindow* handle = window->windowHandle();
+    ASSERT_FALSE(EdgeResizer::resizeBySystem(*handle, Qt::LeftEdge)) << "the test platform resizes nothing";
+    struct Case {
+        const char* name;
+        QPoint pressed;
+        QPoint by;
+        QRect expected;
+    };
+    // From 100,100 at 320 by 420; the last two would shrink it below 240 by 200.
+    for (const Case& c : {
+             Case{"right edge", {318, 200}, {40, 30}, {100, 100, 360, 420}},
+             Case{"bottom edge", {150, 418}, {40, 30}, {100, 100, 320, 450}},
+             Case{"left edge", {1, 200}, {-40, 30}, {60, 100, 360, 420}},
+             Case{"top left corner", {2, 2}, {30, 20}, {130, 120, 290, 400}},
+             Case{"bottom right corner", {318, 418}, {-200, -300}, {100, 100, 240, 200}},
+             Case{"top left corner past the smallest size", {2, 2}, {200, 300}, {180, 320, 240, 200}},
+         }) {
+        SCOPED_TRACE(c.name);
+        window->setGeometry(100, 100, 320, 420);
+        dragOnScreen(handle, c.pressed, c.by);
+        EXPECT_EQ(window->geometry(), c.expected);
+    }
+}
+
+TEST_F(StickyWindowTest, TheGripSitsInTheBottomCornerAtTheEndOfTheTextAndResizesFromThere)
+{
+    StickyWindow* window = open(QStringLiteral("main"));
+    ASSERT_NE(window, nullptr);
+    QWindow* handle = window->windowHandle();
+    const EdgeResizer* edges = window->findChild<EdgeResizer*>();
+    ASSERT_NE(edges, nullptr);
+    struct Case {
+        Qt::LayoutDirection direction;
+        QPoint by;
+        QRect expected;
+    };
+    for (const Case& c : {Case{Qt::LeftToRight, {50, 40}, {100, 100, 370, 460}},
+                          Case{Qt::RightToLeft, {-50, 40}, {50, 100, 370, 460}}}) {
+        const bool leftToRight = c.direction == Qt::LeftToRight;
+        SCOPED_TRACE(leftToRight ? "left to right" : "right to left");
+        window->setLayoutDirection(c.direction);
+        window->setGeometry(100, 100, 320, 420);
+        QSizeGrip* grip = window->sizeGrip();
+        ASSERT_TRUE(grip->isVisible());
+        const QRect placed = grip->geometry();
+        EXPECT_EQ(leftToRight ? placed.bottomRight() : placed.bottomLeft(),
+                  leftToRight ? window->rect().bottomRight() : window->rect().bottomLeft());
+        const QPoint at = grip->mapTo(window, grip->rect().center());
+        ASSERT_FALSE(edges->edgesAt(at)) << "the grip is reached past the edges";
+        dragOnScreen(handle, at, c.by);
+        EXPECT_EQ(window->geometry(), c.expected);
+    }
 }
 
 TEST_F(StickyWindowTest, BoundsAreSavedAfterTheLastMoveAndRestoredAtOpening)

@@ -2,9 +2,12 @@
 // code and link appear here instead of in a mailbox.
 #include "test_server/data_location.h"
 #include "test_server/test_server.h"
+#include "test_server/update_offer.h"
 
 #include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstdlib>
@@ -53,7 +56,12 @@ int main(int argc, char** argv)
                        "The client secret is read from "
                        "TAVRIK_OAUTH_CLIENT_SECRET."),
         QStringLiteral("id"));
-    parser.addOptions({portOption, dbOption, freshOption, clientIdOption});
+    const QCommandLineOption updatesOption(
+        QStringLiteral("updates"),
+        QStringLiteral("Folder with \"version.json\", served as the version record, and the archives it "
+                       "names, served at /downloads/NAME (default: \"updates\" beside the data file)."),
+        QStringLiteral("folder"));
+    parser.addOptions({portOption, dbOption, freshOption, clientIdOption, updatesOption});
     parser.process(app);
 
     bool portValid = false;
@@ -86,6 +94,17 @@ int main(int argc, char** argv)
             std::cout << "Sign-in code for " << mail.email << ": " << mail.code << "\n"
                       << "  or open: " << mail.link << std::endl;
         });
+        const QString updates = parser.isSet(updatesOption) ? parser.value(updatesOption)
+                                : inMemory
+                                    ? QString()
+                                    : QFileInfo(database).absoluteDir().filePath(QStringLiteral("updates"));
+        if (!updates.isEmpty()) {
+            if (const QString error = tavrik::testserver::offerUpdatesFrom(server, updates);
+                !error.isEmpty()) {
+                std::cerr << "tavrik-test-server: " << error.toStdString() << std::endl;
+                return EXIT_FAILURE;
+            }
+        }
         server.start(port);
         std::cout << "Tavrik test server on " << server.apiBase() << " (Ctrl+C stops it)\n"
                   << "  data: "

@@ -7,6 +7,8 @@
 #include "test_server/time_format.h"
 #include "platform/uuid.h"
 
+#include <regex>
+
 namespace tavrik::testserver {
 
 namespace {
@@ -57,14 +59,29 @@ void createLink(Call& call)
     const std::string target = stringAt(body, "target");
     checkTarget(call, kind, target);
     sql::Connection& db = call.context.sql();
-    // Every request makes a new link, as the real server does: one sent twice publishes twice.
-    const QString id = newUuidV4();
+    // The id the client made finds the link that an earlier copy of this request made. A request without
+    // one makes a new link, as the real server does.
+    std::string id = stringAt(body, "id");
+    if (id.empty() && !body.contains("id"))
+        id = newUuidV4().toStdString();
+    else if (!std::regex_match(id, std::regex("[A-Za-z0-9_-]{1,64}")))
+        throw fieldError("id", "Enter a valid id.");
+    const sql::Value linkId = textValue(id);
+    if (const auto existing =
+            db.selectOne(QStringLiteral("SELECT * FROM public_links WHERE id = ?"), {linkId})) {
+        if (integerOf(*existing, "owner_id") != call.user() || textOf(*existing, "kind") != kind ||
+            textOf(*existing, "target") != target)
+            throw fieldError("id", "This id is already in use.");
+        call.json(200, linkJson(call.context, *existing));
+        return;
+    }
     db.execute(QStringLiteral("INSERT INTO public_links (id, owner_id, kind, target, token, created_at) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
-               {id, call.user(), textValue(kind), textValue(target), textValue(randomToken(18)),
+               {linkId, call.user(), textValue(kind), textValue(target), textValue(randomToken(18)),
                 call.context.nowMs()});
-    call.json(201, linkJson(call.context,
-                            *db.selectOne(QStringLiteral("SELECT * FROM public_links WHERE id = ?"), {id})));
+    call.json(201,
+              linkJson(call.context,
+                       *db.selectOne(QStringLiteral("SELECT * FROM public_links WHERE id = ?"), {linkId})));
 }
 
 void deleteLink(Call& call)

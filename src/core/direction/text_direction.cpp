@@ -1,6 +1,7 @@
 #include "core/direction/text_direction.h"
 
 #include "core/direction/interface_alignment.h"
+#include "core/text/display_cut.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -130,15 +131,7 @@ void BidiText::refresh()
         QLabel::setText(m_fullText);
         return;
     }
-    // No glyph is narrower than a pixel, so the lines hold at most this many characters: a megabyte of
-    // synced text is cut before it is laid out, not after.
-    qsizetype room = qsizetype(m_maxLines) * width;
-    QString text = m_fullText;
-    if (text.size() > room) {
-        if (text.at(room - 1).isHighSurrogate())
-            --room;
-        text = text.left(room) + QChar(0x2026);
-    }
+    QString text = cutForDisplay(m_fullText, width, m_maxLines);
     text.replace(u'\n', QChar::LineSeparator);
     const QFontMetrics metrics(font());
     QTextLayout layout(text, font());

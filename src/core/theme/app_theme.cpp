@@ -80,9 +80,11 @@ QString styleSheetOf(const AppPalette& c)
                  "QPushButton#outlinedButton:disabled, QPushButton#textButton:disabled { color: %7; }\n"
                  "QPushButton#textButton { background: transparent; color: %3; border: none;"
                  " padding: 8px 12px; font-weight: 600; }\n"
-                 "QPushButton[chip=\"true\"] { background: transparent; border: 1px solid %8;"
-                 " border-radius: 8px; padding: 4px 10px; font-size: 12px; font-weight: 600; }\n"
-                 "QPushButton[chip=\"true\"]:checked { background: %9; border: 1.2px solid %3; }\n")
+                 "QPushButton[chip=\"true\"], QToolButton[chip=\"true\"] { background: transparent;"
+                 " border: 1px solid %8; border-radius: 8px; padding: 4px 10px; font-size: 12px;"
+                 " font-weight: 600; }\n"
+                 "QPushButton[chip=\"true\"]:checked, QToolButton[chip=\"true\"]:checked { background: %9;"
+                 " border: 1.2px solid %3; }\n")
                  .arg(c.text.name(), c.fill.name(), c.accent.name(), c.surface.name(), c.divider.name(),
                       c.background.name(), c.neutral400.name(), rgba(c.neutral400, 0.7), c.accent100.name());
     sheet += scrollBarSheet(c) + tabBarSheet(c);

@@ -7,6 +7,8 @@
 #include "platform/keychain/keychain_secure_store.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 
 namespace tavrik::api {
@@ -160,19 +162,42 @@ void ApiClient::forgetInMemory()
 
 QFuture<QByteArray> ApiClient::download(const QString& url, std::function<void(qint64, qint64)> onProgress)
 {
-    QString target = url.trimmed();
-    const bool absolute = http::HttpClient::isAbsolute(target);
-    if ((absolute && !http::isHttpUrl(QUrl(target))) ||
-        (!absolute && target.startsWith(QLatin1String("//")))) {
+    std::optional<HttpRequest> request = downloadRequest(url);
+    if (!request) {
         return http::failedFuture<QByteArray>(
             HttpError(HttpError::Kind::Refused, QStringLiteral("Unsupported address.")));
     }
+    request->onProgress = std::move(onProgress);
+    return send(std::move(*request)).then([](HttpResponse response) { return decodeBytes(response); });
+}
+
+QFuture<void> ApiClient::downloadTo(const QString& url, const QString& path, qint64 maxBytes)
+{
+    std::optional<HttpRequest> request = downloadRequest(url);
+    if (!request) {
+        return http::failedFuture<void>(
+            HttpError(HttpError::Kind::Refused, QStringLiteral("Unsupported address.")));
+    }
+    request->saveTo = http::SaveTo{.path = path, .maxBytes = maxBytes};
+    return send(std::move(*request)).then([path](HttpResponse) {
+        if (QFileInfo(path).size() == 0) {
+            QFile::remove(path);
+            throw ApiFormatError("The server sent an empty answer.");
+        }
+    });
+}
+
+std::optional<HttpRequest> ApiClient::downloadRequest(const QString& url)
+{
+    QString target = url.trimmed();
+    const bool absolute = http::HttpClient::isAbsolute(target);
+    if ((absolute && !http::isHttpUrl(QUrl(target))) || (!absolute && target.startsWith(QLatin1String("//"))))
+        return std::nullopt;
     if (!absolute && !target.startsWith(QLatin1Char('/')))
         target.prepend(QLatin1Char('/'));
     HttpRequest request;
     request.path = target;
-    request.onProgress = std::move(onProgress);
-    return send(std::move(request)).then([](HttpResponse response) { return decodeBytes(response); });
+    return request;
 }
 
 QFuture<HttpResponse> ApiClient::send(HttpRequest request)

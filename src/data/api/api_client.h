@@ -79,9 +79,14 @@ public:
     // One line for the user: the first value of a JSON error body, else the error's message.
     static QString describe(const std::exception& error);
     static QString describe(std::exception_ptr error);
+    // The first value of an error answer's JSON object body, as text; empty when it has none.
+    static QString serverExplanation(const http::HttpError& error);
     // The bytes of a GET of an absolute http(s) URL or of a path under the base URL. Other origins get no
     // credentials.
     QFuture<QByteArray> download(const QString& url, std::function<void(qint64, qint64)> onProgress = {});
+    // The same GET with its body written to the file as it arrives instead of held in memory (see
+    // http::SaveTo): fails with HttpError of kind TooLarge once it passes the limit.
+    QFuture<void> downloadTo(const QString& url, const QString& path, qint64 maxBytes);
 
     // Sync
     // The body {"mutations": [...]} comes written out: it can hold thousands of changes.
@@ -130,7 +135,8 @@ public:
     QFuture<std::vector<Json>> invitations();
     QFuture<void> respondInvitation(const QString& shareId, bool accept);
     QFuture<std::vector<Json>> listPublicLinks(const QString& kind, const QString& targetId);
-    QFuture<Json> createPublicLink(const QString& kind, const QString& targetId);
+    // The link's id is made by the caller, so that the same request sent again finds the link it made.
+    QFuture<Json> createPublicLink(const QString& kind, const QString& targetId, const QString& linkId);
     QFuture<void> deletePublicLink(const QString& linkId);
 
     // Activity
@@ -144,6 +150,8 @@ public:
     QFuture<void> gcalDisconnect();
 
 private:
+    // A GET of an absolute http(s) URL or of a path under the base URL; none for any other address.
+    static std::optional<http::HttpRequest> downloadRequest(const QString& url);
     QFuture<http::HttpResponse> send(http::HttpRequest request);
     QFuture<Json> sendForObject(http::HttpRequest request);
     QFuture<std::vector<Json>> sendForList(http::HttpRequest request);

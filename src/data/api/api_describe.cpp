@@ -18,8 +18,9 @@ QString textOf(const Json& value)
     return fromStd(value.dump());
 }
 
-// The first value of a JSON object body, as the server's own explanation of the failure.
-QString serverExplanation(const http::HttpError& error)
+} // namespace
+
+QString ApiClient::serverExplanation(const http::HttpError& error)
 {
     if (!error.response())
         return {};
@@ -28,8 +29,6 @@ QString serverExplanation(const http::HttpError& error)
         return {};
     return textOf(body->begin().value());
 }
-
-} // namespace
 
 QString ApiClient::describe(const std::exception& error)
 {

@@ -336,10 +336,11 @@ QFuture<std::vector<Json>> ApiClient::listPublicLinks(const QString& kind, const
                            {{QStringLiteral("kind"), kind}, {QStringLiteral("target"), targetId}}));
 }
 
-QFuture<Json> ApiClient::createPublicLink(const QString& kind, const QString& targetId)
+QFuture<Json> ApiClient::createPublicLink(const QString& kind, const QString& targetId, const QString& linkId)
 {
-    return sendForObject(call(Method::Post, QStringLiteral("/public-links/"),
-                              Json{{"kind", toStd(kind)}, {"target", toStd(targetId)}}));
+    return sendForObject(
+        call(Method::Post, QStringLiteral("/public-links/"),
+             Json{{"id", toStd(linkId)}, {"kind", toStd(kind)}, {"target", toStd(targetId)}}));
 }
 
 QFuture<void> ApiClient::deletePublicLink(const QString& linkId)

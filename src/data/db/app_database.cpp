@@ -48,6 +48,7 @@ AppDatabase::AppDatabase(const QString& path, QObject* parent)
 
 AppDatabase::AppDatabase(const QString& path, std::chrono::milliseconds busyTimeout, QObject* parent)
     : sql::Database([path, busyTimeout] { return openStore(path, busyTimeout); }, parent)
+    , m_filePath(path)
 {
 }
 
@@ -97,8 +98,9 @@ std::optional<QString> AppDatabase::getValue(sql::Connection& db, const QString&
 void AppDatabase::setValue(sql::Connection& db, const QString& key, const QString& value)
 {
     const KeyValuesCompanion row = KeyValuesCompanion::insert(key, value);
-    sql::insertColumns(db, KeyValuesTable::info(), row.toColumns(), sql::InsertMode::InsertOrUpdate,
-                       row.describe());
+    // The row's text is built only for a failure: every task placed advances a counter here.
+    sql::detail::insertColumns(db, KeyValuesTable::info(), row.toColumns(), sql::InsertMode::InsertOrUpdate,
+                               [&row] { return row.describe(); });
 }
 
 QFuture<std::optional<QString>> AppDatabase::getValue(const QString& key)

@@ -21,6 +21,9 @@ public:
     // The store over "tavrik.db" in the per-user application data folder.
     static std::unique_ptr<AppDatabase> openConnection();
 
+    // The path of the store file, as it was given.
+    const QString& filePath() const { return m_filePath; }
+
     // Every table name in schema order.
     static const QStringList& allTableNames();
 
@@ -39,6 +42,9 @@ public:
     // The same operations for code already running on the worker, inside a larger job.
     static std::optional<QString> getValue(sql::Connection& db, const QString& key);
     static void setValue(sql::Connection& db, const QString& key, const QString& value);
+
+private:
+    QString m_filePath;
 };
 
 } // namespace tavrik::db

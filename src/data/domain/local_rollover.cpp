@@ -187,10 +187,16 @@ void LocalRollover::renewTemplates(RepositoryContext& context, sql::Connection& 
     const auto candidates = sql::select<db::TasksTable>(
         db, QStringLiteral("WHERE deleted_at IS NULL AND is_recurring = 1 AND recurrence <> 'none' "
                            "ORDER BY created_at, id"));
+    std::set<QString> viewOnlyLists;
+    for (const sql::Row& row :
+         db.select(QStringLiteral("SELECT id FROM task_lists WHERE shared_role = 'viewer'")))
+        viewOnlyLists.insert(row.text(0));
     for (db::Task recurringTemplate : candidates) {
         if (!isRecurringTemplate(recurringTemplate))
             continue;
-        if (recurringTemplate.scheduledDate && *recurringTemplate.scheduledDate < today) {
+        // The template of a list shared to view only is written by its owner alone.
+        const bool writable = !viewOnlyLists.contains(recurringTemplate.listId);
+        if (writable && recurringTemplate.scheduledDate && *recurringTemplate.scheduledDate < today) {
             if (recurringTemplate.done) {
                 const QString id =
                     uuidV5(recurringTemplate.id,

@@ -47,7 +47,7 @@ QString MediaCache::pathFor(const QString& folder, const QString& prefix, const 
 }
 
 QFuture<QString> MediaCache::fetch(api::ApiClient& api, const QString& folder, const QString& prefix,
-                                   const QString& id, const QString& url)
+                                   const QString& id, const QString& url, qint64 maxBytes)
 {
     QString path;
     try {
@@ -57,10 +57,12 @@ QFuture<QString> MediaCache::fetch(api::ApiClient& api, const QString& folder, c
     }
     if (QFileInfo(path).isFile())
         return QtFuture::makeReadyFuture(path);
-    return api.download(url).then([path](const QByteArray& bytes) {
-        writePrivateFile(path, bytes);
-        return path;
-    });
+    try {
+        makePrivateFolder(folder);
+    } catch (const MediaCacheError& error) {
+        return http::failedFuture<QString>(error);
+    }
+    return api.downloadTo(url, path, maxBytes).then([path] { return path; });
 }
 
 } // namespace tavrik::media

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <limits>
 #include <stdexcept>
 
 namespace tavrik::api {
@@ -32,11 +33,16 @@ public:
     static QString pathFor(const QString& folder, const QString& prefix, const QString& id,
                            const QString& url);
 
-    // The local copy's path, downloaded first when missing and written readable by its owner alone in a
-    // folder made private (writePrivateFile). The future fails with MediaCacheError or the download's
-    // error.
+    static constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
+    // A picture shown inside a note: far above any photograph, and what a window may hold of one.
+    static constexpr qint64 noteImageLimit = 20 * 1024 * 1024;
+
+    // The local copy's path, downloaded first when missing: streamed to the file off the interface
+    // thread, readable by its owner alone in a folder made private, and given its name only once whole.
+    // The future fails with MediaCacheError or the download's error (HttpError of kind TooLarge past
+    // maxBytes).
     static QFuture<QString> fetch(api::ApiClient& api, const QString& folder, const QString& prefix,
-                                  const QString& id, const QString& url);
+                                  const QString& id, const QString& url, qint64 maxBytes = noLimit);
 };
 
 } // namespace tavrik::media

@@ -3,11 +3,14 @@
 #include "data/domain/title_cut.h"
 #include "platform/continue_on.h"
 #include "platform/http/http_error.h"
+#include "platform/uuid.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QSet>
 
 namespace tavrik::media {
 namespace {
@@ -72,6 +75,8 @@ struct PendingUploads::Run {
     std::vector<PendingUpload> entries;
     size_t index = 0;
     int count = 0;
+    // The current entry's media id was made by this flush, not noted by an earlier one.
+    bool freshId = false;
     // Uploaded or dropped; these leave the stored queue at the end.
     std::vector<PendingUpload> handled;
 
@@ -128,6 +133,25 @@ QFuture<int> PendingUploads::flush()
         },
         [run](const std::exception_ptr& error) { run->fail(error); });
     return result;
+}
+
+QFuture<int> PendingUploads::removeStrayFiles(const QString& folder, const QDateTime& before)
+{
+    // Read and removed in one job: a recording queued meanwhile is named by then.
+    return m_store.run([folder, before](sql::Connection& db) {
+        QSet<QString> named;
+        for (const PendingUpload& entry : read(db))
+            named.insert(QFileInfo(entry.path).absoluteFilePath());
+        int removed = 0;
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& file : files) {
+            if (named.contains(file.absoluteFilePath()) || file.lastModified() >= before)
+                continue;
+            if (QFile::remove(file.absoluteFilePath()))
+                ++removed;
+        }
+        return removed;
+    });
 }
 
 QString PendingUploads::noteTitleFrom(const QString& transcript)
@@ -199,6 +223,19 @@ void PendingUploads::next(const std::shared_ptr<Run>& run)
 
 void PendingUploads::upload(const std::shared_ptr<Run>& run)
 {
+    if (run->current().media) {
+        send(run);
+        return;
+    }
+    // The id the client makes is noted before the request goes, so that a repeated request, also one
+    // after a restart, finds the row the first one made instead of making another.
+    run->current().rememberMedia(newUuidV4());
+    run->freshId = true;
+    step(run, noteMedia(run->current()), [this, run] { send(run); });
+}
+
+void PendingUploads::send(const std::shared_ptr<Run>& run)
+{
     const PendingUpload& entry = run->current();
     QFuture<Json> sent;
     try {
@@ -217,15 +254,16 @@ void PendingUploads::upload(const std::shared_ptr<Run>& run)
         },
         [this, run](const std::exception_ptr& error) {
             // The id from an earlier attempt is no longer the recording's to use (taken, or invalid now):
-            // a fresh upload, else this entry would hold up the queue for good.
-            if (!run->current().media || !refusesTheId(error)) {
+            // a fresh upload, else this entry would hold up the queue for good. A refusal of an id made
+            // just now is about something else.
+            if (run->freshId || !refusesTheId(error)) {
                 entryFailed(run, error);
                 return;
             }
             qDebug().noquote() << "pending upload: the server refused media id" << *run->current().media
                                << "- uploading anew";
             run->current().forgetMedia();
-            step(run, noteMedia(run->current()), [this, run] { upload(run); });
+            upload(run);
         });
 }
 
@@ -319,6 +357,7 @@ void PendingUploads::uploaded(const std::shared_ptr<Run>& run)
     ++run->count;
     run->handled.push_back(run->current());
     ++run->index;
+    run->freshId = false;
     next(run);
 }
 

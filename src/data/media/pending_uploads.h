@@ -33,6 +33,11 @@ public:
     // the stored queue is unreadable.
     QFuture<int> flush();
 
+    // Removes the files of the folder that no queued upload names and that were last written before
+    // the instant, and gives how many went. Recordings of a sheet that closed or a run that ended
+    // before they were queued would otherwise stay for good.
+    QFuture<int> removeStrayFiles(const QString& folder, const QDateTime& before);
+
     // The title a note gets from its transcript.
     static QString noteTitleFrom(const QString& transcript);
 
@@ -47,7 +52,9 @@ private:
 
     void start(const std::shared_ptr<Run>& run);
     void next(const std::shared_ptr<Run>& run);
+    // Gives the entry an id of the client's own when it has none, then sends it.
     void upload(const std::shared_ptr<Run>& run);
+    void send(const std::shared_ptr<Run>& run);
     // Writes the entry's media id, or its absence, into the stored queue.
     QFuture<void> noteMedia(const PendingUpload& changed);
     void store(const std::shared_ptr<Run>& run, const Json& media);

@@ -18,4 +18,8 @@ void makePrivateFolder(const QString& folder);
 // a copy. Throws MediaCacheError.
 void writePrivateFile(const QString& path, const QByteArray& bytes);
 
+// Copies the file at source to path in the same way, a block at a time, so that a large file never sits
+// whole in memory. Throws MediaCacheError.
+void copyPrivateFile(const QString& source, const QString& path);
+
 } // namespace tavrik::media

@@ -44,6 +44,15 @@ void ListOperations::updateList(RepositoryContext& context, sql::Connection& db,
     RepositoryContext::enqueue(db, entity::taskList, row.id, op::upsert, listData(row), now);
 }
 
+void ListOperations::changeList(RepositoryContext& context, sql::Connection& db, const db::TaskList& list,
+                                db::TaskList::Changes changes)
+{
+    const QDateTime now = context.now();
+    changes.updatedAt = now;
+    const db::TaskList row = RepositoryContext::updateRow<db::TaskListsTable>(db, list, changes);
+    RepositoryContext::enqueue(db, entity::taskList, row.id, op::upsert, listData(row), now);
+}
+
 void ListOperations::deleteList(RepositoryContext& context, sql::Connection& db, const QString& listId)
 {
     const QDateTime now = context.now();
@@ -66,6 +75,13 @@ QFuture<void> ListOperations::updateList(const db::TaskList& list)
 {
     return m_context->write(
         [list](RepositoryContext& context, sql::Connection& db) { updateList(context, db, list); });
+}
+
+QFuture<void> ListOperations::updateList(const db::TaskList& list, const db::TaskList::Changes& changes)
+{
+    return m_context->write([list, changes](RepositoryContext& context, sql::Connection& db) {
+        changeList(context, db, list, changes);
+    });
 }
 
 QFuture<void> ListOperations::deleteList(const QString& listId)
@@ -94,7 +110,7 @@ QFuture<void> ListOperations::mergeLists(const db::TaskList& from, const db::Tas
             RepositoryContext::replaceRow<db::TasksTable>(db, row);
             TaskOperations::queueTask(db, row, now);
         }
-        context.touchList(db, into.id);
+        RepositoryContext::touchList(db, into.id, now);
         deleteList(context, db, from.id);
     });
 }
@@ -109,12 +125,11 @@ QFuture<void> ListOperations::setListProject(const db::TaskList& list,
                 {*projectId, list.id});
             for (const db::TaskList& other : linked) {
                 if (other.projectMain == true)
-                    updateList(context, db, other.copyWith({.projectMain = std::optional<bool>(false)}));
+                    changeList(context, db, other, {.projectMain = std::optional<bool>(false)});
             }
         }
-        updateList(
-            context, db,
-            list.copyWith({.projectId = projectId, .projectMain = std::optional<bool>(projectId && main)}));
+        changeList(context, db, list,
+                   {.projectId = projectId, .projectMain = std::optional<bool>(projectId && main)});
     });
 }
 

@@ -10,7 +10,11 @@ public:
     explicit ListOperations(std::shared_ptr<RepositoryContext> context);
 
     QFuture<db::TaskList> createList(const QString& name);
+    // Stores the whole row as given: for a copy just read, as imports and tests make.
     QFuture<void> updateList(const db::TaskList& list);
+    // Writes only these fields, onto the list as stored at the moment of writing; the copy stands in when
+    // none is stored. Every write from a copy a screen holds changes the list this way.
+    QFuture<void> updateList(const db::TaskList& list, const db::TaskList::Changes& changes);
     // Soft deletion of the list and of all of its tasks.
     QFuture<void> deleteList(const QString& listId);
     // Moves every live task of from to the end of into, then deletes from.
@@ -30,6 +34,8 @@ public:
     // Inside a job.
     static db::TaskList createList(RepositoryContext& context, sql::Connection& db, const QString& name);
     static void updateList(RepositoryContext& context, sql::Connection& db, const db::TaskList& list);
+    static void changeList(RepositoryContext& context, sql::Connection& db, const db::TaskList& list,
+                           db::TaskList::Changes changes);
     static void deleteList(RepositoryContext& context, sql::Connection& db, const QString& listId);
 
 private:

@@ -1,17 +1,12 @@
 #include "data/repository/note_operations.h"
 
+#include "data/repository/write_access.h"
 #include "platform/uuid.h"
 
 namespace tavrik::repo {
 namespace {
 
 const QString meetingKind = QStringLiteral("meeting");
-
-// The note as stored, so that a page's older copy does not write back fields changed since.
-db::Note storedOr(sql::Connection& db, const db::Note& note)
-{
-    return sql::selectById<db::NotesTable>(db, note.id).value_or(note);
-}
 
 } // namespace
 
@@ -93,7 +88,20 @@ QFuture<void> NoteOperations::updateNote(const db::Note& note)
     return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
         const db::Note row = note.copyWith({.updatedAt = now});
+        // Before the write: a change may take the note out of a project the user may only view.
+        requireWriteAccess(db, entity::note, row.id);
         RepositoryContext::replaceRow<db::NotesTable>(db, row);
+        RepositoryContext::enqueue(db, entity::note, row.id, op::upsert, noteData(row), now);
+    });
+}
+
+QFuture<void> NoteOperations::updateNote(const db::Note& note, const db::Note::Changes& changes)
+{
+    return m_context->write([note, changes](RepositoryContext& context, sql::Connection& db) {
+        const QDateTime now = context.now();
+        db::Note::Changes stamped = changes;
+        stamped.updatedAt = now;
+        const db::Note row = RepositoryContext::updateRow<db::NotesTable>(db, note, stamped);
         RepositoryContext::enqueue(db, entity::note, row.id, op::upsert, noteData(row), now);
     });
 }
@@ -119,6 +127,7 @@ QFuture<db::Note> NoteOperations::changeNoteWith(const QString& id,
             const QDateTime now = context.now();
             changes.updatedAt = now;
             const db::Note row = stored->copyWith(changes);
+            requireWriteAccess(db, entity::note, row.id);
             RepositoryContext::replaceRow<db::NotesTable>(db, row);
             RepositoryContext::enqueue(db, entity::note, row.id, op::upsert, noteData(row), now);
             return row;
@@ -129,7 +138,7 @@ QFuture<void> NoteOperations::deleteNote(const db::Note& note)
 {
     return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
-        const db::Note base = storedOr(db, note);
+        const db::Note base = RepositoryContext::storedOr<db::NotesTable>(db, note);
         RepositoryContext::replaceRow<db::NotesTable>(db,
                                                       base.copyWith({.updatedAt = now, .deletedAt = now}));
         RepositoryContext::enqueueDelete(db, entity::note, note.id, now);
@@ -140,8 +149,8 @@ QFuture<void> NoteOperations::restoreNote(const db::Note& note)
 {
     return m_context->write([note](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
-        const db::Note row =
-            storedOr(db, note).copyWith({.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
+        const db::Note row = RepositoryContext::storedOr<db::NotesTable>(db, note).copyWith(
+            {.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
         RepositoryContext::replaceRow<db::NotesTable>(db, row);
         RepositoryContext::enqueue(db, entity::note, row.id, op::upsert, noteData(row), now);
     });

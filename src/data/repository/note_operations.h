@@ -30,6 +30,9 @@ public:
     QFuture<db::Note> createNote(const QString& title, const NewNote& options = {});
     // Writes the note with all its fields; fails when it is no longer stored.
     QFuture<void> updateNote(const db::Note& note);
+    // Writes only these fields, onto the note as stored at the moment of writing, even when they change
+    // nothing; the copy stands in when none is stored. A window's older copy never undoes another change.
+    QFuture<void> updateNote(const db::Note& note, const db::Note::Changes& changes);
     // Changes only the given fields of the note as stored when the write runs, so that whatever another
     // write changed meanwhile (an autosave, another window, a pull) stays. A change that alters nothing
     // writes and queues nothing. Gives the note as stored afterwards; fails when it is gone or deleted.

@@ -1,6 +1,7 @@
 #include "data/repository/project_operations.h"
 
 #include "data/repository/project_task_operations.h"
+#include "data/repository/project_task_states.h"
 #include "platform/uuid.h"
 
 namespace tavrik::repo {
@@ -103,8 +104,9 @@ int ProjectOperations::resumeDueProjects(RepositoryContext& context, sql::Connec
 {
     const Projects due = sql::select<db::ProjectsTable>(
         db,
+        // A project shared to view only is resumed by its owner.
         QStringLiteral("WHERE status = 'paused' AND deleted_at IS NULL AND paused_until IS NOT NULL "
-                       "AND paused_until <= ?"),
+                       "AND paused_until <= ? AND COALESCE(shared_role, '') <> 'viewer'"),
         {sql::toValue(today)});
     for (const db::Project& project : due)
         updateProject(context, db,
@@ -139,13 +141,15 @@ QFuture<void> ProjectOperations::reorderProjects(const Projects& projects)
         qint64 position = 0;
         for (const db::Project& project : projects) {
             ++position;
-            const db::Project row = project.copyWith({.updatedAt = now, .position = position});
             const auto stored = sql::selectById<db::ProjectsTable>(db, project.id);
-            if (!stored || !isOwnProject(*stored))
+            if (!stored || stored->deletedAt || !isOwnProject(*stored))
                 continue;
-            if (stored->position.value_or(0) == position &&
-                stored->pinned.value_or(false) == row.pinned.value_or(false))
+            const bool pinned = project.pinned.value_or(false);
+            if (stored->position.value_or(0) == position && stored->pinned.value_or(false) == pinned)
                 continue;
+            // Only the order changes: what the caller's copy holds besides may be older than the store.
+            const db::Project row = stored->copyWith(
+                {.updatedAt = now, .pinned = std::optional<bool>(pinned), .position = position});
             sql::replace<db::ProjectsTable>(db, row);
             RepositoryContext::enqueue(db, entity::project, row.id, op::upsert, projectData(row), now);
         }
@@ -168,6 +172,20 @@ ProjectOperations::watchProjects(const QString& space)
                                               .orderBy = {{QStringLiteral("pinned"), true},
                                                           {QStringLiteral("position")},
                                                           {QStringLiteral("created_at")}}});
+}
+
+QFuture<void> setTaskStatuses(const std::shared_ptr<RepositoryContext>& context, const QString& projectId,
+                              const std::optional<QString>& taskStatuses)
+{
+    return context->write([projectId, taskStatuses](RepositoryContext& context, sql::Connection& db) {
+        const auto stored = sql::selectById<db::ProjectsTable>(db, projectId);
+        if (!stored || stored->deletedAt)
+            return;
+        ProjectOperations::updateProject(
+            context, db,
+            stored->copyWith({.taskStatuses = std::optional<std::optional<QString>>(taskStatuses)}),
+            std::nullopt);
+    });
 }
 
 } // namespace tavrik::repo

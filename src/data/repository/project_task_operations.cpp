@@ -77,10 +77,11 @@ QFuture<void> ProjectTaskOperations::toggleProjectTask(const db::ProjectTask& pr
         const QDateTime now = context.now();
         const QStringList states = RepositoryContext::statesOf(db, projectTask.projectId);
         const bool done = !projectTask.doneDate;
-        db::ProjectTask row = projectTask.copyWith({
-            .updatedAt = now,
-            .doneDate = done ? std::optional(dateOnly(now)) : std::nullopt,
-        });
+        db::ProjectTask row = RepositoryContext::storedOr<db::ProjectTasksTable>(db, projectTask)
+                                  .copyWith({
+                                      .updatedAt = now,
+                                      .doneDate = done ? std::optional(dateOnly(now)) : std::nullopt,
+                                  });
         if (!states.isEmpty())
             row = row.copyWith({.status = done ? states.last() : states.first()});
         storeProjectTask(context, db, row, now);
@@ -98,7 +99,8 @@ QFuture<void> ProjectTaskOperations::setProjectTaskStatus(const db::ProjectTask&
         const std::optional<QDateTime> doneDate =
             done ? std::optional(projectTask.doneDate.value_or(dateOnly(now))) : std::nullopt;
         storeProjectTask(context, db,
-                         projectTask.copyWith({.updatedAt = now, .doneDate = doneDate, .status = status}),
+                         RepositoryContext::storedOr<db::ProjectTasksTable>(db, projectTask)
+                             .copyWith({.updatedAt = now, .doneDate = doneDate, .status = status}),
                          now);
     });
 }
@@ -106,15 +108,19 @@ QFuture<void> ProjectTaskOperations::setProjectTaskStatus(const db::ProjectTask&
 QFuture<void> ProjectTaskOperations::setProjectTaskPriority(const db::ProjectTask& projectTask,
                                                             qint64 priority)
 {
-    return updateProjectTask(projectTask.copyWith({.priority = priority}));
+    return m_context->write([projectTask, priority](RepositoryContext& context, sql::Connection& db) {
+        updateProjectTask(context, db,
+                          RepositoryContext::storedOr<db::ProjectTasksTable>(db, projectTask)
+                              .copyWith({.priority = priority}));
+    });
 }
 
 void ProjectTaskOperations::deleteProjectTask(RepositoryContext& context, sql::Connection& db,
                                               const db::ProjectTask& projectTask)
 {
     const QDateTime now = context.now();
-    RepositoryContext::replaceRow<db::ProjectTasksTable>(
-        db, projectTask.copyWith({.updatedAt = now, .deletedAt = now}));
+    RepositoryContext::updateRow<db::ProjectTasksTable>(db, projectTask,
+                                                        {.updatedAt = now, .deletedAt = now});
     sql::update<db::SubTasksTable>(db, db::SubTasksCompanion{.deletedAt = now},
                                    QStringLiteral("task_id = ? AND deleted_at IS NULL"), {projectTask.id});
     RepositoryContext::enqueueDelete(db, entity::projectTask, projectTask.id, now);
@@ -167,7 +173,7 @@ QFuture<void> ProjectTaskOperations::moveProjectTaskToList(const db::ProjectTask
         payload["deleted_at"] = nullptr;
         RepositoryContext::enqueue(db, entity::task, task.id, op::upsert, payload, now);
         deleteProjectTask(context, db, projectTask);
-        context.touchList(db, list.id);
+        RepositoryContext::touchList(db, list.id, now);
     });
 }
 

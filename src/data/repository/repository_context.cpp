@@ -1,6 +1,7 @@
 #include "data/repository/repository_context.h"
 
 #include "data/repository/payloads.h"
+#include "data/repository/write_access.h"
 
 namespace tavrik::repo {
 namespace {
@@ -45,9 +46,17 @@ std::optional<QString> RepositoryContext::cachedActiveSpace() const
 void RepositoryContext::enqueue(sql::Connection& db, const QString& entity, const QString& entityId,
                                 const QString& op, const Json& payload, const QDateTime& at)
 {
+    requireWriteAccess(db, entity, entityId);
+    enqueueWritable(db, entity, entityId, op, payload, at);
+}
+
+void RepositoryContext::enqueueWritable(sql::Connection& db, const QString& entity, const QString& entityId,
+                                        const QString& op, const Json& payload, const QDateTime& at)
+{
     const auto row = db::PendingMutationsCompanion::insert(entity, entityId, op, dumpJson(payload), at);
-    sql::insertColumns(db, db::PendingMutationsTable::info(), row.toColumns(), sql::InsertMode::Insert,
-                       row.describe());
+    // The row's text is built only for a failure: every write queues a change.
+    sql::detail::insertColumns(db, db::PendingMutationsTable::info(), row.toColumns(),
+                               sql::InsertMode::Insert, [&row] { return row.describe(); });
 }
 
 void RepositoryContext::enqueueDelete(sql::Connection& db, const QString& entity, const QString& entityId,
@@ -75,18 +84,19 @@ qint64 RepositoryContext::nextTaskPosition(sql::Connection& db, const QString& l
     return largest >= counter ? largest + 1 : counter;
 }
 
-void RepositoryContext::touchList(sql::Connection& db, const QString& listId) const
+void RepositoryContext::touchList(sql::Connection& db, const QString& listId, const QDateTime& at)
 {
     if (const auto list = sql::selectById<db::TaskListsTable>(db, listId))
-        touchList(db, *list);
+        touchList(db, *list, at);
 }
 
-void RepositoryContext::touchList(sql::Connection& db, const db::TaskList& list) const
+void RepositoryContext::touchList(sql::Connection& db, const db::TaskList& list, const QDateTime& at)
 {
-    const QDateTime at = now();
-    sql::update<db::TaskListsTable>(db, db::TaskListsCompanion{.updatedAt = at}, QStringLiteral("id = ?"),
-                                    {list.id});
-    enqueue(db, entity::taskList, list.id, op::upsert, listData(list), at);
+    // The list was read in this job: its role is what the store would answer.
+    if (isViewOnlyRole(list.sharedRole))
+        throw ViewOnlyError(entity::taskList, list.id);
+    sql::updateById<db::TaskListsTable>(db, db::TaskListsCompanion{.updatedAt = at}, list.id);
+    enqueueWritable(db, entity::taskList, list.id, op::upsert, listData(list), at);
 }
 
 void RepositoryContext::touchProject(sql::Connection& db, const QString& projectId) const

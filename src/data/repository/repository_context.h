@@ -54,14 +54,36 @@ public:
     // Inside a job.
     static void enqueue(sql::Connection& db, const QString& entity, const QString& entityId,
                         const QString& op, const Json& payload, const QDateTime& at);
+    // The same for a row whose list or project the caller read in this job and found writable, so the
+    // store need not look for it again.
+    static void enqueueWritable(sql::Connection& db, const QString& entity, const QString& entityId,
+                                const QString& op, const Json& payload, const QDateTime& at);
     static void enqueueDelete(sql::Connection& db, const QString& entity, const QString& entityId,
                               const QDateTime& at);
     // Replaces the stored row with the same id; writes nothing when there is none. The caller still
     // queues its change, so an edit or a restore made after a sync removed the row reaches the server.
+    // For a row read inside the same job: a caller's older copy would undo what changed since.
     template <class T>
     static void replaceRow(sql::Connection& db, const typename T::Record& row)
     {
         sql::replace<T>(db, row);
+    }
+    // The row as stored at the moment of writing, or the caller's copy when none is stored.
+    template <class T>
+    static typename T::Record storedOr(sql::Connection& db, const typename T::Record& copy)
+    {
+        return sql::selectById<T>(db, copy.id).value_or(copy);
+    }
+    // Applies the changes to the row as stored at the moment of writing, so that a window or program
+    // holding an older copy never undoes what changed since in the other fields; returns the row as
+    // written (and as the caller queues it). Without a stored row it is the caller's copy, as replaceRow.
+    template <class T>
+    static typename T::Record updateRow(sql::Connection& db, const typename T::Record& copy,
+                                        const typename T::Record::Changes& changes)
+    {
+        const typename T::Record row = storedOr<T>(db, copy).copyWith(changes);
+        replaceRow<T>(db, row);
+        return row;
     }
     // Hands out the next value of the "ord" counter (101 first).
     static qint64 nextOrd(sql::Connection& db);
@@ -69,10 +91,11 @@ public:
     qint64 nextTaskPosition(sql::Connection& db, const QString& listId);
     // Tells the next nextTaskPosition of the list about a task just stored at its end; see TaskPositions.
     void placedLast(sql::Connection& db, const db::Task& task) { m_positions.placedLast(db, task); }
-    // Bumps the list's updated time and queues it; nothing is queued when there is no such list.
-    void touchList(sql::Connection& db, const QString& listId) const;
+    // Bumps the list's updated time and queues it; nothing is queued when there is no such list. `at` is
+    // the time of the change that touches it, so the queue shows the two as one change of the user's.
+    static void touchList(sql::Connection& db, const QString& listId, const QDateTime& at);
     // The same for a list row the job has already read and not changed since: no second read.
-    void touchList(sql::Connection& db, const db::TaskList& list) const;
+    static void touchList(sql::Connection& db, const db::TaskList& list, const QDateTime& at);
     // Bumps the project's updated time only; nothing is queued.
     void touchProject(sql::Connection& db, const QString& projectId) const;
     // The task states of the stored project (deleted or not); none without a project.

@@ -3,6 +3,7 @@
 #include "data/repository/payloads.h"
 #include "data/repository/repository_core.h"
 #include "data/repository/today_references.h"
+#include "data/repository/write_access.h"
 #include "platform/uuid.h"
 
 namespace tavrik::repo {
@@ -60,10 +61,13 @@ db::Task TaskOperations::createTask(RepositoryContext& context, sql::Connection&
                         .color = color,
                         .tagIds = QStringLiteral("[]"),
                         .priority = 0};
+    // A new task takes its list's role, which the list read above tells without asking the store again.
+    if (list && isViewOnlyRole(list->sharedRole))
+        throw ViewOnlyError(entity::task, task.id);
     sql::insert<db::TasksTable>(db, task);
-    queueTask(db, task, now);
+    RepositoryContext::enqueueWritable(db, entity::task, task.id, op::upsert, taskData(task), now);
     if (list)
-        context.touchList(db, *list);
+        RepositoryContext::touchList(db, *list, now);
     context.placedLast(db, task);
     return task;
 }
@@ -78,25 +82,36 @@ void TaskOperations::updateTask(RepositoryContext& context, sql::Connection& db,
     TodayReferences::afterTaskWrite(context, db, row, before);
 }
 
-void TaskOperations::toggleTask(RepositoryContext& context, sql::Connection& db, const db::Task& task)
+void TaskOperations::changeTask(RepositoryContext& context, sql::Connection& db, const db::Task& task,
+                                db::Task::Changes changes)
 {
-    const QDateTime now = context.now();
-    const db::Task row =
-        task.done ? task.copyWith({.updatedAt = now, .done = false, .doneAt = db::cleared<QDateTime>()})
-                  : task.copyWith({.updatedAt = now,
-                                   .done = true,
-                                   .doneAt = std::optional<QDateTime>(now),
-                                   .focused = std::optional<bool>(false)});
+    const QDateTime now = changes.updatedAt.value_or(context.now());
+    changes.updatedAt = now;
+    const std::optional<db::Task> before = RepositoryCore::getTask(db, task.id);
+    const db::Task row = before.value_or(task).copyWith(changes);
     RepositoryContext::replaceRow<db::TasksTable>(db, row);
     queueTask(db, row, now);
-    TodayReferences::afterTaskWrite(context, db, row, task);
+    TodayReferences::afterTaskWrite(context, db, row, before.value_or(task));
+}
+
+void TaskOperations::toggleTask(RepositoryContext& context, sql::Connection& db, const db::Task& task)
+{
+    // The caller's copy says which way the user ticked; the rest of the row is taken as stored.
+    const QDateTime now = context.now();
+    changeTask(context, db, task,
+               task.done
+                   ? db::Task::Changes{.updatedAt = now, .done = false, .doneAt = db::cleared<QDateTime>()}
+                   : db::Task::Changes{.updatedAt = now,
+                                       .done = true,
+                                       .doneAt = std::optional<QDateTime>(now),
+                                       .focused = std::optional<bool>(false)});
 }
 
 void TaskOperations::deleteTask(RepositoryContext& context, sql::Connection& db, const db::Task& task)
 {
     const QDateTime now = context.now();
-    RepositoryContext::replaceRow<db::TasksTable>(
-        db, task.copyWith({.updatedAt = now, .deletedAt = std::optional<QDateTime>(now)}));
+    RepositoryContext::updateRow<db::TasksTable>(
+        db, task, {.updatedAt = now, .deletedAt = std::optional<QDateTime>(now)});
     sql::update<db::SubTasksTable>(db, db::SubTasksCompanion{.deletedAt = std::optional<QDateTime>(now)},
                                    QStringLiteral("task_id = ? AND deleted_at IS NULL"), {task.id});
     RepositoryContext::enqueueDelete(db, entity::task, task.id, now);
@@ -112,9 +127,10 @@ void TaskOperations::reorderTasks(RepositoryContext& context, sql::Connection& d
         const db::Task& task = tasks[k - 1];
         if (task.position == qint64(k))
             continue;
-        const db::Task row = task.copyWith({.updatedAt = now, .position = qint64(k)});
-        RepositoryContext::replaceRow<db::TasksTable>(db, row);
-        queueTask(db, row, now);
+        queueTask(
+            db,
+            RepositoryContext::updateRow<db::TasksTable>(db, task, {.updatedAt = now, .position = qint64(k)}),
+            now);
     }
 }
 
@@ -132,6 +148,13 @@ QFuture<void> TaskOperations::updateTask(const db::Task& task)
         [task](RepositoryContext& context, sql::Connection& db) { updateTask(context, db, task); });
 }
 
+QFuture<void> TaskOperations::updateTask(const db::Task& task, const db::Task::Changes& changes)
+{
+    return m_context->write([task, changes](RepositoryContext& context, sql::Connection& db) {
+        changeTask(context, db, task, changes);
+    });
+}
+
 QFuture<void> TaskOperations::toggleTask(const db::Task& task)
 {
     return m_context->write(
@@ -143,15 +166,17 @@ namespace {
 void writeMove(RepositoryContext& context, sql::Connection& db, const db::Task& task,
                const db::TaskList& list)
 {
+    // Before the write: afterwards the task would seem to belong to the list it moves to.
+    requireWriteAccess(db, entity::task, task.id);
     const QDateTime now = context.now();
-    const db::Task row = task.copyWith(
+    const db::Task row = RepositoryContext::updateRow<db::TasksTable>(
+        db, task,
         {.updatedAt = now,
          .listId = list.id,
          .scheduledDate = list.isMain ? std::optional<QDateTime>(dateOnly(now)) : std::optional<QDateTime>(),
          .carriedSince = db::cleared<QDateTime>()});
-    RepositoryContext::replaceRow<db::TasksTable>(db, row);
     TaskOperations::queueTask(db, row, now);
-    context.touchList(db, list.id);
+    RepositoryContext::touchList(db, list.id, now);
 }
 
 } // namespace
@@ -177,15 +202,15 @@ QFuture<void> TaskOperations::moveTaskBack(const QString& taskId, const QString&
 
 QFuture<void> TaskOperations::rescheduleTask(const db::Task& task, const QDateTime& date)
 {
-    return updateTask(task.copyWith({.done = false,
-                                     .doneAt = db::cleared<QDateTime>(),
-                                     .scheduledDate = std::optional<QDateTime>(dateOnly(date)),
-                                     .carriedSince = db::cleared<QDateTime>()}));
+    return updateTask(task, {.done = false,
+                             .doneAt = db::cleared<QDateTime>(),
+                             .scheduledDate = std::optional<QDateTime>(dateOnly(date)),
+                             .carriedSince = db::cleared<QDateTime>()});
 }
 
 QFuture<void> TaskOperations::setPriority(const db::Task& task, qint64 priority)
 {
-    return updateTask(task.copyWith({.priority = priority}));
+    return updateTask(task, {.priority = priority});
 }
 
 QFuture<void> TaskOperations::setFocus(const std::optional<db::Task>& task)
@@ -195,10 +220,10 @@ QFuture<void> TaskOperations::setFocus(const std::optional<db::Task>& task)
             sql::select<db::TasksTable>(db, QStringLiteral("WHERE focused = 1 AND deleted_at IS NULL"));
         for (const db::Task& other : focused) {
             if (!task || other.id != task->id)
-                updateTask(context, db, other.copyWith({.focused = std::optional<bool>(false)}));
+                changeTask(context, db, other, {.focused = std::optional<bool>(false)});
         }
-        if (task && task->focused != true)
-            updateTask(context, db, task->copyWith({.focused = std::optional<bool>(true)}));
+        if (task && RepositoryContext::storedOr<db::TasksTable>(db, *task).focused != true)
+            changeTask(context, db, *task, {.focused = std::optional<bool>(true)});
     });
 }
 
@@ -221,8 +246,16 @@ QFuture<void> TaskOperations::restoreTask(const db::Task& task)
 {
     return m_context->write([task](RepositoryContext& context, sql::Connection& db) {
         const QDateTime now = context.now();
-        const db::Task row = task.copyWith({.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
+        // As updateRow does, from the one read that also tells when the task was deleted.
+        const auto stored = sql::selectById<db::TasksTable>(db, task.id);
+        const db::Task row =
+            stored.value_or(task).copyWith({.updatedAt = now, .deletedAt = db::cleared<QDateTime>()});
         RepositoryContext::replaceRow<db::TasksTable>(db, row);
+        // The checklist that went with the task comes back with it; items deleted before stay deleted.
+        if (stored && stored->deletedAt)
+            sql::update<db::SubTasksTable>(db, db::SubTasksCompanion{.deletedAt = db::cleared<QDateTime>()},
+                                           QStringLiteral("task_id = ? AND deleted_at = ?"),
+                                           {task.id, sql::toValue(*stored->deletedAt)});
         Json payload = taskData(row);
         payload["deleted_at"] = nullptr;
         RepositoryContext::enqueue(db, entity::task, row.id, op::upsert, payload, now);
@@ -246,7 +279,8 @@ QFuture<void> TaskOperations::sortOpenFirst(const QString& listId)
 
 QFuture<void> TaskOperations::moveTaskToProject(const db::Task& task, const db::Project& project)
 {
-    return m_context->write([task, project](RepositoryContext& context, sql::Connection& db) {
+    return m_context->write([copy = task, project](RepositoryContext& context, sql::Connection& db) {
+        const db::Task task = RepositoryContext::storedOr<db::TasksTable>(db, copy);
         const QDateTime now = context.now();
         const QStringList states = projectStatusList(project.taskStatuses);
         std::optional<QString> status;

@@ -20,7 +20,12 @@ public:
 
     // Callers pass today as the scheduled date for tasks added to a main list.
     QFuture<db::Task> createTask(const QString& listId, const QString& title, const NewTask& options = {});
+    // Stores the whole row as given: for a copy just read, as imports and tests make.
     QFuture<void> updateTask(const db::Task& task);
+    // Writes only these fields, onto the task as stored at the moment of writing; the copy stands in when
+    // none is stored. Every write from a copy a screen holds changes the task this way.
+    QFuture<void> updateTask(const db::Task& task, const db::Task::Changes& changes);
+    // Flips the task from the state the copy shows.
     QFuture<void> toggleTask(const db::Task& task);
     QFuture<void> moveTask(const db::Task& task, const db::TaskList& list);
     // Takes a moved task back to the list it came from, as stored at the moment of writing: only while
@@ -57,7 +62,10 @@ public:
     // Inside a job.
     static db::Task createTask(RepositoryContext& context, sql::Connection& db, const QString& listId,
                                const QString& title, const NewTask& options);
+    // The row as read inside the same job.
     static void updateTask(RepositoryContext& context, sql::Connection& db, const db::Task& task);
+    static void changeTask(RepositoryContext& context, sql::Connection& db, const db::Task& task,
+                           db::Task::Changes changes);
     static void toggleTask(RepositoryContext& context, sql::Connection& db, const db::Task& task);
     static void deleteTask(RepositoryContext& context, sql::Connection& db, const db::Task& task);
     static void reorderTasks(RepositoryContext& context, sql::Connection& db,

@@ -103,7 +103,7 @@ db::Task TodayReferences::insertTodayRef(RepositoryContext& context, sql::Connec
                         .refProjectId = ref.refProjectId};
     sql::insert<db::TasksTable>(db, task);
     TaskOperations::queueTask(db, task, now);
-    context.touchList(db, mainList.id);
+    RepositoryContext::touchList(db, mainList.id, now);
     return task;
 }
 

@@ -92,9 +92,14 @@ void clearExcept(sql::Connection& db, bool keepQueue, const QStringList& keptKey
 KeptChanges keptChanges(sql::Connection& db)
 {
     KeptChanges kept;
-    const auto changed =
-        db.selectOne(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT \"entity\", \"entity_id\" "
-                                    "FROM \"pending_mutations\")"));
+    // A list queued only because a task in it changed (the change just before it, at the same time)
+    // is not a change the user made to the list.
+    const auto changed = db.selectOne(QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT DISTINCT \"entity\", \"entity_id\" FROM \"pending_mutations\" AS m "
+        "WHERE m.\"entity\" <> 'tasklist' OR m.\"op\" <> 'upsert' OR NOT EXISTS (SELECT 1 FROM "
+        "\"pending_mutations\" AS p "
+        "WHERE p.\"seq\" = m.\"seq\" - 1 AND p.\"entity\" <> 'tasklist' "
+        "AND p.\"updated_at\" = m.\"updated_at\"))"));
     kept.count = int(changed ? changed->integer(0) : 0) + queuedRecordings(db) + unsavedNoteTexts(db);
     kept.owner = db::AppDatabase::getValue(db, QString::fromLatin1(accountIdKey));
     if (kept.owner && kept.owner->isEmpty())

@@ -49,7 +49,7 @@ SyncService::~SyncService()
 
 QFuture<void> SyncService::sync()
 {
-    if (!m_client.isSignedIn() || (ownsStore && !ownsStore()))
+    if (!m_client.isSignedIn() || (ownsStore && !ownsStore()) || (syncedElsewhere && syncedElsewhere()))
         return QtFuture::makeReadyFuture();
     if (m_running) {
         m_followUp = true;
@@ -149,9 +149,25 @@ void SyncService::applied(const PullOutcome& outcome)
 
 void SyncService::succeed(std::optional<QString> problem)
 {
+    if (problem || !countQueuedRecordings) {
+        settle(std::move(problem), 0);
+        return;
+    }
+    continueOn(
+        this, countQueuedRecordings(), [this](int queued) { settle(std::nullopt, queued); },
+        [this](const std::exception_ptr& error) { settle(m_client.describe(error), 0); });
+}
+
+void SyncService::settle(std::optional<QString> problem, int queuedRecordings)
+{
     const bool incomplete = problem.has_value();
     m_lastError = std::move(problem);
-    setState(incomplete ? SyncState::incomplete : SyncState::synced);
+    m_lastFailure.reset();
+    m_queuedRecordings = queuedRecordings;
+    const SyncState state = incomplete             ? SyncState::incomplete
+                            : queuedRecordings > 0 ? SyncState::recordingsWaiting
+                                                   : SyncState::synced;
+    setState(state);
     if (broadcastRefresh)
         broadcastRefresh();
     finish();
@@ -160,13 +176,17 @@ void SyncService::succeed(std::optional<QString> problem)
 void SyncService::fail(const std::exception_ptr& error)
 {
     m_lastError = m_client.describe(error);
+    m_lastFailure = failureOf(error);
     qDebug().noquote() << QStringLiteral("sync: ") + *m_lastError;
-    if (m_client.isSignedIn()) {
-        setState(SyncState::offline);
-    } else {
+    if (!m_client.isSignedIn()) {
         setState(SyncState::error);
         if (onSessionLost)
             onSessionLost();
+    } else if (m_lastFailure->kind == SyncFailure::Kind::unreachable) {
+        setState(SyncState::offline);
+    } else {
+        // The server answered: saying it cannot be reached would hide what it said.
+        setState(SyncState::serverError);
     }
     finish();
 }

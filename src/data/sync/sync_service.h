@@ -2,6 +2,7 @@
 
 #include "data/db/app_database.h"
 #include "data/sync/api_sync_endpoint.h"
+#include "data/sync/sync_failure.h"
 #include "data/sync/sync_pull.h"
 #include "data/sync/sync_types.h"
 #include "platform/timers.h"
@@ -38,6 +39,10 @@ public:
     // The text of the last failure; cleared by a successful run. A run that ends `incomplete` keeps
     // what its after-sync step could not do.
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // Why the last run failed; absent after a run that went through.
+    const std::optional<SyncFailure>& lastFailure() const { return m_lastFailure; }
+    // Recordings still queued for upload after the last run that went through.
+    int queuedRecordings() const { return m_queuedRecordings; }
     bool isRunning() const { return m_running; }
 
     // One run; completes when it, or the decision not to run, is done. Never fails.
@@ -53,6 +58,9 @@ public:
     std::function<void()> onSessionLost;
     // Awaited at the end of every successful push and pull; a failure makes the run fail.
     std::function<QFuture<void>()> onSynced;
+    // How many recordings are still queued for upload; asked after `onSynced` at the end of a run that
+    // went through.
+    std::function<QFuture<int>()> countQueuedRecordings;
     std::function<void(const std::vector<db::ProjectTask>&)> onNewlyAssigned;
     std::function<void(const std::vector<SharedItem>&)> onNewlyShared;
     // Tells the other windows to re-read the store; called without waiting after each successful run.
@@ -60,6 +68,9 @@ public:
     // Whether the store belongs to the account whose tokens are held. While a sign-in has ended, or a new
     // one has not yet claimed the store, a run would send one account's kept changes to another.
     std::function<bool()> ownsStore;
+    // Whether another program syncs the same store at the moment; no run starts then. Two that both
+    // sync would count on the one sync number in the store, and each would miss what the other pulled.
+    std::function<bool()> syncedElsewhere;
 
 signals:
     void stateChanged();
@@ -74,6 +85,7 @@ private:
     void applied(const PullOutcome& outcome);
     // A problem that did not stop the run stays as the last error, and the run ends `incomplete`.
     void succeed(std::optional<QString> problem = std::nullopt);
+    void settle(std::optional<QString> problem, int queuedRecordings);
     void fail(const std::exception_ptr& error);
     void finish();
     void setState(SyncState state);
@@ -87,6 +99,8 @@ private:
     std::vector<SyncConflict> m_conflicts;
     int m_setAsideRows = 0;
     std::optional<QString> m_lastError;
+    std::optional<SyncFailure> m_lastFailure;
+    int m_queuedRecordings = 0;
     std::unique_ptr<Timer> m_debounceTimer;
     std::unique_ptr<Timer> m_periodicTimer;
     bool m_running = false;

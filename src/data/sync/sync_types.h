@@ -7,9 +7,11 @@
 
 namespace tavrik::sync {
 
-// `idle` only before the first run; the others tell how the last or current run stands. `incomplete`:
-// the push and pull went through, but the recordings waiting for upload could not be read.
-enum class SyncState { idle, syncing, synced, offline, error, incomplete };
+// `idle` only before the first run; the others tell how the last or current run stands. `offline`: the
+// server could not be reached; `serverError`: it answered with an error or an answer that could not be
+// used. `incomplete`: the push and pull went through, but the recordings waiting for upload could not be
+// read; `recordingsWaiting`: they went through, but recordings whose upload failed are still queued.
+enum class SyncState { idle, syncing, synced, offline, serverError, error, incomplete, recordingsWaiting };
 
 // One push result that the user is told about.
 struct SyncConflict {

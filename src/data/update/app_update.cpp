@@ -46,17 +46,19 @@ std::optional<AppUpdate> appUpdateFrom(const QByteArray& record, qint64 localBui
     if (!json.is_object())
         return std::nullopt;
     const qint64 build = buildOf(json);
-    const Json* windows = member(json, "windows");
-    if (localBuild >= build || !windows || !windows->is_object())
+    const Json* download = member(json, platformMember);
+    if (localBuild >= build || !download || !download->is_object())
         return std::nullopt;
-    const QString zipUrl = textOf(*windows, "url");
-    if (!member(*windows, "url"))
+    const QString zipUrl = textOf(*download, "url");
+    const QString sha256 = textOf(*download, "sha256").trimmed();
+    // An archive that cannot be checked is never installed, so it is not offered either.
+    if (zipUrl.isEmpty() || sha256.isEmpty())
         return std::nullopt;
     return AppUpdate{.version = textOf(json, "version"),
                      .build = build,
                      .notes = textOf(json, "notes"),
                      .zipUrl = zipUrl,
-                     .sha256 = textOf(*windows, "sha256")};
+                     .sha256 = sha256};
 }
 
 } // namespace tavrik::update

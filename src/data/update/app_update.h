@@ -13,15 +13,19 @@ struct AppUpdate {
     qint64 build = 0;
     QString notes;
     QString zipUrl;
-    // SHA-256 of the archive in hexadecimal digits, either case; empty when the record gives none.
+    // SHA-256 of the archive in hexadecimal digits, either case.
     QString sha256;
 
     bool operator==(const AppUpdate&) const = default;
 };
 
+// The member of the version record that holds this platform's download: {"url": the archive,
+// "sha256": its digest}. Other platforms' members are left alone.
+inline constexpr const char* platformMember = "linux";
+
 // The update that a version record announces over the local build, or none when the record is no
-// JSON object, is not newer or has no download. A member of the wrong type throws
-// std::runtime_error.
+// JSON object, is not newer or has no archive with a digest for this platform. A member of the wrong
+// type throws std::runtime_error.
 std::optional<AppUpdate> appUpdateFrom(const QByteArray& record, qint64 localBuild);
 
 } // namespace tavrik::update

@@ -1,5 +1,6 @@
 #include "data/update/archive_unpacker.h"
 
+#include "data/update/folder_links.h"
 #include "data/update/update_error.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstring>
 #include <memory>
 
 namespace tavrik::update {
@@ -25,7 +27,10 @@ using DiskWriter = std::unique_ptr<archive, decltype(&archive_write_free)>;
 QString errorOf(archive* handle)
 {
     const char* text = archive_error_string(handle);
-    return text ? QString::fromUtf8(text) : QStringLiteral("unknown error");
+    QString reason = text ? QString::fromUtf8(text) : QStringLiteral("unknown error");
+    if (const int code = archive_errno(handle); code > 0)
+        reason += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
+    return reason;
 }
 
 QString pathOf(archive_entry* entry)
@@ -36,21 +41,22 @@ QString pathOf(archive_entry* entry)
     return plain ? QString::fromLocal8Bit(plain) : QString();
 }
 
-// A symbolic link's target, taken from the folder the link sits in, must stay inside too.
-void checkLink(const QString& entryPath, archive_entry* entry)
+// Every link is checked again once the copied folder is known; here it must stay in the unpacked one.
+void checkLinkOf(const QString& entryPath, archive_entry* entry)
 {
     const char* target = archive_entry_symlink(entry);
-    if (target) {
-        const QString folder = QFileInfo(entryPath).path();
-        const QString resolved = folder == QLatin1String(".")
-                                     ? QString::fromUtf8(target)
-                                     : folder + QLatin1Char('/') + QString::fromUtf8(target);
-        if (!staysInside(resolved))
-            failUnpacking(QStringLiteral("the link \"%1\" points outside the update folder").arg(entryPath));
-    }
+    if (target && !linkStaysInside(entryPath, QString::fromUtf8(target)))
+        failUnpacking(QStringLiteral("the link \"%1\" points outside the update folder").arg(entryPath));
     const char* hardlink = archive_entry_hardlink(entry);
     if (hardlink && !staysInside(QString::fromUtf8(hardlink)))
         failUnpacking(QStringLiteral("the link \"%1\" points outside the update folder").arg(entryPath));
+}
+
+// A write below ARCHIVE_OK left the file short or wrong (a full disk is only a warning to libarchive).
+void requireWritten(int status, archive* writer)
+{
+    if (status != ARCHIVE_OK)
+        failUnpacking(errorOf(writer));
 }
 
 } // namespace
@@ -105,7 +111,7 @@ void unpackArchive(const QString& archivePath, const QString& destination)
         const QString path = pathOf(entry);
         if (!staysInside(path))
             failUnpacking(QStringLiteral("the entry \"%1\" would land outside the update folder").arg(path));
-        checkLink(path, entry);
+        checkLinkOf(path, entry);
         const auto type = archive_entry_filetype(entry);
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
             failUnpacking(QStringLiteral("the entry \"%1\" is not a file, a folder or a link").arg(path));
@@ -114,25 +120,21 @@ void unpackArchive(const QString& archivePath, const QString& destination)
         if (const char* hardlink = archive_entry_hardlink(entry))
             archive_entry_set_hardlink_utf8(
                 entry, (root + QLatin1Char('/') + QString::fromUtf8(hardlink)).toUtf8().constData());
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
-            failUnpacking(errorOf(writer.get()));
+        requireWritten(archive_write_header(writer.get(), entry), writer.get());
         if (archive_entry_size(entry) > 0) {
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
             int read = ARCHIVE_OK;
             while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-                if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN)
-                    failUnpacking(errorOf(writer.get()));
+                requireWritten(archive_write_data_block(writer.get(), block, size, offset), writer.get());
             }
             if (read != ARCHIVE_EOF)
                 failUnpacking(errorOf(reader.get()));
         }
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
-            failUnpacking(errorOf(writer.get()));
+        requireWritten(archive_write_finish_entry(writer.get()), writer.get());
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        failUnpacking(errorOf(writer.get()));
+    requireWritten(archive_write_close(writer.get()), writer.get());
 }
 
 } // namespace tavrik::update

@@ -1,6 +1,8 @@
 #include "data/update/update_installer.h"
 
+#include "data/db/store_files.h"
 #include "data/update/archive_unpacker.h"
+#include "data/update/folder_links.h"
 #include "data/update/program_folder.h"
 #include "data/update/update_error.h"
 #include "platform/continue_on.h"
@@ -14,7 +16,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPromise>
-#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace tavrik::update {
 
@@ -22,6 +28,8 @@ namespace {
 
 // A download may take long: only a stalled one times out.
 constexpr std::chrono::seconds downloadReceiveTimeout{60};
+// Far above any program folder's archive; a larger answer is not an update.
+constexpr qint64 maxArchiveBytes = qint64(2) * 1024 * 1024 * 1024;
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -46,21 +54,48 @@ void checkBeforeDownload(const AppUpdate& update, const InstallPlace& place)
         fail(QStringLiteral("The update helper %1 is missing.").arg(place.helperPath));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+// A folder of the user's own, made atomically under their own private folder, so nobody else can
+// hand this program a folder to unpack into or to run the helper from.
+QString makeWorkFolder(const QString& workRoot)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        fail(QStringLiteral("Could not write %1").arg(path));
+    try {
+        db::preparePrivateFolder(workRoot);
+    } catch (const std::exception& error) {
+        fail(QStringLiteral("Could not make %1: %2").arg(workRoot, QString::fromUtf8(error.what())));
+    }
+    QByteArray pattern = QFile::encodeName(QDir(workRoot).filePath(QStringLiteral("update-XXXXXX")));
+    if (!::mkdtemp(pattern.data()))
+        fail(QStringLiteral("Could not make a folder in %1: %2")
+                 .arg(workRoot, QString::fromLocal8Bit(std::strerror(errno))));
+    return QFile::decodeName(pattern);
 }
 
-QString prepareWorkFolder(const QString& tempRoot, qint64 build)
+// The archive once it is whole on disk: its digest is read from the file, never from memory.
+QString checkedArchive(const QString& path, const QString& expectedDigest)
 {
-    QDir work(workFolderOf(tempRoot, build));
-    if (work.exists() && !work.removeRecursively())
-        fail(QStringLiteral("Could not clear %1").arg(work.path()));
-    if (!QDir().mkpath(work.path()))
-        fail(QStringLiteral("Could not make %1").arg(work.path()));
-    return work.path();
+    QFile file(path);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file))
+        fail(QStringLiteral("Could not read the update: %1").arg(file.errorString()));
+    if (QString::fromLatin1(digest.result().toHex()) != expectedDigest.trimmed().toLower())
+        fail(QStringLiteral("The downloaded update is corrupt (checksum mismatch)."));
+    return path;
+}
+
+// A download that could not be written to disk (a full disk) says so in the update's own words.
+std::exception_ptr withSavingReason(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UpdateError&) {
+        return error;
+    } catch (const std::runtime_error& writeError) {
+        return std::make_exception_ptr(UpdateError(QStringLiteral("Could not save the update: %1")
+                                                       .arg(QString::fromUtf8(writeError.what()))
+                                                       .toStdString()));
+    } catch (...) {
+        return error;
+    }
 }
 
 // The helper runs from the work folder, so replacing the program folder never touches its own file.
@@ -71,27 +106,16 @@ void handOver(const QString& work, const InstallPlace& place)
     const QString source = sourceFolderOf(unpacked, programName);
     if (source.isEmpty())
         fail(QStringLiteral("The update holds no program named %1.").arg(programName));
+    checkLinksInside(source);
     const QString helper = QDir(work).filePath(QString::fromLatin1(helperFileName));
     if (!QFile::copy(place.helperPath, helper) ||
         !QFile::setPermissions(helper, QFileInfo(place.helperPath).permissions()))
         fail(QStringLiteral("Could not prepare the update helper in %1").arg(work));
     const QStringList arguments{QString::number(place.processId), source,
                                 QFileInfo(place.programPath).absolutePath(),
-                                QFileInfo(place.programPath).absoluteFilePath()};
+                                QFileInfo(place.programPath).absoluteFilePath(), work};
     if (!QProcess::startDetached(helper, arguments, work))
         fail(QStringLiteral("Could not start the update helper."));
-}
-
-void finishInstall(const QByteArray& archive, const AppUpdate& update, const InstallPlace& place,
-                   const QString& work)
-{
-    const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
-    if (QString::fromLatin1(digest) != update.sha256.trimmed().toLower())
-        fail(QStringLiteral("The downloaded update is corrupt (checksum mismatch)."));
-    const QString zip = QDir(work).filePath(QStringLiteral("update.zip"));
-    writeFile(zip, archive);
-    unpackArchive(zip, QDir(work).filePath(QStringLiteral("unpacked")));
-    handOver(work, place);
 }
 
 } // namespace
@@ -102,14 +126,10 @@ InstallPlace InstallPlace::ofRunningProgram()
     return {.programPath = program,
             .helperPath =
                 QDir(QFileInfo(program).absolutePath()).filePath(QString::fromLatin1(helperFileName)),
-            .tempRoot = QDir::tempPath(),
+            .workRoot = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                            .filePath(QStringLiteral("updates")),
             .processId = QCoreApplication::applicationPid(),
             .quit = [] { QCoreApplication::exit(0); }};
-}
-
-QString workFolderOf(const QString& tempRoot, qint64 build)
-{
-    return QDir(tempRoot).filePath(QStringLiteral("tavrik-update-%1").arg(build));
 }
 
 QFuture<void> installUpdate(const AppUpdate& update, const InstallPlace& place, ProgressCallback progress,
@@ -124,8 +144,10 @@ QFuture<void> installUpdate(const AppUpdate& update, const InstallPlace& place, 
     QString work;
     try {
         checkBeforeDownload(update, place);
-        work = prepareWorkFolder(place.tempRoot, update.build);
+        work = makeWorkFolder(place.workRoot);
     } catch (...) {
+        if (!work.isEmpty())
+            QDir(work).removeRecursively();
         failWith(std::current_exception());
         return promise->future();
     }
@@ -141,20 +163,27 @@ QFuture<void> installUpdate(const AppUpdate& update, const InstallPlace& place, 
         if (total > 0 && received < total && progress)
             progress(static_cast<double>(received) / static_cast<double>(total));
     };
+    // Written to the work folder as it arrives, never held whole.
+    const QString archivePath = QDir(work).filePath(QStringLiteral("update.zip"));
+    request.saveTo = http::SaveTo{.path = archivePath, .maxBytes = maxArchiveBytes};
     continueOn(
         context, client->send(request),
-        [promise, client, update, place, work, progress](const http::HttpResponse& response) {
+        [promise, client, update, place, work, progress, archivePath](const http::HttpResponse& response) {
             client->deleteLater();
             if (!response.header("Content-Length").isEmpty() && progress)
                 progress(1.0);
-            finishInstall(response.body, update, place, work);
+            const QString archive = checkedArchive(archivePath, update.sha256);
+            unpackArchive(archive, QDir(work).filePath(QStringLiteral("unpacked")));
+            handOver(work, place);
             promise->finish();
             if (place.quit)
                 place.quit();
         },
-        [client, failWith](const std::exception_ptr& error) {
+        [client, failWith, work](const std::exception_ptr& error) {
             client->deleteLater();
-            failWith(error);
+            // Nothing of a refused update stays behind; the helper removes the folder after an install.
+            QDir(work).removeRecursively();
+            failWith(withSavingReason(error));
         });
     return promise->future();
 }

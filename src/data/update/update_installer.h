@@ -17,8 +17,8 @@ struct InstallPlace {
     QString programPath;
     // The helper that waits for the program to end, copies the new folder over and starts it again.
     QString helperPath;
-    // Where the "tavrik-update-" work folder is made.
-    QString tempRoot;
+    // The user's own folder in which each installation makes a private work folder of its own.
+    QString workRoot;
     // The process whose end the helper waits for.
     qint64 processId = 0;
     // Ends the program once the helper runs.
@@ -29,15 +29,13 @@ struct InstallPlace {
 
 using ProgressCallback = std::function<void(double)>;
 
-// Downloads the update's archive (https, or plain http on this computer), checks its required SHA-256
-// digest, unpacks it into the work folder, starts the helper and quits. Progress gets the downloaded
-// fraction while the server sends the total size. Fails with the reason as UpdateError (or the
-// download's error); the program folder is untouched then.
+// Downloads the update's archive (https, or plain http on this computer) into a new private work
+// folder as it arrives, checks its required SHA-256 digest, unpacks it there, starts the helper and
+// quits. Progress gets the downloaded fraction while the server sends the total size. Fails with the
+// reason as UpdateError (or the download's error); the program folder is untouched and the work
+// folder removed then.
 QFuture<void> installUpdate(const AppUpdate& update, const InstallPlace& place, ProgressCallback progress,
                             QObject* context, TimerFactory* timers = nullptr);
-
-// The work folder of an update's build under the temporary root.
-QString workFolderOf(const QString& tempRoot, qint64 build);
 
 inline constexpr const char* helperFileName = "tavrik-update-helper";
 

@@ -93,9 +93,7 @@ void ArchiveController::rebuild()
 
 QFuture<void> ArchiveController::restoreList(const db::TaskList& list)
 {
-    db::TaskList restored = list;
-    restored.archived = false;
-    return m_providers.write([restored](repo::Repository& r) { return r.updateList(restored); });
+    return m_providers.write([list](repo::Repository& r) { return r.updateList(list, {.archived = false}); });
 }
 
 QFuture<void> ArchiveController::restoreNote(const db::Note& note)

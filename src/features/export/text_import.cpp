@@ -55,7 +55,8 @@ TextFilePick readTextFile(const QString& path)
         return refused(TextFileError::Kind::unreadable, file.errorString());
     if (bytes.size() > maxImportBytes)
         return refused(TextFileError::Kind::tooLarge);
-    QStringDecoder decode(QStringDecoder::Utf8);
+    // Stateless: a file cut inside a character is an error, not a character held back for more bytes.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decode(bytes);
     if (decode.hasError())
         return refused(TextFileError::Kind::notUtf8);

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "features/project_tasks/assignees.h"
 #include "features/project_tasks/project_icons.h"
+#include "features/project_tasks/project_menu.h"
 #include "features/project_tasks/project_state.h"
 #include "features/project_tasks/project_task_editor.h"
 #include "features/shared/icons.h"
@@ -155,6 +156,8 @@ void AssignedToMeCard::refresh()
         line->setSpacing(8);
         auto* box = new QCheckBox(row);
         box->setObjectName(QStringLiteral("completeAssigned"));
+        // A viewer of the project may not complete its tasks, even those assigned to them.
+        box->setEnabled(!isViewerOf(project));
         connect(box, &QCheckBox::clicked, this, [this, task] { complete(task); });
         line->addWidget(box);
         auto* title = new BidiText(task.title, row);

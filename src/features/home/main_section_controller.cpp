@@ -1,5 +1,6 @@
 #include "features/home/main_section_controller.h"
 
+#include "platform/sql/row_patches.h"
 #include "providers.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ void MainSectionController::followMainList()
     if (!sameList) {
         disconnect(m_tasksConnection);
         m_tasks = std::make_shared<const std::vector<db::Task>>();
+        m_openCount = 0;
         if (m_mainList) {
             m_tasksConnection =
                 connect(&m_providers.tasksOfListProvider(m_mainList->id), &ProviderNotifier::changed, this,
@@ -43,8 +45,11 @@ void MainSectionController::followTasks()
     if (!m_mainList)
         return;
     const auto& value = m_providers.tasksOfListProvider(m_mainList->id).value();
-    if (value.hasData())
-        m_tasks = value.data.shared();
+    if (value.hasData() && value.data.shared() != m_tasks) {
+        std::shared_ptr<const std::vector<db::Task>> fresh = value.data.shared();
+        countOpen(fresh);
+        m_tasks = std::move(fresh);
+    }
     emit changed();
 }
 
@@ -53,9 +58,19 @@ QString MainSectionController::subtitle() const
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     if (!m_mainList)
         return l10n.homeSyncingAccount();
-    const int open =
-        int(std::count_if(m_tasks->begin(), m_tasks->end(), [](const db::Task& t) { return !t.done; }));
-    return l10n.homeMainCounts(open, int(m_tasks->size()) - open);
+    return l10n.homeMainCounts(m_openCount, int(m_tasks->size()) - m_openCount);
+}
+
+void MainSectionController::countOpen(const std::shared_ptr<const std::vector<db::Task>>& fresh)
+{
+    const auto isOpen = [](const db::Task& task) { return !task.done; };
+    // A tick patches a row or two of a long list: only those can change the count.
+    if (const auto replaced = sql::replacedRows(m_tasks, fresh)) {
+        for (const std::size_t i : *replaced)
+            m_openCount += int(isOpen((*fresh)[i])) - int(isOpen((*m_tasks)[i]));
+        return;
+    }
+    m_openCount = int(std::count_if(fresh->begin(), fresh->end(), isOpen));
 }
 
 QStringList MainSectionController::openTitles() const

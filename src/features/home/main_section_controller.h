@@ -47,11 +47,14 @@ signals:
 private:
     void followMainList();
     void followTasks();
+    // Counts the open tasks of fresh, the next result after m_tasks.
+    void countOpen(const std::shared_ptr<const std::vector<db::Task>>& fresh);
 
     Providers& m_providers;
     std::optional<db::TaskList> m_mainList;
     std::shared_ptr<const std::vector<db::Task>> m_tasks = std::make_shared<const std::vector<db::Task>>();
     QMetaObject::Connection m_tasksConnection;
+    int m_openCount = 0;
 };
 
 } // namespace tavrik::ui

@@ -368,9 +368,10 @@ void ListScreen::archive(const db::TaskList& list)
             showUndo(
                 window, providers->localizationProvider.read().l10n(),
                 providers->localizationProvider.read().l10n().listArchived(),
-                [providers, restored = list.copyWith({.archived = false})] {
-                    providers->write(
-                        [restored](repo::Repository& repository) { return repository.updateList(restored); });
+                [providers, list] {
+                    providers->write([list](repo::Repository& repository) {
+                        return repository.updateList(list, {.archived = false});
+                    });
                 },
                 &providers->timers());
         },

@@ -67,29 +67,28 @@ QFuture<void> ListScreenController::sortOpenFirst()
 QFuture<void> ListScreenController::moveToOtherSpace(const db::TaskList& list)
 {
     const QString space = list.space == u"work" ? QStringLiteral("personal") : QStringLiteral("work");
-    return m_providers.write([changed = list.copyWith({.space = space})](repo::Repository& repository) {
-        return repository.updateList(changed);
+    return m_providers.write([list, space](repo::Repository& repository) {
+        return repository.updateList(list, {.space = space});
     });
 }
 
 QFuture<void> ListScreenController::rename(const db::TaskList& list, const QString& name)
 {
-    return m_providers.write([changed = list.copyWith({.name = name})](repo::Repository& repository) {
-        return repository.updateList(changed);
-    });
+    return m_providers.write(
+        [list, name](repo::Repository& repository) { return repository.updateList(list, {.name = name}); });
 }
 
 QFuture<void> ListScreenController::setColor(const db::TaskList& list, const QString& color)
 {
-    return m_providers.write([changed = list.copyWith({.color = color})](repo::Repository& repository) {
-        return repository.updateList(changed);
+    return m_providers.write([list, color](repo::Repository& repository) {
+        return repository.updateList(list, {.color = color});
     });
 }
 
 QFuture<void> ListScreenController::setArchived(const db::TaskList& list, bool archived)
 {
-    return m_providers.write([changed = list.copyWith({.archived = archived})](repo::Repository& repository) {
-        return repository.updateList(changed);
+    return m_providers.write([list, archived](repo::Repository& repository) {
+        return repository.updateList(list, {.archived = archived});
     });
 }
 

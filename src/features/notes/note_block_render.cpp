@@ -80,21 +80,27 @@ private:
     QHash<QUrl, QImage> m_fitted;
 };
 
-// Images from anywhere but the web become links to where they point, with their description as text.
-void linkLocalImages(QTextDocument& document)
+// Images from anywhere but the web become links to where they point, with their description as text; so
+// does a web image that will not be shown, followed by why.
+void linkImages(QTextDocument& document, const NoteImages* images)
 {
     struct Found {
         int position;
         int length;
         QTextImageFormat format;
+        QString refusal;
     };
     std::vector<Found> found;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat() && !NoteImages::isWebAddress(QUrl(format.toImageFormat().name())))
-                found.push_back({fragment.position(), fragment.length(), format.toImageFormat()});
+            if (!format.isImageFormat())
+                continue;
+            const QUrl address(format.toImageFormat().name());
+            const QString refusal = images ? images->refusal(address) : QString();
+            if (!NoteImages::isWebAddress(address) || !refusal.isEmpty())
+                found.push_back({fragment.position(), fragment.length(), format.toImageFormat(), refusal});
         }
     }
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
@@ -111,6 +117,11 @@ void linkLocalImages(QTextDocument& document)
         for (int k = 0; k < it->length; ++k)
             shown += alt.isEmpty() ? it->format.name() : alt;
         cursor.insertText(shown, link);
+        if (!it->refusal.isEmpty()) {
+            QTextCharFormat reason;
+            reason.setForeground(QGuiApplication::palette().placeholderText());
+            cursor.insertText(QStringLiteral(" (") + it->refusal + u')', reason);
+        }
     }
 }
 
@@ -226,7 +237,7 @@ RenderedNoteBlock::RenderedNoteBlock(const QString& blockText, int width, const 
         m_document->setMarkdown(markdown,
                                 QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                                 QTextDocument::MarkdownNoHTML));
-        linkLocalImages(*m_document);
+        linkImages(*m_document, images);
     }
     // Taken from what is shown: the "x" of a ticked box or a link's address is no letter of the text.
     m_direction = directionOf(shownText());

@@ -1,10 +1,12 @@
 #include "features/notes/note_images.h"
 
-#include "features/media/image_lookups.h"
+#include "data/api/api_client.h"
+#include "data/media/media_cache.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -32,6 +34,20 @@ bool NoteImages::isWebAddress(const QUrl& address)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !address.host().isEmpty();
 }
 
+void NoteImages::setRefusalTexts(QString tooLarge, QString stalled)
+{
+    m_tooLargeText = std::move(tooLarge);
+    m_stalledText = std::move(stalled);
+}
+
+QString NoteImages::refusal(const QUrl& address) const
+{
+    const auto found = m_refused.constFind(address);
+    if (found == m_refused.constEnd())
+        return {};
+    return *found == Refusal::tooLarge ? m_tooLargeText : m_stalledText;
+}
+
 std::optional<QImage> NoteImages::image(const QUrl& address)
 {
     if (!isWebAddress(address))
@@ -41,19 +57,12 @@ std::optional<QImage> NoteImages::image(const QUrl& address)
     if (!m_fetch || m_asked.contains(address))
         return std::nullopt;
     m_asked.insert(address);
-    const auto fail = [this, address](std::exception_ptr) {
-        m_images.insert(address, QImage());
-        emit arrived();
-    };
+    const auto fail = [this, address](std::exception_ptr error) { failed(address, error); };
     continueOn(
         this, m_fetch(address.toString(QUrl::FullyEncoded)),
-        [this, address, fail](const std::optional<QString>& path) {
-            if (!path) {
-                fail(nullptr);
-                return;
-            }
+        [this, address, fail](const QString& path) {
             continueOn(
-                this, QtConcurrent::run(decoded, *path),
+                this, QtConcurrent::run(decoded, path),
                 [this, address](const QImage& image) {
                     m_images.insert(address, image);
                     emit arrived();
@@ -64,14 +73,34 @@ std::optional<QImage> NoteImages::image(const QUrl& address)
     return std::nullopt;
 }
 
+void NoteImages::failed(const QUrl& address, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& httpError) {
+        if (httpError.kind() == http::HttpError::Kind::TooLarge)
+            m_refused.insert(address, Refusal::tooLarge);
+        else if (httpError.kind() == http::HttpError::Kind::ReceiveTimeout)
+            m_refused.insert(address, Refusal::stalled);
+    } catch (...) {
+    }
+    qDebug().noquote() << QStringLiteral("note image download failed: ") + api::ApiClient::describe(error);
+    m_images.insert(address, QImage());
+    emit arrived();
+}
+
+QFuture<QString> fetchNoteImage(api::ApiClient& api, const QString& folder, const QString& address)
+{
+    const QString id =
+        QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex());
+    return media::MediaCache::fetch(api, folder, QStringLiteral("note_"), id, address,
+                                    media::MediaCache::noteImageLimit);
+}
+
 NoteImages::Fetch mediaCacheFetch(Providers& providers)
 {
     return [&providers](const QString& address) {
-        const QString id =
-            QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex());
-        return lookupMedia(providers.apiClientProvider.read(), providers.mediaFolder(),
-                           QStringLiteral("note_"), id, address,
-                           QStringLiteral("note image download failed: "));
+        return fetchNoteImage(providers.apiClientProvider.read(), providers.mediaFolder(), address);
     };
 }
 

@@ -14,6 +14,10 @@ namespace tavrik {
 class Providers;
 }
 
+namespace tavrik::api {
+class ApiClient;
+}
+
 namespace tavrik::ui {
 
 // The pictures a note shows, taken only from web addresses: each is fetched once through the media
@@ -22,8 +26,8 @@ namespace tavrik::ui {
 class NoteImages final : public QObject {
     Q_OBJECT
 public:
-    // The local copy of the picture at a web address, or none when it cannot be had.
-    using Fetch = std::function<QFuture<std::optional<QString>>(const QString& address)>;
+    // The local copy of the picture at a web address; fails with the download's error.
+    using Fetch = std::function<QFuture<QString>(const QString& address)>;
 
     using QObject::QObject;
 
@@ -34,18 +38,33 @@ public:
 
     static bool isWebAddress(const QUrl& address);
 
+    // The short reasons shown beside the link of a picture that passed the size limit or whose download
+    // stalled.
+    void setRefusalTexts(QString tooLarge, QString stalled);
+    // Why the picture at the address is shown as its link; empty while it may still be shown.
+    QString refusal(const QUrl& address) const;
+
 signals:
     // A picture arrived or failed: what was laid out with a stand-in can be laid out again.
     void arrived();
 
 private:
+    enum class Refusal { tooLarge, stalled };
+
+    void failed(const QUrl& address, std::exception_ptr error);
+
     Fetch m_fetch;
+    QString m_tooLargeText;
+    QString m_stalledText;
+    QHash<QUrl, Refusal> m_refused;
     // A null image once the address failed; absent while fetching.
     QHash<QUrl, QImage> m_images;
     QSet<QUrl> m_asked;
 };
 
-// Fetches through the shared media cache, with the server's client.
+// The copy of a note's picture in the media folder, downloaded once up to the note image limit.
+QFuture<QString> fetchNoteImage(api::ApiClient& api, const QString& folder, const QString& address);
+// fetchNoteImage with the server's client and the user's media folder.
 NoteImages::Fetch mediaCacheFetch(Providers& providers);
 
 } // namespace tavrik::ui

@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -180,7 +182,7 @@ int NoteBlocksModel::batchRows() const
     return int(std::clamp<qsizetype>(charsPerBatch / average, 1, maxBatchRows));
 }
 
-NoteBlockDelegate::NoteBlockDelegate(QListView* view, NoteImages* images)
+NoteBlockDelegate::NoteBlockDelegate(NotePreview* view, NoteImages* images)
     : QStyledItemDelegate(view)
     , m_view(view)
     , m_images(images)
@@ -190,7 +192,7 @@ NoteBlockDelegate::NoteBlockDelegate(QListView* view, NoteImages* images)
 
 int NoteBlockDelegate::contentWidth() const
 {
-    return std::max(m_view->viewport()->width(), 40);
+    return std::max(m_view->blockWidth(), 40);
 }
 
 void NoteBlockDelegate::forgetLayouts()
@@ -364,15 +366,24 @@ void NotePreview::mouseReleaseEvent(QMouseEvent* event)
     emit editRequested(start);
 }
 
-bool NotePreview::viewportEvent(QEvent* event)
+int NotePreview::blockWidth() const
 {
-    // Blocks wrap at the viewport's width, which also changes when the scroll bar comes or goes.
-    if (event->type() == QEvent::Resize && viewport()->width() != m_laidOutWidth) {
-        m_laidOutWidth = viewport()->width();
+    const QScrollBar* bar = verticalScrollBar();
+    // A transient bar is drawn over the viewport and never takes its room.
+    const int barRoom =
+        style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar) ? 0 : bar->sizeHint().width();
+    const QMargins margins = viewportMargins();
+    return contentsRect().width() - margins.left() - margins.right() - barRoom;
+}
+
+void NotePreview::resizeEvent(QResizeEvent* event)
+{
+    if (blockWidth() != m_laidOutWidth) {
+        m_laidOutWidth = blockWidth();
         m_delegate->forgetLayouts();
         scheduleDelayedItemsLayout();
     }
-    return QListView::viewportEvent(event);
+    QListView::resizeEvent(event);
 }
 
 void NotePreview::changeEvent(QEvent* event)

@@ -14,6 +14,7 @@
 namespace tavrik::ui {
 
 class NoteImages;
+class NotePreview;
 
 // The blocks of the note's text, long ones in pieces of bounded length, then the hint line. Without
 // blocks, one row reads "Empty note".
@@ -46,7 +47,7 @@ private:
 class NoteBlockDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    NoteBlockDelegate(QListView* view, NoteImages* images);
+    NoteBlockDelegate(NotePreview* view, NoteImages* images);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -59,7 +60,7 @@ public:
 private:
     static QString keyOf(const QModelIndex& index);
 
-    QListView* m_view;
+    NotePreview* m_view;
     NoteImages* m_images;
     mutable QCache<QString, RenderedNoteBlock> m_rendered;
     mutable QHash<QString, int> m_heights;
@@ -78,6 +79,10 @@ public:
     NoteImages* images() const { return m_images; }
     // Where a row's laid-out block is drawn, in viewport coordinates.
     QPoint blockOrigin(const QModelIndex& index) const;
+    // The width blocks are laid out at: the viewport's as it is with the scroll bar shown, whether it shows
+    // or not. Laid out wider whenever the bar hides, a note could need the bar again and the width would
+    // flip at every layout.
+    int blockWidth() const;
 
 signals:
     void editRequested(qsizetype position);
@@ -88,7 +93,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -338,6 +338,7 @@ void NoteScreen::retranslate()
     m_menuButton->setToolTip(l10n.noteMenu());
     m_editor->setPlaceholderText(l10n.noteWriteHint());
     m_goneMessage->setText(l10n.noteGone());
+    m_preview->images()->setRefusalTexts(l10n.noteImageTooLarge(), l10n.noteImageStalled());
     m_previewedText.reset();
     showNote();
 }

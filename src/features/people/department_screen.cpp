@@ -14,6 +14,7 @@
 #include "providers.h"
 
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -21,6 +22,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tavrik::ui {
 
@@ -53,7 +56,9 @@ DepartmentScreen::DepartmentScreen(Providers& providers, const QString& departme
 
     m_body.list->setItemDelegate(new DepartmentDelegate(*m_model, *m_pictures, m_body.list));
     m_body.list->setMouseTracking(true);
+    m_body.list->setFocusPolicy(Qt::StrongFocus);
     m_body.list->viewport()->installEventFilter(this);
+    m_body.list->installEventFilter(this);
 
     connect(m_sort, &QToolButton::clicked, this, &DepartmentScreen::openSortMenu);
     connect(m_pictures, &AvatarPictures::arrived, m_body.list->viewport(), qOverload<>(&QWidget::update));
@@ -139,7 +144,51 @@ bool DepartmentScreen::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton)
             clickAt(mouse->position().toPoint());
     }
+    if (watched == m_body.list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && handleKey(key->key()))
+            return true;
+    }
+    // Reached by Tab, the list offers its first control at once.
+    if (watched == m_body.list && event->type() == QEvent::FocusIn && !m_model->focusTarget().isValid() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        moveFocus(1);
     return QWidget::eventFilter(watched, event);
+}
+
+bool DepartmentScreen::handleKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Down:
+        moveFocus(1);
+        return true;
+    case Qt::Key_Up:
+        moveFocus(-1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        activate(m_model->focusTarget());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DepartmentScreen::moveFocus(int step)
+{
+    const std::vector<DepartmentTarget> targets = m_model->targets();
+    if (targets.empty())
+        return;
+    const auto at = std::find(targets.begin(), targets.end(), m_model->focusTarget());
+    std::ptrdiff_t next = step > 0 ? 0 : std::ptrdiff_t(targets.size()) - 1;
+    if (at != targets.end())
+        next = std::clamp<std::ptrdiff_t>(at - targets.begin() + step, 0, std::ptrdiff_t(targets.size()) - 1);
+    const DepartmentTarget& target = targets[std::size_t(next)];
+    m_model->setFocusTarget(target);
+    const QModelIndex index = m_model->index(target.row);
+    m_body.list->setCurrentIndex(index);
+    m_body.list->scrollTo(index);
 }
 
 void DepartmentScreen::clickAt(const QPoint& point)
@@ -152,37 +201,38 @@ void DepartmentScreen::clickAt(const QPoint& point)
     const QPoint logical = m_body.list->layoutDirection() == Qt::RightToLeft
                                ? QPoint(area.left() + area.right() - point.x(), point.y())
                                : point;
-    const DepartmentRow& row = m_model->row(index.row());
-    using Kind = DepartmentRow::Kind;
-    if (row.kind == Kind::projects) {
-        const std::vector<Json> projects = listAt(row.data, "projects");
-        const ProjectChipsGeometry chips = DepartmentModel::chipsGeometry(projects, area, m_model->texts());
-        for (std::size_t i = 0; i < projects.size(); ++i) {
-            if (chips.chips[i].contains(logical)) {
-                const Json& project = projects[i];
-                const Json id = project.is_object() && project.contains("id") ? project["id"] : Json();
-                m_controller->openProject(id.is_string() ? fromStd(id.get<std::string>())
-                                                         : (id.is_number() ? fromStd(id.dump()) : QString()));
-                return;
-            }
-        }
-        return;
-    }
-    if (row.kind != Kind::employee)
-        return;
-    const EmployeeCardGeometry card =
-        DepartmentModel::cardGeometry(row.data, m_model->isOpen(row.data), area);
-    if (card.toggle.contains(logical)) {
-        m_model->toggle(index.row());
-        return;
-    }
-    const std::vector<Json> tasks = listAt(row.data, "tasks");
-    for (std::size_t i = 0; i < card.tasks.size() && i < tasks.size(); ++i) {
-        if (card.tasks[i].contains(logical)) {
-            m_controller->openTask(tasks[i]);
+    for (const DepartmentTarget& target : m_model->targets()) {
+        if (target.row == index.row() && m_model->targetRect(target, area).contains(logical)) {
+            activate(target);
             return;
         }
     }
+}
+
+void DepartmentScreen::activate(const DepartmentTarget& target)
+{
+    if (!target.isValid() || target.row >= m_model->rowCount())
+        return;
+    const DepartmentRow& row = m_model->row(target.row);
+    if (row.kind == DepartmentRow::Kind::projects) {
+        const std::vector<Json> projects = listAt(row.data, "projects");
+        if (target.part >= int(projects.size()))
+            return;
+        const Json& project = projects[std::size_t(target.part)];
+        const Json id = project.is_object() && project.contains("id") ? project["id"] : Json();
+        m_controller->openProject(id.is_string() ? fromStd(id.get<std::string>())
+                                                 : (id.is_number() ? fromStd(id.dump()) : QString()));
+        return;
+    }
+    if (row.kind != DepartmentRow::Kind::employee)
+        return;
+    if (target.part == 0) {
+        m_model->toggle(target.row);
+        return;
+    }
+    const std::vector<Json> tasks = listAt(row.data, "tasks");
+    if (target.part <= int(tasks.size()))
+        m_controller->openTask(tasks[std::size_t(target.part - 1)]);
 }
 
 } // namespace tavrik::ui

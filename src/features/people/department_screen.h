@@ -18,9 +18,11 @@ namespace tavrik::ui {
 class AvatarPictures;
 class DepartmentModel;
 class RefreshButton;
+struct DepartmentTarget;
 
 // How a department's work stands: its manager and members, its projects, and every employee's open
-// tasks. Fetched when the page opens and on refresh.
+// tasks. Fetched when the page opens and on refresh. In the list, Up and Down step through the project
+// chips, the cards' toggles and the open cards' tasks; Enter or Space acts as a click on the one reached.
 class DepartmentScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
     QWidget* shownPage() const;
     // What a click at a point of the list's viewport does.
     void clickAt(const QPoint& point);
+    // What a click on the target does.
+    void activate(const DepartmentTarget& target);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +49,8 @@ private:
     void redraw();
     void retranslate();
     void openSortMenu();
+    bool handleKey(int key);
+    void moveFocus(int step);
 
     Providers& m_providers;
     DepartmentController* m_controller;

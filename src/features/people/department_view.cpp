@@ -1,5 +1,6 @@
 #include "features/people/department_view.h"
 
+#include "core/text/display_cut.h"
 #include "core/theme/app_colors.h"
 #include "features/people/department_overview.h"
 #include "features/people/people_shapes.h"
@@ -12,6 +13,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace tavrik::ui {
 
@@ -109,8 +113,9 @@ private:
 };
 
 // A two-line title with an ellipsis at the end of the second line.
-void drawTitle(QPainter& painter, const QRect& area, const QString& title, Qt::LayoutDirection direction)
+void drawTitle(QPainter& painter, const QRect& area, const QString& whole, Qt::LayoutDirection direction)
 {
+    const QString title = cutForDisplay(whole, area.width(), titleLines);
     const QFont font = taskTitleFont();
     const QFontMetrics metrics(font);
     QTextLayout layout(title, font);
@@ -170,7 +175,55 @@ void DepartmentModel::setRows(std::vector<DepartmentRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    const std::vector<DepartmentTarget> reachable = targets();
+    if (std::find(reachable.begin(), reachable.end(), m_focus) == reachable.end())
+        m_focus = {};
     endResetModel();
+}
+
+std::vector<DepartmentTarget> DepartmentModel::targets() const
+{
+    std::vector<DepartmentTarget> found;
+    for (int index = 0; index < rowCount(); ++index) {
+        const DepartmentRow& shown = row(index);
+        if (shown.kind == Kind::projects) {
+            for (int chip = 0; chip < int(listAt(shown.data, "projects").size()); ++chip)
+                found.push_back({index, chip});
+        } else if (shown.kind == Kind::employee) {
+            const int tasks = int(listAt(shown.data, "tasks").size());
+            if (tasks == 0)
+                continue;
+            found.push_back({index, 0});
+            for (int task = 1; isOpen(shown.data) && task <= tasks; ++task)
+                found.push_back({index, task});
+        }
+    }
+    return found;
+}
+
+void DepartmentModel::setFocusTarget(const DepartmentTarget& target)
+{
+    const DepartmentTarget old = std::exchange(m_focus, target);
+    for (const DepartmentTarget& changed : {old, target})
+        if (changed.isValid() && changed.row < rowCount())
+            emit dataChanged(index(changed.row), index(changed.row));
+}
+
+QRect DepartmentModel::targetRect(const DepartmentTarget& target, const QRect& area) const
+{
+    if (!target.isValid() || target.row >= rowCount())
+        return {};
+    const DepartmentRow& shown = row(target.row);
+    if (shown.kind == Kind::projects) {
+        const ProjectChipsGeometry chips = chipsGeometry(listAt(shown.data, "projects"), area, m_texts);
+        return target.part < int(chips.chips.size()) ? chips.chips[std::size_t(target.part)] : QRect();
+    }
+    if (shown.kind != Kind::employee)
+        return {};
+    const EmployeeCardGeometry card = cardGeometry(shown.data, isOpen(shown.data), area);
+    if (target.part == 0)
+        return card.toggle;
+    return target.part <= int(card.tasks.size()) ? card.tasks[std::size_t(target.part - 1)] : QRect();
 }
 
 int DepartmentModel::rowCount(const QModelIndex& parent) const
@@ -199,6 +252,9 @@ void DepartmentModel::toggle(int index)
     const DepartmentRow& card = row(index);
     const QString key = employeeKey(card.data);
     m_toggled[key] = !m_toggled.value(key, false);
+    // A task of a card that closes can no longer take the keys: its toggle does.
+    if (m_focus.row == index && m_focus.part > 0)
+        m_focus.part = 0;
     emit layoutAboutToBeChanged();
     emit layoutChanged();
     emit dataChanged(this->index(index), this->index(index));
@@ -488,6 +544,17 @@ void DepartmentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         }
         break;
     }
+    }
+    // The control that keys act on, outlined while the list has the focus.
+    const DepartmentTarget& focus = m_model.focusTarget();
+    const auto* view = qobject_cast<const QWidget*>(option.widget);
+    if (focus.row == index.row() && view && view->hasFocus()) {
+        const QRect target = m_model.targetRect(focus, area);
+        if (!target.isEmpty()) {
+            painter->setPen(QPen(colors.accent, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(draw(target)).adjusted(-1, -1, 1, 1), 8, 8);
+        }
     }
     painter->restore();
 }

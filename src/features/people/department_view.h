@@ -41,7 +41,16 @@ struct ProjectChipsGeometry {
     std::vector<QRect> chips;
 };
 
-// The rows of the department overview, and which employee cards are open.
+// A control of the overview that keys reach: in the projects row, the chip of that index; on an employee's
+// card, 0 for its toggle and 1 on for the tasks of an open card.
+struct DepartmentTarget {
+    int row = -1;
+    int part = -1;
+    bool isValid() const { return row >= 0; }
+    bool operator==(const DepartmentTarget&) const = default;
+};
+
+// The rows of the department overview, which employee cards are open, and the control keys act on.
 class DepartmentModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -70,6 +79,13 @@ public:
     void setTexts(Texts texts) { m_texts = std::move(texts); }
     const Texts& texts() const { return m_texts; }
 
+    // Every control that keys reach, in reading order.
+    std::vector<DepartmentTarget> targets() const;
+    const DepartmentTarget& focusTarget() const { return m_focus; }
+    void setFocusTarget(const DepartmentTarget& target);
+    // Where a target's control sits in its row's area, before mirroring.
+    QRect targetRect(const DepartmentTarget& target, const QRect& area) const;
+
     static EmployeeCardGeometry cardGeometry(const Json& employee, bool open, const QRect& area);
     static ProjectChipsGeometry chipsGeometry(const std::vector<Json>& projects, const QRect& area,
                                               const Texts& texts);
@@ -78,6 +94,7 @@ private:
     std::vector<DepartmentRow> m_rows;
     QHash<QString, bool> m_toggled;
     Texts m_texts;
+    DepartmentTarget m_focus;
 };
 
 // Paints the department overview's rows.

@@ -5,7 +5,9 @@
 #include "features/people/person_avatar.h"
 #include "features/people/person_fields.h"
 #include "features/shared/icons.h"
+#include "features/tasks/task_row_layout.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -20,6 +22,8 @@ constexpr int inset = 16;
 constexpr int memberRadius = 18;
 constexpr int personRadius = 22;
 constexpr int contextLineHeight = 18;
+constexpr int contextMaxLines = 2;
+constexpr int contextIndent = 20;
 const QString separator = QStringLiteral(" · ");
 
 QFont pixelFont(qreal pixels, int weight = QFont::Normal, qreal spacing = 0)
@@ -50,6 +54,31 @@ PersonLines linesOf(const Json& person)
             lines.context.emplace_back(shape, texts.join(separator));
     }
     return lines;
+}
+
+// Where a person row's texts start, from the start edge.
+constexpr int personTextX = inset + 2 * personRadius + 12;
+
+// The width a row is laid out at: the view's viewport, so that the size given and the paint agree.
+int rowWidth(const QStyleOptionViewItem& option)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    return view ? view->viewport()->width() : option.rect.width();
+}
+
+// A context line's texts wrapped to at most two lines, the last cut with an ellipsis; no more of a long
+// list from the server is laid out than two lines can hold.
+QStringList contextLines(const QString& text, int rowWidth)
+{
+    const int width = rowWidth - personTextX - inset - contextIndent;
+    qsizetype room = contextMaxLines * qsizetype(std::max(width, 1));
+    QString shown = text;
+    if (shown.size() > room) {
+        if (shown.at(room - 1).isHighSurrogate())
+            --room;
+        shown = shown.left(room) + QChar(0x2026);
+    }
+    return wrapTaskTitle(shown, pixelFont(12), width, contextMaxLines);
 }
 
 class RowPainter {
@@ -162,8 +191,9 @@ QSize PeopleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
         return {width, 150};
     case Kind::person: {
         const PersonLines lines = linesOf(row.data);
-        const int texts =
-            22 + (lines.email.isEmpty() ? 0 : 18) + int(lines.context.size()) * contextLineHeight;
+        int texts = 22 + (lines.email.isEmpty() ? 0 : 18);
+        for (const auto& context : lines.context)
+            texts += int(contextLines(context.second, rowWidth(option)).size()) * contextLineHeight;
         return {width, std::max(2 * personRadius, texts) + 20};
     }
     }
@@ -267,7 +297,7 @@ void PeopleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         const QString name = optionalText(row.data, "name").value_or(QString());
         paintAvatar(*painter, draw.place(inset, 10, 2 * personRadius, 2 * personRadius), name,
                     m_pictures.picture(optionalText(row.data, "avatar_url").value_or(QString())));
-        const int textX = inset + 2 * personRadius + 12;
+        const int textX = personTextX;
         const int textWidth = width - textX - inset;
         int y = 10;
         draw.text(draw.place(textX, y, textWidth, 22), name, pixelFont(14, QFont::DemiBold), colors.text);
@@ -279,9 +309,11 @@ void PeopleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         }
         for (const auto& [shape, text] : lines.context) {
             draw.icon(shape, draw.place(textX, y + 2, 14, 14), colors.accent700);
-            draw.text(draw.place(textX + 20, y, textWidth - 20, contextLineHeight), text, pixelFont(12),
-                      colors.neutral700);
-            y += contextLineHeight;
+            for (const QString& line : contextLines(text, rowWidth(option))) {
+                draw.text(draw.place(textX + contextIndent, y, textWidth - contextIndent, contextLineHeight),
+                          line, pixelFont(12), colors.neutral700);
+                y += contextLineHeight;
+            }
         }
         // A thin divider under the row that leaves the avatar column free.
         painter->setPen(QPen(colors.divider, 1));

@@ -230,6 +230,7 @@ void AssigneeField::rebuild()
     for (int i = 0; i < m_names.size(); ++i) {
         auto* chip = new QToolButton(this);
         chip->setObjectName(QStringLiteral("assigneeChip"));
+        chip->setProperty("chip", true);
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         chip->setIcon(QIcon(initialAvatar(m_names[i], 20, devicePixelRatioF())));
         chip->setText(QString(m_names[i]).replace(QLatin1Char('&'), QStringLiteral("&&")) +
@@ -241,6 +242,8 @@ void AssigneeField::rebuild()
     if (!m_readOnly) {
         auto* assign = new QToolButton(this);
         assign->setObjectName(QStringLiteral("assignButton"));
+        assign->setProperty("chip", true);
+        assign->setCursor(Qt::PointingHandCursor);
         assign->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         assign->setIcon(shapeIcon(projectIcons::personAdd, AppColors::accent700(), 18));
         assign->setText(l10n.assigneesAssign());

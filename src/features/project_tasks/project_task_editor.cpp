@@ -42,9 +42,9 @@ QPointer<ProjectTaskEditor>& shownEditor()
     return shown;
 }
 
-QLabel* caption(const QString& text, QWidget* parent)
+QLabel* caption(QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("secondaryText"));
     QFont font = label->font();
@@ -58,6 +58,7 @@ QToolButton* chip(const QString& text, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("choiceChip"));
+    button->setProperty("chip", true);
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -84,7 +85,6 @@ ProjectTaskEditor::ProjectTaskEditor(Providers& providers, const db::ProjectTask
     , m_done(task.doneDate.has_value())
 {
     setObjectName(QStringLiteral("projectTaskEditor"));
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
     // The two lists are kept parallel: a name without an id, or an id without a name, is dropped.
     const QList<qint64> ids = projectAssigneeIds(task);
     const QStringList names = projectAssigneeNames(task);
@@ -97,20 +97,20 @@ ProjectTaskEditor::ProjectTaskEditor(Providers& providers, const db::ProjectTask
     page->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 12, 12, 12);
-    auto* heading = new QLabel(l10n.editTaskTitle(), this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont big = heading->font();
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("projectTaskHeading"));
+    m_heading->setTextFormat(Qt::PlainText);
+    QFont big = m_heading->font();
     big.setPixelSize(20);
     big.setBold(true);
-    heading->setFont(big);
-    header->addWidget(heading, 1);
+    m_heading->setFont(big);
+    header->addWidget(m_heading, 1);
     m_today = headerButton({}, this);
     m_today->setObjectName(QStringLiteral("todayToggle"));
     connect(m_today, &QToolButton::clicked, this,
             [this] { toggleOnToday(this, m_providers, m_task, std::nullopt); });
     m_copyId = headerButton(shapeIcon(projectIcons::hash, AppColors::neutral700(), 20), this);
     m_copyId->setObjectName(QStringLiteral("copyTaskId"));
-    m_copyId->setToolTip(l10n.taskCopyId());
     connect(m_copyId, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_task.id);
         Toast::show(this, m_providers.localizationProvider.read().l10n().taskIdCopied(), {},
@@ -118,7 +118,6 @@ ProjectTaskEditor::ProjectTaskEditor(Providers& providers, const db::ProjectTask
     });
     m_close = headerButton(makeIcon(Icon::close, AppColors::neutral700(), 20), this);
     m_close->setObjectName(QStringLiteral("closeEditor"));
-    m_close->setToolTip(l10n.close());
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(m_today);
     header->addWidget(m_copyId);
@@ -132,30 +131,31 @@ ProjectTaskEditor::ProjectTaskEditor(Providers& providers, const db::ProjectTask
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(20, 14, 20, 14);
     form->setSpacing(8);
+    m_viewOnlyNote = new QLabel(m_form);
+    m_viewOnlyNote->setObjectName(QStringLiteral("viewOnlyNote"));
+    m_viewOnlyNote->setTextFormat(Qt::PlainText);
+    m_viewOnlyNote->setWordWrap(true);
+    m_viewOnlyNote->hide();
+    form->addWidget(m_viewOnlyNote);
     m_title = new QLineEdit(task.title, m_form);
     m_title->setObjectName(QStringLiteral("projectTaskTitle"));
-    m_title->setPlaceholderText(l10n.taskTitleHint());
     new AutoDirection(m_title);
     form->addWidget(m_title);
     m_info = new QLabel(m_form);
     m_info->setTextFormat(Qt::PlainText);
     m_info->setObjectName(QStringLiteral("secondaryText"));
-    const QString language = providers.localizationProvider.read().language();
-    const QDateTime now = providers.clock().now();
-    QString info = l10n.taskCreatedInfo(relativeAgo(l10n, task.createdAt, now),
-                                        projectDate(task.createdAt, DatePattern::weekdayMonthDay, language) +
-                                            QLatin1Char(' ') + projectTime(task.createdAt, language));
-    if (task.doneDate)
-        info += QLatin1Char('\n') + l10n.taskDoneInfo(relativeAgo(l10n, *task.doneDate, now));
-    m_info->setText(info);
     form->addWidget(m_info);
-    form->addWidget(caption(l10n.taskStatusCaption(), m_form));
+    const auto addCaption = [this, form] {
+        m_captions.append(caption(m_form));
+        form->addWidget(m_captions.last());
+    };
+    addCaption();
     m_statusRow = new QWidget(m_form);
     m_statusRow->setObjectName(QStringLiteral("statusChips"));
     new QHBoxLayout(m_statusRow);
     m_statusRow->layout()->setContentsMargins(0, 0, 0, 0);
     form->addWidget(m_statusRow);
-    form->addWidget(caption(l10n.assigneesTitle(), m_form));
+    addCaption();
     m_assignees = new AssigneeField(
         providers, task.projectId,
         [this](const QList<qint64>& changedIds, const QStringList& changedNames) {
@@ -165,24 +165,21 @@ ProjectTaskEditor::ProjectTaskEditor(Providers& providers, const db::ProjectTask
         m_form);
     m_assignees->setAssignees(m_assigneeIds, m_assigneeNames);
     form->addWidget(m_assignees);
-    form->addWidget(caption(l10n.taskDescriptionCaption(), m_form));
+    addCaption();
     m_description = new QPlainTextEdit(task.description.value_or(QString()), m_form);
     m_description->setObjectName(QStringLiteral("projectTaskDescription"));
-    m_description->setPlaceholderText(l10n.taskDescriptionHint());
     m_description->setFixedHeight(QFontMetrics(font()).lineSpacing() * 4 + 14);
     new AutoDirection(m_description);
     form->addWidget(m_description);
-    form->addWidget(caption(l10n.taskChecklistCaption(), m_form));
+    addCaption();
     m_checklist = new SubTaskEditor(SubTaskEditor::servicesOf(providers, task.id),
                                     providers.localizationProvider.read(), m_form);
     form->addWidget(m_checklist);
-    form->addWidget(caption(l10n.taskPriorityCaption(), m_form));
+    addCaption();
     auto* priorities = new QHBoxLayout;
     for (qint64 priority : {3, 2, 1, 0}) {
         const QColor color = priorityColor(priority);
-        QToolButton* button =
-            chip(priority == 0 ? l10n.taskPriorityNone() : AppColors::priorityLabelL10n(l10n, int(priority)),
-                 m_form);
+        QToolButton* button = chip(QString(), m_form);
         button->setIcon(shapeIcon(color.isValid() ? projectIcons::flagFilled : projectIcons::flag,
                                   color.isValid() ? color : AppColors::neutral400(), 16));
         button->setProperty("priority", priority);
@@ -206,7 +203,7 @@ ProjectTaskEditor::ProjectTaskEditor(Providers& providers, const db::ProjectTask
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(20, 10, 20, 12);
     footer->addStretch(1);
-    m_save = new QPushButton(l10n.save(), this);
+    m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("filledButton"));
     connect(m_save, &QPushButton::clicked, this, &ProjectTaskEditor::save);
     footer->addWidget(m_save);
@@ -215,10 +212,57 @@ ProjectTaskEditor::ProjectTaskEditor(Providers& providers, const db::ProjectTask
     connect(&providers.projectProvider(task.projectId), &ProviderNotifier::changed, this,
             &ProjectTaskEditor::refreshProject);
     connect(&providers.todayRefsProvider, &ProviderNotifier::changed, this, &ProjectTaskEditor::refreshToday);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &ProjectTaskEditor::retranslate);
     refreshProject();
     refreshPriorityChips();
-    refreshToday();
+    retranslate();
     placeSidePanel();
+}
+
+void ProjectTaskEditor::retranslate()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    showWhoMayEdit();
+    m_copyId->setToolTip(l10n.taskCopyId());
+    m_close->setToolTip(l10n.close());
+    m_title->setPlaceholderText(l10n.taskTitleHint());
+    const QString language = m_providers.localizationProvider.read().language();
+    const QDateTime now = m_providers.clock().now();
+    QString info =
+        l10n.taskCreatedInfo(relativeAgo(l10n, m_task.createdAt, now),
+                             projectDate(m_task.createdAt, DatePattern::weekdayMonthDay, language) +
+                                 QLatin1Char(' ') + projectTime(m_task.createdAt, language));
+    if (m_task.doneDate)
+        info += QLatin1Char('\n') + l10n.taskDoneInfo(relativeAgo(l10n, *m_task.doneDate, now));
+    m_info->setText(info);
+    const QString captions[] = {l10n.taskStatusCaption(), l10n.assigneesTitle(),
+                                l10n.taskDescriptionCaption(), l10n.taskChecklistCaption(),
+                                l10n.taskPriorityCaption()};
+    for (int i = 0; i < m_captions.size(); ++i)
+        m_captions[i]->setText(captions[i]);
+    m_description->setPlaceholderText(l10n.taskDescriptionHint());
+    for (QToolButton* button : m_priorityChips) {
+        const int priority = int(button->property("priority").toLongLong());
+        button->setText(priority == 0 ? l10n.taskPriorityNone()
+                                      : AppColors::priorityLabelL10n(l10n, priority));
+    }
+    m_save->setText(l10n.save());
+    rebuildStatusChips();
+    refreshToday();
+}
+
+void ProjectTaskEditor::showWhoMayEdit()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    m_heading->setText(m_readOnly ? l10n.routeTitleTask() : l10n.editTaskTitle());
+    if (!m_readOnly)
+        return;
+    // Whose the task is and that the user only views it, as the project's shared chip says.
+    const auto& project = m_providers.projectProvider(m_task.projectId).value();
+    const QString owner =
+        project.data && *project.data ? (*project.data)->ownerName.value_or(QString()) : QString();
+    m_viewOnlyNote->setText(l10n.homeSharedBy(owner, l10n.homeRoleViewer()));
 }
 
 QStringList ProjectTaskEditor::states()
@@ -235,6 +279,9 @@ void ProjectTaskEditor::refreshProject()
     const bool viewer = !project.loading && project.data && *project.data && isViewerOf(**project.data);
     if (viewer != m_readOnly) {
         m_readOnly = viewer;
+        showWhoMayEdit();
+        m_viewOnlyNote->setVisible(viewer);
+        m_today->setVisible(!viewer);
         m_title->setReadOnly(viewer);
         m_description->setReadOnly(viewer);
         m_assignees->setReadOnly(viewer);

@@ -23,7 +23,7 @@ class AssigneeField;
 
 // The dialog that edits one project task: title, status, assignees, description and priority are
 // written together by Save; the checklist, the Today toggle and the comments write at once. A viewer of
-// the project reads it without any control that writes.
+// the project reads it without any control that writes, and is told so.
 class ProjectTaskEditor final : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +31,9 @@ public:
 
     ProjectTaskEditor(Providers& providers, const db::ProjectTask& task, QWidget* parent = nullptr);
 
+    QLabel* heading() const { return m_heading; }
+    // Tells a viewer why nothing here can be changed.
+    QLabel* viewOnlyNote() const { return m_viewOnlyNote; }
     QLineEdit* titleField() const { return m_title; }
     QPlainTextEdit* descriptionField() const { return m_description; }
     QList<QToolButton*> statusChips() const;
@@ -50,7 +53,10 @@ protected:
 
 private:
     QStringList states();
+    void retranslate();
     void refreshProject();
+    // The heading and the view-only note, in the language shown.
+    void showWhoMayEdit();
     void rebuildStatusChips();
     void refreshPriorityChips();
     void refreshToday();
@@ -58,6 +64,10 @@ private:
 
     Providers& m_providers;
     db::ProjectTask m_task;
+    QLabel* m_heading;
+    QLabel* m_viewOnlyNote;
+    // The captions of the status, assignees, description, checklist and priority, in that order.
+    QList<QLabel*> m_captions;
     QLineEdit* m_title;
     QPlainTextEdit* m_description;
     QLabel* m_info;

@@ -11,8 +11,10 @@
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolTip>
 
 namespace tavrik::ui {
@@ -132,6 +134,15 @@ void ProjectTaskRowsModel::setChecklists(QHash<QString, SubTaskCount> counts)
     m_checklists = std::move(counts);
 }
 
+void ProjectTaskRowsModel::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    m_readOnly = readOnly;
+    if (!m_tasks.empty())
+        emit dataChanged(index(0), index(rowCount() - 1));
+}
+
 void ProjectTaskRowsModel::setOnToday(QSet<QString> ids)
 {
     if (ids == m_onToday)
@@ -203,8 +214,10 @@ ProjectTaskRowParts ProjectTaskRowDelegate::parts(const QRect& row, const Projec
     }
     end -= flagButton;
     parts.flag = startRect(row, end, middle - flagButton / 2, flagButton, flagButton, direction);
-    end -= iconButton;
-    parts.today = startRect(row, end, middle - iconButton / 2, iconButton, iconButton, direction);
+    if (!model.isReadOnly()) {
+        end -= iconButton;
+        parts.today = startRect(row, end, middle - iconButton / 2, iconButton, iconButton, direction);
+    }
     const SubTaskCount checklist = model.checklistOf(task.id);
     if (checklist.total > 0) {
         const int width =
@@ -239,7 +252,8 @@ void ProjectTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const bool done = task.doneDate.has_value();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_MouseOver)
+    // The row that keys act on is marked as a hovered one is.
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
         painter->fillRect(option.rect, c.fill);
     if (index.row() > 0) {
         painter->setPen(QPen(c.divider, 1));
@@ -310,10 +324,12 @@ void ProjectTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->drawText(label, Qt::AlignCenter, checklistText(checklist));
     }
 
-    const bool onToday = model.isOnToday(task.id);
-    painter->drawPixmap(QRect(p.today.center() - QPoint(9, 9), QSize(18, 18)),
-                        shapePixmap(onToday ? projectIcons::calendarCheck : projectIcons::calendarDay,
-                                    onToday ? c.accent700 : c.neutral400, 18, dpr));
+    if (!p.today.isEmpty()) {
+        const bool onToday = model.isOnToday(task.id);
+        painter->drawPixmap(QRect(p.today.center() - QPoint(9, 9), QSize(18, 18)),
+                            shapePixmap(onToday ? projectIcons::calendarCheck : projectIcons::calendarDay,
+                                        onToday ? c.accent700 : c.neutral400, 18, dpr));
+    }
 
     const QColor flagColor = priorityColor(task.priority.value_or(0));
     painter->drawPixmap(QRect(p.flag.center() - QPoint(8, 8), QSize(16, 16)),
@@ -358,6 +374,7 @@ ProjectTaskRowsView::ProjectTaskRowsView(ProjectTaskRowDelegate* delegate, Proje
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -384,6 +401,8 @@ void ProjectTaskRowsView::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     m_pressedRow = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
+    if (index.isValid())
+        setCurrentIndex(index);
     m_longPressed = false;
     if (m_longPress)
         killTimer(m_longPress);
@@ -443,9 +462,51 @@ void ProjectTaskRowsView::mouseReleaseEvent(QMouseEvent* event)
     emit editRequested(task);
 }
 
+void ProjectTaskRowsView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || event->modifiers() & ~Qt::KeypadModifier)
+        return QListView::keyPressEvent(event);
+    const db::ProjectTask task = m_model->taskAt(current.row());
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit editRequested(task);
+        return;
+    case Qt::Key_Space:
+        if (!m_readOnly)
+            emit tickRequested(task);
+        return;
+    case Qt::Key_Delete:
+        if (!m_readOnly)
+            emit deleteRequested(task);
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+void ProjectTaskRowsView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (!current.isValid() || !hasFocus())
+        return;
+    // The rows never scroll themselves: the page around them brings the current one into view.
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        auto* page = qobject_cast<QScrollArea*>(above);
+        if (!page || !page->widget() || !page->widget()->isAncestorOf(this))
+            continue;
+        const QRect row = visualRect(current);
+        const QPoint middle = viewport()->mapTo(page->widget(), row.center());
+        page->ensureVisible(middle.x(), middle.y(), 0, row.height() / 2 + 8);
+        return;
+    }
+}
+
 void ProjectTaskRowsView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QModelIndex index = indexAt(event->pos());
+    const QModelIndex index =
+        event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
     if (index.isValid())
         emit actionsRequested(m_model->taskAt(index.row()));
 }

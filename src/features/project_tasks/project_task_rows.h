@@ -32,6 +32,8 @@ public:
     const QStringList& states() const { return m_states; }
     const QString& color() const { return m_color; }
     bool isOnToday(const QString& taskId) const { return m_onToday.contains(taskId); }
+    // A viewer's rows: no Today button, since a Today reference would write the task when ticked.
+    bool isReadOnly() const { return m_readOnly; }
     // The checklist progress of a task; none without items.
     SubTaskCount checklistOf(const QString& taskId) const { return m_checklists.value(taskId); }
 
@@ -41,6 +43,7 @@ public:
     void setLook(const QString& color, const QStringList& states);
     void setOnToday(QSet<QString> ids);
     void setChecklists(QHash<QString, SubTaskCount> counts);
+    void setReadOnly(bool readOnly);
 
 private:
     std::vector<db::ProjectTask> m_tasks;
@@ -48,6 +51,7 @@ private:
     QString m_color;
     QSet<QString> m_onToday;
     QHash<QString, SubTaskCount> m_checklists;
+    bool m_readOnly = false;
 };
 
 // Where the controls of one row sit.
@@ -84,7 +88,8 @@ private:
 };
 
 // The rows of the TASKS card; as tall as its rows, inside the page's scrolling column. A viewer's rows
-// offer only what writes nothing to the project.
+// offer only what writes nothing to the project. Keys act on the current row as on a list's rows: Enter
+// opens it, Space ticks it, Delete deletes it and the menu key opens its actions.
 class ProjectTaskRowsView final : public QListView {
     Q_OBJECT
 public:
@@ -93,7 +98,11 @@ public:
     ProjectTaskRowsModel* rowsModel() const { return m_model; }
     ProjectTaskRowDelegate* rowDelegate() const { return m_delegate; }
     ProjectTaskRowParts partsOf(int row) const;
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    void setReadOnly(bool readOnly)
+    {
+        m_readOnly = readOnly;
+        m_model->setReadOnly(readOnly);
+    }
     bool isReadOnly() const { return m_readOnly; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -105,11 +114,14 @@ signals:
     void statusMenuRequested(const db::ProjectTask& task, const QPoint& globalPosition);
     void editRequested(const db::ProjectTask& task);
     void actionsRequested(const db::ProjectTask& task);
+    void deleteRequested(const db::ProjectTask& task);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool viewportEvent(QEvent* event) override;

@@ -294,23 +294,26 @@ void ProjectUpdateDialog::stopRecording()
 void ProjectUpdateDialog::uploadRecording(const QString& path, qint64 durationMs)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto upload =
-        m_providers.apiClientProvider.read().uploadMedia(path, QStringLiteral("audio"), id, durationMs);
-    // The recording is either on the server or not kept for a later try: the file goes either way.
-    const auto removeFile = [path] { QFile::remove(path); };
+    Providers& providers = m_providers;
+    // The follow-up belongs to the container, not to the dialog: closed meanwhile, the media item is
+    // still stored. The recording is either on the server or not kept for a later try: the file goes
+    // either way.
+    QFuture<Json> stored = providers.apiClientProvider.read()
+                               .uploadMedia(path, QStringLiteral("audio"), id, durationMs)
+                               .then(&providers,
+                                     [&providers, path](const Json& media) {
+                                         QFile::remove(path);
+                                         return providers.repositoryProvider.read().upsertMedia(media).then(
+                                             [media](const db::MediaItem&) { return media; });
+                                     })
+                               .unwrap()
+                               .onFailed(&providers, [path](const std::exception&) -> Json {
+                                   QFile::remove(path);
+                                   throw;
+                               });
     continueOn(
-        this, upload,
-        [this, removeFile](const Json& media) {
-            removeFile();
-            continueOn(
-                this, m_providers.repositoryProvider.read().upsertMedia(media),
-                [this, media](const db::MediaItem&) { attach(media); },
-                [this](std::exception_ptr error) { uploadFailed(error); });
-        },
-        [this, removeFile](std::exception_ptr error) {
-            removeFile();
-            uploadFailed(error);
-        });
+        this, std::move(stored), [this](const Json& media) { attach(media); },
+        [this](std::exception_ptr error) { uploadFailed(error); });
 }
 
 void ProjectUpdateDialog::attach(const Json& media)

@@ -6,10 +6,12 @@
 #include "features/projects/projects_controller.h"
 #include "features/shared/icons.h"
 #include "features/shared/row_text.h"
+#include "features/sharing/shared_chip.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +28,7 @@ constexpr int handleWidth = 24;
 constexpr int dotSize = 10;
 constexpr int menuWidth = 28;
 constexpr int pinSize = 16;
+constexpr int sharedChipGap = 2;
 const QString dragMime = QStringLiteral("application/x-tavrik-project-row");
 
 QFont nameFont(const QFont& base)
@@ -175,6 +178,12 @@ ProjectCardParts ProjectCardDelegate::parts(const QRect& rect, const db::Project
     }
     parts.text = startRect(card, textStart, padding, std::max(0, end - 8 - textStart),
                            card.height() - 2 * padding, direction);
+    if (SharedChip::shownFor(project.sharedRole)) {
+        const int nameHeight = nameLines(project.name, nameFont(font), parts.text.width()) *
+                               QFontMetrics(nameFont(font)).height();
+        parts.sharedChip = QRect(parts.text.left(), parts.text.top() + nameHeight + sharedChipGap,
+                                 parts.text.width(), SharedChip::chipHeight(font));
+    }
     return parts;
 }
 
@@ -184,7 +193,9 @@ QSize ProjectCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const QFont& font = option.font;
     const ProjectCardParts p = parts(QRect(0, 0, option.rect.width(), 60), project, Qt::LeftToRight, font);
     const int lines = nameLines(project.name, nameFont(font), p.text.width());
-    const int height = 2 * padding + lines * QFontMetrics(nameFont(font)).height() + 4 +
+    const int chip =
+        SharedChip::shownFor(project.sharedRole) ? sharedChipGap + SharedChip::chipHeight(font) : 0;
+    const int height = 2 * padding + lines * QFontMetrics(nameFont(font)).height() + chip + 4 +
                        QFontMetrics(smallFont(font)).height() + cardGap;
     return {option.rect.width(), height};
 }
@@ -199,9 +210,12 @@ void ProjectCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const qreal dpr = painter->device()->devicePixelRatioF();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(c.divider, 1));
+    // The card that keys act on is outlined in the accent.
+    const bool focused = option.state & QStyle::State_HasFocus;
+    const qreal edge = focused ? 1 : 0.5;
+    painter->setPen(focused ? QPen(c.accent, 2) : QPen(c.divider, 1));
     painter->setBrush(option.state & QStyle::State_MouseOver ? c.fill : c.surface);
-    painter->drawRoundedRect(QRectF(p.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter->drawRoundedRect(QRectF(p.card).adjusted(edge, edge, -edge, -edge), 12, 12);
 
     if (m_controller.canReorder()) {
         const QRect glyph(p.handle.center() - QPoint(9, 9), QSize(18, 18));
@@ -215,11 +229,16 @@ void ProjectCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int nameHeight = nameLines(project.name, name, p.text.width()) * QFontMetrics(name).height();
     drawBidiText(*painter, QRect(p.text.topLeft(), QSize(p.text.width(), nameHeight)), project.name, name,
                  c.text, 2);
+    int below = p.text.top() + nameHeight;
+    if (!p.sharedChip.isEmpty()) {
+        SharedChip::paintChip(*painter, p.sharedChip, option.font, m_l10n(),
+                              project.ownerName.value_or(QString()), *project.sharedRole, direction);
+        below = p.sharedChip.bottom() + 1;
+    }
     const QFont small = smallFont(option.font);
     painter->setFont(small);
     painter->setPen(c.neutral500);
-    const QRect dates(p.text.left(), p.text.top() + nameHeight + 4, p.text.width(),
-                      QFontMetrics(small).height());
+    const QRect dates(p.text.left(), below + 4, p.text.width(), QFontMetrics(small).height());
     painter->drawText(dates,
                       Qt::AlignVCenter | Qt::AlignAbsolute |
                           (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
@@ -255,6 +274,7 @@ ProjectCardsView::ProjectCardsView(ProjectsController& controller, ProjectCardDe
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setAcceptDrops(true);
@@ -268,6 +288,22 @@ ProjectCardsView::ProjectCardsView(ProjectsController& controller, ProjectCardDe
     viewport()->setAutoFillBackground(false);
     // Room under the last card for the floating button.
     setViewportMargins(0, 8, 0, 80);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = currentIndex();
+        m_currentId = current.isValid() ? m_model->idAt(current.row()) : QString();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, &ProjectCardsView::keepCurrentCard);
+}
+
+void ProjectCardsView::keepCurrentCard()
+{
+    for (int row = 0; row < m_model->rowCount() && !m_currentId.isEmpty(); ++row) {
+        if (m_model->idAt(row) == m_currentId) {
+            setCurrentIndex(m_model->index(row));
+            scrollTo(currentIndex());
+            return;
+        }
+    }
 }
 
 ProjectCardParts ProjectCardsView::partsOf(int row) const
@@ -312,12 +348,62 @@ void ProjectCardsView::mouseReleaseEvent(QMouseEvent* event)
     if (row < 0 || indexAt(event->position().toPoint()).row() != row || m_pressedOnHandle)
         return;
     const db::Project& project = m_model->projectAt(row);
-    const ProjectCardParts p = partsOf(row);
-    if (ownsProject(project) && p.menu.contains(event->position().toPoint())) {
-        emit menuRequested(project, viewport()->mapToGlobal(p.menu.bottomLeft()));
+    setCurrentIndex(m_model->index(row));
+    if (ownsProject(project) && partsOf(row).menu.contains(event->position().toPoint())) {
+        openMenu(row);
         return;
     }
     emit openRequested(project.id);
+}
+
+void ProjectCardsView::openMenu(int row)
+{
+    const db::Project& project = m_model->projectAt(row);
+    if (!ownsProject(project))
+        return;
+    const QRect dots = partsOf(row).menu;
+    const QPoint corner = layoutDirection() == Qt::RightToLeft ? dots.bottomLeft() : dots.bottomRight();
+    emit menuRequested(project, viewport()->mapToGlobal(corner));
+}
+
+void ProjectCardsView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return QListView::keyPressEvent(event);
+    const int row = current.row();
+    const bool moving = event->modifiers() == Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        emit openRequested(m_model->projectAt(row).id);
+        return;
+    case Qt::Key_Up:
+        if (!moving)
+            break;
+        if (row > 0)
+            dropRow(row, row - 1);
+        return;
+    case Qt::Key_Down:
+        if (!moving)
+            break;
+        // The slot after the next card.
+        if (row + 1 < m_model->rowCount())
+            dropRow(row, row + 2);
+        return;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ProjectCardsView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index =
+        event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
+    if (index.isValid())
+        openMenu(index.row());
 }
 
 void ProjectCardsView::startCardDrag(int row)

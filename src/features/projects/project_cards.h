@@ -24,6 +24,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const db::Project& projectAt(int row) const;
+    // The id of the project a row shows, also while the controller already holds the next order.
+    const QString& idAt(int row) const { return m_ids.at(std::size_t(row)); }
     // Takes the controller's list: rows that stayed are updated in place, anything else is laid out anew.
     void refresh();
 
@@ -38,12 +40,15 @@ struct ProjectCardParts {
     QRect handle;
     QRect dot;
     QRect text;
+    // Empty unless the project was shared with the user.
+    QRect sharedChip;
     QRect pin;
     QRect status;
     QRect menu;
 };
 
-// Paints a project card: drag handle, colour dot, name, dates, pin mark, status pill and menu dots.
+// Paints a project card: drag handle, colour dot, name, shared chip, dates, pin mark, status pill and menu
+// dots.
 class ProjectCardDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -64,7 +69,8 @@ private:
     std::function<QString()> m_language;
 };
 
-// The card list: a tap opens the project, the dots open its pin menu, the handle drags it.
+// The card list: a tap opens the project, the dots open its pin menu, the handle drags it. By keyboard,
+// Enter or Space opens the current card, the menu key opens its pin menu and Ctrl+Up/Down moves it.
 class ProjectCardsView final : public QListView {
     Q_OBJECT
 public:
@@ -81,12 +87,15 @@ public:
 
 signals:
     void openRequested(const QString& projectId);
+    // The position is the bottom end corner of the card's dots, where the menu hangs from.
     void menuRequested(const db::Project& project, const QPoint& globalPosition);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -96,6 +105,9 @@ protected:
 
 private:
     void startCardDrag(int row);
+    void openMenu(int row);
+    // The card that was current before the list was laid out anew is current again, wherever it went.
+    void keepCurrentCard();
 
     ProjectsController& m_controller;
     ProjectCardDelegate* m_delegate;
@@ -104,6 +116,7 @@ private:
     bool m_pressedOnHandle = false;
     QPoint m_pressPoint;
     int m_dropSlot = -1;
+    QString m_currentId;
 };
 
 } // namespace tavrik::ui

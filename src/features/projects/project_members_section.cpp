@@ -11,6 +11,7 @@
 #include "features/shared/icons.h"
 #include "features/shared/toast.h"
 #include "l10n/gen/app_localizations.h"
+#include "data/sync/sync_service.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
@@ -67,20 +68,17 @@ ProjectMembersSection::ProjectMembersSection(Providers& providers, const QString
     , m_projectId(projectId)
 {
     setObjectName(QStringLiteral("projectMembers"));
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 14);
     column->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
     m_title = sectionTitle(this);
-    m_title->setText(l10n.membersTitle().toUpper());
     titleRow->addWidget(m_title, 1);
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("addMember"));
     m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_add->setAutoRaise(true);
     m_add->setIcon(shapeIcon(projectIcons::personAdd, AppColors::current().accent, 16));
-    m_add->setText(l10n.membersAdd());
     connect(m_add, &QToolButton::clicked, this, &ProjectMembersSection::showAddDialog);
     titleRow->addWidget(m_add);
     column->addLayout(titleRow);
@@ -88,7 +86,7 @@ ProjectMembersSection::ProjectMembersSection(Providers& providers, const QString
     auto* cardColumn = new QVBoxLayout(m_card);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(0);
-    m_onlyYou = new QLabel(l10n.membersOnlyYou(), m_card);
+    m_onlyYou = new QLabel(m_card);
     m_onlyYou->setTextFormat(Qt::PlainText);
     m_onlyYou->setObjectName(QStringLiteral("secondaryText"));
     m_onlyYou->setContentsMargins(14, 12, 14, 4);
@@ -96,7 +94,7 @@ ProjectMembersSection::ProjectMembersSection(Providers& providers, const QString
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     cardColumn->addLayout(m_rows);
-    m_allAdded = new QLabel(l10n.membersAllAdded(), m_card);
+    m_allAdded = new QLabel(m_card);
     m_allAdded->setTextFormat(Qt::PlainText);
     m_allAdded->setWordWrap(true);
     m_allAdded->setObjectName(QStringLiteral("secondaryText"));
@@ -105,10 +103,33 @@ ProjectMembersSection::ProjectMembersSection(Providers& providers, const QString
     column->addWidget(m_card);
     auto& members = ProjectState::of(providers).projectMembersProvider(projectId);
     connect(&members, &ProviderNotifier::changed, this, &ProjectMembersSection::refresh);
-    // Members are the server's: asked for again whenever a page shows them.
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &ProjectMembersSection::retranslate);
+    // Members are the server's: asked for again whenever a page shows them, and after every sync, which
+    // F5 runs and which brings a change of the user's own role.
     members.invalidate();
     members.value();
+    sync::SyncService& syncService = providers.syncServiceProvider.read();
+    connect(&syncService, &sync::SyncService::stateChanged, this, [this, &syncService] {
+        if (syncService.state() == sync::SyncState::synced)
+            reread();
+    });
+    retranslate();
+}
+
+void ProjectMembersSection::retranslate()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    m_title->setText(l10n.membersTitle().toUpper());
+    m_add->setText(l10n.membersAdd());
+    m_onlyYou->setText(l10n.membersOnlyYou());
+    m_allAdded->setText(l10n.membersAllAdded());
     refresh();
+}
+
+void ProjectMembersSection::reread()
+{
+    ProjectState::of(m_providers).projectMembersProvider(m_projectId).invalidate();
 }
 
 QList<QWidget*> ProjectMembersSection::rows() const
@@ -160,8 +181,9 @@ void ProjectMembersSection::refresh()
         name->setMaxLines(1);
         name->setObjectName(QStringLiteral("memberName"));
         texts->addWidget(name);
-        auto* email = new QLabel(textField(user, "email"), row);
-        email->setTextFormat(Qt::PlainText);
+        // An address reads left to right; it still starts under the name in a right-to-left window.
+        auto* email = new BidiText(textField(user, "email"), row);
+        email->setMaxLines(1);
         email->setObjectName(QStringLiteral("secondaryText"));
         texts->addWidget(email);
         line->addLayout(texts, 1);

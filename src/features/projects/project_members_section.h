@@ -21,8 +21,9 @@ class Providers;
 namespace tavrik::ui {
 
 // The MEMBERS block of the project page: the server's members with their roles and departments,
-// fetched again each time the section is shown and never stored. A user who may manage the project
-// adds people of their departments and removes members; failures are told where they happened.
+// fetched again each time the section is shown, after each sync and after a change of roles, and never
+// stored. A user who may manage the project adds people of their departments and removes members;
+// failures are told where they happened.
 class ProjectMembersSection final : public QWidget {
     Q_OBJECT
 public:
@@ -35,8 +36,11 @@ public:
     QList<QWidget*> rows() const;
     void remove(const Json& member);
     void showAddDialog();
+    // Asks the server for the members again.
+    void reread();
 
 private:
+    void retranslate();
     void refresh();
     void addAll(const std::vector<std::pair<qint64, QString>>& picked);
 

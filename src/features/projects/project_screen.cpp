@@ -24,6 +24,7 @@
 #include "features/shared/toast.h"
 #include "features/sharing/activity_sheet.h"
 #include "features/sharing/share_dialog.h"
+#include "features/sharing/shared_chip.h"
 #include "features/task_actions/task_row_hooks_factory.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/today/today_actions.h"
@@ -91,8 +92,6 @@ ProjectScreen::ProjectScreen(Providers& providers, const QString& projectId, boo
     hostLayout->addWidget(m_scroll, 1);
     m_postUpdate = new ExtendedFab(projectIcons::edit, host);
     m_postUpdate->setObjectName(QStringLiteral("postUpdateButton"));
-    m_postUpdate->setText(l10nOf(providers).projectPostUpdate());
-    m_postUpdate->resize(m_postUpdate->sizeHint());
     connect(m_postUpdate, &QAbstractButton::clicked, this,
             [this] { postUpdateForProject(this, m_providers, m_projectId, false); });
     host->setFloating(m_postUpdate);
@@ -119,6 +118,25 @@ ProjectScreen::ProjectScreen(Providers& providers, const QString& projectId, boo
     };
     connect(&editor.allSubTasksProvider, &ProviderNotifier::changed, this, showChecklists);
     showChecklists();
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &ProjectScreen::retranslate);
+    retranslate();
+}
+
+void ProjectScreen::retranslate()
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    if (m_back)
+        m_back->setToolTip(l10n.back());
+    if (m_close)
+        m_close->setToolTip(l10n.close());
+    m_postUpdate->setText(l10n.projectPostUpdate());
+    m_postUpdate->resize(m_postUpdate->sizeHint());
+    m_tasksCaption->setText(l10n.projectTasksCaption());
+    m_assignedOnly->setText(l10n.projectAssignedToMe());
+    m_noTasks->setText(l10n.projectNoTasks());
+    m_addRow->field()->setPlaceholderText(l10n.taskAddHintProject());
+    m_rows->viewport()->update();
     refresh();
 }
 
@@ -127,17 +145,20 @@ QWidget* ProjectScreen::buildBar(bool inPane)
     auto* bar = new ListTitleBar(this);
     QHBoxLayout* row = bar->row();
     if (!inPane) {
-        auto* back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
-        back->setObjectName(QStringLiteral("backButton"));
-        back->setToolTip(l10nOf(m_providers).back());
-        connect(back, &QToolButton::clicked, this, [this] { closeDetail(this); });
-        row->addWidget(back);
+        m_back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
+        m_back->setObjectName(QStringLiteral("backButton"));
+        connect(m_back, &QToolButton::clicked, this, [this] { closeDetail(this); });
+        row->addWidget(m_back);
     }
     m_title = new BidiText(QString(), bar);
     m_title->setObjectName(QStringLiteral("titleBarTitle"));
     m_title->setMaxLines(1);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
+    m_sharedChip = new SharedChip(m_providers.localizationProvider.read(), bar);
+    m_sharedChip->setMaximumWidth(sharedChipMaxWidth);
+    m_sharedChip->hide();
+    row->addWidget(m_sharedChip);
     m_menuButton = new ShellIconButton(QStringLiteral(":/assets/icons/more_vert.svg"), bar);
     m_menuButton->setObjectName(QStringLiteral("projectMenuButton"));
     connect(m_menuButton, &QToolButton::clicked, this, [this] {
@@ -152,11 +173,10 @@ QWidget* ProjectScreen::buildBar(bool inPane)
     });
     row->addWidget(m_menuButton);
     if (inPane) {
-        auto* close = new ShellIconButton(QStringLiteral(":/assets/icons/close.svg"), bar);
-        close->setObjectName(QStringLiteral("paneClose"));
-        close->setToolTip(l10nOf(m_providers).close());
-        connect(close, &QToolButton::clicked, this, [this] { closeDetail(this); });
-        row->addWidget(close);
+        m_close = new ShellIconButton(QStringLiteral(":/assets/icons/close.svg"), bar);
+        m_close->setObjectName(QStringLiteral("paneClose"));
+        connect(m_close, &QToolButton::clicked, this, [this] { closeDetail(this); });
+        row->addWidget(m_close);
     }
     return bar;
 }
@@ -176,16 +196,13 @@ QWidget* ProjectScreen::buildBody()
     column->addWidget(m_members);
 
     auto* tasksTitle = new QHBoxLayout;
-    QLabel* caption = sectionTitle(body);
-    caption->setText(l10n.projectTasksCaption());
-    tasksTitle->addWidget(caption, 1);
+    m_tasksCaption = sectionTitle(body);
+    tasksTitle->addWidget(m_tasksCaption, 1);
     m_assignedOnly = new QToolButton(body);
     m_assignedOnly->setObjectName(QStringLiteral("assignedOnlyChip"));
     m_assignedOnly->setCheckable(true);
-    m_assignedOnly->setText(l10n.projectAssignedToMe());
-    QFont chipFont = m_assignedOnly->font();
-    chipFont.setPixelSize(12);
-    m_assignedOnly->setFont(chipFont);
+    m_assignedOnly->setProperty("chip", true);
+    m_assignedOnly->setCursor(Qt::PointingHandCursor);
     connect(m_assignedOnly, &QToolButton::clicked, this,
             [this](bool checked) { ProjectState::of(m_providers).projectAssignedOnlyProvider.set(checked); });
     tasksTitle->addWidget(m_assignedOnly);
@@ -197,7 +214,7 @@ QWidget* ProjectScreen::buildBody()
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(0);
-    m_noTasks = new QLabel(l10n.projectNoTasks(), card);
+    m_noTasks = new QLabel(card);
     m_noTasks->setTextFormat(Qt::PlainText);
     m_noTasks->setObjectName(QStringLiteral("secondaryText"));
     m_noTasks->setContentsMargins(14, 14, 14, 14);
@@ -224,6 +241,9 @@ QWidget* ProjectScreen::buildBody()
             [this](const db::ProjectTask& task) { showEditProjectTaskDialog(this, m_providers, task); });
     connect(m_rows, &ProjectTaskRowsView::actionsRequested, this, [this](const db::ProjectTask& task) {
         showProjectTaskActions(this, m_providers, task, m_rows->isReadOnly());
+    });
+    connect(m_rows, &ProjectTaskRowsView::deleteRequested, this, [this](const db::ProjectTask& task) {
+        m_providers.write([task](repo::Repository& r) { return r.deleteProjectTask(task); });
     });
     m_addDivider = rowDivider(card);
     cardColumn->addWidget(m_addDivider);
@@ -271,19 +291,27 @@ void ProjectScreen::refresh()
     std::optional<db::Project> project;
     if (!value.loading && !value.hasError() && value.data && *value.data && !(*value.data)->deletedAt)
         project = **value.data;
-    m_project = project;
+    const std::optional<db::Project> before = std::exchange(m_project, project);
     m_loading->setVisible(!project);
     m_scroll->setVisible(project.has_value());
     m_menuButton->setVisible(project.has_value());
     if (!project) {
         m_title->setText(QString());
+        m_sharedChip->hide();
         m_postUpdate->hide();
         return;
     }
+    // The user's own role changed: the members list shows it.
+    if (before && project->sharedRole != before->sharedRole)
+        m_members->reread();
     const bool viewer = isViewerOf(*project);
     const bool completed = project->status == u"completed";
     m_title->setText(project->name);
+    m_sharedChip->setVisible(SharedChip::shownFor(project->sharedRole));
+    if (SharedChip::shownFor(project->sharedRole))
+        m_sharedChip->setShare(project->ownerName.value_or(QString()), *project->sharedRole);
     m_postUpdate->setVisible(!completed && !viewer);
+    m_updates->setPostingOffered(!completed && !viewer);
     m_lists->setProjectName(project->name);
     m_lists->setReadOnly(viewer);
     m_notes->setProjectName(project->name);
@@ -360,7 +388,12 @@ void ProjectScreen::runMenu(const QString& key)
     } else if (key == u"statuses") {
         showTaskStatusesDialog(this, m_providers, project);
     } else if (key == u"share") {
-        showShareDialog(this, m_providers, project.name, std::nullopt, project.id);
+        // The dialog may have changed who is a member and as what.
+        QPointer<ProjectScreen> self(this);
+        showShareDialog(this, m_providers, project.name, std::nullopt, project.id).then(this, [self] {
+            if (self)
+                self->m_members->reread();
+        });
     } else if (key == u"activity") {
         showActivitySheet(this, m_providers, project.name, std::nullopt, project.id);
     } else if (key == u"rename") {

@@ -30,6 +30,7 @@ class ProjectMembersSection;
 class ProjectNotesSection;
 class ProjectTaskRowsView;
 class ProjectUpdatesSection;
+class SharedChip;
 
 // The page of one project: header, members, tasks, linked lists, notes, meetings and the update feed,
 // following the store live; its menu changes the project. A project shared to view only is read here
@@ -48,7 +49,11 @@ public:
     const QString& projectId() const { return m_projectId; }
     const std::optional<db::Project>& project() const { return m_project; }
     bool isLoading() const;
+    // The chip's widest: another account's long display name must not widen the title bar.
+    static constexpr int sharedChipMaxWidth = 200;
+
     QLabel* titleLabel() const;
+    SharedChip* sharedChip() const { return m_sharedChip; }
     ProjectHeader* header() const { return m_header; }
     ProjectMembersSection* members() const { return m_members; }
     ProjectTaskRowsView* taskRows() const { return m_rows; }
@@ -71,6 +76,7 @@ public:
 private:
     QWidget* buildBar(bool inPane);
     QWidget* buildBody();
+    void retranslate();
     void refresh();
     void refreshTasks();
     void rename();
@@ -82,11 +88,15 @@ private:
     QString m_projectId;
     std::optional<db::Project> m_project;
     BidiText* m_title;
+    SharedChip* m_sharedChip;
+    QToolButton* m_back = nullptr;
+    QToolButton* m_close = nullptr;
     QToolButton* m_menuButton;
     QWidget* m_loading;
     QScrollArea* m_scroll;
     ProjectHeader* m_header;
     ProjectMembersSection* m_members;
+    QLabel* m_tasksCaption;
     QToolButton* m_assignedOnly;
     QWidget* m_tasksCard;
     ProjectTaskRowsView* m_rows;

@@ -256,25 +256,18 @@ ProjectListsSection::ProjectListsSection(Providers& providers, const QString& pr
     , m_projectId(projectId)
 {
     setObjectName(QStringLiteral("projectLists"));
-    const AppLocalizations& l10n = l10nOf(providers);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     m_title = sectionTitle(this);
-    m_title->setText(l10n.projectListsCaption());
-    QToolButton* newList = textButton(R"(<path d="M12 5v14M5 12h14"/>)", this);
-    newList->setText(l10n.projectNewList());
-    newList->setObjectName(QStringLiteral("projectNewList"));
-    connect(newList, &QToolButton::clicked, this, &ProjectListsSection::newList);
-    QToolButton* link = textButton(projectIcons::link, this);
-    link->setText(l10n.projectLink());
-    link->setObjectName(QStringLiteral("projectLinkList"));
-    connect(link, &QToolButton::clicked, this, &ProjectListsSection::linkList);
-    m_newList = newList;
-    m_link = link;
-    column->addLayout(titleRow(m_title, {newList, link}));
+    m_newList = textButton(R"(<path d="M12 5v14M5 12h14"/>)", this);
+    m_newList->setObjectName(QStringLiteral("projectNewList"));
+    connect(m_newList, &QToolButton::clicked, this, &ProjectListsSection::newList);
+    m_link = textButton(projectIcons::link, this);
+    m_link->setObjectName(QStringLiteral("projectLinkList"));
+    connect(m_link, &QToolButton::clicked, this, &ProjectListsSection::linkList);
+    column->addLayout(titleRow(m_title, {m_newList, m_link}));
     m_empty = emptyLine(this);
-    m_empty->setText(l10n.projectNoLists());
     column->addWidget(m_empty);
     m_card = sectionCard(this);
     m_rows = new QVBoxLayout(m_card);
@@ -283,6 +276,18 @@ ProjectListsSection::ProjectListsSection(Providers& providers, const QString& pr
     column->addWidget(m_card);
     connect(&providers.projectListsProvider(projectId), &ProviderNotifier::changed, this,
             &ProjectListsSection::refresh);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &ProjectListsSection::retranslate);
+    retranslate();
+}
+
+void ProjectListsSection::retranslate()
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    m_title->setText(l10n.projectListsCaption());
+    m_newList->setText(l10n.projectNewList());
+    m_link->setText(l10n.projectLink());
+    m_empty->setText(l10n.projectNoLists());
     refresh();
 }
 
@@ -440,20 +445,15 @@ ProjectNotesSection::ProjectNotesSection(Providers& providers, const QString& pr
     , m_meetings(meetings)
 {
     setObjectName(meetings ? QStringLiteral("projectMeetings") : QStringLiteral("projectNotes"));
-    const AppLocalizations& l10n = l10nOf(providers);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     m_title = sectionTitle(this);
-    m_title->setText(meetings ? l10n.projectMeetingsCaption() : l10n.projectNotesCaption());
-    QToolButton* create = textButton(R"(<path d="M12 5v14M5 12h14"/>)", this);
-    create->setText(meetings ? l10n.projectNewMeeting() : l10n.projectNewNote());
-    create->setObjectName(meetings ? QStringLiteral("projectNewMeeting") : QStringLiteral("projectNewNote"));
-    connect(create, &QToolButton::clicked, this, &ProjectNotesSection::create);
-    m_new = create;
-    column->addLayout(titleRow(m_title, {create}));
+    m_new = textButton(R"(<path d="M12 5v14M5 12h14"/>)", this);
+    m_new->setObjectName(meetings ? QStringLiteral("projectNewMeeting") : QStringLiteral("projectNewNote"));
+    connect(m_new, &QToolButton::clicked, this, &ProjectNotesSection::create);
+    column->addLayout(titleRow(m_title, {m_new}));
     m_empty = emptyLine(this);
-    m_empty->setText(meetings ? l10n.projectNoMeetings() : l10n.projectNoNotes());
     column->addWidget(m_empty);
     m_card = sectionCard(this);
     m_rows = new QVBoxLayout(m_card);
@@ -463,6 +463,17 @@ ProjectNotesSection::ProjectNotesSection(Providers& providers, const QString& pr
     auto& source =
         meetings ? providers.projectMeetingsProvider(projectId) : providers.projectNotesProvider(projectId);
     connect(&source, &ProviderNotifier::changed, this, &ProjectNotesSection::refresh);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &ProjectNotesSection::retranslate);
+    retranslate();
+}
+
+void ProjectNotesSection::retranslate()
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    m_title->setText(m_meetings ? l10n.projectMeetingsCaption() : l10n.projectNotesCaption());
+    m_new->setText(m_meetings ? l10n.projectNewMeeting() : l10n.projectNewNote());
+    m_empty->setText(m_meetings ? l10n.projectNoMeetings() : l10n.projectNoNotes());
     refresh();
 }
 
@@ -564,17 +575,39 @@ ProjectUpdatesSection::ProjectUpdatesSection(Providers& providers, const QString
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     m_title = sectionTitle(this);
-    m_title->setText(l10nOf(providers).projectUpdatesCaption());
     column->addWidget(m_title);
     m_empty = emptyLine(this);
-    m_empty->setText(l10nOf(providers).projectNoUpdates());
     column->addWidget(m_empty);
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
     connect(&providers.projectUpdatesProvider(projectId), &ProviderNotifier::changed, this,
             &ProjectUpdatesSection::refresh);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &ProjectUpdatesSection::retranslate);
+    retranslate();
+}
+
+void ProjectUpdatesSection::retranslate()
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    m_title->setText(l10n.projectUpdatesCaption());
+    showEmptyText();
     refresh();
+}
+
+void ProjectUpdatesSection::setPostingOffered(bool offered)
+{
+    if (offered == m_postingOffered)
+        return;
+    m_postingOffered = offered;
+    showEmptyText();
+}
+
+void ProjectUpdatesSection::showEmptyText()
+{
+    const AppLocalizations& l10n = l10nOf(m_providers);
+    m_empty->setText(m_postingOffered ? l10n.projectNoUpdates() : l10n.reviewNoProjectUpdates());
 }
 
 int ProjectUpdatesSection::cardCount() const

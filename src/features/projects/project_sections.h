@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QToolButton>
 
 #include <map>
 
@@ -64,6 +65,7 @@ public:
     QList<QWidget*> rows() const;
 
 private:
+    void retranslate();
     void refresh();
     void newList();
     void linkList();
@@ -72,8 +74,8 @@ private:
     Providers& m_providers;
     QString m_projectId;
     QString m_projectName;
-    QWidget* m_newList;
-    QWidget* m_link;
+    QToolButton* m_newList;
+    QToolButton* m_link;
     QLabel* m_title;
     QLabel* m_empty;
     QFrame* m_card;
@@ -94,6 +96,7 @@ public:
     QList<QWidget*> rows() const;
 
 private:
+    void retranslate();
     void refresh();
     void create();
 
@@ -101,7 +104,7 @@ private:
     QString m_projectId;
     bool m_meetings;
     QString m_projectName;
-    QWidget* m_new;
+    QToolButton* m_new;
     QLabel* m_title;
     QLabel* m_empty;
     QFrame* m_card;
@@ -115,15 +118,20 @@ public:
     ProjectUpdatesSection(Providers& providers, const QString& projectId, QWidget* parent = nullptr);
     QLabel* emptyText() const { return m_empty; }
     int cardCount() const;
+    // Whether the page offers "Post update", which the empty feed's text points at.
+    void setPostingOffered(bool offered);
 
 private:
+    void retranslate();
     void refresh();
+    void showEmptyText();
 
     Providers& m_providers;
     QString m_projectId;
     QLabel* m_title;
     QLabel* m_empty;
     QVBoxLayout* m_cards;
+    bool m_postingOffered = true;
 };
 
 } // namespace tavrik::ui

@@ -91,8 +91,9 @@ BottomSheet* showProjectTaskActions(QWidget* context, Providers& providers, cons
             showEditProjectTaskDialog(caller, providers, task);
     });
     column->addWidget(edit);
-    column->addWidget(new TodayRefMenuTile(providers, task, std::nullopt, sheet, context, content));
+    // A viewer gets no Today entry: ticking the reference would write the task.
     if (!readOnly) {
+        column->addWidget(new TodayRefMenuTile(providers, task, std::nullopt, sheet, context, content));
         auto* move = new SheetEntry(shapeIcon(projectIcons::folderMove, ink, 20), l10n.projectMoveToList(),
                                     l10n.projectMoveToListNote(), content);
         move->setObjectName(QStringLiteral("moveEntry"));

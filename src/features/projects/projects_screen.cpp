@@ -9,6 +9,7 @@
 #include "features/projects/projects_controller.h"
 #include "features/shared/button_text.h"
 #include "features/shared/empty_state.h"
+#include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/shell_icon_button.h"
@@ -169,12 +170,13 @@ void ProjectsScreen::showPinMenu(const QString& projectId, const QPoint& at)
     if (found == m_controller->shown().end())
         return;
     const db::Project project = *found;
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("projectPinMenu"));
+    QMenu* menu = makeEntryMenu(this, QStringLiteral("projectPinMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(isPinned(project) ? l10n.projectUnpin() : l10n.projectPinToTop(), this,
                     [this, project] { m_controller->togglePin(project); });
-    menu->popup(at);
+    // It opens towards the card's start, over the list rather than over the pane beside it.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    menu->popup(rtl ? at : at - QPoint(menu->sizeHint().width(), 0));
 }
 
 } // namespace tavrik::ui

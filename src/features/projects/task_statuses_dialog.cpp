@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/project_task_states.h"
 #include "data/repository/repository_support.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/shared/icons.h"
@@ -47,15 +48,14 @@ TaskStatusesDialog::TaskStatusesDialog(Providers& providers, const db::Project& 
 {
     setObjectName(QStringLiteral("taskStatusesDialog"));
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
-    setWindowTitle(l10n.projectTaskStatuses());
     auto* page = new QVBoxLayout(this);
-    auto* title = new QLabel(l10n.projectTaskStatuses(), this);
-    title->setTextFormat(Qt::PlainText);
-    QFont big = title->font();
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    QFont big = m_title->font();
     big.setPixelSize(18);
     big.setBold(true);
-    title->setFont(big);
-    page->addWidget(title);
+    m_title->setFont(big);
+    page->addWidget(m_title);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -63,13 +63,13 @@ TaskStatusesDialog::TaskStatusesDialog(Providers& providers, const db::Project& 
     content->setFixedWidth(380);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* explain = new QLabel(l10n.statusesExplain(), content);
-    explain->setTextFormat(Qt::PlainText);
-    explain->setWordWrap(true);
-    explain->setObjectName(QStringLiteral("secondaryText"));
-    column->addWidget(explain);
+    m_explain = new QLabel(content);
+    m_explain->setTextFormat(Qt::PlainText);
+    m_explain->setWordWrap(true);
+    m_explain->setObjectName(QStringLiteral("secondaryText"));
+    column->addWidget(m_explain);
     column->addSpacing(10);
-    m_simple = new QLabel(l10n.statusesSimple(), content);
+    m_simple = new QLabel(content);
     m_simple->setTextFormat(Qt::PlainText);
     column->addWidget(m_simple);
     m_rowsBox = new QWidget(content);
@@ -83,7 +83,7 @@ TaskStatusesDialog::TaskStatusesDialog(Providers& providers, const db::Project& 
     m_add->setIcon(shapeIcon(R"(<path d="M12 5v14M5 12h14"/>)", AppColors::current().accent, 16));
     connect(m_add, &QPushButton::clicked, this, &TaskStatusesDialog::add);
     column->addWidget(m_add, 0, Qt::AlignLeading);
-    m_back = new QPushButton(l10n.statusesBackToSimple(), content);
+    m_back = new QPushButton(content);
     m_back->setObjectName(QStringLiteral("backToSimple"));
     m_back->setFlat(true);
     connect(m_back, &QPushButton::clicked, this, &TaskStatusesDialog::backToSimple);
@@ -93,9 +93,9 @@ TaskStatusesDialog::TaskStatusesDialog(Providers& providers, const db::Project& 
     page->addWidget(scroll, 1);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = new QPushButton(l10n.cancel(), this);
+    m_cancel = new QPushButton(this);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_save = new QPushButton(l10n.save(), this);
+    m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("filledButton"));
     connect(m_save, &QPushButton::clicked, this, &TaskStatusesDialog::save);
     actions->addWidget(m_cancel);
@@ -104,6 +104,23 @@ TaskStatusesDialog::TaskStatusesDialog(Providers& providers, const db::Project& 
 
     for (const QString& name : repo::projectStatusList(project.taskStatuses))
         m_names.append(nameField(name, l10n.statusesStateName()));
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            &TaskStatusesDialog::retranslate);
+    retranslate();
+}
+
+void TaskStatusesDialog::retranslate()
+{
+    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    setWindowTitle(l10n.projectTaskStatuses());
+    m_title->setText(l10n.projectTaskStatuses());
+    m_explain->setText(l10n.statusesExplain());
+    m_simple->setText(l10n.statusesSimple());
+    m_back->setText(l10n.statusesBackToSimple());
+    m_cancel->setText(l10n.cancel());
+    m_save->setText(l10n.save());
+    for (QLineEdit* field : m_names)
+        field->setPlaceholderText(l10n.statusesStateName());
     rebuild();
 }
 
@@ -200,9 +217,11 @@ void TaskStatusesDialog::save()
         statuses = QString::fromStdString(array.dump());
     }
     m_saving = true;
-    const db::Project changed = m_project.copyWith({.taskStatuses = statuses});
     QPointer<TaskStatusesDialog> self(this);
-    m_providers.write([changed](repo::Repository& r) { return r.updateProject(changed); })
+    m_providers
+        .write([id = m_project.id, statuses](repo::Repository& r) {
+            return repo::setTaskStatuses(r.context(), id, statuses);
+        })
         .then(this,
               [self] {
                   if (self)

@@ -35,6 +35,7 @@ public:
     void save();
 
 private:
+    void retranslate();
     void add();
     void backToSimple();
     void rebuild();
@@ -42,6 +43,8 @@ private:
     Providers& m_providers;
     db::Project m_project;
     QList<QLineEdit*> m_names;
+    QLabel* m_title;
+    QLabel* m_explain;
     QLabel* m_simple;
     QWidget* m_rowsBox;
     QVBoxLayout* m_rows;

@@ -1,12 +1,21 @@
 #include "features/share_intake/share_intent_listener.h"
 
 #include "features/share_intake/share_arguments.h"
+#include "features/shared/toast.h"
 #include "providers.h"
 
 namespace tavrik::ui {
 
-ShareIntentListener::ShareIntentListener(Callback onShared)
+namespace {
+
+// Long enough to read the names of the files.
+constexpr std::chrono::milliseconds notSharedShown{8000};
+
+} // namespace
+
+ShareIntentListener::ShareIntentListener(Callback onShared, RefusedCallback onRefused)
     : m_onShared(std::move(onShared))
+    , m_onRefused(std::move(onRefused))
 {
 }
 
@@ -19,6 +28,10 @@ void ShareIntentListener::deliverArguments(const QStringList& arguments) const
 {
     if (const std::optional<SharePayload> payload = sharePayloadFromArguments(arguments))
         deliver(*payload);
+    if (!m_onRefused)
+        return;
+    if (const std::vector<RefusedShare> refused = refusedShares(arguments); !refused.empty())
+        m_onRefused(refused);
 }
 
 ShareIntentListener::Callback openShareScreen(Providers& providers)
@@ -27,6 +40,17 @@ ShareIntentListener::Callback openShareScreen(Providers& providers)
         if (!providers.loggedInProvider.value())
             return;
         providers.routerProvider.read().push(QStringLiteral("/share"), QVariant::fromValue(payload));
+    };
+}
+
+ShareIntentListener::RefusedCallback sayNotShared(Providers& providers, std::function<QWidget*()> window)
+{
+    return [&providers, window = std::move(window)](const std::vector<RefusedShare>& refused) {
+        QWidget* shown = window();
+        if (!shown)
+            return;
+        Toast::show(shown, notSharedMessage(refused, providers.localizationProvider.read().l10n()), {},
+                    notSharedShown, &providers.timers());
     };
 }
 

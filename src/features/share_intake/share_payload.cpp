@@ -1,7 +1,5 @@
 #include "features/share_intake/share_payload.h"
 
-#include <QMimeDatabase>
-
 namespace tavrik::ui {
 
 QString sharedText(const SharePayload& payload)
@@ -27,9 +25,8 @@ std::optional<SharedFile> firstAudio(const SharePayload& payload)
     return std::nullopt;
 }
 
-QString sharedFileKind(const QString& path)
+QString sharedFileKindOf(const QString& type)
 {
-    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
     for (const char* kind : {"audio", "image", "video"}) {
         if (type.startsWith(QLatin1String(kind) + u'/'))
             return QString::fromLatin1(kind);

@@ -32,9 +32,9 @@ std::optional<SharedFile> firstVisual(const SharePayload& payload);
 // The first audio file shared, or none.
 std::optional<SharedFile> firstAudio(const SharePayload& payload);
 
-// "audio", "image" or "video" by the file's type as the desktop knows it (content first, then name);
-// "file" for anything else.
-QString sharedFileKind(const QString& path);
+// "audio", "image" or "video" by the name of the file's type as the desktop knows it (content first,
+// then name), such as "image/png"; "file" for anything else.
+QString sharedFileKindOf(const QString& type);
 
 // The last part of the path after the last "/" or "\".
 QString sharedFileName(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "core/direction/interface_alignment.h"
 #include "core/direction/text_direction.h"
+#include "core/text/display_cut.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -9,11 +10,12 @@
 
 namespace tavrik::ui {
 
-void drawBidiText(QPainter& painter, const QRect& box, const QString& text, const QFont& font,
+void drawBidiText(QPainter& painter, const QRect& box, const QString& whole, const QFont& font,
                   const QColor& color, int maxLines)
 {
-    if (text.isEmpty() || box.width() <= 0)
+    if (whole.isEmpty() || box.width() <= 0)
         return;
+    const QString text = cutForDisplay(whole, box.width(), maxLines);
     const Qt::LayoutDirection direction = directionOf(text);
     QTextOption option;
     option.setTextDirection(direction);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tavrik::ui {
@@ -119,16 +120,27 @@ QWidget* InvitationsBanner::strip(const Json& invitation)
 void InvitationsBanner::respond(const QString& id, bool accept)
 {
     Providers* providers = &m_providers;
+    const auto answered = [providers, accept] {
+        providers->invitationsProvider.invalidate();
+        if (accept)
+            providers->syncServiceProvider.read().schedule(syncDelay);
+    };
     // The answer is followed up even when the home screen has gone meanwhile: the share is made.
-    continueOn(
-        providers, providers->apiClientProvider.read().respondInvitation(id, accept),
-        [providers, accept] {
-            providers->invitationsProvider.invalidate();
-            if (accept)
-                providers->syncServiceProvider.read().schedule(syncDelay);
-        },
-        // The invitation stays listed and can be answered again.
-        [](std::exception_ptr) {});
+    continueOn(providers, providers->apiClientProvider.read().respondInvitation(id, accept), answered,
+               [providers, id, answered](std::exception_ptr) {
+                   // The server may have taken an answer whose reply was lost: then the invitation no longer
+                   // waits. While it still does, or nobody can tell, it stays listed to be answered again.
+                   continueOn(
+                       providers, providers->apiClientProvider.read().invitations(),
+                       [id, answered](const std::vector<Json>& waiting) {
+                           const bool stillWaiting =
+                               std::any_of(waiting.begin(), waiting.end(),
+                                           [&id](const Json& i) { return optionalText(i, "id") == id; });
+                           if (!stillWaiting)
+                               answered();
+                       },
+                       [](std::exception_ptr) {});
+               });
 }
 
 } // namespace tavrik::ui

@@ -3,6 +3,7 @@
 #include "data/api/api_client.h"
 #include "platform/continue_on.h"
 #include "platform/http/http_error.h"
+#include "platform/uuid.h"
 
 #include <stdexcept>
 
@@ -77,8 +78,11 @@ void PublicLinkController::createAfterReading(const Links& links)
         show(links);
         return;
     }
+    // Kept until a link is shown: pressed again after a failure, the same link is asked for.
+    if (m_newLinkId.isEmpty())
+        m_newLinkId = newUuidV4();
     continueOn(
-        this, m_api.createPublicLink(m_kind, m_targetId),
+        this, m_api.createPublicLink(m_kind, m_targetId, m_newLinkId),
         [this](const Json& answer) {
             if (!m_closed)
                 show({linkOf(answer)});
@@ -174,6 +178,8 @@ void PublicLinkController::begin()
 
 void PublicLinkController::show(Links links)
 {
+    if (!links.empty())
+        m_newLinkId.clear();
     m_links = std::move(links);
     m_known = true;
     m_busy = false;

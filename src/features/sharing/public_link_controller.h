@@ -62,6 +62,8 @@ private:
     api::ApiClient& m_api;
     QString m_kind;
     QString m_targetId;
+    // The id of the link being created, until the server shows one.
+    QString m_newLinkId;
     Links m_links;
     bool m_loading = true;
     bool m_known = false;

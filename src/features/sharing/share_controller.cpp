@@ -75,6 +75,9 @@ void ShareController::loadPeople()
 
 void ShareController::invite(const QString& typed)
 {
+    // The typed address stays in the field until the share is made: a second Enter would share again.
+    if (m_busy)
+        return;
     const QString email = typed.trimmed().toLower();
     if (email.isEmpty() || !email.contains(QLatin1Char('@')))
         return;

@@ -33,6 +33,8 @@ constexpr int personRadius = 14;
 constexpr double maxHeightShare = 0.9;
 constexpr int fallbackHeight = 640;
 constexpr int leastHeight = 240;
+// The role the server holds for a share row, beside the drop-down that may show another for a moment.
+constexpr const char* heldRoleProperty = "heldRole";
 const QString separator = QStringLiteral(" · ");
 
 QFont fontOfPixels(const QFont& base, qreal pixels, int weight = QFont::Normal)
@@ -324,8 +326,14 @@ QWidget* ShareDialog::personRow(const Json& person, QWidget* parent)
 void ShareDialog::redrawShares()
 {
     const std::optional<std::vector<Json>>& shares = m_controller->shares();
-    if (shares == m_shownShares)
+    if (shares == m_shownShares) {
+        // A refused change leaves the shares as they were: each drop-down shows the role held again.
+        if (!m_controller->isBusy()) {
+            for (auto* role : m_shares->findChildren<QComboBox*>(QStringLiteral("shareRowRole")))
+                role->setCurrentIndex(std::max(0, role->findData(role->property(heldRoleProperty))));
+        }
         return;
+    }
     m_shownShares = shares;
     clearRows(m_shares);
     for (const Json& share : shares.value_or(std::vector<Json>{}))
@@ -370,6 +378,7 @@ QWidget* ShareDialog::shareRow(const Json& share, QWidget* parent)
     const QString id = optionalText(share, "id").value_or(QString());
     QComboBox* role = roleBox(optionalText(share, "role").value_or(QString()), row);
     role->setObjectName(QStringLiteral("shareRowRole"));
+    role->setProperty(heldRoleProperty, optionalText(share, "role").value_or(QString()));
     layout->addWidget(role);
     connect(role, &QComboBox::activated, this, [this, role, id](int index) {
         const QVariant value = role->itemData(index);

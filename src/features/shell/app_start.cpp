@@ -1,10 +1,12 @@
 #include "features/shell/app_start.h"
 
 #include "data/domain/settings_actions.h"
+#include "data/media/pending_uploads.h"
 #include "features/shell/task_editor_views.h"
 #include "providers.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QPromise>
 
 namespace tavrik::ui {
@@ -29,6 +31,15 @@ StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)
         });
         return asked->future();
     };
+    steps.tidyUp = [&providers] {
+        // Only what was written before this start: a recording begun meanwhile is no stray.
+        providers.pendingUploadsProvider.read()
+            .removeStrayFiles(providers.recordingsFolder(), QDateTime::currentDateTime())
+            .onFailed([](const std::exception& error) {
+                qDebug().noquote() << "recordings not tidied:" << error.what();
+                return 0;
+            });
+    };
     steps.hasRefreshToken = [&providers] { return providers.apiClientProvider.read().isSignedIn(); };
     steps.setLoggedIn = [&providers](bool loggedIn) { providers.loggedInProvider.set(loggedIn); };
     steps.runRootView = std::move(runRootView);
@@ -45,6 +56,8 @@ QFuture<void> startMainWindow(const StartSteps& steps, const QStringList& argume
         steps.loadSettings()
             .then(context,
                   [steps] {
+                      if (steps.tidyUp)
+                          steps.tidyUp();
                       return steps.readFirstScreen ? steps.readFirstScreen() : QtFuture::makeReadyFuture();
                   })
             .unwrap();

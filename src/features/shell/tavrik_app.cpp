@@ -95,6 +95,8 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
 
 TavrikApp::~TavrikApp()
 {
+    // The screens below take the next steps of store jobs: none may be posted to them while they go.
+    m_providers.waitForTheStoreThread();
     if (m_desktop && m_providers.desktopProvider.value() == m_desktop.get())
         m_providers.desktopProvider.set(nullptr);
 }

@@ -79,8 +79,13 @@ QString SyncBanner::buttonText() const
 void SyncBanner::refresh()
 {
     const AppLocalizations& l10n = m_localization.l10n();
-    auto content = syncBannerContent(m_service.state(), m_service.conflicts(), m_service.setAsideRows(),
-                                     m_service.lastError(), l10n, AppColors::neutral500());
+    const SyncFacts facts{.state = m_service.state(),
+                          .conflicts = m_service.conflicts(),
+                          .setAsideRows = m_service.setAsideRows(),
+                          .lastError = m_service.lastError(),
+                          .failure = m_service.lastFailure(),
+                          .queuedRecordings = m_service.queuedRecordings()};
+    auto content = syncBannerContent(facts, l10n, AppColors::neutral500());
     const bool notice = content && content->action != SyncBannerContent::Action::retry;
     const bool showRetry = m_retrying && !notice;
     const bool wasHidden = isHidden();

@@ -31,48 +31,79 @@ QString conflictText(const std::vector<sync::SyncConflict>& conflicts, const App
     return l10n.syncReplaced(count, suffix);
 }
 
-std::optional<SyncBannerContent> syncBannerContent(std::optional<sync::SyncState> state,
-                                                   const std::vector<sync::SyncConflict>& conflicts,
-                                                   int setAsideRows, const std::optional<QString>& lastError,
-                                                   const AppLocalizations& l10n, const QColor& neutral500)
+QString serverErrorReason(const sync::SyncFailure& failure, const AppLocalizations& l10n)
+{
+    using Kind = sync::SyncFailure::Kind;
+    if (failure.kind == Kind::unreadableAnswer)
+        return l10n.syncReasonUnreadable();
+    if (failure.status == 401)
+        return l10n.syncReasonSignInRefused(failure.status);
+    if (failure.explanation.isEmpty())
+        return l10n.syncReasonStatus(failure.status);
+    return l10n.syncReasonExplained(failure.explanation, failure.status);
+}
+
+std::optional<SyncBannerContent> syncBannerContent(const SyncFacts& facts, const AppLocalizations& l10n,
+                                                   const QColor& neutral500)
 {
     using Kind = SyncBannerContent::Kind;
     using Action = SyncBannerContent::Action;
-    if (!conflicts.empty())
+    using sync::SyncState;
+    const QString errorIcon = QStringLiteral(":/assets/icons/error.svg");
+    if (!facts.conflicts.empty())
         return SyncBannerContent{Kind::conflicts, QStringLiteral(":/assets/icons/merge.svg"),
-                                 conflictOrange,  conflictText(conflicts, l10n),
+                                 conflictOrange,  conflictText(facts.conflicts, l10n),
                                  l10n.ok(),       Action::dismissConflicts};
-    if (setAsideRows > 0)
-        return SyncBannerContent{Kind::setAside, QStringLiteral(":/assets/icons/error.svg"),
-                                 conflictOrange, l10n.syncSetAside(setAsideRows),
+    if (facts.setAsideRows > 0)
+        return SyncBannerContent{Kind::setAside, errorIcon,
+                                 conflictOrange, l10n.syncSetAside(facts.setAsideRows),
                                  l10n.ok(),      Action::dismissSetAside};
-    if (state == sync::SyncState::offline)
+    if (facts.state == SyncState::offline)
         return SyncBannerContent{Kind::offline, QStringLiteral(":/assets/icons/cloud_off.svg"),
                                  neutral500,    l10n.syncOfflineBanner(),
                                  l10n.retry(),  Action::retry};
-    if (state == sync::SyncState::error)
+    if (facts.state == SyncState::serverError) {
+        const QString reason =
+            facts.failure ? serverErrorReason(*facts.failure, l10n) : l10n.syncErrorUnknown();
+        return SyncBannerContent{Kind::serverError, errorIcon,
+                                 alertRed,          l10n.syncServerErrorBanner(reason),
+                                 l10n.retry(),      Action::retry};
+    }
+    if (facts.state == SyncState::error)
         return SyncBannerContent{
-            Kind::error,  QStringLiteral(":/assets/icons/error.svg"),
-            alertRed,     l10n.syncErrorBanner(lastError ? *lastError : l10n.syncErrorUnknown()),
+            Kind::error,  errorIcon,
+            alertRed,     l10n.syncErrorBanner(facts.lastError ? *facts.lastError : l10n.syncErrorUnknown()),
             l10n.retry(), Action::retry};
-    if (state == sync::SyncState::incomplete)
-        return SyncBannerContent{Kind::incomplete, QStringLiteral(":/assets/icons/error.svg"),
-                                 conflictOrange,   l10n.syncUploadsUnreadable(),
+    if (facts.state == SyncState::incomplete)
+        return SyncBannerContent{Kind::incomplete, errorIcon,    conflictOrange, l10n.syncUploadsUnreadable(),
                                  l10n.retry(),     Action::retry};
+    if (facts.state == SyncState::recordingsWaiting)
+        return SyncBannerContent{Kind::recordingsWaiting,
+                                 errorIcon,
+                                 conflictOrange,
+                                 l10n.syncRecordingsWaitingBanner(facts.queuedRecordings),
+                                 l10n.retry(),
+                                 Action::retry};
     return std::nullopt;
 }
 
-SyncLabelContent syncLabelContent(std::optional<sync::SyncState> state, const AppLocalizations& l10n,
-                                  const QColor& neutral400, const QColor& neutral500)
+SyncLabelContent syncLabelContent(std::optional<sync::SyncState> state, int queuedRecordings,
+                                  const AppLocalizations& l10n, const QColor& neutral400,
+                                  const QColor& neutral500)
 {
-    if (state == sync::SyncState::syncing)
+    using sync::SyncState;
+    if (state == SyncState::syncing)
         return {l10n.syncLabelSyncing(), neutral500};
-    if (state == sync::SyncState::offline)
+    if (state == SyncState::offline)
         return {l10n.syncLabelOffline(), neutral400};
-    if (state == sync::SyncState::error)
+    if (state == SyncState::serverError)
+        return {l10n.syncLabelServerError(), alertRed};
+    if (state == SyncState::error)
         return {l10n.syncLabelError(), alertRed};
-    if (state == sync::SyncState::incomplete)
+    if (state == SyncState::incomplete)
         return {l10n.syncLabelIncomplete(), conflictOrange};
+    if (state == SyncState::recordingsWaiting)
+        return {l10n.syncLabelRecordingsWaiting(queuedRecordings), conflictOrange};
     return {l10n.syncLabelSynced(), neutral500};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/sync/sync_failure.h"
 #include "data/sync/sync_types.h"
 #include "l10n/gen/app_localizations.h"
 
@@ -13,7 +14,7 @@ namespace tavrik::ui {
 
 // What the sync banner shows: one case with one action, or nothing.
 struct SyncBannerContent {
-    enum class Kind { conflicts, setAside, offline, error, incomplete };
+    enum class Kind { conflicts, setAside, offline, serverError, error, incomplete, recordingsWaiting };
     enum class Action { dismissConflicts, dismissSetAside, retry };
 
     Kind kind;
@@ -24,23 +25,35 @@ struct SyncBannerContent {
     Action action;
 };
 
+// What the sync views show of the service. The state is none until the service has reported one.
+struct SyncFacts {
+    std::optional<sync::SyncState> state;
+    std::vector<sync::SyncConflict> conflicts;
+    int setAsideRows = 0;
+    std::optional<QString> lastError;
+    std::optional<sync::SyncFailure> failure;
+    int queuedRecordings = 0;
+};
+
 // The conflict text: "rejected" when every conflict was rejected, else "replaced" with up to three
 // non-empty messages in parentheses.
 QString conflictText(const std::vector<sync::SyncConflict>& conflicts, const AppLocalizations& l10n);
 
-// The first case that holds: conflicts, rows set aside by pulls, offline, error, an incomplete run.
-// The state is none until the service has reported one.
-std::optional<SyncBannerContent> syncBannerContent(std::optional<sync::SyncState> state,
-                                                   const std::vector<sync::SyncConflict>& conflicts,
-                                                   int setAsideRows, const std::optional<QString>& lastError,
-                                                   const AppLocalizations& l10n, const QColor& neutral500);
+// Why the server's answer failed, in a few words of the interface language.
+QString serverErrorReason(const sync::SyncFailure& failure, const AppLocalizations& l10n);
+
+// The first case that holds: conflicts, rows set aside by pulls, offline, an error answer of the server,
+// another error, an incomplete run, recordings still waiting for upload.
+std::optional<SyncBannerContent> syncBannerContent(const SyncFacts& facts, const AppLocalizations& l10n,
+                                                   const QColor& neutral500);
 
 // The sync label's word and colour.
 struct SyncLabelContent {
     QString text;
     QColor color;
 };
-SyncLabelContent syncLabelContent(std::optional<sync::SyncState> state, const AppLocalizations& l10n,
-                                  const QColor& neutral400, const QColor& neutral500);
+SyncLabelContent syncLabelContent(std::optional<sync::SyncState> state, int queuedRecordings,
+                                  const AppLocalizations& l10n, const QColor& neutral400,
+                                  const QColor& neutral500);
 
 } // namespace tavrik::ui

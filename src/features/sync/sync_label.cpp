@@ -25,8 +25,9 @@ SyncLabel::SyncLabel(sync::SyncService& service, Localization& localization, QWi
 
 void SyncLabel::refresh()
 {
-    const auto content = syncLabelContent(m_service.state(), m_localization.l10n(), AppColors::neutral400(),
-                                          AppColors::neutral500());
+    const auto content =
+        syncLabelContent(m_service.state(), m_service.queuedRecordings(), m_localization.l10n(),
+                         AppColors::neutral400(), AppColors::neutral500());
     setText(content.text);
     setStyleSheet(QStringLiteral("color: %1; font-size: 11px; padding: 4px 8px;").arg(content.color.name()));
 }

@@ -170,10 +170,9 @@ BottomSheet* showTaskActions(QWidget* context, Providers& providers, const db::T
                 .then(container, [container, task](const std::optional<QString>& color) {
                     if (!color)
                         return;
-                    db::Task changed = task;
-                    changed.color = *color;
-                    writeUnawaited(*container,
-                                   [changed](repo::Repository& r) { return r.updateTask(changed); });
+                    writeUnawaited(*container, [task, color = *color](repo::Repository& r) {
+                        return r.updateTask(task, {.color = color});
+                    });
                 });
         },
         taskColor);

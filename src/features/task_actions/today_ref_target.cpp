@@ -1,6 +1,8 @@
 #include "features/task_actions/today_ref_target.h"
 
+#include "data/repository/write_access.h"
 #include "features/project_tasks/project_task_editor.h"
+#include "features/shared/master_detail.h"
 #include "features/task_editor/edit_task_dialog.h"
 #include "platform/sql/table.h"
 #include "providers.h"
@@ -31,6 +33,21 @@ QFuture<void> editProjectTask(const QPointer<QWidget>& context, Providers& provi
     return showEditProjectTaskDialog(context, providers, projectTask);
 }
 
+struct ListTask {
+    db::Task task;
+    // Its list was shared with the user as viewer.
+    bool viewOnly = false;
+};
+
+std::optional<ListTask> listTaskOf(sql::Connection& db, const QString& id)
+{
+    const auto task = sql::selectById<db::TasksTable>(db, id);
+    if (!task)
+        return std::nullopt;
+    const auto list = sql::selectById<db::TaskListsTable>(db, task->listId);
+    return ListTask{*task, list && repo::isViewOnlyRole(list->sharedRole)};
+}
+
 } // namespace
 
 QFuture<void> openTodayRefTarget(QWidget* context, Providers& providers, const db::Task& task)
@@ -56,12 +73,21 @@ QFuture<void> openTodayRefTarget(QWidget* context, Providers& providers, const d
             .unwrap();
     }
     if (task.refTaskId) {
-        return providers.repositoryProvider.read()
-            .getTask(*task.refTaskId)
+        const QString id = *task.refTaskId;
+        return providers.databaseProvider.read()
+            .run([id](sql::Connection& db) { return listTaskOf(db, id); })
             .then(&providers,
-                  [caller, container, task](const std::optional<db::Task>& target) {
-                      const bool live = target && !target->deletedAt;
-                      return editTask(caller, *container, live ? target->id : task.id);
+                  [caller, container, task](const std::optional<ListTask>& target) {
+                      if (!target || target->task.deletedAt)
+                          return editTask(caller, *container, task.id);
+                      // The editor would offer changes the list's owner does not allow; the list shows
+                      // the task as it may be seen.
+                      if (target->viewOnly) {
+                          if (caller)
+                              openDetail(caller, QStringLiteral("list"), target->task.listId);
+                          return done();
+                      }
+                      return editTask(caller, *container, target->task.id);
                   })
             .unwrap();
     }

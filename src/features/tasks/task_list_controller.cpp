@@ -10,7 +10,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <numeric>
 
 namespace tavrik::ui {
 
@@ -20,40 +19,6 @@ QFuture<void> done()
 {
     return QtFuture::makeReadyFuture();
 }
-
-// The row the model shows for a task, found by walking the model in step with the new order and by id
-// only when the order changed, so that a tick in a long list compares rows instead of describing them.
-class ShownRows {
-public:
-    explicit ShownRows(const TaskListModel& model)
-        : m_model(model)
-    {
-    }
-
-    const TaskRowInfo* unchanged(const db::Task& task, bool inGroup)
-    {
-        const TaskRowInfo* shown = m_model.infoAt(m_next);
-        if (!shown || shown->task.id != task.id) {
-            if (m_rowOf.isEmpty())
-                for (int row = 0; const TaskRowInfo* info = m_model.infoAt(row); ++row)
-                    m_rowOf.insert(info->task.id, row);
-            const auto found = m_rowOf.constFind(task.id);
-            if (found == m_rowOf.cend())
-                return nullptr;
-            m_next = *found;
-            shown = m_model.infoAt(m_next);
-        }
-        ++m_next;
-        return shown->task == task && shown->inGroup == inGroup ? shown : nullptr;
-    }
-
-private:
-    const TaskListModel& m_model;
-    QHash<QString, int> m_rowOf;
-    int m_next = 0;
-};
-
-const QString groupRowPrefix = QStringLiteral("todayGroup:");
 
 } // namespace
 
@@ -103,10 +68,11 @@ void TaskListController::setTasks(SharedTasks tasks)
     // stand as described unless the day has turned since.
     if (tasks == m_tasks && m_providers.clock().now().date() == m_describedOn)
         return;
-    // A tick or a rename in a long list replaces a row or two: the live query says which.
+    // A tick or a rename in a long list replaces a row or two: the live query says which. The rows point
+    // into the result before until they are told of this one.
     const std::optional<std::vector<std::size_t>> replaced = sql::replacedRows(m_tasks, tasks);
-    m_tasks = std::move(tasks);
-    describeRows(true, replaced ? &*replaced : nullptr);
+    const SharedTasks before = std::exchange(m_tasks, std::move(tasks));
+    describeRows(true, replaced ? &*replaced : nullptr, before.get());
 }
 
 const AppLocalizations& TaskListController::l10n() const
@@ -188,7 +154,8 @@ void TaskListController::readTagIds(const std::vector<std::size_t>* replaced)
     }
 }
 
-void TaskListController::describeRows(bool reuseRows, const std::vector<std::size_t>* replaced)
+void TaskListController::describeRows(bool reuseRows, const std::vector<std::size_t>* replaced,
+                                      const std::vector<db::Task>* before)
 {
     const std::vector<db::Task>& all = tasks();
     m_describedWith = currentSources();
@@ -210,122 +177,92 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
         emit tagFilterChanged();
     }
 
-    TaskRowSources sources;
-    sources.today = m_providers.clock().now().date();
-    reuseRows = reuseRows && sources.today == m_describedOn;
-    m_describedOn = sources.today;
-    sources.readOnly = m_describedWith.readOnly;
-    sources.compact = m_compact;
-    sources.tags = tags;
-    sources.checklists = m_checklists;
-    sources.projectName = [this](const QString& id) { return projectName(id); };
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    // The rows are described from these when first shown, not here: a long list costs what is on screen.
+    m_rowSources.today = m_providers.clock().now().date();
+    reuseRows = reuseRows && m_rowSources.today == m_describedOn;
+    m_describedOn = m_rowSources.today;
+    m_rowSources.compact = m_compact;
+    m_rowSources.tags = tags;
+    m_rowSources.checklists = m_checklists;
+    m_rowSources.projectName = [this](const QString& id) { return projectName(id); };
+    const bool listReadOnly = readOnly();
 
+    const bool rowsWereTasks =
+        std::exchange(m_rowsAreTasks, !m_groupToday && !m_tagFilter && !m_openWorkFirst);
+    // A tick or a rename in a long list replaces a row or two of a result laid out as the one before.
+    const bool patch = reuseRows && replaced && before && before->size() == all.size();
+    // A grouped list leaves every task in its group: only the changed rows and the heads above them
+    // change. The shown tasks are gathered only past this, so that a tick costs the same in any length
+    // of list; a grouped list reads them only while it groups them.
+    if (patch && m_groupToday && !m_tagFilter && !m_openWorkFirst &&
+        patchGroupedRows(*replaced, *before, listReadOnly)) {
+        m_shown.clear();
+        return;
+    }
     m_shown.clear();
     m_shown.reserve(all.size());
-    std::vector<const QStringList*> shownTagIds;
-    shownTagIds.reserve(all.size());
+    std::vector<std::size_t> shownAt;
+    shownAt.reserve(all.size());
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (m_tagFilter && !tagIdsOfTask[i].contains(*m_tagFilter))
             continue;
         m_shown.push_back(&all[i]);
-        shownTagIds.push_back(&tagIdsOfTask[i]);
+        shownAt.push_back(i);
     }
-    // None outside selection mode.
-    const auto selectedMark = [this](const QString& id) {
-        return m_selection ? std::optional(m_selection->contains(id)) : std::nullopt;
-    };
-    const auto describe = [&](const db::Task& task, bool inGroup, const TaskRowInfo* unchanged,
-                              const QStringList* tagIds) {
-        sources.inGroup = inGroup;
-        sources.readOnly = readOnly() || m_viewerLists.contains(task.listId);
-        TaskRowInfo row = unchanged ? *unchanged : describeTaskRow(task, sources, l10n, tagIds);
-        // The caller marks a group's own row and the divider again.
-        row.group.reset();
-        row.partBreak = false;
-        row.selected = selectedMark(row.task.id);
-        return row;
-    };
-
-    const bool rowsWereTasks =
-        std::exchange(m_rowsAreTasks, !m_groupToday && !m_tagFilter && !m_openWorkFirst);
     m_entries.clear();
     m_rowEntry.clear();
-    if (m_rowsAreTasks && rowsWereTasks && reuseRows && replaced &&
-        std::size_t(m_model.taskRowCount()) == all.size()) {
+    m_entryFirstRow.clear();
+    m_slotOfTask.clear();
+    if (m_rowsAreTasks && rowsWereTasks && patch && std::size_t(m_model.taskRowCount()) == all.size()) {
         // Only the replaced rows can differ from what the model shows.
-        for (const std::size_t i : *replaced) {
-            const TaskRowInfo* shown = m_model.infoAt(int(i));
-            if (shown->task != all[i])
-                m_model.replaceRow(int(i), describe(all[i], false, nullptr, &tagIdsOfTask[i]));
-        }
+        m_model.moveTasks(before->data(), all.data(), all.size());
+        for (const std::size_t i : *replaced)
+            if ((*before)[i] != all[i])
+                m_model.replaceRow(int(i), placeOf(all[i], false, listReadOnly));
         return;
     }
-    if (m_openWorkFirst && !m_groupToday) {
-        std::vector<std::size_t> order(m_shown.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return !m_shown[i]->done; });
-        std::vector<const db::Task*> tasks;
-        std::vector<const QStringList*> tagIds;
-        for (const std::size_t i : order) {
-            tasks.push_back(m_shown[i]);
-            tagIds.push_back(shownTagIds[i]);
-        }
-        m_shown = std::move(tasks);
-        shownTagIds = std::move(tagIds);
-    }
-    // Where the divider goes moves without any row moving: every row is described again.
-    if (!m_groupToday && !m_openWorkFirst && reuseRows && m_model.showsTasksInOrder(m_shown)) {
-        // The common change of a long list (a tick, a rename) moves nothing: only changed rows are
-        // described and replaced.
-        for (std::size_t i = 0; i < m_shown.size(); ++i) {
-            const db::Task& task = *m_shown[i];
-            const TaskRowInfo* shown = m_model.infoAt(int(i));
-            const bool same = shown->task == task && !shown->inGroup;
-            if (same && shown->selected == selectedMark(task.id))
-                continue;
-            m_model.replaceRow(int(i), describe(task, false, same ? shown : nullptr, shownTagIds[i]));
-        }
-        return;
-    }
-
-    std::vector<TaskRowInfo> rows;
-    rows.reserve(m_shown.size());
-    ShownRows previous(m_model);
-    const auto reused = [&](const db::Task& task, bool inGroup) {
-        return reuseRows ? previous.unchanged(task, inGroup) : nullptr;
+    const TaskListModel::Describer describe = [this](const TaskRowPlace& place) {
+        return describePlace(place);
     };
+    std::vector<TaskRowPlace> places;
     if (!m_groupToday) {
+        if (m_openWorkFirst)
+            std::stable_partition(m_shown.begin(), m_shown.end(),
+                                  [](const db::Task* task) { return !task->done; });
+        places.reserve(m_shown.size());
         for (std::size_t i = 0; i < m_shown.size(); ++i) {
-            rows.push_back(describe(*m_shown[i], false, reused(*m_shown[i], false), shownTagIds[i]));
-            rows.back().partBreak = m_openWorkFirst && i > 0 && m_shown[i]->done && !m_shown[i - 1]->done;
+            places.push_back(placeOf(*m_shown[i], false, listReadOnly));
+            places.back().partBreak = m_openWorkFirst && i > 0 && m_shown[i]->done && !m_shown[i - 1]->done;
         }
-        m_model.setRows(std::move(rows));
+        m_model.setPlaces(std::move(places), describe, !reuseRows);
         return;
     }
 
-    QHash<QString, const QStringList*> tagIdsById;
-    std::vector<db::Task> shown;
-    shown.reserve(m_shown.size());
-    for (std::size_t i = 0; i < m_shown.size(); ++i) {
-        shown.push_back(*m_shown[i]);
-        tagIdsById.insert(m_shown[i]->id, shownTagIds[i]);
-    }
-    m_entries = groupTodayRefs(shown);
+    m_entries = groupTodayRefPlaces(all, shownAt);
     int restFrom = int(m_entries.size());
     if (m_openWorkFirst) {
-        const auto rest = std::stable_partition(m_entries.begin(), m_entries.end(),
-                                                [](const TodayEntry& entry) { return entry.hasOpen(); });
+        const auto rest =
+            std::stable_partition(m_entries.begin(), m_entries.end(),
+                                  [&](const TodayEntryPlaces& entry) { return entry.hasOpenIn(all); });
         restFrom = int(rest - m_entries.begin());
     }
     const QStringList& collapsed = m_describedWith.collapsedGroups;
-    const auto addRow = [&](const db::Task& task, bool inGroup, int entry) {
-        rows.push_back(describe(task, inGroup, reused(task, inGroup), tagIdsById.value(task.id)));
+    places.reserve(shownAt.size());
+    m_rowEntry.reserve(shownAt.size());
+    const auto addRow = [&](std::size_t task, bool inGroup, int entry) -> TaskRowPlace& {
+        places.push_back(placeOf(all[task], inGroup, listReadOnly));
         m_rowEntry.push_back(entry);
-        return &rows.back();
+        return places.back();
     };
+    m_entryFirstRow.reserve(m_entries.size());
+    m_slotOfTask.assign(all.size(), TaskSlot{});
     for (int e = 0; e < int(m_entries.size()); ++e) {
-        const TodayEntry& entry = m_entries[std::size_t(e)];
+        const TodayEntryPlaces& entry = m_entries[std::size_t(e)];
+        m_entryFirstRow.push_back(int(places.size()));
+        if (entry.task)
+            m_slotOfTask[*entry.task] = {e, -1};
+        for (int child = 0; child < int(entry.children.size()); ++child)
+            m_slotOfTask[entry.children[std::size_t(child)]] = {e, child};
         if (!entry.key || (entry.task && entry.children.empty())) {
             addRow(*entry.task, false, e);
             continue;
@@ -333,42 +270,117 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
         TodayGroupHead head;
         head.key = *entry.key;
         head.total = int(entry.children.size());
-        head.done = int(std::count_if(entry.children.begin(), entry.children.end(),
-                                      [](const db::Task& child) { return child.done; }));
+        head.done = doneChildren(entry);
         head.collapsed = collapsed.contains(*entry.key);
         if (entry.task) {
-            addRow(*entry.task, false, e)->group = head;
+            addRow(*entry.task, false, e).group = head;
         } else {
             head.headerOnly = true;
-            rows.push_back(groupHeaderRow(entry, head));
+            places.push_back({.readOnly = listReadOnly, .group = head});
             m_rowEntry.push_back(e);
         }
         if (head.collapsed)
             continue;
-        for (const db::Task& child : entry.children)
+        for (const std::size_t child : entry.children)
             addRow(child, true, e);
     }
     if (restFrom > 0) {
         const auto rest = std::find(m_rowEntry.begin(), m_rowEntry.end(), restFrom);
         if (rest != m_rowEntry.end())
-            rows[std::size_t(rest - m_rowEntry.begin())].partBreak = true;
+            places[std::size_t(rest - m_rowEntry.begin())].partBreak = true;
     }
-    m_model.setRows(std::move(rows));
+    m_model.setPlaces(std::move(places), describe, !reuseRows);
 }
 
-TaskRowInfo TaskListController::groupHeaderRow(const TodayEntry& entry, const TodayGroupHead& head)
+TaskRowPlace TaskListController::placeOf(const db::Task& task, bool inGroup, bool listReadOnly) const
+{
+    return {.task = &task,
+            .inGroup = inGroup,
+            .readOnly = listReadOnly || m_viewerLists.contains(task.listId),
+            .selected = m_selection ? std::optional(m_selection->contains(task.id)) : std::nullopt};
+}
+
+int TaskListController::doneChildren(const TodayEntryPlaces& entry) const
+{
+    const std::vector<db::Task>& all = tasks();
+    return int(std::count_if(entry.children.begin(), entry.children.end(),
+                             [&](std::size_t child) { return all[child].done; }));
+}
+
+TaskRowInfo TaskListController::describePlace(const TaskRowPlace& place)
+{
+    TaskRowInfo row;
+    if (!place.task) {
+        row = groupHeaderRow(*place.group);
+        row.readOnly = place.readOnly;
+    } else {
+        const std::vector<db::Task>& all = tasks();
+        const bool inTasks =
+            !std::less<>()(place.task, all.data()) && std::less<>()(place.task, all.data() + all.size());
+        m_rowSources.inGroup = place.inGroup;
+        m_rowSources.readOnly = place.readOnly;
+        row = describeTaskRow(*place.task, m_rowSources, l10n(),
+                              inTasks ? &m_tagIdsOfTask[std::size_t(place.task - all.data())] : nullptr);
+        row.group = place.group;
+    }
+    row.partBreak = place.partBreak;
+    row.selected = place.selected;
+    return row;
+}
+
+bool TaskListController::patchGroupedRows(const std::vector<std::size_t>& replaced,
+                                          const std::vector<db::Task>& before, bool listReadOnly)
+{
+    const std::vector<db::Task>& all = tasks();
+    if (m_slotOfTask.size() != all.size())
+        return false;
+    // Where a task stands decides its group: a reference by the project it points into, any other task
+    // by its own project.
+    const auto groupOf = [](const db::Task& task) {
+        return std::pair(isTodayReference(task) ? task.refProjectId : std::nullopt, task.projectId);
+    };
+    for (const std::size_t i : replaced)
+        if (m_slotOfTask[i].entry < 0 || groupOf(before[i]) != groupOf(all[i]))
+            return false;
+    m_model.moveTasks(before.data(), all.data(), all.size());
+    for (const std::size_t i : replaced) {
+        const TaskSlot slot = m_slotOfTask[i];
+        const TodayEntryPlaces& entry = m_entries[std::size_t(slot.entry)];
+        const int headRow = m_entryFirstRow[std::size_t(slot.entry)];
+        TaskRowPlace head = *m_model.placeAt(headRow);
+        if (head.group)
+            head.group->done = doneChildren(entry);
+        if (slot.child < 0) {
+            TaskRowPlace own = placeOf(all[i], false, listReadOnly);
+            own.group = head.group;
+            own.partBreak = head.partBreak;
+            head = std::move(own);
+        }
+        const bool collapsed = head.group && head.group->collapsed;
+        if (slot.child < 0 || !head.sameMarks(*m_model.placeAt(headRow)))
+            m_model.replaceRow(headRow, std::move(head));
+        if (slot.child >= 0 && !collapsed) {
+            const int row = headRow + 1 + slot.child;
+            TaskRowPlace child = placeOf(all[i], true, listReadOnly);
+            child.partBreak = m_model.placeAt(row)->partBreak;
+            m_model.replaceRow(row, std::move(child));
+        }
+    }
+    return true;
+}
+
+TaskRowInfo TaskListController::groupHeaderRow(const TodayGroupHead& head)
 {
     TaskRowInfo row;
     TodayGroupHead described = head;
-    const std::optional<db::Project> project = projectOf(*entry.key);
+    const std::optional<db::Project> project = projectOf(head.key);
     if (project) {
         described.projectName = project->name;
         if (!project->color.isEmpty())
             described.projectColor = AppColors::fromHex(project->color);
     }
-    row.task.id = groupRowPrefix + *entry.key;
+    row.task.id = TaskListModel::groupRowId(head.key);
     row.task.title = described.projectName.value_or(l10n().taskBadgeProject());
-    row.readOnly = readOnly();
     row.group = described;
     return row;
 }
@@ -416,14 +428,17 @@ std::optional<TodayEntry> TaskListController::entryOfRow(int row) const
     }
     if (row < 0 || row >= int(m_rowEntry.size()))
         return std::nullopt;
-    return m_entries[std::size_t(m_rowEntry[std::size_t(row)])];
+    return m_entries[std::size_t(m_rowEntry[std::size_t(row)])].entryIn(tasks());
 }
 
 const db::Task* TaskListController::lastShownTask() const
 {
     if (!m_groupToday)
         return m_shown.empty() ? nullptr : m_shown.back();
-    return m_entries.empty() ? nullptr : m_entries.back().first();
+    if (m_entries.empty())
+        return nullptr;
+    const TodayEntryPlaces& last = m_entries.back();
+    return &tasks()[last.task ? *last.task : last.children.front()];
 }
 
 int TaskListController::zoneRow(int row) const

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -115,9 +116,18 @@ private:
     // Every row described again: something they show beside the tasks has changed.
     void rebuild();
     // reuseRows: only the tasks may have changed since the last description, so a row whose task is
-    // unchanged is taken over as the model shows it.
-    // replaced: the places of the only tasks that changed since the last description, when known.
-    void describeRows(bool reuseRows, const std::vector<std::size_t>* replaced = nullptr);
+    // unchanged keeps its description. replaced: the places of the only tasks that changed since before,
+    // the result the rows were placed over, when known.
+    void describeRows(bool reuseRows, const std::vector<std::size_t>* replaced = nullptr,
+                      const std::vector<db::Task>* before = nullptr);
+    TaskRowPlace placeOf(const db::Task& task, bool inGroup, bool listReadOnly) const;
+    // What a row shows, described when the model is first asked for it.
+    TaskRowInfo describePlace(const TaskRowPlace& place);
+    // Places again only the rows of the replaced tasks (places in m_tasks) and the heads of their
+    // groups; false, having changed nothing, when a task would move to another group.
+    bool patchGroupedRows(const std::vector<std::size_t>& replaced, const std::vector<db::Task>& before,
+                          bool listReadOnly);
+    int doneChildren(const TodayEntryPlaces& entry) const;
     // The tag ids of every task and how many tasks use each, read again only where replaced says.
     void readTagIds(const std::vector<std::size_t>* replaced);
     std::optional<db::Task> taskOf(const QString& taskId) const;
@@ -131,7 +141,7 @@ private:
     void readViewerLists();
     std::optional<QString> projectName(const QString& projectId);
     std::optional<db::Project> projectOf(const QString& projectId);
-    TaskRowInfo groupHeaderRow(const TodayEntry& entry, const TodayGroupHead& head);
+    TaskRowInfo groupHeaderRow(const TodayGroupHead& head);
     std::optional<TodayEntry> entryOfRow(int row) const;
     const db::Task* lastShownTask() const;
     QFuture<void> writeEach(std::vector<db::Task> tasks, std::size_t next,
@@ -174,9 +184,20 @@ private:
     bool m_groupToday = false;
     bool m_compact = false;
     bool m_openWorkFirst = false;
+    // What the rows are described from when first shown.
+    TaskRowSources m_rowSources;
     // Of a grouped list, the shown entries, and for each model row the entry it belongs to.
-    std::vector<TodayEntry> m_entries;
+    std::vector<TodayEntryPlaces> m_entries;
     std::vector<int> m_rowEntry;
+    // Of a grouped list, the first model row of each entry, and where each shown task stands among the
+    // entries, by its place in m_tasks: its entry (-1 when not shown), and its place among the entry's
+    // references or -1 for the entry's own task.
+    std::vector<int> m_entryFirstRow;
+    struct TaskSlot {
+        int entry = -1;
+        int child = -1;
+    };
+    std::vector<TaskSlot> m_slotOfTask;
 };
 
 } // namespace tavrik::ui

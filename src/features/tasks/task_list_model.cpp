@@ -4,6 +4,20 @@
 
 namespace tavrik::ui {
 
+namespace {
+
+const QString groupRowPrefix = QStringLiteral("todayGroup:");
+
+} // namespace
+
+bool TaskRowPlace::sameMarks(const TaskRowPlace& other) const
+{
+    return inGroup == other.inGroup && readOnly == other.readOnly && partBreak == other.partBreak &&
+           selected == other.selected && group == other.group;
+}
+
+TaskListModel::~TaskListModel() = default;
+
 int TaskListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : taskRowCount() + 1;
@@ -11,34 +25,76 @@ int TaskListModel::rowCount(const QModelIndex& parent) const
 
 QVariant TaskListModel::data(const QModelIndex& index, int role) const
 {
-    const TaskRowInfo* info = infoAt(index.row());
+    const TaskRowPlace* place = placeAt(index.row());
     if (role == IsLastItemRole)
-        return info == nullptr;
-    if (!info)
+        return place == nullptr;
+    if (!place)
         return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return info->task.title;
+        return place->task ? place->task->title : infoAt(index.row())->task.title;
     case TaskIdRole:
-        return info->task.id;
+        return idOf(m_rows[std::size_t(index.row())]);
     case IsPlayingRole:
-        return m_playingTaskIds.contains(info->task.id);
+        return place->task && m_playingTaskIds.contains(place->task->id);
     default:
         return {};
     }
 }
 
+QString TaskListModel::groupRowId(const QString& key)
+{
+    return groupRowPrefix + key;
+}
+
+QString TaskListModel::idOf(const Row& row)
+{
+    return row.place.task ? row.place.task->id : groupRowId(row.place.group->key);
+}
+
+const TaskRowPlace* TaskListModel::placeAt(int row) const
+{
+    return row >= 0 && row < taskRowCount() ? &m_rows[std::size_t(row)].place : nullptr;
+}
+
+TaskRowInfo TaskListModel::describe(const Row& row) const
+{
+    return row.described ? *row.described : m_describe(row.place);
+}
+
 const TaskRowInfo* TaskListModel::infoAt(int row) const
 {
-    return row >= 0 && row < taskRowCount() ? &m_rows[std::size_t(row)] : nullptr;
+    if (row < 0 || row >= taskRowCount())
+        return nullptr;
+    const Row& shown = m_rows[std::size_t(row)];
+    if (!shown.described)
+        shown.described = std::make_unique<TaskRowInfo>(m_describe(shown.place));
+    return shown.described.get();
+}
+
+std::optional<TaskRowInfo> TaskListModel::describedAt(int row) const
+{
+    if (row < 0 || row >= taskRowCount())
+        return std::nullopt;
+    return describe(m_rows[std::size_t(row)]);
+}
+
+int TaskListModel::describedCount() const
+{
+    return int(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return bool(row.described); }));
 }
 
 int TaskListModel::rowOf(const QString& taskId) const
 {
-    for (int row = 0; row < taskRowCount(); ++row)
-        if (m_rows[std::size_t(row)].task.id == taskId)
+    for (int row = 0; row < taskRowCount(); ++row) {
+        const TaskRowPlace& place = m_rows[std::size_t(row)].place;
+        if (place.task
+                ? place.task->id == taskId
+                : taskId.startsWith(groupRowPrefix) && taskId.mid(groupRowPrefix.size()) == place.group->key)
             return row;
+    }
     return -1;
 }
 
@@ -48,44 +104,110 @@ const TaskRowInfo* TaskListModel::infoOf(const QModelIndex& index)
     return model ? model->infoAt(index.row()) : nullptr;
 }
 
-bool TaskListModel::sameTasksInOrder(const std::vector<TaskRowInfo>& rows) const
+std::optional<TaskRowInfo> TaskListModel::describedOf(const QModelIndex& index)
 {
-    return rows.size() == m_rows.size() &&
-           std::equal(rows.begin(), rows.end(), m_rows.begin(),
-                      [](const TaskRowInfo& a, const TaskRowInfo& b) { return a.task.id == b.task.id; });
+    const auto* model = qobject_cast<const TaskListModel*>(index.model());
+    return model ? model->describedAt(index.row()) : std::nullopt;
 }
 
-bool TaskListModel::showsTasksInOrder(const std::vector<const db::Task*>& tasks) const
+const TaskRowPlace* TaskListModel::placeOf(const QModelIndex& index)
 {
-    return tasks.size() == m_rows.size() && std::equal(tasks.begin(), tasks.end(), m_rows.begin(),
-                                                       [](const db::Task* task, const TaskRowInfo& row) {
-                                                           return !row.group && task->id == row.task.id;
-                                                       });
+    const auto* model = qobject_cast<const TaskListModel*>(index.model());
+    return model ? model->placeAt(index.row()) : nullptr;
 }
 
 void TaskListModel::refreshPlaying(const std::function<bool(const QString& mediaId)>& isPlaying)
 {
     QSet<QString> playing;
-    for (const TaskRowInfo& row : m_rows)
-        if (row.task.mediaId && isPlaying(*row.task.mediaId))
-            playing.insert(row.task.id);
+    for (const Row& row : m_rows)
+        if (row.place.task && row.place.task->mediaId && isPlaying(*row.place.task->mediaId))
+            playing.insert(row.place.task->id);
     if (playing == m_playingTaskIds)
         return;
     const QSet<QString> changed = (playing - m_playingTaskIds) | (m_playingTaskIds - playing);
     m_playingTaskIds = std::move(playing);
-    for (int row = 0; row < taskRowCount(); ++row)
-        if (changed.contains(m_rows[std::size_t(row)].task.id))
+    for (int row = 0; row < taskRowCount(); ++row) {
+        const TaskRowPlace& place = m_rows[std::size_t(row)].place;
+        if (place.task && changed.contains(place.task->id))
             emit dataChanged(index(row), index(row), {IsPlayingRole});
+    }
 }
 
-void TaskListModel::replaceRow(int row, TaskRowInfo info)
+void TaskListModel::replaceRow(int row, TaskRowPlace place)
 {
-    m_rows[std::size_t(row)] = std::move(info);
+    Row& replaced = m_rows[std::size_t(row)];
+    replaced.place = std::move(place);
+    replaced.described.reset();
+    replaced.givenDescribed = false;
     emit dataChanged(index(row), index(row));
+}
+
+void TaskListModel::moveTasks(const db::Task* from, const db::Task* to, std::size_t count)
+{
+    for (Row& row : m_rows) {
+        const db::Task* task = row.place.task;
+        if (task && !row.givenDescribed && task >= from && task < from + count)
+            row.place.task = to + (task - from);
+    }
 }
 
 void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
 {
+    std::vector<Row> given;
+    given.reserve(rows.size());
+    for (TaskRowInfo& info : rows) {
+        Row row;
+        row.described = std::make_unique<TaskRowInfo>(std::move(info));
+        row.givenDescribed = true;
+        const TaskRowInfo& described = *row.described;
+        row.place = {.task = described.isGroupHeader() ? nullptr : &described.task,
+                     .inGroup = described.inGroup,
+                     .readOnly = described.readOnly,
+                     .partBreak = described.partBreak,
+                     .selected = described.selected,
+                     .group = described.group};
+        given.push_back(std::move(row));
+    }
+    applyRows(std::move(given));
+}
+
+void TaskListModel::setPlaces(std::vector<TaskRowPlace> places, Describer describe, bool describeAll)
+{
+    m_describe = std::move(describe);
+    std::vector<Row> rows(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        rows[i].place = std::move(places[i]);
+    applyRows(std::move(rows));
+    if (describeAll && !m_rows.empty()) {
+        for (Row& row : m_rows)
+            row.described.reset();
+        emit dataChanged(index(0), index(taskRowCount() - 1));
+    }
+}
+
+bool TaskListModel::sameRow(const Row& shown, const Row& next) const
+{
+    if (shown.givenDescribed || next.givenDescribed)
+        return shown.givenDescribed && next.givenDescribed && *shown.described == *next.described;
+    const db::Task* before = shown.place.task;
+    const db::Task* after = next.place.task;
+    return (before == after || (before && after && *before == *after)) && shown.place.sameMarks(next.place);
+}
+
+void TaskListModel::applyRows(std::vector<Row> rows)
+{
+    // A row that stays as it was keeps its description and takes the new place of its task.
+    const auto update = [this](int at, Row& next) {
+        Row& shown = m_rows[std::size_t(at)];
+        if (sameRow(shown, next)) {
+            shown.place = std::move(next.place);
+            if (shown.givenDescribed)
+                shown.described = std::move(next.described);
+            return;
+        }
+        shown = std::move(next);
+        emit dataChanged(index(at), index(at));
+    };
     if (m_rows.empty() && !rows.empty()) {
         // A first fill arrives as one insertion, so the view lays the rows out once.
         beginInsertRows({}, 0, int(rows.size()) - 1);
@@ -93,27 +215,26 @@ void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
         endInsertRows();
         return;
     }
-    if (sameTasksInOrder(rows)) {
+    if (rows.size() == m_rows.size() &&
+        std::equal(rows.begin(), rows.end(), m_rows.begin(),
+                   [](const Row& a, const Row& b) { return idOf(a) == idOf(b); })) {
         // The common change (a tick, a rename) moves nothing: compare in place.
         for (std::size_t row = 0; row < rows.size(); ++row)
-            if (!(m_rows[row] == rows[row])) {
-                m_rows[row] = std::move(rows[row]);
-                emit dataChanged(index(int(row)), index(int(row)));
-            }
+            update(int(row), rows[row]);
         return;
     }
     QSet<QString> wanted;
-    for (const TaskRowInfo& row : rows)
-        wanted.insert(row.task.id);
+    for (const Row& row : rows)
+        wanted.insert(idOf(row));
 
     // Rows that went away, removed in runs from the bottom so the indexes above stay valid.
     for (int row = taskRowCount() - 1; row >= 0;) {
-        if (wanted.contains(m_rows[std::size_t(row)].task.id)) {
+        if (wanted.contains(idOf(m_rows[std::size_t(row)]))) {
             --row;
             continue;
         }
         int first = row;
-        while (first > 0 && !wanted.contains(m_rows[std::size_t(first - 1)].task.id))
+        while (first > 0 && !wanted.contains(idOf(m_rows[std::size_t(first - 1)])))
             --first;
         beginRemoveRows({}, first, row);
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + row + 1);
@@ -123,17 +244,15 @@ void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
 
     // What is left is in the old order; walk the new order, moving or inserting where it differs.
     for (int target = 0; target < int(rows.size()); ++target) {
-        TaskRowInfo& next = rows[std::size_t(target)];
-        if (target < taskRowCount() && m_rows[std::size_t(target)].task.id == next.task.id) {
-            if (!(m_rows[std::size_t(target)] == next)) {
-                m_rows[std::size_t(target)] = std::move(next);
-                emit dataChanged(index(target), index(target));
-            }
+        Row& next = rows[std::size_t(target)];
+        const QString id = idOf(next);
+        if (target < taskRowCount() && idOf(m_rows[std::size_t(target)]) == id) {
+            update(target, next);
             continue;
         }
         int found = -1;
         for (int row = target + 1; row < taskRowCount(); ++row)
-            if (m_rows[std::size_t(row)].task.id == next.task.id) {
+            if (idOf(m_rows[std::size_t(row)]) == id) {
                 found = row;
                 break;
             }
@@ -144,14 +263,11 @@ void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
             continue;
         }
         beginMoveRows({}, found, found, {}, target);
-        TaskRowInfo moved = std::move(m_rows[std::size_t(found)]);
+        Row moved = std::move(m_rows[std::size_t(found)]);
         m_rows.erase(m_rows.begin() + found);
         m_rows.insert(m_rows.begin() + target, std::move(moved));
         endMoveRows();
-        if (!(m_rows[std::size_t(target)] == next)) {
-            m_rows[std::size_t(target)] = std::move(next);
-            emit dataChanged(index(target), index(target));
-        }
+        update(target, next);
     }
 }
 

@@ -6,9 +6,29 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tavrik::ui {
+
+// Where a row of a task list stands and what marks it beside its task: enough to order the rows and tell
+// which changed. What the row shows is described from it only when the row is first shown, so that a long
+// list costs what is on screen.
+struct TaskRowPlace {
+    // The row's task, held by whoever gave the places; none for the header of a group without a task of
+    // its own.
+    const db::Task* task = nullptr;
+    bool inGroup = false;
+    bool readOnly = false;
+    bool partBreak = false;
+    // Absent outside selection mode.
+    std::optional<bool> selected;
+    // Of a row that heads a Today group.
+    std::optional<TodayGroupHead> group;
+
+    // Everything but the task: what the rows' giver decides beside it.
+    bool sameMarks(const TaskRowPlace& other) const;
+};
 
 // The rows of a task list followed by one last item (the footer, or an empty drop row). A new set of
 // rows is applied as removals, moves, insertions and changes of single rows, never as a reset, so that
@@ -17,30 +37,58 @@ class TaskListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { TaskIdRole = Qt::UserRole + 1, IsLastItemRole, IsPlayingRole };
+    using Describer = std::function<TaskRowInfo(const TaskRowPlace& place)>;
 
     using QAbstractListModel::QAbstractListModel;
+    ~TaskListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // Rows described in full by the caller.
     void setRows(std::vector<TaskRowInfo> rows);
-    // Whether the rows show exactly these tasks, in this order, with no group rows.
-    bool showsTasksInOrder(const std::vector<const db::Task*>& tasks) const;
+    // Rows described by describe when first asked for; their tasks must outlive them or be moved
+    // (moveTasks). A row keeps its description while its task and marks stay, unless describeAll: then
+    // every row is described again, as what they show beside their tasks has changed.
+    void setPlaces(std::vector<TaskRowPlace> places, Describer describe, bool describeAll);
+    // The tasks the places point into now stand, in the same order, from to on.
+    void moveTasks(const db::Task* from, const db::Task* to, std::size_t count);
+    // Changes one row in place; it is described again when next asked for.
+    void replaceRow(int row, TaskRowPlace place);
     // Asks which rows' recordings play now and reports only the rows whose answer changed, with
     // IsPlayingRole: a player event (a position, a state) must not repaint or lay out the whole list.
     void refreshPlaying(const std::function<bool(const QString& mediaId)>& isPlaying);
-    // Changes one row in place.
-    void replaceRow(int row, TaskRowInfo info);
     int taskRowCount() const { return int(m_rows.size()); }
+    // The row described, kept for as long as the row stays as it is.
     const TaskRowInfo* infoAt(int row) const;
+    // The row described without keeping the description: for laying out every row of a long list.
+    std::optional<TaskRowInfo> describedAt(int row) const;
+    const TaskRowPlace* placeAt(int row) const;
     int rowOf(const QString& taskId) const;
+    // How many rows have been described and kept.
+    int describedCount() const;
     QModelIndex lastItemIndex() const { return index(taskRowCount()); }
 
     static const TaskRowInfo* infoOf(const QModelIndex& index);
+    static std::optional<TaskRowInfo> describedOf(const QModelIndex& index);
+    static const TaskRowPlace* placeOf(const QModelIndex& index);
+    // The id of a group's header row.
+    static QString groupRowId(const QString& key);
 
 private:
-    bool sameTasksInOrder(const std::vector<TaskRowInfo>& rows) const;
-    std::vector<TaskRowInfo> m_rows;
+    struct Row {
+        TaskRowPlace place;
+        // Made when first asked for; given with the row by setRows.
+        mutable std::unique_ptr<TaskRowInfo> described;
+        bool givenDescribed = false;
+    };
+    static QString idOf(const Row& row);
+    bool sameRow(const Row& shown, const Row& next) const;
+    void applyRows(std::vector<Row> rows);
+    TaskRowInfo describe(const Row& row) const;
+
+    std::vector<Row> m_rows;
+    Describer m_describe;
     // The tasks whose recording played at the last refresh.
     QSet<QString> m_playingTaskIds;
 };

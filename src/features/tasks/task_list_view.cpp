@@ -143,7 +143,11 @@ void TaskListView::setGroupToday(bool groupToday)
 
 void TaskListView::setFooter(QWidget* footer)
 {
+    if (m_footer)
+        m_footer->removeEventFilter(this);
     m_footer = footer;
+    if (footer)
+        footer->installEventFilter(this);
     m_rows->tile().setLastItemHeight(footer ? footer->sizeHint().height() : 40, footer != nullptr);
     placeFooter();
     m_rows->relayout();
@@ -185,6 +189,7 @@ void TaskListView::rebuildFilterBar()
         auto* chip = new QToolButton(m_chips);
         chip->setText(buttonText(text));
         chip->setCheckable(true);
+        chip->setProperty("chip", true);
         chip->setChecked(checked);
         chip->setLayoutDirection(directionOf(text));
         chip->setCursor(Qt::PointingHandCursor);
@@ -208,6 +213,13 @@ bool TaskListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_chips && event->type() == QEvent::LayoutRequest)
         fitFilterBar();
+    // The footer asks for its height only once polished inside the rows, with the look of the
+    // application's style sheet; its row follows whatever it asks for then and later.
+    if (watched == m_footer && event->type() == QEvent::LayoutRequest &&
+        m_footer->sizeHint().height() != m_footer->height()) {
+        m_rows->tile().setLastItemHeight(m_footer->sizeHint().height(), true);
+        m_rows->relayout();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #include "features/tasks/task_row_layout.h"
 
 #include "core/direction/text_direction.h"
+#include "core/text/display_cut.h"
 
 #include <QFontMetrics>
 #include <QTextLayout>
@@ -33,11 +34,12 @@ QFont sized(const QFont& base, qreal pixels, QFont::Weight weight)
 
 } // namespace
 
-QStringList wrapTaskTitle(const QString& text, const QFont& font, int width, int maxLines)
+QStringList wrapTaskTitle(const QString& title, const QFont& font, int width, int maxLines)
 {
     QStringList lines;
     if (width <= 0)
         return lines;
+    const QString text = cutForDisplay(title, width, maxLines);
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

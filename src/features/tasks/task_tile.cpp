@@ -28,14 +28,14 @@ constexpr int partBreakHeight = 13;
 
 bool isGroupChild(const QModelIndex& index)
 {
-    const TaskRowInfo* info = TaskListModel::infoOf(index);
-    return info && info->inGroup;
+    const TaskRowPlace* place = TaskListModel::placeOf(index);
+    return place && place->inGroup;
 }
 
 bool isPartBreak(const QModelIndex& index)
 {
-    const TaskRowInfo* info = TaskListModel::infoOf(index);
-    return info && info->partBreak;
+    const TaskRowPlace* place = TaskListModel::placeOf(index);
+    return place && place->partBreak;
 }
 
 } // namespace
@@ -64,7 +64,8 @@ TaskRowGeometry TaskTile::geometry(const QStyleOptionViewItem& option, const Tas
 
 QSize TaskTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const TaskRowInfo* info = TaskListModel::infoOf(index);
+    // A long list lays every row out: the rows are described for their height without being kept.
+    const std::optional<TaskRowInfo> info = TaskListModel::describedOf(index);
     const int width = m_rowWidth;
     if (!info)
         return {width, m_lastItemHeight};

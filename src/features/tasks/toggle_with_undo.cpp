@@ -14,7 +14,11 @@ QFuture<void> toggleWithUndo(Providers& providers, QObject* context, const db::T
             db::Task reopen = before;
             reopen.done = true;
             offer(container->localizationProvider.read().l10n().taskDone(), [container, reopen] {
-                container->write([reopen](repo::Repository& r) { return r.toggleTask(reopen); });
+                container->write([reopen](repo::Repository& r) {
+                    QFuture<void> reopened = r.toggleTask(reopen);
+                    // The tick ended the task's focus: taking it back brings the ongoing task back too.
+                    return reopen.focused == true ? r.setFocus(reopen) : reopened;
+                });
             });
         });
 }

@@ -22,11 +22,25 @@ struct TodayEntry {
     bool operator==(const TodayEntry&) const = default;
 };
 
+// The same entry by the places of its tasks in the tasks it was grouped from, for a caller that keeps
+// those tasks and need not copy them.
+struct TodayEntryPlaces {
+    std::optional<std::size_t> task;
+    std::optional<QString> key;
+    std::vector<std::size_t> children;
+
+    TodayEntry entryIn(const std::vector<db::Task>& tasks) const;
+    bool hasOpenIn(const std::vector<db::Task>& tasks) const;
+};
+
 bool isTodayReference(const db::Task& task);
 
 // Every task stands exactly once in the result: plain rows in order, references under the row of
 // their project or, when it has none, in header-only groups after everything else.
 std::vector<TodayEntry> groupTodayRefs(const std::vector<db::Task>& tasks);
+// The same over the tasks at the places shown, in that order.
+std::vector<TodayEntryPlaces> groupTodayRefPlaces(const std::vector<db::Task>& tasks,
+                                                  const std::vector<std::size_t>& shown);
 
 // From each referenced item's id (project task first, else list task) to its first reference.
 QHash<QString, db::Task> todayRefsOf(const std::vector<db::Task>& tasks);

@@ -1,5 +1,6 @@
 #include "features/updates/app_update_check.h"
 
+#include "data/update/update_failure.h"
 #include "data/update/update_service.h"
 
 #include <QCoreApplication>
@@ -10,12 +11,19 @@ namespace tavrik::ui {
 namespace {
 
 bool s_enabled = false;
+std::optional<QString> s_failureAtStart;
 
 } // namespace
 
 void enableAppUpdateCheck()
 {
     s_enabled = true;
+    s_failureAtStart = update::takeUpdateFailure();
+}
+
+const std::optional<QString>& updateFailureAtStart()
+{
+    return s_failureAtStart;
 }
 
 QFuture<std::optional<update::AppUpdate>> appUpdateCheck(const QUrl& apiBase)

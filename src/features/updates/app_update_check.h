@@ -9,9 +9,13 @@
 
 namespace tavrik::ui {
 
-// Lets the check ask the server; the program does at start. Until then, as in tests that build
-// screens without meaning to ask, the check finds nothing.
+// Lets the check ask the server, and takes the reason of an update that failed just before this
+// start; the program does at start. Until then, as in tests that build screens without meaning to
+// ask, the check finds nothing.
 void enableAppUpdateCheck();
+
+// Why the update installed just before this start failed; none when it did not.
+const std::optional<QString>& updateFailureAtStart();
 
 // The process's one update check: the first call asks the server under the API base, every later
 // call, from any window, gets that same answer.

@@ -124,12 +124,21 @@ UpdateBanner::UpdateBanner(QFuture<std::optional<update::AppUpdate>> check, Inst
 
 UpdateBanner* UpdateBanner::forApp(Providers& providers, QWidget* parent)
 {
-    return new UpdateBanner(
+    auto* banner = new UpdateBanner(
         appUpdateCheck(providers.apiClientProvider.read().baseUrl()),
         [](const update::AppUpdate& found, update::ProgressCallback progress) {
             return update::UpdateService::install(found, std::move(progress), QCoreApplication::instance());
         },
         update::UpdateService::isPackagedCopy(), parent);
+    if (const auto& failure = updateFailureAtStart())
+        banner->showFailure(l10nOf(providers).updateFailed(*failure));
+    return banner;
+}
+
+void UpdateBanner::showFailure(const QString& text)
+{
+    m_error = text;
+    refresh();
 }
 
 void UpdateBanner::offer(const update::AppUpdate& update)
@@ -166,9 +175,19 @@ void UpdateBanner::install()
 
 void UpdateBanner::refresh()
 {
-    setVisible(m_update && !m_dismissed);
-    if (!m_update)
+    setVisible((m_update || m_error) && !m_dismissed);
+    m_errorLine->setText(m_error.value_or(QString()));
+    m_errorLine->setVisible(m_error.has_value());
+    if (!m_update) {
+        // A failure reported before any offer shows alone.
+        if (m_error) {
+            for (QWidget* offerPart :
+                 std::initializer_list<QWidget*>{m_title, m_notes, m_packagedNote, m_bar, m_updateButton})
+                offerPart->hide();
+        }
         return;
+    }
+    m_title->show();
     m_title->setText(QStringLiteral("Version %1 is available").arg(m_update->version));
     fitNotes();
     m_notes->setVisible(!m_update->notes.isEmpty());
@@ -180,8 +199,6 @@ void UpdateBanner::refresh()
         m_bar->setRange(0, progressSteps);
         m_bar->setValue(static_cast<int>(*m_progress * progressSteps));
     }
-    m_errorLine->setText(m_error.value_or(QString()));
-    m_errorLine->setVisible(m_error.has_value());
     m_updateButton->setVisible(!m_progress && !m_packagedCopy);
 }
 

@@ -23,7 +23,8 @@ namespace tavrik::ui {
 // The home screen's offer of a newer build: "Update & restart" downloads and installs it, showing
 // the download's progress and, when it fails, the reason with the button back. "Later" hides it for
 // the life of this banner. It takes no room while the check runs, finds nothing, or after "Later".
-// A copy from the system's package manager is told where its updates come from instead.
+// A copy from the system's package manager is told where its updates come from instead. An update that
+// failed before the program started again is reported in the error line.
 class UpdateBanner final : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,9 @@ public:
                  QWidget* parent = nullptr);
     // The running program's banner: the process's one check against the server, and its installer.
     static UpdateBanner* forApp(Providers& providers, QWidget* parent);
+
+    // Shows why an installation failed, also when no update is offered.
+    void showFailure(const QString& text);
 
     // The download's fraction while an installation runs; none otherwise.
     std::optional<double> progress() const { return m_progress; }

@@ -34,7 +34,7 @@ HoldToRecord::~HoldToRecord()
     if (m_lateWords)
         m_lateWords->stop();
     m_pressTimer->stop();
-    removeBanner();
+    delete m_banner;
     if (m_recorder)
         m_recorder->dispose();
 }
@@ -62,7 +62,11 @@ bool HoldToRecord::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove:
         if (m_longPress) {
-            move(static_cast<QMouseEvent*>(event)->globalPosition().x() - m_origin.x());
+            auto* moved = static_cast<QMouseEvent*>(event);
+            move(moved->globalPosition().x() - m_origin.x());
+            // The release went elsewhere, to a window that took the pointer meanwhile.
+            if (!(moved->buttons() & Qt::LeftButton))
+                letGo();
             return true;
         }
         break;
@@ -80,17 +84,29 @@ bool HoldToRecord::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::Hide:
-        m_pressed = false;
-        m_pressTimer->stop();
-        if (m_longPress) {
-            m_longPress = false;
-            end();
-        }
+    case QEvent::UngrabMouse:
+        letGo();
+        break;
+    case QEvent::WindowDeactivate:
+        // Another window took the focus: no release will come. Only the window hears of the change of
+        // activation; its widgets are told that it was deactivated.
+        letGo();
         break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void HoldToRecord::letGo()
+{
+    m_pressed = false;
+    m_pressTimer->stop();
+    if (!m_longPress)
+        return;
+    m_longPress = false;
+    m_button->setDown(false);
+    end();
 }
 
 void HoldToRecord::begin()
@@ -231,7 +247,11 @@ void HoldToRecord::setBanner(HoldBannerState state)
 
 void HoldToRecord::removeBanner()
 {
-    delete m_banner;
+    // Gone later: a hold can end while Qt walks the window's widgets, the banner among them.
+    if (m_banner) {
+        m_banner->hide();
+        m_banner->deleteLater();
+    }
     m_banner = nullptr;
     m_state = HoldBannerState{};
 }

@@ -51,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Ends a hold whose release will never come, as a release there would.
+    void letGo();
     void captureStarted();
     void discard();
     void finishDictation();

@@ -10,9 +10,10 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
-#include <QUuid>
 
 namespace tavrik::ui {
 
@@ -67,11 +68,14 @@ QFuture<std::optional<VoiceRecording>> VoiceRecorder::stop()
         this, m_recorder->stop(),
         [this, promise, duration](const std::optional<QString>& path) {
             m_finishing = false;
-            // What an interrupted recording wrote is gone, whatever the platform still names.
-            if (path && !m_interrupted)
+            // What an interrupted recording wrote is gone, whatever the platform still names; so is a
+            // file it could not finish.
+            if (path && !m_interrupted) {
                 promise->addResult(VoiceRecording{*path, duration});
-            else
+            } else {
+                removeCurrentFile();
                 promise->addResult(std::optional<VoiceRecording>());
+            }
             promise->finish();
         },
         [this, promise](std::exception_ptr error) {
@@ -114,21 +118,22 @@ void VoiceRecorder::removeCurrentFile() const
         QFile::remove(*m_currentPath);
 }
 
-QString VoiceRecorder::privateCopyOf(const QString& source) const
+QFuture<QString> VoiceRecorder::privateCopyOf(const QString& source) const
 {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        throw media::MediaCacheError("cannot read the audio file: " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw media::MediaCacheError("cannot read the audio file: " + file.errorString().toStdString());
     const QString suffix = QFileInfo(source).suffix();
     const QString name = QStringLiteral("shared_%1%2")
                              .arg(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                   suffix.isEmpty() ? QString() : "." + suffix);
     const QString path = QDir(m_folder).filePath(name);
-    media::writePrivateFile(path, bytes);
-    return path;
+    // Through the promise, so that the error reaches the caller as it was thrown.
+    return QtConcurrent::run([source, path](QPromise<QString>& promise) {
+        try {
+            media::copyPrivateFile(source, path);
+            promise.addResult(path);
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
 }
 
 QString voiceRecordingsFolder()

@@ -40,8 +40,9 @@ public:
 
     std::optional<QString> currentPath() const { return m_currentPath; }
     // Copies a file of the user's own into the recordings folder, private to them, so that what the
-    // upload queue sends and then deletes is never the user's file. Throws MediaCacheError.
-    QString privateCopyOf(const QString& source) const;
+    // upload queue sends and then deletes is never the user's file. The copy runs off the interface
+    // thread and gives its path; it fails with MediaCacheError.
+    QFuture<QString> privateCopyOf(const QString& source) const;
 
 signals:
     // The recording ended by itself (a full disk, a removed device); its file is already removed.

@@ -52,6 +52,10 @@ VoiceSheetController::~VoiceSheetController()
     if (m_tick)
         m_tick->stop();
     m_recorder->dispose();
+    // A recording of ours that the sheet did not keep for later is of no use once it closes: the
+    // server has it, or the user left it.
+    if (m_ownsRecording && m_recordingPath && m_keptPath != m_recordingPath)
+        QFile::remove(*m_recordingPath);
 }
 
 QString VoiceSheetController::hint() const
@@ -168,6 +172,8 @@ void VoiceSheetController::stop()
         this, m_recorder->stop(),
         [this](const std::optional<VoiceRecording>& recording) {
             if (!recording) {
+                // The file could not be finished, most often for want of disk space.
+                m_error = m_providers.localizationProvider.read().l10n().voiceRecordingNotSaved();
                 setStage(VoiceStage::idle);
                 return;
             }
@@ -396,37 +402,47 @@ void VoiceSheetController::saveForLater()
 
 void VoiceSheetController::queueForLater(const std::optional<QDateTime>& date)
 {
+    if (m_ownsRecording) {
+        queueFile(*m_recordingPath, date, false);
+        return;
+    }
+    // A file of the user's own is copied first, off the interface thread: it may be large.
+    continueOn(
+        this, m_recorder->privateCopyOf(*m_recordingPath),
+        [this, date](const QString& copy) { queueFile(copy, date, true); },
+        [this](std::exception_ptr error) {
+            m_saving = false;
+            setError(api::ApiClient::describe(error));
+        });
+}
+
+void VoiceSheetController::queueFile(const QString& path, const std::optional<QDateTime>& date, bool copied)
+{
     repo::NewTask task;
     task.type = QStringLiteral("voice");
     task.scheduledDate = date;
     const QString listId = *m_target.listId;
-    const bool ownsRecording = m_ownsRecording;
-    QString path = *m_recordingPath;
-    if (!ownsRecording) {
-        try {
-            path = m_recorder->privateCopyOf(path);
-        } catch (...) {
-            m_saving = false;
-            setError(api::ApiClient::describe(std::current_exception()));
-            return;
-        }
-    }
     const std::optional<qint64> duration = sentDuration(m_durationMs);
-    const auto stayOpen = [this, path, ownsRecording](std::exception_ptr) {
+    const auto stayOpen = [this, path, copied](std::exception_ptr) {
         m_saving = false;
-        if (!ownsRecording)
+        m_keptPath.reset();
+        if (copied)
             QFile::remove(path);
     };
+    // Kept from here on, and queued even should the sheet close before the task is written.
+    m_keptPath = path;
+    media::PendingUploads& queue = m_providers.pendingUploadsProvider.read();
+    QFuture<void> queued =
+        m_providers
+            .write([listId, task](repo::Repository& r) {
+                return r.createTask(listId, QString::fromLatin1(media::PendingUploads::placeholderTitle),
+                                    task);
+            })
+            .then(&queue, [&queue, path, duration](
+                              const db::Task& created) { return queue.add(path, duration, created.id); })
+            .unwrap();
     continueOn(
-        this, m_providers.write([listId, task](repo::Repository& r) {
-            return r.createTask(listId, QString::fromLatin1(media::PendingUploads::placeholderTitle), task);
-        }),
-        [this, path, duration, stayOpen](const db::Task& created) {
-            continueOn(
-                this, m_providers.pendingUploadsProvider.read().add(path, duration, created.id),
-                [this] { emit finished(); }, stayOpen);
-        },
-        stayOpen);
+        this, std::move(queued), [this] { emit finished(); }, stayOpen);
 }
 
 void VoiceSheetController::setStage(VoiceStage stage)

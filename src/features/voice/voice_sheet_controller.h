@@ -88,6 +88,8 @@ private:
     void saveTasks(const std::optional<QDateTime>& date);
     void writeTask(std::shared_ptr<std::vector<int>> order, size_t next, std::optional<QDateTime> date);
     void queueForLater(const std::optional<QDateTime>& date);
+    // Creates the waiting task and queues the file for it; a copy made for the queue goes when that fails.
+    void queueFile(const QString& path, const std::optional<QDateTime>& date, bool copied);
     // Today when the list is the active space's main list, else none.
     void scheduledDateFor(const QString& listId, std::function<void(std::optional<QDateTime>)> then);
 
@@ -102,6 +104,8 @@ private:
     std::optional<QString> m_mediaId;
     std::optional<QString> m_recordingPath;
     bool m_ownsRecording = false;
+    // The file the upload queue names, which stays when the sheet closes.
+    std::optional<QString> m_keptPath;
     qint64 m_durationMs = 0;
     QString m_transcript;
     std::optional<std::vector<Json>> m_extracted;

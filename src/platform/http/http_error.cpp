@@ -18,6 +18,8 @@ QString kindName(HttpError::Kind kind)
         return QStringLiteral("error status");
     case HttpError::Kind::Refused:
         return QStringLiteral("request refused");
+    case HttpError::Kind::TooLarge:
+        return QStringLiteral("answer too large");
     }
     return {};
 }

@@ -17,6 +17,7 @@ public:
         ReceiveTimeout, // the answer stalled longer than the receive time-out
         Status,         // an answer with a status outside 200 to 299
         Refused,        // the client would not send the request (an unsafe address, an unreadable file)
+        TooLarge,       // the answer's body passed the request's limit
     };
 
     // The message is for the user and may be empty; the detail is technical and only for debug lines.

@@ -1,18 +1,23 @@
 #include "platform/http/http_exchange.h"
 
+#include "platform/http/single_send_body.h"
 #include "platform/http/url_rules.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
+#include <QRandomGenerator>
+
+#include <utility>
 
 namespace tavrik::http {
 namespace {
 
 constexpr int firstSuccess = 200;
 constexpr int lastSuccess = 299;
+// What the network layer holds of a body on its way to a file before it is handed on.
+constexpr qint64 savedPieceBytes = 256 * 1024;
 
 // Quotes would end the parameter and line breaks would start a header of the file's choosing.
 QByteArray quotedParameter(const QString& value)
@@ -25,34 +30,45 @@ QByteArray quotedParameter(const QString& value)
     return '"' + bytes + '"';
 }
 
-QHttpMultiPart* buildMultipart(const MultipartForm& form)
+QByteArray newBoundary()
 {
-    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray boundary = QByteArrayLiteral("tavrik-");
+    for (int i = 0; i < 32; ++i)
+        boundary += alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))];
+    return boundary;
+}
+
+// Files are read as the body goes out, not held in memory.
+std::unique_ptr<SingleSendBody> multipartBody(const MultipartForm& form, const QByteArray& boundary)
+{
+    std::vector<SingleSendBody::Piece> pieces;
+    QByteArray text;
     for (const auto& part : form.parts) {
-        QHttpPart httpPart;
+        text += "--" + boundary + "\r\n";
         if (const auto* field = std::get_if<MultipartForm::Field>(&part)) {
-            httpPart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                               QByteArrayLiteral("form-data; name=") + quotedParameter(field->name));
-            httpPart.setBody(field->value.toUtf8());
-        } else {
-            const auto& filePart = std::get<MultipartForm::File>(part);
-            const QString fileName = QFileInfo(filePart.path).fileName();
-            auto* file = new QFile(filePart.path, multipart.get());
-            if (!file->open(QIODevice::ReadOnly)) {
-                throw HttpError(HttpError::Kind::Refused,
-                                QStringLiteral("Cannot read the file \u201C%1\u201D.").arg(fileName),
-                                std::nullopt, file->errorString());
-            }
-            httpPart.setHeader(QNetworkRequest::ContentTypeHeader,
-                               QByteArrayLiteral("application/octet-stream"));
-            httpPart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                               QByteArrayLiteral("form-data; name=") + quotedParameter(filePart.name) +
-                                   QByteArrayLiteral("; filename=") + quotedParameter(fileName));
-            httpPart.setBodyDevice(file);
+            text += "Content-Disposition: form-data; name=" + quotedParameter(field->name) + "\r\n\r\n";
+            text += field->value.toUtf8() + "\r\n";
+            continue;
         }
-        multipart->append(httpPart);
+        const auto& filePart = std::get<MultipartForm::File>(part);
+        const QString fileName = QFileInfo(filePart.path).fileName();
+        auto file = std::make_unique<QFile>(filePart.path);
+        if (!file->open(QIODevice::ReadOnly)) {
+            throw HttpError(HttpError::Kind::Refused,
+                            QStringLiteral("Cannot read the file \u201C%1\u201D.").arg(fileName),
+                            std::nullopt, file->errorString());
+        }
+        text += "Content-Type: application/octet-stream\r\n";
+        text += "Content-Disposition: form-data; name=" + quotedParameter(filePart.name) +
+                "; filename=" + quotedParameter(fileName) + "\r\n\r\n";
+        pieces.emplace_back(std::exchange(text, QByteArray()));
+        pieces.emplace_back(std::move(file));
+        text += "\r\n";
     }
-    return multipart.release();
+    text += "--" + boundary + "--\r\n";
+    pieces.emplace_back(std::move(text));
+    return std::make_unique<SingleSendBody>(std::move(pieces));
 }
 
 QByteArray urlEncoded(const UrlEncodedForm& form)
@@ -65,6 +81,16 @@ QString statusMessage(int status)
     if (status >= 500)
         return QStringLiteral("The server is having trouble (HTTP %1).").arg(status);
     return QStringLiteral("The request failed (HTTP %1).").arg(status);
+}
+
+bool isSuccess(int status)
+{
+    return status >= firstSuccess && status <= lastSuccess;
+}
+
+HttpError tooLarge()
+{
+    return HttpError(HttpError::Kind::TooLarge, QStringLiteral("The file is too large."));
 }
 
 bool isRedirect(int status)
@@ -133,6 +159,14 @@ void HttpExchange::open(const QUrl& url)
     }
     m_phase = Phase::Connecting;
     arm(m_timeouts.connect, HttpError::Kind::ConnectTimeout);
+    m_bodyBytes = 0;
+    m_bodyFile.reset();
+    m_otherBody.clear();
+    if (m_request.saveTo) {
+        m_reply->setReadBufferSize(savedPieceBytes);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::checkDeclaredLength);
+        connect(m_reply, &QNetworkReply::readyRead, this, &HttpExchange::takeBody);
+    }
 
     connect(m_reply, &QNetworkReply::encrypted, this, &HttpExchange::connected);
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
@@ -153,37 +187,38 @@ void HttpExchange::open(const QUrl& url)
 
 QNetworkReply* HttpExchange::issue(const QNetworkRequest& request)
 {
-    const QByteArray verb = methodName(m_request.method);
+    // Reading is safe to repeat, and the network layer may do so on a dropped connection.
+    if (m_request.method == Method::Get && std::holds_alternative<std::monostate>(m_request.body))
+        return m_network.get(request);
+
     QNetworkRequest typed = request;
-    const bool hasType = !m_request.header(QByteArrayLiteral("Content-Type")).isEmpty();
+    std::unique_ptr<SingleSendBody> body;
+    QByteArray type;
     if (const auto* json = std::get_if<Json>(&m_request.body)) {
-        if (!hasType)
-            typed.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        return m_network.sendCustomRequest(typed, verb, QByteArray::fromStdString(json->dump()));
+        body = std::make_unique<SingleSendBody>(QByteArray::fromStdString(json->dump()));
+        type = QByteArrayLiteral("application/json");
+    } else if (const auto* text = std::get_if<JsonText>(&m_request.body)) {
+        body = std::make_unique<SingleSendBody>(text->text);
+        type = QByteArrayLiteral("application/json");
+    } else if (const auto* form = std::get_if<UrlEncodedForm>(&m_request.body)) {
+        body = std::make_unique<SingleSendBody>(urlEncoded(*form));
+        type = QByteArrayLiteral("application/x-www-form-urlencoded");
+    } else if (const auto* form = std::get_if<MultipartForm>(&m_request.body)) {
+        const QByteArray boundary = newBoundary();
+        body = multipartBody(*form, boundary);
+        typed.setHeader(QNetworkRequest::ContentTypeHeader,
+                        QByteArrayLiteral("multipart/form-data; boundary=\"") + boundary + '"');
+    } else {
+        body = std::make_unique<SingleSendBody>(QByteArray());
     }
-    if (const auto* json = std::get_if<JsonText>(&m_request.body)) {
-        if (!hasType)
-            typed.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        return m_network.sendCustomRequest(typed, verb, json->text);
-    }
-    if (const auto* form = std::get_if<UrlEncodedForm>(&m_request.body)) {
-        if (!hasType) {
-            typed.setHeader(QNetworkRequest::ContentTypeHeader,
-                            QByteArrayLiteral("application/x-www-form-urlencoded"));
-        }
-        return m_network.sendCustomRequest(typed, verb, urlEncoded(*form));
-    }
-    if (const auto* form = std::get_if<MultipartForm>(&m_request.body)) {
-        QHttpMultiPart* multipart = buildMultipart(*form);
-        QNetworkReply* reply = m_network.sendCustomRequest(typed, verb, multipart);
-        multipart->setParent(reply);
-        return reply;
-    }
-    if (m_request.method == Method::Get)
-        return m_network.get(typed);
-    if (m_request.method == Method::Delete)
-        return m_network.deleteResource(typed);
-    return m_network.sendCustomRequest(typed, verb, QByteArray());
+    if (!type.isEmpty() && m_request.header(QByteArrayLiteral("Content-Type")).isEmpty())
+        typed.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    typed.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    // Buffered, the body could be read again; its single read is what keeps the request from repeating.
+    typed.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    QNetworkReply* reply = m_network.sendCustomRequest(typed, methodName(m_request.method), body.get());
+    body.release()->setParent(reply);
+    return reply;
 }
 
 void HttpExchange::connected()
@@ -221,12 +256,51 @@ void HttpExchange::arm(std::optional<std::chrono::milliseconds> limit, HttpError
     });
 }
 
+// An answer that says at once it is too large is not read at all.
+void HttpExchange::checkDeclaredLength()
+{
+    if (m_done || !m_reply)
+        return;
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (status.isValid() && isSuccess(status.toInt()) && length.isValid() &&
+        length.toLongLong() > m_request.saveTo->maxBytes)
+        fail(tooLarge());
+}
+
+void HttpExchange::takeBody()
+{
+    if (m_done || !m_reply)
+        return;
+    QByteArray piece = m_reply->readAll();
+    if (piece.isEmpty())
+        return;
+    m_bodyBytes += piece.size();
+    if (m_bodyBytes > m_request.saveTo->maxBytes) {
+        fail(tooLarge());
+        return;
+    }
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || !isSuccess(status.toInt())) {
+        m_otherBody += piece;
+        return;
+    }
+    if (!m_bodyFile)
+        m_bodyFile = std::make_unique<BodyFile>(m_request.saveTo->path);
+    m_bodyFile->append(std::move(piece));
+}
+
 void HttpExchange::finished()
 {
     m_timer->stop();
     QNetworkReply* reply = m_reply;
     if (!reply || m_done)
         return;
+    if (m_request.saveTo) {
+        takeBody();
+        if (m_done)
+            return;
+    }
 
     if (m_timedOut) {
         const QString message = *m_timedOut == HttpError::Kind::ReceiveTimeout
@@ -238,6 +312,15 @@ void HttpExchange::finished()
         return;
     }
 
+    // The network layer wanted to send a request that changes the server a second time.
+    if (reply->error() == QNetworkReply::ContentReSendError) {
+        fail(
+            HttpError(HttpError::Kind::Connection,
+                      QStringLiteral("The connection dropped before the server answered. The request was not "
+                                     "sent again, as the server may have carried it out."),
+                      std::nullopt, detailOf(reply->error())));
+        return;
+    }
     const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(reply->error()) || !statusValue.isValid()) {
         const bool tls = reply->error() == QNetworkReply::SslHandshakeFailedError;
@@ -251,16 +334,21 @@ void HttpExchange::finished()
     if (isRedirect(status) && followRedirect())
         return;
 
-    HttpResponse response{.status = status, .body = reply->readAll(), .url = reply->url()};
+    HttpResponse response{.status = status,
+                          .body = m_request.saveTo ? std::exchange(m_otherBody, {}) : reply->readAll(),
+                          .url = reply->url()};
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
-    if (status >= firstSuccess && status <= lastSuccess) {
+    if (isSuccess(status)) {
         // A 2xx answer that reports an error lost part of its body on the way.
         if (reply->error() != QNetworkReply::NoError) {
             fail(HttpError(HttpError::Kind::Connection, QString(), std::nullopt, detailOf(reply->error())));
             return;
         }
-        succeed(std::move(response));
+        if (m_request.saveTo)
+            saveBody(std::move(response));
+        else
+            succeed(std::move(response));
         return;
     }
     fail(HttpError(HttpError::Kind::Status, statusMessage(status), std::move(response)));
@@ -298,6 +386,25 @@ bool HttpExchange::followRedirect()
     return true;
 }
 
+void HttpExchange::saveBody(HttpResponse response)
+{
+    // Only the file's last pieces are still being written: the answer is complete.
+    std::unique_ptr<BodyFile> file = std::move(m_bodyFile);
+    m_done = true;
+    release();
+    if (!file)
+        file = std::make_unique<BodyFile>(m_request.saveTo->path);
+    file->commit().then(this, [this, response = std::move(response)](QFuture<void> written) mutable {
+        try {
+            written.waitForFinished();
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
+        succeed(std::move(response));
+    });
+}
+
 void HttpExchange::succeed(HttpResponse response)
 {
     m_done = true;
@@ -309,8 +416,13 @@ void HttpExchange::succeed(HttpResponse response)
 
 void HttpExchange::fail(const HttpError& error)
 {
+    fail(std::make_exception_ptr(error));
+}
+
+void HttpExchange::fail(std::exception_ptr error)
+{
     m_done = true;
-    m_promise.setException(std::make_exception_ptr(error));
+    m_promise.setException(error);
     m_promise.finish();
     release();
     deleteLater();
@@ -319,6 +431,7 @@ void HttpExchange::fail(const HttpError& error)
 void HttpExchange::release()
 {
     m_timer->stop();
+    m_bodyFile.reset();
     if (!m_reply)
         return;
     QNetworkReply* reply = m_reply;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http/body_file.h"
 #include "platform/http/http_error.h"
 #include "platform/timers.h"
 
@@ -33,10 +34,14 @@ private:
     void requestSent();
     void receiving();
     void arm(std::optional<std::chrono::milliseconds> limit, HttpError::Kind kind);
+    void checkDeclaredLength();
+    void takeBody();
     void finished();
+    void saveBody(HttpResponse response);
     bool followRedirect();
     void succeed(HttpResponse response);
     void fail(const HttpError& error);
+    void fail(std::exception_ptr error);
     void release();
 
     QNetworkAccessManager& m_network;
@@ -49,6 +54,11 @@ private:
     QPointer<QNetworkReply> m_reply;
     Phase m_phase = Phase::Connecting;
     std::optional<HttpError::Kind> m_timedOut;
+    // Of a request whose body goes to a file: the bytes of the answer so far, the file of a successful
+    // one, and what any other answer (an error, a redirect) said.
+    qint64 m_bodyBytes = 0;
+    std::unique_ptr<BodyFile> m_bodyFile;
+    QByteArray m_otherBody;
     bool m_done = false;
 };
 

@@ -62,6 +62,13 @@ using Body = std::variant<std::monostate, Json, JsonText, MultipartForm, UrlEnco
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
+// Where a successful answer's body goes instead of memory: written to the file as it arrives and in
+// place, readable by its owner alone, only once whole. A body longer than the limit fails the request.
+struct SaveTo {
+    QString path;
+    qint64 maxBytes = 0;
+};
+
 // A request as a plain value, so hooks can read and change it and it can be sent again unchanged.
 struct HttpRequest {
     Method method = Method::Get;
@@ -76,6 +83,8 @@ struct HttpRequest {
     QVariantMap extra;
     // Download progress: bytes received so far and the total, -1 while unknown.
     std::function<void(qint64, qint64)> onProgress;
+    // None: the body is kept in the response.
+    std::optional<SaveTo> saveTo;
 
     // Header names compare without regard to case.
     QByteArray header(const QByteArray& name) const;

@@ -24,6 +24,16 @@ constexpr mode_t folderMode = 0700;
                             .toStdString());
 }
 
+// Private, as the store keeps it.
+void makeProfileFolder(const QString& profileFolder)
+{
+    const QString parent = QFileInfo(profileFolder).absolutePath();
+    if (!QDir().mkpath(parent))
+        fail(QStringLiteral("cannot create the folder"), parent);
+    if (::mkdir(QFile::encodeName(profileFolder).constData(), folderMode) != 0 && errno != EEXIST)
+        fail(QStringLiteral("cannot create the folder"), profileFolder);
+}
+
 } // namespace
 
 QString userRuntimeFolder()
@@ -57,18 +67,19 @@ QString privateSocketFolder(const QString& runtimeFolder)
 
 QString instanceSocketPath(const QString& profileFolder, const QString& runtimeFolder)
 {
-    // Made first (private, as the store keeps it): only an existing folder has a canonical path, and
-    // every start must name it alike.
-    const QString parent = QFileInfo(profileFolder).absolutePath();
-    if (!QDir().mkpath(parent))
-        fail(QStringLiteral("cannot create the folder"), parent);
-    if (::mkdir(QFile::encodeName(profileFolder).constData(), folderMode) != 0 && errno != EEXIST)
-        fail(QStringLiteral("cannot create the folder"), profileFolder);
+    // Made first: only an existing folder has a canonical path, and every start must name it alike.
+    makeProfileFolder(profileFolder);
     // A hash keeps the path short (a socket path has room for about 100 bytes) and one per profile.
     const QByteArray key = QFile::encodeName(QFileInfo(profileFolder).canonicalFilePath());
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16);
     return QDir(privateSocketFolder(runtimeFolder))
         .filePath(QStringLiteral("instance-") + QString::fromLatin1(hash));
+}
+
+QString instanceLockPath(const QString& profileFolder)
+{
+    makeProfileFolder(profileFolder);
+    return QDir(profileFolder).filePath(QStringLiteral("instance.lock"));
 }
 
 } // namespace tavrik::instance

@@ -23,4 +23,8 @@ QString privateSocketFolder(const QString& runtimeFolder = userRuntimeFolder());
 // in the private socket folder.
 QString instanceSocketPath(const QString& profileFolder, const QString& runtimeFolder = userRuntimeFolder());
 
+// The lock of the profile's running instance, in the profile folder beside the store: every start over
+// that store meets it, whichever runtime folder it was given.
+QString instanceLockPath(const QString& profileFolder);
+
 } // namespace tavrik::instance

@@ -24,6 +24,8 @@ namespace {
 constexpr quint32 maxMessageBytes = 1 << 20;
 constexpr char taken = 'k';
 constexpr std::chrono::milliseconds retryPause{50};
+// Far more than a socket's path, which has room for about 100 bytes.
+constexpr qint64 maxSocketPathBytes = 4096;
 
 void log(const QString& text)
 {
@@ -67,9 +69,11 @@ std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
 
 } // namespace
 
-SingleInstance::SingleInstance(QString socketPath, std::chrono::milliseconds timeout, QObject* parent)
+SingleInstance::SingleInstance(QString socketPath, QString lockPath, std::chrono::milliseconds timeout,
+                               QObject* parent)
     : QObject(parent)
     , m_socketPath(std::move(socketPath))
+    , m_lockPath(std::move(lockPath))
     , m_timeout(timeout)
 {
 }
@@ -85,17 +89,45 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Claim SingleInstance::claim(const QStringList& arguments)
 {
-    if (tryLock()) {
-        listen();
-        return Claim::running;
+    const QDeadlineTimer deadline(m_timeout);
+    QLocalSocket socket;
+    // The holder may not have written its socket or be listening yet, and a look at the lock holds it
+    // for an instant: both are waited out.
+    for (;;) {
+        if (tryLock()) {
+            listen();
+            return Claim::running;
+        }
+        const QString holder = holderSocket();
+        if (!holder.isEmpty()) {
+            socket.connectToServer(holder);
+            if (socket.waitForConnected(int(remaining(deadline).count())))
+                break;
+        }
+        if (deadline.hasExpired())
+            throw InstanceError(
+                QStringLiteral("the running instance does not answer: %1")
+                    .arg(holder.isEmpty() ? QStringLiteral("no socket in the lock") : socket.errorString())
+                    .toStdString());
+        QThread::msleep(std::chrono::milliseconds(retryPause).count());
     }
-    handOver(arguments);
+    handOver(socket, arguments, deadline);
     return Claim::handedOver;
+}
+
+bool SingleInstance::isHeld(const QString& lockPath)
+{
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 bool SingleInstance::tryLock()
 {
-    const QByteArray path = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+    const QByteArray path = QFile::encodeName(m_lockPath);
     // Not inherited by the programs we start, which would otherwise keep the lock past our end.
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -104,6 +136,12 @@ bool SingleInstance::tryLock()
                 .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno)))
                 .toStdString());
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Later starts with another runtime folder learn from here where to hand over.
+        const QByteArray socket = QFile::encodeName(m_socketPath);
+        if (::ftruncate(fd, 0) != 0 ||
+            ::pwrite(fd, socket.constData(), size_t(socket.size()), 0) != socket.size())
+            log(QStringLiteral("cannot write the socket into the lock: %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
         m_lockFd = fd;
         return true;
     }
@@ -114,6 +152,14 @@ bool SingleInstance::tryLock()
     throw InstanceError(QStringLiteral("cannot lock %1: %2")
                             .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(error)))
                             .toStdString());
+}
+
+QString SingleInstance::holderSocket() const
+{
+    QFile lock(m_lockPath);
+    if (!lock.open(QIODevice::ReadOnly))
+        return {};
+    return QFile::decodeName(lock.read(maxSocketPathBytes));
 }
 
 void SingleInstance::listen()
@@ -167,21 +213,9 @@ void SingleInstance::read(QLocalSocket* socket)
     socket->disconnectFromServer();
 }
 
-void SingleInstance::handOver(const QStringList& arguments)
+void SingleInstance::handOver(QLocalSocket& socket, const QStringList& arguments,
+                              const QDeadlineTimer& deadline)
 {
-    const QDeadlineTimer deadline(m_timeout);
-    QLocalSocket socket;
-    // The holder of the lock may not be listening yet.
-    for (;;) {
-        socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(int(remaining(deadline).count())))
-            break;
-        if (deadline.hasExpired())
-            throw InstanceError(QStringLiteral("the running instance does not answer: %1")
-                                    .arg(socket.errorString())
-                                    .toStdString());
-        QThread::msleep(std::chrono::milliseconds(retryPause).count());
-    }
     if (!isThisUser(socket.socketDescriptor()))
         throw InstanceError("the running instance belongs to another user");
     socket.write(encode(arguments));

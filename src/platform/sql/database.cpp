@@ -3,7 +3,32 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <utility>
+
 namespace tavrik::sql {
+namespace {
+
+// Moves with every commit of another connection to the file, never with this connection's own.
+qint64 dataVersion(Connection& db)
+{
+    const auto row = db.selectOne(QStringLiteral("PRAGMA data_version"));
+    return row ? integerOf(row->at(0)) : 0;
+}
+
+// A writer appends to the journal before its commit shows, and nothing on disk tells when it does. The
+// write lock is held until then: taking it for a moment lets the writer just heard finish first.
+void letWriterFinish(Connection& db)
+{
+    try {
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db.exec(QStringLiteral("ROLLBACK"));
+    } catch (const Error&) {
+        // Still busy, or a file this connection may not write: the look sees what shows now, and the
+        // writer's next append is heard again.
+    }
+}
+
+} // namespace
 
 Database::Database(Worker::Opener opener, QObject* parent)
     : QObject(parent)
@@ -21,6 +46,7 @@ Worker::Opener Database::withChangeListener(Worker::Opener opener)
 {
     return [this, opener = std::move(opener)] {
         std::unique_ptr<Connection> connection = opener();
+        m_dataVersion = dataVersion(*connection);
         // Commits happen on the worker thread; live queries belong to this object's thread.
         QPointer<Database> self(this);
         connection->setChangeListener([self](const Changes& changes) {
@@ -34,6 +60,15 @@ Worker::Opener Database::withChangeListener(Worker::Opener opener)
         });
         return connection;
     };
+}
+
+QFuture<bool> Database::changedElsewhere()
+{
+    return run([this](Connection& db) {
+        letWriterFinish(db);
+        const qint64 version = dataVersion(db);
+        return std::exchange(m_dataVersion, version) != version;
+    });
 }
 
 void Database::markChanged(const QSet<QString>& tables)

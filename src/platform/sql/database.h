@@ -30,6 +30,10 @@ public:
     void markChanged(const QSet<QString>& tables);
     void markChanged(const Changes& changes);
 
+    // Whether another connection (another window, or another program) has committed to the file since
+    // the last look, or since opening for the first one. This connection's own writes do not count.
+    QFuture<bool> changedElsewhere();
+
     QFuture<void> close() { return m_worker.close(); }
 
 signals:
@@ -40,6 +44,8 @@ private:
     Worker::Opener withChangeListener(Worker::Opener opener);
 
     QSet<LiveQueryBase*> m_liveQueries;
+    // The file's data version at the last look; read and written on the worker only.
+    qint64 m_dataVersion = 0;
     Worker m_worker;
 };
 

@@ -89,7 +89,7 @@ void check(const TableInfo& table, const Placed& placed, bool isInserting,
             QStringLiteral("Sorry, %1 cannot be used for that because: \n%2").arg(recordText(), failures));
 }
 
-enum class Shape { Insert, InsertOrReplace, InsertOrUpdate, Update };
+enum class Shape { Insert, InsertOrReplace, InsertOrUpdate, Update, UpdateByKey };
 
 // The statement for a table, a shape and a set of columns; built once per worker thread and reused, so a
 // write costs no string building. A table is known by its name.
@@ -114,6 +114,10 @@ const QString& statementFor(const TableInfo& table, Shape shape, quint64 mask, c
         // The keys of the rows it changed come back with it, so live queries can follow them one by one.
         sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3 RETURNING \"%4\"")
                   .arg(table.name, sets.join(", "), where, table.primaryKey);
+    } else if (shape == Shape::UpdateByKey) {
+        // The one key is known: returning it would cost the statement a result table of its own each time.
+        sql = QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?")
+                  .arg(table.name, sets.join(", "), table.primaryKey);
     } else {
         sql = shape == Shape::InsertOrReplace ? QStringLiteral("INSERT OR REPLACE INTO ")
                                               : QStringLiteral("INSERT INTO ");
@@ -244,6 +248,24 @@ qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& co
     });
     if (changed > 0 && keyChanges)
         db.markChanged(table.name);
+    return changed;
+}
+
+qint64 updateColumnsByKey(Connection& db, const TableInfo& table, const ColumnMap& columns, const Value& key,
+                          const RecordText& recordText)
+{
+    const Placed placed = place(table, columns);
+    if (recordText)
+        check(table, placed, false, recordText);
+    if (columns.empty())
+        return 0;
+    std::vector<Value> values = valuesOf(placed, columns.size() + 1);
+    values.push_back(key);
+    const qint64 changed = db.execute(statementFor(table, Shape::UpdateByKey, placed.mask), values);
+    if (changed > 0 && keyOf(table, placed))
+        db.markChanged(table.name);
+    else if (changed > 0)
+        db.markRowChanged(table.name, textOf(key));
     return changed;
 }
 

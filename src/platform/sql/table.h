@@ -56,6 +56,9 @@ void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& colu
 // An empty record text skips the check.
 qint64 updateColumns(Connection& db, const TableInfo& table, const ColumnMap& columns, const QString& where,
                      const std::vector<Value>& args, const RecordText& recordText);
+// The same on the one row with that key.
+qint64 updateColumnsByKey(Connection& db, const TableInfo& table, const ColumnMap& columns, const Value& key,
+                          const RecordText& recordText);
 } // namespace detail
 
 // The typed operations over a generated table description (see data/db/gen).
@@ -94,8 +97,15 @@ bool replace(Connection& db, const typename T::Record& record)
         else
             set.emplace_back(std::move(name), std::move(value));
     }
-    static const QString byKey = QStringLiteral("\"%1\" = ?").arg(table.primaryKey);
-    return detail::updateColumns(db, table, set, byKey, {key}, {}) > 0;
+    return detail::updateColumnsByKey(db, table, set, key, {}) > 0;
+}
+
+// Writes the companion's columns on the row with that key; whether there was one.
+template <class T>
+bool updateById(Connection& db, const typename T::Companion& companion, const QString& key)
+{
+    return detail::updateColumnsByKey(db, T::info(), companion.toColumns(), key,
+                                      [&companion] { return companion.describe(); }) > 0;
 }
 
 template <class T>

@@ -30,12 +30,13 @@ protected:
         return *m_client;
     }
 
-    void signInAs(const std::string& email)
+    qint64 signInAs(const std::string& email)
     {
         const auto user = server.createSignedInUser(email, "Ann");
         store.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
         store.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
         test::await(client().loadTokens());
+        return user.id;
     }
 
     std::optional<QString> stored(const char* key) const { return store.value(QString::fromLatin1(key)); }
@@ -123,6 +124,27 @@ TEST_F(ApiAgainstServerTest, ServerFaultsReachTheUserAsOneClearLine)
         EXPECT_EQ(ApiClient::describe(failure), expected);
     }
     EXPECT_TRUE(client().isSignedIn());
+}
+
+TEST_F(ApiAgainstServerTest, ACreateWhoseAnswerIsLostIsMadeOnceAndFoundAgainByItsId)
+{
+    const qint64 ann = signInAs("ann@example.com");
+    server.seedRow(ann, "task", {{"id", "t-1"}, {"list", "l-1"}, {"title", "Plan the trip"}});
+    const QString linkId = QStringLiteral("5d1f6a9e-3c1b-4f7a-8a43-2b0d9e6c7f11");
+    // Carried out, then the connection closes before the answer.
+    server.dropAnswers({.pathPrefix = "/public-links/", .method = "POST", .times = 1});
+    const auto lost = test::errorOf<HttpError>(
+        client().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1"), linkId));
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->kind(), HttpError::Kind::Connection);
+    EXPECT_EQ(server.requestCount("/public-links/"), 1) << "not sent again by the network layer";
+
+    const Json again =
+        test::await(client().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1"), linkId));
+    EXPECT_EQ(again.value("id", ""), linkId.toStdString());
+    const auto links = test::await(client().listPublicLinks(QStringLiteral("task"), QStringLiteral("t-1")));
+    ASSERT_EQ(links.size(), 1u) << "the repeated create found the link instead of making another";
+    EXPECT_EQ(links[0].value("url", ""), again.value("url", ""));
 }
 
 TEST_F(ApiAgainstServerTest, PushedChangesComeBackInThePull)

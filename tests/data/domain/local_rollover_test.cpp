@@ -361,6 +361,30 @@ TEST_F(LocalRolloverTest, AProjectPausedUntilTodayGetsItsItemRevived)
     EXPECT_EQ(all<db::TasksTable>(QStringLiteral("WHERE project_id = ?"), {projectId}).size(), 1u);
 }
 
+TEST_F(LocalRolloverTest, WhatIsSharedToViewOnlyIsLeftToItsOwnerAndTheDayStillTurns)
+{
+    clock.set(QDateTime(QDate(2026, 3, 30), QTime(9, 0)));
+    setValue(lastRolloverKey, QStringLiteral("2026-03-29"));
+    db::Task daily = newTask(errands, QStringLiteral("Water plants"), day(2026, 3, 28), templateId);
+    daily.isRecurring = true;
+    daily.recurrence = QStringLiteral("daily");
+    daily.done = true;
+    put<db::TasksTable>(daily);
+    const db::Project theirs = putProject(QStringLiteral("Theirs"), QStringLiteral("paused"),
+                                          QStringLiteral("work"), projectId, day(2026, 3, 29));
+    store.sync([&](sql::Connection& c) {
+        c.execute(QStringLiteral("UPDATE task_lists SET shared_role = 'viewer' WHERE id = ?"), {errands.id});
+        c.execute(QStringLiteral("UPDATE projects SET shared_role = 'viewer' WHERE id = ?"), {theirs.id});
+    });
+
+    EXPECT_TRUE(runIfDue());
+    EXPECT_EQ(task(templateId), daily);
+    EXPECT_EQ(stored<db::ProjectsTable>(theirs.id)->status, QStringLiteral("paused"));
+    EXPECT_TRUE(queueSummary().isEmpty());
+    EXPECT_TRUE(stored<db::TasksTable>(templateOn30March))
+        << "the user's own Today still gets the day's copy";
+}
+
 TEST_F(LocalRolloverTest, ASecondRunOverTheSameDayChangesNothing)
 {
     db::Task done = putTask(mainList, QStringLiteral("Done"), daysAgo(1));

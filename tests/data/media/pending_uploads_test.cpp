@@ -319,6 +319,49 @@ TEST_F(PendingUploadsOverHttp, UploadLostBeforeItWasStoredIsSentAgainUnderTheSam
     EXPECT_TRUE(server.row("media", "m-lost"));
 }
 
+TEST_F(PendingUploadsOverHttp, TheFirstUploadCarriesTheClientsIdSoThatARepeatFindsTheRowItMade)
+{
+    const auto target = voiceTask();
+    await(uploads->add(recording(QStringLiteral("once.m4a")), 1000, target.id));
+    // A busy server: the id the client made for the upload is kept for the next try.
+    server.respondWith(503, {{"detail", "Try later"}}, {.pathPrefix = "/media/", .times = 1});
+    EXPECT_EQ(flush(), 0);
+    const std::string noted = queue()[0].value("media", "");
+    ASSERT_FALSE(noted.empty());
+
+    // Then the server stores the recording but its answer is lost: the repeat finds that row.
+    server.dropAnswers({.pathPrefix = "/media/", .times = 1});
+    if (flush() == 0) {
+        EXPECT_EQ(flush(), 1);
+    }
+    EXPECT_EQ(task(target.id).mediaId, QString::fromStdString(noted));
+    EXPECT_TRUE(server.row("media", noted));
+    EXPECT_EQ(queue(), Json::array());
+}
+
+TEST_F(PendingUploadsOverHttp, AtStartFilesNoQueuedUploadNamesAreRemoved)
+{
+    const QString queued = recording(QStringLiteral("queued.m4a"));
+    const QString stray = recording(QStringLiteral("stray.m4a"));
+    const QString strayCopy = recording(QStringLiteral("shared_1.ogg"));
+    await(uploads->add(queued, 1000, voiceTask().id));
+    const QDateTime start = QDateTime::currentDateTime().addSecs(1);
+    // Begun once the program runs: a recording under way is no stray.
+    const QString recent = recording(QStringLiteral("recent.m4a"));
+    QFile touched(recent);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(start.addSecs(5), QFileDevice::FileModificationTime));
+    touched.close();
+
+    EXPECT_EQ(await(uploads->removeStrayFiles(recordings.path(), start)), 2);
+    EXPECT_TRUE(QFileInfo::exists(queued));
+    EXPECT_FALSE(QFileInfo::exists(stray));
+    EXPECT_FALSE(QFileInfo::exists(strayCopy));
+    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_EQ(await(uploads->removeStrayFiles(recordings.filePath(QStringLiteral("none")), start)), 0)
+        << "no folder, nothing to remove";
+}
+
 TEST_F(PendingUploadsOverHttp, AnIdTheServerRefusesIsDroppedAndTheRecordingUploadedAnew)
 {
     // The id noted by an earlier partial upload now belongs to someone else on the server.

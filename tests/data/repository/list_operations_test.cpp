@@ -185,6 +185,29 @@ TEST_F(ListTest, OtherAndArchivedListsFollowArchivingMostRecentFirst)
     ASSERT_TRUE(test::waitUntil([&] { return other->value()->empty(); }));
 }
 
+// Another window or program renamed the list; this one still holds the copy from before.
+TEST_F(ListTest, AWriteFromAnOlderCopyKeepsWhatChangedSince)
+{
+    const db::Project project = putProject("Launch");
+    using Write = std::function<QFuture<void>(repo::Repository&, const db::TaskList&)>;
+    const std::vector<std::pair<const char*, Write>> writes{
+        {"archive",
+         [](repo::Repository& r, const db::TaskList& l) { return r.updateList(l, {.archived = true}); }},
+        {"colour", [](repo::Repository& r,
+                      const db::TaskList& l) { return r.updateList(l, {.color = QString("#ff0000")}); }},
+        {"project", [&project](repo::Repository& r,
+                               const db::TaskList& l) { return r.setListProject(l, project.id, true); }},
+    };
+    for (const auto& [name, write] : writes) {
+        const db::TaskList older = putList("Groceries");
+        wait(repository.updateList(older, {.name = QString("Market")}));
+        wait(write(repository, older));
+
+        EXPECT_EQ(stored<db::TaskListsTable>(older.id)->name, "Market") << name;
+        EXPECT_TRUE(mutationsOf("tasklist").back().data.contains(R"("name":"Market")")) << name;
+    }
+}
+
 TEST_F(ListTest, WatchListShowsADeletedListAndProjectListsPutTheMainOneFirst)
 {
     const db::Project project = putProject("Launch");

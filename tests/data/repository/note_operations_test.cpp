@@ -222,6 +222,24 @@ TEST_F(NoteOperationsTest, DeleteAndRestoreKeepTheStoredFieldsOfAnOlderCopy)
     EXPECT_EQ(stored<db::NotesTable>(shown.id)->body, QStringLiteral("saved since"));
 }
 
+TEST_F(NoteOperationsTest, AnUpdateFromAnOlderCopyWritesOnlyItsFieldsAndAlwaysQueues)
+{
+    const db::Note shown =
+        putNote(QStringLiteral("Plan"), QStringLiteral("work"), QStringLiteral("note"), 10);
+    putOver<db::NotesTable>(shown.copyWith({.title = QStringLiteral("Renamed elsewhere")}));
+    clock.advanceSecs(5);
+
+    wait(repository.updateNote(shown, {.body = QStringLiteral("typed in the sticky")}));
+    wait(repository.updateNote(shown, {.color = shown.color}));
+
+    const db::Note stored = *this->stored<db::NotesTable>(shown.id);
+    EXPECT_EQ(stored.title, QStringLiteral("Renamed elsewhere"));
+    EXPECT_EQ(stored.body, QStringLiteral("typed in the sticky"));
+    EXPECT_EQ(stored.updatedAt, seconds(clock.now()));
+    ASSERT_EQ(mutations().size(), 2u) << "the same colour is written again";
+    EXPECT_TRUE(mutations().back().data.contains(QStringLiteral(R"("title":"Renamed elsewhere")")));
+}
+
 TEST_F(NoteOperationsTest, EachListShowsItsRowsInItsOrder)
 {
     const QString work = QStringLiteral("work");

@@ -211,6 +211,25 @@ TEST_F(ProjectOperationsTest, ReorderingWritesOnlyChangedOwnProjects)
     EXPECT_TRUE(queued[2].data.contains(QStringLiteral(R"("pinned":true,"position":4)")));
 }
 
+TEST_F(ProjectOperationsTest, ReorderingWritesOnlyTheOrderOnTheStoredRowsAndSkipsDeletedOnes)
+{
+    const db::Project shown = putProject(QStringLiteral("Apollo"));
+    const db::Project gone = putProject(QStringLiteral("Gemini"));
+    // Meanwhile on another device: the first renamed, the second deleted.
+    store.sync([&](sql::Connection& c) {
+        sql::replace<db::ProjectsTable>(c, shown.copyWith({.name = QStringLiteral("Apollo 11")}));
+        sql::replace<db::ProjectsTable>(c, gone.copyWith({.deletedAt = seconds(clock.now())}));
+    });
+    wait(repository.reorderProjects({gone, shown}));
+
+    EXPECT_EQ(project(shown.id).name, QStringLiteral("Apollo 11"));
+    EXPECT_EQ(project(shown.id).position, 2);
+    EXPECT_TRUE(project(gone.id).deletedAt.has_value());
+    EXPECT_EQ(project(gone.id).position, gone.position);
+    ASSERT_EQ(queueSummary(), QStringList({"project upsert"}));
+    EXPECT_EQ(mutations()[0].entityId, shown.id);
+}
+
 TEST_F(ProjectOperationsTest, ProjectsListPinnedFirstThenByPositionWithEmptyValuesLowest)
 {
     const auto place = [&](const QString& name, std::optional<bool> pinned, std::optional<qint64> position,

@@ -97,6 +97,27 @@ TEST_F(ProjectTaskOperationsTest, DoneAndTheTaskStatesMoveTogether)
     EXPECT_EQ(mutations().size(), cases.size());
 }
 
+// Another window or program renamed the project task; this one still holds the copy from before.
+TEST_F(ProjectTaskOperationsTest, AWriteFromAnOlderCopyKeepsWhatChangedSince)
+{
+    const db::Project project = putProject(QStringLiteral("Launch"), QStringLiteral(R"(["Open","Done"])"));
+    using Write = std::function<QFuture<void>(repo::Repository&, const db::ProjectTask&)>;
+    const std::vector<std::pair<const char*, Write>> writes{
+        {"tick", [](repo::Repository& r, const db::ProjectTask& t) { return r.toggleProjectTask(t); }},
+        {"state",
+         [](repo::Repository& r, const db::ProjectTask& t) { return r.setProjectTaskStatus(t, "Done"); }},
+        {"priority",
+         [](repo::Repository& r, const db::ProjectTask& t) { return r.setProjectTaskPriority(t, 3); }},
+        {"delete", [](repo::Repository& r, const db::ProjectTask& t) { return r.deleteProjectTask(t); }},
+    };
+    for (const auto& [name, write] : writes) {
+        const db::ProjectTask older = putProjectTask(project, QStringLiteral("Write"));
+        wait(repository.updateProjectTask(older.copyWith({.title = QStringLiteral("Write the notes")})));
+        wait(write(repository, older));
+        EXPECT_EQ(projectTask(older.id).title, QStringLiteral("Write the notes")) << name;
+    }
+}
+
 TEST_F(ProjectTaskOperationsTest, ChangesReachTheTodayReferencesAndTheQueue)
 {
     putList(QStringLiteral("Today"), true);

@@ -2,6 +2,7 @@
 
 #include "data/domain/reminder_ids.h"
 #include "data/domain/reminders.h"
+#include "data/sync/kept_changes.h"
 #include "fake_notification_service.h"
 
 #include <QSignalSpy>
@@ -282,8 +283,8 @@ TEST_F(CoreTest, TouchListChangesOnlyItsTimeAndQueuesTheWholeList)
     const db::TaskList list = putList("Errands");
     clock.advanceSecs(60);
     store.sync([&](sql::Connection& c) {
-        repository.context()->touchList(c, list.id);
-        repository.context()->touchList(c, "no-such-list");
+        repo::RepositoryContext::touchList(c, list.id, clock.now());
+        repo::RepositoryContext::touchList(c, "no-such-list", clock.now());
     });
 
     EXPECT_EQ(*stored<db::TaskListsTable>(list.id), list.copyWith({.updatedAt = seconds(clock.now())}));
@@ -295,6 +296,32 @@ TEST_F(CoreTest, TouchListChangesOnlyItsTimeAndQueuesTheWholeList)
     EXPECT_EQ(queued[0].data, R"({"name":"Errands","color":"#123456","position":0,"archived":false,)"
                               R"("project":null,"project_main":false,"space":"work"})");
     EXPECT_EQ(queued[0].updatedAt, seconds(clock.now()));
+}
+
+// What a lost session says was not sent counts what the user changed: the list queued again with every
+// task written into it is not a change of the list's own, while a new, renamed or deleted list is.
+TEST_F(CoreTest, KeptChangesCountTasksWithoutTheListsTheyTouch)
+{
+    const auto kept = [&] { return wait(sync::keptChanges(store.db())).count; };
+    const db::TaskList synced = putList("Errands");
+    for (const char* title : {"milk", "bread", "eggs"}) {
+        wait(repository.createTask(synced.id, title));
+        clock.advanceSecs(1);
+    }
+    EXPECT_EQ(kept(), 3);
+
+    const db::TaskList made = wait(repository.createList("Trip"));
+    wait(repository.createTask(made.id, "passport"));
+    EXPECT_EQ(kept(), 5) << "the new list and its task";
+
+    const db::TaskList renamed = putList("Home");
+    wait(repository.createTask(renamed.id, "lamp"));
+    wait(repository.updateList(renamed, {.name = QStringLiteral("House")}));
+    EXPECT_EQ(kept(), 7);
+
+    const db::TaskList removed = putList("Old");
+    wait(repository.deleteList(removed.id));
+    EXPECT_EQ(kept(), 8);
 }
 
 TEST_F(CoreTest, TouchProjectChangesOnlyItsTimeAndQueuesNothing)

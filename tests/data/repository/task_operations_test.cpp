@@ -92,6 +92,7 @@ TEST_F(TaskTest, ToggleCompletesWithTheTimeAndReopensKeepingFocus)
     EXPECT_EQ(done.focused, false);
 
     const db::Task focusedDone = done.copyWith({.focused = std::optional<bool>(true)});
+    putOver<db::TasksTable>(focusedDone);
     clock.advanceSecs(30);
     wait(repository.toggleTask(focusedDone));
     const db::Task reopened = task(open.id);
@@ -209,6 +210,22 @@ TEST_F(TaskTest, RestoreTaskQueuesThePayloadWithDeletedAtNull)
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].op, "upsert");
     EXPECT_TRUE(queued[0].data.endsWith(R"("ref_project_task":null,"deleted_at":null})"));
+}
+
+TEST_F(TaskTest, UndoingADeleteBringsBackTheChecklistThatWentWithIt)
+{
+    const db::Task doomed = putTask("Call Bob");
+    const db::SubTask removedBefore = wait(repository.createSubTask(doomed.id, "old"));
+    wait(repository.deleteSubTask(removedBefore));
+    clock.advanceSecs(60);
+    const db::SubTask item = wait(repository.createSubTask(doomed.id, "Find his number"));
+    clock.advanceSecs(60);
+    wait(repository.deleteTask(doomed));
+    clock.advanceSecs(5);
+    wait(repository.restoreTask(doomed));
+
+    EXPECT_FALSE(stored<db::SubTasksTable>(item.id)->deletedAt);
+    EXPECT_TRUE(stored<db::SubTasksTable>(removedBefore.id)->deletedAt) << "deleted on its own, before";
 }
 
 TEST_F(TaskTest, ReorderWritesOnlyTasksWhosePositionChanges)
@@ -389,6 +406,40 @@ TEST_F(TaskTest, ChangesOfATaskThatIsNoLongerStoredAreStillQueued)
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_TRUE(queued[0].data.contains(R"("done":true)"));
     EXPECT_TRUE(queued[1].data.endsWith(R"("deleted_at":null})"));
+}
+
+// Another window or program renamed the task; this one still holds the copy from before and writes from
+// it. Whatever it writes, the rename stays in the store and in what is queued for the server.
+TEST_F(TaskTest, AWriteFromAnOlderCopyKeepsWhatChangedSince)
+{
+    using Write = std::function<QFuture<void>(repo::Repository&, const db::Task&)>;
+    const std::vector<std::pair<const char*, Write>> writes{
+        {"tick", [](repo::Repository& r, const db::Task& t) { return r.toggleTask(t); }},
+        {"reopen",
+         [](repo::Repository& r, const db::Task& t) { return r.toggleTask(t.copyWith({.done = true})); }},
+        {"priority", [](repo::Repository& r, const db::Task& t) { return r.setPriority(t, 2); }},
+        {"reschedule",
+         [this](repo::Repository& r, const db::Task& t) { return r.rescheduleTask(t, today()); }},
+        {"colour", [](repo::Repository& r,
+                      const db::Task& t) { return r.updateTask(t, {.color = QString("#ff0000")}); }},
+        {"move", [this](repo::Repository& r, const db::Task& t) { return r.moveTask(t, main); }},
+        {"reorder", [](repo::Repository& r, const db::Task& t) { return r.reorderTasks({t}); }},
+        {"focus", [](repo::Repository& r, const db::Task& t) { return r.setFocus(t); }},
+        {"delete", [](repo::Repository& r, const db::Task& t) { return r.deleteTask(t); }},
+        {"restore", [](repo::Repository& r, const db::Task& t) { return r.restoreTask(t); }},
+    };
+    for (const auto& [name, write] : writes) {
+        const db::Task older = putTask("Buy milk", {.position = qint64(5)});
+        wait(repository.updateTask(older, {.title = QString("Buy oat milk")}));
+        wait(write(repository, older));
+
+        EXPECT_EQ(task(older.id).title, "Buy oat milk") << name;
+        const db::PendingMutation last = mutationsOf("task").back();
+        if (last.op == "upsert") {
+            EXPECT_TRUE(last.data.contains(R"("title":"Buy oat milk")"))
+                << name << ": " << last.data.toStdString();
+        }
+    }
 }
 
 TEST(TagIdsOf, DecodesTheListAndRefusesAnythingElse)

@@ -47,32 +47,48 @@ TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
 {
     Json brokenRow = test::emptyPullAnswer(99);
     brokenRow["task"] = Json{{"id", "t9"}};
+    using Kind = sync::SyncFailure::Kind;
     const struct {
         const char* name;
         std::function<void()> fault;
         bool timesOut;
         const char* error;
+        // Offline only when the server could not be reached; an answer it gave is told as its error.
+        SyncState state;
+        std::optional<sync::SyncFailure> failure;
     } cases[] = {
         {"server error",
          [&] {
-             server.respondWith(500, {{"detail", "Database unavailable"}}, pushOnce);
+             server.respondWith(503, {{"detail", "Down for maintenance"}}, pushOnce);
          },
-         false, "Database unavailable"},
-        // Every time: the network layer sends a request again once when a kept-alive connection drops.
-        {"dropped connection",
+         false, "Down for maintenance", SyncState::serverError,
+         sync::SyncFailure{Kind::errorStatus, 503, QStringLiteral("Down for maintenance")}},
+        {"bad request",
          [&] {
-             server.dropConnections({"/sync/", "POST"});
+             server.respondWith(400, {{"mutations", {"This field is required."}}}, pushOnce);
          },
-         false, ""},
-        {"captive portal page", [&] { server.respondWithHtml(pushOnce); }, false, ""},
+         false, "This field is required.", SyncState::serverError,
+         sync::SyncFailure{Kind::errorStatus, 400, QStringLiteral("This field is required.")}},
+        // Refreshed, repeated, and refused again.
+        {"sign-in refused after a refresh",
+         [&] {
+             server.respondWith(401, {{"detail", "Not allowed"}}, {"/sync/", "POST"});
+         },
+         false, "Not allowed", SyncState::serverError,
+         sync::SyncFailure{Kind::errorStatus, 401, QStringLiteral("Not allowed")}},
+        {"dropped connection", [&] { server.dropConnections(pushOnce); }, false, "", SyncState::offline,
+         sync::SyncFailure{Kind::unreachable}},
+        {"captive portal page", [&] { server.respondWithHtml(pushOnce); }, false, "", SyncState::serverError,
+         std::nullopt},
         {"answer of another shape",
          [&] {
              server.respondWith(200, {{"accepted", true}}, pushOnce);
          },
-         false, "results"},
-        {"time-out", [&] { server.delayResponses(10min, pushOnce); }, true, ""},
+         false, "results", SyncState::serverError, sync::SyncFailure{Kind::unreadableAnswer}},
+        {"time-out", [&] { server.delayResponses(10min, pushOnce); }, true, "", SyncState::offline,
+         sync::SyncFailure{Kind::unreachable}},
         {"pull of another shape", [&] { server.respondWith(200, brokenRow, pullOnce); }, false,
-         "\"task\" is not a list"},
+         "\"task\" is not a list", SyncState::serverError, sync::SyncFailure{Kind::unreadableAnswer}},
     };
     int sent = 0;
     for (const auto& c : cases) {
@@ -95,7 +111,12 @@ TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
             }));
         }
         test::await(run);
-        EXPECT_EQ(service->state(), SyncState::offline);
+        EXPECT_EQ(service->state(), c.state);
+        ASSERT_TRUE(service->lastFailure());
+        if (c.failure) {
+            EXPECT_EQ(*service->lastFailure(), *c.failure);
+        }
+        EXPECT_TRUE(client->isSignedIn());
         ASSERT_TRUE(service->lastError());
         EXPECT_FALSE(service->lastError()->isEmpty());
         EXPECT_TRUE(service->lastError()->contains(QLatin1String(c.error)))

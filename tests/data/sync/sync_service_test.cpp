@@ -66,6 +66,24 @@ TEST_F(SyncServiceTest, WithoutASignInNothingHappens)
     EXPECT_FALSE(service.isRunning());
 }
 
+TEST_F(SyncServiceTest, NoRunStartsWhileAnotherProgramSyncsTheStore)
+{
+    bool elsewhere = true;
+    service.syncedElsewhere = [&] { return elsewhere; };
+    queue(QStringLiteral("a"));
+    runOnce();
+    service.schedule();
+    advance(sync::SyncService::defaultDelay);
+    EXPECT_TRUE(server.pushed.empty());
+    EXPECT_TRUE(server.pulledSince.empty());
+    EXPECT_TRUE(states.empty());
+
+    elsewhere = false;
+    runOnce();
+    EXPECT_EQ(server.pushed.size(), 1u) << "alone, it syncs";
+    EXPECT_EQ(queueLength(), 0);
+}
+
 TEST_F(SyncServiceTest, ARunPushesThenPullsThenReportsSynced)
 {
     queue(QStringLiteral("a"), QStringLiteral(R"({"title":"Milk"})"));
@@ -91,7 +109,7 @@ TEST_F(SyncServiceTest, ARunPushesThenPullsThenReportsSynced)
     EXPECT_EQ(server.pulledSince.size(), 2u);
 }
 
-TEST_F(SyncServiceTest, FailuresWhileSignedInEndOfflineAndKeepTheQueue)
+TEST_F(SyncServiceTest, FailuresWhileSignedInKeepTheQueueAndTellWhetherTheServerAnswered)
 {
     queue(QStringLiteral("a"));
     service.onSessionLost = [] { FAIL() << "still signed in"; };
@@ -101,13 +119,14 @@ TEST_F(SyncServiceTest, FailuresWhileSignedInEndOfflineAndKeepTheQueue)
         std::function<Json(qint64)> pull;
         qint64 queueAfter;
         const char* error;
+        SyncState state;
     } cases[] = {
         {"transport error", [](const Json&) { return failWith("Connection refused"); }, nullptr, 1,
-         "Connection refused"},
+         "Connection refused", SyncState::offline},
         {"captive portal page", [](const Json&) { return Json("<html>Sign in to the Wi-Fi</html>"); },
-         nullptr, 1, "malformed push answer"},
+         nullptr, 1, "malformed push answer", SyncState::serverError},
         {"pull fails after the push", nullptr, [](qint64) { return failWith("Gateway timeout"); }, 0,
-         "Gateway timeout"},
+         "Gateway timeout", SyncState::offline},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +135,7 @@ TEST_F(SyncServiceTest, FailuresWhileSignedInEndOfflineAndKeepTheQueue)
         server.answerPush = c.push ? c.push : [](const Json&) { return Json{{"results", Json::array()}}; };
         server.answerPull = c.pull ? c.pull : [](qint64 since) { return test::emptyPullAnswer(since + 1); };
         runOnce();
-        EXPECT_EQ(service.state(), SyncState::offline);
+        EXPECT_EQ(service.state(), c.state);
         ASSERT_TRUE(service.lastError());
         EXPECT_TRUE(service.lastError()->contains(QLatin1String(c.error)))
             << service.lastError()->toStdString();

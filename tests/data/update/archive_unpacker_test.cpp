@@ -1,7 +1,9 @@
 #include "data/update/archive_unpacker.h"
+#include "data/update/folder_links.h"
 #include "data/update/update_error.h"
 
 #include "archive_builder.h"
+#include "file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace tavrik::update {
 namespace {
@@ -64,7 +69,9 @@ TEST_F(ArchiveUnpackerTest, EntriesThatWouldLandOutsideAreRefused)
         {"parent step", {"../../escaped", "x"}},
         {"parent step inside", {"a/../../../escaped", "x"}},
         {"link to an absolute path", {"escaped", {}, Kind::Link, outside}},
+        {"link in a folder to an absolute path", {"top/escaped", {}, Kind::Link, outside}},
         {"link upwards", {"sub/escaped", {}, Kind::Link, "../../x"}},
+        {"link that climbs after a step down", {"top/escaped", {}, Kind::Link, "sub/../../../x"}},
         {"hard link upwards", {"escaped", {}, Kind::HardLink, "../../update.zip"}, test::ArchiveFormat::Tar},
         {"absolute path in a tar", {outside, "x"}, test::ArchiveFormat::Tar},
     };
@@ -95,6 +102,55 @@ TEST_F(ArchiveUnpackerTest, ADamagedArchiveIsRefusedWithTheReason)
     } catch (const UpdateError& error) {
         EXPECT_GT(QString::fromUtf8(error.what()).size(), QString("Could not unpack the update: ").size());
     }
+}
+
+TEST_F(ArchiveUnpackerTest, AFailedWriteStopsTheUnpackingWithItsReason)
+{
+    const QString zip = root.filePath("update.zip");
+    QFile file(zip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::zipArchive({{"tavrik", QByteArray(256 * 1024, 'p')}, {"after.txt", "never"}}));
+    file.close();
+    // As a full disk would, the file system takes the first 64 KiB of the entry and no more. libarchive
+    // reports such a write only as a warning, and on a full disk the file's size can still be set at
+    // the entry's end, so the reason must come from the write itself.
+    const test::FileSizeLimit limit(64 * 1024);
+    try {
+        unpackArchive(zip, target());
+        FAIL() << "a cut file passed for an unpacked one";
+    } catch (const UpdateError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("Could not unpack the update: "));
+        EXPECT_TRUE(QString::fromUtf8(error.what())
+                        .contains(QStringLiteral("Write failed (%1)").arg(std::strerror(EFBIG))))
+            << error.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(target() + "/after.txt"));
+}
+
+TEST(LinkTargets, StayInsideOnlyWhenTheyClimbNoHigherThanTheirFolderAndNeverAfterAStepDown)
+{
+    struct Case {
+        const char* link;
+        const char* target;
+        bool inside;
+    };
+    const std::vector<Case> cases{
+        {"lib/libx.so", "libx.so.1", true},
+        {"lib/libx.so", "../bin/./x", true},
+        {"a/b/link", "../../c", true},
+        {"top/data", "../x", true},
+        // The same link once its top folder is what is copied.
+        {"data", "../x", false},
+        {"a/b/link", "../../../c", false},
+        {"link", "/etc/passwd", false},
+        {"top/link", "/x", false},
+        {"a/link", "b/../x", false},
+        {"link", "", false},
+        {"link", "C:/x", false},
+        {"a/link", "..\\x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linkStaysInside(c.link, c.target), c.inside) << c.link << " -> " << c.target;
 }
 
 TEST(EntryPaths, StayInsideOnlyWhenTheyNeverClimbAboveTheFolder)

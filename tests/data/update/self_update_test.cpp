@@ -1,4 +1,5 @@
 #include "async.h"
+#include "file_size_limit.h"
 #include "program_copy.h"
 #include "test_server/test_server.h"
 
@@ -6,9 +7,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace tavrik::update {
 namespace {
@@ -31,12 +36,11 @@ TEST(SelfUpdate, AProgramCopyUpdatesItselfFromTheServerAndStartsAgain)
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
     server.setAppVersion(
-        {{"version", "2.0"}, {"build", 2}, {"windows", {{"url", url}, {"sha256", digest.toStdString()}}}});
+        {{"version", "2.0"}, {"build", 2}, {"linux", {{"url", url}, {"sha256", digest.toStdString()}}}});
 
-    QDir().mkpath(root.filePath("tmp"));
     QProcess run;
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TMPDIR", root.filePath("tmp"));
+    environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
     run.setProcessEnvironment(environment);
     run.start(program + "/tavrik", {"--update", QString::fromStdString(server.apiBase())});
     ASSERT_TRUE(test::waitUntil([&] { return run.state() == QProcess::NotRunning; }, 30000));
@@ -49,7 +53,57 @@ TEST(SelfUpdate, AProgramCopyUpdatesItselfFromTheServerAndStartsAgain)
     EXPECT_EQ(test::readFile(program + "/ran.txt"), "2");
     EXPECT_EQ(test::readFile(program + "/tavrik"), copy->program);
     EXPECT_EQ(test::readFile(program + "/old-only.txt"), "kept");
+    EXPECT_FALSE(QFileInfo::exists(program + "/failure.txt"));
+    QDirIterator left(root.filePath("cache"), {"update-*"}, QDir::AllEntries | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    EXPECT_FALSE(left.hasNext()) << "the work folder stays behind: " << left.next().toStdString();
     server.stop();
+}
+
+// The helper cannot write the new version (a file-size limit stands in for a full disk): the old
+// program stays as it was and is started again, told why.
+TEST(SelfUpdate, AHelperThatCannotWriteTheNewVersionKeepsAndRestartsTheOldOne)
+{
+    QTemporaryDir root;
+    const auto copy = test::ProgramCopy::placeIn(root.filePath("program"));
+    ASSERT_TRUE(copy);
+    const QString& program = copy->folder;
+    const QString work = root.filePath("work");
+    ASSERT_TRUE(test::writeFile(work + "/unpacked/build.txt", "2"));
+    ASSERT_TRUE(
+        test::writeFile(work + "/unpacked/tavrik", copy->program, QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_TRUE(test::writeFile(work + "/unpacked/data.bin", QByteArray(4 * 1024 * 1024, 'd')));
+    const QStringList before =
+        QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    // A program that has already ended.
+    QProcess ended;
+    ended.start("sleep", {"60"});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedId = ended.processId();
+    ended.kill();
+    ASSERT_TRUE(ended.waitForFinished());
+    QProcess helper;
+    helper.setChildProcessModifier([] { test::FileSizeLimit::applyInChild(2 * 1024 * 1024); });
+    helper.start(program + "/tavrik-update-helper",
+                 {QString::number(endedId), work + "/unpacked", program, program + "/tavrik", work});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << "ended by the file-size signal";
+    EXPECT_EQ(helper.exitCode(), 1);
+
+    ASSERT_TRUE(test::waitUntil([&] { return !test::readFile(program + "/ran.txt").isEmpty(); }, 30000))
+        << "the old program was not started again";
+    EXPECT_EQ(test::readFile(program + "/ran.txt"), "1");
+    EXPECT_EQ(test::readFile(program + "/build.txt"), "1");
+    EXPECT_EQ(test::readFile(program + "/tavrik"), copy->program);
+    EXPECT_FALSE(QFileInfo::exists(program + "/data.bin"));
+    EXPECT_TRUE(QString::fromUtf8(test::readFile(program + "/failure.txt")).contains(std::strerror(EFBIG)))
+        << test::readFile(program + "/failure.txt").toStdString();
+    QStringList after = QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    after.removeAll("ran.txt");
+    after.removeAll("failure.txt");
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder is removed after a failure too";
 }
 
 TEST(SelfUpdate, AProgramThatIsUpToDateInstallsNothing)

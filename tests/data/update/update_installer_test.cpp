@@ -7,6 +7,8 @@
 
 #include "archive_builder.h"
 #include "async.h"
+#include "file_size_limit.h"
+#include "local_http_server.h"
 #include "test_server/test_server.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,19 @@ QByteArray randomBytes(qsizetype size)
     return bytes;
 }
 
+// What the download has written so far into the folder: the file gets its name only once whole, so
+// until then it is seen through the process's open files.
+qint64 bytesIn(const QString& folder)
+{
+    qint64 total = 0;
+    for (const QFileInfo& descriptor :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System)) {
+        if (descriptor.symLinkTarget().startsWith(folder + QLatin1Char('/')))
+            total = std::max(total, QFileInfo(descriptor.absoluteFilePath()).size());
+    }
+    return total;
+}
+
 // Installs into a program folder of its own; every test here fails before the helper would start,
 // so the folder must stay exactly as it was.
 class UpdateInstallerTest : public ::testing::Test {
@@ -46,13 +61,18 @@ protected:
         ASSERT_TRUE(test::writeFile(programPath(), "old program"));
         place = {.programPath = programPath(),
                  .helperPath = QStringLiteral(TAVRIK_UPDATE_HELPER),
-                 .tempRoot = root.filePath("tmp"),
+                 .workRoot = root.filePath("cache/updates"),
                  .processId = QCoreApplication::applicationPid(),
                  .quit = [this] { ++quits; }};
     }
     void TearDown() override { server.stop(); }
 
     QString programPath() const { return root.filePath("program/tavrik"); }
+    // The work folders now under the work root.
+    QStringList workFolders() const
+    {
+        return QDir(place.workRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 
     AppUpdate offer(const QByteArray& archive, bool sendsLength = true)
     {
@@ -135,17 +155,80 @@ TEST_F(UpdateInstallerTest, ADigestInCapitalsMatchesAndADownloadWithoutSizeRepor
     update.sha256 = update.sha256.toUpper();
     EXPECT_EQ(failureOf(update), "The update holds no program named tavrik.");
     EXPECT_TRUE(progress.empty());
-    EXPECT_EQ(test::readFile(workFolderOf(place.tempRoot, 2) + "/unpacked/readme.txt").size(), 200'000);
 }
 
-TEST_F(UpdateInstallerTest, EachAttemptStartsFromAFreshWorkFolderAndDownloadErrorsReachTheCaller)
+TEST_F(UpdateInstallerTest, TheArchiveIsWrittenAsItArrivesIntoAPrivateFolderThatARefusalRemoves)
 {
-    ASSERT_TRUE(test::writeFile(workFolderOf(place.tempRoot, 2) + "/stale.txt", "left over"));
+    ASSERT_TRUE(QDir().mkpath(place.workRoot));
+    ASSERT_TRUE(QFile::setPermissions(place.workRoot, QFile::Permissions(0x7777)));
+    const std::string archive = test::zipArchive({{"tavrik", randomBytes(2'000'000)}}).toStdString();
+    const size_t half = archive.size() / 2;
+    // Sends half of the archive, then waits for the test before the rest.
+    test::LocalHttpServer slow;
+    slow.on("GET", "/tavrik.zip", [&](const test::RecordedRequest&, httplib::Response& response) {
+        response.set_content_provider(archive.size(), "application/zip",
+                                      [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (offset == half && !slow.waitForRelease())
+                                              return false;
+                                          const size_t end = offset < half ? half : archive.size();
+                                          return sink.write(archive.data() + offset, end - offset);
+                                      });
+    });
+    slow.start();
+    const AppUpdate update{"2.0", 2, "", slow.origin() + "/tavrik.zip", digestOf("something else")};
+
+    auto future = installUpdate(update, place, {}, &context);
+    QString workFile;
+    const bool halfOnDisk = test::waitUntil([&] {
+        const QStringList folders = workFolders();
+        workFile = folders.size() == 1 ? QDir(place.workRoot).filePath(folders.front()) : QString();
+        return !workFile.isEmpty() && bytesIn(workFile) >= qint64(half);
+    });
+    const QFile::Permissions workMode = QFileInfo(workFile).permissions();
+    slow.release();
+    EXPECT_TRUE(halfOnDisk) << "the archive waits in memory";
+    EXPECT_EQ(workMode, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                            QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(QFileInfo(place.workRoot).permissions() & QFile::Permissions(0x0077), QFile::Permissions())
+        << "the folder of the work folders is the user's alone";
+
+    ASSERT_TRUE(test::waitUntil([&] { return future.isFinished(); }));
+    EXPECT_THROW(future.waitForFinished(), UpdateError);
+    EXPECT_TRUE(workFolders().isEmpty()) << "a refused update leaves nothing behind";
+}
+
+TEST_F(UpdateInstallerTest, AFailedWriteOfTheDownloadStopsIt)
+{
+    const AppUpdate update = offer(test::zipArchive({{"tavrik", randomBytes(300'000)}}));
+    QString failure;
+    {
+        const test::FileSizeLimit limit(64 * 1024);
+        failure = failureOf(update);
+    }
+    EXPECT_TRUE(failure.startsWith("Could not save the update: ")) << failure.toStdString();
+    EXPECT_TRUE(workFolders().isEmpty());
+}
+
+TEST_F(UpdateInstallerTest, ALinkThatLeavesTheCopiedFolderIsRefused)
+{
+    // Inside the archive's root, but outside its top folder, which is what replaces the program.
+    const AppUpdate update =
+        offer(test::zipArchive({{"tavrik-2.0/tavrik", "new", {}, {}, 0755},
+                                {"tavrik-2.0/data", {}, ArchiveEntry::Kind::Link, "../x"}}));
+    EXPECT_EQ(failureOf(update),
+              "Could not unpack the update: the link \"data\" points outside the program folder");
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(test::readFile(programPath()), "old program");
+    EXPECT_TRUE(workFolders().isEmpty());
+}
+
+TEST_F(UpdateInstallerTest, DownloadErrorsReachTheCallerAndLeaveNoWorkFolder)
+{
     AppUpdate update = offer(test::zipArchive({{"tavrik", "new"}}));
     update.zipUrl = QString::fromStdString(server.origin() + "/downloads/missing.zip");
-    EXPECT_TRUE(failureOf(update).contains("404")) << failureOf(update).toStdString();
-    EXPECT_FALSE(QFileInfo::exists(workFolderOf(place.tempRoot, 2) + "/stale.txt"));
-    EXPECT_TRUE(QFileInfo(workFolderOf(place.tempRoot, 2)).isDir());
+    const QString failure = failureOf(update);
+    EXPECT_TRUE(failure.contains("404")) << failure.toStdString();
+    EXPECT_TRUE(workFolders().isEmpty());
 }
 
 TEST(SourceFolder, TheProgramAtTheRootOrInTheOnlyTopFolder)

@@ -3,6 +3,7 @@
 #include "features/sharing/public_link_controller.h"
 #include "features/sharing/public_link_dialog.h"
 #include "features/shared/toast.h"
+#include "platform/uuid.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -85,7 +86,8 @@ TEST_F(PublicLinkDialogTest, CreatesCopiesAndWithdrawsTheLink)
 
 TEST_F(PublicLinkDialogTest, AnExistingLinkIsShownAtOnce)
 {
-    const Json link = await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1")));
+    const Json link =
+        await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1"), newUuidV4()));
     PublicLinkDialog* dialog = open();
     ASSERT_TRUE(waitUntil([&] { return loaded(dialog); }));
     EXPECT_EQ(dialog->address()->toPlainText(), QString::fromStdString(link["url"].get<std::string>()));
@@ -116,16 +118,39 @@ TEST_F(PublicLinkDialogTest, ServerFailuresShowTheirTextAndEndBusy)
     EXPECT_FALSE(dialog->errorLine()->isVisible());
 }
 
+TEST_F(PublicLinkDialogTest, CreatingAgainAfterAFailureAsksForTheSameLink)
+{
+    PublicLinkDialog* dialog = open();
+    ASSERT_TRUE(waitUntil([&] { return loaded(dialog); }));
+    server.respondWith(503, {{"detail", "Down for maintenance"}},
+                       {.pathPrefix = "/public-links/", .method = "POST", .times = 1});
+    QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isBusy(); }));
+    ASSERT_EQ(dialog->errorLine()->text(), u"Down for maintenance");
+
+    QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialog->controller().link().has_value(); }));
+    std::vector<std::string> sentIds;
+    for (const auto& request : server.requests()) {
+        if (request.method == "POST" && request.route == "/public-links/")
+            sentIds.push_back(Json::parse(request.body).value("id", ""));
+    }
+    ASSERT_EQ(sentIds.size(), 2u);
+    EXPECT_FALSE(sentIds[0].empty());
+    EXPECT_EQ(sentIds[1], sentIds[0]);
+    EXPECT_EQ(dialog->controller().link()->id.toStdString(), sentIds[0]);
+}
+
 TEST_F(PublicLinkDialogTest, ALinkWhoseAnswerWasLostIsShownAndStoppingWithdrawsEveryCopy)
 {
     PublicLinkDialog* dialog = open();
     ASSERT_TRUE(waitUntil([&] { return loaded(dialog); }));
-    // Every attempt, the network layer's own second one included, is carried out and its answer lost.
+    // The create is carried out and its answer lost; nothing sends it again.
     server.dropAnswers({.pathPrefix = "/public-links/", .method = "POST"});
     QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isBusy(); }));
     const std::vector<Json> made = linksOnServer();
-    ASSERT_FALSE(made.empty());
+    ASSERT_EQ(made.size(), 1u);
     ASSERT_TRUE(dialog->controller().link().has_value()) << "read again instead of failing or creating again";
     EXPECT_EQ(dialog->address()->toPlainText(), QString::fromStdString(made[0]["url"].get<std::string>()));
     EXPECT_FALSE(dialog->errorLine()->isVisible());
@@ -145,8 +170,9 @@ TEST_F(PublicLinkDialogTest, CreatingReadsFirstAndStoppingWithdrawsEveryLinkOfTh
     ASSERT_TRUE(waitUntil([&] { return loaded(dialog); }));
     EXPECT_TRUE(dialog->notShared()->isVisible());
     // Published meanwhile from another window, twice.
-    const Json first = await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1")));
-    await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1")));
+    const Json first =
+        await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1"), newUuidV4()));
+    await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1"), newUuidV4()));
 
     QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isBusy(); }));
@@ -161,7 +187,7 @@ TEST_F(PublicLinkDialogTest, CreatingReadsFirstAndStoppingWithdrawsEveryLinkOfTh
 
 TEST_F(PublicLinkDialogTest, AFailedStopKeepsTheLinkShownWithTheError)
 {
-    await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1")));
+    await(api().createPublicLink(QStringLiteral("task"), QStringLiteral("t-1"), newUuidV4()));
     PublicLinkDialog* dialog = open();
     ASSERT_TRUE(waitUntil([&] { return loaded(dialog) && dialog->controller().link(); }));
     server.respondWith(503, {{"detail", "Down for maintenance"}},

@@ -4,6 +4,8 @@
 #include "features/home/lists_section_controller.h"
 #include "features/home/main_section_controller.h"
 
+#include <algorithm>
+
 namespace tavrik::ui {
 namespace {
 
@@ -39,6 +41,24 @@ TEST_F(MainSectionControllerTest, CountsTheDayAndAddsTasksForToday)
     const db::Task added = controller.tasks().back();
     EXPECT_EQ(added.title, u"D");
     EXPECT_EQ(added.scheduledDate, QDate(2026, 12, 14).startOfDay());
+    EXPECT_EQ(controller.subtitle(), u"3 open · 1 done");
+
+    // A tick patches the row where it stands; the counts follow it both ways.
+    const auto tick = [&](const QString& title) {
+        const auto& tasks = controller.tasks();
+        const auto task =
+            std::find_if(tasks.begin(), tasks.end(), [&](const db::Task& t) { return t.title == title; });
+        ASSERT_NE(task, tasks.end());
+        const auto before = controller.sharedTasks();
+        await(repository().toggleTask(*task));
+        ASSERT_TRUE(waitUntil([&] { return controller.sharedTasks() != before; }));
+    };
+    tick(QStringLiteral("A"));
+    EXPECT_EQ(controller.subtitle(), u"2 open · 2 done");
+    tick(QStringLiteral("B"));
+    tick(QStringLiteral("C"));
+    EXPECT_EQ(controller.subtitle(), u"2 open · 2 done");
+    tick(QStringLiteral("A"));
     EXPECT_EQ(controller.subtitle(), u"3 open · 1 done");
 }
 

@@ -118,6 +118,37 @@ TEST_F(HomeScreenTest, AnEmptyMainListFitsItsAreaWithoutAScrollBar)
         << page->widget()->height() << " px of content in a " << page->viewport()->height() << " px area";
 }
 
+// Each window built over the same store stands for a start: whatever the main list held then, the add
+// row under its tasks is as tall as its field needs.
+TEST_F(HomeScreenTest, TheAddRowUnderTheTasksKeepsItsHeightWhateverTheListHeldAtTheStart)
+{
+    const db::TaskList mainList = makeMainList();
+    int made = 0;
+    for (const int count : {1, 50}) {
+        SCOPED_TRACE(count);
+        for (; made < count; ++made)
+            makeTask(mainList.id, QStringLiteral("Task %1").arg(made));
+        QWidget started;
+        // The application's look pads its fields: the row learns its height only once polished.
+        started.setStyleSheet(QStringLiteral("QLineEdit { padding: 12px; }"));
+        started.resize(1280, 800);
+        auto* layout = new QVBoxLayout(&started);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* home = new HomeScreen(providers(), log.hooks(), true, &started);
+        layout->addWidget(home);
+        started.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&started));
+        MainSection& section = *home->mainSection();
+        ASSERT_TRUE(waitUntil([&] { return section.listView() && !section.showsEmptyState(); }));
+        drainEvents();
+        QLineEdit* field = section.addField();
+        ASSERT_NE(field, nullptr);
+        QWidget* row = field->parentWidget();
+        EXPECT_GE(row->height(), row->sizeHint().height());
+        EXPECT_GE(field->height(), field->sizeHint().height());
+    }
+}
+
 TEST_F(HomeScreenTest, TypingInTheEmptyStateAddsTodaysFirstTaskAndTypingGoesOn)
 {
     const db::TaskList mainList = makeMainList();

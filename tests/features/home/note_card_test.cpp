@@ -1,3 +1,4 @@
+#include "hang_guard.h"
 #include "home_fixture.h"
 
 #include "core/direction/text_direction.h"
@@ -28,7 +29,7 @@ TEST_F(NoteCardTest, AHugeBodyIsNeverLaidOutWhole)
         card.show();
         card.repaint();
         EXPECT_LE(card.body()->text().size(), NoteCard::bodyChars + 1);
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(timer.elapsed(), test::hangGuardMs);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "../shell/shell_fixture.h"
+#include "test_files.h"
 
 #include "features/app_menu/app_menu.h"
 #include "features/export/text_import.h"
@@ -152,6 +153,39 @@ TEST(ReadTextFileTest, OnlyRegularFilesUpToTheBoundAreRead)
         } else {
             ASSERT_TRUE(pick.file);
             EXPECT_EQ(pick.file->text.size(), maxImportBytes);
+        }
+    }
+}
+
+TEST(ReadTextFileTest, TextThatIsNotWholeUtf8IsRefusedEvenWhenOnlyItsLastCharacterIsCut)
+{
+    QTemporaryDir dir;
+    const QByteArray euro = "\xE2\x82\xAC";
+    const QByteArray emoji = "\xF0\x9F\x99\x82";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"whole", "note " + euro + emoji, false},
+        {"a stray byte inside", "no\xFFte", true},
+        {"cut after one of three bytes", "note " + euro.left(1), true},
+        {"cut after two of three bytes", "note " + euro.left(2), true},
+        {"cut after three of four bytes", "note " + emoji.left(3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("cut.md"));
+        ASSERT_TRUE(test::writeFile(path, c.bytes));
+        const TextFilePick pick = readTextFile(path);
+        if (c.refused) {
+            ASSERT_TRUE(pick.error);
+            EXPECT_EQ(pick.error->kind, TextFileError::Kind::notUtf8);
+            EXPECT_FALSE(pick.file);
+        } else {
+            ASSERT_TRUE(pick.file);
+            EXPECT_EQ(pick.file->text, QString::fromUtf8(c.bytes));
         }
     }
 }

@@ -1,10 +1,19 @@
+#include "fake_timers.h"
+#include "local_http_server.h"
+#include "memory_secure_store.h"
+#include "hang_guard.h"
 #include "note_screen_fixture.h"
 
+#include "data/api/api_client.h"
+#include "data/media/media_cache.h"
 #include "features/notes/note_block_render.h"
 #include "features/notes/note_editor.h"
 #include "features/notes/note_images.h"
 #include "features/notes/note_preview.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QImage>
@@ -21,9 +30,6 @@ using test::drainEvents;
 using test::waitUntil;
 
 constexpr qsizetype megabyte = 1024 * 1024;
-// Far above what a mended page takes even on a loaded machine, far below the seconds to minutes these
-// bodies took before.
-constexpr qint64 answerMs = 5000;
 
 // The images a document holds, by their names.
 QStringList imagesIn(const QTextDocument& document)
@@ -55,7 +61,7 @@ TEST(NoteImagesTest, LocalImagesAreNeverReadAndShowAsLinksToWhereTheyPoint)
     NoteImages images;
     images.setFetch([&fetched](const QString& address) {
         fetched << address;
-        return QtFuture::makeReadyFuture(std::optional<QString>());
+        return QtFuture::makeExceptionalFuture<QString>(std::make_exception_ptr(std::runtime_error("none")));
     });
     const QString fileUrl = QUrl::fromLocalFile(path).toString();
     const QStringList bodies{
@@ -89,7 +95,7 @@ TEST(NoteImagesTest, WebImagesArriveThroughTheFetchInPlaceOfTheirStandIn)
     NoteImages images;
     images.setFetch([&fetched, path](const QString& address) {
         fetched << address;
-        return QtFuture::makeReadyFuture(std::optional<QString>(path));
+        return QtFuture::makeReadyFuture(path);
     });
     const QString body = QStringLiteral("![web](https://example.org/a.png)");
     // Listening before the first layout starts the fetch, which may finish before the next line runs.
@@ -110,10 +116,96 @@ TEST(NoteImagesTest, WebImagesArriveThroughTheFetchInPlaceOfTheirStandIn)
     EXPECT_EQ(fetched.size(), 1);
 }
 
+std::string pictureBytes()
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// Pictures of a note served by a web server that may never end or say at once it is too large, fetched
+// through the media cache over a client whose timers never fire by themselves.
+class NoteImageDownloads : public testing::Test {
+protected:
+    NoteImageDownloads()
+    {
+        server.on("GET", "/small.png", [](const auto&, httplib::Response& response) {
+            response.set_content(pictureBytes(), "image/png");
+        });
+        server.on("GET", "/endless.png", [](const auto&, httplib::Response& response) {
+            response.set_chunked_content_provider("image/png", [](size_t, httplib::DataSink& sink) {
+                static const std::string piece(64 * 1024, 'e');
+                return sink.write(piece.data(), piece.size());
+            });
+        });
+        server.on("GET", "/oversize.png", [](const auto&, httplib::Response& response) {
+            response.set_content_provider(media::MediaCache::noteImageLimit + 1, "image/png",
+                                          [](size_t, size_t length, httplib::DataSink& sink) {
+                                              const std::string piece(std::min<size_t>(length, 1024), 'o');
+                                              return sink.write(piece.data(), piece.size());
+                                          });
+        });
+        server.start();
+        api = std::make_unique<api::ApiClient>(api::ApiClient::Options{
+            .serverUrl = server.origin(), .secureStore = &secrets, .timers = &timers});
+        images.setFetch([this](const QString& address) { return fetchNoteImage(*api, dir.path(), address); });
+        images.setRefusalTexts(QStringLiteral("too large"), QStringLiteral("stalled"));
+    }
+    ~NoteImageDownloads() override { server.release(); }
+
+    QString address(const char* path) const { return server.origin() + QString::fromLatin1(path); }
+    // The block of one picture, laid out once to ask for it and again after it arrived or failed.
+    std::unique_ptr<RenderedNoteBlock> shownAfterFetch(const QString& url)
+    {
+        const QString body = QStringLiteral("![photo](%1)").arg(url);
+        QSignalSpy arrived(&images, &NoteImages::arrived);
+        const RenderedNoteBlock asking(body, 400, QFont(), notes::MarkdownBlock::Continues::no, &images);
+        EXPECT_GT(asking.height(), 0);
+        EXPECT_TRUE(arrived.count() > 0 || arrived.wait(30000));
+        return std::make_unique<RenderedNoteBlock>(body, 400, QFont(), notes::MarkdownBlock::Continues::no,
+                                                   &images);
+    }
+    QStringList filesLeft() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    test::LocalHttpServer server;
+    test::FakeTimerFactory timers;
+    test::MemorySecureStore secrets;
+    QTemporaryDir dir;
+    std::unique_ptr<api::ApiClient> api;
+    NoteImages images;
+};
+
+TEST_F(NoteImageDownloads, PicturesPastTheSizeLimitShowAsTheirLinkWithWhyAndLeaveNoFile)
+{
+    for (const char* path : {"/endless.png", "/oversize.png"}) {
+        SCOPED_TRACE(path);
+        const QString url = address(path);
+        const auto block = shownAfterFetch(url);
+        EXPECT_TRUE(imagesIn(block->document()).isEmpty());
+        EXPECT_EQ(block->shownText(), u"photo (too large)");
+        const QPointF onLink =
+            block->document().documentLayout()->blockBoundingRect(block->document().begin()).topLeft() +
+            QPointF(5, 5);
+        EXPECT_EQ(block->linkAt(onLink), url);
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return filesLeft().isEmpty(); }))
+        << filesLeft().join(u' ').toStdString();
+
+    // A picture within the limit is streamed to its copy and shown.
+    const auto small = shownAfterFetch(address("/small.png"));
+    EXPECT_FALSE(imagesIn(small->document()).isEmpty());
+    EXPECT_GE(small->height(), 30);
+    EXPECT_EQ(filesLeft().size(), 1);
+}
+
 class NoteReadingViewTest : public test::NoteScreenFixture {
 protected:
-    // Opens the note and paints its first blocks, failing when that took longer than the window may
-    // stay without answer.
+    // Opens the note and paints its first blocks; only a hang fails on time, what is laid out is checked
+    // by its size.
     NoteScreen* openAndPaint(const QString& body)
     {
         const db::Note note = makeNote(QStringLiteral("n"), body);
@@ -123,7 +215,7 @@ protected:
         if (!screen)
             return nullptr;
         screen->preview()->viewport()->repaint();
-        EXPECT_LT(timer.elapsed(), answerMs);
+        EXPECT_LT(timer.elapsed(), test::hangGuardMs);
         return screen;
     }
     // The longest text laid out as one document in the reading view.
@@ -204,14 +296,78 @@ TEST_F(NoteReadingViewTest, PathologicalBodiesOpenWithoutHoldingTheWindow)
         NoteScreen* screen = openAndPaint(body);
         ASSERT_NE(screen, nullptr);
         EXPECT_LE(longestLayout(screen), 2100);
-        // The event loop keeps turning while the rest is measured in the background.
+        // The event loop keeps turning while the rest is measured in the background: every turn ends.
         QElapsedTimer turn;
         for (int i = 0; i < 5; ++i) {
             turn.start();
             QCoreApplication::processEvents();
-            EXPECT_LT(turn.elapsed(), answerMs);
+            EXPECT_LT(turn.elapsed(), test::hangGuardMs);
         }
         router.reset();
+    }
+}
+
+// Counts the times a widget changed its width.
+class WidthChanges final : public QObject {
+public:
+    explicit WidthChanges(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            count += resize->size().width() != resize->oldSize().width();
+        }
+        return false;
+    }
+};
+
+TEST(NotePreviewWidthTest, TheScrollBarComingOrGoingKeepsTheWidthBlocksAreLaidOutAt)
+{
+    NotePreview preview;
+    preview.resize(420, 300);
+    preview.show();
+    const QString first =
+        QStringLiteral("A first paragraph that wraps over a few lines of the reading view.");
+    preview.setText(first, QStringLiteral("empty"), QStringLiteral("hint"));
+    test::drainEvents();
+    ASSERT_FALSE(preview.verticalScrollBar()->isVisible());
+    const auto firstWidth = [&preview] {
+        return preview.blockDelegate()->rendered(preview.blocksModel()->index(0)).document().textWidth();
+    };
+    const qreal width = firstWidth();
+
+    preview.setText(first + QStringLiteral("\n\nmore").repeated(60), QStringLiteral("empty"),
+                    QStringLiteral("hint"));
+    ASSERT_TRUE(test::waitUntil([&] { return preview.verticalScrollBar()->isVisible(); }));
+    test::drainEvents();
+    EXPECT_EQ(firstWidth(), width);
+}
+
+TEST(NotePreviewWidthTest, ABodyOfCombiningMarksSettlesItsLayout)
+{
+    const QList<std::pair<const char*, QString>> bodies{
+        {"100k marks on one letter", QStringLiteral("a") + QString(100000, QChar(0x0301))},
+        {"a megabyte of marked words", QStringLiteral("e\u0301\u0302\u0303 ").repeated(megabyte / 5)},
+    };
+    for (const auto& [name, body] : bodies) {
+        SCOPED_TRACE(name);
+        NotePreview preview;
+        preview.resize(500, 400);
+        preview.show();
+        WidthChanges changes(preview.viewport());
+        preview.setText(body, QStringLiteral("empty"), QStringLiteral("hint"));
+        const auto turn = [] {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        };
+        turn();
+        const int settled = changes.count;
+        turn();
+        EXPECT_LE(settled, 2);
+        EXPECT_EQ(changes.count, settled);
     }
 }
 

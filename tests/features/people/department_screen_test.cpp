@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPromise>
+#include <QTest>
 
 namespace tavrik::ui {
 namespace {
@@ -187,6 +188,47 @@ TEST_F(DepartmentScreenTest, AStoredTaskOpensInTheEditorAndADeletedOneOpensItsPr
               })),
               0u)
         << "nothing is queued";
+}
+
+TEST_F(DepartmentScreenTest, KeysStepThroughTheChipsTogglesAndTasksAndActAsAClick)
+{
+    storeProjectTask(QStringLiteral("bob0"), false);
+    DepartmentScreen* screen = open();
+    screen->controller().setSort(departmentSort::name);
+    test::drainEvents();
+    const int chips = 2;
+    const int ann = rowOf(screen, QStringLiteral("ann"));
+    const int bob = rowOf(screen, QStringLiteral("bob"));
+    const auto at = [&] { return screen->model().focusTarget(); };
+    const auto press = [&](Qt::Key key) { QTest::keyClick(screen->list(), key); };
+    EXPECT_EQ(screen->list()->focusPolicy(), Qt::StrongFocus);
+    screen->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen->window()));
+    screen->list()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(at(), (DepartmentTarget{chips, 0}));
+
+    press(Qt::Key_Down);
+    EXPECT_EQ(at(), (DepartmentTarget{ann, 0}));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(screen->model().isOpen(screen->model().row(ann).data));
+    press(Qt::Key_Down);
+    EXPECT_EQ(at(), (DepartmentTarget{ann, 1})) << "an open card's tasks come next";
+    press(Qt::Key_Up);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(screen->model().isOpen(screen->model().row(ann).data));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(at(), (DepartmentTarget{bob, 1}));
+    press(Qt::Key_Down);
+    EXPECT_EQ(at(), (DepartmentTarget{bob, 1})) << "the last stays the last";
+    press(Qt::Key_Enter);
+    ASSERT_TRUE(waitUntil([&] { return edited == QStringList{QStringLiteral("bob0")}; }));
+
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Up);
+    EXPECT_EQ(at(), (DepartmentTarget{chips, 0}));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return providers->routerProvider.read().currentPath() == u"/project/p-1"; }));
 }
 
 TEST_F(DepartmentScreenTest, AFailedFetchShowsTheErrorInPlaceOfTheList)

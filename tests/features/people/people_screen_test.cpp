@@ -5,10 +5,13 @@
 #include "features/people/people_rows.h"
 #include "features/people/people_screen.h"
 #include "features/people/people_view.h"
+#include "features/people/person_avatar.h"
 #include "features/shared/refresh_button.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 
 namespace tavrik::ui {
 namespace {
@@ -145,6 +148,51 @@ TEST_F(PeopleScreenTest, APeopleFailureShowsOnlyTheErrorAndARefreshAsksAgain)
               u"Nobody yet. Share a project or a list — everyone you work with will show up here.")
         << "a member of a company who shares nothing";
     EXPECT_EQ(server.requestCount("/people/"), 2);
+}
+
+// A person's departments, projects and lists each take one line when they fit, a second for more, and
+// never a third however many there are.
+TEST_F(PeopleScreenTest, APersonsContextLinesWrapToTwoLinesAtMost)
+{
+    PeopleModel model;
+    AvatarPictures pictures(providers->apiClientProvider.read());
+    QListView list;
+    list.setModel(&model);
+    auto* delegate = new PeopleDelegate(model, pictures, &list);
+    list.setItemDelegate(delegate);
+    list.resize(360, 600);
+    const auto personIn = [](int projects) {
+        Json names = Json::array();
+        for (int i = 0; i < projects; ++i)
+            names.push_back("Project " + std::to_string(i));
+        return Json{{"name", "Ana"}, {"projects", names}};
+    };
+    model.setRows({{PeopleRow::Kind::person, personIn(1)},
+                   {PeopleRow::Kind::person, personIn(6)},
+                   {PeopleRow::Kind::person, personIn(5000)}});
+    list.show();
+    test::drainEvents();
+    const auto height = [&](int row) { return list.visualRect(model.index(row)).height(); };
+    EXPECT_GT(height(1), height(0));
+    EXPECT_EQ(height(2), height(1));
+
+    // The second line is drawn where the row made room for it.
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    option.widget = &list;
+    option.rect = QRect(0, 0, list.viewport()->width(), height(1));
+    QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        delegate->paint(&painter, option, model.index(1));
+    }
+    const QRect secondLine(92, 10 + 22 + 18, option.rect.width() - 92 - 16, 18);
+    int ink = 0;
+    for (int y = secondLine.top(); y <= secondLine.bottom(); ++y)
+        for (int x = secondLine.left(); x <= secondLine.right(); ++x)
+            ink += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(ink, 20);
 }
 
 } // namespace

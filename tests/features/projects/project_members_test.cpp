@@ -5,6 +5,7 @@
 #include "features/shared/toast.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -102,6 +103,44 @@ TEST_F(ProjectMembersTest, TheOwnerAddsAColleagueAndRemovesThem)
         waitUntil([&] { return (confirm = openWidget<QMessageBox>(QStringLiteral("confirmDialog"))); }));
     confirm->findChild<QPushButton*>(QStringLiteral("filledButton"))->click();
     ASSERT_TRUE(waitUntil([&] { return roles() == QStringList{"Owner"}; }));
+}
+
+// The columns of a label's image that hold ink, as [first, last].
+std::pair<int, int> inkedColumns(QWidget* label)
+{
+    const QImage image = label->grab().toImage();
+    const QRgb ground = image.pixel(0, 0);
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != ground) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+TEST_F(ProjectMembersTest, AnAddressStartsUnderTheNameInARightToLeftWindow)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return roles().size() == 1; }));
+    QWidget* email = section->rows().front()->findChild<QLabel*>(QStringLiteral("secondaryText"));
+    ASSERT_NE(email, nullptr);
+    const auto [first, last] = inkedColumns(email);
+    ASSERT_GE(last, first) << "the address is drawn";
+    EXPECT_GT(first, email->width() / 2) << "at the start of the line, on the right";
+    EXPECT_GE(last, email->width() - 4);
+}
+
+TEST_F(ProjectMembersTest, MembersAreReadAgainAfterASync)
+{
+    open();
+    ASSERT_TRUE(waitUntil([&] { return roles() == QStringList{"Owner"}; }));
+    // Shared meanwhile elsewhere; F5 runs a sync.
+    shell.server.shareWith("project", "p1", bo, "viewer");
+    await(providers().syncServiceProvider.read().sync());
+    ASSERT_TRUE(waitUntil([&] { return roles() == QStringList({"Owner", "Viewer"}); }));
 }
 
 TEST_F(ProjectMembersTest, AssigneesArePickedAmongTheMembersInTheirOrder)

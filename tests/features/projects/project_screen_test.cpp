@@ -1,6 +1,8 @@
 #include "projects_fixture.h"
 
 #include "core/direction/text_direction.h"
+#include "data/repository/repository_support.h"
+#include "data/domain/settings_actions.h"
 #include "features/project_tasks/assignee_views.h"
 #include "features/project_tasks/project_menu.h"
 #include "features/project_tasks/project_state.h"
@@ -9,11 +11,14 @@
 #include "features/projects/extended_fab.h"
 #include "features/projects/project_screen.h"
 #include "features/projects/project_sections.h"
+#include "features/projects/project_task_actions.h"
 #include "features/projects/task_statuses_dialog.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/toast.h"
 #include "features/sharing/activity_sheet.h"
 #include "features/sharing/share_dialog.h"
+#include "features/sharing/shared_chip.h"
+#include "features/task_actions/today_ref_menu_tile.h"
 #include "features/tasks/inline_add_task.h"
 
 #include <QLabel>
@@ -89,6 +94,35 @@ TEST_F(ProjectScreenTest, TickingARowWritesItDoneWithTheLastStateAndBack)
     EXPECT_EQ(stored<db::ProjectTasksTable>(task.id)->status, QStringLiteral("To do"));
 }
 
+TEST_F(ProjectScreenTest, KeysOpenTickAndDeleteTheCurrentRow)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1);
+    const db::ProjectTask review = putTask(QStringLiteral("p"), QStringLiteral("Review"), 2);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList({"Draft", "Review"}); }));
+    ProjectTaskRowsView* rows = screen->taskRows();
+    EXPECT_EQ(rows->focusPolicy(), Qt::StrongFocus);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    rows->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rows, Qt::Key_Down);
+    ASSERT_EQ(rows->currentIndex().row(), 1);
+
+    QTest::keyClick(rows, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return stored<db::ProjectTasksTable>(review.id)->doneDate.has_value(); }));
+    QTest::keyClick(rows, Qt::Key_Return);
+    ProjectTaskEditor* editor = openProjectTaskEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->close();
+    drainEvents();
+
+    rows->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(rows, Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Draft"}; }));
+    EXPECT_TRUE(stored<db::ProjectTasksTable>(review.id)->deletedAt.has_value());
+}
+
 TEST_F(ProjectScreenTest, ARowShowsItsChecklistProgress)
 {
     putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
@@ -126,13 +160,65 @@ TEST_F(ProjectScreenTest, AViewerCanWriteNothing)
     EXPECT_FALSE(screen->lists()->newListButton()->isVisibleTo(screen));
     EXPECT_FALSE(screen->notes()->newButton()->isVisibleTo(screen));
     EXPECT_EQ(menuKeys(), (QStringList{"activity", "copyid"}));
+    EXPECT_EQ(screen->updates()->emptyText()->text(), l10n().reviewNoProjectUpdates())
+        << "no pointing at a button that is not there";
+    EXPECT_TRUE(screen->taskRows()->partsOf(0).today.isEmpty()) << "a Today reference would write the task";
+    BottomSheet* sheet = showProjectTaskActions(screen, providers(), task, screen->taskRows()->isReadOnly());
+    EXPECT_EQ(sheet->findChild<TodayRefMenuTile*>(), nullptr);
+    sheet->closeSheet();
     clickRowPart(0, &ProjectTaskRowParts::tick);
     clickRowPart(0, &ProjectTaskRowParts::flag);
+    screen->taskRows()->setCurrentIndex(screen->taskRows()->rowsModel()->index(0));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Delete})
+        QTest::keyClick(screen->taskRows(), key);
     for (const char* key : {"pause", "complete", "delete", "rename", "space"})
         screen->runMenu(QString::fromLatin1(key));
     drainEvents();
     EXPECT_TRUE(queued().empty());
     EXPECT_FALSE(stored<db::ProjectTasksTable>(task.id)->doneDate.has_value());
+}
+
+TEST_F(ProjectScreenTest, AnOwnersPageOffersTodayAndPointsAtPostUpdate)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Mine"), 1);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Mine"}; }));
+    EXPECT_EQ(screen->updates()->emptyText()->text(), l10n().projectNoUpdates());
+    EXPECT_FALSE(screen->taskRows()->partsOf(0).today.isEmpty());
+    BottomSheet* sheet = showProjectTaskActions(screen, providers(), task, screen->taskRows()->isReadOnly());
+    EXPECT_NE(sheet->findChild<TodayRefMenuTile*>(), nullptr);
+    sheet->closeSheet();
+    EXPECT_FALSE(screen->sharedChip()->isVisibleTo(screen)) << "the user's own project";
+}
+
+TEST_F(ProjectScreenTest, TheSharedChipNamesTheOwnerAndRoleWithinItsWidth)
+{
+    const QString longName = QStringLiteral("Bartholomew ").repeated(30).trimmed();
+    db::Project project =
+        putProject(QStringLiteral("p"), QStringLiteral("Apollo"), {}, {}, QStringLiteral("viewer"));
+    project.ownerName = longName;
+    putRaw<db::ProjectsTable>(project);
+    open();
+    const int barWidth = screen->titleLabel()->parentWidget()->width();
+    SharedChip* chip = screen->sharedChip();
+    ASSERT_TRUE(chip->isVisibleTo(screen));
+    EXPECT_EQ(chip->text(), l10n().homeSharedBy(longName, l10n().homeRoleViewer()));
+    EXPECT_LE(chip->width(), ProjectScreen::sharedChipMaxWidth);
+    EXPECT_LE(chip->sizeHint().boundedTo(chip->maximumSize()).width(), ProjectScreen::sharedChipMaxWidth);
+    EXPECT_TRUE(chip->shownText().endsWith(QStringLiteral(" · ") + l10n().homeRoleViewer()))
+        << chip->shownText().toStdString();
+    EXPECT_LT(chip->shownText().size(), chip->text().size());
+    EXPECT_EQ(screen->titleLabel()->parentWidget()->width(), barWidth);
+    EXPECT_EQ(window.width(), 900) << "another account's name does not widen the page";
+
+    db::Project asEditor = project;
+    asEditor.sharedRole = QStringLiteral("editor");
+    asEditor.ownerName = QStringLiteral("Ann");
+    putRaw<db::ProjectsTable>(asEditor);
+    ASSERT_TRUE(
+        waitUntil([&] { return chip->text() == l10n().homeSharedBy("Ann", l10n().homeRoleEditor()); }));
+    EXPECT_EQ(chip->shownText(), chip->text());
 }
 
 TEST_F(ProjectScreenTest, ShareAndActivityOpenForTheProject)
@@ -275,6 +361,32 @@ TEST_F(ProjectScreenTest, TaskStatesTakeTwoToEightTrimmedNames)
     }));
 }
 
+TEST_F(ProjectScreenTest, TaskStatesChangeOnlyTheStatesOfTheStoredProject)
+{
+    const db::Project project = putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    const db::Project gone = putProject(QStringLiteral("q"), QStringLiteral("Gemini"));
+    open();
+    for (const db::Project& opened : {project, gone}) {
+        showTaskStatusesDialog(screen, providers(), opened);
+        TaskStatusesDialog* dialog = openTaskStatusesDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->addButton()->click();
+        // Meanwhile on another device: the first renamed, the second deleted.
+        putRaw<db::ProjectsTable>(opened.id == project.id
+                                      ? opened.copyWith({.name = QStringLiteral("Apollo 11")})
+                                      : opened.copyWith({.deletedAt = shell.clock.now()}));
+        dialog->save();
+        ASSERT_TRUE(waitUntil([&] { return openTaskStatusesDialog() == nullptr; }));
+    }
+    const db::Project saved = *stored<db::ProjectsTable>(project.id);
+    EXPECT_EQ(saved.name, QStringLiteral("Apollo 11"));
+    EXPECT_EQ(repo::projectStatusList(saved.taskStatuses).size(), 3);
+    EXPECT_TRUE(stored<db::ProjectsTable>(gone.id)->deletedAt.has_value()) << "not brought back";
+    EXPECT_EQ(stored<db::ProjectsTable>(gone.id)->taskStatuses, std::nullopt);
+    for (const db::PendingMutation& change : queued())
+        EXPECT_NE(change.entityId, gone.id);
+}
+
 class ProjectTaskEditorTest : public ProjectScreenTest {
 protected:
     ProjectTaskEditor* edit(const db::ProjectTask& task)
@@ -310,6 +422,63 @@ TEST_F(ProjectTaskEditorTest, SavingTheLastStateDatesItTodayAndKeepsAnEarlierDay
     EXPECT_EQ(saved.description, QString());
     EXPECT_EQ(saved.assigneeIds, QString());
     EXPECT_EQ(saved.assignees, QString());
+
+    // A task done on an earlier day and saved again in its last state keeps that day.
+    const QDateTime earlier(QDate(2026, 12, 10), QTime(0, 0));
+    db::ProjectTask shipped = putTask(QStringLiteral("p"), QStringLiteral("Shipped"), 2);
+    shipped.status = QStringLiteral("Done");
+    shipped.doneDate = earlier;
+    putRaw<db::ProjectTasksTable>(shipped);
+    ProjectTaskEditor* again = edit(shipped);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return again->selectedState() == QStringLiteral("Done"); }));
+    again->descriptionField()->setPlainText(QStringLiteral("Sent to the printer"));
+    again->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return stored<db::ProjectTasksTable>(shipped.id)->description ==
+               QStringLiteral("Sent to the printer");
+    }));
+    EXPECT_EQ(stored<db::ProjectTasksTable>(shipped.id)->doneDate, earlier);
+    EXPECT_EQ(stored<db::ProjectTasksTable>(shipped.id)->status, QStringLiteral("Done"));
+}
+
+TEST_F(ProjectTaskEditorTest, ThePageItsSectionsTheEditorAndTheStatusesFollowALanguageSwitch)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1);
+    open();
+    ProjectTaskEditor* editor = edit(task);
+    ASSERT_NE(editor, nullptr);
+    showTaskStatusesDialog(screen, providers(), *screen->project());
+    TaskStatusesDialog* statuses = openTaskStatusesDialog();
+    ASSERT_NE(statuses, nullptr);
+
+    await(domain::setLocale(providers().settingsRef(), QStringLiteral("ar")));
+    drainEvents();
+    const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
+    const auto caption = [](QWidget* section) {
+        return section->findChild<QLabel*>(QStringLiteral("sectionCaption"))->text();
+    };
+    EXPECT_EQ(screen->postUpdateButton()->text(), ar->projectPostUpdate());
+    EXPECT_EQ(screen->assignedOnlyChip()->text(), ar->projectAssignedToMe());
+    EXPECT_EQ(screen->addRow()->field()->placeholderText(), ar->taskAddHintProject());
+    EXPECT_EQ(screen->header()->progressText(), ar->projectProgress(0, 1));
+    EXPECT_EQ(caption(screen->members()), ar->membersTitle().toUpper());
+    EXPECT_EQ(caption(screen->lists()), ar->projectListsCaption());
+    EXPECT_EQ(screen->lists()->emptyText()->text(), ar->projectNoLists());
+    EXPECT_EQ(caption(screen->notes()), ar->projectNotesCaption());
+    EXPECT_EQ(screen->meetings()->emptyText()->text(), ar->projectNoMeetings());
+    EXPECT_EQ(caption(screen->updates()), ar->projectUpdatesCaption());
+    EXPECT_EQ(editor->saveButton()->text(), ar->save());
+    EXPECT_EQ(editor->closeButton()->toolTip(), ar->close());
+    EXPECT_EQ(editor->priorityChips().last()->text(), ar->taskPriorityNone());
+    EXPECT_EQ(editor->statusChips().first()->text(), ar->taskStatusOpen());
+    EXPECT_EQ(statuses->windowTitle(), ar->projectTaskStatuses());
+    EXPECT_EQ(statuses->simpleText()->text(), ar->statusesSimple());
+    EXPECT_EQ(statuses->addButton()->text(), ar->statusesUseCustom());
+    EXPECT_EQ(statuses->saveButton()->text(), ar->save());
+    statuses->reject();
+    await(domain::setLocale(providers().settingsRef(), QStringLiteral("en")));
 }
 
 TEST_F(ProjectTaskEditorTest, ATaskDeletedElsewhereIsNotBroughtBack)
@@ -345,18 +514,47 @@ TEST_F(ProjectTaskEditorTest, TheCommentsStandBesideTheFormFrom760PixelsAndBelow
     }
 }
 
-TEST_F(ProjectTaskEditorTest, ABlankTitleSavesNothingAndAViewerCannotSave)
+TEST_F(ProjectTaskEditorTest, ABlankTitleSavesNothing)
 {
-    putProject(QStringLiteral("p"), QStringLiteral("Shared"), {}, {}, QStringLiteral("viewer"));
+    putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Draft"), 1);
+    open();
+    ProjectTaskEditor* editor = edit(task);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->isReadOnly());
+    editor->titleField()->setText(QStringLiteral("   "));
+    editor->descriptionField()->setPlainText(QStringLiteral("Changed"));
+    editor->saveButton()->click();
+    drainEvents();
+    EXPECT_EQ(openProjectTaskEditor(), editor) << "the editor stays open";
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(stored<db::ProjectTasksTable>(task.id)->title, QStringLiteral("Draft"));
+    editor->reject();
+}
+
+TEST_F(ProjectTaskEditorTest, AViewerReadsTheTaskAndIsToldItCannotBeChanged)
+{
+    db::Project project =
+        putProject(QStringLiteral("p"), QStringLiteral("Shared"), {}, {}, QStringLiteral("viewer"));
+    project.ownerName = QStringLiteral("Olga");
+    putRaw<db::ProjectsTable>(project);
     const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Theirs"), 1);
     open();
     ProjectTaskEditor* editor = edit(task);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(waitUntil([&] { return editor->isReadOnly(); }));
+    EXPECT_EQ(editor->heading()->text(), l10n().routeTitleTask()) << "not an offer to edit";
+    EXPECT_TRUE(editor->viewOnlyNote()->isVisibleTo(editor));
+    EXPECT_EQ(editor->viewOnlyNote()->text(),
+              l10n().homeSharedBy(QStringLiteral("Olga"), l10n().homeRoleViewer()));
     EXPECT_FALSE(editor->saveButton()->isVisibleTo(editor));
+    EXPECT_FALSE(editor->todayButton()->isVisibleTo(editor));
+    EXPECT_TRUE(editor->titleField()->isReadOnly());
+    editor->titleField()->setText(QStringLiteral("Mine now"));
     editor->save();
     drainEvents();
     EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(stored<db::ProjectTasksTable>(task.id)->title, QStringLiteral("Theirs"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "../voice/voice_sheet_fixture.h"
+#include "hang_guard.h"
 #include "shown_text.h"
 
 #include "core/window_bus.h"
@@ -240,6 +241,25 @@ TEST_F(ProjectUpdateDialogTest, CloseAndOpenProjectDiscardARecordingInProgress)
         << asked.join(',').toStdString();
 }
 
+TEST_F(ProjectUpdateDialogTest, AnUploadUnderWayWhenTheDialogClosesIsStillStoredAndItsFileGoes)
+{
+    server.delayResponses(std::chrono::milliseconds(300), {.pathPrefix = "/media/", .times = 1});
+    open(false);
+    record(2);
+    dialog()->recordButton()->click();
+    ASSERT_TRUE(reaches(Rec::uploading));
+    dialog()->closeButton()->click();
+    ASSERT_TRUE(closed());
+
+    EXPECT_TRUE(waitUntil([this] {
+        return !await(providers->databaseProvider.read().run([](sql::Connection& c) {
+                    return sql::select<db::MediaItemsTable>(c);
+                })).empty();
+    })) << "the media item the server made is stored";
+    EXPECT_TRUE(waitUntil([this] { return recordings().isEmpty(); }));
+    EXPECT_TRUE(updates().empty());
+}
+
 TEST_F(ProjectUpdateDialogTest, PostUpdateForProjectOpensOnlyForAStoredProject)
 {
     ui::postUpdateForProject(&window, *providers, QStringLiteral("no-such-project"));
@@ -277,9 +297,10 @@ TEST_F(ProjectUpdateDialogTest, AProjectNameFromTheServerShowsAsPlainTextAndAMeg
     open();
     ASSERT_NE(dialog(), nullptr);
     QTest::qWait(1);
-    EXPECT_LT(opening.elapsed(), 1000);
+    EXPECT_LT(opening.elapsed(), test::hangGuardMs);
     const QString title = dialog()->titleLabel()->text();
     EXPECT_TRUE(title.startsWith(u"Update — Paragraph & <b>more</b>") && title.endsWith(u'…'));
+    EXPECT_LE(title.size(), dialog()->windowTitle().size()) << "the label lays out no more than the cut name";
     EXPECT_LT(dialog()->windowTitle().size(), 1000) << "the window manager gets a title, not the paragraph";
     EXPECT_LT(dialog()->titleLabel()->toolTip().size(), 4000);
 }

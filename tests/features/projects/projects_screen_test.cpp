@@ -5,10 +5,15 @@
 #include "features/projects/projects_controller.h"
 #include "features/projects/projects_screen.h"
 #include "features/shared/empty_state.h"
+#include "features/sharing/shared_chip.h"
+#include "features/shared/entry_menu.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,6 +74,64 @@ TEST_F(ProjectsScreenTest, ASharedProjectDraggedKeepsItsPlace)
     EXPECT_EQ(stored<db::ProjectsTable>(QStringLiteral("s"))->position, 2);
 }
 
+TEST_F(ProjectsScreenTest, ASharedCardCarriesTheChipWithinItsTextColumn)
+{
+    const QString longName = QStringLiteral("Bartholomew ").repeated(30).trimmed();
+    putProject(QStringLiteral("own"), QStringLiteral("Own"), false, 1);
+    db::Project theirs =
+        putProject(QStringLiteral("theirs"), QStringLiteral("Theirs"), false, 2, QStringLiteral("viewer"));
+    theirs.ownerName = longName;
+    putRaw<db::ProjectsTable>(theirs);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return screen->controller().shown().size() == 2u; }));
+    const ProjectCardParts own = screen->cards()->partsOf(0);
+    const ProjectCardParts shared = screen->cards()->partsOf(1);
+    EXPECT_TRUE(own.sharedChip.isEmpty());
+    ASSERT_FALSE(shared.sharedChip.isEmpty());
+    EXPECT_TRUE(shared.card.contains(shared.sharedChip));
+    EXPECT_LE(shared.sharedChip.width(), shared.text.width());
+    EXPECT_GT(shared.card.height(), own.card.height()) << "the chip has a line of its own";
+    const AppLocalizations& l10n = providers().localizationProvider.read().l10n();
+    const QString shown = SharedChip::textWithin(screen->cards()->font(), l10n, longName,
+                                                 QStringLiteral("viewer"), shared.sharedChip.width());
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" · ") + l10n.homeRoleViewer())) << shown.toStdString();
+    EXPECT_LT(shown.size(), l10n.homeSharedBy(longName, l10n.homeRoleViewer()).size());
+}
+
+TEST_F(ProjectsScreenTest, KeysMoveAndOpenTheCurrentCard)
+{
+    putProject(QStringLiteral("p1"), QStringLiteral("P1"), true, 1);
+    putProject(QStringLiteral("u1"), QStringLiteral("U1"), false, 2);
+    putProject(QStringLiteral("u2"), QStringLiteral("U2"), false, 3);
+    open();
+    QStringList opened;
+    QObject::connect(screen->cards(), &ProjectCardsView::openRequested, screen,
+                     [&](const QString& id) { opened << id; });
+    ProjectCardsView* cards = screen->cards();
+    EXPECT_EQ(cards->focusPolicy(), Qt::StrongFocus);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    cards->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cards, Qt::Key_End);
+    ASSERT_EQ(cards->currentIndex().row(), 2);
+
+    // Moved up below the pinned one it takes its pin, as a drop there does; the card stays current.
+    QTest::keyClick(cards, Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shownOrder() == QStringList({"P1*", "U2*", "U1"}); }));
+    EXPECT_EQ(cards->currentIndex().row(), 1);
+    QTest::keyClick(cards, Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shownOrder() == QStringList({"P1*", "U1", "U2"}); }));
+    EXPECT_EQ(cards->currentIndex().row(), 2);
+    QTest::keyClick(cards, Qt::Key_Down, Qt::ControlModifier);
+    drainEvents();
+    EXPECT_EQ(shownOrder(), (QStringList{"P1*", "U1", "U2"})) << "the last card stays last";
+
+    QTest::keyClick(cards, Qt::Key_Return);
+    QTest::keyClick(cards, Qt::Key_Up);
+    QTest::keyClick(cards, Qt::Key_Space);
+    EXPECT_EQ(opened, (QStringList{"u2", "u1"}));
+}
+
 TEST_F(ProjectsScreenTest, SearchNarrowsTheCardsAndTurnsDraggingOff)
 {
     putProject(QStringLiteral("a"), QStringLiteral("Apollo"), false, 1);
@@ -106,6 +169,29 @@ TEST_F(ProjectsScreenTest, ThePinMenuFlipsThePinAndKeepsThePosition)
     screen->controller().togglePin(screen->controller().shown().at(1));
     ASSERT_TRUE(waitUntil([&] { return shownOrder() == QStringList({"B*", "A"}); }));
     EXPECT_EQ(stored<db::ProjectsTable>(QStringLiteral("b"))->position, 2);
+}
+
+// The menu key opens the current card's pin menu; it looks as the pages' menus do and opens over the
+// list, not over the pane beside it.
+TEST_F(ProjectsScreenTest, ThePinMenuOpensByKeyOverTheListWithTheMenusLook)
+{
+    putProject(QStringLiteral("a"), QStringLiteral("A"), false, 1);
+    open();
+    ProjectCardsView* cards = screen->cards();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    cards->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(cards->currentIndex().row(), 0);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(cards, &key);
+    auto* menu = screen->findChild<QMenu*>(QStringLiteral("projectPinMenu"));
+    ASSERT_TRUE(menu && menu->isVisible());
+    const std::unique_ptr<QMenu> pageMenu(makeEntryMenu(nullptr, QStringLiteral("pageMenu")));
+    EXPECT_EQ(menu->styleSheet(), pageMenu->styleSheet());
+    const QRect list(cards->mapToGlobal(QPoint()), cards->size());
+    EXPECT_LE(menu->geometry().right(), list.right());
+    EXPECT_GE(menu->geometry().left(), list.left());
+    menu->close();
 }
 
 TEST_F(ProjectsScreenTest, CreateWritesTheProjectAndBlankNamesNothing)

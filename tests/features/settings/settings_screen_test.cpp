@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimeEdit>
 
 namespace tavrik::ui {
@@ -166,10 +167,32 @@ TEST_F(SettingsScreenTest, ArabicWritesTheDigitsOfItsMessagesAndTranslatesQtsOwn
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel");
 }
 
+// Where the paragraph takes its direction from its first strong letter, the Arabic name must not turn
+// the English line around into "(Arabic) العربية".
+TEST_F(SettingsScreenTest, TheArabicOptionReadsArabicNameFirstInEnglish)
+{
+    auto screen = open();
+    const QString title = screen->languageRow(QStringLiteral("ar"))->title();
+    EXPECT_EQ(title, u"\u2068العربية\u2069 (Arabic)");
+    const qsizetype bracket = title.indexOf(u'(');
+    for (const Qt::LayoutDirection direction : {Qt::LayoutDirectionAuto, Qt::LeftToRight}) {
+        QTextLayout layout(title, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine().setLineWidth(1000);
+        layout.endLayout();
+        const qreal bracketX = layout.lineAt(0).cursorToX(bracket);
+        for (qsizetype i = 0; i < title.size(); ++i)
+            if (title.at(i).script() == QChar::Script_Arabic)
+                EXPECT_LT(layout.lineAt(0).cursorToX(i), bracketX) << int(direction) << " at " << i;
+    }
+}
+
 TEST_F(SettingsScreenTest, RowTitlesStandBesideTheirRadioInEitherInterfaceDirection)
 {
     auto screen = open();
-    EXPECT_EQ(screen->languageRow(QStringLiteral("ar"))->title(), u"العربية (Arabic)");
     EXPECT_EQ(test::textsAwayFromTheirStart(*screen), QStringList());
     await(domain::setLocale(providers().settingsRef(), QStringLiteral("ar")));
     drainEvents();

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tavrik::ui {
 namespace {
 
@@ -61,6 +64,74 @@ TEST_F(ShareArgumentsTest, AnythingButAReadableFileIsSkippedAndNothingSharedGive
     EXPECT_EQ(payload->text, std::nullopt);
     ASSERT_EQ(payload->files.size(), 1u);
     EXPECT_EQ(payload->files[0].kind, u"file");
+}
+
+TEST_F(ShareArgumentsTest, OnlyPlainTextItselfSharesItsContents)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* kind;
+    };
+    // Their types inherit from plain text; images are classed before any text.
+    for (const Case& c : {
+             Case{"drawing.svg",
+                  R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)",
+                  "image"},
+             Case{"page.html", "<!DOCTYPE html><html><body>hi</body></html>", "file"},
+             Case{"table.csv", "a,b\n1,2\n", "file"},
+             Case{"run.sh", "#!/bin/sh\necho hi\n", "file"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name), c.bytes);
+        const auto payload = sharePayloadFromArguments({path});
+        ASSERT_TRUE(payload);
+        EXPECT_EQ(payload->text, std::nullopt);
+        EXPECT_EQ(payload->files, (std::vector<SharedFile>{{path, QString::fromLatin1(c.kind)}}));
+    }
+}
+
+TEST_F(ShareArgumentsTest, FilesThatAreNotRegularFilesWithASizeAreRefusedWithTheirReason)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString empty = file(QStringLiteral("empty.txt"), QByteArray());
+    const QString missing = dir.filePath(QStringLiteral("gone.png"));
+    const QString photo = file(QStringLiteral("photo.png"), QByteArray::fromHex("89504e470d0a1a0a"));
+    const QStringList arguments{QStringLiteral("/dev/zero"),
+                                pipe,
+                                QStringLiteral("/proc/self/pagemap"),
+                                empty,
+                                missing,
+                                dir.path(),
+                                photo,
+                                QStringLiteral("--text"),
+                                QStringLiteral("gone")};
+
+    EXPECT_EQ(refusedShares(arguments),
+              (std::vector<RefusedShare>{{QStringLiteral("/dev/zero"), ShareRefusal::notRegularFile},
+                                         {pipe, ShareRefusal::notRegularFile},
+                                         {QStringLiteral("/proc/self/pagemap"), ShareRefusal::noReadableSize},
+                                         {empty, ShareRefusal::noReadableSize},
+                                         {missing, ShareRefusal::missingFile},
+                                         {dir.path(), ShareRefusal::notRegularFile}}));
+    const auto payload = sharePayloadFromArguments(arguments);
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->text, u"gone");
+    EXPECT_EQ(payload->files, (std::vector<SharedFile>{{photo, QStringLiteral("image")}}));
+
+    // Root reads what its owner may not.
+    const QString secret = file(QStringLiteral("secret.txt"), "secret");
+    QFile::setPermissions(secret, QFile::WriteOwner);
+    if (geteuid() != 0)
+        EXPECT_EQ(refusedShares({secret}),
+                  (std::vector<RefusedShare>{{secret, ShareRefusal::unreadableFile}}));
+
+    const auto en = lookupAppLocalizations(QStringLiteral("en"));
+    EXPECT_EQ(notSharedMessage({{QStringLiteral("/dev/zero"), ShareRefusal::notRegularFile},
+                                {missing, ShareRefusal::missingFile}},
+                               *en),
+              QStringLiteral("Not shared: /dev/zero (not a regular file), %1 (no such file)").arg(missing));
 }
 
 TEST_F(ShareArgumentsTest, TheSecondStartNamesItsFilesByAbsolutePath)

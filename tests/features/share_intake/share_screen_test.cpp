@@ -1,3 +1,4 @@
+#include "hang_guard.h"
 #include "share_intake_fixture.h"
 #include "shown_text.h"
 
@@ -8,6 +9,7 @@
 #include "features/share_intake/share_intent_listener.h"
 #include "features/share_intake/share_screen.h"
 #include "features/shared/prompt_text.h"
+#include "features/shared/toast.h"
 #include "features/shell/placeholder_pages.h"
 #include "platform/instance/single_instance.h"
 
@@ -139,8 +141,30 @@ protected:
     ~ShareRouteTest() override { router().hide(); }
     Router& router() { return providers->routerProvider.read(); }
 
-    ShareIntentListener listener{openShareScreen(*providers)};
+    ShareIntentListener listener{openShareScreen(*providers),
+                                 sayNotShared(*providers, [this]() -> QWidget* { return &router(); })};
 };
+
+TEST_F(ShareRouteTest, TheWindowSaysWhichNamedFilesWereNotTakenAndWhy)
+{
+    router().resize(480, 720);
+    router().show();
+    listener.deliverArguments(
+        {QStringLiteral("/dev/zero"), QStringLiteral("--text"), QStringLiteral("Call Sam")});
+    ASSERT_TRUE(waitUntil([&] { return router().currentPath() == u"/share"; })) << "the rest is still shared";
+    Toast* toast = Toast::current(&router());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), u"Not shared: /dev/zero (not a regular file)");
+
+    // Signed out, nothing opens, but the refusal is still said.
+    toast->dismiss();
+    providers->loggedInProvider.set(false);
+    test::drainEvents();
+    listener.deliverArguments({QStringLiteral("/proc/self/pagemap")});
+    toast = Toast::current(&router());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), u"Not shared: /proc/self/pagemap (empty, or of no size that can be read)");
+}
 
 TEST_F(ShareRouteTest, SharedContentIsIgnoredWhileSignedOut)
 {
@@ -164,7 +188,8 @@ TEST_F(ShareRouteTest, ASecondStartsTextOpensTheShareScreenAndTheNoteOpensAfterI
     QTemporaryDir runtime;
     QTemporaryDir profile;
     const QString socket = instance::instanceSocketPath(profile.path(), runtime.path());
-    instance::SingleInstance running(socket);
+    const QString lock = instance::instanceLockPath(profile.path());
+    instance::SingleInstance running(socket, lock);
     ASSERT_EQ(running.claim({}), instance::SingleInstance::Claim::running);
     QObject::connect(&running, &instance::SingleInstance::argumentsReceived, &running,
                      [this](const QStringList& arguments) { listener.deliverArguments(arguments); });
@@ -172,8 +197,8 @@ TEST_F(ShareRouteTest, ASecondStartsTextOpensTheShareScreenAndTheNoteOpensAfterI
     router().show();
 
     // The later start blocks until the running one has taken its arguments.
-    const QFuture<instance::SingleInstance::Claim> later = QtConcurrent::run([socket] {
-        instance::SingleInstance second(socket);
+    const QFuture<instance::SingleInstance::Claim> later = QtConcurrent::run([socket, lock] {
+        instance::SingleInstance second(socket, lock);
         return second.claim({QStringLiteral("--text"), QStringLiteral("Pick up the keys\nat noon")});
     });
     ASSERT_TRUE(waitUntil([&] { return later.isFinished(); }, 10000));
@@ -211,10 +236,15 @@ TEST_F(ShareScreenTest, ListNamesFromTheServerShowAsPlainTextAndAMegabyteNameDoe
     ASSERT_TRUE(waitUntil([&] { return choice(test::hostileName) && choice(huge); }));
     // Laid out at its width, as it is shown.
     QTest::qWait(1);
-    EXPECT_LT(shown.elapsed(), 1000);
+    EXPECT_LT(shown.elapsed(), test::hangGuardMs);
     auto* label = choice(test::hostileName)->findChild<BidiText*>();
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(label->text(), test::hostileName);
+    // One line of no more characters than pixels of width: the megabyte is cut before it is laid out.
+    const auto* hugeLabel = choice(huge)->findChild<BidiText*>();
+    EXPECT_GT(hugeLabel->width(), 0);
+    EXPECT_LE(hugeLabel->text().size(), hugeLabel->width() + 1);
+    EXPECT_TRUE(hugeLabel->text().endsWith(u'…'));
 }
 
 } // namespace

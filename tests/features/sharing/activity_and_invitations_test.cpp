@@ -173,9 +173,37 @@ TEST_F(InvitationsTest, AFailedAnswerKeepsTheInvitationListed)
     QTest::mouseClick(banner->strips()[0]->findChild<QPushButton*>(QStringLiteral("invitationAccept")),
                       Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return server.requestCount(accept) == 1; }));
+    // Asked once whether the answer was taken after all: it was not.
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/shares/invitations/") == reads + 1; }));
     test::drainEvents();
-    EXPECT_EQ(server.requestCount("/shares/invitations/"), reads) << "not read again";
+    const int syncs = server.requestCount("/sync/");
+    timers.advance(std::chrono::milliseconds(300));
+    test::drainEvents();
     EXPECT_EQ(banner->strips().size(), 1u);
+    EXPECT_EQ(server.requestCount("/sync/"), syncs);
+}
+
+TEST_F(InvitationsTest, AnAcceptTakenByTheServerWhoseAnswerWasLostStillBringsTheList)
+{
+    invite("l-a", "viewer");
+    auto* banner = add(new InvitationsBanner(*providers));
+    ASSERT_TRUE(waitUntil([&] { return banner->strips().size() == 1; }));
+    // The server takes the acceptance, and its answer never reaches the window.
+    await(api().respondInvitation(
+        QString::fromStdString(await(api().invitations())[0]["id"].get<std::string>()), true));
+    server.respondWith(500, {{"detail", "Broken"}}, {.pathPrefix = "/shares/", .method = "POST"});
+    const int syncs = server.requestCount("/sync/");
+    QTest::mouseClick(banner->strips()[0]->findChild<QPushButton*>(QStringLiteral("invitationAccept")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return banner->strips().empty(); }));
+    timers.advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/sync/") > syncs; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return await(providers->databaseProvider.read().run([](sql::Connection& c) {
+                   return sql::selectById<db::TaskListsTable>(c, QStringLiteral("l-a"));
+               }))
+            .has_value();
+    })) << "not only at the next start";
 }
 
 TEST_F(InvitationsTest, TheActivitySheetShowsTheServersFeedOrItsError)

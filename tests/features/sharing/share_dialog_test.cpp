@@ -185,6 +185,33 @@ TEST_F(ShareDialogTest, ARefusedChangeShowsTheServersReasonAndKeepsTheListAndThe
     ASSERT_TRUE(waitUntil([&] { return idle(dialog) && dialog->controller().shares()->size() == 2; }));
 }
 
+TEST_F(ShareDialogTest, EnterWhileAShareIsMadeSendsNoSecondOne)
+{
+    ShareDialog* dialog = open();
+    dialog->input()->setText(QStringLiteral("someone@example.org"));
+    QTest::keyClick(dialog->input(), Qt::Key_Return);
+    ASSERT_TRUE(dialog->controller().isBusy());
+    QTest::keyClick(dialog->input(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return idle(dialog) && dialog->controller().shares()->size() == 1; }));
+    EXPECT_EQ(sharesOnServer().size(), 1u);
+}
+
+TEST_F(ShareDialogTest, ARefusedRoleChangeShowsTheRoleThePersonKeeps)
+{
+    ShareDialog* dialog = open();
+    await(api().createShare(
+        {.listId = QStringLiteral("l-1"), .role = QStringLiteral("editor"), .userId = bob}));
+    dialog->controller().load();
+    ASSERT_TRUE(waitUntil([&] { return !rows<QComboBox>(dialog->sharesArea(), "shareRowRole").empty(); }));
+    server.respondWith(403, {{"detail", "Not allowed"}}, {.pathPrefix = "/shares/", .method = "PATCH"});
+    QComboBox* role = rows<QComboBox>(dialog->sharesArea(), "shareRowRole").front();
+    role->setCurrentIndex(1);
+    emit role->activated(1);
+    ASSERT_TRUE(waitUntil([&] { return idle(dialog) && dialog->controller().error().has_value(); }));
+    EXPECT_EQ(sharesOnServer()[0]["role"], "editor");
+    EXPECT_EQ(rows<QComboBox>(dialog->sharesArea(), "shareRowRole").front()->currentText(), u"Editor");
+}
+
 TEST_F(ShareDialogTest, SharesThatCannotBeReadShowTheErrorInsteadOfTheListAndTheGroups)
 {
     server.respondWith(500, {{"detail", "Broken"}}, {.pathPrefix = "/shares/", .method = "GET"});

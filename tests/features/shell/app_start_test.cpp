@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 namespace tavrik::ui {
@@ -87,18 +88,7 @@ protected:
              }},
             {"recordings waiting for upload go up after the sync",
              [this](EarlierRun& run) {
-                 const QString path = recordings.filePath(QStringLiteral("voice_1.m4a"));
-                 QFile file(path);
-                 EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-                 file.write("RIFF voice bytes");
-                 voiceTaskId = test::await(run.repository.createTask(
-                                               run.errands.id,
-                                               QString::fromLatin1(media::PendingUploads::placeholderTitle),
-                                               {.type = QStringLiteral("voice")}))
-                                   .id;
-                 test::await(run.store.setValue(
-                     QString::fromLatin1(media::PendingUploads::storageKey),
-                     media::pendingUploadsText({media::PendingUpload::recording(path, 1000, voiceTaskId)})));
+                 queueRecording(run);
                  server.queueTranscription("done", "Water the plants");
              },
              [this] {
@@ -109,6 +99,23 @@ protected:
                         media::parsePendingUploads(queue).empty();
              }},
         };
+    }
+
+    // A recording made offline, queued for its voice task.
+    void queueRecording(EarlierRun& run)
+    {
+        const QString path = recordings.filePath(QStringLiteral("voice_1.m4a"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF voice bytes");
+        voiceTaskId =
+            test::await(run.repository.createTask(
+                            run.errands.id, QString::fromLatin1(media::PendingUploads::placeholderTitle),
+                            {.type = QStringLiteral("voice")}))
+                .id;
+        test::await(run.store.setValue(
+            QString::fromLatin1(media::PendingUploads::storageKey),
+            media::pendingUploadsText({media::PendingUpload::recording(path, 1000, voiceTaskId)})));
     }
 
     // Today at midnight, or that many days from it.
@@ -181,6 +188,25 @@ TEST_F(AppStartTest, SignedInStartRunsEachOfItsServices)
         EXPECT_TRUE(test::waitUntil(check.ran)) << check.name;
 }
 
+TEST_F(AppStartTest, ARecordingWhoseUploadFailedIsCountedInsteadOfSynced)
+{
+    storeSignIn();
+    leaveEarlierRun(
+        {{"a recording waiting for upload", [this](EarlierRun& run) { queueRecording(run); }, {}}});
+    server.respondWith(503, {{"detail", "Down for maintenance"}},
+                       {.pathPrefix = "/media/", .method = "POST"});
+    start();
+    sync::SyncService& service = providers->syncServiceProvider.read();
+    ASSERT_TRUE(test::waitUntil([&] { return service.state() == sync::SyncState::recordingsWaiting; }));
+    EXPECT_EQ(service.queuedRecordings(), 1);
+
+    server.clearFaults();
+    server.queueTranscription("done", "Water the plants");
+    test::await(service.sync());
+    EXPECT_EQ(service.state(), sync::SyncState::synced);
+    EXPECT_EQ(service.queuedRecordings(), 0);
+}
+
 TEST_F(AppStartTest, SignedOutStartRunsNoneOfThem)
 {
     const std::vector<StartCheck> checks = startChecks();
@@ -189,6 +215,52 @@ TEST_F(AppStartTest, SignedOutStartRunsNoneOfThem)
     test::drainEvents();
     for (const StartCheck& check : checks)
         EXPECT_FALSE(check.ran()) << check.name;
+}
+
+TEST_F(AppStartTest, MadeWhileTheApplicationIsActiveTheFirstReturnToItIsAResume)
+{
+    // As after a sign-in: the application has been in front all along.
+    QWidget front;
+    front.show();
+    front.activateWindow();
+    ASSERT_TRUE(test::waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+    storeSignIn();
+    startAsMain();
+    AppLifecycle& lifecycle = providers->appLifecycleProvider.read();
+    lifecycle.syncCoversFocus();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(lifecycle.syncCoversFocus()) << "the return ran the resume, which syncs";
+}
+
+TEST_F(AppStartTest, RecordingsThatNoQueuedUploadNamesAreRemovedAtStart)
+{
+    const QDir folder(providers->recordingsFolder());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString queued = folder.filePath(QStringLiteral("voice_1.m4a"));
+    const QString left = folder.filePath(QStringLiteral("voice_2.m4a"));
+    for (const QString& path : {queued, left}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF voice bytes");
+    }
+    leaveEarlierRun(
+        {{"a recording waits for its upload, another was left by a closed sheet",
+          [&](EarlierRun& run) {
+              const QString taskId =
+                  test::await(
+                      run.repository.createTask(run.errands.id,
+                                                QString::fromLatin1(media::PendingUploads::placeholderTitle),
+                                                {.type = QStringLiteral("voice")}))
+                      .id;
+              test::await(run.store.setValue(
+                  QString::fromLatin1(media::PendingUploads::storageKey),
+                  media::pendingUploadsText({media::PendingUpload::recording(queued, 1000, taskId)})));
+          },
+          {}}});
+    start();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(left); }));
+    EXPECT_TRUE(QFile::exists(queued));
 }
 
 TEST_F(AppStartTest, StartedAsMainAReminderDueAMinuteLaterIsDelivered)

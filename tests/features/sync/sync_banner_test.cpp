@@ -9,6 +9,7 @@
 #include "data/media/pending_upload.h"
 #include "data/sync/sync_service.h"
 #include "fake_timers.h"
+#include "platform/http/http_error.h"
 #include "temp_store.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,9 @@ QString bannerText(std::optional<SyncState> state, const std::vector<SyncConflic
                    int setAsideRows = 0)
 {
     const auto l10n = lookupAppLocalizations(language);
-    const auto content = syncBannerContent(state, conflicts, setAsideRows, lastError, *l10n, grey);
+    const auto content = syncBannerContent(
+        {.state = state, .conflicts = conflicts, .setAsideRows = setAsideRows, .lastError = lastError}, *l10n,
+        grey);
     return content ? content->text : QString();
 }
 
@@ -110,8 +113,8 @@ TEST(SyncBannerContent, RowsSetAsideAndAnIncompleteRunSayWhatHappened)
             .startsWith(u"The server rejected"));
 
     const auto en = lookupAppLocalizations(QStringLiteral("en"));
-    const auto incomplete =
-        syncBannerContent(SyncState::incomplete, {}, 0, QStringLiteral("bad queue"), *en, grey);
+    const auto incomplete = syncBannerContent(
+        {.state = SyncState::incomplete, .lastError = QStringLiteral("bad queue")}, *en, grey);
     ASSERT_TRUE(incomplete);
     EXPECT_EQ(incomplete->text,
               u"Synced, but the voice recordings waiting for upload cannot be read, so none "
@@ -121,19 +124,85 @@ TEST(SyncBannerContent, RowsSetAsideAndAnIncompleteRunSayWhatHappened)
               u"تمت المزامنة، لكن تعذّرت قراءة التسجيلات الصوتية المنتظرة للرفع، فلن يُرفع أيٌّ منها.");
 }
 
+TEST(SyncBannerContent, AnErrorAnswerOfTheServerIsToldWithItsReason)
+{
+    using Kind = sync::SyncFailure::Kind;
+    const struct {
+        sync::SyncFailure failure;
+        const char16_t* english;
+        const char16_t* arabic;
+    } cases[] = {
+        {{Kind::errorStatus, 503, QStringLiteral("Down for maintenance")},
+         u"The server answered with an error — Down for maintenance (error 503). Your changes are kept here "
+         u"and will sync later.",
+         u"ردّ الخادم بخطأ — Down for maintenance (الخطأ 503). تغييراتك محفوظة هنا وستتم مزامنتها لاحقًا."},
+        {{Kind::errorStatus, 400, QString()},
+         u"The server answered with an error — error 400. Your changes are kept here and will sync later.",
+         u"ردّ الخادم بخطأ — الخطأ 400. تغييراتك محفوظة هنا وستتم مزامنتها لاحقًا."},
+        {{Kind::errorStatus, 401, QStringLiteral("Given token not valid")},
+         u"The server answered with an error — the sign-in was not accepted (error 401). Your changes are "
+         u"kept here and will sync later.",
+         u"ردّ الخادم بخطأ — لم يُقبل تسجيل الدخول (الخطأ 401). تغييراتك محفوظة هنا وستتم مزامنتها لاحقًا."},
+        {{Kind::unreadableAnswer},
+         u"The server answered with an error — its answer could not be read. Your changes are kept here and "
+         u"will sync later.",
+         u"ردّ الخادم بخطأ — تعذّرت قراءة ردّه. تغييراتك محفوظة هنا وستتم مزامنتها لاحقًا."},
+    };
+    const auto en = lookupAppLocalizations(QStringLiteral("en"));
+    const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure.status);
+        const SyncFacts facts{.state = SyncState::serverError,
+                              .lastError = QStringLiteral("The server is having trouble (HTTP 503)."),
+                              .failure = c.failure};
+        const auto english = syncBannerContent(facts, *en, grey);
+        ASSERT_TRUE(english);
+        EXPECT_EQ(english->text, QString::fromUtf16(c.english));
+        EXPECT_EQ(english->buttonText, u"Retry");
+        EXPECT_EQ(english->color, QColor("#F44336"));
+        EXPECT_EQ(syncBannerContent(facts, *ar, grey)->text, QString::fromUtf16(c.arabic));
+    }
+}
+
+TEST(SyncBannerContent, RecordingsWaitingForUploadAreCounted)
+{
+    const auto text = [](int queued, const char* language) {
+        const auto l10n = lookupAppLocalizations(QString::fromLatin1(language));
+        return syncBannerContent({.state = SyncState::recordingsWaiting, .queuedRecordings = queued}, *l10n,
+                                 grey)
+            ->text;
+    };
+    EXPECT_EQ(text(1, "en"),
+              u"Synced, but 1 voice recording is still waiting for upload; it goes up at the next sync.");
+    EXPECT_EQ(text(3, "en"),
+              u"Synced, but 3 voice recordings are still waiting for upload; they go up at the next sync.");
+    EXPECT_EQ(text(2, "ar"),
+              u"تمت المزامنة، لكن تسجيلين صوتيين ما زالا ينتظران الرفع، وسيُرفعان في المزامنة التالية.");
+    EXPECT_EQ(text(11, "ar"),
+              u"تمت المزامنة، لكن 11 تسجيلًا صوتيًا ما زال ينتظر الرفع، وستُرفع في المزامنة التالية.");
+}
+
 TEST(SyncLabelContent, WordsAndColoursByState)
 {
     const auto en = lookupAppLocalizations(QStringLiteral("en"));
     const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
     const QColor n400("#A0A6B8"), n500("#7B8194");
-    EXPECT_EQ(syncLabelContent(SyncState::syncing, *en, n400, n500).text, u"Syncing…");
-    EXPECT_EQ(syncLabelContent(SyncState::offline, *en, n400, n500).color, n400);
-    EXPECT_EQ(syncLabelContent(SyncState::error, *en, n400, n500).color, QColor("#F44336"));
-    EXPECT_EQ(syncLabelContent(SyncState::idle, *en, n400, n500).text, u"Synced");
-    EXPECT_EQ(syncLabelContent(std::nullopt, *ar, n400, n500).text, u"متزامن");
-    EXPECT_EQ(syncLabelContent(SyncState::error, *ar, n400, n500).text, u"خطأ في المزامنة");
-    EXPECT_EQ(syncLabelContent(SyncState::incomplete, *en, n400, n500).text, u"Sync incomplete");
-    EXPECT_EQ(syncLabelContent(SyncState::incomplete, *ar, n400, n500).text, u"مزامنة غير مكتملة");
+    EXPECT_EQ(syncLabelContent(SyncState::syncing, 0, *en, n400, n500).text, u"Syncing…");
+    EXPECT_EQ(syncLabelContent(SyncState::offline, 0, *en, n400, n500).color, n400);
+    EXPECT_EQ(syncLabelContent(SyncState::error, 0, *en, n400, n500).color, QColor("#F44336"));
+    EXPECT_EQ(syncLabelContent(SyncState::idle, 0, *en, n400, n500).text, u"Synced");
+    EXPECT_EQ(syncLabelContent(std::nullopt, 0, *ar, n400, n500).text, u"متزامن");
+    EXPECT_EQ(syncLabelContent(SyncState::error, 0, *ar, n400, n500).text, u"خطأ في المزامنة");
+    EXPECT_EQ(syncLabelContent(SyncState::incomplete, 0, *en, n400, n500).text, u"Sync incomplete");
+    EXPECT_EQ(syncLabelContent(SyncState::incomplete, 0, *ar, n400, n500).text, u"مزامنة غير مكتملة");
+    EXPECT_EQ(syncLabelContent(SyncState::serverError, 0, *en, n400, n500).text, u"Server error");
+    EXPECT_EQ(syncLabelContent(SyncState::serverError, 0, *ar, n400, n500).text, u"خطأ في الخادم");
+    EXPECT_EQ(syncLabelContent(SyncState::recordingsWaiting, 1, *en, n400, n500).text,
+              u"1 recording waiting");
+    EXPECT_EQ(syncLabelContent(SyncState::recordingsWaiting, 4, *en, n400, n500).text,
+              u"4 recordings waiting");
+    EXPECT_EQ(syncLabelContent(SyncState::recordingsWaiting, 2, *ar, n400, n500).text, u"تسجيلان ينتظران");
+    EXPECT_EQ(syncLabelContent(SyncState::recordingsWaiting, 5, *ar, n400, n500).text, u"5 تسجيلات تنتظر");
 }
 
 class SyncViewsTest : public ::testing::Test {
@@ -210,6 +279,52 @@ TEST_F(SyncViewsTest, AnUnreadableUploadQueueIsToldOnTheBannerAndTheLabel)
     EXPECT_EQ(label.text(), u"Sync incomplete");
 
     service.onSynced = nullptr;
+    QTest::mouseClick(banner.findChild<QPushButton*>(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return service.state() == SyncState::synced; }));
+    timers.advance(SyncBanner::retryShownAtLeast);
+    test::drainEvents();
+    EXPECT_TRUE(banner.isHidden());
+    EXPECT_EQ(label.text(), u"Synced");
+}
+
+TEST_F(SyncViewsTest, AnErrorAnswerIsToldAsTheServersNotAsOffline)
+{
+    SyncBanner banner(service, localization, nullptr, &timers);
+    SyncLabel label(service, localization);
+    endpoint.answerPull = [](qint64) -> Json {
+        throw http::HttpError(
+            http::HttpError::Kind::Status, QStringLiteral("The server is having trouble."),
+            http::HttpResponse{.status = 503, .body = R"({"detail":"Down for maintenance"})"});
+    };
+    test::await(service.sync());
+    EXPECT_EQ(service.state(), SyncState::serverError);
+    EXPECT_EQ(banner.text(),
+              u"The server answered with an error — Down for maintenance (error 503). Your changes "
+              u"are kept here and will sync later.");
+    EXPECT_EQ(banner.buttonText(), u"Retry");
+    EXPECT_EQ(label.text(), u"Server error");
+
+    endpoint.answerPull = [](qint64) -> Json {
+        throw http::HttpError(http::HttpError::Kind::Connection, QString());
+    };
+    test::await(service.sync());
+    EXPECT_TRUE(banner.text().startsWith(u"Offline")) << "no answer at all";
+    EXPECT_EQ(label.text(), u"Offline");
+}
+
+TEST_F(SyncViewsTest, RecordingsLeftWaitingAreCountedInsteadOfSynced)
+{
+    SyncBanner banner(service, localization, nullptr, &timers);
+    SyncLabel label(service, localization);
+    int queued = 2;
+    service.countQueuedRecordings = [&] { return QtFuture::makeReadyFuture(queued); };
+    test::await(service.sync());
+    EXPECT_EQ(service.state(), SyncState::recordingsWaiting);
+    EXPECT_EQ(label.text(), u"2 recordings waiting");
+    EXPECT_EQ(banner.text(),
+              u"Synced, but 2 voice recordings are still waiting for upload; they go up at the next sync.");
+
+    queued = 0;
     QTest::mouseClick(banner.findChild<QPushButton*>(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return service.state() == SyncState::synced; }));
     timers.advance(SyncBanner::retryShownAtLeast);

@@ -183,6 +183,17 @@ TEST_F(TaskActionSheetsTest, EditOfAReferenceOpensItsTargetOrTheReferenceWhenThe
     EXPECT_EQ(openEditor()->editor()->controller().taskId(), reference.id);
 }
 
+TEST_F(TaskActionSheetsTest, AReferenceToATaskOfAListSharedToViewOnlyOpensNoEditor)
+{
+    const db::Task reference = await(repository().putListTaskOnToday(task));
+    db::TaskList shared = errands;
+    shared.sharedRole = QStringLiteral("viewer");
+    putRaw<db::TaskListsTable>(shared);
+    await(openTodayRefTarget(&window, providers(), reference));
+    drainEvents();
+    EXPECT_EQ(openEditor(), nullptr);
+}
+
 TEST_F(TaskActionSheetsTest, CarrySheetNamesTheDaysAndDropsWithUndo)
 {
     BottomSheet* sheet = showCarrySheet(&window, providers(), task, 3);

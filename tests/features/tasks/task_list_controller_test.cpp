@@ -220,13 +220,14 @@ TEST_F(TaskListControllerTest, AViewerListRefusesDropsAndGestures)
 TEST_F(TaskListControllerTest, AViewersTaskShownAmongOtherListsTakesNoGestureAndAnEditorsDoes)
 {
     db::TaskList viewed = makeList(QStringLiteral("Shared to see"));
-    viewed.sharedRole = QStringLiteral("viewer");
-    putRaw<db::TaskListsTable>(viewed);
     db::TaskList edited = makeList(QStringLiteral("Shared to edit"));
     edited.sharedRole = QStringLiteral("editor");
     putRaw<db::TaskListsTable>(edited);
     const db::Task seen = makeTask(viewed.id, QStringLiteral("Seen"));
     const db::Task editable = makeTask(edited.id, QStringLiteral("Editable"));
+    // Shared to view only once its task is there, as a pull brings it: no write may add one.
+    viewed.sharedRole = QStringLiteral("viewer");
+    putRaw<db::TaskListsTable>(viewed);
     // Like the calendar, one view over the tasks of several lists.
     TaskListController mixed(providers(), list.id, log.hooks());
     mixed.setTasks(std::vector<db::Task>{seen, editable});
@@ -331,6 +332,7 @@ TEST_F(TaskListControllerTest, AResultThatReplacedRowsDescribesOnlyThoseRows)
 {
     const auto before = std::make_shared<const std::vector<db::Task>>(controller->tasks());
     controller->setTasks(before);
+    ASSERT_EQ(shownOrder(), "ABCD");
     std::vector<db::Task> next = *before;
     next[1].title = QStringLiteral("B2");
     next[2].title = QStringLiteral("C2");

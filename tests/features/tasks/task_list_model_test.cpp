@@ -104,5 +104,67 @@ TEST(TaskListModelTest, PlayerEventsReportOnlyTheRowsWhosePlayStateChanged)
     EXPECT_EQ(event(), QStringList{"D"});
 }
 
+// Rows placed over a long list are described only when a view asks for one, and kept while they stay as
+// they are: an update in place describes the changed row again, with its new text, even once the
+// result its rows were first placed over is gone.
+TEST(TaskListModelTest, PlacedRowsAreDescribedWhenFirstShownAndAgainOnlyOnceChanged)
+{
+    auto tasks = std::make_shared<std::vector<db::Task>>();
+    for (int i = 0; i < 100; ++i)
+        tasks->push_back({.id = QStringLiteral("t%1").arg(i), .title = QStringLiteral("Task %1").arg(i)});
+    const auto placesOver = [](const std::vector<db::Task>& over) {
+        std::vector<TaskRowPlace> places;
+        for (const db::Task& task : over)
+            places.push_back({.task = &task});
+        return places;
+    };
+    int described = 0;
+    const TaskListModel::Describer describe = [&](const TaskRowPlace& place) {
+        ++described;
+        TaskRowInfo info;
+        info.task = *place.task;
+        return info;
+    };
+    TaskListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.setPlaces(placesOver(*tasks), describe, false);
+    described = 0;
+
+    EXPECT_EQ(model.rowCount(), 101);
+    EXPECT_EQ(model.data(model.index(5), Qt::DisplayRole).toString(), "Task 5");
+    EXPECT_EQ(model.rowOf(QStringLiteral("t42")), 42);
+    EXPECT_EQ(described, 0) << "titles, ids and order need no description";
+    EXPECT_EQ(model.infoAt(3)->task.title, "Task 3");
+    EXPECT_EQ(model.infoAt(3)->task.title, "Task 3");
+    EXPECT_EQ(model.describedAt(7)->task.title, "Task 7");
+    EXPECT_EQ(described, 2);
+    EXPECT_EQ(model.describedCount(), 1) << "a row laid out but not shown is not kept";
+
+    // A tick in place: a new result laid out as the old one, the old one then dropped.
+    auto next = std::make_shared<std::vector<db::Task>>(*tasks);
+    (*next)[3].title = QStringLiteral("Renamed");
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.moveTasks(tasks->data(), next->data(), next->size());
+    model.replaceRow(3, {.task = &(*next)[3]});
+    tasks.reset();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 3);
+    EXPECT_EQ(model.infoAt(3)->task.title, "Renamed");
+    EXPECT_EQ(model.data(model.index(4), Qt::DisplayRole).toString(), "Task 4");
+
+    // The same rows placed again keep what was described; sources that changed describe every row again.
+    auto same = std::make_shared<std::vector<db::Task>>(*next);
+    changed.clear();
+    described = 0;
+    model.setPlaces(placesOver(*same), describe, false);
+    next.reset();
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(model.infoAt(3)->task.title, "Renamed");
+    EXPECT_EQ(described, 0);
+    model.setPlaces(placesOver(*same), describe, true);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(model.describedCount(), 0);
+}
+
 } // namespace
 } // namespace tavrik::ui

@@ -398,6 +398,49 @@ TEST_F(TaskListViewTest, ALiveChangeKeepsCurrentRowAndScrollInPlace)
     EXPECT_EQ(rows()->verticalScrollBar()->value(), scroll);
 }
 
+// A long list describes the rows on screen, and the others only once they come into sight: what it keeps
+// follows the screen, not the length of the list.
+TEST_F(TaskListViewTest, ALongListDescribesTheRowsOnScreenAndTheOthersAsTheyComeIntoSight)
+{
+    const QDateTime now = providers().clock().now();
+    const QString listId = list.id;
+    await(providers().databaseProvider.read().run([now, listId](sql::Connection& c) {
+        c.transaction([&] {
+            for (int i = 0; i < 400; ++i)
+                sql::insert<db::TasksTable>(c, {.id = QStringLiteral("long-%1").arg(i),
+                                                .createdAt = now,
+                                                .updatedAt = now,
+                                                .listId = listId,
+                                                .title = QStringLiteral("Long %1").arg(i),
+                                                .position = 1000 + i});
+        });
+    }));
+    providers().databaseProvider.read().notifyChanged();
+    const TaskListModel& model = view->controller().model();
+    ASSERT_TRUE(waitUntil([&] { return model.taskRowCount() == 404; }));
+    drainEvents();
+    const auto rowsInSight = [&] {
+        int inSight = 0;
+        for (int row = 0; row < model.rowCount(); ++row)
+            inSight += rows()->viewport()->rect().intersects(rows()->visualRect(model.index(row))) ? 1 : 0;
+        return inSight;
+    };
+    // The bounds count the rows in sight when each is taken: a loaded machine may lay the view out late.
+    const int inSightAtTop = rowsInSight();
+    EXPECT_GT(model.describedCount(), 0);
+    EXPECT_LE(model.describedCount(), inSightAtTop + 10) << "a screenful of rows, not the list";
+
+    rows()->scrollToBottom();
+    ASSERT_TRUE(waitUntil([&] {
+        return rows()->viewport()->rect().intersects(
+            rows()->visualRect(model.index(model.rowOf(QStringLiteral("long-399")))));
+    }));
+    drainEvents();
+    EXPECT_LE(model.describedCount(), inSightAtTop + rowsInSight() + 20);
+    const int last = model.rowOf(QStringLiteral("long-399"));
+    EXPECT_TRUE(rows()->viewport()->rect().intersects(rows()->visualRect(model.index(last))));
+}
+
 // Rows keep their laid-out heights across changes, except a row whose new title needs more lines.
 TEST_F(TaskListViewTest, ARenameThatWrapsGrowsItsRowAndMovesTheRowsBelowIt)
 {

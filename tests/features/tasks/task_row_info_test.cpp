@@ -1,4 +1,6 @@
+#include "core/text/display_cut.h"
 #include "features/tasks/task_row_info.h"
+#include "features/tasks/task_row_layout.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,59 @@ TEST_F(TaskRowInfoTest, ViewerAndCompactRowsTakeNoDragAndCompactShowsNoBadges)
     EXPECT_FALSE(compact.canDrag());
     EXPECT_TRUE(compact.badges.empty());
     EXPECT_FALSE(compact.hasPlayButton);
+}
+
+constexpr QChar ellipsis(0x2026);
+
+qsizetype charactersIn(const QStringList& lines)
+{
+    qsizetype count = 0;
+    for (const QString& line : lines)
+        count += line.size();
+    return count;
+}
+
+TEST(DisplayCut, KeepsWhatFitsAndCutsTheRestWithoutSplittingACharacter)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x99\x82");
+    struct Case {
+        QString text;
+        int width;
+        int lines;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("abcdef"), 3, 2, QStringLiteral("abcdef")},
+        {QStringLiteral("abcdefg"), 3, 2, QStringLiteral("abcdef") + ellipsis},
+        {QStringLiteral("abcde") + smile, 3, 2, QStringLiteral("abcde") + ellipsis},
+        {QStringLiteral("abc"), 0, 0, QStringLiteral("a") + ellipsis},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cutForDisplay(c.text, c.width, c.lines), c.shown) << c.text.toStdString();
+}
+
+// A title synced from elsewhere can be megabytes long: a row lays out only what its lines can show, and
+// the task keeps its whole title.
+TEST(TaskTitleBound, ARowLaysOutOnlyWhatItsLinesCanShow)
+{
+    const QString words = QStringLiteral("word ").repeated(4 * 1024 * 1024);
+    // One character carrying twenty thousand accents: no line can break inside it, so whatever is laid out
+    // comes back whole in the first line.
+    const QString accents = QStringLiteral("a") + QString(20000, QChar(0x0301));
+    for (const QString& title : {words, accents}) {
+        TaskRowInfo info;
+        info.task.title = title;
+        for (const bool compact : {true, false}) {
+            SCOPED_TRACE(title.size());
+            info.compact = compact;
+            const TaskRowGeometry g = layoutTaskRow(info, QRect(0, 0, 420, 0), Qt::LeftToRight, QFont());
+            ASSERT_FALSE(g.titleLines.isEmpty());
+            EXPECT_LE(g.titleLines.size(), compact ? 2 : 6);
+            EXPECT_LE(charactersIn(g.titleLines), qsizetype(g.title.width()) * (compact ? 2 : 6) + 1);
+            EXPECT_TRUE(g.titleLines.last().endsWith(ellipsis));
+        }
+        EXPECT_EQ(info.task.title.size(), title.size());
+    }
 }
 
 } // namespace

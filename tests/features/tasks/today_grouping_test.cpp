@@ -3,7 +3,9 @@
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
 #include "features/today/collapsed_today_groups.h"
+#include "platform/sql/row_patches.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace tavrik::ui {
@@ -77,6 +79,41 @@ TEST_F(TodayGroupingTest, ReferencesStandUnderTheirProjectsWithCounters)
 
     controller->setGroupToday(false);
     EXPECT_EQ(shown(), (QStringList{"A", "U", "R1", "R2", "R3"}));
+}
+
+// A live query's patch that leaves every task in its group changes only the replaced rows and the
+// counters above them, patch after patch; a task that a patch moves to another group is grouped anew.
+TEST_F(TodayGroupingTest, PatchedResultsKeepTheGroupsAndTheirCountersInStep)
+{
+    auto current = std::make_shared<const std::vector<db::Task>>(tasks);
+    controller->setTasks(current);
+    const auto patch = [&](std::size_t at, const std::function<void(db::Task&)>& change) {
+        std::vector<db::Task> next = *current;
+        change(next[at]);
+        auto after = std::make_shared<const std::vector<db::Task>>(std::move(next));
+        sql::notePatch(current, after, std::vector<std::size_t>{at});
+        current = std::move(after);
+        controller->setTasks(current);
+    };
+    QSignalSpy changedRows(&controller->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy insertedRows(&controller->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removedRows(&controller->model(), &QAbstractItemModel::rowsRemoved);
+
+    patch(2, [](db::Task& r1) { r1.done = false; });
+    EXPECT_EQ(shown(), (QStringList{"A", "U[0/1]", ">R1", "R2", "Project[0/1]", ">R3"}));
+    // The counter counts the reference as the patch before left it.
+    patch(2, [](db::Task& r1) { r1.title = QStringLiteral("R1b"); });
+    patch(4, [](db::Task& r3) { r3.done = true; });
+    patch(0, [](db::Task& a) { a.title = QStringLiteral("A2"); });
+    EXPECT_EQ(shown(), (QStringList{"A2", "U[0/1]", ">R1b", "R2", "Project[1/1]", ">R3"}));
+    EXPECT_EQ(changedRows.count(), 6);
+    EXPECT_EQ(insertedRows.count() + removedRows.count(), 0);
+
+    controller->toggleGroup(project.id);
+    patch(2, [](db::Task& r1) { r1.done = true; });
+    EXPECT_EQ(shown(), (QStringList{"A2", "U[1/1]", "R2", "Project[1/1]", ">R3"}));
+    patch(3, [this](db::Task& r2) { r2.refProjectId = project.id; });
+    EXPECT_EQ(shown(), (QStringList{"A2", "U[1/2]", "Project[1/1]", ">R3"}));
 }
 
 TEST_F(TodayGroupingTest, CollapsingHidesTheReferencesAndStoresTheKeysInOrder)

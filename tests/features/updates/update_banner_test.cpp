@@ -1,6 +1,7 @@
 #include "features/updates/update_banner.h"
 
 #include "async.h"
+#include "hang_guard.h"
 #include "data/update/update_error.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ protected:
     update::ProgressCallback reportProgress;
     std::unique_ptr<QPromise<void>> installation;
     const AppUpdate update{"2.0.0", 42, "Faster sync", "https://example.com/t.zip", "ab"};
+    const QString failure = "The update could not be installed, so this version was kept: disk full";
 };
 
 TEST_F(UpdateBannerTest, TakesNoRoomUntilAnUpdateIsFoundAndAfterLater)
@@ -116,6 +118,22 @@ TEST_F(UpdateBannerTest, InstallingShowsProgressAndAFailureBringsTheButtonBack)
     EXPECT_EQ(label("updateError"), "") << "a new attempt clears the last error";
 }
 
+TEST_F(UpdateBannerTest, AnUpdateThatFailedBeforeTheStartIsReportedWithOrWithoutAnOffer)
+{
+    build();
+    banner->showFailure(failure);
+    EXPECT_TRUE(banner->isVisible()) << "while the check runs";
+    EXPECT_EQ(label("updateError"), failure);
+    EXPECT_EQ(label("updateTitle"), "");
+    EXPECT_FALSE(updateButton()->isVisible());
+    answer(update);
+    EXPECT_EQ(label("updateTitle"), "Version 2.0.0 is available");
+    EXPECT_EQ(label("updateError"), failure);
+    EXPECT_TRUE(updateButton()->isVisible());
+    banner->findChild<QToolButton*>()->click();
+    EXPECT_FALSE(banner->isVisible());
+}
+
 TEST_F(UpdateBannerTest, APackagedCopyIsToldWhereItsUpdatesComeFrom)
 {
     build(true);
@@ -156,7 +174,11 @@ TEST_F(UpdateBannerTest, AServerRecordWithMarkupAndAMegabyteOfNotesShowsAsPlainT
         reportProgress(step / 10.0);
     host.resize(380, 160);
     test::drainEvents();
-    EXPECT_LT(taken.elapsed(), 1000);
+    EXPECT_LT(taken.elapsed(), test::hangGuardMs);
+    // Two lines of no more characters than pixels of width: the megabyte is cut before it is laid out.
+    const auto* notes = banner->findChild<QLabel*>("updateNotes");
+    EXPECT_GT(notes->width(), 0);
+    EXPECT_LE(notes->text().size(), 2 * notes->width() + 1);
 }
 
 } // namespace

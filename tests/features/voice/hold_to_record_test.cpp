@@ -2,12 +2,14 @@
 
 #include "features/voice/hold_to_record.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QTest>
 #include <QToolButton>
 
 namespace tavrik::test {
@@ -127,6 +129,57 @@ TEST_F(HoldToRecordTest, ShortOrCancelledHoldsAreDiscarded)
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_EQ(microphone->cancels, 2);
     EXPECT_EQ(timers.activeCount(), 0);
+}
+
+TEST_F(HoldToRecordTest, AHoldWhoseReleaseNeverComesEndsAsTheReleaseWould)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    attach(VoiceTarget::forList(list.id));
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    // As the window system hands the focus over: Qt tells the windows, and they their widgets.
+    const auto activate = [](QWidget& target) {
+        target.activateWindow();
+        return waitUntil([&] { return QApplication::activeWindow() == &target; });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> lose;
+    };
+    const Case losses[] = {
+        {"another window takes the focus", [&] { EXPECT_TRUE(activate(other)); }},
+        {"the button is hidden", [&] { button->hide(); }},
+    };
+    ASSERT_TRUE(activate(other));
+    for (const Case& c : losses) {
+        SCOPED_TRACE(c.name);
+        // Slid past the line: the hold is discarded.
+        ASSERT_TRUE(activate(window));
+        button->show();
+        const int cancels = microphone->cancels;
+        holdFor(2);
+        ASSERT_TRUE(hold->isRecording());
+        slideTo(-100);
+        c.lose();
+        EXPECT_FALSE(hold->isRecording());
+        EXPECT_EQ(hold->banner(), nullptr);
+        EXPECT_EQ(microphone->cancels, cancels + 1);
+        EXPECT_EQ(sheet(), nullptr);
+
+        // Otherwise the recording goes to the voice sheet.
+        ASSERT_TRUE(activate(window));
+        button->show();
+        server.queueTranscription("done", "call the plumber");
+        holdFor(2);
+        ASSERT_TRUE(hold->isRecording());
+        c.lose();
+        EXPECT_FALSE(hold->isRecording());
+        ASSERT_TRUE(reachesStage(VoiceStage::review));
+        QTest::keyClick(ui::BottomSheet::openOver(&window), Qt::Key_Escape);
+        ASSERT_TRUE(sheetClosed());
+    }
+    EXPECT_EQ(clicks->count(), 0);
 }
 
 TEST_F(HoldToRecordTest, ExactlyTheLineDoesNotCancel)

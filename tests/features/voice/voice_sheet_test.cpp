@@ -256,6 +256,58 @@ TEST_F(VoiceSheetTest, FailedUploadKeepsTheRecordingForALaterUploadOfAListTarget
               QStringLiteral(R"([{"path":"%1","duration_ms":2000,"task":"%2"}])").arg(path, tasks[0].id));
 }
 
+TEST_F(VoiceSheetTest, ClosingTheSheetRemovesItsRecordingUnlessItWasKeptForLater)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    // A file of the user's own stays where it was.
+    server.respondWith(503, {{"detail", "down"}}, {.pathPrefix = "/api/v1/media/", .times = 1});
+    const QString shared = userAudioFile();
+    ui::showAudioImportSheet(&window, *providers, VoiceTarget::forList(list.id), shared);
+    ASSERT_TRUE(waitUntil([this] { return sheet()->saveForLaterButton()->isVisible(); }));
+    QTest::keyClick(ui::BottomSheet::openOver(&window), Qt::Key_Escape);
+    ASSERT_TRUE(sheetClosed());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QFile::exists(shared));
+    server.clearFaults();
+
+    struct Case {
+        const char* name;
+        VoiceTarget target;
+        bool uploadStillRunning;
+    };
+    for (const Case& c : {Case{"failed upload to a list", VoiceTarget::forList(list.id), false},
+                          Case{"failed upload to a note", VoiceTarget::forNote(), false},
+                          Case{"upload still running", VoiceTarget::forList(list.id), true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.uploadStillRunning)
+            server.delayResponses(std::chrono::milliseconds(300),
+                                  {.pathPrefix = "/api/v1/media/", .times = 1});
+        else
+            server.respondWith(503, {{"detail", "down"}}, {.pathPrefix = "/api/v1/media/", .times = 1});
+        open(c.target);
+        recordFor(2);
+        if (!c.uploadStillRunning) {
+            ASSERT_TRUE(waitUntil([this] { return !error().isEmpty(); }));
+        }
+        ASSERT_EQ(recordings().size(), 1);
+        QTest::keyClick(ui::BottomSheet::openOver(&window), Qt::Key_Escape);
+        ASSERT_TRUE(sheetClosed());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(waitUntil([this] { return recordings().isEmpty(); }));
+        server.clearFaults();
+    }
+}
+
+TEST_F(VoiceSheetTest, ARecordingThatCouldNotBeFinishedIsSaidToBeLost)
+{
+    open(VoiceTarget::forNote());
+    microphone->producesFile = false; // the disk filled up as the file was finished
+    recordFor(2);
+    ASSERT_TRUE(reachesStage(VoiceStage::idle));
+    EXPECT_EQ(error(), QStringLiteral("The recording could not be saved (the disk may be full)."));
+    EXPECT_TRUE(recordings().isEmpty()) << "what the microphone could not finish goes";
+}
+
 TEST_F(VoiceSheetTest, FailedUploadOfANoteOffersNoSaveForLater)
 {
     server.respondWith(503, {{"detail", "down"}}, {.pathPrefix = "/api/v1/media/"});

@@ -6,6 +6,7 @@
 #include "platform/http/http_client.h"
 #include "platform/http/url_rules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -187,6 +188,40 @@ TEST_F(HttpClientTest, AConnectionThatDropsIsAConnectionErrorEvenAfterA200)
     }
 }
 
+TEST_F(HttpClientTest, ARequestThatChangesTheServerIsSentOnceWhenTheConnectionDropsBeforeTheAnswer)
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("voice.m4a"));
+    ASSERT_TRUE(test::writeFile(recording, "recording"));
+    struct Case {
+        const char* name;
+        http::Method method;
+        http::Body body;
+    };
+    const std::vector<Case> cases{
+        {"JSON create", http::Method::Post, Json{{"kind", "task"}, {"target", "t-1"}}},
+        {"create without a body", http::Method::Post, std::monostate{}},
+        {"written-out JSON", http::Method::Post, http::JsonText{QByteArrayLiteral("{\"mutations\":[]}")}},
+        {"upload", http::Method::Post, http::MultipartForm().addFile(QStringLiteral("file"), recording)},
+        {"change", http::Method::Patch, Json{{"role", "viewer"}}},
+        {"removal", http::Method::Delete, std::monostate{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Takes each request whole, as a server that carried it out, and hangs up before answering.
+        RawSocketServer raw(RawSocketServer::Behaviour::HangUpAfterRequest);
+        http::HttpClient direct({.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(raw.port()))});
+        HttpRequest request = getOf(QStringLiteral("/x/"));
+        request.method = c.method;
+        request.body = c.body;
+        const auto error = test::errorOf<HttpError>(direct.send(request));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), HttpError::Kind::Connection);
+        EXPECT_FALSE(error->message().isEmpty()) << "says that the request was not repeated";
+        EXPECT_EQ(raw.requests(), 1);
+    }
+}
+
 TEST_F(HttpClientTest, RefusedConnectionIsAConnectionError)
 {
     int port = 0;
@@ -325,6 +360,61 @@ TEST_F(HttpClientTest, ReportsDownloadProgressUpToTheTotal)
     EXPECT_EQ(test::await(client().send(request)).body.size(), qsizetype(payload.size()));
     EXPECT_EQ(lastReceived, qint64(payload.size()));
     EXPECT_EQ(lastTotal, qint64(payload.size()));
+}
+
+TEST_F(HttpClientTest, ABodySavedToAFileNeverPassesItsLimitNorLeavesAPartOfItself)
+{
+    constexpr qint64 limit = 100'000;
+    const std::string fits(limit, 'f');
+    server.on("GET", "/api/fits",
+              [&](const auto&, auto& response) { response.set_content(fits, "image/png"); });
+    server.on("GET", "/api/endless", [](const auto&, httplib::Response& response) {
+        response.set_chunked_content_provider("image/png", [](size_t, httplib::DataSink& sink) {
+            static const std::string piece(16 * 1024, 'e');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    server.on("GET", "/api/declared", [](const auto&, httplib::Response& response) {
+        response.set_content_provider(limit + 1, "image/png",
+                                      [](size_t, size_t length, httplib::DataSink& sink) {
+                                          const std::string piece(std::min<size_t>(length, 1024), 'd');
+                                          return sink.write(piece.data(), piece.size());
+                                      });
+    });
+    server.on("GET", "/api/missing", [](const auto&, auto& response) {
+        response.status = 404;
+        response.set_content("no such picture", "text/plain");
+    });
+    server.start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.png"));
+    const auto saving = [&](const char* route) {
+        HttpRequest request = getOf(QString::fromLatin1(route));
+        request.saveTo = http::SaveTo{.path = path, .maxBytes = limit};
+        return client().send(request);
+    };
+
+    const http::HttpResponse saved = test::await(saving("/fits"));
+    EXPECT_TRUE(saved.body.isEmpty());
+    EXPECT_EQ(test::readFile(path), QByteArray::fromStdString(fits));
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    ASSERT_TRUE(QFile::remove(path));
+
+    for (const char* route : {"/endless", "/declared"}) {
+        SCOPED_TRACE(route);
+        const auto error = test::errorOf<HttpError>(saving(route));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), HttpError::Kind::TooLarge);
+    }
+    const auto missing = test::errorOf<HttpError>(saving("/missing"));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status(), 404);
+    EXPECT_EQ(missing->body(), "no such picture");
+    // What was written of the refused bodies is taken away on the writer's thread.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty();
+    })) << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
 }
 
 TEST_F(HttpClientTest, TheErrorHookCanSendTheRequestAgain)

@@ -80,4 +80,27 @@ TEST_F(ProgramStartedTwice, TheSecondHandsItsArgumentsToTheFirstAndEnds)
     EXPECT_EQ(first.state(), QProcess::Running) << "the first one runs on";
 }
 
+TEST_F(ProgramStartedTwice, ASecondWithAnotherRuntimeFolderStillMeetsTheFirstOverTheSameStore)
+{
+    start(first, {});
+    ASSERT_TRUE(tavrik::test::waitUntil([&] { return listening(); }, 20000)) << first.readAll().toStdString();
+
+    QDir(home.path()).mkpath(QStringLiteral("run2"));
+    const QString otherRuntime = home.filePath(QStringLiteral("run2"));
+    QFile::setPermissions(otherRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+    start(second, {QStringLiteral("--open"), QStringLiteral("notes.md")});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "the second runs beside the first";
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+
+    QByteArray firstOutput;
+    EXPECT_TRUE(tavrik::test::waitUntil(
+        [&] {
+            firstOutput += first.readAll();
+            return firstOutput.contains("instance: another start handed over: --open notes.md");
+        },
+        10000))
+        << firstOutput.toStdString();
+}
+
 } // namespace

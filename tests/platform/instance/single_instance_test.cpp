@@ -40,8 +40,8 @@ protected:
     // on this thread's event loop: the second runs on a thread of its own.
     QFuture<Claim> startElsewhere(const QStringList& arguments, std::chrono::milliseconds timeout = 5s)
     {
-        return QtConcurrent::run([path = socketPath, arguments, timeout] {
-            SingleInstance later(path, timeout);
+        return QtConcurrent::run([path = socketPath, lock = lockPath, arguments, timeout] {
+            SingleInstance later(path, lock, timeout);
             return later.claim(arguments);
         });
     }
@@ -55,11 +55,12 @@ protected:
     QTemporaryDir runtime;
     QTemporaryDir profile;
     const QString socketPath = instanceSocketPath(profile.path(), runtime.path());
+    const QString lockPath = instanceLockPath(profile.path());
 };
 
 TEST_F(SingleInstanceTest, ASecondStartHandsItsArgumentsToTheRunningOne)
 {
-    SingleInstance running(socketPath);
+    SingleInstance running(socketPath, lockPath);
     QSignalSpy received(&running, &SingleInstance::argumentsReceived);
     ASSERT_EQ(running.claim({QStringLiteral("--first")}), Claim::running);
 
@@ -74,10 +75,31 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsArgumentsToTheRunningOne)
     EXPECT_TRUE(received[1][0].toStringList().isEmpty());
 }
 
+TEST_F(SingleInstanceTest, AStartWithAnotherRuntimeFolderFindsTheRunningOneBesideTheStore)
+{
+    EXPECT_FALSE(SingleInstance::isHeld(lockPath));
+    SingleInstance running(socketPath, lockPath);
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+    ASSERT_EQ(running.claim({}), Claim::running);
+    EXPECT_EQ(QFileInfo(lockPath).absolutePath(), QFileInfo(profile.path()).absoluteFilePath());
+    EXPECT_TRUE(SingleInstance::isHeld(lockPath));
+
+    QTemporaryDir otherRuntime;
+    const QFuture<Claim> later =
+        QtConcurrent::run([this, otherSocket = instanceSocketPath(profile.path(), otherRuntime.path())] {
+            SingleInstance second(otherSocket, lockPath);
+            return second.claim({QStringLiteral("--text"), QStringLiteral("hello")});
+        });
+    EXPECT_EQ(finished(later), Claim::handedOver);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0][0].toStringList(),
+              (QStringList{QStringLiteral("--text"), QStringLiteral("hello")}));
+}
+
 TEST_F(SingleInstanceTest, TheNextStartRunsOnceTheRunningOneHasEndedEvenOverAStaleSocket)
 {
     {
-        SingleInstance ended(socketPath);
+        SingleInstance ended(socketPath, lockPath);
         ASSERT_EQ(ended.claim({}), Claim::running);
     }
     // The socket file of a run that was killed: bound, never removed, nobody listening.
@@ -89,7 +111,8 @@ TEST_F(SingleInstanceTest, TheNextStartRunsOnceTheRunningOneHasEndedEvenOverASta
     ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(stale);
 
-    SingleInstance next(socketPath);
+    EXPECT_FALSE(SingleInstance::isHeld(lockPath));
+    SingleInstance next(socketPath, lockPath);
     QSignalSpy received(&next, &SingleInstance::argumentsReceived);
     ASSERT_EQ(next.claim({}), Claim::running);
     EXPECT_EQ(finished(startElsewhere({QStringLiteral("again")})), Claim::handedOver);
@@ -99,17 +122,17 @@ TEST_F(SingleInstanceTest, TheNextStartRunsOnceTheRunningOneHasEndedEvenOverASta
 TEST_F(SingleInstanceTest, ARunningOneThatNeverAnswersIsReportedNotJoined)
 {
     // The lock is held, as by a program that hangs before it listens.
-    const int held = ::open(QFile::encodeName(socketPath + QStringLiteral(".lock")).constData(),
-                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int held = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    SingleInstance later(socketPath, 200ms);
+    EXPECT_TRUE(SingleInstance::isHeld(lockPath));
+    SingleInstance later(socketPath, lockPath, 200ms);
     EXPECT_THROW(later.claim({}), InstanceError);
     ::close(held);
 }
 
 TEST_F(SingleInstanceTest, OversizedMessagesAreRefusedAndTheRunningOneGoesOn)
 {
-    SingleInstance running(socketPath);
+    SingleInstance running(socketPath, lockPath);
     QSignalSpy received(&running, &SingleInstance::argumentsReceived);
     ASSERT_EQ(running.claim({}), Claim::running);
     QLocalSocket rogue;
@@ -127,9 +150,9 @@ TEST_F(SingleInstanceTest, TheSocketLivesInAFolderOnlyItsUserMayEnter)
     const QString folder = QFileInfo(socketPath).absolutePath();
     EXPECT_EQ(folder, QDir(runtime.path()).filePath(QStringLiteral("tavrik")));
     EXPECT_EQ(modeOf(folder), 0700u);
-    SingleInstance running(socketPath);
+    SingleInstance running(socketPath, lockPath);
     ASSERT_EQ(running.claim({}), Claim::running);
-    EXPECT_EQ(modeOf(socketPath + QStringLiteral(".lock")), 0600u);
+    EXPECT_EQ(modeOf(lockPath), 0600u);
 
     // Another profile folder has a socket of its own; the same folder named otherwise has the same one.
     QTemporaryDir other;

@@ -4,7 +4,11 @@
 
 #include "features/voice/voice_recorder.h"
 
+#include "data/media/media_cache.h"
+
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -71,6 +75,7 @@ TEST_F(VoiceRecorderTest, StopGivesNoneWhenThePlatformWroteNoFile)
     script->producesFile = false;
     await(recorder.start());
     EXPECT_FALSE(await(recorder.stop()));
+    EXPECT_FALSE(QFileInfo::exists(*recorder.currentPath())) << "what it could not finish goes";
 }
 
 TEST_F(VoiceRecorderTest, CancelAbandonsTheRecordingAndLeavesNoFile)
@@ -110,6 +115,39 @@ TEST_F(VoiceRecorderTest, AnInterruptedRecordingLeavesNoFileAndStopGivesNone)
     clock.set(clock.now().addMSecs(5));
     await(recorder.start());
     EXPECT_TRUE(await(recorder.stop()));
+}
+
+TEST_F(VoiceRecorderTest, APrivateCopyIsMadeOffTheCallersThread)
+{
+    // A pipe gives its bytes only once the caller has its answer: a copy made within the call would
+    // wait for them and hold the interface up.
+    const QString pipe = dir.filePath(QStringLiteral("shared.m4a"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QSemaphore answered;
+    const QFuture<bool> writer = QtConcurrent::run([&answered, pipe] {
+        // Written in any case in the end, so that a copy made within the call cannot hang the test.
+        const bool inTime = answered.tryAcquire(1, 10000);
+        QFile end(pipe);
+        if (end.open(QIODevice::WriteOnly))
+            end.write("shared audio");
+        return inTime;
+    });
+    const QFuture<QString> copying = recorder.privateCopyOf(pipe);
+    answered.release();
+    const QString copy = await(copying);
+    EXPECT_TRUE(writer.result()) << "the copy was made before the call returned";
+
+    EXPECT_TRUE(copy.startsWith(folder + u'/'));
+    EXPECT_TRUE(copy.endsWith(QStringLiteral(".m4a")));
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("shared audio"));
+    EXPECT_EQ(copied.permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+
+    EXPECT_THROW(await(recorder.privateCopyOf(dir.filePath(QStringLiteral("gone.m4a")))),
+                 media::MediaCacheError);
 }
 
 } // namespace

@@ -101,6 +101,25 @@ TEST_F(CatalogueTest, EveryPublicLinkRequestMakesALinkEvenWhenItsAnswerIsLost)
     EXPECT_EQ(links[1]["id"], second["id"]);
 }
 
+TEST_F(CatalogueTest, APublicLinkCreatedAgainWithItsIdIsTheSameLink)
+{
+    const Json target{{"id", "link-1"}, {"kind", "list"}, {"target", "list-1"}};
+    const auto first = post("/public-links/", target, ann.tokens.access);
+    EXPECT_EQ(first->status, 201);
+    const auto second = post("/public-links/", target, ann.tokens.access);
+    EXPECT_EQ(second->status, 200);
+    EXPECT_EQ(json(second), json(first));
+    EXPECT_EQ(json(get("/public-links/?kind=list&target=list-1", ann.tokens.access)).size(), 1u);
+
+    Json elsewhere = target;
+    elsewhere["kind"] = "task";
+    elsewhere["target"] = "task-1";
+    EXPECT_EQ(post("/public-links/", elsewhere, ann.tokens.access)->status, 400) << "an id names one link";
+    Json malformed = target;
+    malformed["id"] = "../x";
+    EXPECT_EQ(post("/public-links/", malformed, ann.tokens.access)->status, 400);
+}
+
 TEST_F(CatalogueTest, AnApiKeyAddsTasksToTheMainList)
 {
     const Json key = json(post("/auth/api-keys/", {{"name", "Zapier"}}, ann.tokens.access));

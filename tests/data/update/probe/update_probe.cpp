@@ -1,9 +1,11 @@
 // A small program that updates itself the way the application does, for the end-to-end test.
-// Plain run: writes the build number of its folder's "build.txt" into "ran.txt" beside it.
+// Plain run: writes the build number of its folder's "build.txt" into "ran.txt" beside it, and the
+// reason of an update that failed before it started, if any, into "failure.txt".
 // With "--update API_BASE": checks that server for a newer build and installs it, printing the
 // download's progress; the helper beside it then swaps the folder and starts it plainly.
 
 #include "data/update/update_check.h"
+#include "data/update/update_failure.h"
 #include "data/update/update_installer.h"
 #include "platform/continue_on.h"
 #include "platform/error_text.h"
@@ -35,6 +37,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() == 1) {
+        if (const auto failure = update::takeUpdateFailure()) {
+            QFile note(besideProgram(QStringLiteral("failure.txt")));
+            if (!note.open(QIODevice::WriteOnly) || note.write(failure->toUtf8()) < 0)
+                return 1;
+        }
         QFile ran(besideProgram(QStringLiteral("ran.txt")));
         return ran.open(QIODevice::WriteOnly) && ran.write(readBuild()) > 0 ? 0 : 1;
     }

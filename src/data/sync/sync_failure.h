@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace tavrik::sync {
+
+// Why a run failed, as far as the user is told apart. Only an answer of the server counts as the server
+// having answered; everything else is taken for the server being out of reach.
+struct SyncFailure {
+    enum class Kind { unreachable, errorStatus, unreadableAnswer };
+
+    Kind kind = Kind::unreachable;
+    // The answer's status, for `errorStatus`.
+    int status = 0;
+    // The server's own words for an error status, when its answer carried any.
+    QString explanation;
+
+    bool operator==(const SyncFailure&) const = default;
+};
+
+SyncFailure failureOf(const std::exception_ptr& error);
+
+} // namespace tavrik::sync
