@@ -105,6 +105,9 @@ TEST_F(OtherWritersTest, AnotherProgramsCommitReachesTheMainWindowsRowsAndAStick
 TEST_F(OtherWritersTest, AWindowsWriteIsReadOnceByAnotherWindowAndAnotherProgramsWriteStillOnce)
 {
     ASSERT_NO_FATAL_FAILURE(openBoth());
+    // Opening the sticky is a write of the main window too (the list of open stickies), which a loaded
+    // machine can tell the sticky only now.
+    settle();
     QSignalSpy rereads(&window->providers().databaseProvider.read(), &sql::Database::tablesChanged);
 
     // The main window's write reaches the sticky both through "refresh" and through the store file.

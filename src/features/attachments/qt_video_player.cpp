@@ -71,10 +71,11 @@ private:
     {
         if (!m_opening)
             return;
+        // Out of the member first: the continuation runs within finish() and may open another video.
+        const std::unique_ptr<QPromise<void>> opening = std::move(m_opening);
         if (error)
-            m_opening->setException(error);
-        m_opening->finish();
-        m_opening.reset();
+            opening->setException(error);
+        opening->finish();
     }
 
     QMediaPlayer m_player;

@@ -17,7 +17,7 @@ namespace {
 constexpr int firstSuccess = 200;
 constexpr int lastSuccess = 299;
 // What the network layer holds of a body on its way to a file before it is handed on.
-constexpr qint64 savedPieceBytes = 256 * 1024;
+constexpr qint64 savedPieceBytes = 64 * 1024;
 
 // Quotes would end the parameter and line breaks would start a header of the file's choosing.
 QByteArray quotedParameter(const QString& value)

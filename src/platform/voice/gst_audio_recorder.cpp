@@ -24,9 +24,10 @@ void failPromise(std::shared_ptr<QPromise<T>>& promise, const QString& reason)
 {
     if (!promise)
         return;
-    promise->setException(std::make_exception_ptr(VoiceCaptureError(reason.toStdString())));
-    promise->finish();
-    promise.reset();
+    // Out of the member first: what the promise's continuation does at once may end the recording again.
+    const std::shared_ptr<QPromise<T>> failing = std::move(promise);
+    failing->setException(std::make_exception_ptr(VoiceCaptureError(reason.toStdString())));
+    failing->finish();
 }
 
 // The first AAC-LC encoder this system has; each takes its bit rate in bit/s.
@@ -181,8 +182,10 @@ void GstAudioRecorder::onMessage(GstMessage* message)
         // first output, which may be a while later, and nothing heard meanwhile is lost.
         const bool fromSource = g_strcmp0(GST_OBJECT_NAME(GST_MESSAGE_SRC(message)), "source") == 0;
         if (fromSource && state == GST_STATE_PLAYING && m_starting) {
-            m_starting->finish();
-            m_starting.reset();
+            // The continuation runs within finish() and may stop the recording at once: it must find the
+            // recording begun, and the promise must outlive the call.
+            const std::shared_ptr<QPromise<void>> started = std::move(m_starting);
+            started->finish();
         }
         break;
     }

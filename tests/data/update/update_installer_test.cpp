@@ -8,6 +8,7 @@
 #include "archive_builder.h"
 #include "async.h"
 #include "file_size_limit.h"
+#include "hang_guard.h"
 #include "local_http_server.h"
 #include "test_server/test_server.h"
 
@@ -179,11 +180,13 @@ TEST_F(UpdateInstallerTest, TheArchiveIsWrittenAsItArrivesIntoAPrivateFolderThat
 
     auto future = installUpdate(update, place, {}, &context);
     QString workFile;
-    const bool halfOnDisk = test::waitUntil([&] {
-        const QStringList folders = workFolders();
-        workFile = folders.size() == 1 ? QDir(place.workRoot).filePath(folders.front()) : QString();
-        return !workFile.isEmpty() && bytesIn(workFile) >= qint64(half);
-    });
+    const bool halfOnDisk = test::waitUntil(
+        [&] {
+            const QStringList folders = workFolders();
+            workFile = folders.size() == 1 ? QDir(place.workRoot).filePath(folders.front()) : QString();
+            return !workFile.isEmpty() && bytesIn(workFile) >= qint64(half);
+        },
+        test::hangGuardMs);
     const QFile::Permissions workMode = QFileInfo(workFile).permissions();
     slow.release();
     EXPECT_TRUE(halfOnDisk) << "the archive waits in memory";
@@ -192,7 +195,7 @@ TEST_F(UpdateInstallerTest, TheArchiveIsWrittenAsItArrivesIntoAPrivateFolderThat
     EXPECT_EQ(QFileInfo(place.workRoot).permissions() & QFile::Permissions(0x0077), QFile::Permissions())
         << "the folder of the work folders is the user's alone";
 
-    ASSERT_TRUE(test::waitUntil([&] { return future.isFinished(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return future.isFinished(); }, test::hangGuardMs));
     EXPECT_THROW(future.waitForFinished(), UpdateError);
     EXPECT_TRUE(workFolders().isEmpty()) << "a refused update leaves nothing behind";
 }
