@@ -53,6 +53,18 @@ protected:
                            [](const QString& name) { return !name.endsWith(QStringLiteral(".lock")); });
     }
 
+    void expectTheFirstToHearTheHandOver()
+    {
+        QByteArray output;
+        EXPECT_TRUE(tavrik::test::waitUntil(
+            [&] {
+                output += first.readAll();
+                return output.contains("instance: another start handed over: --open notes.md");
+            },
+            10000))
+            << output.toStdString();
+    }
+
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QProcess first;
@@ -69,14 +81,7 @@ TEST_F(ProgramStartedTwice, TheSecondHandsItsArgumentsToTheFirstAndEnds)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
 
-    QByteArray firstOutput;
-    EXPECT_TRUE(tavrik::test::waitUntil(
-        [&] {
-            firstOutput += first.readAll();
-            return firstOutput.contains("instance: another start handed over: --open notes.md");
-        },
-        10000))
-        << firstOutput.toStdString();
+    expectTheFirstToHearTheHandOver();
     EXPECT_EQ(first.state(), QProcess::Running) << "the first one runs on";
 }
 
@@ -93,14 +98,7 @@ TEST_F(ProgramStartedTwice, ASecondWithAnotherRuntimeFolderStillMeetsTheFirstOve
     ASSERT_TRUE(second.waitForFinished(20000)) << "the second runs beside the first";
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
 
-    QByteArray firstOutput;
-    EXPECT_TRUE(tavrik::test::waitUntil(
-        [&] {
-            firstOutput += first.readAll();
-            return firstOutput.contains("instance: another start handed over: --open notes.md");
-        },
-        10000))
-        << firstOutput.toStdString();
+    expectTheFirstToHearTheHandOver();
 }
 
 } // namespace
