@@ -84,9 +84,11 @@ protected:
     void createList(const QString& name)
     {
         const AppLocalizationsEn en;
-        for (QToolButton* destination : shownWidget<AppShell>()->destinations())
-            if (destination->property("tabKey").toString() == u"lists")
+        for (QToolButton* destination : shownWidget<AppShell>()->destinations()) {
+            if (destination->property("tabKey").toString() == u"lists") {
                 ASSERT_TRUE(click(destination));
+            }
+        }
         BarButton* newList = nullptr;
         ASSERT_TRUE(test::waitUntil([&] {
             return (newList = shownWidget<BarButton>(

@@ -32,10 +32,10 @@ protected:
     {
         return store.sync([](sql::Connection& c) {
             QString rows;
-            for (const QString& table : {"tasks", "task_lists", "projects", "project_tasks", "sub_tasks",
-                                         "task_comments", "notes", "project_updates"})
+            for (const char* table : {"tasks", "task_lists", "projects", "project_tasks", "sub_tasks",
+                                      "task_comments", "notes", "project_updates"})
                 for (const sql::Row& row :
-                     c.select(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table)))
+                     c.select(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))
                     for (int i = 0; i < row.size(); ++i)
                         rows += row.text(i) + u'|';
             return rows;

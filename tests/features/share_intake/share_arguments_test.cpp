@@ -123,9 +123,10 @@ TEST_F(ShareArgumentsTest, FilesThatAreNotRegularFilesWithASizeAreRefusedWithThe
     // Root reads what its owner may not.
     const QString secret = file(QStringLiteral("secret.txt"), "secret");
     QFile::setPermissions(secret, QFile::WriteOwner);
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         EXPECT_EQ(refusedShares({secret}),
                   (std::vector<RefusedShare>{{secret, ShareRefusal::unreadableFile}}));
+    }
 
     const auto en = lookupAppLocalizations(QStringLiteral("en"));
     EXPECT_EQ(notSharedMessage({{QStringLiteral("/dev/zero"), ShareRefusal::notRegularFile},
