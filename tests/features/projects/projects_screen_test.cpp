@@ -182,7 +182,7 @@ TEST_F(ProjectsScreenTest, ThePinMenuOpensByKeyOverTheListWithTheMenusLook)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     cards->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(cards->currentIndex().row(), 0);
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint());
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), cards->mapToGlobal(QPoint()));
     QApplication::sendEvent(cards, &key);
     auto* menu = screen->findChild<QMenu*>(QStringLiteral("projectPinMenu"));
     ASSERT_TRUE(menu && menu->isVisible());

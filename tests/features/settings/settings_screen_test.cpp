@@ -184,9 +184,11 @@ TEST_F(SettingsScreenTest, TheArabicOptionReadsArabicNameFirstInEnglish)
         layout.createLine().setLineWidth(1000);
         layout.endLayout();
         const qreal bracketX = layout.lineAt(0).cursorToX(bracket);
-        for (qsizetype i = 0; i < title.size(); ++i)
-            if (title.at(i).script() == QChar::Script_Arabic)
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            if (title.at(i).script() == QChar::Script_Arabic) {
                 EXPECT_LT(layout.lineAt(0).cursorToX(i), bracketX) << int(direction) << " at " << i;
+            }
+        }
     }
 }
 

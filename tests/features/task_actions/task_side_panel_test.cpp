@@ -95,7 +95,7 @@ protected:
     }
     void askToDelete(CommentRow* row)
     {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), row->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(row, &event);
         ASSERT_TRUE(waitUntil([&] { return deleteDialog() != nullptr; }));
     }
