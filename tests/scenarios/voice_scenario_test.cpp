@@ -1,5 +1,6 @@
 // The real microphone and the local server's real transcription, hearing espeak-ng through a virtual
 // microphone: only the clock and the timers the application owns are virtual.
+#include "hang_guard.h"
 #include "scenario_fixture.h"
 #include "share_hand_over.h"
 #include "virtual_microphone.h"
@@ -54,6 +55,10 @@ protected:
         QTest::mouseRelease(button, Qt::LeftButton, {}, at);
     }
 
+    // The server's recognizer hears the whole recording before the upload is answered, which a loaded
+    // machine can take most of a minute for.
+    static constexpr int recognizerMs = 60000;
+
     // The voice sheet that a released hold opens, once it has the server's transcript or its error.
     VoiceSheet* sheetAfterUpload()
     {
@@ -65,7 +70,7 @@ protected:
                        (sheet->controller().stage() == VoiceStage::review ||
                         (sheet->controller().stage() == VoiceStage::idle && sheet->controller().error()));
             },
-            20000);
+            recognizerMs);
         return sheet;
     }
     bool sheetClosed()
@@ -115,7 +120,8 @@ protected:
         ShareChoiceRow* mainList = handed.mainList;
         const QPointer<QLabel> error = share->errorLabel();
         ASSERT_TRUE(click(mainList));
-        ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() != u"/share"; }))
+        // The page is left once the image is uploaded.
+        ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() != u"/share"; }, test::hangGuardMs))
             << (error ? error->text().toStdString() : std::string());
     }
 };
@@ -216,7 +222,8 @@ TEST_F(VoiceScenarioTest, SpokenTasksNotesAndUpdatesReachTheServerAndARecordingW
     timers.advance(std::chrono::seconds(3));
     ASSERT_TRUE(click(dialog->recordButton()));
     ASSERT_TRUE(test::waitUntil(
-        [&] { return dialog->recState() == ProjectUpdateDialog::Rec::idle && dialog->mediaId(); }, 20000))
+        [&] { return dialog->recState() == ProjectUpdateDialog::Rec::idle && dialog->mediaId(); },
+        recognizerMs))
         << dialog->error().value_or("").toStdString();
     const std::optional<QString> updateMedia = dialog->mediaId();
     ASSERT_TRUE(click(dialog->postButton()));
