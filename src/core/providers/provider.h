@@ -141,7 +141,8 @@ private:
         QObject::connect(m_query.get(), &sql::LiveQueryBase::changed, this, [this] {
             m_value.data = m_query->value();
             m_value.error.reset();
-            m_value.loading = false;
+            // A first part shows at once, but whoever waits for the whole result waits on.
+            m_value.loading = m_query->isPartial();
             emit changed();
         });
         QObject::connect(m_query.get(), &sql::LiveQueryBase::failed, this, [this](const QString& message) {

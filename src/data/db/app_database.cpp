@@ -39,6 +39,18 @@ std::unique_ptr<sql::Connection> openStore(const QString& path, std::chrono::mil
     }
 }
 
+// The second connection, for long reads: it never writes, and the file and its tables are the first
+// connection's to make.
+std::unique_ptr<sql::Connection> openReader(const QString& path, std::chrono::milliseconds busyTimeout)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        throw sql::Error(QStringLiteral("no store to read at %1").arg(path));
+    auto connection = sql::Connection::open(path, busyTimeout);
+    applyStorePragmas(*connection);
+    connection->exec(QStringLiteral("PRAGMA query_only = ON"));
+    return connection;
+}
+
 } // namespace
 
 AppDatabase::AppDatabase(const QString& path, QObject* parent)
@@ -47,7 +59,8 @@ AppDatabase::AppDatabase(const QString& path, QObject* parent)
 }
 
 AppDatabase::AppDatabase(const QString& path, std::chrono::milliseconds busyTimeout, QObject* parent)
-    : sql::Database([path, busyTimeout] { return openStore(path, busyTimeout); }, parent)
+    : sql::Database([path, busyTimeout] { return openStore(path, busyTimeout); },
+                    [path, busyTimeout] { return openReader(path, busyTimeout); }, parent)
     , m_filePath(path)
 {
 }

@@ -50,6 +50,7 @@ void MainSectionController::followTasks()
         countOpen(fresh);
         m_tasks = std::move(fresh);
     }
+    m_tasksPartial = value.hasData() && value.loading;
     emit changed();
 }
 
@@ -58,6 +59,8 @@ QString MainSectionController::subtitle() const
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     if (!m_mainList)
         return l10n.homeSyncingAccount();
+    if (m_tasksPartial)
+        return QString(QChar::Nbsp);
     return l10n.homeMainCounts(m_openCount, int(m_tasks->size()) - m_openCount);
 }
 

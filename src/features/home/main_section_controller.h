@@ -30,7 +30,8 @@ public:
     const std::vector<db::Task>& tasks() const { return *m_tasks; }
     // The same, shared with the live query that read them: a list view given it again copies nothing.
     const std::shared_ptr<const std::vector<db::Task>>& sharedTasks() const { return m_tasks; }
-    // "Syncing your account…" without a main list, else the open and done counts.
+    // "Syncing your account…" without a main list, else the open and done counts; a blank line while only
+    // the first part of a long list is read, as a count of that part would be wrong.
     QString subtitle() const;
     // The titles of the open tasks in list order, for reading aloud.
     QStringList openTitles() const;
@@ -55,6 +56,7 @@ private:
     std::shared_ptr<const std::vector<db::Task>> m_tasks = std::make_shared<const std::vector<db::Task>>();
     QMetaObject::Connection m_tasksConnection;
     int m_openCount = 0;
+    bool m_tasksPartial = false;
 };
 
 } // namespace tavrik::ui

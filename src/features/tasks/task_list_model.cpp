@@ -242,6 +242,9 @@ void TaskListModel::applyRows(std::vector<Row> rows)
         row = first - 1;
     }
 
+    QSet<QString> kept;
+    for (const Row& row : m_rows)
+        kept.insert(idOf(row));
     // What is left is in the old order; walk the new order, moving or inserting where it differs.
     for (int target = 0; target < int(rows.size()); ++target) {
         Row& next = rows[std::size_t(target)];
@@ -250,16 +253,20 @@ void TaskListModel::applyRows(std::vector<Row> rows)
             update(target, next);
             continue;
         }
-        int found = -1;
-        for (int row = target + 1; row < taskRowCount(); ++row)
-            if (idOf(m_rows[std::size_t(row)]) == id) {
-                found = row;
-                break;
-            }
-        if (found < 0) {
-            beginInsertRows({}, target, target);
-            m_rows.insert(m_rows.begin() + target, std::move(next));
+        int found = kept.contains(id) ? target + 1 : taskRowCount();
+        while (found < taskRowCount() && idOf(m_rows[std::size_t(found)]) != id)
+            ++found;
+        if (found == taskRowCount()) {
+            // New rows side by side go in as one insertion: the rest of a long list read after its
+            // first part is one.
+            int end = target + 1;
+            while (end < int(rows.size()) && !kept.contains(idOf(rows[std::size_t(end)])))
+                ++end;
+            beginInsertRows({}, target, end - 1);
+            m_rows.insert(m_rows.begin() + target, std::make_move_iterator(rows.begin() + target),
+                          std::make_move_iterator(rows.begin() + end));
             endInsertRows();
+            target = end - 1;
             continue;
         }
         beginMoveRows({}, found, found, {}, target);

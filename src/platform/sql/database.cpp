@@ -36,6 +36,23 @@ Database::Database(Worker::Opener opener, QObject* parent)
 {
 }
 
+Database::Database(Worker::Opener opener, Worker::Opener readerOpener, QObject* parent)
+    : Database(std::move(opener), parent)
+{
+    m_reader = std::make_unique<Worker>([this, readerOpener = std::move(readerOpener)] {
+        m_worker.run([](Connection&) {}).waitForFinished();
+        return readerOpener();
+    });
+}
+
+QFuture<void> Database::close()
+{
+    if (!m_reader)
+        return m_worker.close();
+    // The writer is closed after the reader, whose first open may wait for the writer's.
+    return m_reader->close().then([this] { return m_worker.close(); }).unwrap();
+}
+
 Database::~Database()
 {
     for (LiveQueryBase* live : std::as_const(m_liveQueries))
@@ -180,6 +197,7 @@ void LiveQueryBase::runNow()
 void LiveQueryBase::runFinished()
 {
     m_running = false;
+    m_partial = false;
     if (std::exchange(m_dirty, false))
         schedule();
 }

@@ -4,17 +4,28 @@
 
 namespace tavrik::sql {
 
-// A store over one connection: jobs on its worker, and the live queries that follow its changes.
+// A store over one connection: jobs on its worker, and the live queries that follow its changes. A store
+// may have a second connection, only for reading, whose worker takes the reads that can take long (a
+// whole large list), so that writes and short reads are not held up behind them.
 class Database : public QObject {
     Q_OBJECT
 public:
     explicit Database(Worker::Opener opener, QObject* parent = nullptr);
+    // The reader is opened once the first connection is, which may have made the file's tables.
+    Database(Worker::Opener opener, Worker::Opener readerOpener, QObject* parent = nullptr);
     ~Database() override;
 
     template <class F>
     auto run(F&& job)
     {
         return m_worker.run(std::forward<F>(job));
+    }
+    // A read that may take long, on the reader when the store has one. It sees every commit made before
+    // it began, as a job of run would.
+    template <class F>
+    auto read(F&& job)
+    {
+        return m_reader ? m_reader->run(std::forward<F>(job)) : m_worker.run(std::forward<F>(job));
     }
 
     template <class T>
@@ -34,7 +45,7 @@ public:
     // the last look, or since opening for the first one. This connection's own writes do not count.
     QFuture<bool> changedElsewhere();
 
-    QFuture<void> close() { return m_worker.close(); }
+    QFuture<void> close();
 
 signals:
     void tablesChanged(const QSet<QString>& tables);
@@ -47,6 +58,7 @@ private:
     // The file's data version at the last look; read and written on the worker only.
     qint64 m_dataVersion = 0;
     Worker m_worker;
+    std::unique_ptr<Worker> m_reader;
 };
 
 template <class T>

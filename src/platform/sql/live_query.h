@@ -28,6 +28,8 @@ public:
     // The same after writes that changed what is given; a query that can follow the changed rows alone
     // does so.
     void invalidate(const Changes& changes);
+    // Whether the result shown is only the first part of a long first read, the rest still being read.
+    bool isPartial() const { return m_partial; }
 
 signals:
     // A new result is available.
@@ -40,8 +42,9 @@ protected:
     virtual void start() = 0;
     // Whether a run after a write reads only the rows it names, so that its cost follows the write.
     virtual bool followsRows() const { return false; }
-    // Called by the subclass when a run has ended.
+    // Called by the subclass when a run has ended; a part shown before is then replaced.
     void runFinished();
+    void markPartial() { m_partial = true; }
     // What changed since the last run began, and whether it must be read whole; both are cleared.
     Changes takeChanges();
     bool takeWholeRun() { return std::exchange(m_wholeRun, false); }
@@ -65,6 +68,7 @@ private:
     bool m_dirty = false;
     bool m_wholeRun = true;
     bool m_readingFirst = false;
+    bool m_partial = false;
     Changes m_changes;
 };
 

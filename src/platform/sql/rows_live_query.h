@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <mutex>
 
 namespace tavrik::sql {
 
@@ -54,10 +55,13 @@ private:
         std::vector<size_t> removed;
         std::vector<std::pair<size_t, Record>> inserted;
     };
-    // What only the running job touches, on the worker. A patch needs a result of its own to change, as
-    // the shown one is shared; copying a large result costs every row, so the result before the shown
-    // one is kept once no one else holds it, and brought up to the shown one by the edit between them.
+    // What only the store's jobs touch: whole reads on its reader, patches on its worker. A patch needs a
+    // result of its own to change, as the shown one is shared; copying a large result costs every row, so
+    // the result before the shown one is kept once no one else holds it, and brought up to the shown one
+    // by the edit between them.
     struct WorkerState {
+        // Runs are one at a time, but handing back the spare may overlap the next whole read.
+        std::mutex mutex;
         Index index;
         std::shared_ptr<const Records> spare;
         // The edit that made the shown result, and the result it was made from.
@@ -127,12 +131,18 @@ private:
         return into;
     }
 
+    // How many rows a first read shows before the rest: more than the tallest window holds.
+    static constexpr size_t firstPartRows = 256;
+
     void startWhole()
     {
+        if (!this->m_value)
+            startFirstPart();
         this->database()
-            ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
-                   state = m_state](Connection& db) {
+            ->read([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
+                    state = m_state](Connection& db) {
                 Rows rows = collectWhole(order, db, query.args, filter, key);
+                std::lock_guard lock(state->mutex);
                 state->index = std::move(rows.index);
                 state->lastEdit.reset();
                 state->spare.reset();
@@ -140,6 +150,39 @@ private:
             })
             .then(this, [this](std::shared_ptr<const Records> records) { publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
+    }
+
+    // A long result's first screenful, read ahead of the whole so that it shows while the rest is read.
+    // Nothing is shown of a result that fits in it: the whole follows at once.
+    void startFirstPart()
+    {
+        this->database()
+            ->read([query = m_query, order = m_order, filter = m_filter, key = m_filterKey](Connection& db) {
+                std::vector<Row> rows;
+                // One row past the part tells whether more follow.
+                db.query(order.wholeSql(), query.args, [&rows](const Statement& statement) {
+                    rows.push_back(statement.row());
+                    return rows.size() <= firstPartRows;
+                });
+                if (rows.size() <= firstPartRows)
+                    return std::shared_ptr<const Records>();
+                rows.pop_back();
+                Rows part;
+                collect(order, std::move(rows), filter, key, part);
+                return std::make_shared<const Records>(std::move(part.records));
+            })
+            .then(this, [this](std::shared_ptr<const Records> part) { publishPart(std::move(part)); });
+    }
+
+    void publishPart(std::shared_ptr<const Records> part)
+    {
+        if (!part || this->m_value)
+            return;
+        if (this->endsLater([this, part] { publishPart(part); }))
+            return;
+        this->m_value = SharedValue<Records>(std::move(part));
+        this->markPartial();
+        emit this->changed();
     }
 
     // The result in view is shared and never changed: the worker patches one of its own.
@@ -158,6 +201,7 @@ private:
                 }
                 Rows fresh;
                 collect(order, std::move(rows), filter, key, fresh);
+                std::lock_guard lock(state->mutex);
                 std::shared_ptr<Records> records = ownCopyOf(*state, shown);
                 Edit edit = plan(order, keys, fresh, state->index);
                 apply(edit, *records);
@@ -295,6 +339,7 @@ private:
         emit this->changed();
         if (Database* store = this->database()) {
             store->run([state = m_state, previous = std::move(previous)](Connection&) mutable {
+                std::lock_guard lock(state->mutex);
                 if (state->lastEdit)
                     state->spare = std::move(previous);
             });

@@ -116,7 +116,7 @@ bool Statement::step()
     fail(m_db, rc);
 }
 
-Row Statement::row()
+Row Statement::row() const
 {
     const int count = sqlite3_column_count(m_stmt);
     std::vector<Value> values;

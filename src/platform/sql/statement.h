@@ -25,7 +25,7 @@ public:
     void bind(std::span<const Value* const> args);
     // True while a row is available.
     bool step();
-    Row row();
+    Row row() const;
     // A column of the current row, read in place.
     Value at(int column) const;
     bool isNull(int column) const;

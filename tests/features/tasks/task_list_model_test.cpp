@@ -30,22 +30,26 @@ QString idsIn(const TaskListModel& model)
 
 TEST(TaskListModelTest, NewRowsArriveAsSingleChangesThatKeepTrackedRows)
 {
-    const std::vector<std::pair<QString, QString>> cases{
-        {"ABCD", "BCAD"}, {"ABCD", "ADBC"}, {"ABCD", "DCBA"}, {"ABCD", "AXBD"},
-        {"ABCD", ""},     {"", "ABC"},      {"ABCDEF", "FB"}, {"ABC", "CXAYB"},
+    // New rows side by side come as one insertion: the rest of a long list after its first part.
+    const std::vector<std::tuple<QString, QString, int>> cases{
+        {"ABCD", "BCAD", 0}, {"ABCD", "ADBC", 0}, {"ABCD", "DCBA", 0},  {"ABCD", "AXBD", 1},
+        {"ABCD", "", 0},     {"", "ABC", 1},      {"ABCDEF", "FB", 0},  {"ABC", "CXAYB", 2},
+        {"AB", "ABCDEF", 1}, {"AB", "XYAZWB", 2}, {"ABC", "XYZABC", 1},
     };
-    for (const auto& [from, to] : cases) {
+    for (const auto& [from, to, insertions] : cases) {
         SCOPED_TRACE((from + " -> " + to).toStdString());
         TaskListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
         model.setRows(rowsOf(from));
         const QPersistentModelIndex tracked(from.isEmpty() ? QModelIndex() : model.index(1));
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
         model.setRows(rowsOf(to));
 
         EXPECT_EQ(idsIn(model), to);
         EXPECT_EQ(resets.size(), 0);
+        EXPECT_EQ(inserted.size(), insertions);
         EXPECT_EQ(model.rowCount(), to.size() + 1);
         EXPECT_TRUE(model.data(model.lastItemIndex(), TaskListModel::IsLastItemRole).toBool());
         if (tracked.isValid()) {

@@ -71,6 +71,7 @@ protected:
     {
         for (int round = 0; round < 4; ++round) {
             test::await(m_store->run([](sql::Connection&) {}));
+            test::await(m_store->read([](sql::Connection&) {}));
             test::drainEvents();
         }
     }
@@ -382,4 +383,61 @@ TEST_F(RowsLiveQueryTest, FollowersOfAWriteRunBeforeWholeReadsOfTheSameTable)
         ASSERT_EQ(finished.size(), 9u);
         EXPECT_EQ(finished.front(), QStringLiteral("rows")) << "after write " << n;
     }
+}
+
+// A long result's first read shows its first screenful while the rest is read, marked as a part; a short
+// one is shown once, whole.
+TEST_F(RowsLiveQueryTest, AFirstReadOfALongResultShowsItsFirstPartBeforeTheRest)
+{
+    m_store.sync([](sql::Connection& db) {
+        for (int n = 0; n < 1000; ++n)
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("long"), n));
+        for (int n = 0; n < 10; ++n)
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("s%1").arg(n), QStringLiteral("short"), n));
+    });
+    const auto shown = [this](const QString& list) {
+        const sql::RowsQuery query{.where = QStringLiteral("list_id = ?"),
+                                   .args = {list},
+                                   .orderBy = {{QStringLiteral("position")}}};
+        auto live = sql::watchRows<db::TasksTable>(m_store.db(), query);
+        std::vector<std::pair<std::shared_ptr<const std::vector<db::Task>>, bool>> results;
+        QObject::connect(live.get(), &sql::LiveQueryBase::changed, live.get(), [&results, raw = live.get()] {
+            results.emplace_back(raw->value().shared(), raw->isPartial());
+        });
+        EXPECT_TRUE(test::waitUntil([&] { return !results.empty() && !results.back().second; }));
+        settle();
+        EXPECT_EQ(*results.back().first, wholeResult(m_store, query));
+        return results;
+    };
+
+    const auto longList = shown(QStringLiteral("long"));
+    ASSERT_EQ(longList.size(), 2u);
+    EXPECT_TRUE(longList[0].second);
+    const std::vector<db::Task>& part = *longList[0].first;
+    ASSERT_GE(part.size(), 20u);
+    ASSERT_LT(part.size(), 1000u);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), longList[1].first->begin())) << "the whole's beginning";
+
+    const auto shortList = shown(QStringLiteral("short"));
+    ASSERT_EQ(shortList.size(), 1u);
+    EXPECT_EQ(shortList[0].first->size(), 10u);
+}
+
+// A whole read runs on the store's reader: a long job on the store's worker does not hold it up.
+TEST_F(RowsLiveQueryTest, AWholeReadIsNotHeldUpBehindTheStoresOtherJobs)
+{
+    write([](sql::Connection& db) {
+        for (int n = 0; n < 10; ++n)
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
+    });
+    QSemaphore held;
+    const QFuture<void> holding = m_store->run([&held](sql::Connection&) { held.acquire(); });
+
+    Watched& w = watch({.where = QStringLiteral("deleted_at IS NULL")});
+    const bool readWhileHeld = w.spy->count() == 1;
+    held.release();
+    test::await(holding);
+
+    EXPECT_TRUE(readWhileHeld);
+    EXPECT_EQ(w.live->value()->size(), 10u);
 }
