@@ -48,7 +48,9 @@ void BodyFile::append(QByteArray piece)
 {
     m_written = m_written.then(QtFuture::Launch::Async, [target = m_target, piece = std::move(piece)] {
         QSaveFile& file = target->opened();
-        if (file.write(piece) != piece.size())
+        // Flushed at once: a small piece would otherwise wait in the file's buffer for the next, and a
+        // failed write would show only then.
+        if (file.write(piece) != piece.size() || !file.flush())
             target->failed();
     });
 }
