@@ -46,8 +46,9 @@ std::unique_ptr<sql::Connection> openReader(const QString& path, std::chrono::mi
     if (path.isEmpty() || !QFileInfo::exists(path))
         throw sql::Error(QStringLiteral("no store to read at %1").arg(path));
     auto connection = sql::Connection::open(path, busyTimeout);
-    applyStorePragmas(*connection);
-    connection->exec(QStringLiteral("PRAGMA query_only = ON"));
+    // Its reads pass once through what they read: SQLite's own cache of pages stays small, and the
+    // operating system's keeps the file. Sorts stay in memory.
+    connection->exec(QStringLiteral("PRAGMA query_only = ON; PRAGMA temp_store = MEMORY;"));
     return connection;
 }
 

@@ -121,9 +121,23 @@ Row Statement::row() const
     const int count = sqlite3_column_count(m_stmt);
     std::vector<Value> values;
     values.reserve(count);
+    if (m_lastTexts.size() < size_t(count))
+        m_lastTexts.resize(size_t(count));
     for (int i = 0; i < count; ++i)
-        values.push_back(at(i));
+        values.push_back(sqlite3_column_type(m_stmt, i) == SQLITE_TEXT ? sharedText(i) : at(i));
     return Row(m_names, std::move(values));
+}
+
+QString Statement::sharedText(int column) const
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                 size_t(sqlite3_column_bytes(m_stmt, column)));
+    LastText& last = m_lastTexts[size_t(column)];
+    if (last.text.isNull() || bytes != last.utf8) {
+        last.utf8.assign(bytes);
+        last.text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    }
+    return last.text;
 }
 
 Value Statement::at(int column) const

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <span>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -43,6 +44,9 @@ public:
     bool readOnly() const;
 
 private:
+    // The column's text, shared with the row before when it reads the same: the rows of a long result
+    // repeat a few values (their list, their colour), which are then held once.
+    QString sharedText(int column) const;
     template <class ValueAt>
     void bindAll(int count, const ValueAt& valueAt);
 
@@ -52,6 +56,11 @@ private:
     QString m_sql;
     QByteArray m_texts; // the bound texts as UTF-8, one after another
     qsizetype m_rowsLastTime = 0;
+    struct LastText {
+        std::string utf8;
+        QString text;
+    };
+    mutable std::vector<LastText> m_lastTexts;
 };
 
 } // namespace tavrik::sql

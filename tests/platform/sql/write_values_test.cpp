@@ -84,6 +84,33 @@ TEST_F(WriteValues, TextsAreStoredAsTheirExactUtf8)
     }
 }
 
+// A text that repeats the row before's in its column is read as that one, held once; whatever else a
+// row holds is read as it is, also a text that only begins like the one before, an empty one, or NULL.
+TEST_F(WriteValues, ATextRepeatedFromTheRowBeforeIsHeldOnce)
+{
+    const std::vector<std::pair<QString, sql::Value>> titlesAndBodies{
+        {QStringLiteral("same"), QStringLiteral("list")},   {QStringLiteral("same"), QStringLiteral("list")},
+        {QStringLiteral("same"), QStringLiteral("listed")}, {QStringLiteral("Grüße"), sql::Value()},
+        {QStringLiteral("Grüße"), QStringLiteral("")},      {QStringLiteral("same"), QStringLiteral("")},
+    };
+    for (size_t i = 0; i < titlesAndBodies.size(); ++i)
+        insert(QStringLiteral("n%1").arg(i), {{QStringLiteral("title"), titlesAndBodies[i].first},
+                                              {QStringLiteral("body"), titlesAndBodies[i].second}});
+
+    const std::vector<sql::Row> rows =
+        db->select(QStringLiteral("SELECT title, body FROM notes ORDER BY id"));
+    ASSERT_EQ(rows.size(), titlesAndBodies.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].at(0), sql::Value(titlesAndBodies[i].first)) << i;
+        EXPECT_EQ(rows[i].at(1), titlesAndBodies[i].second) << i;
+    }
+    const auto textOf = [&](size_t row, int column) { return std::get<QString>(rows[row].at(column)); };
+    EXPECT_EQ(textOf(0, 0).constData(), textOf(1, 0).constData());
+    EXPECT_EQ(textOf(1, 0).constData(), textOf(2, 0).constData());
+    EXPECT_EQ(textOf(0, 1).constData(), textOf(1, 1).constData());
+    EXPECT_NE(textOf(1, 1).constData(), textOf(2, 1).constData());
+}
+
 // The values of one write never leak into the next through the reused statement: a column left out is
 // its default, NULL stays NULL, and an upsert writes each value where it belongs.
 TEST_F(WriteValues, EachWriteBindsOnlyItsOwnValues)
