@@ -65,7 +65,7 @@ struct BigList {
         }));
         auto& provider = p.tasksOfListProvider(listId);
         provider.value();
-        test::waitUntil([&] { return provider.value().hasData(); }, 60000);
+        test::waitUntil([&] { return provider.value().hasData() && !provider.value().loading; }, 60000);
         tasks = provider.value().data.shared();
     }
 
