@@ -100,6 +100,8 @@ std::unique_ptr<ui::TaskListView> shownView(QWidget& window)
 
 void BM_FirstPaint(benchmark::State& state)
 {
+    // The store is seeded and read before the first round is timed.
+    bigList();
     QWidget window;
     window.resize(480, 800);
     window.show();
