@@ -184,13 +184,13 @@ void MainFullScreen::showMainList()
 
 void MainFullScreen::showTasks()
 {
-    const std::vector<db::Task> shown = m_controller.shownTasks();
+    const std::shared_ptr<const std::vector<db::Task>> shown = m_controller.shownTasks();
     QWidget* focused = QApplication::focusWidget();
     const bool typing =
         focused && (focused == m_emptyAddRow->field() || (m_listAddRow && focused == m_listAddRow->field()));
     if (m_taskList)
         m_taskList->setTasks(shown);
-    m_body->setCurrentWidget(shown.empty() || !m_taskList ? m_emptyPage : m_body->widget(0));
+    m_body->setCurrentWidget(shown->empty() || !m_taskList ? m_emptyPage : m_body->widget(0));
     if (typing) {
         if (InlineAddTask* row = addRow())
             row->field()->setFocus();

@@ -5,6 +5,9 @@
 #include "features/tasks/day_labels.h"
 #include "providers.h"
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 
 namespace tavrik::ui {
@@ -50,12 +53,18 @@ std::vector<db::Task> MainListController::tasks() const
     return value.data ? *value.data : std::vector<db::Task>{};
 }
 
-std::vector<db::Task> MainListController::shownTasks() const
+std::shared_ptr<const std::vector<db::Task>> MainListController::shownTasks() const
 {
-    std::vector<db::Task> shown = tasks();
-    if (!m_showDone)
-        std::erase_if(shown, [](const db::Task& task) { return task.done; });
-    return shown;
+    const auto isDone = [](const db::Task& task) { return task.done; };
+    std::shared_ptr<const std::vector<db::Task>> all =
+        m_followedId ? m_providers.tasksOfListProvider(*m_followedId).value().data.shared() : nullptr;
+    if (!all)
+        return std::make_shared<const std::vector<db::Task>>();
+    if (m_showDone || std::none_of(all->begin(), all->end(), isDone))
+        return all;
+    auto open = std::make_shared<std::vector<db::Task>>();
+    std::copy_if(all->begin(), all->end(), std::back_inserter(*open), std::not_fn(isDone));
+    return open;
 }
 
 QStringList MainListController::openTaskTitles() const

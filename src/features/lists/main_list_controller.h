@@ -15,8 +15,9 @@ public:
     std::optional<db::TaskList> mainList() const;
     // Every task of the main list as the list pages show them; empty without a main list.
     std::vector<db::Task> tasks() const;
-    // The tasks shown: all of them while done ones are shown, else the open ones, in the same order.
-    std::vector<db::Task> shownTasks() const;
+    // The tasks shown: all of them while done ones are shown, else the open ones, in the same order. The
+    // list's own result when that is all of it: a long list is neither copied nor described again whole.
+    std::shared_ptr<const std::vector<db::Task>> shownTasks() const;
     QStringList openTaskTitles() const;
     bool showDone() const { return m_showDone; }
     void toggleShowDone();

@@ -63,7 +63,7 @@ protected:
     QStringList shownTitles(MainFullScreen& screen)
     {
         QStringList titles;
-        for (const db::Task& task : screen.controller().shownTasks())
+        for (const db::Task& task : *screen.controller().shownTasks())
             titles << task.title;
         return titles;
     }
