@@ -62,6 +62,37 @@ TEST_F(MainSectionControllerTest, CountsTheDayAndAddsTasksForToday)
     EXPECT_EQ(controller.subtitle(), u"3 open · 1 done");
 }
 
+// A long main list shows its first rows while the rest is read; its counts wait for the whole.
+TEST_F(MainSectionControllerTest, ALongMainListShowsItsFirstRowsAndCountsOnlyTheWhole)
+{
+    const db::TaskList main = makeMainList();
+    const QDateTime created = at(14, 9);
+    await(providers().databaseProvider.read().run([&](sql::Connection& c) {
+        c.transaction([&] {
+            for (int n = 0; n < 600; ++n)
+                sql::insert<db::TasksTable>(c, db::Task{.id = QStringLiteral("t%1").arg(n),
+                                                        .createdAt = created,
+                                                        .updatedAt = created,
+                                                        .listId = main.id,
+                                                        .title = QStringLiteral("Task %1").arg(n),
+                                                        .done = n % 3 == 0,
+                                                        .position = n,
+                                                        .color = main.color});
+        });
+    }));
+    MainSectionController controller(providers());
+    std::vector<std::pair<std::size_t, QString>> seen;
+    QObject::connect(&controller, &MainSectionController::changed, &controller,
+                     [&] { seen.emplace_back(controller.tasks().size(), controller.subtitle()); });
+
+    ASSERT_TRUE(waitUntil([&] { return controller.tasks().size() == 600; }));
+    EXPECT_EQ(controller.subtitle(), u"400 open · 200 done");
+    const auto part = std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.first > 0; });
+    ASSERT_NE(part, seen.end());
+    EXPECT_LT(part->first, 600u) << "the first rows come before the rest";
+    EXPECT_EQ(part->second.trimmed(), QString()) << "no count of a part";
+}
+
 class ListsSectionControllerTest : public test::HomeFixture {};
 
 QStringList titlesOf(const std::vector<HomeCard>& cards)
