@@ -136,53 +136,77 @@ private:
 
     void startWhole()
     {
-        if (!this->m_value)
-            startFirstPart();
+        if (this->m_value)
+            readWhole();
+        else
+            readFirstPart();
+    }
+
+    void readWhole()
+    {
         this->database()
             ->read([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
                     state = m_state](Connection& db) {
-                Rows rows = collectWhole(order, db, query.args, filter, key);
-                std::lock_guard lock(state->mutex);
-                state->index = std::move(rows.index);
-                state->lastEdit.reset();
-                state->spare.reset();
-                return std::make_shared<const Records>(std::move(rows.records));
+                return takeWhole(*state, collectWhole(order, db, query.args, filter, key));
             })
             .then(this, [this](std::shared_ptr<const Records> records) { publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }
 
-    // A long result's first screenful, read ahead of the whole so that it shows while the rest is read.
-    // Nothing is shown of a result that fits in it: the whole follows at once.
-    void startFirstPart()
+    // Makes a result read whole the one patches start from.
+    static std::shared_ptr<const Records> takeWhole(WorkerState& state, Rows rows)
     {
+        std::lock_guard lock(state.mutex);
+        state.index = std::move(rows.index);
+        state.lastEdit.reset();
+        state.spare.reset();
+        return std::make_shared<const Records>(std::move(rows.records));
+    }
+
+    // A first read takes the first screenful alone. A result that fits in it is the whole; a longer one
+    // shows that part while the whole is read.
+    void readFirstPart()
+    {
+        struct FirstPart {
+            std::shared_ptr<const Records> records;
+            bool whole = false;
+        };
         this->database()
-            ->read([query = m_query, order = m_order, filter = m_filter, key = m_filterKey](Connection& db) {
+            ->read([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
+                    state = m_state](Connection& db) {
                 std::vector<Row> rows;
                 // One row past the part tells whether more follow.
                 db.query(order.wholeSql(), query.args, [&rows](const Statement& statement) {
                     rows.push_back(statement.row());
                     return rows.size() <= firstPartRows;
                 });
-                if (rows.size() <= firstPartRows)
-                    return std::shared_ptr<const Records>();
-                rows.pop_back();
+                const bool whole = rows.size() <= firstPartRows;
+                if (!whole)
+                    rows.pop_back();
                 Rows part;
                 collect(order, std::move(rows), filter, key, part);
-                return std::make_shared<const Records>(std::move(part.records));
+                if (whole)
+                    return FirstPart{takeWhole(*state, std::move(part)), true};
+                return FirstPart{std::make_shared<const Records>(std::move(part.records)), false};
             })
-            .then(this, [this](std::shared_ptr<const Records> part) { publishPart(std::move(part)); });
+            .then(this,
+                  [this](FirstPart part) {
+                      if (part.whole)
+                          publish(std::move(part.records));
+                      else
+                          publishPart(std::move(part.records));
+                  })
+            .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }
 
     void publishPart(std::shared_ptr<const Records> part)
     {
-        if (!part || this->m_value)
-            return;
         if (this->endsLater([this, part] { publishPart(part); }))
             return;
         this->m_value = SharedValue<Records>(std::move(part));
         this->markPartial();
         emit this->changed();
+        readWhole();
     }
 
     // The result in view is shared and never changed: the worker patches one of its own.
