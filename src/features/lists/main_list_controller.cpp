@@ -45,21 +45,22 @@ std::optional<db::TaskList> MainListController::mainList() const
     return value.data ? *value.data : std::nullopt;
 }
 
+std::shared_ptr<const std::vector<db::Task>> MainListController::allTasks() const
+{
+    std::shared_ptr<const std::vector<db::Task>> all =
+        m_followedId ? m_providers.tasksOfListProvider(*m_followedId).value().data.shared() : nullptr;
+    return all ? all : std::make_shared<const std::vector<db::Task>>();
+}
+
 std::vector<db::Task> MainListController::tasks() const
 {
-    if (!m_followedId)
-        return {};
-    const auto& value = m_providers.tasksOfListProvider(*m_followedId).value();
-    return value.data ? *value.data : std::vector<db::Task>{};
+    return *allTasks();
 }
 
 std::shared_ptr<const std::vector<db::Task>> MainListController::shownTasks() const
 {
     const auto isDone = [](const db::Task& task) { return task.done; };
-    std::shared_ptr<const std::vector<db::Task>> all =
-        m_followedId ? m_providers.tasksOfListProvider(*m_followedId).value().data.shared() : nullptr;
-    if (!all)
-        return std::make_shared<const std::vector<db::Task>>();
+    std::shared_ptr<const std::vector<db::Task>> all = allTasks();
     if (m_showDone || std::none_of(all->begin(), all->end(), isDone))
         return all;
     auto open = std::make_shared<std::vector<db::Task>>();
@@ -70,7 +71,7 @@ std::shared_ptr<const std::vector<db::Task>> MainListController::shownTasks() co
 QStringList MainListController::openTaskTitles() const
 {
     QStringList titles;
-    for (const db::Task& task : tasks()) {
+    for (const db::Task& task : *allTasks()) {
         if (!task.done)
             titles << task.title;
     }

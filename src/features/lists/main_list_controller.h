@@ -35,6 +35,8 @@ signals:
 
 private:
     void followMainList();
+    // The list's own result, shared; an empty one without a main list.
+    std::shared_ptr<const std::vector<db::Task>> allTasks() const;
 
     Providers& m_providers;
     std::optional<QString> m_followedId;
