@@ -76,6 +76,8 @@ struct SeededStore {
                 });
             })
             .waitForFinished();
+        // A running application has its reader open from its first long read.
+        store->read([](sql::Connection&) {}).waitForFinished();
     }
     ~SeededStore() { store->close().waitForFinished(); }
 };

@@ -47,6 +47,26 @@ Connection::~Connection()
     sqlite3_close(m_db);
 }
 
+void Connection::setJournalListener(std::function<void(int frames)> listener)
+{
+    m_journalListener = std::move(listener);
+    sqlite3_wal_hook(
+        m_db,
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<Connection*>(self)->m_journalListener(frames);
+            return SQLITE_OK;
+        },
+        this);
+}
+
+bool Connection::checkpoint()
+{
+    // A connection learns that the file keeps a write-ahead log with its first read; until then there
+    // would be nothing to copy.
+    selectOne(QStringLiteral("PRAGMA schema_version"));
+    return sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+}
+
 void Connection::exec(const QString& sql)
 {
     char* message = nullptr;

@@ -121,6 +121,13 @@ public:
     void holdChanges() { ++m_holds; }
     void releaseChanges();
 
+    // Hears the frames in the write-ahead log after each commit, instead of SQLite copying them into the
+    // file on that commit once there are many; whoever listens must see that they are copied.
+    void setJournalListener(std::function<void(int frames)> listener);
+    // Copies into the file what the write-ahead log holds and no reader still needs, without waiting on
+    // readers or writers. Whether it could: one that failed is tried again later, as SQLite's own is.
+    bool checkpoint();
+
     sqlite3* handle() const { return m_db; }
 
 private:
@@ -138,6 +145,7 @@ private:
     Changes m_pendingChanges;
     std::vector<Changes> m_changesAtBegin;
     ChangeListener m_listener;
+    std::function<void(int frames)> m_journalListener;
 };
 
 } // namespace tavrik::sql

@@ -28,6 +28,9 @@ void letWriterFinish(Connection& db)
     }
 }
 
+// Where SQLite itself would copy the journal into the file.
+constexpr int checkpointFrames = 1000;
+
 } // namespace
 
 Database::Database(Worker::Opener opener, QObject* parent)
@@ -40,21 +43,58 @@ Database::Database(Worker::Opener opener, Worker::Opener readerOpener, QObject* 
     : Database(std::move(opener), parent)
 {
     m_reader = std::make_unique<Worker>([this, readerOpener = std::move(readerOpener)] {
-        m_worker.run([](Connection&) {}).waitForFinished();
+        m_worker.run([this](Connection& writer) { checkpointOnReader(writer); }).waitForFinished();
         return readerOpener();
     });
+}
+
+void Database::checkpointOnReader(Connection& writer)
+{
+    {
+        std::lock_guard lock(m_checkpointMutex);
+        m_checkpointsOnReader = true;
+    }
+    writer.setJournalListener([this, &writer](int frames) {
+        if (frames < checkpointFrames)
+            return;
+        {
+            std::lock_guard lock(m_checkpointMutex);
+            // A reader far behind may not be reading at all (it failed to open): the writer copies them.
+            if (m_checkpointsOnReader && frames < 4 * checkpointFrames) {
+                if (!std::exchange(m_checkpointQueued, true)) {
+                    m_reader->run([this](Connection& reader) {
+                        {
+                            std::lock_guard lock(m_checkpointMutex);
+                            m_checkpointQueued = false;
+                        }
+                        reader.checkpoint();
+                    });
+                }
+                return;
+            }
+        }
+        writer.checkpoint();
+    });
+}
+
+void Database::stopCheckpointsOnReader()
+{
+    std::lock_guard lock(m_checkpointMutex);
+    m_checkpointsOnReader = false;
 }
 
 QFuture<void> Database::close()
 {
     if (!m_reader)
         return m_worker.close();
+    stopCheckpointsOnReader();
     // The writer is closed after the reader, whose first open may wait for the writer's.
     return m_reader->close().then([this] { return m_worker.close(); }).unwrap();
 }
 
 Database::~Database()
 {
+    stopCheckpointsOnReader();
     for (LiveQueryBase* live : std::as_const(m_liveQueries))
         live->m_database = nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/sql/live_query.h"
 
+#include <mutex>
+
 namespace tavrik::sql {
 
 // A store over one connection: jobs on its worker, and the live queries that follow its changes. A store
@@ -53,12 +55,19 @@ signals:
 private:
     friend class LiveQueryBase;
     Worker::Opener withChangeListener(Worker::Opener opener);
+    // The writer's journal is copied into the file on the reader, so that no write waits for it.
+    void checkpointOnReader(Connection& writer);
+    void stopCheckpointsOnReader();
 
     QSet<LiveQueryBase*> m_liveQueries;
     // The file's data version at the last look; read and written on the worker only.
     qint64 m_dataVersion = 0;
     Worker m_worker;
     std::unique_ptr<Worker> m_reader;
+    // Read by the writer's thread as it commits, while this thread may be closing the reader.
+    std::mutex m_checkpointMutex;
+    bool m_checkpointsOnReader = false;
+    bool m_checkpointQueued = false;
 };
 
 template <class T>
