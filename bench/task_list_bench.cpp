@@ -72,7 +72,7 @@ struct BigList {
     test::ShellFixture shell;
     db::TaskList list;
     // The provider's own result, shared as the application's views share it.
-    std::shared_ptr<const std::vector<db::Task>> tasks;
+    std::shared_ptr<const repo::TaskRecords> tasks;
 };
 
 BigList& bigList()

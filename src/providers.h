@@ -125,12 +125,12 @@ public:
     Stream<Lists> otherListsProvider;                     // by space
     Stream<Lists> archivedListsProvider;                  // by space
     Stream<Lists> allListsProvider;
-    Stream<std::vector<db::Task>> allTasksProvider;
+    Stream<repo::TaskRecords> allTasksProvider;
     // Narrow reads of every live task, for what is shown from the start.
     Stream<std::vector<repo::ListCardTasks>> listCardTasksProvider;
     Stream<ui::TodaySnapshot> todaySnapshotProvider;
     Stream<std::vector<QString>> projectsWithDoneTasksProvider;
-    Stream<std::vector<db::Task>> datedTasksProvider;
+    Stream<repo::TaskRecords> datedTasksProvider;
     Stream<Notes> notesProvider;                           // by space
     Stream<Notes> allNotesProvider;                        // by space
     Stream<Notes> archivedNotesProvider;                   // by space
@@ -141,7 +141,7 @@ public:
 
     // Families by id.
     Family<std::optional<db::TaskList>> listProvider;
-    Family<std::vector<db::Task>> tasksOfListProvider;
+    Family<repo::TaskRecords> tasksOfListProvider;
     Family<std::optional<db::Note>> noteProvider;
     Family<std::optional<db::Project>> projectProvider;
     Family<Lists> projectListsProvider;

@@ -147,7 +147,7 @@ void OverlayPanel::onList()
 void OverlayPanel::onTasks()
 {
     m_tasks =
-        m_list ? ui::valueOrEmpty(m_providers.tasksOfListProvider(m_list->id)) : std::vector<db::Task>{};
+        m_list ? ui::valueOrEmpty(m_providers.tasksOfListProvider(m_list->id)) : repo::TaskRecords();
     std::vector<OverlayTaskRow*> shown = rows();
     // Rows are kept and given their new task: the scroll position stays.
     while (shown.size() > m_tasks.size()) {

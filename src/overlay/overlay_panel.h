@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/repository/task_records.h"
 
 #include <QFrame>
 #include <QFuture>
@@ -63,7 +64,7 @@ private:
 
     Providers& m_providers;
     std::optional<db::TaskList> m_list;
-    std::vector<db::Task> m_tasks;
+    repo::TaskRecords m_tasks;
     QMetaObject::Connection m_tasksWatch;
     QColor m_surface;
     QLabel* m_heading;

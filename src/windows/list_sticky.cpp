@@ -123,13 +123,16 @@ void ListSticky::onList()
 
 void ListSticky::onTasks()
 {
-    const std::vector<db::Task> tasks =
-        m_list ? ui::valueOrEmpty(m_providers.tasksOfListProvider(m_list->id)) : std::vector<db::Task>{};
+    // The query's own result, so that the view is told which rows a patch replaced.
+    std::shared_ptr<const repo::TaskRecords> tasks =
+        m_list ? m_providers.tasksOfListProvider(m_list->id).value().data.shared() : nullptr;
+    if (!tasks)
+        tasks = std::make_shared<const repo::TaskRecords>();
     m_openCount =
-        int(std::count_if(tasks.begin(), tasks.end(), [](const db::Task& task) { return !task.done; }));
-    m_hasTasks = !tasks.empty();
+        int(std::count_if(tasks->begin(), tasks->end(), [](const db::Task& task) { return !task.done; }));
+    m_hasTasks = !tasks->empty();
     if (m_tasksView) {
-        m_tasksView->setTasks(tasks);
+        m_tasksView->setTasks(std::move(tasks));
         m_tasksView->setVisible(m_hasTasks);
     }
     m_empty->setVisible(!m_hasTasks);

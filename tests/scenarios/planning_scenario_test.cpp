@@ -29,7 +29,7 @@ class PlanningScenarioTest : public ScenarioFixture {
 protected:
     // The Today tab's screen stays alive while another tab is shown.
     MainSection& mainSection() { return *home->mainSection(); }
-    std::vector<db::Task> todaysTasks() { return mainSection().controller().tasks(); }
+    std::vector<db::Task> todaysTasks() { return mainSection().controller().tasks().toVector(); }
     std::optional<db::Task> todays(const std::function<bool(const db::Task&)>& matches)
     {
         for (const db::Task& task : todaysTasks())

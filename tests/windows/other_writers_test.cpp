@@ -44,7 +44,7 @@ protected:
     }
     QString shownInTheMainWindow()
     {
-        const std::vector<db::Task> rows = ui::valueOrEmpty(providers->tasksOfListProvider(list.id));
+        const repo::TaskRecords rows = ui::valueOrEmpty(providers->tasksOfListProvider(list.id));
         return rows.size() == 1 ? rows.front().title : QString();
     }
     QString shownInTheSticky() const

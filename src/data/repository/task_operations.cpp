@@ -307,11 +307,11 @@ QFuture<void> TaskOperations::moveTaskToProject(const db::Task& task, const db::
     });
 }
 
-std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchTasks(const QString& listId)
+std::unique_ptr<sql::LiveQuery<TaskRecords>> TaskOperations::watchTasks(const QString& listId)
 {
     // Followed row by row: a tick in a long list reads that one task again, not the list.
     std::shared_ptr<RepositoryContext> context = m_context;
-    return sql::watchRows<db::TasksTable>(
+    return sql::watchRows<db::TasksTable, TaskRecords>(
         m_context->store(),
         {.where = QStringLiteral("list_id = ? AND deleted_at IS NULL"),
          .args = {listId},
@@ -320,9 +320,9 @@ std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchTask
          .keeps = [](const db::Task& task, const QVariant& today) { return showsOn(task, today.toDate()); }});
 }
 
-std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchAllTasks()
+std::unique_ptr<sql::LiveQuery<TaskRecords>> TaskOperations::watchAllTasks()
 {
-    return sql::watchRows<db::TasksTable>(m_context->store(),
+    return sql::watchRows<db::TasksTable, TaskRecords>(m_context->store(),
                                           {.where = QStringLiteral("deleted_at IS NULL")});
 }
 
@@ -339,9 +339,9 @@ std::unique_ptr<sql::LiveQuery<std::vector<QString>>> TaskOperations::watchProje
         {tasksTable}, [](RepositoryContext&, sql::Connection& db) { return readProjectsWithDoneTasks(db); });
 }
 
-std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> TaskOperations::watchDatedTasks()
+std::unique_ptr<sql::LiveQuery<TaskRecords>> TaskOperations::watchDatedTasks()
 {
-    return sql::watchRows<db::TasksTable>(
+    return sql::watchRows<db::TasksTable, TaskRecords>(
         m_context->store(), {.where = QStringLiteral("scheduled_date IS NOT NULL AND deleted_at IS NULL")});
 }
 

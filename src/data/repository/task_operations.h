@@ -2,6 +2,7 @@
 
 #include "data/repository/repository_context.h"
 #include "data/repository/task_digests.h"
+#include "data/repository/task_records.h"
 
 namespace tavrik::repo {
 
@@ -47,15 +48,15 @@ public:
     QFuture<void> moveTaskToProject(const db::Task& task, const db::Project& project);
     // What a list shows: its live tasks by position, without those planned for a later day and
     // without undated recurring templates.
-    std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> watchTasks(const QString& listId);
-    std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> watchAllTasks();
+    std::unique_ptr<sql::LiveQuery<TaskRecords>> watchTasks(const QString& listId);
+    std::unique_ptr<sql::LiveQuery<TaskRecords>> watchAllTasks();
     // Per list with live tasks, how many it has and the first of them; cheap enough to run again on
     // every change of any task in a large store.
     std::unique_ptr<sql::LiveQuery<std::vector<ListCardTasks>>> watchListCardTasks(int firstCount);
     // The projects that a live done task belongs to.
     std::unique_ptr<sql::LiveQuery<std::vector<QString>>> watchProjectsWithDoneTasks();
     // The live tasks planned for a day, in the order they were stored.
-    std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> watchDatedTasks();
+    std::unique_ptr<sql::LiveQuery<TaskRecords>> watchDatedTasks();
     // Fails when the task's tag ids are not a JSON list of texts.
     static QStringList tagIdsOf(const db::Task& task);
 

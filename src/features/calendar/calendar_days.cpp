@@ -28,7 +28,7 @@ int DayBuckets::doneCount(const QDate& day) const
     return sizeOn(done, day) + sizeOn(archived, day);
 }
 
-DayBuckets bucketByDay(const std::vector<db::Task>& tasks, const std::vector<db::ArchiveEntry>& entries,
+DayBuckets bucketByDay(const repo::TaskRecords& tasks, const std::vector<db::ArchiveEntry>& entries,
                        const std::optional<QString>& mainListId)
 {
     DayBuckets buckets;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/repository/task_records.h"
 #include "data/domain/recurring_template.h"
 
 #include <QDate>
@@ -29,7 +30,7 @@ struct DayBuckets {
 };
 
 // Only the scheduled tasks of the main list are taken; without a main list only the archive counts.
-DayBuckets bucketByDay(const std::vector<db::Task>& tasks, const std::vector<db::ArchiveEntry>& entries,
+DayBuckets bucketByDay(const repo::TaskRecords& tasks, const std::vector<db::ArchiveEntry>& entries,
                        const std::optional<QString>& mainListId);
 
 // The cells of a Monday-first month grid: blanks before the first day and after the last, up to a whole

@@ -18,7 +18,7 @@ const QLocale& usEnglish()
 
 } // namespace
 
-QString taskListAsText(const db::TaskList& list, const std::vector<db::Task>& tasks, const QDate& today)
+QString taskListAsText(const db::TaskList& list, const repo::TaskRecords& tasks, const QDate& today)
 {
     const QString heading = list.isMain ? QStringLiteral("Main list — ") +
                                               usEnglish().toString(today, QStringLiteral("ddd, MMM d yyyy"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/repository/task_records.h"
 
 #include <QDate>
 #include <QString>
@@ -12,7 +13,7 @@ namespace tavrik::ui {
 // A list as a Markdown checklist: a heading, an empty line, then one "- [ ]" or "- [x]" line per task
 // in the order given, with a transcript that differs from the title indented under its task. A main
 // list is headed by today's date instead of its name.
-QString taskListAsText(const db::TaskList& list, const std::vector<db::Task>& tasks, const QDate& today);
+QString taskListAsText(const db::TaskList& list, const repo::TaskRecords& tasks, const QDate& today);
 // The suggested ".txt" name for that checklist.
 QString taskListFileName(const db::TaskList& list, const QDate& today);
 

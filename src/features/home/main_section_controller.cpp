@@ -27,7 +27,7 @@ void MainSectionController::followMainList()
     m_mainList = std::move(list);
     if (!sameList) {
         disconnect(m_tasksConnection);
-        m_tasks = std::make_shared<const std::vector<db::Task>>();
+        m_tasks = std::make_shared<const repo::TaskRecords>();
         m_openCount = 0;
         if (m_mainList) {
             m_tasksConnection =
@@ -46,7 +46,7 @@ void MainSectionController::followTasks()
         return;
     const auto& value = m_providers.tasksOfListProvider(m_mainList->id).value();
     if (value.hasData() && value.data.shared() != m_tasks) {
-        std::shared_ptr<const std::vector<db::Task>> fresh = value.data.shared();
+        std::shared_ptr<const repo::TaskRecords> fresh = value.data.shared();
         countOpen(fresh);
         m_tasks = std::move(fresh);
     }
@@ -64,7 +64,7 @@ QString MainSectionController::subtitle() const
     return l10n.homeMainCounts(m_openCount, int(m_tasks->size()) - m_openCount);
 }
 
-void MainSectionController::countOpen(const std::shared_ptr<const std::vector<db::Task>>& fresh)
+void MainSectionController::countOpen(const std::shared_ptr<const repo::TaskRecords>& fresh)
 {
     const auto isOpen = [](const db::Task& task) { return !task.done; };
     // A tick patches a row or two of a long list: only those can change the count.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repository/task_records.h"
 #include "data/db/gen/tables.h"
 
 #include <QFuture>
@@ -27,9 +28,9 @@ public:
 
     // None while the main list loads or does not exist yet.
     const std::optional<db::TaskList>& mainList() const { return m_mainList; }
-    const std::vector<db::Task>& tasks() const { return *m_tasks; }
+    const repo::TaskRecords& tasks() const { return *m_tasks; }
     // The same, shared with the live query that read them: a list view given it again copies nothing.
-    const std::shared_ptr<const std::vector<db::Task>>& sharedTasks() const { return m_tasks; }
+    const std::shared_ptr<const repo::TaskRecords>& sharedTasks() const { return m_tasks; }
     // "Syncing your account…" without a main list, else the open and done counts; a blank line while only
     // the first part of a long list is read, as a count of that part would be wrong.
     QString subtitle() const;
@@ -49,11 +50,11 @@ private:
     void followMainList();
     void followTasks();
     // Counts the open tasks of fresh, the next result after m_tasks.
-    void countOpen(const std::shared_ptr<const std::vector<db::Task>>& fresh);
+    void countOpen(const std::shared_ptr<const repo::TaskRecords>& fresh);
 
     Providers& m_providers;
     std::optional<db::TaskList> m_mainList;
-    std::shared_ptr<const std::vector<db::Task>> m_tasks = std::make_shared<const std::vector<db::Task>>();
+    std::shared_ptr<const repo::TaskRecords> m_tasks = std::make_shared<const repo::TaskRecords>();
     QMetaObject::Connection m_tasksConnection;
     int m_openCount = 0;
     bool m_tasksPartial = false;

@@ -229,7 +229,7 @@ void ListScreen::showList()
 
 void ListScreen::showTasks()
 {
-    const std::shared_ptr<const std::vector<db::Task>> tasks = m_controller.tasks();
+    const std::shared_ptr<const repo::TaskRecords> tasks = m_controller.tasks();
     QWidget* focused = QApplication::focusWidget();
     const bool typing = focused == m_listAddRow->field() || focused == m_emptyAddRow->field();
     m_taskList->setTasks(tasks);

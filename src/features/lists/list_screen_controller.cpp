@@ -30,10 +30,10 @@ std::optional<db::TaskList> ListScreenController::list() const
     return **value.data;
 }
 
-std::shared_ptr<const std::vector<db::Task>> ListScreenController::tasks() const
+std::shared_ptr<const repo::TaskRecords> ListScreenController::tasks() const
 {
     const auto& value = m_providers.tasksOfListProvider(m_listId).value();
-    return value.data ? value.data.shared() : std::make_shared<const std::vector<db::Task>>();
+    return value.data ? value.data.shared() : std::make_shared<const repo::TaskRecords>();
 }
 
 bool ListScreenController::readOnly() const

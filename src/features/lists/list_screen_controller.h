@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repository/task_records.h"
 #include "data/db/gen/tables.h"
 
 #include <QFuture>
@@ -32,7 +33,7 @@ public:
     // None while loading and once no live list has the id.
     std::optional<db::TaskList> list() const;
     // The list's tasks as the page shows them; empty while loading.
-    std::shared_ptr<const std::vector<db::Task>> tasks() const;
+    std::shared_ptr<const repo::TaskRecords> tasks() const;
     bool readOnly() const;
     // What reading aloud reads: the titles of the open tasks, in list order.
     QStringList openTaskTitles() const;

@@ -184,7 +184,7 @@ void MainFullScreen::showMainList()
 
 void MainFullScreen::showTasks()
 {
-    const std::shared_ptr<const std::vector<db::Task>> shown = m_controller.shownTasks();
+    const std::shared_ptr<const repo::TaskRecords> shown = m_controller.shownTasks();
     QWidget* focused = QApplication::focusWidget();
     const bool typing =
         focused && (focused == m_emptyAddRow->field() || (m_listAddRow && focused == m_listAddRow->field()));

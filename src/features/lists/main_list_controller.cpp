@@ -45,27 +45,27 @@ std::optional<db::TaskList> MainListController::mainList() const
     return value.data ? *value.data : std::nullopt;
 }
 
-std::shared_ptr<const std::vector<db::Task>> MainListController::allTasks() const
+std::shared_ptr<const repo::TaskRecords> MainListController::allTasks() const
 {
-    std::shared_ptr<const std::vector<db::Task>> all =
+    std::shared_ptr<const repo::TaskRecords> all =
         m_followedId ? m_providers.tasksOfListProvider(*m_followedId).value().data.shared() : nullptr;
-    return all ? all : std::make_shared<const std::vector<db::Task>>();
+    return all ? all : std::make_shared<const repo::TaskRecords>();
 }
 
 std::vector<db::Task> MainListController::tasks() const
 {
-    return *allTasks();
+    return allTasks()->toVector();
 }
 
-std::shared_ptr<const std::vector<db::Task>> MainListController::shownTasks() const
+std::shared_ptr<const repo::TaskRecords> MainListController::shownTasks() const
 {
     const auto isDone = [](const db::Task& task) { return task.done; };
-    std::shared_ptr<const std::vector<db::Task>> all = allTasks();
+    std::shared_ptr<const repo::TaskRecords> all = allTasks();
     if (m_showDone || std::none_of(all->begin(), all->end(), isDone))
         return all;
-    auto open = std::make_shared<std::vector<db::Task>>();
-    std::copy_if(all->begin(), all->end(), std::back_inserter(*open), std::not_fn(isDone));
-    return open;
+    std::vector<db::Task> open;
+    std::copy_if(all->begin(), all->end(), std::back_inserter(open), std::not_fn(isDone));
+    return std::make_shared<const repo::TaskRecords>(std::move(open));
 }
 
 QStringList MainListController::openTaskTitles() const

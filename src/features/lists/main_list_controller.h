@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repository/task_records.h"
 #include "features/lists/list_screen_controller.h"
 
 namespace tavrik::ui {
@@ -17,7 +18,7 @@ public:
     std::vector<db::Task> tasks() const;
     // The tasks shown: all of them while done ones are shown, else the open ones, in the same order. The
     // list's own result when that is all of it: a long list is neither copied nor described again whole.
-    std::shared_ptr<const std::vector<db::Task>> shownTasks() const;
+    std::shared_ptr<const repo::TaskRecords> shownTasks() const;
     QStringList openTaskTitles() const;
     bool showDone() const { return m_showDone; }
     void toggleShowDone();
@@ -36,7 +37,7 @@ signals:
 private:
     void followMainList();
     // The list's own result, shared; an empty one without a main list.
-    std::shared_ptr<const std::vector<db::Task>> allTasks() const;
+    std::shared_ptr<const repo::TaskRecords> allTasks() const;
 
     Providers& m_providers;
     std::optional<QString> m_followedId;

@@ -2,6 +2,7 @@
 
 #include "core/providers/provider.h"
 #include "data/db/gen/tables.h"
+#include "data/repository/task_records.h"
 #include "features/task_editor/task_editor_fields.h"
 #include "features/task_editor/task_save.h"
 #include "platform/clock.h"
@@ -30,7 +31,7 @@ public:
         // Every live task's reminders armed again for the current work days.
         std::function<QFuture<void>()> rearmReminders;
         // Followed while the editor is open; may be null.
-        StreamProvider<std::vector<db::Task>>* allTasks = nullptr;
+        StreamProvider<repo::TaskRecords>* allTasks = nullptr;
         const Clock* clock = nullptr;
     };
     static Services servicesOf(Providers& providers);

@@ -58,12 +58,12 @@ TaskListController::~TaskListController() = default;
 
 void TaskListController::setTasks(std::vector<db::Task> tasks)
 {
-    setTasks(std::make_shared<const std::vector<db::Task>>(std::move(tasks)));
+    setTasks(std::make_shared<const repo::TaskRecords>(std::move(tasks)));
 }
 
 void TaskListController::setTasks(SharedTasks tasks)
 {
-    tasks = tasks ? std::move(tasks) : std::make_shared<const std::vector<db::Task>>();
+    tasks = tasks ? std::move(tasks) : std::make_shared<const repo::TaskRecords>();
     // The same result again, as the home gives it whenever anything around its list changes: the rows
     // stand as described unless the day has turned since.
     if (tasks == m_tasks && m_providers.clock().now().date() == m_describedOn)
@@ -128,7 +128,7 @@ TaskListController::DescribedSources TaskListController::currentSources() const
 
 void TaskListController::readTagIds(const std::vector<std::size_t>* replaced)
 {
-    const std::vector<db::Task>& all = tasks();
+    const repo::TaskRecords& all = tasks();
     const auto count = [this](const QStringList& ids, int step) {
         for (const QString& id : ids) {
             int& uses = m_tagUses[id];
@@ -155,9 +155,9 @@ void TaskListController::readTagIds(const std::vector<std::size_t>* replaced)
 }
 
 void TaskListController::describeRows(bool reuseRows, const std::vector<std::size_t>* replaced,
-                                      const std::vector<db::Task>* before)
+                                      const repo::TaskRecords* before)
 {
-    const std::vector<db::Task>& all = tasks();
+    const repo::TaskRecords& all = tasks();
     m_describedWith = currentSources();
     const std::vector<db::Tag> tags = m_describedWith.tags;
 
@@ -215,7 +215,9 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     m_slotOfTask.clear();
     if (m_rowsAreTasks && rowsWereTasks && patch && std::size_t(m_model.taskRowCount()) == all.size()) {
         // Only the replaced rows can differ from what the model shows.
-        m_model.moveTasks(before->data(), all.data(), all.size());
+        all.forEachPieceMovedFrom(*before, [this](const db::Task* from, const db::Task* to, std::size_t count) {
+            m_model.moveTasks(from, to, count);
+        });
         for (const std::size_t i : *replaced)
             if ((*before)[i] != all[i])
                 m_model.replaceRow(int(i), placeOf(all[i], false, listReadOnly));
@@ -302,7 +304,7 @@ TaskRowPlace TaskListController::placeOf(const db::Task& task, bool inGroup, boo
 
 int TaskListController::doneChildren(const TodayEntryPlaces& entry) const
 {
-    const std::vector<db::Task>& all = tasks();
+    const repo::TaskRecords& all = tasks();
     return int(std::count_if(entry.children.begin(), entry.children.end(),
                              [&](std::size_t child) { return all[child].done; }));
 }
@@ -314,13 +316,11 @@ TaskRowInfo TaskListController::describePlace(const TaskRowPlace& place)
         row = groupHeaderRow(*place.group);
         row.readOnly = place.readOnly;
     } else {
-        const std::vector<db::Task>& all = tasks();
-        const bool inTasks =
-            !std::less<>()(place.task, all.data()) && std::less<>()(place.task, all.data() + all.size());
+        const repo::TaskRecords& all = tasks();
+        const std::optional<std::size_t> inTasks = all.placeOf(place.task);
         m_rowSources.inGroup = place.inGroup;
         m_rowSources.readOnly = place.readOnly;
-        row = describeTaskRow(*place.task, m_rowSources, l10n(),
-                              inTasks ? &m_tagIdsOfTask[std::size_t(place.task - all.data())] : nullptr);
+        row = describeTaskRow(*place.task, m_rowSources, l10n(), inTasks ? &m_tagIdsOfTask[*inTasks] : nullptr);
         row.group = place.group;
     }
     row.partBreak = place.partBreak;
@@ -329,9 +329,9 @@ TaskRowInfo TaskListController::describePlace(const TaskRowPlace& place)
 }
 
 bool TaskListController::patchGroupedRows(const std::vector<std::size_t>& replaced,
-                                          const std::vector<db::Task>& before, bool listReadOnly)
+                                          const repo::TaskRecords& before, bool listReadOnly)
 {
-    const std::vector<db::Task>& all = tasks();
+    const repo::TaskRecords& all = tasks();
     if (m_slotOfTask.size() != all.size())
         return false;
     // Where a task stands decides its group: a reference by the project it points into, any other task
@@ -342,7 +342,9 @@ bool TaskListController::patchGroupedRows(const std::vector<std::size_t>& replac
     for (const std::size_t i : replaced)
         if (m_slotOfTask[i].entry < 0 || groupOf(before[i]) != groupOf(all[i]))
             return false;
-    m_model.moveTasks(before.data(), all.data(), all.size());
+    all.forEachPieceMovedFrom(before, [this](const db::Task* from, const db::Task* to, std::size_t count) {
+        m_model.moveTasks(from, to, count);
+    });
     for (const std::size_t i : replaced) {
         const TaskSlot slot = m_slotOfTask[i];
         const TodayEntryPlaces& entry = m_entries[std::size_t(slot.entry)];
@@ -713,7 +715,7 @@ int TaskListController::dropIndex(int row) const
 {
     const std::optional<TodayEntry> entry = entryOfRow(row);
     const db::Task* target = entry ? entry->first() : nullptr;
-    const std::vector<db::Task>& all = tasks();
+    const repo::TaskRecords& all = tasks();
     if (!target)
         return int(all.size());
     const auto found =
@@ -723,7 +725,7 @@ int TaskListController::dropIndex(int row) const
 
 QFuture<void> TaskListController::drop(const TaskDrag& drag, int index)
 {
-    std::vector<db::Task> tasks = this->tasks();
+    std::vector<db::Task> tasks = this->tasks().toVector();
     if (drag.sourceListId == m_listId)
         return reorderWith(drag.task, index, std::move(tasks));
     repo::Repository* repository = &m_providers.repositoryProvider.read();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repository/task_records.h"
 #include "core/theme/app_palette.h"
 #include "features/tasks/task_drag.h"
 #include "features/tasks/task_list_model.h"
@@ -34,13 +35,13 @@ public:
                        QObject* parent = nullptr);
     ~TaskListController() override;
 
-    using SharedTasks = std::shared_ptr<const std::vector<db::Task>>;
+    using SharedTasks = std::shared_ptr<const repo::TaskRecords>;
 
     // The rows in the caller's order; kept as given, neither sorted nor merged.
     void setTasks(std::vector<db::Task> tasks);
     // The same without a copy: a provider's shared result.
     void setTasks(SharedTasks tasks);
-    const std::vector<db::Task>& tasks() const { return *m_tasks; }
+    const repo::TaskRecords& tasks() const { return *m_tasks; }
     const QString& listId() const { return m_listId; }
     TaskListModel& model() { return m_model; }
     const TaskRowHooks& hooks() const { return m_hooks; }
@@ -119,13 +120,13 @@ private:
     // unchanged keeps its description. replaced: the places of the only tasks that changed since before,
     // the result the rows were placed over, when known.
     void describeRows(bool reuseRows, const std::vector<std::size_t>* replaced = nullptr,
-                      const std::vector<db::Task>* before = nullptr);
+                      const repo::TaskRecords* before = nullptr);
     TaskRowPlace placeOf(const db::Task& task, bool inGroup, bool listReadOnly) const;
     // What a row shows, described when the model is first asked for it.
     TaskRowInfo describePlace(const TaskRowPlace& place);
     // Places again only the rows of the replaced tasks (places in m_tasks) and the heads of their
     // groups; false, having changed nothing, when a task would move to another group.
-    bool patchGroupedRows(const std::vector<std::size_t>& replaced, const std::vector<db::Task>& before,
+    bool patchGroupedRows(const std::vector<std::size_t>& replaced, const repo::TaskRecords& before,
                           bool listReadOnly);
     int doneChildren(const TodayEntryPlaces& entry) const;
     // The tag ids of every task and how many tasks use each, read again only where replaced says.
@@ -152,7 +153,7 @@ private:
     QString m_listId;
     TaskRowHooks m_hooks;
     TaskListModel m_model;
-    SharedTasks m_tasks = std::make_shared<const std::vector<db::Task>>();
+    SharedTasks m_tasks = std::make_shared<const repo::TaskRecords>();
     // The tasks the rows show, in order; they point into m_tasks.
     std::vector<const db::Task*> m_shown;
     // Of each task, in m_tasks's order, its readable tag ids; and the tasks using each tag id.

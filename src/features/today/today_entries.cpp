@@ -24,7 +24,7 @@ bool isTodayReference(const db::Task& task)
     return task.refProjectTaskId.has_value() || task.refTaskId.has_value();
 }
 
-TodayEntry TodayEntryPlaces::entryIn(const std::vector<db::Task>& tasks) const
+TodayEntry TodayEntryPlaces::entryIn(const repo::TaskRecords& tasks) const
 {
     TodayEntry entry{task ? std::optional(tasks[*task]) : std::nullopt, key, {}};
     entry.children.reserve(children.size());
@@ -33,7 +33,7 @@ TodayEntry TodayEntryPlaces::entryIn(const std::vector<db::Task>& tasks) const
     return entry;
 }
 
-bool TodayEntryPlaces::hasOpenIn(const std::vector<db::Task>& tasks) const
+bool TodayEntryPlaces::hasOpenIn(const repo::TaskRecords& tasks) const
 {
     if (task && !tasks[*task].done)
         return true;
@@ -41,7 +41,7 @@ bool TodayEntryPlaces::hasOpenIn(const std::vector<db::Task>& tasks) const
                        [&](std::size_t child) { return !tasks[child].done; });
 }
 
-std::vector<TodayEntryPlaces> groupTodayRefPlaces(const std::vector<db::Task>& tasks,
+std::vector<TodayEntryPlaces> groupTodayRefPlaces(const repo::TaskRecords& tasks,
                                                   const std::vector<std::size_t>& shown)
 {
     // Groups by project, in the order their project first occurs.
@@ -77,7 +77,7 @@ std::vector<TodayEntryPlaces> groupTodayRefPlaces(const std::vector<db::Task>& t
     return entries;
 }
 
-std::vector<TodayEntry> groupTodayRefs(const std::vector<db::Task>& tasks)
+std::vector<TodayEntry> groupTodayRefs(const repo::TaskRecords& tasks)
 {
     std::vector<std::size_t> all(tasks.size());
     std::iota(all.begin(), all.end(), std::size_t(0));
@@ -87,7 +87,7 @@ std::vector<TodayEntry> groupTodayRefs(const std::vector<db::Task>& tasks)
     return entries;
 }
 
-QHash<QString, db::Task> todayRefsOf(const std::vector<db::Task>& tasks)
+QHash<QString, db::Task> todayRefsOf(const repo::TaskRecords& tasks)
 {
     QHash<QString, db::Task> refs;
     for (const db::Task& task : tasks) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/repository/task_records.h"
 
 #include <QHash>
 
@@ -29,20 +30,20 @@ struct TodayEntryPlaces {
     std::optional<QString> key;
     std::vector<std::size_t> children;
 
-    TodayEntry entryIn(const std::vector<db::Task>& tasks) const;
-    bool hasOpenIn(const std::vector<db::Task>& tasks) const;
+    TodayEntry entryIn(const repo::TaskRecords& tasks) const;
+    bool hasOpenIn(const repo::TaskRecords& tasks) const;
 };
 
 bool isTodayReference(const db::Task& task);
 
 // Every task stands exactly once in the result: plain rows in order, references under the row of
 // their project or, when it has none, in header-only groups after everything else.
-std::vector<TodayEntry> groupTodayRefs(const std::vector<db::Task>& tasks);
+std::vector<TodayEntry> groupTodayRefs(const repo::TaskRecords& tasks);
 // The same over the tasks at the places shown, in that order.
-std::vector<TodayEntryPlaces> groupTodayRefPlaces(const std::vector<db::Task>& tasks,
+std::vector<TodayEntryPlaces> groupTodayRefPlaces(const repo::TaskRecords& tasks,
                                                   const std::vector<std::size_t>& shown);
 
 // From each referenced item's id (project task first, else list task) to its first reference.
-QHash<QString, db::Task> todayRefsOf(const std::vector<db::Task>& tasks);
+QHash<QString, db::Task> todayRefsOf(const repo::TaskRecords& tasks);
 
 } // namespace tavrik::ui

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/sql/database.h"
+#include "platform/sql/record_list.h"
 #include "platform/sql/row_order.h"
 #include "platform/sql/row_patches.h"
 
 #include <QVariant>
 
-#include <atomic>
 #include <mutex>
 
 namespace tavrik::sql {
@@ -20,16 +20,61 @@ struct RecordFilter {
     std::function<bool(const Record& record, const QVariant& key)> keeps;
 };
 
+// Puts one record in place of another, takes records out (at places given ascending) and puts one in;
+// a RecordList copies only the pieces these fall in.
+template <class Record>
+void replaceRecord(std::vector<Record>& records, size_t i, const Record& record)
+{
+    records[i] = record;
+}
+template <class Record>
+void replaceRecord(RecordList<Record>& records, size_t i, const Record& record)
+{
+    records.replace(i, record);
+}
+template <class Record>
+void eraseRecords(std::vector<Record>& records, const std::vector<size_t>& places)
+{
+    if (places.empty())
+        return;
+    size_t kept = places.front();
+    auto removed = places.begin();
+    for (size_t i = kept; i < records.size(); ++i) {
+        if (removed != places.end() && *removed == i) {
+            ++removed;
+            continue;
+        }
+        records[kept++] = std::move(records[i]);
+    }
+    records.erase(records.begin() + qsizetype(kept), records.end());
+}
+template <class Record>
+void eraseRecords(RecordList<Record>& records, const std::vector<size_t>& places)
+{
+    records.erase(places);
+}
+template <class Record>
+void insertRecord(std::vector<Record>& records, size_t i, const Record& record)
+{
+    records.insert(records.begin() + qsizetype(i), record);
+}
+template <class Record>
+void insertRecord(RecordList<Record>& records, size_t i, const Record& record)
+{
+    records.insert(i, record);
+}
+
 // A live query over the rows of one table (see RowsQuery). After writes whose rows the store knows, only
 // those rows are read again, by key, and put in their place in the result; the cost grows with the rows
-// changed, not with the result. Writes it cannot attribute to rows read the whole result again.
-template <class Table>
-class RowsLiveQuery final : public LiveQuery<std::vector<typename Table::Record>> {
+// changed, not with the result. Writes it cannot attribute to rows read the whole result again. A result
+// that may be long is best a RecordList, which a patch does not copy whole.
+template <class Table, class Records = std::vector<typename Table::Record>>
+class RowsLiveQuery final : public LiveQuery<Records> {
 public:
     using Record = typename Table::Record;
 
     RowsLiveQuery(Database* database, RowsQuery query, RecordFilter<Record> filter = {})
-        : LiveQuery<std::vector<Record>>(database, {Table::info().name}, {})
+        : LiveQuery<Records>(database, {Table::info().name}, {})
         , m_query(std::move(query))
         , m_order(Table::info(), m_query)
         , m_filter(std::move(filter))
@@ -37,7 +82,6 @@ public:
     }
 
 private:
-    using Records = std::vector<Record>;
     // The keys of the result's rows and their places in the order (RowOrder::width() values each), in
     // the result's order.
     struct Index {
@@ -45,7 +89,7 @@ private:
         std::vector<Value> places;
     };
     struct Rows {
-        Records records;
+        std::vector<Record> records;
         Index index;
     };
     // What a patch does to the result, by place: rows replaced where they stand, then places taken out
@@ -55,18 +99,10 @@ private:
         std::vector<size_t> removed;
         std::vector<std::pair<size_t, Record>> inserted;
     };
-    // What only the store's jobs touch: whole reads on its reader, patches on its worker. A patch needs a
-    // result of its own to change, as the shown one is shared; copying a large result costs every row, so
-    // the result before the shown one is kept once no one else holds it, and brought up to the shown one
-    // by the edit between them.
+    // What only the store's jobs touch: whole reads on its reader, patches on its worker.
     struct WorkerState {
-        // Runs are one at a time, but handing back the spare may overlap the next whole read.
         std::mutex mutex;
         Index index;
-        std::shared_ptr<const Records> spare;
-        // The edit that made the shown result, and the result it was made from.
-        std::optional<Edit> lastEdit;
-        std::weak_ptr<const Records> editedFrom;
     };
 
     bool followsRows() const override { return true; }
@@ -123,8 +159,10 @@ private:
             collect(order, std::move(rows), filter, filterKey, into);
         });
         // The first read grows its vectors by doubling; a later one may give far fewer rows than the last.
+        // A RecordList moves the records into pieces of their own size anyway.
         if (into.records.capacity() > into.records.size() + into.records.size() / 8 + 16) {
-            into.records.shrink_to_fit();
+            if constexpr (std::is_same_v<Records, std::vector<Record>>)
+                into.records.shrink_to_fit();
             into.index.keys.shrink_to_fit();
             into.index.places.shrink_to_fit();
         }
@@ -149,7 +187,7 @@ private:
                     state = m_state](Connection& db) {
                 return takeWhole(*state, collectWhole(order, db, query.args, filter, key));
             })
-            .then(this, [this](std::shared_ptr<const Records> records) { publish(std::move(records)); })
+            .then(this, [this](std::shared_ptr<const Records> records) { this->publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }
 
@@ -158,8 +196,6 @@ private:
     {
         std::lock_guard lock(state.mutex);
         state.index = std::move(rows.index);
-        state.lastEdit.reset();
-        state.spare.reset();
         return std::make_shared<const Records>(std::move(rows.records));
     }
 
@@ -192,7 +228,7 @@ private:
             .then(this,
                   [this](FirstPart part) {
                       if (part.whole)
-                          publish(std::move(part.records));
+                          this->publish(std::move(part.records));
                       else
                           publishPart(std::move(part.records));
                   })
@@ -226,34 +262,14 @@ private:
                 Rows fresh;
                 collect(order, std::move(rows), filter, key, fresh);
                 std::lock_guard lock(state->mutex);
-                std::shared_ptr<Records> records = ownCopyOf(*state, shown);
-                Edit edit = plan(order, keys, fresh, state->index);
+                auto records = std::make_shared<Records>(*shown);
+                const Edit edit = plan(order, keys, fresh, state->index);
                 apply(edit, *records);
                 notePatch(shown, records, replacedPlaces(edit));
-                state->lastEdit = std::move(edit);
-                state->editedFrom = shown;
                 return std::shared_ptr<const Records>(std::move(records));
             })
-            .then(this, [this](std::shared_ptr<const Records> records) { publish(std::move(records)); })
+            .then(this, [this](std::shared_ptr<const Records> records) { this->publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
-    }
-
-    // A result equal to the shown one that nobody else holds: the spare brought up to it when it is
-    // ours alone, else a copy.
-    static std::shared_ptr<Records> ownCopyOf(WorkerState& state, const std::shared_ptr<const Records>& shown)
-    {
-        std::shared_ptr<const Records> spare = std::exchange(state.spare, nullptr);
-        const bool editedFromSpare =
-            spare && !state.editedFrom.owner_before(spare) && !spare.owner_before(state.editedFrom);
-        if (editedFromSpare && state.lastEdit && spare.use_count() == 1) {
-            // No other thread holds it, so none can take it again; the fence orders their last reads of
-            // it before our writes.
-            std::atomic_thread_fence(std::memory_order_acquire);
-            auto records = std::const_pointer_cast<Records>(std::move(spare));
-            apply(*state.lastEdit, *records);
-            return records;
-        }
-        return std::make_shared<Records>(*shown);
     }
 
     // Takes out every changed row, then puts each one that still matches in its place. A row whose
@@ -330,44 +346,13 @@ private:
         return places;
     }
 
-    // The rows are copied out of the edit: it may be applied again, to the spare.
     static void apply(const Edit& edit, Records& records)
     {
         for (const auto& [i, record] : edit.replaced)
-            records[i] = record;
-        if (!edit.removed.empty()) {
-            size_t kept = edit.removed.front();
-            auto removed = edit.removed.begin();
-            for (size_t i = kept; i < records.size(); ++i) {
-                if (removed != edit.removed.end() && *removed == i) {
-                    ++removed;
-                    continue;
-                }
-                records[kept++] = std::move(records[i]);
-            }
-            records.erase(records.begin() + qsizetype(kept), records.end());
-        }
+            replaceRecord(records, i, record);
+        eraseRecords(records, edit.removed);
         for (const auto& [i, record] : edit.inserted)
-            records.insert(records.begin() + qsizetype(i), record);
-    }
-
-    // As LiveQuery::publish, except that the result replaced goes to the worker as the next spare: it
-    // is one patch behind the new one, when a patch made it.
-    void publish(std::shared_ptr<const Records> fresh)
-    {
-        if (this->endsLater([this, fresh] { publish(fresh); }))
-            return;
-        std::shared_ptr<const Records> previous = this->m_value.shared();
-        this->m_value = SharedValue<Records>(std::move(fresh));
-        this->runFinished();
-        emit this->changed();
-        if (Database* store = this->database()) {
-            store->run([state = m_state, previous = std::move(previous)](Connection&) mutable {
-                std::lock_guard lock(state->mutex);
-                if (state->lastEdit)
-                    state->spare = std::move(previous);
-            });
-        }
+            insertRecord(records, i, record);
     }
 
     void failedWith(const std::exception& error)
@@ -385,11 +370,12 @@ private:
 };
 
 // Watches the rows of one table that match the query, in its order.
-template <class Table>
-std::unique_ptr<LiveQuery<std::vector<typename Table::Record>>>
-watchRows(Database& database, RowsQuery query, RecordFilter<typename Table::Record> filter = {})
+template <class Table, class Records = std::vector<typename Table::Record>>
+std::unique_ptr<LiveQuery<Records>> watchRows(Database& database, RowsQuery query,
+                                              RecordFilter<typename Table::Record> filter = {})
 {
-    auto live = std::make_unique<RowsLiveQuery<Table>>(&database, std::move(query), std::move(filter));
+    auto live =
+        std::make_unique<RowsLiveQuery<Table, Records>>(&database, std::move(query), std::move(filter));
     live->readFirst();
     return live;
 }

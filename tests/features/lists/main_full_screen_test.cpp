@@ -47,7 +47,7 @@ protected:
     {
         auto query = repository().watchTasks(listId);
         waitUntil([&] { return query->value().has_value(); });
-        return *query->value();
+        return query->value()->toVector();
     }
     std::unique_ptr<MainFullScreen> open()
     {

@@ -140,7 +140,7 @@ TEST_F(TaskListControllerTest, APlayerEventTellsOnlyTheRowWhosePlayStateChanged)
     hooks.isPlaying = [&](const QString& mediaId) { return mediaId == playing; };
     hooks.watchPlayer = [&](std::function<void()> repaint) { playerEvent = std::move(repaint); };
     TaskListController voiced(providers(), list.id, hooks);
-    std::vector<db::Task> shown = controller->tasks();
+    std::vector<db::Task> shown = controller->tasks().toVector();
     shown[2].mediaId = QStringLiteral("m1");
     voiced.setTasks(shown);
     drainEvents();
@@ -330,13 +330,13 @@ TEST_F(TaskListControllerTest, TagFilterShowsTaggedTasksAndClearsWhenItsTagGoesU
 // rows are described again.
 TEST_F(TaskListControllerTest, AResultThatReplacedRowsDescribesOnlyThoseRows)
 {
-    const auto before = std::make_shared<const std::vector<db::Task>>(controller->tasks());
+    const auto before = std::make_shared<const repo::TaskRecords>(controller->tasks());
     controller->setTasks(before);
     ASSERT_EQ(shownOrder(), "ABCD");
-    std::vector<db::Task> next = *before;
+    std::vector<db::Task> next = before->toVector();
     next[1].title = QStringLiteral("B2");
     next[2].title = QStringLiteral("C2");
-    const auto after = std::make_shared<const std::vector<db::Task>>(std::move(next));
+    const auto after = std::make_shared<const repo::TaskRecords>(std::move(next));
     sql::notePatch(before, after, std::vector<std::size_t>{1});
 
     controller->setTasks(after);
@@ -386,7 +386,7 @@ class DescribedRowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shown = std::make_shared<const std::vector<db::Task>>(
+        shown = std::make_shared<const repo::TaskRecords>(
             std::vector<db::Task>{{.id = QStringLiteral("a"),
                                    .listId = QStringLiteral("list"),
                                    .title = QStringLiteral("A"),

@@ -51,7 +51,7 @@ protected:
     {
         auto query = repository().watchTasks(listId);
         waitUntil([&] { return query->value().has_value(); });
-        return *query->value();
+        return query->value()->toVector();
     }
     QStringList titlesIn(const QString& listId)
     {
@@ -82,7 +82,7 @@ protected:
         auto& provider = providers().tasksOfListProvider(listId);
         auto feed = [&target, &provider] {
             if (provider.value().hasData())
-                target.setTasks(*provider.value().data);
+                target.setTasks(provider.value().data.shared());
         };
         QObject::connect(&provider, &ui::ProviderNotifier::changed, &target, feed);
         feed();

@@ -85,12 +85,12 @@ TEST_F(TodayGroupingTest, ReferencesStandUnderTheirProjectsWithCounters)
 // counters above them, patch after patch; a task that a patch moves to another group is grouped anew.
 TEST_F(TodayGroupingTest, PatchedResultsKeepTheGroupsAndTheirCountersInStep)
 {
-    auto current = std::make_shared<const std::vector<db::Task>>(tasks);
+    auto current = std::make_shared<const repo::TaskRecords>(tasks);
     controller->setTasks(current);
     const auto patch = [&](std::size_t at, const std::function<void(db::Task&)>& change) {
-        std::vector<db::Task> next = *current;
+        std::vector<db::Task> next = current->toVector();
         change(next[at]);
-        auto after = std::make_shared<const std::vector<db::Task>>(std::move(next));
+        auto after = std::make_shared<const repo::TaskRecords>(std::move(next));
         sql::notePatch(current, after, std::vector<std::size_t>{at});
         current = std::move(after);
         controller->setTasks(current);

@@ -34,6 +34,8 @@ struct Watched {
     sql::RowsQuery query;
     std::unique_ptr<sql::LiveQuery<std::vector<db::Task>>> live;
     std::unique_ptr<QSignalSpy> spy;
+    // The same query with its result in pieces, as long lists hold theirs.
+    std::unique_ptr<sql::LiveQuery<sql::RecordList<db::Task>>> pieced;
 };
 
 // What the query gives when it is run whole, as the live query's result must always read.
@@ -51,8 +53,9 @@ protected:
         Watched& w = m_watched.emplace_back();
         w.query = std::move(query);
         w.live = sql::watchRows<db::TasksTable>(m_store.db(), w.query);
+        w.pieced = sql::watchRows<db::TasksTable, sql::RecordList<db::Task>>(m_store.db(), w.query);
         w.spy = std::make_unique<QSignalSpy>(w.live.get(), &sql::LiveQueryBase::changed);
-        EXPECT_TRUE(test::waitUntil([&] { return w.spy->count() == 1; }));
+        EXPECT_TRUE(test::waitUntil([&] { return w.spy->count() == 1 && w.pieced->value().has_value(); }));
         return w;
     }
     // Runs a job, then lets every live query that it touched read and emit: the change notice, the run
@@ -77,9 +80,13 @@ protected:
     }
     void expectEveryResultWhole(const QString& after)
     {
-        for (const Watched& w : m_watched)
-            ASSERT_EQ(*w.live->value(), wholeResult(m_store, w.query))
+        for (const Watched& w : m_watched) {
+            const std::vector<db::Task> whole = wholeResult(m_store, w.query);
+            ASSERT_EQ(*w.live->value(), whole)
                 << "where " << w.query.where.toStdString() << " after " << after.toStdString();
+            ASSERT_EQ(w.pieced->value()->toVector(), whole)
+                << "in pieces, where " << w.query.where.toStdString() << " after " << after.toStdString();
+        }
     }
 
     test::TempStore m_store;
@@ -279,31 +286,31 @@ TEST_F(RowsLiveQueryTest, AResultAWatcherHoldsNeverChanges)
     EXPECT_EQ(*held, before);
 }
 
-// A patch of a large result must not copy it whole: once no watcher holds the result before the shown
-// one, the next patch brings that one up to date instead.
-TEST_F(RowsLiveQueryTest, APatchReusesTheResultBeforeTheShownOneOnceNoWatcherHoldsIt)
+// A patch of a long result held in pieces copies only the piece its row falls in; the result before it
+// is left as it was.
+TEST_F(RowsLiveQueryTest, APatchOfAResultInPiecesSharesEveryPieceItDidNotChange)
 {
-    Watched& w =
-        watch({.where = QStringLiteral("deleted_at IS NULL"), .orderBy = {{QStringLiteral("position")}}});
     write([](sql::Connection& db) {
-        for (int n = 0; n < 100; ++n)
+        for (int n = 0; n < 1000; ++n)
             sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
     });
-    const auto move = [this](const QString& id, qint64 position) {
-        write([id, position](sql::Connection& db) {
-            sql::replace<db::TasksTable>(db,
-                                         task(id, QStringLiteral("a"), position, QStringLiteral("moved")));
-        });
-    };
-    move(QStringLiteral("t10"), 50);
-    const std::weak_ptr<const std::vector<db::Task>> afterFirst = w.live->value().shared();
-    move(QStringLiteral("t20"), -1);
-    move(QStringLiteral("t30"), 200);
+    Watched& w =
+        watch({.where = QStringLiteral("deleted_at IS NULL"), .orderBy = {{QStringLiteral("position")}}});
+    ASSERT_TRUE(test::waitUntil([&] { return !w.pieced->isPartial(); }));
+    const std::shared_ptr<const sql::RecordList<db::Task>> before = w.pieced->value().shared();
+    write([](sql::Connection& db) {
+        sql::replace<db::TasksTable>(
+            db, task(QStringLiteral("t500"), QStringLiteral("a"), 500, QStringLiteral("renamed")));
+    });
+    const std::shared_ptr<const sql::RecordList<db::Task>> after = w.pieced->value().shared();
 
-    EXPECT_FALSE(afterFirst.owner_before(w.live->value().shared()) ||
-                 w.live->value().shared().owner_before(afterFirst))
-        << "the third result is the first one, brought up to date";
-    expectEveryResultWhole(QStringLiteral("three patches"));
+    ASSERT_NE(before, after);
+    EXPECT_EQ((*before)[500].title, QStringLiteral("x"));
+    EXPECT_EQ((*after)[500].title, QStringLiteral("renamed"));
+    EXPECT_NE(&(*before)[500], &(*after)[500]);
+    for (const size_t place : {size_t(0), size_t(255), size_t(999)})
+        EXPECT_EQ(&(*before)[place], &(*after)[place]) << "record " << place << " was copied";
+    expectEveryResultWhole(QStringLiteral("a rename"));
 }
 
 // A watcher holding the result before a patch learns which rows were replaced where they stood, and only
