@@ -6,9 +6,9 @@ namespace tavrik::db {
 
 void applyStorePragmas(sql::Connection& connection)
 {
-    // Room for a large list's rows and its sort in memory, so a live query over it neither re-reads
-    // pages nor spills to temporary files.
-    connection.exec(QStringLiteral("PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY;"));
+    // Room for the pages that writes and the reads of a few rows come back to; long reads go to the
+    // store's reader, and pass once through what they read. Sorts stay in memory.
+    connection.exec(QStringLiteral("PRAGMA cache_size = -8192; PRAGMA temp_store = MEMORY;"));
 }
 
 } // namespace tavrik::db

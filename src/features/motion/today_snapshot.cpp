@@ -38,7 +38,16 @@ bool holdsAny(const ListDayStates& list, const QSet<QString>& ids)
 TaskDayStates::TaskDayStates(repo::StoredDayStates stored)
     : m_size(stored.states.size())
 {
+    // Each list's room taken at once: a list of most of the tasks would otherwise hold up to twice its room.
+    QHash<QString, std::size_t> sizes;
+    for (const repo::TaskDayState& state : stored.states)
+        ++sizes[state.listId];
     QHash<QString, ListDayStates> lists;
+    for (auto size = sizes.cbegin(); size != sizes.cend(); ++size) {
+        ListDayStates& list = lists[size.key()];
+        list.states.reserve(*size);
+        list.rowids.reserve(*size);
+    }
     for (std::size_t i = 0; i < stored.states.size(); ++i) {
         ListDayStates& list = lists[stored.states[i].listId];
         list.states.push_back(std::move(stored.states[i]));
@@ -96,8 +105,10 @@ TaskDayStates TaskDayStates::withChanges(const QSet<QString>& changed, repo::Sto
             return list;
         list.listId = listId;
         if (const ListDayStates* shown = this->list(listId)) {
-            list.states.reserve(shown->states.size());
-            list.rowids.reserve(shown->states.size());
+            // Room for the changed tasks that may come into it too, so that putting them in does not double
+            // it.
+            list.states.reserve(shown->states.size() + fresh.states.size());
+            list.rowids.reserve(shown->states.size() + fresh.states.size());
             for (std::size_t i = 0; i < shown->states.size(); ++i) {
                 if (changed.contains(shown->states[i].id)) {
                     unmet.remove(shown->states[i].id);

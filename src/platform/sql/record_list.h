@@ -167,6 +167,18 @@ public:
         return m_size == other.m_size && std::equal(begin(), end(), other.begin());
     }
 
+    void push_back(T record)
+    {
+        // A piece another list shares is not grown in place.
+        if (m_pieces.empty() || m_pieces.back()->size() >= pieceSize || m_pieces.back().use_count() != 1) {
+            m_pieces.push_back(std::make_shared<Piece>());
+            m_pieces.back()->reserve(pieceSize);
+            m_starts.push_back(m_size);
+        }
+        m_pieces.back()->push_back(std::move(record));
+        ++m_size;
+    }
+
     // Changes, each copying the piece it falls in unless this list alone holds it.
     void replace(std::size_t i, T record)
     {

@@ -88,10 +88,14 @@ private:
         std::vector<QString> keys;
         std::vector<Value> places;
     };
-    struct Rows {
-        std::vector<Record> records;
+    template <class Container>
+    struct RowsIn {
+        Container records;
         Index index;
     };
+    // Rows read again for a patch, and rows read for a result.
+    using Rows = RowsIn<std::vector<Record>>;
+    using ResultRows = RowsIn<Records>;
     // What a patch does to the result, by place: rows replaced where they stand, then places taken out
     // (ascending), then rows put in, each at its place in the result as it stands by then.
     struct Edit {
@@ -131,8 +135,9 @@ private:
     }
 
     // Appends the rows that pass the filter, in the order given.
+    template <class Container>
     static void collect(const RowOrder& order, std::vector<Row> rows, const RecordFilter<Record>& filter,
-                        const QVariant& filterKey, Rows& into)
+                        const QVariant& filterKey, RowsIn<Container>& into)
     {
         std::vector<Record> records = Table::mapAll(rows);
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -146,22 +151,24 @@ private:
 
     // The whole result, read a batch of rows at a time: the rows as read take several times the room of
     // their records, which a large result need not hold all at once.
-    static Rows collectWhole(const RowOrder& order, Connection& db, const std::vector<Value>& args,
-                             const RecordFilter<Record>& filter, const QVariant& filterKey)
+    static ResultRows collectWhole(const RowOrder& order, Connection& db, const std::vector<Value>& args,
+                                   const RecordFilter<Record>& filter, const QVariant& filterKey)
     {
-        Rows into;
+        constexpr bool inOneVector = std::is_same_v<Records, std::vector<Record>>;
+        ResultRows into;
         db.selectInBatches(order.wholeSql(), args, [&](std::vector<Row> rows, qsizetype expected) {
             if (into.records.empty()) {
-                into.records.reserve(size_t(expected));
+                if constexpr (inOneVector)
+                    into.records.reserve(size_t(expected));
                 into.index.keys.reserve(size_t(expected));
                 into.index.places.reserve(size_t(expected) * order.width());
             }
             collect(order, std::move(rows), filter, filterKey, into);
         });
         // The first read grows its vectors by doubling; a later one may give far fewer rows than the last.
-        // A RecordList moves the records into pieces of their own size anyway.
-        if (into.records.capacity() > into.records.size() + into.records.size() / 8 + 16) {
-            if constexpr (std::is_same_v<Records, std::vector<Record>>)
+        // A RecordList grows a piece at a time.
+        if (into.index.keys.capacity() > into.index.keys.size() + into.index.keys.size() / 8 + 16) {
+            if constexpr (inOneVector)
                 into.records.shrink_to_fit();
             into.index.keys.shrink_to_fit();
             into.index.places.shrink_to_fit();
@@ -192,7 +199,7 @@ private:
     }
 
     // Makes a result read whole the one patches start from.
-    static std::shared_ptr<const Records> takeWhole(WorkerState& state, Rows rows)
+    static std::shared_ptr<const Records> takeWhole(WorkerState& state, ResultRows rows)
     {
         std::lock_guard lock(state.mutex);
         state.index = std::move(rows.index);
@@ -219,7 +226,7 @@ private:
                 const bool whole = rows.size() <= firstPartRows;
                 if (!whole)
                     rows.pop_back();
-                Rows part;
+                ResultRows part;
                 collect(order, std::move(rows), filter, key, part);
                 if (whole)
                     return FirstPart{takeWhole(*state, std::move(part)), true};

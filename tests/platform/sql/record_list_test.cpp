@@ -65,6 +65,13 @@ TEST(RecordList, ChangesReadAsAVectorsAndLeaveEarlierCopiesAlone)
              return all;
          }())},
         {"erase everything", 3, eraseAt({0, 1, 2})},
+        {"append one by one past a piece", 250,
+         [](auto& list, auto& plain) {
+             for (int n = 0; n < 300; ++n) {
+                 list.push_back(-n);
+                 plain.push_back(-n);
+             }
+         }},
     };
     for (const Case& c : cases) {
         const sql::RecordList<int> before(count(c.size));
