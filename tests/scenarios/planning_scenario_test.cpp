@@ -13,6 +13,7 @@
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/sheet_entry.h"
 #include "features/shell/shell_tabs.h"
+#include "features/tasks/task_list_model.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
 #include "platform/sql/connection.h"
@@ -243,6 +244,67 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
     const auto note = onServer("note", harvest.at(0));
     ASSERT_TRUE(note.has_value());
     EXPECT_EQ(note->value("title", Json()), "Harvest") << note->dump();
+}
+
+// A main list that has gathered most of the user's tasks: the home shows its first rows, counts the whole
+// once it is read, and a task ticked far down the list reaches the store, its queue and the server.
+TEST_F(PlanningScenarioTest, ALongMainListIsShownCountedAndTickedFarDown)
+{
+    startAsMain();
+    root->resize(1280, 900);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (home = shownWidget<HomeScreen>()) && mainSection().addField(); }));
+    const db::TaskList main = *mainSection().controller().mainList();
+
+    // Tasks an earlier sync brought: stored, nothing queued. More than fill the first screenful.
+    constexpr int count = 1500;
+    const QDateTime created = providers->clock().now().addDays(-1);
+    test::await(providers->databaseProvider.read().run([&](sql::Connection& db) {
+        db.transaction([&] {
+            for (int n = 0; n < count; ++n)
+                sql::insert<db::TasksTable>(db, db::Task{.id = QStringLiteral("long-%1").arg(n),
+                                                         .createdAt = created,
+                                                         .updatedAt = created,
+                                                         .listId = main.id,
+                                                         .title = QStringLiteral("Errand %1").arg(n),
+                                                         .done = n % 5 == 0,
+                                                         .position = 1000 + n,
+                                                         .color = main.color});
+        });
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return mainSection().controller().tasks().size() == count; }));
+    EXPECT_EQ(mainSection().controller().subtitle(), u"1200 open · 300 done");
+
+    // The user scrolls far down and ticks one.
+    const QString farDown = QStringLiteral("long-1203");
+    TaskRowsView* rows = mainSection().listView()->rows();
+    const TaskListModel& model = mainSection().listView()->controller().model();
+    ASSERT_TRUE(test::waitUntil([&] { return model.rowOf(farDown) >= 0; }));
+    // A long list lays its rows out in batches: the user scrolls until the row stands under the pointer.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QRect box = rows->partRect(farDown, TaskRowPart::checkBox);
+        if (!box.isEmpty() && rows->viewport()->rect().contains(box) &&
+            rows->indexAt(box.center()) == model.index(model.rowOf(farDown)))
+            return true;
+        rows->scrollTo(model.index(model.rowOf(farDown)), QAbstractItemView::PositionAtCenter);
+        return false;
+    }));
+    ASSERT_TRUE(clickRowPart(rows, farDown, TaskRowPart::checkBox));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return todays([&](const db::Task& t) { return t.id == farDown; })->done; }));
+    EXPECT_EQ(mainSection().controller().subtitle(), u"1199 open · 301 done");
+    EXPECT_EQ(mainSection().controller().tasks().size(), size_t(count)) << "a tick moves no task out";
+
+    const auto pulled = [&] { return server.requestCount("/sync/"); };
+    const int before = pulled();
+    timers.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(test::waitUntil([&] { return pulled() > before && syncState() == sync::SyncState::synced; }));
+    const auto row = onServer("task", farDown);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(row->value("done_at", Json()).is_string()) << row->dump();
+    EXPECT_FALSE(onServer("task", QStringLiteral("long-1202")).has_value()) << "only the ticked task is sent";
 }
 
 } // namespace
