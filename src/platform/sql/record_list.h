@@ -171,8 +171,8 @@ public:
     {
         // A piece another list shares is not grown in place.
         if (m_pieces.empty() || m_pieces.back()->size() >= pieceSize || m_pieces.back().use_count() != 1) {
+            // Grown by doubling, a full piece fills its room exactly, and a short list takes little.
             m_pieces.push_back(std::make_shared<Piece>());
-            m_pieces.back()->reserve(pieceSize);
             m_starts.push_back(m_size);
         }
         m_pieces.back()->push_back(std::move(record));
