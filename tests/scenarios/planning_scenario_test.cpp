@@ -72,6 +72,17 @@ protected:
         return click(found);
     }
 
+    // Started as main, signed in and past the introduction, on the home screen with its add row.
+    void startSignedInAtHome()
+    {
+        startAsMain();
+        root->resize(1280, 900);
+        ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+        ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+        ASSERT_TRUE(
+            test::waitUntil([&] { return (home = shownWidget<HomeScreen>()) && mainSection().addField(); }));
+    }
+
     void addForToday(const QString& title)
     {
         QLineEdit* field = mainSection().addField();
@@ -104,12 +115,7 @@ protected:
 TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServer)
 {
     const AppLocalizationsEn en;
-    startAsMain();
-    root->resize(1280, 900);
-    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
-    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
-    ASSERT_TRUE(
-        test::waitUntil([&] { return (home = shownWidget<HomeScreen>()) && mainSection().addField(); }));
+    ASSERT_NO_FATAL_FAILURE(startSignedInAtHome());
 
     // Two tasks for today through the add row.
     ASSERT_NO_FATAL_FAILURE(addForToday(QStringLiteral("Call Sam")));
@@ -250,12 +256,7 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
 // once it is read, and a task ticked far down the list reaches the store, its queue and the server.
 TEST_F(PlanningScenarioTest, ALongMainListIsShownCountedAndTickedFarDown)
 {
-    startAsMain();
-    root->resize(1280, 900);
-    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
-    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
-    ASSERT_TRUE(
-        test::waitUntil([&] { return (home = shownWidget<HomeScreen>()) && mainSection().addField(); }));
+    ASSERT_NO_FATAL_FAILURE(startSignedInAtHome());
     const db::TaskList main = *mainSection().controller().mainList();
 
     // Tasks an earlier sync brought: stored, nothing queued. More than fill the first screenful.
