@@ -215,9 +215,7 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     m_slotOfTask.clear();
     if (m_rowsAreTasks && rowsWereTasks && patch && std::size_t(m_model.taskRowCount()) == all.size()) {
         // Only the replaced rows can differ from what the model shows.
-        all.forEachPieceMovedFrom(*before, [this](const db::Task* from, const db::Task* to, std::size_t count) {
-            m_model.moveTasks(from, to, count);
-        });
+        moveRowsFrom(*before);
         for (const std::size_t i : *replaced)
             if ((*before)[i] != all[i])
                 m_model.replaceRow(int(i), placeOf(all[i], false, listReadOnly));
@@ -320,12 +318,19 @@ TaskRowInfo TaskListController::describePlace(const TaskRowPlace& place)
         const std::optional<std::size_t> inTasks = all.placeOf(place.task);
         m_rowSources.inGroup = place.inGroup;
         m_rowSources.readOnly = place.readOnly;
-        row = describeTaskRow(*place.task, m_rowSources, l10n(), inTasks ? &m_tagIdsOfTask[*inTasks] : nullptr);
+        row =
+            describeTaskRow(*place.task, m_rowSources, l10n(), inTasks ? &m_tagIdsOfTask[*inTasks] : nullptr);
         row.group = place.group;
     }
     row.partBreak = place.partBreak;
     row.selected = place.selected;
     return row;
+}
+
+void TaskListController::moveRowsFrom(const repo::TaskRecords& before)
+{
+    tasks().forEachPieceMovedFrom(before, [this](const db::Task* from, const db::Task* to,
+                                                 std::size_t count) { m_model.moveTasks(from, to, count); });
 }
 
 bool TaskListController::patchGroupedRows(const std::vector<std::size_t>& replaced,
@@ -342,9 +347,7 @@ bool TaskListController::patchGroupedRows(const std::vector<std::size_t>& replac
     for (const std::size_t i : replaced)
         if (m_slotOfTask[i].entry < 0 || groupOf(before[i]) != groupOf(all[i]))
             return false;
-    all.forEachPieceMovedFrom(before, [this](const db::Task* from, const db::Task* to, std::size_t count) {
-        m_model.moveTasks(from, to, count);
-    });
+    moveRowsFrom(before);
     for (const std::size_t i : replaced) {
         const TaskSlot slot = m_slotOfTask[i];
         const TodayEntryPlaces& entry = m_entries[std::size_t(slot.entry)];

@@ -188,15 +188,17 @@ public:
     // Takes out the records at these places, given ascending.
     void erase(const std::vector<std::size_t>& places)
     {
-        // From the last, so that the places still to take out do not move.
+        // From the last, so that the places still to take out, and the starts of their pieces, do not move.
         for (auto place = places.rbegin(); place != places.rend(); ++place) {
             const std::size_t piece = pieceOf(*place);
             Piece& records = own(piece);
             records.erase(records.begin() + difference_type(*place - m_starts[piece]));
-            if (records.empty())
+            if (records.empty()) {
                 m_pieces.erase(m_pieces.begin() + difference_type(piece));
-            index();
+                m_starts.erase(m_starts.begin() + difference_type(piece));
+            }
         }
+        index();
     }
     void insert(std::size_t i, T record)
     {
