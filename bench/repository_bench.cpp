@@ -18,6 +18,8 @@
 #include <chrono>
 #include <optional>
 
+#include <unistd.h>
+
 using namespace tavrik;
 
 namespace {
@@ -56,6 +58,12 @@ QString folderFor(const benchmark::State& state)
     return base + QStringLiteral("/tavrik-bench-XXXXXX");
 }
 
+// Seeding leaves megabytes for the kernel to write back; timed commits would wait behind them.
+void settleDisk()
+{
+    ::sync();
+}
+
 // A store holding one list with the given number of tasks.
 struct SeededStore {
     QTemporaryDir dir;
@@ -78,6 +86,9 @@ struct SeededStore {
             .waitForFinished();
         // A running application has its reader open from its first long read.
         store->read([](sql::Connection&) {}).waitForFinished();
+        store->run([](sql::Connection& c) { c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); })
+            .waitForFinished();
+        settleDisk();
     }
     ~SeededStore() { store->close().waitForFinished(); }
 };
@@ -175,6 +186,8 @@ public:
         for (m_next = 0; m_next < tasks;)
             insert();
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        settleDisk();
     }
     ~BareStore()
     {
@@ -267,6 +280,9 @@ BENCHMARK(BM_CreateTaskBesideBare)
     ->Args({1, 10'000})
     ->Args({1, 100'000})
     ->Iterations(2000)
+    // The disk's flush time wanders from run to run by more than the store adds: the median of five says it.
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

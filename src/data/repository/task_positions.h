@@ -25,14 +25,8 @@ public:
     void placedLast(sql::Connection& db, const db::Task& task);
 
 private:
-    struct Last {
-        QString taskId;
-        qint64 position = 0;
-    };
-    bool stillLast(sql::Connection& db, const QString& listId, const Last& last) const;
-
     std::optional<sql::ChangeStamp> m_stamp;
-    QHash<QString, Last> m_lists;
+    QHash<QString, qint64> m_lists;
 };
 
 } // namespace tavrik::repo

@@ -59,12 +59,16 @@ void Connection::setJournalListener(std::function<void(int frames)> listener)
         this);
 }
 
-bool Connection::checkpoint()
+std::optional<int> Connection::checkpoint()
 {
     // A connection learns that the file keeps a write-ahead log with its first read; until then there
     // would be nothing to copy.
     selectOne(QStringLiteral("PRAGMA schema_version"));
-    return sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+    int logged = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK)
+        return std::nullopt;
+    return copied;
 }
 
 void Connection::exec(const QString& sql)
@@ -189,6 +193,7 @@ void Connection::commit()
 void Connection::rollback()
 {
     --m_depth;
+    ++m_rollbacks;
     // What was written before this level began stays changed; what it wrote itself is undone.
     m_pendingChanges = m_changesAtBegin.back();
     m_changesAtBegin.pop_back();

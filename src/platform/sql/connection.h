@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 
 struct sqlite3;
 
@@ -109,6 +110,8 @@ public:
         }
     }
     bool inTransaction() const { return m_depth > 0; }
+    // Moves with every rollback, of a transaction or of a level within one.
+    qint64 rollbacks() const { return m_rollbacks; }
 
     // Our write helpers record what they touched; listeners hear of it once the change is committed. A
     // table marked without keys counts as changed in every row.
@@ -125,8 +128,9 @@ public:
     // file on that commit once there are many; whoever listens must see that they are copied.
     void setJournalListener(std::function<void(int frames)> listener);
     // Copies into the file what the write-ahead log holds and no reader still needs, without waiting on
-    // readers or writers. Whether it could: one that failed is tried again later, as SQLite's own is.
-    bool checkpoint();
+    // readers or writers. Gives how many of the log's frames are in the file now, or none when it could
+    // not copy: one that failed is tried again later, as SQLite's own is.
+    std::optional<int> checkpoint();
 
     sqlite3* handle() const { return m_db; }
 
@@ -141,6 +145,7 @@ private:
     sqlite3* m_db;
     std::map<QString, std::unique_ptr<Statement>> m_statements;
     int m_depth = 0;
+    qint64 m_rollbacks = 0;
     int m_holds = 0;
     Changes m_pendingChanges;
     std::vector<Changes> m_changesAtBegin;

@@ -28,9 +28,6 @@ void letWriterFinish(Connection& db)
     }
 }
 
-// Where SQLite itself would copy the journal into the file.
-constexpr int checkpointFrames = 1000;
-
 } // namespace
 
 Database::Database(Worker::Opener opener, QObject* parent)
@@ -52,35 +49,33 @@ void Database::checkpointOnReader(Connection& writer)
 {
     {
         std::lock_guard lock(m_checkpointMutex);
-        m_checkpointsOnReader = true;
+        m_journalCopies.setReaderCopies(true);
     }
     writer.setJournalListener([this, &writer](int frames) {
-        if (frames < checkpointFrames)
-            return;
         {
             std::lock_guard lock(m_checkpointMutex);
-            // A reader far behind may not be reading at all (it failed to open): the writer copies them.
-            if (m_checkpointsOnReader && frames < 4 * checkpointFrames) {
-                if (!std::exchange(m_checkpointQueued, true)) {
-                    m_reader->run([this](Connection& reader) {
-                        {
-                            std::lock_guard lock(m_checkpointMutex);
-                            m_checkpointQueued = false;
-                        }
-                        reader.checkpoint();
-                    });
-                }
-                return;
+            // Asked under the lock: once the reader is closing, no copy is posted to it.
+            const JournalCopies::Copy copy = m_journalCopies.afterCommit(frames);
+            if (copy == JournalCopies::Copy::OnReader) {
+                m_reader->run([this](Connection& reader) {
+                    const std::optional<int> copied = reader.checkpoint();
+                    std::lock_guard lock(m_checkpointMutex);
+                    m_journalCopies.copied(JournalCopies::Copy::OnReader, copied);
+                });
             }
+            if (copy != JournalCopies::Copy::OnWriter)
+                return;
         }
-        writer.checkpoint();
+        const std::optional<int> copied = writer.checkpoint();
+        std::lock_guard lock(m_checkpointMutex);
+        m_journalCopies.copied(JournalCopies::Copy::OnWriter, copied);
     });
 }
 
 void Database::stopCheckpointsOnReader()
 {
     std::lock_guard lock(m_checkpointMutex);
-    m_checkpointsOnReader = false;
+    m_journalCopies.setReaderCopies(false);
 }
 
 QFuture<void> Database::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sql/journal_copies.h"
 #include "platform/sql/live_query.h"
 
 #include <mutex>
@@ -62,12 +63,12 @@ private:
     QSet<LiveQueryBase*> m_liveQueries;
     // The file's data version at the last look; read and written on the worker only.
     qint64 m_dataVersion = 0;
+    // Read by the writer's thread as it commits, while this thread may be closing the reader; they
+    // outlive both workers, whose last jobs may still use them.
+    std::mutex m_checkpointMutex;
+    JournalCopies m_journalCopies;
     Worker m_worker;
     std::unique_ptr<Worker> m_reader;
-    // Read by the writer's thread as it commits, while this thread may be closing the reader.
-    std::mutex m_checkpointMutex;
-    bool m_checkpointsOnReader = false;
-    bool m_checkpointQueued = false;
 };
 
 template <class T>

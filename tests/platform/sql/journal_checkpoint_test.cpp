@@ -1,6 +1,7 @@
 #include "async.h"
 
 #include "platform/sql/database.h"
+#include "platform/sql/journal_copies.h"
 
 #include <QFileInfo>
 #include <QSemaphore>
@@ -94,4 +95,34 @@ TEST_F(JournalCheckpointTest, AJournalFarBehindIsCopiedByTheWriter)
     const qint64 empty = fileSize();
     writePages(5000);
     EXPECT_GT(fileSize(), empty + 4000 * 3000);
+}
+
+// Under steady writes a copy on the reader seldom catches up with the last commit, so the log keeps its
+// frames past the first thousand: the next copy waits for a thousand more, not for the next commit.
+TEST(JournalCopies, ACopyIsAskedForOnceAThousandFramesAreNotYetInTheFile)
+{
+    using Copy = sql::JournalCopies::Copy;
+    sql::JournalCopies copies;
+    copies.setReaderCopies(true);
+    EXPECT_EQ(copies.afterCommit(999), Copy::None);
+    EXPECT_EQ(copies.afterCommit(1000), Copy::OnReader);
+    EXPECT_EQ(copies.afterCommit(1010), Copy::None) << "one copy on the reader at a time";
+    copies.copied(Copy::OnReader, 1005);
+    EXPECT_EQ(copies.afterCommit(1020), Copy::None);
+    EXPECT_EQ(copies.afterCommit(2004), Copy::None);
+    EXPECT_EQ(copies.afterCommit(2005), Copy::OnReader);
+    copies.copied(Copy::OnReader, std::nullopt);
+    EXPECT_EQ(copies.afterCommit(2010), Copy::OnReader) << "a copy that failed is tried again";
+    copies.copied(Copy::OnReader, 2010);
+
+    // The log started again from its beginning.
+    EXPECT_EQ(copies.afterCommit(12), Copy::None);
+    EXPECT_EQ(copies.afterCommit(1000), Copy::OnReader);
+    copies.copied(Copy::OnReader, 900);
+    EXPECT_EQ(copies.afterCommit(4000), Copy::OnWriter) << "the log is far behind";
+    copies.copied(Copy::OnWriter, 4000);
+    EXPECT_EQ(copies.afterCommit(4100), Copy::None);
+
+    copies.setReaderCopies(false);
+    EXPECT_EQ(copies.afterCommit(5100), Copy::OnWriter) << "the reader is closing";
 }
