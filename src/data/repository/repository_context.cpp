@@ -67,12 +67,17 @@ void RepositoryContext::enqueueDelete(sql::Connection& db, const QString& entity
 
 qint64 RepositoryContext::nextOrd(sql::Connection& db)
 {
+    const std::optional<QString> stored = db::AppDatabase::getValue(db, ordKey);
     bool isNumber = false;
-    qint64 last = db::AppDatabase::getValue(db, ordKey).value_or(QString()).toLongLong(&isNumber);
+    qint64 last = stored.value_or(QString()).toLongLong(&isNumber);
     if (!isNumber)
         last = ordStart;
     const qint64 next = last + 1;
-    db::AppDatabase::setValue(db, ordKey, QString::number(next));
+    // Every task placed advances it: a stored counter is updated in place, cheaper than an upsert.
+    if (stored)
+        sql::updateById<db::KeyValuesTable>(db, {.value = QString::number(next)}, ordKey);
+    else
+        db::AppDatabase::setValue(db, ordKey, QString::number(next));
     return next;
 }
 
