@@ -391,9 +391,19 @@ void AppShell::relabel()
         const bool selected = button->isChecked();
         button->setIcon(QIcon(tintedIcon(iconOf(key, selected), selected ? c.accent700 : c.neutral700, 24,
                                          devicePixelRatioF())));
-        if (m_wide)
-            button->setFixedWidth(std::max(railMinWidth - 8, button->sizeHint().width()));
     }
+    fitRailButtons();
+    // A change of theme restyles the buttons after this: their size hints settle only then, and the page
+    // beside the rail would otherwise move sideways.
+    QTimer::singleShot(0, this, [this] { fitRailButtons(); });
+}
+
+void AppShell::fitRailButtons()
+{
+    if (!m_wide)
+        return;
+    for (QToolButton* button : destinations())
+        button->setFixedWidth(std::max(railMinWidth - 8, button->sizeHint().width()));
 }
 
 } // namespace tavrik::ui

@@ -63,6 +63,7 @@ private:
     // Puts a new view in place of a tab's view, shown when the old one was.
     void replaceTab(const QString& key, QWidget* view);
     void relabel();
+    void fitRailButtons();
     QString labelOf(const QString& key) const;
 
     Providers& m_providers;
