@@ -124,11 +124,11 @@ private:
     TaskRowPlace placeOf(const db::Task& task, bool inGroup, bool listReadOnly) const;
     // What a row shows, described when the model is first asked for it.
     TaskRowInfo describePlace(const TaskRowPlace& place);
-    // Places again only the rows of the replaced tasks (places in m_tasks) and the heads of their
-    // groups; false, having changed nothing, when a task would move to another group.
     // Points the model's rows from the records of `before` to the same records now shown, after a patch
     // that replaced rows where they stood.
     void moveRowsFrom(const repo::TaskRecords& before);
+    // Places again only the rows of the replaced tasks (places in m_tasks) and the heads of their
+    // groups; false, having changed nothing, when a task would move to another group.
     bool patchGroupedRows(const std::vector<std::size_t>& replaced, const repo::TaskRecords& before,
                           bool listReadOnly);
     int doneChildren(const TodayEntryPlaces& entry) const;

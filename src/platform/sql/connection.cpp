@@ -64,9 +64,8 @@ std::optional<int> Connection::checkpoint()
     // A connection learns that the file keeps a write-ahead log with its first read; until then there
     // would be nothing to copy.
     selectOne(QStringLiteral("PRAGMA schema_version"));
-    int logged = 0;
     int copied = 0;
-    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK)
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied) != SQLITE_OK)
         return std::nullopt;
     return copied;
 }
