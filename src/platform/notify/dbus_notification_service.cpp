@@ -35,13 +35,16 @@ QString bodyText(const QString& body, const QStringList& capabilities)
     return capabilities.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
 }
 
-// The errors of a call that no server answered, as opposed to one that a server refused.
+// The errors of a call that no server answered, as opposed to one that a server refused. A server that
+// the bus starts on demand and that fails to start (it may crash without a display) answers nothing
+// either.
 bool isNoServer(const QDBusError& error)
 {
     static const QList<QDBusError::ErrorType> types{QDBusError::ServiceUnknown, QDBusError::NoReply,
                                                     QDBusError::Timeout,        QDBusError::TimedOut,
                                                     QDBusError::NoServer,       QDBusError::Disconnected};
-    return types.contains(error.type());
+    return types.contains(error.type()) ||
+           error.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
 }
 
 bool hasAction(const Notification& notification, const QString& id)

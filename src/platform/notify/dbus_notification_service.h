@@ -23,7 +23,8 @@ namespace tavrik::notify {
 // The server may start after the application, stop, or be replaced by another. Whenever the name
 // changes owner, its capabilities are read again before anything more is sent, and the ids of the
 // bubbles shown so far are forgotten: the next server hands the same numbers to other programs. A
-// scheduled notification that falls due while no server answers is shown when one appears.
+// scheduled notification that falls due while no server answers, or while the one that the bus starts on
+// demand fails to start, is shown when one appears.
 class DBusNotificationService final : public QObject, public NotificationService {
     Q_OBJECT
 public:

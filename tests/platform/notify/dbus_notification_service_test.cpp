@@ -1,6 +1,7 @@
 #include "platform/notify/dbus_notification_service.h"
 
 #include "notification_server.h"
+#include "private_bus.h"
 
 #include "async.h"
 #include "debug_log.h"
@@ -11,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-// Runs on a private session bus (dbus-run-session), where the test owns the notification server's name.
+// Runs on a private session bus (dbus-run-session with a configuration that starts no service), where the
+// test owns the notification server's name.
 namespace tavrik::notify {
 namespace {
 
@@ -328,6 +330,36 @@ TEST_F(DBusNotificationServiceTest, WithoutAServerShowingFailsWithTheBusError)
 {
     initialise();
     EXPECT_THROW(test::await(service.show(reminder(1, QStringLiteral("x")))), NotificationError);
+}
+
+// A server that the bus starts on demand and that dies at once answers nothing, as when none is there.
+TEST(DBusNotificationServiceOnABusThatStartsACrashingServer, AReminderDueMeanwhileIsShownByTheNextServer)
+{
+    test::BusWithCrashingNotificationServer bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    const QString clientName = QStringLiteral("client-of-the-crashing-bus");
+    {
+        test::DebugLog log;
+        test::FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0))};
+        test::FakeTimerFactory timers;
+        DBusNotificationService service{QDBusConnection::connectToBus(bus.address(), clientName), clock,
+                                        timers};
+        test::await(service.initialize({QStringLiteral("Tavrik"), QStringLiteral("tavrik"), QString()}, {}));
+        test::await(service.schedule(reminder(1, QStringLiteral("kept")), clock.now().addSecs(60)));
+        clock.advanceSecs(60);
+        timers.advance(1min);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return !log.linesStartingWith(QStringLiteral("notification show failed: ")).isEmpty(); },
+            20000));
+        EXPECT_TRUE(log.lines().join(u'\n').contains(QStringLiteral("Spawn.ChildSignaled")))
+            << log.lines().join(u'\n').toStdString();
+
+        test::NotificationServer server(allCapabilities, bus.address());
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(test::waitUntil([&] { return !server.notifyCalls.empty(); }));
+        EXPECT_EQ(server.notifyCalls[0].summary, QStringLiteral("Call Sam"));
+    }
+    QDBusConnection::disconnectFromBus(clientName);
 }
 
 } // namespace

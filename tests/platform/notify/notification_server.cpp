@@ -7,9 +7,11 @@ const QString connectionName = QStringLiteral("tavrik-test-notification-server")
 
 } // namespace
 
-NotificationServer::NotificationServer(QStringList capabilities)
+NotificationServer::NotificationServer(QStringList capabilities, const QString& busAddress)
     : m_capabilities(std::move(capabilities))
-    , m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
+    , m_connection(busAddress.isEmpty()
+                       ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)
+                       : QDBusConnection::connectToBus(busAddress, connectionName))
 {
 }
 

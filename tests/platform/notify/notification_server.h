@@ -28,7 +28,8 @@ public:
         uint id = 0;
     };
 
-    explicit NotificationServer(QStringList capabilities);
+    // On the session bus, or on the bus at that address.
+    explicit NotificationServer(QStringList capabilities, const QString& busAddress = {});
     ~NotificationServer() override;
 
     // Registers the object and takes the name; false when the bus refused either.
