@@ -82,4 +82,10 @@ QString instanceLockPath(const QString& profileFolder)
     return QDir(profileFolder).filePath(QStringLiteral("instance.lock"));
 }
 
+QString syncLockPath(const QString& profileFolder)
+{
+    makeProfileFolder(profileFolder);
+    return QDir(profileFolder).filePath(QStringLiteral("sync.lock"));
+}
+
 } // namespace tavrik::instance

@@ -27,4 +27,7 @@ QString instanceSocketPath(const QString& profileFolder, const QString& runtimeF
 // that store meets it, whichever runtime folder it was given.
 QString instanceLockPath(const QString& profileFolder);
 
+// The lock that the program syncing the profile holds, beside the store, while no main window runs.
+QString syncLockPath(const QString& profileFolder);
+
 } // namespace tavrik::instance
