@@ -46,11 +46,6 @@ void DesktopFloatingWindow::resize(QSize size, bool draggable)
     keepOnScreen();
 }
 
-void DesktopFloatingWindow::passData(const QString& data)
-{
-    emit dataReceived(data);
-}
-
 void DesktopFloatingWindow::keepOnScreen()
 {
     QScreen* screen = m_window->screen();

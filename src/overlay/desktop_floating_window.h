@@ -20,8 +20,6 @@ public:
 
     void setContent(QWidget* content) override;
     void resize(QSize size, bool draggable) override;
-    // Hands the data to the content, as the rest of the system passes it.
-    void passData(const QString& data);
 
     QWidget& window() const { return *m_window; }
     bool draggable() const { return m_draggable; }

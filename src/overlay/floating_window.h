@@ -19,6 +19,8 @@ public:
     virtual void setContent(QWidget* content) = 0;
     // The new size in logical pixels, and whether the user may drag the window around.
     virtual void resize(QSize size, bool draggable) = 0;
+    // Hands the data to the content, as the rest of the system passes it.
+    void passData(const QString& data) { emit dataReceived(data); }
 
 signals:
     void dataReceived(const QString& data);

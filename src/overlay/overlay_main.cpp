@@ -3,10 +3,11 @@
 #include "core/theme/platform_brightness.h"
 #include "core/window_bus.h"
 #include "data/db/app_database.h"
-#include "data/db/store_change_watcher.h"
 #include "overlay/desktop_floating_window.h"
 #include "overlay/overlay_app.h"
-#include "platform/instance/single_instance.h"
+#include "overlay/store_refresh.h"
+#include "platform/instance/instance_socket.h"
+#include "platform/instance/sync_turn.h"
 #include "providers.h"
 
 #include <QApplication>
@@ -16,14 +17,14 @@
 
 namespace tavrik::overlay {
 
-void syncOnlyAlone(ProviderOverrides& overrides, const QString& profileFolder)
+void syncOnlyInTurn(ProviderOverrides& overrides, const QString& profileFolder)
 {
     try {
-        overrides.syncedElsewhere = [lock = instance::instanceLockPath(profileFolder)] {
-            return instance::SingleInstance::isHeld(lock);
-        };
+        auto turn = std::make_shared<instance::SyncTurn>(instance::instanceLockPath(profileFolder),
+                                                         instance::syncLockPath(profileFolder));
+        overrides.syncedElsewhere = [turn] { return !turn->isMine(); };
     } catch (const instance::InstanceError& error) {
-        qWarning().noquote() << QString::fromLatin1(instance::SingleInstance::debugPrefix) +
+        qWarning().noquote() << QString::fromLatin1(instance::SyncTurn::debugPrefix) +
                                     QString::fromUtf8(error.what());
     }
 }
@@ -38,29 +39,14 @@ int overlayMain()
     auto* app = new OverlayApp(
         [folder] {
             ProviderOverrides overrides;
-            syncOnlyAlone(overrides, folder);
+            syncOnlyInTurn(overrides, folder);
             return std::make_unique<Providers>(std::move(overrides));
         },
         window, brightness);
     window.setContent(app);
-    // The main window's writes reach the bubble through the file they share.
-    db::StoreChangeWatcher watcher(QDir(folder).filePath(QString::fromLatin1(db::AppDatabase::fileName)),
-                                   QtTimerFactory::instance());
-    QObject::connect(&watcher, &db::StoreChangeWatcher::changed, &window,
-                     [&window] { window.passData(QStringLiteral("refresh")); });
-    // A sign-out in the main window may land amid the bubble's own writing: the sign-in is checked after
-    // every burst, not only after the bursts that refresh the panel.
-    QObject::connect(&watcher, &db::StoreChangeWatcher::ownChanged, app, &OverlayApp::checkSession);
-    // The bubble's own writes and syncs announce themselves on the bus of this process: a fresh panel
-    // for them would only throw away what the user is typing.
-    const int listener =
-        ui::WindowBus::instance().registerWindow([&watcher](const QString& message, const QVariant&) {
-            if (message == QLatin1String(ui::WindowBus::refresh))
-                watcher.skipOwnWrites();
-        });
-    const int status = QApplication::exec();
-    ui::WindowBus::instance().unregisterWindow(listener);
-    return status;
+    const StoreRefresh refresh(QDir(folder).filePath(QString::fromLatin1(db::AppDatabase::fileName)), window,
+                               *app, ui::WindowBus::instance());
+    return QApplication::exec();
 }
 
 } // namespace tavrik::overlay

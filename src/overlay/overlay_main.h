@@ -15,8 +15,9 @@ inline constexpr const char* floatingBubbleArgument = "--floating-bubble";
 // floats over the desktop, and a "refresh" for it whenever the store has been written.
 int overlayMain();
 
-// The bubble's container syncs only while no main window runs on the profile kept in that folder: the
-// main window syncs for both. Unguarded when the main window's lock cannot be named.
-void syncOnlyAlone(ProviderOverrides& overrides, const QString& profileFolder);
+// The bubble's container syncs only in its turn among the programs over the profile kept in that folder:
+// never beside the main window, and of several bubbles only the one that holds the profile's sync lock.
+// Unguarded when the locks cannot be named.
+void syncOnlyInTurn(ProviderOverrides& overrides, const QString& profileFolder);
 
 } // namespace tavrik::overlay

@@ -36,6 +36,8 @@ public:
 
     // Adds the input's text to the main list, dated today; a blank text adds nothing.
     QFuture<void> add();
+    // Shows the date and the counts again: the day may have turned since.
+    void showHeader();
 
     QLabel* heading() const { return m_heading; }
     // The counts while signed in, else the hint to sign in.
@@ -57,7 +59,6 @@ protected:
 private:
     void onList();
     void onTasks();
-    void showHeader();
     void retranslate();
     void restyle();
     void toggle(const db::Task& task);

@@ -137,12 +137,12 @@ void OverlayRoot::onData(const QString& data)
         .onFailed(this, [](const std::exception&) {
             // The settings in force stay until the next refresh.
         });
-    // Another program wrote to the store: the rows are read again for the fresh panel.
+    // Another program wrote to the store: the rows are read again and the panel takes them in place, so
+    // that what the user is typing there stays.
     m_providers.databaseProvider.read().notifyChanged();
     checkSession();
-    ++m_refreshCount;
-    if (m_expanded)
-        showPanel();
+    if (m_panel)
+        m_panel->showHeader();
 }
 
 void OverlayRoot::dropPanel()
@@ -159,7 +159,6 @@ void OverlayRoot::dropPanel()
 
 void OverlayRoot::showPanel()
 {
-    dropPanel();
     m_panel = new OverlayPanel(m_providers);
     connect(m_panel, &OverlayPanel::collapseRequested, this, &OverlayRoot::collapse);
     m_panelFrame = new ui::TodayCelebration(m_providers, m_panel, false, this);

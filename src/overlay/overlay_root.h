@@ -20,8 +20,8 @@ class FloatingWindow;
 
 // The page of the floating window: the bubble while collapsed, the panel of today's list while
 // expanded. It signs in with the stored tokens, and every "refresh" passed to the window reloads the
-// settings and builds a fresh panel over freshly read rows. It also tells when the sign-in it started
-// with is over: the main window signed out, or signed in as someone else.
+// settings and reads the rows again, which the panel shows in place. It also tells when the sign-in it
+// started with is over: the main window signed out, or signed in as someone else.
 class OverlayRoot final : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +38,6 @@ public:
     void checkSession();
 
     bool expanded() const { return m_expanded; }
-    int refreshCount() const { return m_refreshCount; }
     Bubble* bubble() const { return m_bubble; }
     // None while collapsed.
     OverlayPanel* panel() const { return m_panel; }
@@ -61,7 +60,6 @@ private:
     // What wraps the panel; replaced with it.
     QPointer<QWidget> m_panelFrame;
     bool m_expanded = false;
-    int m_refreshCount = 0;
     // The account the store was recorded for while this page held its sign-in; none until one is.
     std::optional<QString> m_owner;
     bool m_sessionRead = false;

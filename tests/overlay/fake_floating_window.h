@@ -24,7 +24,6 @@ public:
         content->show();
     }
     void resize(QSize size, bool draggable) override { shapes.push_back({size, draggable}); }
-    void pass(const QString& data) { emit dataReceived(data); }
 
     Shape shape() const { return shapes.empty() ? Shape{} : shapes.back(); }
 

@@ -13,6 +13,7 @@
 #include "features/shell/app_shell.h"
 #include "overlay/bubble.h"
 #include "overlay/overlay_app.h"
+#include "overlay/overlay_main.h"
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_root.h"
 #include "overlay/overlay_task_row.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -325,34 +328,114 @@ TEST_F(OverlayAppTest, TappingARowTicksItsTaskAndTappingAgainUnticksIt)
         << "a tap on the title is a tap on the row";
 }
 
-TEST_F(OverlayAppTest, ARefreshRebuildsThePanelOverFreshRowsAndOtherDataIsIgnored)
+TEST_F(OverlayAppTest, ARefreshShowsTheStoreInPlaceAndKeepsWhatIsBeingTyped)
 {
     signIn();
     const db::TaskList main = makeMainList();
+    for (int i = 1; i <= 30; ++i)
+        test::await(repository().createTask(main.id, QStringLiteral("Task %1").arg(i)));
     start();
-    OverlayPanel* first = expandByTap();
-    ASSERT_TRUE(test::waitUntil([&] { return first->inputRow()->isVisible(); }));
-    QTest::keyClicks(first->input(), QStringLiteral("half typed"));
+    expandByTap();
+    OverlayPanel* panel = panelWithRows(30);
+    ASSERT_NE(panel, nullptr);
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    QTest::keyClicks(panel->input(), QStringLiteral("half typed"));
+    panel->input()->setCursorPosition(4);
+    auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("overlayRows"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    const std::vector<OverlayTaskRow*> rowsBefore = panel->rows();
 
-    window.pass(QStringLiteral("something else"));
-    test::drainEvents();
-    EXPECT_EQ(root().refreshCount(), 0);
-    EXPECT_EQ(root().panel(), first);
+    // Written by another program, as the main window's sync writes.
+    test::await(repository().toggleTask(storedTasks(main.id).back()));
+    window.passData(QStringLiteral("refresh"));
+    EXPECT_TRUE(test::waitUntil([&] { return panel->rows().back()->task().done; }))
+        << "the rows show what the store holds";
+    EXPECT_TRUE(test::waitUntil([&] { return panel->counts()->text() == u"29 open · 1 done"; }));
+    ASSERT_EQ(root().panel(), panel) << "the panel is not built afresh";
+    EXPECT_EQ(panel->rows(), rowsBefore) << "the rows are updated in place";
+    EXPECT_EQ(panel->input()->text(), u"half typed");
+    EXPECT_EQ(panel->input()->cursorPosition(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), panel->input());
+    EXPECT_EQ(bar->value(), scrolled);
 
-    // Written over another connection to the file, which no live query of the bubble hears of.
-    test::await(repository().createTask(main.id, QStringLiteral("Written elsewhere")));
-    window.pass(QStringLiteral("refresh"));
-    EXPECT_EQ(root().refreshCount(), 1);
-    OverlayPanel* fresh = panelWithRows(1);
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, first);
-    EXPECT_TRUE(fresh->input()->text().isEmpty()) << "a fresh panel starts with an empty input";
-    EXPECT_EQ(fresh->rows().front()->title()->text(), u"Written elsewhere");
+    clock.advanceDays(1);
+    window.passData(QStringLiteral("refresh"));
+    EXPECT_EQ(panel->heading()->text(), u"MAIN LIST — Tue, Mar 3") << "a refresh on a new day shows that day";
 
     root().collapse();
-    window.pass(QStringLiteral("refresh"));
-    EXPECT_EQ(root().refreshCount(), 2);
+    window.passData(QStringLiteral("refresh"));
     EXPECT_EQ(root().panel(), nullptr) << "collapsed, the bubble stays";
+}
+
+TEST_F(OverlayAppTest, OfTwoBubblesWithoutAMainWindowOneSyncsForBothAndTheOtherTakesOverWhenItEnds)
+{
+    signIn();
+    const db::TaskList main = makeMainList();
+    // The fixture's own container stands for no program here.
+    providers->syncServiceProvider.read().syncedElsewhere = [] { return true; };
+    // Two programs over the profile: no window message crosses from one to the other.
+    ui::WindowBus firstBus;
+    ui::WindowBus secondBus;
+    const auto bubbleOn = [this](ui::WindowBus& bus) {
+        return [this, &bus] {
+            ProviderOverrides overrides = test::stickyOverrides(*this);
+            overrides.stickyWindow = false;
+            overrides.windowBus = &bus;
+            syncOnlyInTurn(overrides, dir.path());
+            return std::make_unique<Providers>(std::move(overrides));
+        };
+    };
+    test::FakeFloatingWindow firstWindow;
+    test::FakeFloatingWindow secondWindow;
+    auto first = std::make_unique<OverlayApp>(bubbleOn(firstBus), firstWindow, brightness);
+    auto second = std::make_unique<OverlayApp>(bubbleOn(secondBus), secondWindow, brightness);
+    first->show();
+    second->show();
+    int firstRuns = 0;
+    int secondRuns = 0;
+    const auto countRuns = [](OverlayApp& bubble, int& runs) {
+        QObject::connect(&bubble.providers().syncServiceProvider.read(), &sync::SyncService::stateChanged,
+                         [&bubble, &runs] {
+                             runs += bubble.providers().syncServiceProvider.read().state() ==
+                                     sync::SyncState::syncing;
+                         });
+    };
+    countRuns(*first, firstRuns);
+    countRuns(*second, secondRuns);
+    const auto passTime = [this](std::chrono::milliseconds time) {
+        for (int step = 0; step < time / std::chrono::milliseconds(250); ++step) {
+            timers.advance(std::chrono::milliseconds(250));
+            test::drainEvents();
+        }
+    };
+
+    QTest::mouseClick(first->root().bubble(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return firstRuns == 1 && !first->providers().syncServiceProvider.read().isRunning(); }));
+    QTest::mouseClick(second->root().bubble(), Qt::LeftButton);
+    OverlayPanel* panel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        panel = second->root().panel();
+        return panel && panel->inputRow()->isVisible();
+    }));
+    QTest::keyClicks(panel->input(), QStringLiteral("Water the plants"));
+    QTest::keyClick(panel->input(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return storedTasks(main.id).size() == 1; }));
+    const std::string added = storedTasks(main.id).front().id.toStdString();
+    passTime(std::chrono::seconds(3));
+    EXPECT_TRUE(test::waitUntil([&] { return server.row("task", added).has_value(); }))
+        << "the bubble with the turn sends what the other added";
+    EXPECT_EQ(secondRuns, 0) << "the other starts no sync";
+
+    first.reset();
+    test::drainEvents();
+    passTime(sync::SyncService::periodicInterval);
+    EXPECT_TRUE(test::waitUntil([&] { return secondRuns > 0; })) << "the turn passes to the bubble left";
 }
 
 TEST_F(OverlayAppTest, InArabicThePanelSpeaksArabicAndStandsRightToLeft)
@@ -391,7 +474,7 @@ TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShows
     test::await(ui::signOut(ui::signOutSteps(*providers)));
     test::await(providers->databaseProvider.read().setValue(QString::fromLatin1(sync::accountIdKey),
                                                             QString::number(ana.id)));
-    window.pass(QStringLiteral("refresh"));
+    window.passData(QStringLiteral("refresh"));
     ASSERT_TRUE(test::waitUntil([&] { return !bubbleSignedIn() && !root().expanded(); }))
         << "the bubble drops the sign-in that is over";
     const int syncs = server.requestCount("/sync/");
@@ -409,7 +492,7 @@ TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShows
     const testserver::SignedInUser bea = signInAs("bea@example.org");
     const db::TaskList beasList = makeMainList();
     const QPointer<OverlayRoot> signedOutRoot = &root();
-    window.pass(QStringLiteral("refresh"));
+    window.passData(QStringLiteral("refresh"));
     // The signed-out page reads the new tokens a moment before it is replaced: a tap then would go to it.
     ASSERT_TRUE(test::waitUntil([&] { return !signedOutRoot && bubbleSignedIn(); }));
     expandByTap();

@@ -2,6 +2,7 @@
 #include "../windows/sticky_overrides.h"
 #include "scenario_fixture.h"
 
+#include "core/direction/text_direction.h"
 #include "core/window_bus.h"
 #include "features/home/main_section.h"
 #include "features/tasks/task_list_model.h"
@@ -12,6 +13,7 @@
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_root.h"
 #include "overlay/overlay_task_row.h"
+#include "overlay/store_refresh.h"
 #include "platform/instance/single_instance.h"
 
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@ class BubbleScenarioTest : public ScenarioFixture {
 protected:
     ~BubbleScenarioTest() override
     {
+        refresh.reset();
         bubble.reset();
         test::drainEvents();
     }
@@ -44,11 +47,14 @@ protected:
                 ProviderOverrides overrides = test::stickyOverrides(*this);
                 overrides.stickyWindow = false;
                 overrides.windowBus = &bubbleBus;
-                overlay::syncOnlyAlone(overrides, dir.path());
+                overlay::syncOnlyInTurn(overrides, dir.path());
                 return std::make_unique<Providers>(std::move(overrides));
             },
             window, brightness);
         bubble->show();
+        refresh = std::make_unique<overlay::StoreRefresh>(dir.filePath(QStringLiteral("tavrik.db")), window,
+                                                          *bubble, bubbleBus, timers);
+        QObject::connect(&window, &overlay::FloatingWindow::dataReceived, [this] { ++refreshes; });
         QObject::connect(&bubble->providers().syncServiceProvider.read(), &sync::SyncService::stateChanged,
                          [this] { ++bubbleSyncStates; });
     }
@@ -68,7 +74,9 @@ protected:
     WindowBus bubbleBus;
     test::FakeFloatingWindow window;
     std::unique_ptr<overlay::OverlayApp> bubble;
+    std::unique_ptr<overlay::StoreRefresh> refresh;
     int bubbleSyncStates = 0;
+    int refreshes = 0;
 };
 
 TEST_F(BubbleScenarioTest, ATickInTheBubbleShowsInTheMainWindowWithinASecondAndTheMainWindowSendsIt)
@@ -103,6 +111,41 @@ TEST_F(BubbleScenarioTest, ATickInTheBubbleShowsInTheMainWindowWithinASecondAndT
         return row && (*row)["done"] == true;
     })) << "the main window sends the tick";
     EXPECT_EQ(bubbleSyncStates, 0) << "beside the main window, the bubble starts no sync";
+}
+
+TEST_F(BubbleScenarioTest, WhatIsTypedInTheBubbleStaysWhileTheMainWindowWritesAndSyncs)
+{
+    ASSERT_NO_FATAL_FAILURE(claimTheProfile());
+    startAsMain();
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    ASSERT_TRUE(test::waitUntil([&] { return mainSection() && mainSection()->controller().mainList(); }));
+    test::await(mainSection()->controller().addTask(QStringLiteral("Buy milk")));
+
+    startBubble();
+    QTest::mouseClick(bubble->root().bubble(), Qt::LeftButton);
+    overlay::OverlayPanel* panel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        panel = bubble->root().panel();
+        return panel && panel->rows().size() == 1;
+    }));
+    QTest::keyClicks(panel->input(), QStringLiteral("Call the"));
+    const int refreshesBefore = refreshes;
+
+    // The main window adds a task, then sends it with its sync: both write the store.
+    const QString stamps = QStringLiteral("Buy stamps");
+    test::await(mainSection()->controller().addTask(stamps));
+    const auto sent = [&] {
+        const std::optional<db::Task> task = shownInTheMainWindow(stamps);
+        return task && server.row("task", task->id.toStdString()).has_value() &&
+               syncState() == sync::SyncState::synced;
+    };
+    ASSERT_TRUE(waitWhileTimePasses([&] { return sent() && refreshes > refreshesBefore; }));
+    EXPECT_TRUE(test::waitUntil([&] { return panel->rows().size() == 2; }))
+        << "the bubble shows the new task";
+    ASSERT_EQ(bubble->root().panel(), panel) << "the panel is not built afresh";
+    EXPECT_EQ(panel->input()->text(), u"Call the") << "what was typed stays";
+    EXPECT_EQ(panel->rows().back()->title()->text(), stamps);
 }
 
 } // namespace
