@@ -34,8 +34,6 @@ int overlayMain()
     ui::PortalBrightness brightness;
     DesktopFloatingWindow window;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    // Watched from the start, also on a first run that has not made the store yet.
-    QDir().mkpath(folder);
     auto* app = new OverlayApp(
         [folder] {
             ProviderOverrides overrides;

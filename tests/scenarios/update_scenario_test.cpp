@@ -119,10 +119,11 @@ TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalS
     server.stop();
 }
 
-// Archives whose links would lead out of the program folder once installed: one to an absolute path,
-// one that climbs out of the folder that is copied. "Update & restart" refuses each with the reason,
-// and neither the program folder nor anything outside it changes.
-TEST(UpdateScenario, AnArchiveWithALinkLeadingOutOfTheProgramFolderIsRefused)
+// Archives whose links would lead out of the program folder once installed (one to an absolute path,
+// one that climbs out of the folder that is copied), and one of a few kilobytes holding a sparse file of
+// 2 GB. "Update & restart" refuses each with the reason, and neither the program folder nor anything
+// outside it changes.
+TEST(UpdateScenario, AnArchiveThatLeadsOutOfTheProgramFolderOrUnpacksTooLargeIsRefused)
 {
     QTemporaryDir root;
     testserver::TestServer server;
@@ -144,6 +145,11 @@ TEST(UpdateScenario, AnArchiveWithALinkLeadingOutOfTheProgramFolderIsRefused)
                         "folder")},
         {release({"tavrik-2.0/data", {}, Kind::Link, "../outside"}),
          QStringLiteral("Could not unpack the update: the link \"data\" points outside the program folder")},
+        {test::archiveOf({{"tavrik-2.0/tavrik", copy->program, {}, {}, 0755},
+                          {"tavrik-2.0/data.bin", "data", Kind::File, {}, 0644, 2'000'000'000}},
+                         test::ArchiveFormat::Tar),
+         QStringLiteral(
+             "Could not unpack the update: the entry \"tavrik-2.0/data.bin\" is larger than 256 MiB")},
     };
 
     bool quit = false;

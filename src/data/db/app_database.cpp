@@ -25,7 +25,7 @@ std::unique_ptr<sql::Connection> openStore(const QString& path, std::chrono::mil
     // An empty path would give SQLite's private temporary database: data the user would lose.
     if (path.isEmpty())
         throw sql::Error(QStringLiteral("no application data folder for the store"));
-    preparePrivateFolder(QFileInfo(path).absolutePath());
+    prepareStoreFolder(QFileInfo(path).absolutePath());
     preparePrivateFiles(path);
     auto connection = sql::Connection::open(path, busyTimeout);
     try {

@@ -22,7 +22,7 @@ StoreChangeWatcher::StoreChangeWatcher(const QString& storePath, QObject* parent
     const QString folder = QFileInfo(storePath).absolutePath();
     // Made as the store makes it, so that it is watched before the store is first opened.
     try {
-        preparePrivateFolder(folder);
+        prepareStoreFolder(folder);
     } catch (const std::exception& error) {
         qDebug().noquote() << "store: cannot watch" << folder << error.what();
     }

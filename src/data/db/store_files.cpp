@@ -1,9 +1,9 @@
 #include "data/db/store_files.h"
 
+#include "platform/own_folder.h"
 #include "platform/sql/value.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,6 @@
 namespace tavrik::db {
 namespace {
 
-constexpr mode_t folderMode = 0700;
 constexpr mode_t fileMode = 0600;
 
 [[noreturn]] void fail(const QString& what, const QString& path)
@@ -24,28 +23,33 @@ constexpr mode_t fileMode = 0600;
         QStringLiteral("cannot %1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-// Only ever takes permissions away, so a stricter mode that the user chose stays.
+// Only ever takes permissions away, so a stricter mode that the user chose stays. O_NOFOLLOW: a link
+// there is left as it is, and so is what it leads to.
 void tighten(const QByteArray& path, mode_t allowed)
 {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
-    const mode_t mode = info.st_mode & 07777;
-    if ((mode & ~allowed) != 0 && ::chmod(path.constData(), mode & allowed) != 0)
+    struct stat info {};
+    const mode_t mode = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_mode & 07777 : 0;
+    const bool failed = (mode & ~allowed) != 0 && ::fchmod(fd, mode & allowed) != 0;
+    const int code = errno;
+    ::close(fd);
+    if (failed) {
+        errno = code;
         fail(QStringLiteral("restrict the permissions of"), QString::fromLocal8Bit(path));
+    }
 }
 
 } // namespace
 
-void preparePrivateFolder(const QString& folder)
+void prepareStoreFolder(const QString& folder)
 {
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (!QDir().mkpath(parent))
-        fail(QStringLiteral("create the folder"), parent);
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), folderMode) != 0 && errno != EEXIST)
-        fail(QStringLiteral("create the folder"), folder);
-    tighten(path, folderMode);
+    try {
+        prepareOwnFolder(folder, OthersMay::list);
+    } catch (const FolderError& error) {
+        throw sql::Error(QStringLiteral("cannot keep the store: %1").arg(QString::fromUtf8(error.what())));
+    }
 }
 
 void preparePrivateFiles(const QString& databasePath)

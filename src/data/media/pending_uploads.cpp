@@ -1,6 +1,7 @@
 #include "data/media/pending_uploads.h"
 
 #include "data/domain/title_cut.h"
+#include "data/media/private_files.h"
 #include "platform/continue_on.h"
 #include "platform/http/http_error.h"
 #include "platform/uuid.h"
@@ -139,6 +140,11 @@ QFuture<int> PendingUploads::removeStrayFiles(const QString& folder, const QDate
 {
     // Read and removed in one job: a recording queued meanwhile is named by then.
     return m_store.run([folder, before](sql::Connection& db) {
+        const QFileInfo place(folder);
+        if (!place.exists() && !place.isSymLink())
+            return 0;
+        // Only the program's own private folder is tidied, never what a link planted in its place leads to.
+        makePrivateFolder(folder);
         QSet<QString> named;
         for (const PendingUpload& entry : read(db))
             named.insert(QFileInfo(entry.path).absoluteFilePath());

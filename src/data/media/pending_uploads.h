@@ -35,7 +35,8 @@ public:
 
     // Removes the files of the folder that no queued upload names and that were last written before
     // the instant, and gives how many went. Recordings of a sheet that closed or a run that ended
-    // before they were queued would otherwise stay for good.
+    // before they were queued would otherwise stay for good. A folder that is not the program's own
+    // private one (a link in its place, one that others may enter) is refused with MediaCacheError.
     QFuture<int> removeStrayFiles(const QString& folder, const QDateTime& before);
 
     // The title a note gets from its transcript.

@@ -1,7 +1,7 @@
 #include "data/media/private_files.h"
 
-#include "data/db/store_files.h"
 #include "data/media/media_cache.h"
+#include "platform/own_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +33,12 @@ QString userMediaFolder()
 
 void makePrivateFolder(const QString& folder)
 {
-    // The store's own folder is made the same way: private from its creation, never looser after.
+    // Recordings are written with whatever mode the recorder gives them: only the folder keeps them
+    // from other users.
     try {
-        db::preparePrivateFolder(folder);
-    } catch (const std::exception& error) {
-        fail(QStringLiteral("cannot make private"), folder, QString::fromUtf8(error.what()));
+        prepareOwnFolder(folder, OthersMay::nothing);
+    } catch (const FolderError& error) {
+        throw MediaCacheError(error.what());
     }
 }
 

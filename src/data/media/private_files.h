@@ -9,8 +9,9 @@ namespace tavrik::media {
 // cache folder, never the temporary folder that every user of the machine can read.
 QString userMediaFolder();
 
-// Makes the folder when missing and leaves it to its owner alone (0700), tightening one that was looser.
-// Throws MediaCacheError when it cannot.
+// Makes the folder for its owner alone (0700) when it is missing. One that exists keeps its mode, and is
+// used only when it is a real folder of the user's own that no other user may read, enter or write in.
+// Throws MediaCacheError when it cannot be made or is refused.
 void makePrivateFolder(const QString& folder);
 
 // Writes the bytes to path, readable by its owner alone (0600), inside a private folder made first. The

@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -59,6 +60,25 @@ void requireWritten(int status, archive* writer)
         failUnpacking(errorOf(writer));
 }
 
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    constexpr qint64 gibibyte = 1024 * mebibyte;
+    return bytes % gibibyte == 0 ? QStringLiteral("%1 GiB").arg(bytes / gibibyte)
+                                 : QStringLiteral("%1 MiB").arg(bytes / mebibyte);
+}
+
+// What an entry unpacks to is its end, holes of a sparse file included: the helper writes every byte
+// of it when it copies the folder.
+void checkUnpackedSize(const QString& entryPath, qint64 entryBytes, qint64 before)
+{
+    if (entryBytes > maxUnpackedEntryBytes)
+        failUnpacking(QStringLiteral("the entry \"%1\" is larger than %2")
+                          .arg(entryPath, sizeText(maxUnpackedEntryBytes)));
+    if (before + entryBytes > maxUnpackedBytes)
+        failUnpacking(QStringLiteral("the update unpacks to more than %1").arg(sizeText(maxUnpackedBytes)));
+}
+
 } // namespace
 
 bool staysInside(const QString& entryPath)
@@ -102,6 +122,7 @@ void unpackArchive(const QString& archivePath, const QString& destination)
                                                      ARCHIVE_EXTRACT_SECURE_SYMLINKS);
 
     archive_entry* entry = nullptr;
+    qint64 unpacked = 0;
     for (;;) {
         const int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF)
@@ -120,19 +141,26 @@ void unpackArchive(const QString& archivePath, const QString& destination)
         if (const char* hardlink = archive_entry_hardlink(entry))
             archive_entry_set_hardlink_utf8(
                 entry, (root + QLatin1Char('/') + QString::fromUtf8(hardlink)).toUtf8().constData());
+        // The size the entry declares is refused before anything is written; one it does not declare, or
+        // that its data outgrows, as the data comes.
+        qint64 entryBytes = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        checkUnpackedSize(path, entryBytes, unpacked);
         requireWritten(archive_write_header(writer.get(), entry), writer.get());
-        if (archive_entry_size(entry) > 0) {
+        if (type == AE_IFREG) {
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
             int read = ARCHIVE_OK;
             while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+                entryBytes = std::max(entryBytes, qint64(offset) + qint64(size));
+                checkUnpackedSize(path, entryBytes, unpacked);
                 requireWritten(archive_write_data_block(writer.get(), block, size, offset), writer.get());
             }
             if (read != ARCHIVE_EOF)
                 failUnpacking(errorOf(reader.get()));
         }
         requireWritten(archive_write_finish_entry(writer.get()), writer.get());
+        unpacked += entryBytes;
     }
     requireWritten(archive_write_close(writer.get()), writer.get());
 }

@@ -1,6 +1,5 @@
 #include "data/update/update_installer.h"
 
-#include "data/db/store_files.h"
 #include "data/update/archive_unpacker.h"
 #include "data/update/folder_links.h"
 #include "data/update/program_folder.h"
@@ -8,6 +7,7 @@
 #include "platform/continue_on.h"
 #include "platform/http/http_client.h"
 #include "platform/http/url_rules.h"
+#include "platform/own_folder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -54,14 +54,15 @@ void checkBeforeDownload(const AppUpdate& update, const InstallPlace& place)
         fail(QStringLiteral("The update helper %1 is missing.").arg(place.helperPath));
 }
 
-// A folder of the user's own, made atomically under their own private folder, so nobody else can
-// hand this program a folder to unpack into or to run the helper from.
+// A folder of the user's own, made atomically (0700) under a folder of theirs that nobody else may write
+// in, so nobody else can hand this program a folder to unpack into or to run the helper from. Others
+// may list the folder above: every work folder in it is closed to them.
 QString makeWorkFolder(const QString& workRoot)
 {
     try {
-        db::preparePrivateFolder(workRoot);
-    } catch (const std::exception& error) {
-        fail(QStringLiteral("Could not make %1: %2").arg(workRoot, QString::fromUtf8(error.what())));
+        prepareOwnFolder(workRoot, OthersMay::list);
+    } catch (const FolderError& error) {
+        fail(QStringLiteral("Could not prepare the update: %1").arg(QString::fromUtf8(error.what())));
     }
     QByteArray pattern = QFile::encodeName(QDir(workRoot).filePath(QStringLiteral("update-XXXXXX")));
     if (!::mkdtemp(pattern.data()))

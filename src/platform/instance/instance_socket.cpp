@@ -1,37 +1,27 @@
 #include "platform/instance/instance_socket.h"
 
+#include "platform/own_folder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace tavrik::instance {
 namespace {
 
-constexpr mode_t folderMode = 0700;
-
-[[noreturn]] void fail(const QString& what, const QString& path)
-{
-    throw InstanceError(QStringLiteral("%1 %2: %3")
-                            .arg(what, path, QString::fromLocal8Bit(std::strerror(errno)))
-                            .toStdString());
-}
-
-// Private, as the store keeps it.
+// Checked as the store checks it, for it is the store's: the lock written there must not be a link
+// planted in a folder that others can write in.
 void makeProfileFolder(const QString& profileFolder)
 {
-    const QString parent = QFileInfo(profileFolder).absolutePath();
-    if (!QDir().mkpath(parent))
-        fail(QStringLiteral("cannot create the folder"), parent);
-    if (::mkdir(QFile::encodeName(profileFolder).constData(), folderMode) != 0 && errno != EEXIST)
-        fail(QStringLiteral("cannot create the folder"), profileFolder);
+    try {
+        prepareOwnFolder(profileFolder, OthersMay::list);
+    } catch (const FolderError& error) {
+        throw InstanceError(error.what());
+    }
 }
 
 } // namespace
@@ -47,21 +37,14 @@ QString userRuntimeFolder()
 QString privateSocketFolder(const QString& runtimeFolder)
 {
     const QString folder = QDir(runtimeFolder).filePath(QStringLiteral("tavrik"));
-    const QByteArray path = QFile::encodeName(folder);
-    if (!QDir().mkpath(runtimeFolder))
-        fail(QStringLiteral("cannot create the folder"), runtimeFolder);
-    if (::mkdir(path.constData(), folderMode) != 0 && errno != EEXIST)
-        fail(QStringLiteral("cannot create the folder"), folder);
-    // lstat: a link planted in a shared folder must not lead our socket somewhere else.
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0)
-        fail(QStringLiteral("cannot read the folder"), folder);
-    if (!S_ISDIR(info.st_mode))
-        throw InstanceError(QStringLiteral("%1 is not a folder").arg(folder).toStdString());
-    if (info.st_uid != ::geteuid())
-        throw InstanceError(QStringLiteral("%1 belongs to another user").arg(folder).toStdString());
-    if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), folderMode) != 0)
-        fail(QStringLiteral("cannot make the folder private"), folder);
+    // Others may list either folder, as the socket admits only its owner and every peer's user is
+    // checked, but none may write in them, where they could put another socket in this one's place.
+    try {
+        prepareOwnFolder(runtimeFolder, OthersMay::list);
+        prepareOwnFolder(folder, OthersMay::list);
+    } catch (const FolderError& error) {
+        throw InstanceError(error.what());
+    }
     return folder;
 }
 

@@ -15,9 +15,13 @@ public:
 // private stand-in under the temporary folder).
 QString userRuntimeFolder();
 
-// The folder "tavrik" under the runtime folder, for the user alone (0700): created when missing,
-// tightened when looser. One that is a link or belongs to another user is refused with an InstanceError.
+// The folder "tavrik" under the runtime folder, made for the user alone (0700) when missing, as is the
+// runtime folder itself. One that exists keeps its mode; one of them that is a link, belongs to another
+// user or can be written by other users is refused with an InstanceError.
 QString privateSocketFolder(const QString& runtimeFolder = userRuntimeFolder());
+
+// Both of these make the profile folder as the store makes it, and refuse it with an InstanceError where
+// the store would refuse it (a link, a folder of another user, or one that other users can write in).
 
 // Where the running instance of the profile kept in that folder listens: one socket per profile folder,
 // in the private socket folder.

@@ -2,6 +2,7 @@
 
 #include "data/db/app_database.h"
 #include "data/db/schema_upgrade.h"
+#include "data/db/store_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,13 +31,13 @@ void setMode(const QString& path, mode_t mode)
 }
 
 // Opens the store and writes, so the database and its -wal and -shm files exist while it is open.
-void openAndCheckModes(const QString& folder)
+void openAndCheckModes(const QString& folder, mode_t folderMode = 0700)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("tavrik.db"));
     db::AppDatabase store(path);
     auto closeStore = qScopeGuard([&] { store.close().waitForFinished(); });
     test::await(store.setValue(QStringLiteral("k"), QStringLiteral("v")));
-    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder), folderMode);
     for (const QString& file : {path, path + "-wal", path + "-shm"}) {
         ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
         EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
@@ -51,7 +52,7 @@ TEST(StoreFiles, AreMadeForTheirOwnerOnly)
     openAndCheckModes(dir.filePath(QStringLiteral("app/data")));
 }
 
-TEST(StoreFiles, ThatAlreadyExistAreTightened)
+TEST(StoreFiles, ThatAlreadyExistAreTightenedInAFolderThatKeepsItsMode)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("data"));
@@ -71,7 +72,63 @@ TEST(StoreFiles, ThatAlreadyExistAreTightened)
     for (const QString& file : {path, path + "-wal", path + "-shm"})
         setMode(file, 0644);
 
-    openAndCheckModes(folder);
+    // Others may list the folder: the files keep their contents to themselves.
+    openAndCheckModes(folder, 0755);
+}
+
+// A folder shared with other users (1777, as a shared folder is) or a link planted in the folder's place:
+// the store is not opened there, and neither the folder nor what the link leads to changes.
+TEST(StoreFiles, AFolderThatIsNotTheUsersOwnIsRefusedAndKeepsItsMode)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool link;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"a shared folder", 01777, false, "can be written by other users"},
+        {"a link to a folder", 0755, true, "is a link, which is not followed"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkpath(shared));
+        setMode(shared, c.mode);
+        const QString folder = c.link ? dir.filePath(QStringLiteral("store")) : shared;
+        if (c.link)
+            ASSERT_TRUE(QFile::link(shared, folder));
+        db::AppDatabase store(QDir(folder).filePath(QStringLiteral("tavrik.db")));
+        try {
+            test::await(store.setValue(QStringLiteral("k"), QStringLiteral("v")));
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const sql::Error& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what())
+                            .contains(QStringLiteral("the folder %1 %2").arg(folder, c.reason)))
+                << c.name << ": " << error.what();
+        }
+        store.close().waitForFinished();
+        EXPECT_EQ(modeOf(shared), c.mode) << c.name;
+        EXPECT_TRUE(QDir(shared).isEmpty()) << c.name;
+    }
+}
+
+// SQLite opens its files by name: one of them that is a link is left as it is, and so is its target.
+TEST(StoreFiles, AreTightenedNeverThroughALink)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data/tavrik.db"));
+    const QString target = dir.filePath(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    setMode(target, 0644);
+    ASSERT_TRUE(QFile::link(target, path + QStringLiteral("-journal")));
+    db::preparePrivateFiles(path);
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(target), 0644u);
 }
 
 // SQLite's "unix-none" file system has no shared memory, so it refuses WAL and keeps a rollback journal.

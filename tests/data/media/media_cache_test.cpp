@@ -114,15 +114,19 @@ TEST_F(MediaCacheOverHttp, CopiesAreTheOwnersAloneInAFolderMadePrivate)
     const QString made = folder.filePath(QStringLiteral("cache/media"));
     const QString loose = folder.filePath(QStringLiteral("loose"));
     ASSERT_TRUE(QDir().mkpath(loose));
-    ASSERT_TRUE(QFile::setPermissions(loose, all & ~(QFile::WriteGroup | QFile::WriteOther)));
-    for (const QString& target : {made, loose}) {
-        SCOPED_TRACE(target.toStdString());
-        const QString path = test::await(
-            MediaCache::fetch(*session.client, target, QStringLiteral("img_"), QStringLiteral("m-3"), url));
-        EXPECT_EQ(QFileInfo(path).permissions() & all, QFile::ReadOwner | QFile::WriteOwner);
-        EXPECT_EQ(QFileInfo(target).permissions() & all,
-                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    const auto listable = all & ~(QFile::WriteGroup | QFile::WriteOther);
+    ASSERT_TRUE(QFile::setPermissions(loose, listable));
+    const QString path = test::await(
+        MediaCache::fetch(*session.client, made, QStringLiteral("img_"), QStringLiteral("m-3"), url));
+    EXPECT_EQ(QFileInfo(path).permissions() & all, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFileInfo(made).permissions() & all, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // A folder that the program did not make keeps its mode, and one that others may enter is not used.
+    EXPECT_THROW(test::await(MediaCache::fetch(*session.client, loose, QStringLiteral("img_"),
+                                               QStringLiteral("m-3"), url)),
+                 MediaCacheError);
+    EXPECT_EQ(QFileInfo(loose).permissions() & all, listable);
+    EXPECT_TRUE(QDir(loose).isEmpty());
 }
 
 TEST_F(MediaCacheOverHttp, AnUnsafeIdIsRefusedBeforeAnyRequest)

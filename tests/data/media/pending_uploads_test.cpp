@@ -1,6 +1,8 @@
 #include "debug_log.h"
 #include "pending_uploads_fixture.h"
 
+#include "data/media/media_cache.h"
+
 #include <QFileInfo>
 
 using tavrik::Json;
@@ -360,6 +362,13 @@ TEST_F(PendingUploadsOverHttp, AtStartFilesNoQueuedUploadNamesAreRemoved)
     EXPECT_TRUE(QFileInfo::exists(recent));
     EXPECT_EQ(await(uploads->removeStrayFiles(recordings.filePath(QStringLiteral("none")), start)), 0)
         << "no folder, nothing to remove";
+
+    // A link planted in the folder's place: what it leads to is not the program's to tidy.
+    const QString linked = recordings.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(recordings.path(), linked));
+    const QString old = recording(QStringLiteral("old.m4a"));
+    EXPECT_THROW(await(uploads->removeStrayFiles(linked, start)), tavrik::media::MediaCacheError);
+    EXPECT_TRUE(QFileInfo::exists(old));
 }
 
 TEST_F(PendingUploadsOverHttp, AnIdTheServerRefusesIsDroppedAndTheRecordingUploadedAnew)

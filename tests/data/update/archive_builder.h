@@ -20,6 +20,9 @@ struct ArchiveEntry {
     Kind kind = Kind::File;
     QString target;
     int mode = 0644;
+    // Above zero, a file of this size whose bytes come first and the rest is a hole: a few bytes in the
+    // archive for a file of any size. A tar only.
+    qint64 sparseSize = 0;
 };
 
 enum class ArchiveFormat { Zip, Tar };
@@ -47,7 +50,9 @@ inline QByteArray archiveOf(const std::vector<ArchiveEntry>& entries, ArchiveFor
         switch (item.kind) {
         case ArchiveEntry::Kind::File:
             archive_entry_set_filetype(entry.get(), AE_IFREG);
-            archive_entry_set_size(entry.get(), item.bytes.size());
+            archive_entry_set_size(entry.get(), item.sparseSize > 0 ? item.sparseSize : item.bytes.size());
+            if (item.sparseSize > 0)
+                archive_entry_sparse_add_entry(entry.get(), 0, item.bytes.size());
             break;
         case ArchiveEntry::Kind::Folder:
             archive_entry_set_filetype(entry.get(), AE_IFDIR);

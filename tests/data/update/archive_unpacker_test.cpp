@@ -127,6 +127,59 @@ TEST_F(ArchiveUnpackerTest, AFailedWriteStopsTheUnpackingWithItsReason)
     EXPECT_FALSE(QFileInfo::exists(target() + "/after.txt"));
 }
 
+// Sparse entries make archives of a few kilobytes that unpack to gigabytes, as a crafted one would.
+TEST_F(ArchiveUnpackerTest, AnArchiveThatUnpacksPastItsLimitsIsRefusedBeforeThoseBytesAreWritten)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const auto sparse = [](const char* path, qint64 size) {
+        return ArchiveEntry{path, "data", Kind::File, {}, 0644, size};
+    };
+    struct Case {
+        const char* name;
+        std::vector<ArchiveEntry> entries;
+        QString reason;
+        // The entry past a limit, which must not be on disk.
+        const char* refused;
+    };
+    const std::vector<Case> cases{
+        {"a 2 GB entry",
+         {sparse("big.bin", 2'000'000'000)},
+         "the entry \"big.bin\" is larger than 256 MiB",
+         "big.bin"},
+        {"one byte past the limit of an entry",
+         {sparse("big.bin", maxUnpackedEntryBytes + 1)},
+         "the entry \"big.bin\" is larger than 256 MiB",
+         "big.bin"},
+        {"entries that together pass the limit of the whole",
+         {sparse("1.bin", 250 * mebibyte), sparse("2.bin", 250 * mebibyte), sparse("3.bin", 250 * mebibyte),
+          sparse("4.bin", 250 * mebibyte), sparse("5.bin", 250 * mebibyte)},
+         "the update unpacks to more than 1 GiB",
+         "5.bin"},
+    };
+    for (const Case& c : cases) {
+        QDir(target()).removeRecursively();
+        try {
+            unpack(c.entries, test::ArchiveFormat::Tar);
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const UpdateError& error) {
+            EXPECT_EQ(error.what(), ("Could not unpack the update: " + c.reason).toStdString()) << c.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(target() + "/" + c.refused)) << c.name;
+    }
+}
+
+TEST_F(ArchiveUnpackerTest, AnArchiveAtItsLimitsIsUnpackedWhole)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    std::vector<ArchiveEntry> entries{{"tavrik", "program", Kind::File, {}, 0755, maxUnpackedEntryBytes}};
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        entries.push_back({name, "data", Kind::File, {}, 0644, maxUnpackedEntryBytes - mebibyte});
+    entries.push_back({"rest.bin", "data", Kind::File, {}, 0644, 3 * mebibyte});
+    const QString folder = unpack(entries, test::ArchiveFormat::Tar);
+    EXPECT_EQ(QFileInfo(folder + "/tavrik").size(), maxUnpackedEntryBytes);
+    EXPECT_EQ(QFileInfo(folder + "/rest.bin").size(), 3 * mebibyte);
+}
+
 TEST(LinkTargets, StayInsideOnlyWhenTheyClimbNoHigherThanTheirFolderAndNeverAfterAStepDown)
 {
     struct Case {

@@ -20,6 +20,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace tavrik::update {
 namespace {
 
@@ -160,8 +162,9 @@ TEST_F(UpdateInstallerTest, ADigestInCapitalsMatchesAndADownloadWithoutSizeRepor
 
 TEST_F(UpdateInstallerTest, TheArchiveIsWrittenAsItArrivesIntoAPrivateFolderThatARefusalRemoves)
 {
+    // A folder of the user's own that others may list is used as it is: the work folder in it is closed.
     ASSERT_TRUE(QDir().mkpath(place.workRoot));
-    ASSERT_TRUE(QFile::setPermissions(place.workRoot, QFile::Permissions(0x7777)));
+    ASSERT_TRUE(QFile::setPermissions(place.workRoot, QFile::Permissions(0x7755)));
     const std::string archive = test::zipArchive({{"tavrik", randomBytes(2'000'000)}}).toStdString();
     const size_t half = archive.size() / 2;
     // Sends half of the archive, then waits for the test before the rest.
@@ -192,12 +195,56 @@ TEST_F(UpdateInstallerTest, TheArchiveIsWrittenAsItArrivesIntoAPrivateFolderThat
     EXPECT_TRUE(halfOnDisk) << "the archive waits in memory";
     EXPECT_EQ(workMode, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
                             QFile::WriteUser | QFile::ExeUser);
-    EXPECT_EQ(QFileInfo(place.workRoot).permissions() & QFile::Permissions(0x0077), QFile::Permissions())
-        << "the folder of the work folders is the user's alone";
+    EXPECT_EQ(QFileInfo(place.workRoot).permissions(), QFile::Permissions(0x7755))
+        << "the folder of the work folders keeps its mode";
 
     ASSERT_TRUE(test::waitUntil([&] { return future.isFinished(); }, test::hangGuardMs));
     EXPECT_THROW(future.waitForFinished(), UpdateError);
     EXPECT_TRUE(workFolders().isEmpty()) << "a refused update leaves nothing behind";
+}
+
+// Where the work folders go, another user's link planted in a shared cache folder, or a folder that
+// others can write in: nothing is downloaded, and nothing there or behind the link changes.
+TEST_F(UpdateInstallerTest, AWorkRootThatIsNotAFolderOfTheUsersOwnIsRefusedBeforeAnyDownload)
+{
+    const AppUpdate update = offer(test::zipArchive({{"tavrik", "new"}}));
+    const QString elsewhere = root.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::setPermissions(elsewhere, QFile::Permissions(0x7755)));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(place.workRoot).path()));
+    const QByteArray workRoot = QFile::encodeName(place.workRoot);
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"a link", [&] { return QFile::link(elsewhere, place.workRoot); },
+         "is a link, which is not followed"},
+        {"a folder that others can write in",
+         [&] {
+             return ::mkdir(workRoot.constData(), 0700) == 0 && ::chmod(workRoot.constData(), 01777) == 0;
+         },
+         "can be written by other users"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.plant()) << c.name;
+        struct stat planted {};
+        ::lstat(workRoot.constData(), &planted);
+        EXPECT_EQ(
+            failureOf(update),
+            QStringLiteral("Could not prepare the update: the folder %1 %2").arg(place.workRoot, c.reason))
+            << c.name;
+        struct stat after {};
+        ::lstat(workRoot.constData(), &after);
+        EXPECT_EQ(after.st_mode, planted.st_mode) << c.name;
+        EXPECT_TRUE(QDir(place.workRoot).isEmpty()) << c.name;
+        ASSERT_TRUE(QFile::remove(place.workRoot) || QDir().rmdir(place.workRoot)) << c.name;
+    }
+    EXPECT_EQ(QFileInfo(elsewhere).permissions(), QFile::Permissions(0x7755))
+        << "the link's target kept its mode";
+    EXPECT_EQ(server.requestCount("/downloads/tavrik.zip"), 0);
+    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(UpdateInstallerTest, AFailedWriteOfTheDownloadStopsIt)

@@ -3,6 +3,7 @@
 #include "data/domain/reminder_ids.h"
 #include "data/media/pending_upload.h"
 #include "data/media/pending_uploads.h"
+#include "data/media/private_files.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +237,8 @@ TEST_F(AppStartTest, MadeWhileTheApplicationIsActiveTheFirstReturnToItIsAResume)
 TEST_F(AppStartTest, RecordingsThatNoQueuedUploadNamesAreRemovedAtStart)
 {
     const QDir folder(providers->recordingsFolder());
-    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    // Made as the recorder makes it: a folder that others may enter is not tidied.
+    media::makePrivateFolder(folder.path());
     const QString queued = folder.filePath(QStringLiteral("voice_1.m4a"));
     const QString left = folder.filePath(QStringLiteral("voice_2.m4a"));
     for (const QString& path : {queued, left}) {

@@ -159,17 +159,30 @@ TEST_F(SingleInstanceTest, TheSocketLivesInAFolderOnlyItsUserMayEnter)
     EXPECT_NE(instanceSocketPath(other.path(), runtime.path()), socketPath);
     EXPECT_EQ(instanceSocketPath(profile.path() + QStringLiteral("/./"), runtime.path()), socketPath);
 
+    // The socket admits its owner alone: others may list the folder, but not write in it.
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    privateSocketFolder(runtime.path());
-    EXPECT_EQ(modeOf(folder), 0700u) << "a loosened folder is tightened again";
+    EXPECT_NO_THROW(privateSocketFolder(runtime.path()));
+    ::chmod(QFile::encodeName(folder).constData(), 01777);
+    EXPECT_THROW(privateSocketFolder(runtime.path()), InstanceError);
+    EXPECT_EQ(modeOf(folder), 01777u) << "a folder's mode is never changed";
 }
 
+// A link planted in the place of the socket's folder, of the runtime folder (under the temporary folder
+// when there is no runtime folder) or of the profile folder whose lock is written: refused, and nothing
+// is made or changed where it leads.
 TEST_F(SingleInstanceTest, AFolderThatIsALinkIsRefused)
 {
     QTemporaryDir elsewhere;
     QTemporaryDir planted;
-    ASSERT_TRUE(QFile::link(elsewhere.path(), QDir(planted.path()).filePath(QStringLiteral("tavrik"))));
+    const QString link = QDir(planted.path()).filePath(QStringLiteral("tavrik"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755), 0);
     EXPECT_THROW(privateSocketFolder(planted.path()), InstanceError);
+    EXPECT_THROW(privateSocketFolder(link), InstanceError);
+    EXPECT_THROW(instanceLockPath(link), InstanceError);
+    EXPECT_THROW(instanceSocketPath(link, runtime.path()), InstanceError);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_EQ(modeOf(elsewhere.path()), 0755u);
 }
 
 } // namespace
