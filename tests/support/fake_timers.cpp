@@ -19,6 +19,7 @@ public:
         m_due = m_owner->m_now + interval;
         m_onTimeout = std::move(onTimeout);
         m_active = true;
+        ++m_owner->m_starts;
     }
     void stop() override { m_active = false; }
     bool isActive() const override { return m_active; }

@@ -13,12 +13,16 @@ public:
     // Fires every timer that falls due within the span, in order of their due times.
     void advance(std::chrono::milliseconds span);
     int activeCount() const;
+    // How many times a timer was started or restarted: code that restarts a timer on each sign of life
+    // shows it here.
+    int starts() const { return m_starts; }
     std::chrono::milliseconds now() const { return m_now; }
 
 private:
     class FakeTimer;
     friend class FakeTimer;
     std::chrono::milliseconds m_now{0};
+    int m_starts = 0;
     std::vector<FakeTimer*> m_timers;
 };
 

@@ -168,6 +168,7 @@ QFuture<QByteArray> ApiClient::download(const QString& url, std::function<void(q
             HttpError(HttpError::Kind::Refused, QStringLiteral("Unsupported address.")));
     }
     request->onProgress = std::move(onProgress);
+    request->timeouts = m_timeouts.download;
     return send(std::move(*request)).then([](HttpResponse response) { return decodeBytes(response); });
 }
 
@@ -179,6 +180,7 @@ QFuture<void> ApiClient::downloadTo(const QString& url, const QString& path, qin
             HttpError(HttpError::Kind::Refused, QStringLiteral("Unsupported address.")));
     }
     request->saveTo = http::SaveTo{.path = path, .maxBytes = maxBytes};
+    request->timeouts = m_timeouts.download;
     return send(std::move(*request)).then([path](HttpResponse) {
         if (QFileInfo(path).size() == 0) {
             QFile::remove(path);

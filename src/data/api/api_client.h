@@ -41,13 +41,25 @@ class ApiClient final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* basePath = "/api/v1";
+    // The most a sync answer may hold: the first pull of an account of 100,000 tasks takes about a
+    // quarter of it, and a parsed answer takes several times its size in memory.
+    static constexpr qint64 maxSyncAnswerBytes = qint64(256) * 1024 * 1024;
 
+    // The receive time-outs limit a stall between bytes; the totals limit a whole request, so that no
+    // server can hold one open for ever by trickling its answer.
     struct Timeouts {
         http::Timeouts standard{.connect = http::HttpClient::defaultConnectTimeout,
                                 .send = std::nullopt,
-                                .receive = http::HttpClient::defaultReceiveTimeout};
-        http::Timeouts mediaUpload{.send = std::chrono::seconds(180), .receive = std::chrono::seconds(240)};
-        http::Timeouts speech{.receive = std::chrono::seconds(120)};
+                                .receive = http::HttpClient::defaultReceiveTimeout,
+                                .total = std::chrono::minutes(2)};
+        // The sync's requests and answers can carry a whole account.
+        http::Timeouts sync{.total = std::chrono::minutes(10)};
+        http::Timeouts mediaUpload{.send = std::chrono::seconds(180),
+                                   .receive = std::chrono::seconds(240),
+                                   .total = std::chrono::minutes(30)};
+        http::Timeouts speech{.receive = std::chrono::seconds(120), .total = std::chrono::minutes(5)};
+        // Media files and pictures.
+        http::Timeouts download{.total = std::chrono::minutes(10)};
     };
 
     struct Options {
@@ -88,10 +100,12 @@ public:
     // http::SaveTo): fails with HttpError of kind TooLarge once it passes the limit.
     QFuture<void> downloadTo(const QString& url, const QString& path, qint64 maxBytes);
 
-    // Sync
+    // Sync. Answers past maxSyncAnswerBytes fail with HttpError of kind TooLarge.
     // The body {"mutations": [...]} comes written out: it can hold thousands of changes.
     QFuture<Json> push(const QByteArray& body);
-    QFuture<Json> pull(qint64 since);
+    // Read on a worker thread, and freed on one wherever its last holder lets it go: the answer can hold
+    // a whole account, and neither would leave the calling thread free to answer the user meanwhile.
+    QFuture<std::shared_ptr<const Json>> pull(qint64 since);
 
     // Sign-in and account
     QFuture<bool> loginWithGoogle(const QString& idToken, const QString& timezone, int tzOffset);

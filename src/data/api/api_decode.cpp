@@ -2,6 +2,8 @@
 
 #include "data/api/api_errors.h"
 
+#include <QThreadPool>
+
 namespace tavrik::api {
 
 Json decodeObject(const http::HttpResponse& response)
@@ -10,6 +12,14 @@ Json decodeObject(const http::HttpResponse& response)
     if (!value || !value->is_object())
         throw ApiFormatError();
     return std::move(*value);
+}
+
+std::shared_ptr<const Json> decodeLargeObject(const http::HttpResponse& response)
+{
+    // Millions of values are millions of frees: done on the interface thread, they would stop it.
+    return std::shared_ptr<const Json>(new Json(decodeObject(response)), [](const Json* json) {
+        QThreadPool::globalInstance()->start([json] { delete json; });
+    });
 }
 
 std::vector<Json> decodeObjectList(const http::HttpResponse& response)

@@ -59,12 +59,20 @@ bool isTrue(const Json& object, const char* key)
 
 QFuture<Json> ApiClient::push(const QByteArray& body)
 {
-    return sendForObject(call(Method::Post, QStringLiteral("/sync/"), http::JsonText{body}));
+    HttpRequest request = call(Method::Post, QStringLiteral("/sync/"), http::JsonText{body});
+    request.timeouts = m_timeouts.sync;
+    request.maxBodyBytes = maxSyncAnswerBytes;
+    return sendForObject(std::move(request));
 }
 
-QFuture<Json> ApiClient::pull(qint64 since)
+QFuture<std::shared_ptr<const Json>> ApiClient::pull(qint64 since)
 {
-    return sendForObject(get(QStringLiteral("/sync/"), {{QStringLiteral("since"), QString::number(since)}}));
+    HttpRequest request = get(QStringLiteral("/sync/"), {{QStringLiteral("since"), QString::number(since)}});
+    request.timeouts = m_timeouts.sync;
+    request.maxBodyBytes = maxSyncAnswerBytes;
+    return send(std::move(request)).then(QtFuture::Launch::Async, [](const HttpResponse& response) {
+        return decodeLargeObject(response);
+    });
 }
 
 // Sign-in and account

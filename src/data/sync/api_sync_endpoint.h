@@ -15,7 +15,7 @@ public:
 
     bool isSignedIn() const override { return m_client.isSignedIn(); }
     QFuture<Answer> push(const QByteArray& body) override { return shared(m_client.push(body)); }
-    QFuture<Answer> pull(qint64 since) override { return shared(m_client.pull(since)); }
+    QFuture<Answer> pull(qint64 since) override { return m_client.pull(since); }
     QString describe(const std::exception_ptr& error) const override
     {
         return api::ApiClient::describe(error);

@@ -44,10 +44,21 @@ const Json* JsonFields::find(const char* key) const
 
 void JsonFields::fail(const char* key, const char* expectation) const
 {
+    fail(key, QString::fromLatin1(expectation));
+}
+
+void JsonFields::fail(const char* key, const QString& expectation) const
+{
     throw SyncFormatError(QStringLiteral("malformed sync answer: %1 #%2, \"%3\" %4")
                               .arg(QLatin1String(m_entity))
                               .arg(m_index + 1)
-                              .arg(QLatin1String(key), QLatin1String(expectation)));
+                              .arg(QLatin1String(key), expectation));
+}
+
+void JsonFields::checkLength(const char* key, size_t bytes) const
+{
+    if (bytes > maxTextBytes)
+        fail(key, QStringLiteral("is longer than %1 MB").arg(maxTextBytes / (1024 * 1024)));
 }
 
 QString JsonFields::text(const char* key) const
@@ -55,7 +66,9 @@ QString JsonFields::text(const char* key) const
     const Json* value = find(key);
     if (!value || !value->is_string())
         fail(key, "must be text");
-    return fromStd(value->get_ref<const std::string&>());
+    const std::string& text = value->get_ref<const std::string&>();
+    checkLength(key, text.size());
+    return fromStd(text);
 }
 
 std::optional<QString> JsonFields::optionalText(const char* key) const
@@ -161,10 +174,13 @@ std::optional<QString> JsonFields::optionalJsonText(const char* key) const
     const Json* value = find(key);
     if (!value)
         return std::nullopt;
-    QString text = value->is_string() ? fromStd(value->get_ref<const std::string&>()) : dumpJson(*value);
-    if (text.isEmpty())
+    std::string dumped;
+    const std::string& text =
+        value->is_string() ? value->get_ref<const std::string&>() : (dumped = value->dump());
+    checkLength(key, text.size());
+    if (text.empty())
         return std::nullopt;
-    return text;
+    return fromStd(text);
 }
 
 QString JsonFields::textList(const char* key) const
@@ -178,7 +194,9 @@ QString JsonFields::textList(const char* key) const
         if (!element.is_string())
             fail(key, "must hold only texts");
     }
-    return dumpJson(*value);
+    const std::string text = value->dump();
+    checkLength(key, text.size());
+    return fromStd(text);
 }
 
 } // namespace tavrik::sync

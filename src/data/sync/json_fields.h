@@ -26,10 +26,14 @@ private:
 // Null counts as absent everywhere.
 class JsonFields {
 public:
+    // The longest text a row may hold in one value, in UTF-8 bytes: what the screens show of a note
+    // without holding the window, and the largest file that is imported into one.
+    static constexpr size_t maxTextBytes = 5 * 1024 * 1024;
+
     // Throws unless the value is an object. Rows of one answer may share their midnights.
     JsonFields(const Json& row, const char* entity, size_t index, LocalMidnights* midnights = nullptr);
 
-    // Text, required.
+    // Text, required. Text longer than maxTextBytes breaks the rules of every key.
     QString text(const char* key) const;
     std::optional<QString> optionalText(const char* key) const;
     // Optional text where the empty text means absent too.
@@ -56,6 +60,8 @@ public:
 
 private:
     [[noreturn]] void fail(const char* key, const char* expectation) const;
+    [[noreturn]] void fail(const char* key, const QString& expectation) const;
+    void checkLength(const char* key, size_t bytes) const;
     qint64 truncated(const char* key, const Json& value) const;
 
     const Json& m_row;

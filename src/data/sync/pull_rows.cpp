@@ -2,6 +2,8 @@
 
 #include "data/sync/sync_types.h"
 
+#include <limits>
+
 namespace tavrik::sync {
 namespace {
 
@@ -235,14 +237,15 @@ const Json* entityList(const Json& answer, const char* key, Presence presence)
     return &*it;
 }
 
-QString seqText(const Json& answer)
+qint64 pulledSeq(const Json& answer)
 {
     const auto it = answer.find("seq");
-    if (it == answer.end())
-        return QStringLiteral("null");
-    if (it->is_string())
-        return fromStd(it->get_ref<const std::string&>());
-    return dumpJson(*it);
+    if (it == answer.end() || !it->is_number_integer() ||
+        (it->is_number_unsigned() ? it->get<quint64>() > quint64(std::numeric_limits<qint64>::max())
+                                  : it->get<qint64>() < 0))
+        throw SyncFormatError(
+            QStringLiteral("malformed sync answer: \"seq\" must be a whole number of at least 0"));
+    return it->get<qint64>();
 }
 
 } // namespace tavrik::sync

@@ -33,8 +33,8 @@ enum class Presence { required, optional };
 // null gives nothing.
 const Json* entityList(const Json& answer, const char* key, Presence presence);
 
-// The text stored as the new "sync_seq". An integer gives its digits; anything else gives text that
-// does not read back as one, so the next pull starts again from the beginning.
-QString seqText(const Json& answer);
+// The answer's new sequence number. Throws SyncFormatError unless it is a whole number of at least 0:
+// stored, anything else would read back as 0 and start every later pull from the beginning.
+qint64 pulledSeq(const Json& answer);
 
 } // namespace tavrik::sync

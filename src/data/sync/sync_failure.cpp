@@ -12,6 +12,8 @@ SyncFailure failureOf(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const http::HttpError& failure) {
+        if (failure.kind() == http::HttpError::Kind::TooLarge)
+            return {SyncFailure::Kind::answerTooLarge};
         if (failure.kind() != http::HttpError::Kind::Status)
             return {};
         return {SyncFailure::Kind::errorStatus, failure.status(), api::ApiClient::serverExplanation(failure)};

@@ -9,7 +9,7 @@ namespace tavrik::sync {
 // Why a run failed, as far as the user is told apart. Only an answer of the server counts as the server
 // having answered; everything else is taken for the server being out of reach.
 struct SyncFailure {
-    enum class Kind { unreachable, errorStatus, unreadableAnswer };
+    enum class Kind { unreachable, errorStatus, unreadableAnswer, answerTooLarge };
 
     Kind kind = Kind::unreachable;
     // The answer's status, for `errorStatus`.

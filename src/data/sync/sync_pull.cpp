@@ -204,6 +204,7 @@ PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since)
     using enum Presence;
     for (const char* key : {"tasklist", "tag", "note", "task", "archiveentry", "deleted"})
         entityList(answer, key, required);
+    const qint64 seq = pulledSeq(answer);
     LocalMidnights midnights;
     return db.transaction([&] {
         PullOutcome outcome;
@@ -231,7 +232,7 @@ PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since)
         storeAll<db::MediaItemsTable>(db, answer, "media", optional, readMediaItem, midnights, aside);
         storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, readAttachment, midnights, aside);
         deleteRows(db, readAll(answer, "deleted", required, readDeletion, midnights, aside));
-        db::AppDatabase::setValue(db, syncSeqKey, seqText(answer));
+        db::AppDatabase::setValue(db, syncSeqKey, QString::number(seq));
         return outcome;
     });
 }

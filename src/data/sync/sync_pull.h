@@ -25,9 +25,9 @@ qint64 readSyncSeq(sql::Connection& db);
 
 // Writes the answer and the new "sync_seq" in one transaction. A row that breaks its rules is set
 // aside and the rest applies, so that one bad row cannot hold up every later pull; an answer without
-// the shape of one (not an object, a required list missing, a list that is not one) throws
-// SyncFormatError and writes nothing. `since` is the number the answer was asked for with; after 0
-// nothing counts as newly shared or assigned.
+// the shape of one (not an object, a required list missing, a list that is not one, a "seq" that is not
+// a sequence number) throws SyncFormatError and writes nothing. `since` is the number the answer was asked
+// for with; after 0 nothing counts as newly shared or assigned.
 PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since);
 
 } // namespace tavrik::sync

@@ -1,6 +1,7 @@
 #include "features/sync/sync_banner_content.h"
 
 #include "core/theme/app_colors.h"
+#include "data/api/api_client.h"
 
 #include <QStringList>
 
@@ -36,6 +37,8 @@ QString serverErrorReason(const sync::SyncFailure& failure, const AppLocalizatio
     using Kind = sync::SyncFailure::Kind;
     if (failure.kind == Kind::unreadableAnswer)
         return l10n.syncReasonUnreadable();
+    if (failure.kind == Kind::answerTooLarge)
+        return l10n.syncReasonTooLarge(int(api::ApiClient::maxSyncAnswerBytes / (1024 * 1024)));
     if (failure.status == 401)
         return l10n.syncReasonSignInRefused(failure.status);
     if (failure.explanation.isEmpty())

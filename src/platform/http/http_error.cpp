@@ -14,6 +14,8 @@ QString kindName(HttpError::Kind kind)
         return QStringLiteral("send time-out");
     case HttpError::Kind::ReceiveTimeout:
         return QStringLiteral("receive time-out");
+    case HttpError::Kind::TotalTimeout:
+        return QStringLiteral("total time-out");
     case HttpError::Kind::Status:
         return QStringLiteral("error status");
     case HttpError::Kind::Refused:

@@ -15,6 +15,7 @@ public:
         ConnectTimeout, // no connection within the connect time-out
         SendTimeout,    // the request was not sent within the send time-out
         ReceiveTimeout, // the answer stalled longer than the receive time-out
+        TotalTimeout,   // the whole exchange took longer than its total time-out
         Status,         // an answer with a status outside 200 to 299
         Refused,        // the client would not send the request (an unsafe address, an unreadable file)
         TooLarge,       // the answer's body passed the request's limit

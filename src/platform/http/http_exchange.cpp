@@ -16,7 +16,8 @@ namespace {
 
 constexpr int firstSuccess = 200;
 constexpr int lastSuccess = 299;
-// What the network layer holds of a body on its way to a file before it is handed on.
+// What the network layer holds of a limited body before it is handed on: without a bound, a fast server
+// fills the interface thread's queue with pieces that it then takes in one long turn.
 constexpr qint64 savedPieceBytes = 64 * 1024;
 
 // Quotes would end the parameter and line breaks would start a header of the file's choosing.
@@ -88,9 +89,25 @@ bool isSuccess(int status)
     return status >= firstSuccess && status <= lastSuccess;
 }
 
-HttpError tooLarge()
+HttpError tooLarge(const HttpRequest& request)
 {
-    return HttpError(HttpError::Kind::TooLarge, QStringLiteral("The file is too large."));
+    return HttpError(HttpError::Kind::TooLarge, request.saveTo
+                                                    ? QStringLiteral("The file is too large.")
+                                                    : QStringLiteral("The server's answer is too large."));
+}
+
+QString timeOutMessage(HttpError::Kind kind)
+{
+    switch (kind) {
+    case HttpError::Kind::ReceiveTimeout:
+        return QStringLiteral("The server took too long to answer.");
+    case HttpError::Kind::SendTimeout:
+        return QStringLiteral("Sending to the server took too long.");
+    case HttpError::Kind::TotalTimeout:
+        return QStringLiteral("The request took too long to complete.");
+    default:
+        return {};
+    }
 }
 
 bool isRedirect(int status)
@@ -117,6 +134,7 @@ HttpExchange::HttpExchange(QNetworkAccessManager& network, TimerFactory& timers,
     : QObject(parent)
     , m_network(network)
     , m_timer(timers.create())
+    , m_deadline(timers.create())
     , m_request(std::move(request))
     , m_firstUrl(std::move(url))
     , m_timeouts(timeouts)
@@ -133,6 +151,8 @@ QFuture<HttpResponse> HttpExchange::start()
 {
     m_promise.start();
     QFuture<HttpResponse> future = m_promise.future();
+    if (m_timeouts.total)
+        m_deadline->start(*m_timeouts.total, [this] { timeOut(HttpError::Kind::TotalTimeout); });
     open(m_firstUrl);
     return future;
 }
@@ -161,8 +181,8 @@ void HttpExchange::open(const QUrl& url)
     arm(m_timeouts.connect, HttpError::Kind::ConnectTimeout);
     m_bodyBytes = 0;
     m_bodyFile.reset();
-    m_otherBody.clear();
-    if (m_request.saveTo) {
+    m_body.clear();
+    if (bodyLimit()) {
         m_reply->setReadBufferSize(savedPieceBytes);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::checkDeclaredLength);
         connect(m_reply, &QNetworkReply::readyRead, this, &HttpExchange::takeBody);
@@ -249,11 +269,19 @@ void HttpExchange::arm(std::optional<std::chrono::milliseconds> limit, HttpError
     m_timer->stop();
     if (!limit)
         return;
-    m_timer->start(*limit, [this, kind] {
-        m_timedOut = kind;
-        if (m_reply)
-            m_reply->abort();
-    });
+    m_timer->start(*limit, [this, kind] { timeOut(kind); });
+}
+
+void HttpExchange::timeOut(HttpError::Kind kind)
+{
+    m_timedOut = kind;
+    if (m_reply)
+        m_reply->abort();
+}
+
+std::optional<qint64> HttpExchange::bodyLimit() const
+{
+    return m_request.saveTo ? std::optional(m_request.saveTo->maxBytes) : m_request.maxBodyBytes;
 }
 
 // An answer that says at once it is too large is not read at all.
@@ -263,9 +291,12 @@ void HttpExchange::checkDeclaredLength()
         return;
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (status.isValid() && isSuccess(status.toInt()) && length.isValid() &&
-        length.toLongLong() > m_request.saveTo->maxBytes)
-        fail(tooLarge());
+    if (!status.isValid() || !isSuccess(status.toInt()) || !length.isValid())
+        return;
+    if (length.toLongLong() > *bodyLimit())
+        fail(tooLarge(m_request));
+    else if (!m_request.saveTo)
+        m_body.reserve(length.toLongLong());
 }
 
 void HttpExchange::takeBody()
@@ -276,13 +307,13 @@ void HttpExchange::takeBody()
     if (piece.isEmpty())
         return;
     m_bodyBytes += piece.size();
-    if (m_bodyBytes > m_request.saveTo->maxBytes) {
-        fail(tooLarge());
+    if (m_bodyBytes > *bodyLimit()) {
+        fail(tooLarge(m_request));
         return;
     }
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || !isSuccess(status.toInt())) {
-        m_otherBody += piece;
+    if (!m_request.saveTo || !status.isValid() || !isSuccess(status.toInt())) {
+        m_body += piece;
         return;
     }
     if (!m_bodyFile)
@@ -296,19 +327,16 @@ void HttpExchange::finished()
     QNetworkReply* reply = m_reply;
     if (!reply || m_done)
         return;
-    if (m_request.saveTo) {
+    const bool limited = bodyLimit().has_value();
+    // An aborted answer has nothing more to read.
+    if (limited && reply->isOpen()) {
         takeBody();
         if (m_done)
             return;
     }
 
     if (m_timedOut) {
-        const QString message = *m_timedOut == HttpError::Kind::ReceiveTimeout
-                                    ? QStringLiteral("The server took too long to answer.")
-                                : *m_timedOut == HttpError::Kind::SendTimeout
-                                    ? QStringLiteral("Sending to the server took too long.")
-                                    : QString();
-        fail(HttpError(*m_timedOut, message));
+        fail(HttpError(*m_timedOut, timeOutMessage(*m_timedOut)));
         return;
     }
 
@@ -335,7 +363,7 @@ void HttpExchange::finished()
         return;
 
     HttpResponse response{.status = status,
-                          .body = m_request.saveTo ? std::exchange(m_otherBody, {}) : reply->readAll(),
+                          .body = limited ? std::exchange(m_body, {}) : reply->readAll(),
                           .url = reply->url()};
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
@@ -391,6 +419,7 @@ void HttpExchange::saveBody(HttpResponse response)
     // Only the file's last pieces are still being written: the answer is complete.
     std::unique_ptr<BodyFile> file = std::move(m_bodyFile);
     m_done = true;
+    m_deadline->stop();
     release();
     if (!file)
         file = std::make_unique<BodyFile>(m_request.saveTo->path);
@@ -408,6 +437,7 @@ void HttpExchange::saveBody(HttpResponse response)
 void HttpExchange::succeed(HttpResponse response)
 {
     m_done = true;
+    m_deadline->stop();
     m_promise.addResult(std::move(response));
     m_promise.finish();
     release();
@@ -422,6 +452,7 @@ void HttpExchange::fail(const HttpError& error)
 void HttpExchange::fail(std::exception_ptr error)
 {
     m_done = true;
+    m_deadline->stop();
     m_promise.setException(error);
     m_promise.finish();
     release();

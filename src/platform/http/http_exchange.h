@@ -15,7 +15,8 @@ class QNetworkAccessManager;
 namespace tavrik::http {
 
 // One request on the wire, from the first connection to the final answer, redirects included. It watches
-// the connect, send and receive phases with their own time-outs and deletes itself when done.
+// the connect, send and receive phases with their own time-outs, and the whole exchange with its total
+// one, and deletes itself when done.
 class HttpExchange final : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ private:
     void requestSent();
     void receiving();
     void arm(std::optional<std::chrono::milliseconds> limit, HttpError::Kind kind);
+    void timeOut(HttpError::Kind kind);
+    std::optional<qint64> bodyLimit() const;
     void checkDeclaredLength();
     void takeBody();
     void finished();
@@ -46,6 +49,7 @@ private:
 
     QNetworkAccessManager& m_network;
     std::unique_ptr<Timer> m_timer;
+    std::unique_ptr<Timer> m_deadline;
     HttpRequest m_request;
     QUrl m_firstUrl;
     Timeouts m_timeouts;
@@ -54,11 +58,12 @@ private:
     QPointer<QNetworkReply> m_reply;
     Phase m_phase = Phase::Connecting;
     std::optional<HttpError::Kind> m_timedOut;
-    // Of a request whose body goes to a file: the bytes of the answer so far, the file of a successful
-    // one, and what any other answer (an error, a redirect) said.
+    // Of a request with a limit on its body, read as it arrives: the bytes of the answer so far, the file
+    // of a successful one that goes to a file, and the body kept in memory (what any other answer, an
+    // error or a redirect, said of one that goes to a file).
     qint64 m_bodyBytes = 0;
     std::unique_ptr<BodyFile> m_bodyFile;
-    QByteArray m_otherBody;
+    QByteArray m_body;
     bool m_done = false;
 };
 

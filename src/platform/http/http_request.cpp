@@ -23,7 +23,8 @@ Timeouts Timeouts::over(const Timeouts& fallback) const
 {
     return Timeouts{.connect = connect ? connect : fallback.connect,
                     .send = send ? send : fallback.send,
-                    .receive = receive ? receive : fallback.receive};
+                    .receive = receive ? receive : fallback.receive,
+                    .total = total ? total : fallback.total};
 }
 
 MultipartForm& MultipartForm::addField(const QString& name, const QString& value)

@@ -20,11 +20,14 @@ enum class Method { Get, Post, Put, Patch, Delete };
 
 QByteArray methodName(Method method);
 
-// Limits of the three phases of one exchange; an absent value takes the client's default.
+// Limits of one exchange; an absent value takes the client's default. The three phases limit a stall
+// (receive restarts with every byte), the total limits the whole exchange, redirects included, so that a
+// server that trickles its answer cannot keep a request open for ever.
 struct Timeouts {
     std::optional<std::chrono::milliseconds> connect;
     std::optional<std::chrono::milliseconds> send;
     std::optional<std::chrono::milliseconds> receive;
+    std::optional<std::chrono::milliseconds> total;
 
     // This set's values, each absent one taken from the fallback.
     Timeouts over(const Timeouts& fallback) const;
@@ -85,6 +88,9 @@ struct HttpRequest {
     std::function<void(qint64, qint64)> onProgress;
     // None: the body is kept in the response.
     std::optional<SaveTo> saveTo;
+    // Of a body kept in the response: the most bytes it may have. A longer answer fails the request
+    // as soon as it says so or passes the limit, never held whole. None: no limit.
+    std::optional<qint64> maxBodyBytes;
 
     // Header names compare without regard to case.
     QByteArray header(const QByteArray& name) const;

@@ -116,14 +116,28 @@ TEST(PullRows, ProjectTaskJsonTextsAndUpdateAuthor)
     EXPECT_EQ(read(sync::readProjectUpdate, update).body, "");
 }
 
-TEST(PullRows, SeqIsStoredAsText)
+TEST(PullRows, SeqMustBeASequenceNumber)
 {
-    EXPECT_EQ(sync::seqText(test::emptyPullAnswer(42)), "42");
+    EXPECT_EQ(sync::pulledSeq(test::emptyPullAnswer(42)), 42);
+    EXPECT_EQ(sync::pulledSeq(test::emptyPullAnswer(0)), 0);
     Json answer = test::emptyPullAnswer(0);
     answer.erase("seq");
-    EXPECT_EQ(sync::seqText(answer), "null");
-    answer["seq"] = "17";
-    EXPECT_EQ(sync::seqText(answer), "17");
+    EXPECT_THROW(sync::pulledSeq(answer), SyncFormatError);
+    for (const Json& seq : {Json("17"), Json(nullptr), Json(-1), Json(2.5), Json(~0ULL)}) {
+        answer["seq"] = seq;
+        EXPECT_THROW(sync::pulledSeq(answer), SyncFormatError) << seq.dump();
+    }
+}
+
+TEST(PullRows, TextsAreKeptUpToTheirLimit)
+{
+    const std::string longest(JsonFields::maxTextBytes, 'a');
+    Json note = test::syncedRow("n1");
+    note["title"] = longest;
+    note["body"] = longest;
+    const db::Note readBack = read(sync::readNote, note);
+    EXPECT_EQ(readBack.title.size(), qsizetype(longest.size()));
+    EXPECT_EQ(readBack.body.size(), qsizetype(longest.size()));
 }
 
 TEST(PullRows, MalformedAnswersAndRowsNameWhatIsWrong)
@@ -156,6 +170,17 @@ TEST(PullRows, MalformedAnswersAndRowsNameWhatIsWrong)
     noTaskList.erase("tasklist");
     Json projectsNotList = test::emptyPullAnswer(1);
     projectsNotList["project"] = Json::object();
+    const std::string pastTheLimit(JsonFields::maxTextBytes + 1, 'a');
+    Json longBody = test::syncedRow("n1");
+    longBody["title"] = "Notes";
+    longBody["body"] = pastTheLimit;
+    Json longTitle = test::serverTask("t1", "l1", "x");
+    longTitle["title"] = pastTheLimit;
+    Json longAttendees = test::syncedRow("n1");
+    longAttendees["title"] = "Meeting";
+    longAttendees["attendees"] = Json::array({pastTheLimit});
+    Json textSeq = test::emptyPullAnswer(1);
+    textSeq["seq"] = "1";
 
     const struct {
         Json answer;
@@ -172,6 +197,10 @@ TEST(PullRows, MalformedAnswersAndRowsNameWhatIsWrong)
         {noTaskList, R"("tasklist" is missing)"},
         {projectsNotList, R"("project" is not a list)"},
         {Json::array(), "not a JSON object"},
+        {answerWith("note", longBody), R"(note #1, "body" is longer than 5 MB)"},
+        {answerWith("task", longTitle), R"(task #1, "title" is longer than 5 MB)"},
+        {answerWith("note", longAttendees), R"(note #1, "attendees" is longer than 5 MB)"},
+        {textSeq, R"("seq" must be a whole number)"},
     };
     for (const auto& c : cases) {
         const QString failure = failureOf(c.answer);

@@ -147,6 +147,11 @@ TEST(SyncBannerContent, AnErrorAnswerOfTheServerIsToldWithItsReason)
          u"The server answered with an error — its answer could not be read. Your changes are kept here and "
          u"will sync later.",
          u"ردّ الخادم بخطأ — تعذّرت قراءة ردّه. تغييراتك محفوظة هنا وستتم مزامنتها لاحقًا."},
+        {{Kind::answerTooLarge},
+         u"The server answered with an error — its answer was larger than a sync accepts (256 MB). Your "
+         u"changes are kept here and will sync later.",
+         u"ردّ الخادم بخطأ — تجاوز ردّه الحجم المقبول للمزامنة (256 ميغابايت). تغييراتك محفوظة هنا وستتم "
+         u"مزامنتها لاحقًا."},
     };
     const auto en = lookupAppLocalizations(QStringLiteral("en"));
     const auto ar = lookupAppLocalizations(QStringLiteral("ar"));

@@ -1,7 +1,9 @@
 #include "failures.h"
+#include "fake_timers.h"
 #include "local_http_server.h"
 #include "raw_socket_server.h"
 #include "test_files.h"
+#include "trickled_answer.h"
 
 #include "platform/http/http_client.h"
 #include "platform/http/url_rules.h"
@@ -9,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -415,6 +419,75 @@ TEST_F(HttpClientTest, ABodySavedToAFileNeverPassesItsLimitNorLeavesAPartOfItsel
     EXPECT_TRUE(test::waitUntil([&] {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty();
     })) << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+}
+
+TEST_F(HttpClientTest, AnAnswerKeptInMemoryFailsAsSoonAsItPassesItsLimit)
+{
+    constexpr qint64 limit = 100'000;
+    const std::string fits(limit, 'f');
+    server.on("GET", "/api/fits",
+              [&](const auto&, auto& response) { response.set_content(fits, "application/json"); });
+    server.on("GET", "/api/endless", [](const auto&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/octet-stream",
+                                              [](size_t, httplib::DataSink& sink) {
+                                                  static const std::string piece(16 * 1024, 'e');
+                                                  std::this_thread::sleep_for(1ms);
+                                                  return sink.write(piece.data(), piece.size());
+                                              });
+    });
+    // Says how long it is and then sends nothing: only what it said can fail it.
+    server.on("GET", "/api/declared", [&](const auto&, httplib::Response& response) {
+        response.set_content_provider(limit + 1, "application/json", [&](size_t, size_t, httplib::DataSink&) {
+            server.waitForRelease();
+            return false;
+        });
+    });
+    server.on("GET", "/api/missing", [](const auto&, auto& response) {
+        response.status = 404;
+        response.set_content("no such thing", "text/plain");
+    });
+    server.start();
+    const auto limited = [&](const char* route) {
+        HttpRequest request = getOf(QString::fromLatin1(route));
+        request.maxBodyBytes = limit;
+        return client().send(request);
+    };
+
+    EXPECT_EQ(test::await(limited("/fits")).body, QByteArray::fromStdString(fits));
+    for (const char* route : {"/endless", "/declared"}) {
+        SCOPED_TRACE(route);
+        const auto error = test::errorOf<HttpError>(limited(route));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), HttpError::Kind::TooLarge);
+        EXPECT_EQ(error->message(), QStringLiteral("The server's answer is too large."));
+    }
+    const auto missing = test::errorOf<HttpError>(limited("/missing"));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status(), 404);
+    EXPECT_EQ(missing->body(), "no such thing");
+    server.release();
+}
+
+TEST_F(HttpClientTest, AnAnswerTrickledInTimeForEveryByteStillEndsAtItsTotalTimeOut)
+{
+    const test::TrickledAnswer trickled;
+    server.on("GET", "/api/trickle", [&](const auto&, auto& response) { trickled.answer(response); });
+    server.start();
+    test::FakeTimerFactory timers;
+    http::HttpClient patient(
+        {.baseUrl = QUrl(server.origin() + QStringLiteral("/api")),
+         .timeouts = {.connect = 10s, .send = std::nullopt, .receive = 30s, .total = 10min},
+         .timers = &timers});
+
+    const QFuture<http::HttpResponse> answer = patient.send(getOf(QStringLiteral("/trickle")));
+    ASSERT_TRUE(trickled.stepUntil(
+        timers, 20s, [&] { return answer.isFinished(); }, 15min));
+    const auto error = test::errorOf<HttpError>(answer);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpError::Kind::TotalTimeout);
+    EXPECT_EQ(error->message(), QStringLiteral("The request took too long to complete."));
+    EXPECT_EQ(timers.now(), 10min);
+    EXPECT_EQ(timers.activeCount(), 0);
 }
 
 TEST_F(HttpClientTest, TheErrorHookCanSendTheRequestAgain)

@@ -1,0 +1,263 @@
+// The first pull of an account of 100,000 tasks over loopback, with the real client and store: the time it
+// takes, and the longest the interface thread went without turning its event loop meanwhile
+// (longest_stall_ms, measured by a timer of interval 0), beside the same measure over an idle event loop
+// (BM_IdleEventLoop). A second benchmark pulls an answer near the sync's limit made of tags alone, the
+// rows that take the most memory for their size. The server answers from memory: only the client is
+// measured. Each benchmark reports the process's peak memory so far: run them one at a time for it.
+#include "local_http_server.h"
+#include "memory_secure_store.h"
+
+#include "data/api/api_client.h"
+#include "data/sync/api_sync_endpoint.h"
+#include "data/sync/sync_pull.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+using namespace tavrik;
+
+namespace {
+
+constexpr int taskCount = 100'000;
+
+template <class T>
+T wait(QFuture<T> future)
+{
+    QFutureWatcher<T> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    return future.result();
+}
+
+// The longest gap between two turns of the event loop while it runs.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_clock.start();
+        m_lastNs = 0;
+        m_timer.start();
+    }
+    double stopMs()
+    {
+        tick();
+        m_timer.stop();
+        return double(m_longestNs) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, now - m_lastNs);
+        m_lastNs = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+
+Json syncedRow(const std::string& id)
+{
+    return Json{{"id", id},
+                {"created_at", "2026-03-01T08:00:00.000Z"},
+                {"updated_at", "2026-03-02T09:30:00.000Z"},
+                {"deleted_at", nullptr}};
+}
+
+std::string idOf(const char* kind, int n)
+{
+    char id[40];
+    std::snprintf(id, sizeof id, "%08x-%04x-4%03x-8%03x-%012x", n, n % 0xffff, n % 0xfff, (n * 7) % 0xfff, n);
+    return std::string(kind) + id;
+}
+
+// A task as the server sends it: every key the application pushes, with the values of a busy list.
+Json serverTask(int n)
+{
+    Json row = syncedRow(idOf("", n));
+    row.update(Json{{"list", idOf("l", n % 40)},
+                    {"title", "Call the supplier about order " + std::to_string(n) + " before noon"},
+                    {"type", "text"},
+                    {"transcript", ""},
+                    {"done", n % 3 == 0},
+                    {"done_at", n % 3 == 0 ? Json("2026-03-02T10:15:00.000Z") : Json(nullptr)},
+                    {"scheduled_date", "2026-03-02"},
+                    {"carried_since", nullptr},
+                    {"is_recurring", false},
+                    {"recurrence", "none"},
+                    {"recur_weekday", nullptr},
+                    {"reminder_at", nullptr},
+                    {"reminder_time", ""},
+                    {"position", n},
+                    {"color", "#3563e9"},
+                    {"priority", n % 4},
+                    {"source", ""},
+                    {"assignee", ""},
+                    {"assignees", ""},
+                    {"description", ""},
+                    {"focused", false},
+                    {"tags", Json::array({idOf("g", n % 12)})},
+                    {"media", nullptr},
+                    {"ref_task", nullptr},
+                    {"ref_project_task", nullptr},
+                    {"project", nullptr}});
+    return row;
+}
+
+// An answer whose only rows are the lists and rows given, each written out as it is made, so that the
+// answer's making does not count towards the memory its pull takes.
+std::string answerOf(const std::vector<std::pair<const char*, std::string>>& lists)
+{
+    std::string text = "{";
+    for (const char* key : {"tasklist", "tag", "note", "task", "archiveentry", "deleted"}) {
+        std::string rows;
+        for (const auto& [name, written] : lists) {
+            if (std::string(name) == key)
+                rows = written;
+        }
+        text += '"' + std::string(key) + "\":[" + rows + "],";
+    }
+    return text + R"("seq":100000})";
+}
+
+void append(std::string& rows, const Json& row)
+{
+    if (!rows.empty())
+        rows += ',';
+    rows += row.dump();
+}
+
+std::string firstPullOfTasks()
+{
+    std::string lists;
+    for (int n = 0; n < 40; ++n) {
+        Json list = syncedRow(idOf("l", n));
+        list.update(Json{{"name", "List " + std::to_string(n)}, {"color", "#1fa06b"}, {"position", n}});
+        append(lists, list);
+    }
+    std::string tasks;
+    for (int n = 0; n < taskCount; ++n)
+        append(tasks, serverTask(n));
+    return answerOf({{"tasklist", lists}, {"task", tasks}});
+}
+
+// Tags up to about the size given: the most rows, and so the most memory, an answer of that size can
+// hold. Their number is counted into `count`.
+std::string answerOfTags(size_t bytes, qint64& count)
+{
+    std::string tags;
+    for (count = 0; tags.size() < bytes - 1024; ++count) {
+        Json tag = syncedRow(idOf("t", int(count)));
+        tag["name"] = "tag " + std::to_string(count);
+        append(tags, tag);
+    }
+    return answerOf({{"tag", tags}});
+}
+
+double peakMemoryMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+qint64 storedRows(db::AppDatabase& store, const QString& table)
+{
+    return wait(store.run([table](sql::Connection& c) {
+        return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table))->at(0));
+    }));
+}
+
+// Pulls the body into a fresh store at every iteration, measuring the event loop's stalls meanwhile.
+void pullInto(benchmark::State& state, const std::string& body, const QString& table, qint64 rows)
+{
+    test::LocalHttpServer server;
+    // Of a type the server does not compress: compressing a whole account would take it longer than
+    // the client's time-out between bytes.
+    server.on("GET", "/api/v1/sync/",
+              [&](const auto&, auto& response) { response.set_content(body, "application/octet-stream"); });
+    server.start();
+    test::MemorySecureStore secrets;
+    api::ApiClient client(api::ApiClient::Options{.serverUrl = server.origin(), .secureStore = &secrets});
+    sync::ApiSyncEndpoint endpoint(client);
+    QObject context;
+    StallMeter meter;
+    double longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto store = std::make_unique<db::AppDatabase>(dir.filePath(QStringLiteral("tavrik.db")));
+        storedRows(*store, table);
+        state.ResumeTiming();
+
+        meter.start();
+        wait(sync::pullChanges(*store, endpoint, &context));
+        longestStall = std::max(longestStall, meter.stopMs());
+
+        state.PauseTiming();
+        const qint64 stored = storedRows(*store, table);
+        store->close().waitForFinished();
+        if (stored != rows) {
+            state.SkipWithError(("stored " + std::to_string(stored) + " rows").c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["answer_mb"] = double(body.size()) / (1024.0 * 1024.0);
+    state.counters["peak_memory_mb"] = peakMemoryMb();
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_IdleEventLoop(benchmark::State& state)
+{
+    StallMeter meter;
+    double longestStall = 0;
+    for (auto _ : state) {
+        meter.start();
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        longestStall = std::max(longestStall, meter.stopMs());
+    }
+    state.counters["longest_stall_ms"] = longestStall;
+}
+
+void BM_FirstPullOfAHundredThousandTasks(benchmark::State& state)
+{
+    static const std::string body = firstPullOfTasks();
+    pullInto(state, body, QStringLiteral("tasks"), taskCount);
+}
+
+void BM_PullOfTagsNearTheLimit(benchmark::State& state)
+{
+    static qint64 count = 0;
+    static const std::string body =
+        answerOfTags(size_t(api::ApiClient::maxSyncAnswerBytes) - 1024 * 1024, count);
+    pullInto(state, body, QStringLiteral("tags"), count);
+}
+
+BENCHMARK(BM_IdleEventLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FirstPullOfAHundredThousandTasks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PullOfTagsNearTheLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace

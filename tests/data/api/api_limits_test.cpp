@@ -1,0 +1,90 @@
+#include "api_test_fixture.h"
+#include "failures.h"
+#include "fake_timers.h"
+#include "trickled_answer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace tavrik;
+using namespace std::chrono_literals;
+using api::ApiClient;
+using http::HttpError;
+
+namespace {
+
+// A hostile server: the sync's answers say they are larger than a sync may bring, and pictures come one
+// byte at a time. The client's timers run on a virtual clock.
+class ApiLimitsTest : public ApiTestBase {
+protected:
+    ApiLimitsTest()
+    {
+        for (const char* method : {"GET", "POST"}) {
+            server.on(method, "/api/v1/sync/", [this](const auto&, httplib::Response& response) {
+                if (answerSmall) {
+                    test::LocalHttpServer::reply(response, 200, {{"seq", 1}});
+                    return;
+                }
+                response.set_content_provider(ApiClient::maxSyncAnswerBytes + 1, "application/json",
+                                              [this](size_t, size_t, httplib::DataSink&) {
+                                                  server.waitForRelease();
+                                                  return false;
+                                              });
+            });
+        }
+        server.on("GET", "/pictures/.*", [this](const auto&, auto& response) { trickled.answer(response); });
+    }
+    ~ApiLimitsTest() override { server.release(); }
+
+    ApiClient& limitedClient() { return client({.timers = &timers}); }
+
+    test::FakeTimerFactory timers;
+    test::TrickledAnswer trickled;
+    std::atomic<bool> answerSmall = false;
+};
+
+} // namespace
+
+TEST_F(ApiLimitsTest, SyncAnswersPastTheirLimitAreRefusedBeforeTheyAreRead)
+{
+    const auto pushed = test::errorOf<HttpError>(limitedClient().push(R"({"mutations":[]})"));
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->kind(), HttpError::Kind::TooLarge);
+    const auto pulled = test::errorOf<HttpError>(limitedClient().pull(0));
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(pulled->kind(), HttpError::Kind::TooLarge);
+    EXPECT_EQ(ApiClient::describe(*pulled), QStringLiteral("The server's answer is too large."));
+}
+
+// Reading and freeing an answer of a whole account must leave the window's thread free.
+TEST_F(ApiLimitsTest, APulledAnswerIsReadOffTheCallingThread)
+{
+    answerSmall = true;
+    QThread* readOn = nullptr;
+    QFuture<std::shared_ptr<const Json>> pulled = limitedClient().pull(3);
+    const QFuture<void> after =
+        pulled.then(QtFuture::Launch::Sync, [&](const std::shared_ptr<const Json>& json) {
+            readOn = QThread::currentThread();
+            EXPECT_EQ(json->at("seq"), 1);
+        });
+    test::await(after);
+    EXPECT_NE(readOn, nullptr);
+    EXPECT_NE(readOn, QThread::currentThread());
+}
+
+TEST_F(ApiLimitsTest, APictureTrickledByteByByteFailsAtTheDownloadDeadlineAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ApiClient& api = limitedClient();
+    const QString url = server.origin() + QStringLiteral("/pictures/photo.png");
+    const QFuture<void> saving =
+        api.downloadTo(url, dir.filePath(QStringLiteral("photo.png")), 20 * 1024 * 1024);
+    ASSERT_TRUE(trickled.stepUntil(
+        timers, 20s, [&] { return saving.isFinished(); }, 30min));
+    const auto error = test::errorOf<HttpError>(saving);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpError::Kind::TotalTimeout) << error->what();
+    EXPECT_EQ(timers.now(), ApiClient::Timeouts().download.total);
+    EXPECT_TRUE(test::waitUntil([&] { return QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden); }));
+}
