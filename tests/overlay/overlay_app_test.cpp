@@ -407,11 +407,15 @@ TEST_F(OverlayAppTest, OfTwoBubblesWithoutAMainWindowOneSyncsForBothAndTheOtherT
     };
     countRuns(*first, firstRuns);
     countRuns(*second, secondRuns);
-    const auto passTime = [this](std::chrono::milliseconds time) {
+    // Virtual time passes in steps, each leaving the server and the file watcher a moment of real time,
+    // until `done` holds or `time` is spent.
+    const auto passTime = [this](std::chrono::milliseconds time, const std::function<bool()>& done) {
         for (int step = 0; step < time / std::chrono::milliseconds(250); ++step) {
             timers.advance(std::chrono::milliseconds(250));
-            test::drainEvents();
+            if (test::waitUntil(done, 50))
+                return true;
         }
+        return false;
     };
 
     QTest::mouseClick(first->root().bubble(), Qt::LeftButton);
@@ -427,15 +431,16 @@ TEST_F(OverlayAppTest, OfTwoBubblesWithoutAMainWindowOneSyncsForBothAndTheOtherT
     QTest::keyClick(panel->input(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return storedTasks(main.id).size() == 1; }));
     const std::string added = storedTasks(main.id).front().id.toStdString();
-    passTime(std::chrono::seconds(3));
-    EXPECT_TRUE(test::waitUntil([&] { return server.row("task", added).has_value(); }))
-        << "the bubble with the turn sends what the other added";
+    EXPECT_TRUE(passTime(sync::SyncService::periodicInterval, [&] {
+        return server.row("task", added).has_value();
+    })) << "the bubble with the turn sends what the other added";
     EXPECT_EQ(secondRuns, 0) << "the other starts no sync";
 
     first.reset();
     test::drainEvents();
-    passTime(sync::SyncService::periodicInterval);
-    EXPECT_TRUE(test::waitUntil([&] { return secondRuns > 0; })) << "the turn passes to the bubble left";
+    // The bubble left tries at its next periodic sync, whose interval began when its own start ended.
+    EXPECT_TRUE(passTime(2 * sync::SyncService::periodicInterval, [&] { return secondRuns > 0; }))
+        << "the turn passes to the bubble left";
 }
 
 TEST_F(OverlayAppTest, InArabicThePanelSpeaksArabicAndStandsRightToLeft)
