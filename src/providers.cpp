@@ -8,6 +8,7 @@
 #include "data/domain/settings_actions.h"
 #include "data/media/private_files.h"
 #include "data/sync/kept_changes.h"
+#include "data/sync/store_session.h"
 #include "features/home/briefing_card_state.h"
 #include "features/home/lists_section_controller.h"
 #include "features/lifecycle/profile_loader.h"
@@ -66,7 +67,11 @@ private:
 
 Providers::Providers(ProviderOverrides overrides)
     : apiClientProvider([this] {
-        return m_overrides.makeApiClient ? m_overrides.makeApiClient() : std::make_unique<api::ApiClient>();
+        auto client =
+            m_overrides.makeApiClient ? m_overrides.makeApiClient() : std::make_unique<api::ApiClient>();
+        // Every window and program of the profile shares the store, which a sign-out marks.
+        client->setSignedOutElsewhere([this] { return sync::isSignedOut(databaseProvider.read()); });
+        return client;
     })
     , databaseProvider(
           [this] {

@@ -2,7 +2,7 @@
 
 #include "core/window_bus.h"
 #include "data/domain/settings_actions.h"
-#include "data/sync/kept_changes.h"
+#include "data/sync/store_session.h"
 #include "features/motion/today_celebration.h"
 #include "overlay/bubble.h"
 #include "overlay/floating_window.h"
@@ -15,20 +15,6 @@
 #include <utility>
 
 namespace tavrik::overlay {
-
-namespace {
-
-QFuture<std::optional<QString>> storeOwner(Providers& providers)
-{
-    return providers.databaseProvider.read().getValue(QString::fromLatin1(sync::accountIdKey));
-}
-
-std::optional<QString> nonEmpty(std::optional<QString> text)
-{
-    return text && !text->isEmpty() ? text : std::nullopt;
-}
-
-} // namespace
 
 OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* parent)
     : QWidget(parent)
@@ -43,20 +29,25 @@ OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* 
     m_stack->addWidget(m_bubble);
     connect(m_bubble, &Bubble::expandRequested, this, &OverlayRoot::expand);
 
-    api::ApiClient& client = m_providers.apiClientProvider.read();
-    client.loadTokens().then(this, [this] {
-        m_providers.loggedInProvider.set(m_providers.apiClientProvider.read().isSignedIn());
-        storeOwner(m_providers).then(this, [this](QFuture<std::optional<QString>> read) {
-            try {
-                m_owner = nonEmpty(read.result());
-            } catch (const std::exception&) {
-                // Unknown: the next change of the store records it.
-            }
+    // The store's mark before the tokens: a sign-out or sign-in that comes between them changes the mark.
+    sync::readSession(m_providers.databaseProvider.read())
+        .then(this,
+              [this](QFuture<std::optional<QString>> read) {
+                  try {
+                      m_session = read.result();
+                      m_sessionKnown = true;
+                  } catch (const std::exception&) {
+                      // Unknown: the next look at the store records it.
+                  }
+                  return m_providers.apiClientProvider.read().loadTokens();
+              })
+        .unwrap()
+        .then(this, [this] {
+            m_providers.loggedInProvider.set(m_providers.apiClientProvider.read().isSignedIn());
             m_sessionRead = true;
             if (std::exchange(m_checkWaiting, false))
                 checkSession();
         });
-    });
     connect(&m_window, &FloatingWindow::dataReceived, this, &OverlayRoot::onData);
 }
 
@@ -71,33 +62,28 @@ void OverlayRoot::checkSession()
         m_checkWaiting = true;
         return;
     }
-    api::ApiClient& client = m_providers.apiClientProvider.read();
-    const bool held = client.isSignedIn();
-    // The stored tokens are the sign-in every window shares. Gone, the main window signed out, whatever
-    // a late answer of this page's own work wrote to the store since; new, it signed in.
-    client.loadTokens().then(this, [this, held] {
-        const bool stored = m_providers.apiClientProvider.read().isSignedIn();
-        if (stored != held)
-            return endSession();
-        if (!stored)
-            return;
-        storeOwner(m_providers)
-            .then(this, [this](const std::optional<QString>& owner) { judgeOwner(nonEmpty(owner)); })
-            .onFailed(this, [](const std::exception&) {
-                // Read again at the next change of the store.
-            });
-    });
+    // The store's mark is the sign-in that every window and program of the profile shares: a sign-out
+    // closes it, a sign-in makes a new one, and no late write of this page's own work touches it. The
+    // stored tokens cannot tell: a secret service that restarted without them has signed no one out.
+    sync::readSession(m_providers.databaseProvider.read())
+        .then(this, [this](const std::optional<QString>& session) { judgeSession(session); })
+        .onFailed(this, [](const std::exception&) {
+            // Read again at the next change of the store.
+        });
 }
 
-void OverlayRoot::judgeOwner(std::optional<QString> owner)
+void OverlayRoot::judgeSession(const std::optional<QString>& session)
 {
-    if (m_sessionEnded || owner == m_owner)
+    if (m_sessionEnded)
         return;
-    // Signed out, or in as another account: the tokens held here are no longer the store's.
-    if (m_owner)
-        return endSession();
-    // The first record of the account signed in, made by its sign-in or its profile.
-    m_owner = std::move(owner);
+    if (!m_sessionKnown) {
+        m_session = session;
+        m_sessionKnown = true;
+        return;
+    }
+    // Signed out, or in again: the tokens held here are no longer the store's.
+    if (session != m_session)
+        endSession();
 }
 
 void OverlayRoot::endSession()

@@ -47,7 +47,7 @@ signals:
 
 private:
     void onData(const QString& data);
-    void judgeOwner(std::optional<QString> owner);
+    void judgeSession(const std::optional<QString>& session);
     void endSession();
     void showPanel();
     void dropPanel();
@@ -60,8 +60,9 @@ private:
     // What wraps the panel; replaced with it.
     QPointer<QWidget> m_panelFrame;
     bool m_expanded = false;
-    // The account the store was recorded for while this page held its sign-in; none until one is.
-    std::optional<QString> m_owner;
+    // The store's sign-in mark when this page read its tokens; none in a store that never had one.
+    std::optional<QString> m_session;
+    bool m_sessionKnown = false;
     bool m_sessionRead = false;
     bool m_checkWaiting = false;
     bool m_sessionEnded = false;

@@ -74,9 +74,9 @@ protected:
         const testserver::SignedInUser user = server.createSignedInUser(email);
         secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
         secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
-        test::await(providers->apiClientProvider.read().loadTokens());
         test::await(
             sync::clearForAccount(providers->databaseProvider.read(), QString::number(user.id), false));
+        test::await(providers->apiClientProvider.read().loadTokens());
         providers->loginServices().signedIn();
         m_signedIn = true;
         return user;
@@ -512,6 +512,27 @@ TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShows
         return root().panel() && root().panel()->counts()->text() == u"0 open · 0 done";
     })) << (root().panel() ? root().panel()->counts()->text().toStdString() : "no panel");
     EXPECT_TRUE(storedTasks(anasList.id).empty());
+}
+
+TEST_F(OverlayAppTest, ASecretServiceThatLostTheSignInEndsNotTheBubblesSession)
+{
+    signInAs("ana@example.org");
+    const db::TaskList main = makeMainList();
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return bubbleSignedIn(); }));
+    const QPointer<OverlayRoot> signedInRoot = &root();
+
+    // The secret service restarts empty; the main window's next write tells the bubble to look again.
+    secureStore.loseEntries();
+    test::await(repository().createTask(main.id, QStringLiteral("Call the bank")));
+    window.pass(QStringLiteral("refresh"));
+    expandByTap();
+    ASSERT_NE(panelWithRows(1), nullptr);
+    test::drainEvents();
+
+    EXPECT_TRUE(signedInRoot) << "the bubble did not start afresh";
+    EXPECT_TRUE(bubbleSignedIn());
+    EXPECT_NE(root().panel()->counts()->text(), u"Sign in from the app");
 }
 
 } // namespace

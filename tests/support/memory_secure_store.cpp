@@ -28,18 +28,12 @@ QFuture<T> later(Produce produce)
     return promise->future();
 }
 
-keychain::SecureStoreError lockedError()
-{
-    return keychain::SecureStoreError("secure storage: locked");
-}
-
 } // namespace
 
 QFuture<std::optional<QString>> MemorySecureStore::read(const QString& key)
 {
     return later<std::optional<QString>>([this, key] {
-        if (failing())
-            throw lockedError();
+        answerOrFail();
         std::lock_guard lock(m_mutex);
         m_log.append(QStringLiteral("read ") + key);
         const auto found = m_values.find(key);
@@ -50,8 +44,7 @@ QFuture<std::optional<QString>> MemorySecureStore::read(const QString& key)
 QFuture<void> MemorySecureStore::write(const QString& key, const QString& value)
 {
     return later<void>([this, key, value] {
-        if (failing())
-            throw lockedError();
+        answerOrFail();
         std::lock_guard lock(m_mutex);
         m_log.append(QStringLiteral("write ") + key);
         m_values[key] = value;
@@ -61,8 +54,7 @@ QFuture<void> MemorySecureStore::write(const QString& key, const QString& value)
 QFuture<void> MemorySecureStore::remove(const QString& key)
 {
     return later<void>([this, key] {
-        if (failing())
-            throw lockedError();
+        answerOrFail();
         std::lock_guard lock(m_mutex);
         m_log.append(QStringLiteral("remove ") + key);
         m_values.erase(key);
@@ -100,16 +92,25 @@ void MemorySecureStore::clearLog()
     m_log.clear();
 }
 
-void MemorySecureStore::setFailing(bool failing)
+void MemorySecureStore::setOutage(Outage outage)
 {
     std::lock_guard lock(m_mutex);
-    m_failing = failing;
+    m_outage = outage;
 }
 
-bool MemorySecureStore::failing() const
+void MemorySecureStore::loseEntries()
 {
     std::lock_guard lock(m_mutex);
-    return m_failing;
+    m_values.clear();
+}
+
+void MemorySecureStore::answerOrFail() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_outage == Outage::unreachable)
+        throw keychain::SecureStoreError("secure storage: The name org.freedesktop.secrets was not provided");
+    if (m_outage == Outage::locked)
+        throw keychain::SecureStoreError("secure storage: The collection is locked");
 }
 
 } // namespace tavrik::test

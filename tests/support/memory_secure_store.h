@@ -23,16 +23,20 @@ public:
     // Operations in order, as "read access", "write refresh", "remove access".
     QStringList log() const;
     void clearLog();
-    // Every operation fails, as with a locked keychain.
-    void setFailing(bool failing);
+    // How the secret service answers: every operation fails while it is unreachable or locked.
+    enum class Outage { none, unreachable, locked };
+    void setOutage(Outage outage);
+    // The service restarted without the entries it held; it answers as before.
+    void loseEntries();
 
 private:
-    bool failing() const;
+    // Throws the outage's error, if there is one.
+    void answerOrFail() const;
 
     mutable std::mutex m_mutex;
     std::map<QString, QString> m_values;
     QStringList m_log;
-    bool m_failing = false;
+    Outage m_outage = Outage::none;
 };
 
 } // namespace tavrik::test

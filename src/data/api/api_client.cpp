@@ -111,12 +111,33 @@ ApiClient::~ApiClient() = default;
 
 QFuture<void> ApiClient::loadTokens()
 {
-    return m_tokenStore.read().then(this, [this](TokenPair pair) {
-        m_access = nonEmpty(pair.access);
-        m_refresh = nonEmpty(pair.refresh);
-        ++m_generation;
-        ++m_session;
-    });
+    // Both asked at once: the keyring answers slowly.
+    QFuture<bool> signedOut = signedOutElsewhere();
+    return m_tokenStore.read()
+        .then(this,
+              [this, signedOut](TokenPair pair) mutable {
+                  return signedOut.then(this, [this, pair](bool over) {
+                      // A pair that a sign-out could not delete from secure storage belongs to no one.
+                      m_access = over ? std::nullopt : nonEmpty(pair.access);
+                      m_refresh = over ? std::nullopt : nonEmpty(pair.refresh);
+                      ++m_generation;
+                      ++m_session;
+                      setSignInKept(true);
+                  });
+              })
+        .unwrap();
+}
+
+void ApiClient::setSignedOutElsewhere(std::function<QFuture<bool>()> check)
+{
+    m_signedOutElsewhere = std::move(check);
+}
+
+QFuture<void> ApiClient::keepSignIn()
+{
+    if (m_signInKept || !m_access || !m_refresh)
+        return QtFuture::makeReadyFuture();
+    return writeHeldPair();
 }
 
 void ApiClient::readKeyringTokensAhead()
@@ -136,7 +157,44 @@ QFuture<void> ApiClient::saveTokens(const QString& access, const QString& refres
     m_access = access;
     m_refresh = refresh;
     ++m_generation;
-    return m_tokenStore.write(access, refresh);
+    return writeHeldPair();
+}
+
+QFuture<void> ApiClient::writeHeldPair()
+{
+    const quint64 generation = m_generation;
+    return m_tokenStore.write(*m_access, *m_refresh).then(this, [this, generation](QFuture<void> done) {
+        bool kept = true;
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "token store:" << error.what();
+            kept = false;
+        }
+        if (generation == m_generation)
+            setSignInKept(kept);
+    });
+}
+
+void ApiClient::setSignInKept(bool kept)
+{
+    if (std::exchange(m_signInKept, kept) != kept)
+        emit signInKeptChanged();
+}
+
+QFuture<bool> ApiClient::signedOutElsewhere()
+{
+    if (!m_signedOutElsewhere)
+        return ready(false);
+    return m_signedOutElsewhere().then([](QFuture<bool> asked) {
+        try {
+            return asked.result();
+        } catch (const std::exception& error) {
+            // Unknown: the sign-in goes on, as it would without another window.
+            qDebug().noquote() << "token refresh: cannot tell a sign-out elsewhere:" << error.what();
+            return false;
+        }
+    });
 }
 
 QFuture<void> ApiClient::startSession(const QString& access, const QString& refresh)
@@ -150,6 +208,7 @@ void ApiClient::adopt(const TokenPair& stored)
     m_access = nonEmpty(stored.access);
     m_refresh = nonEmpty(stored.refresh);
     ++m_generation;
+    setSignInKept(true);
 }
 
 void ApiClient::forgetInMemory()
@@ -158,6 +217,7 @@ void ApiClient::forgetInMemory()
     m_refresh.reset();
     ++m_generation;
     ++m_session;
+    setSignInKept(true);
 }
 
 QFuture<QByteArray> ApiClient::download(const QString& url, std::function<void(qint64, qint64)> onProgress)
@@ -292,36 +352,53 @@ QFuture<bool> ApiClient::ensureFreshToken(const QString& failedToken)
 QFuture<bool> ApiClient::refreshTokens()
 {
     const quint64 generation = m_generation;
+    // Both asked at once: the keyring answers slowly.
+    QFuture<bool> signedOut = signedOutElsewhere();
     return m_tokenStore.read()
         .then(this,
-              [this, generation](QFuture<TokenPair> done) -> QFuture<bool> {
-                  if (generation != m_generation)
-                      return ready(m_access.has_value() && isSignedIn());
+              [this, generation, signedOut](QFuture<TokenPair> done) mutable {
                   std::optional<TokenPair> stored;
                   try {
                       stored = http::resultOf(done);
                   } catch (const std::exception& error) {
                       qDebug().noquote() << "token store:" << error.what();
                   }
-                  if (stored) {
-                      const TokenPair pair{nonEmpty(stored->access), nonEmpty(stored->refresh)};
-                      // Another window signed out.
-                      if (!pair.refresh) {
-                          forgetInMemory();
-                          return ready(false);
-                      }
-                      // Another window refreshed first; its pair is the current one.
-                      if (pair.access && pair.access != m_access) {
-                          adopt(pair);
-                          return ready(true);
-                      }
-                      return refreshWith(*pair.refresh, generation);
-                  }
-                  if (!m_refresh)
-                      return ready(false);
-                  return refreshWith(*m_refresh, generation);
+                  return signedOut
+                      .then(this, [this, generation,
+                                   stored](bool over) { return refreshHeld(stored, over, generation); })
+                      .unwrap();
               })
         .unwrap();
+}
+
+QFuture<bool> ApiClient::refreshHeld(const std::optional<TokenPair>& stored, bool signedOut,
+                                     quint64 generation)
+{
+    if (generation != m_generation)
+        return ready(m_access.has_value() && isSignedIn());
+    if (signedOut)
+        return forgetSignedOutElsewhere();
+    // Another window refreshed first; its pair is the current one. While the pair held here could not be
+    // written, the stored one may be the older: the held one is tried.
+    const TokenPair pair{stored ? nonEmpty(stored->access) : std::nullopt,
+                         stored ? nonEmpty(stored->refresh) : std::nullopt};
+    if (m_signInKept && pair.refresh && pair.access && pair.access != m_access) {
+        adopt(pair);
+        return ready(true);
+    }
+    // Secure storage that lost the pair, or cannot be read, has signed no one out: the pair held here
+    // refreshes, and the new one is written back.
+    if (!m_refresh)
+        return ready(false);
+    return refreshWith(*m_refresh, generation);
+}
+
+QFuture<bool> ApiClient::forgetSignedOutElsewhere()
+{
+    // Only this window's memory: secure storage is the signing-out window's to empty, and may already
+    // hold a new sign-in.
+    forgetInMemory();
+    return ready(false);
 }
 
 QFuture<bool> ApiClient::refreshWith(const QString& refreshToken, quint64 generation)
@@ -343,10 +420,7 @@ QFuture<bool> ApiClient::refreshWith(const QString& refreshToken, quint64 genera
                                                       !rotated->get<std::string>().empty()
                                                   ? fromStd(rotated->get<std::string>())
                                                   : refreshToken;
-                      // Signed out or in again meanwhile: this pair belongs to a session that is over.
-                      if (generation != m_generation)
-                          return ready(m_access.has_value() && isSignedIn());
-                      return resultAfter(saveTokens(access, refresh), true);
+                      return keepRefreshed(access, refresh, generation);
                   } catch (const HttpError& error) {
                       if (isRefusal(error))
                           return afterRefusal(refreshToken, generation);
@@ -356,6 +430,23 @@ QFuture<bool> ApiClient::refreshWith(const QString& refreshToken, quint64 genera
                   }
                   // No answer, a server error or a malformed answer: the session stays, this request fails.
                   return ready(false);
+              })
+        .unwrap();
+}
+
+QFuture<bool> ApiClient::keepRefreshed(const QString& access, const QString& refresh, quint64 generation)
+{
+    // Asked again: a sign-out elsewhere while the refresh was on its way would be undone by writing the
+    // new pair.
+    return signedOutElsewhere()
+        .then(this,
+              [this, access, refresh, generation](bool over) -> QFuture<bool> {
+                  // Signed out or in again meanwhile: this pair belongs to a session that is over.
+                  if (generation != m_generation)
+                      return ready(m_access.has_value() && isSignedIn());
+                  if (over)
+                      return forgetSignedOutElsewhere();
+                  return saveTokens(access, refresh).then([] { return true; });
               })
         .unwrap();
 }

@@ -81,8 +81,20 @@ public:
     // The user counts as signed in exactly while a refresh token is held.
     bool isSignedIn() const { return m_refresh.has_value(); }
 
-    // Reads "access", then "refresh" from secure storage; an absent key leaves that token absent.
+    // Reads "access", then "refresh" from secure storage; an absent key leaves that token absent, and a
+    // sign-out elsewhere (below) leaves both absent.
     QFuture<void> loadTokens();
+    // False while the pair held could not be written to secure storage: the sign-in then lasts only as
+    // long as this client, and the next start asks for it again. True while nothing is held.
+    bool isSignInKept() const { return m_signInKept; }
+    // Writes the pair held to secure storage again, when it could not be kept.
+    QFuture<void> keepSignIn();
+    // Tells whether another window of the profile has signed out, as the store the windows share
+    // records it. Secure storage cannot tell: a secret service that restarted without its entries has
+    // signed no one out, and one that could not delete them has not kept anyone signed in. Asked when the
+    // tokens are loaded, before a refresh and before its new pair is written, which would otherwise bring
+    // the ended sign-in back; a failure counts as no.
+    void setSignedOutElsewhere(std::function<QFuture<bool>()> check);
     // Starts reading the stored pair from the keyring before any client exists: the first loadTokens of
     // a client over the keyring takes it.
     static void readKeyringTokensAhead();
@@ -163,6 +175,9 @@ public:
     QFuture<Json> gcalSyncNow();
     QFuture<void> gcalDisconnect();
 
+signals:
+    void signInKeptChanged();
+
 private:
     // A GET of an absolute http(s) URL or of a path under the base URL; none for any other address.
     static std::optional<http::HttpRequest> downloadRequest(const QString& url);
@@ -178,8 +193,19 @@ private:
     QFuture<void> startSession(const QString& access, const QString& refresh);
     QFuture<bool> refreshTokens();
     QFuture<bool> ensureFreshToken(const QString& failedToken);
+    // Given the stored pair (none when it cannot be read) and whether another window signed out.
+    QFuture<bool> refreshHeld(const std::optional<TokenPair>& stored, bool signedOut, quint64 generation);
     QFuture<bool> refreshWith(const QString& refreshToken, quint64 generation);
+    // Holds and writes the pair a refresh gave, unless the sign-in ended meanwhile.
+    QFuture<bool> keepRefreshed(const QString& access, const QString& refresh, quint64 generation);
     QFuture<bool> afterRefusal(const QString& refusedToken, quint64 generation);
+    QFuture<bool> forgetSignedOutElsewhere();
+    // Never fails.
+    QFuture<bool> signedOutElsewhere();
+    // Writes the pair held; a store that cannot take it does not fail the sign-in or refresh that made the
+    // pair, and is told by isSignInKept instead.
+    QFuture<void> writeHeldPair();
+    void setSignInKept(bool kept);
     void adopt(const TokenPair& stored);
     void forgetInMemory();
 
@@ -203,6 +229,8 @@ private:
     quint64 m_session = 0;
     // Requests waiting for the one refresh in flight.
     std::vector<std::shared_ptr<QPromise<bool>>> m_refreshWaiters;
+    std::function<QFuture<bool>()> m_signedOutElsewhere;
+    bool m_signInKept = true;
 };
 
 } // namespace tavrik::api

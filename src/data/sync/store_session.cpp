@@ -27,4 +27,14 @@ bool isClosed(const std::optional<QString>& session)
     return session && session->isEmpty();
 }
 
+QFuture<std::optional<QString>> readSession(db::AppDatabase& store)
+{
+    return store.run([](sql::Connection& db) { return readSession(db); });
+}
+
+QFuture<bool> isSignedOut(db::AppDatabase& store)
+{
+    return store.run([](sql::Connection& db) { return isClosed(readSession(db)); });
+}
+
 } // namespace tavrik::sync

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/db/app_database.h"
 #include "platform/sql/connection.h"
 
 #include <QString>
@@ -20,5 +21,10 @@ void openSession(sql::Connection& db);
 // The store belongs to no one until the next sign-in: no answer is written into it.
 void closeSession(sql::Connection& db);
 bool isClosed(const std::optional<QString>& session);
+// The store's mark, read on its worker.
+QFuture<std::optional<QString>> readSession(db::AppDatabase& store);
+// Whether a window of the profile has signed out and no sign-in has claimed the store since: the
+// sign-in that any window may still hold is over.
+QFuture<bool> isSignedOut(db::AppDatabase& store);
 
 } // namespace tavrik::sync

@@ -9,14 +9,19 @@
 
 namespace tavrik::sync {
 
-// What the sync needs of the server client: the two sync requests, whether a sign-in is held, and
-// the one-line text of a failure.
+// What the sync needs of the server client: the two sync requests, whether a sign-in is held and kept,
+// and the one-line text of a failure.
 class SyncEndpoint {
 public:
     virtual ~SyncEndpoint() = default;
 
     // True while a refresh token is held.
     virtual bool isSignedIn() const = 0;
+    // False while the sign-in held could not be written to secure storage, so that it ends with the
+    // window; the sync banner says so. A client without secure storage has nothing to keep.
+    virtual bool isSignInKept() const { return true; }
+    // Writes the sign-in held to secure storage again.
+    virtual QFuture<void> keepSignIn() { return QtFuture::makeReadyFuture(); }
     // Answers are shared rather than copied: they can hold thousands of rows.
     using Answer = std::shared_ptr<const Json>;
 

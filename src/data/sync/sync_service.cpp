@@ -31,6 +31,7 @@ SyncService::SyncService(db::AppDatabase& store, api::ApiClient& client, TimerFa
     , m_client(*m_ownClient)
     , m_timers(timers)
 {
+    connect(&client, &api::ApiClient::signInKeptChanged, this, &SyncService::signInKeptChanged);
 }
 
 SyncService::SyncService(db::AppDatabase& store, SyncEndpoint& client, TimerFactory& timers, QObject* parent)

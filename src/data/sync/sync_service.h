@@ -44,6 +44,10 @@ public:
     // Recordings still queued for upload after the last run that went through.
     int queuedRecordings() const { return m_queuedRecordings; }
     bool isRunning() const { return m_running; }
+    // False while the sign-in held could not be written to secure storage.
+    bool isSignInKept() const { return m_client.isSignInKept(); }
+    // Writes the sign-in held to secure storage again; never fails.
+    QFuture<void> keepSignIn() { return m_client.keepSignIn(); }
 
     // One run; completes when it, or the decision not to run, is done. Never fails.
     QFuture<void> sync();
@@ -76,6 +80,8 @@ signals:
     void stateChanged();
     void conflictsChanged();
     void setAsideRowsChanged();
+    // As the window's server client tells it; over another client, a change shows at the end of a run.
+    void signInKeptChanged();
 
 private:
     template <class T, class F>

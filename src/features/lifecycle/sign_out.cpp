@@ -44,18 +44,27 @@ QFuture<void> signOut(const SignOutSteps& steps)
         failed(std::current_exception());
         return promise->future();
     }
-    continueOn(
-        steps.context, steps.logout(),
-        [steps, promise, failed] {
-            continueOn(
-                steps.context, steps.clearAll(),
-                [steps, promise] {
-                    steps.setSignedOut();
-                    promise->finish();
-                },
-                failed);
-        },
-        failed);
+    const auto clearAndEnd = [steps, promise, failed] {
+        continueOn(
+            steps.context, steps.clearAll(),
+            [steps, promise] {
+                steps.setSignedOut();
+                promise->finish();
+            },
+            failed);
+    };
+    continueOn(steps.context, steps.logout(), clearAndEnd, [clearAndEnd](const std::exception_ptr& error) {
+        // Secure storage that cannot delete the pair does not keep the user signed in: the
+        // emptied store says the sign-in is over, to the other windows and to the next start.
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+            qDebug().noquote() << "sign-out: the stored sign-in stays:" << failure.what();
+        } catch (...) {
+            qDebug().noquote() << "sign-out: the stored sign-in stays";
+        }
+        clearAndEnd();
+    });
     return promise->future();
 }
 

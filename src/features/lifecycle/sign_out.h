@@ -19,9 +19,11 @@ struct SignOutSteps {
     std::function<void()> closeAccount;
     // "session_lost" to the other windows, so every sticky note closes.
     std::function<void()> closeAllStickies;
-    // Forgets the token pair and its secure-storage entries; the server is not called.
+    // Forgets the token pair and its secure-storage entries; the server is not called. A failure to
+    // delete the entries does not stop the sign-out.
     std::function<QFuture<void>()> logout;
-    // Every row of every table, the queue and the key-value entries included.
+    // Every row of every table, the queue and the key-value entries included; the store is then marked
+    // signed out.
     std::function<QFuture<void>()> clearAll;
     std::function<void()> setSignedOut;
     QObject* context = nullptr;
@@ -29,7 +31,7 @@ struct SignOutSteps {
 
 SignOutSteps signOutSteps(Providers& providers);
 
-// Not guarded: a failing step ends the sequence there, and the returned future fails with it.
+// Not guarded: a failing step but logout ends the sequence there, and the returned future fails with it.
 QFuture<void> signOut(const SignOutSteps& steps);
 
 // The sign-out of the drawer and the menu. Changes not yet sent are discarded with the store, so with

@@ -59,6 +59,7 @@ SyncBanner::SyncBanner(sync::SyncService& service, Localization& localization, Q
     connect(&service, &sync::SyncService::stateChanged, this, &SyncBanner::refresh);
     connect(&service, &sync::SyncService::conflictsChanged, this, &SyncBanner::refresh);
     connect(&service, &sync::SyncService::setAsideRowsChanged, this, &SyncBanner::refresh);
+    connect(&service, &sync::SyncService::signInKeptChanged, this, &SyncBanner::refresh);
     connect(&localization, &Localization::changed, this, &SyncBanner::refresh);
     connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &SyncBanner::refresh);
     refresh();
@@ -84,7 +85,8 @@ void SyncBanner::refresh()
                           .setAsideRows = m_service.setAsideRows(),
                           .lastError = m_service.lastError(),
                           .failure = m_service.lastFailure(),
-                          .queuedRecordings = m_service.queuedRecordings()};
+                          .queuedRecordings = m_service.queuedRecordings(),
+                          .signInKept = m_service.isSignInKept()};
     auto content = syncBannerContent(facts, l10n, AppColors::neutral500());
     const bool notice = content && content->action != SyncBannerContent::Action::retry;
     const bool showRetry = m_retrying && !notice;
@@ -139,6 +141,9 @@ void SyncBanner::act()
         break;
     case SyncBannerContent::Action::dismissSetAside:
         m_service.dismissSetAsideRows();
+        break;
+    case SyncBannerContent::Action::keepSignIn:
+        m_service.keepSignIn().then(this, [this] { refresh(); });
         break;
     case SyncBannerContent::Action::retry:
         retry();

@@ -61,6 +61,10 @@ std::optional<SyncBannerContent> syncBannerContent(const SyncFacts& facts, const
         return SyncBannerContent{Kind::setAside, errorIcon,
                                  conflictOrange, l10n.syncSetAside(facts.setAsideRows),
                                  l10n.ok(),      Action::dismissSetAside};
+    // Before the states of the runs, which come and go: this one ends the sign-in at the next start.
+    if (!facts.signInKept)
+        return SyncBannerContent{Kind::signInNotKept,      errorIcon,    conflictOrange,
+                                 l10n.syncSignInNotKept(), l10n.retry(), Action::keepSignIn};
     if (facts.state == SyncState::offline)
         return SyncBannerContent{Kind::offline, QStringLiteral(":/assets/icons/cloud_off.svg"),
                                  neutral500,    l10n.syncOfflineBanner(),

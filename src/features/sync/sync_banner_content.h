@@ -14,8 +14,17 @@ namespace tavrik::ui {
 
 // What the sync banner shows: one case with one action, or nothing.
 struct SyncBannerContent {
-    enum class Kind { conflicts, setAside, offline, serverError, error, incomplete, recordingsWaiting };
-    enum class Action { dismissConflicts, dismissSetAside, retry };
+    enum class Kind {
+        conflicts,
+        setAside,
+        signInNotKept,
+        offline,
+        serverError,
+        error,
+        incomplete,
+        recordingsWaiting
+    };
+    enum class Action { dismissConflicts, dismissSetAside, keepSignIn, retry };
 
     Kind kind;
     QString iconPath;
@@ -33,6 +42,8 @@ struct SyncFacts {
     std::optional<QString> lastError;
     std::optional<sync::SyncFailure> failure;
     int queuedRecordings = 0;
+    // False while the sign-in held could not be written to secure storage.
+    bool signInKept = true;
 };
 
 // The conflict text: "rejected" when every conflict was rejected, else "replaced" with up to three
@@ -42,8 +53,9 @@ QString conflictText(const std::vector<sync::SyncConflict>& conflicts, const App
 // Why the server's answer failed, in a few words of the interface language.
 QString serverErrorReason(const sync::SyncFailure& failure, const AppLocalizations& l10n);
 
-// The first case that holds: conflicts, rows set aside by pulls, offline, an error answer of the server,
-// another error, an incomplete run, recordings still waiting for upload.
+// The first case that holds: conflicts, rows set aside by pulls, a sign-in that could not be kept,
+// offline, an error answer of the server, another error, an incomplete run, recordings still waiting for
+// upload.
 std::optional<SyncBannerContent> syncBannerContent(const SyncFacts& facts, const AppLocalizations& l10n,
                                                    const QColor& neutral500);
 

@@ -2,6 +2,10 @@
 #include "auth_server.h"
 #include "failures.h"
 
+#include <QSignalSpy>
+
+#include <atomic>
+
 using namespace tavrik;
 using namespace std::chrono_literals;
 using http::HttpError;
@@ -201,15 +205,130 @@ TEST_F(ApiTokensTest, APairRotatedByAnotherWindowIsUsedWithoutARefresh)
               "Bearer rotated-elsewhere");
 }
 
-TEST_F(ApiTokensTest, ASignOutInAnotherWindowIsFollowed)
+TEST_F(ApiTokensTest, ASecretServiceThatLostThePairSignsNoOneOut)
 {
     signInExpired();
-    store.erase(QStringLiteral("access"));
-    store.erase(QStringLiteral("refresh"));
+    store.loseEntries();
+
+    EXPECT_EQ(test::await(client().me()).value("id", 0), 7);
+    const auto refreshes = server.requestsTo("/api/v1/auth/token/refresh/");
+    ASSERT_EQ(refreshes.size(), 1u);
+    EXPECT_EQ(refreshes[0].json(), Json({{"refresh", "refresh-0"}})) << "the pair held here refreshes";
+    EXPECT_TRUE(client().isSignedIn());
+    EXPECT_EQ(stored("access"), QStringLiteral("access-1")) << "and the new pair is written back";
+    EXPECT_EQ(stored("refresh"), QStringLiteral("refresh-1"));
+    EXPECT_TRUE(client().isSignInKept());
+}
+
+TEST_F(ApiTokensTest, ASecretServiceOutOfReachKeepsTheSignInHereAndSaysSo)
+{
+    for (const auto outage :
+         {test::MemorySecureStore::Outage::unreachable, test::MemorySecureStore::Outage::locked}) {
+        SCOPED_TRACE(int(outage));
+        auth.setTokens("access-0", "refresh-0");
+        store.setOutage(test::MemorySecureStore::Outage::none);
+        signInExpired();
+        QSignalSpy told(&client(), &api::ApiClient::signInKeptChanged);
+        store.setOutage(outage);
+
+        EXPECT_EQ(test::await(client().me()).value("id", 0), 7);
+        EXPECT_TRUE(client().isSignedIn());
+        EXPECT_FALSE(client().isSignInKept());
+        EXPECT_EQ(told.size(), 1);
+
+        // Writing it again while the service still cannot take it changes nothing.
+        test::await(client().keepSignIn());
+        EXPECT_FALSE(client().isSignInKept());
+
+        store.setOutage(test::MemorySecureStore::Outage::none);
+        test::await(client().keepSignIn());
+        EXPECT_TRUE(client().isSignInKept());
+        EXPECT_EQ(told.size(), 2);
+        EXPECT_EQ(server.requestsTo("/api/v1/auth/me/").back().header("Authorization"),
+                  "Bearer " + stored("access").value_or(QString()).toStdString());
+        EXPECT_NE(stored("refresh"), QStringLiteral("refresh-0"));
+    }
+}
+
+TEST_F(ApiTokensTest, APairThatCouldNotBeWrittenRefreshesItselfRatherThanTheOlderStoredOne)
+{
+    signInExpired();
+    store.setOutage(test::MemorySecureStore::Outage::locked);
+    test::await(client().me());
+    ASSERT_FALSE(client().isSignInKept());
+    store.setOutage(test::MemorySecureStore::Outage::none);
+    // The service still holds the pair before the refresh; the server lets the new access token expire.
+    ASSERT_EQ(stored("refresh"), QStringLiteral("refresh-0"));
+    auth.setTokens("expired-too", "refresh-1");
+
+    EXPECT_EQ(test::await(client().me()).value("id", 0), 7);
+    EXPECT_EQ(server.requestsTo("/api/v1/auth/token/refresh/").back().json(),
+              Json({{"refresh", "refresh-1"}}));
+    EXPECT_TRUE(client().isSignedIn());
+    EXPECT_TRUE(client().isSignInKept()) << "the refreshed pair is written once the service takes it";
+    EXPECT_EQ(stored("refresh"), QStringLiteral("refresh-2"));
+}
+
+TEST_F(ApiTokensTest, ASignInIsNotRefusedForASecretServiceThatCannotKeepIt)
+{
+    server.on("POST", "/api/v1/auth/email/verify/", [](const auto&, auto& response) {
+        test::LocalHttpServer::reply(response, 200, {{"access", "a"}, {"refresh", "r"}, {"created", false}});
+    });
+    client();
+    store.setOutage(test::MemorySecureStore::Outage::unreachable);
+
+    EXPECT_FALSE(
+        test::await(client().verifyEmailCode(QStringLiteral("a@example.com"), QStringLiteral("123456"))));
+    EXPECT_TRUE(client().isSignedIn());
+    EXPECT_FALSE(client().isSignInKept());
+}
+
+// Another window that signs out marks the store the windows share; the client is told through the check.
+class SignedOutElsewhereTest : public ApiTokensTest {
+protected:
+    void watchTheStore()
+    {
+        client().setSignedOutElsewhere([this] { return QtFuture::makeReadyFuture(signedOut.load()); });
+    }
+    std::atomic<bool> signedOut = false;
+};
+
+TEST_F(SignedOutElsewhereTest, ASignOutMarkedInTheSharedStoreIsFollowedWithoutARefresh)
+{
+    signInExpired();
+    watchTheStore();
+    signedOut = true;
 
     EXPECT_NE(test::failureOf(client().me()), nullptr);
     EXPECT_EQ(auth.refreshCount(), 0);
     EXPECT_FALSE(client().isSignedIn());
+    EXPECT_EQ(store.log(), QStringList({"read access", "read refresh"}))
+        << "secure storage is the signing-out window's to empty, and may hold a new sign-in already";
+}
+
+TEST_F(SignedOutElsewhereTest, ASignOutWhileTheRefreshIsOnItsWayIsNotUndoneByItsPair)
+{
+    signInExpired();
+    watchTheStore();
+    store.loseEntries();
+    auth.onRefresh = [this] { signedOut = true; };
+
+    EXPECT_NE(test::failureOf(client().me()), nullptr);
+    EXPECT_EQ(auth.refreshCount(), 1);
+    EXPECT_FALSE(client().isSignedIn());
+    EXPECT_FALSE(stored("access"));
+    EXPECT_FALSE(stored("refresh"));
+}
+
+TEST_F(SignedOutElsewhereTest, AStoreThatCannotTellLeavesTheSignInAsItIs)
+{
+    signInExpired();
+    client().setSignedOutElsewhere([] {
+        return QtFuture::makeExceptionalFuture<bool>(std::make_exception_ptr(std::runtime_error("disk I/O")));
+    });
+
+    EXPECT_EQ(test::await(client().me()).value("id", 0), 7);
+    EXPECT_TRUE(client().isSignedIn());
 }
 
 TEST_F(ApiTokensTest, ARefusalCausedByAnotherWindowsRotationKeepsItsPair)

@@ -15,6 +15,13 @@ namespace tavrik::test {
 class FakeSyncEndpoint final : public sync::SyncEndpoint {
 public:
     bool isSignedIn() const override { return signedIn; }
+    bool isSignInKept() const override { return signInKept; }
+    QFuture<void> keepSignIn() override
+    {
+        ++keepAttempts;
+        signInKept = storeTakesTheSignIn;
+        return QtFuture::makeReadyFuture();
+    }
 
     QFuture<Answer> push(const QByteArray& body) override
     {
@@ -47,6 +54,10 @@ public:
     }
 
     bool signedIn = true;
+    bool signInKept = true;
+    // Whether writing the sign-in again succeeds.
+    bool storeTakesTheSignIn = true;
+    int keepAttempts = 0;
     bool holdRequests = false;
     std::vector<Json> pushed;
     std::vector<qint64> pulledSince;

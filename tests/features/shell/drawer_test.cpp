@@ -50,7 +50,7 @@ TEST(DrawerProfileTest, NameInitialAndOrganisationLine)
     }
 }
 
-TEST(SignOutTest, StepsRunInOrderAndAFailureStopsThere)
+TEST(SignOutTest, StepsRunInOrderAndAFailureStopsThereUnlessSecureStorageFailsToForget)
 {
     std::vector<QString> steps;
     QObject context;
@@ -70,10 +70,23 @@ TEST(SignOutTest, StepsRunInOrderAndAFailureStopsThere)
         .context = &context,
     };
     test::await(signOut(s));
-    EXPECT_EQ(steps, (std::vector<QString>{QStringLiteral("stickies"), QStringLiteral("logout"),
-                                           QStringLiteral("clear"), QStringLiteral("signed out")}));
+    const std::vector<QString> all{QStringLiteral("stickies"), QStringLiteral("logout"),
+                                   QStringLiteral("clear"), QStringLiteral("signed out")};
+    EXPECT_EQ(steps, all);
+
+    // Secure storage that cannot delete the pair keeps no one signed in: the emptied store says so.
+    steps.clear();
+    const auto logout = s.logout;
+    s.logout = [&] {
+        steps.push_back(QStringLiteral("logout"));
+        return QtFuture::makeExceptionalFuture(
+            std::make_exception_ptr(std::runtime_error("secure storage: The collection is locked")));
+    };
+    test::await(signOut(s));
+    EXPECT_EQ(steps, all);
 
     steps.clear();
+    s.logout = logout;
     s.clearAll = [&] {
         QPromise<void> promise;
         promise.start();

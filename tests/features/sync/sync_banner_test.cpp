@@ -169,6 +169,32 @@ TEST(SyncBannerContent, AnErrorAnswerOfTheServerIsToldWithItsReason)
     }
 }
 
+TEST(SyncBannerContent, ASignInThatCouldNotBeKeptIsToldBeforeHowTheRunsWent)
+{
+    using Kind = SyncBannerContent::Kind;
+    const auto en = lookupAppLocalizations(QStringLiteral("en"));
+    const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
+    const SyncFacts facts{.state = SyncState::offline, .signInKept = false};
+    const auto content = syncBannerContent(facts, *en, grey);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->text, u"Your sign-in could not be kept in the system's keyring: you will need to sign "
+                             u"in again at the next start.");
+    EXPECT_EQ(content->buttonText, u"Retry");
+    EXPECT_EQ(content->action, SyncBannerContent::Action::keepSignIn);
+    EXPECT_EQ(syncBannerContent(facts, *ar, grey)->text,
+              u"تعذّر الاحتفاظ بتسجيل دخولك في حافظة مفاتيح النظام: ستحتاج إلى تسجيل الدخول مجددًا عند "
+              u"التشغيل التالي.");
+    EXPECT_EQ(syncBannerContent({.state = SyncState::synced, .signInKept = false}, *en, grey)->kind,
+              Kind::signInNotKept);
+    EXPECT_EQ(
+        syncBannerContent(
+            {.state = SyncState::synced, .conflicts = {{QStringLiteral("x"), true}}, .signInKept = false},
+            *en, grey)
+            ->kind,
+        Kind::conflicts)
+        << "conflicts are dismissed first; the sign-in is told after them";
+}
+
 TEST(SyncBannerContent, RecordingsWaitingForUploadAreCounted)
 {
     const auto text = [](int queued, const char* language) {
@@ -355,6 +381,27 @@ TEST_F(SyncViewsTest, RetryWhileOfflineShowsTheAttemptThenOfflineAgain)
     test::drainEvents();
     EXPECT_TRUE(banner.text().startsWith(u"Offline"));
     EXPECT_TRUE(retry->isEnabled());
+}
+
+TEST_F(SyncViewsTest, RetryOnASignInThatCouldNotBeKeptWritesItAgainAndDoesNotSync)
+{
+    SyncBanner banner(service, localization, nullptr, &timers);
+    endpoint.signInKept = false;
+    endpoint.storeTakesTheSignIn = false;
+    test::await(service.sync());
+    EXPECT_TRUE(banner.text().startsWith(u"Your sign-in could not be kept")) << banner.text().toStdString();
+
+    auto* retry = banner.findChild<QPushButton*>();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return endpoint.keepAttempts == 1; }));
+    test::drainEvents();
+    EXPECT_TRUE(banner.text().startsWith(u"Your sign-in could not be kept")) << "still not kept";
+
+    endpoint.storeTakesTheSignIn = true;
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return banner.isHidden(); }));
+    EXPECT_EQ(endpoint.keepAttempts, 2);
+    EXPECT_EQ(endpoint.pulledSince.size(), 1u) << "only the first run synced";
 }
 
 TEST_F(SyncViewsTest, BannerMarginsMirrorInArabic)
