@@ -1,9 +1,9 @@
 #include "features/shell/onboarding_services.h"
 
-#include "build_settings.h"
 #include "core/l10n/localization.h"
 #include "core/theme/platform_brightness.h"
 #include "data/domain/settings_values.h"
+#include "data/update/app_version.h"
 #include "features/appearance/appearance_page.h"
 #include "features/onboarding/intro_dialog.h"
 #include "features/onboarding/release_notes.h"
@@ -19,12 +19,6 @@ namespace tavrik::ui {
 
 namespace {
 
-// The version information is "name+build"; without a build part the build is 0.
-QString versionName()
-{
-    return QString::fromUtf8(build::version).section(u'+', 0, 0);
-}
-
 bool storeIsEmpty(sql::Connection& db)
 {
     for (const char* table : {"tasks", "notes", "archive_entries"}) {
@@ -35,16 +29,6 @@ bool storeIsEmpty(sql::Connection& db)
 }
 
 } // namespace
-
-int applicationBuildNumber()
-{
-    const QString version = QString::fromUtf8(build::version);
-    if (!version.contains(u'+'))
-        return 0;
-    bool ok = false;
-    const int build = version.section(u'+', 1).toInt(&ok);
-    return ok ? build : 0;
-}
 
 OnboardingServices onboardingServices(Providers& providers, AppShell& shell)
 {
@@ -64,7 +48,8 @@ OnboardingServices onboardingServices(Providers& providers, AppShell& shell)
                     {"palette", p->settings.palette().toStdString()}};
     };
     services.mounted = [frame] { return !frame.isNull(); };
-    services.buildNumber = applicationBuildNumber();
+    // The very number the update check compares, so a build that an update brought shows its notes.
+    services.buildNumber = int(update::runningBuild());
     services.getValue = [p](const QString& key) { return p->databaseProvider.read().getValue(key); };
     services.setValue = [p](const QString& key, const QString& value) {
         return p->databaseProvider.read().setValue(key, value);
@@ -83,7 +68,7 @@ OnboardingServices onboardingServices(Providers& providers, AppShell& shell)
     services.fetchReleaseNotes = [p, build = services.buildNumber] {
         return fetchReleaseNotes(p->apiClientProvider.read().baseUrl(), build, p, &p->timers());
     };
-    services.versionName = versionName();
+    services.versionName = update::runningVersion();
     services.showReleaseNotes = [p, frame](const QString& version, const QString& notes) {
         return showReleaseNotesSheet(frame, p->localizationProvider.read(), version, notes);
     };

@@ -10,9 +10,6 @@ namespace tavrik::ui {
 
 class AppShell;
 
-// The application's build number: the build part of its version information, 0 when not a number.
-int applicationBuildNumber();
-
 // The services of the main window's onboarding, around its frame.
 OnboardingServices onboardingServices(Providers& providers, AppShell& shell);
 

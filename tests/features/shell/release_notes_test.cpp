@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "core/l10n/localization.h"
+#include "data/update/app_version.h"
 #include "features/onboarding/onboarding.h"
 #include "features/onboarding/release_notes.h"
 #include "features/onboarding/release_notes_sheet.h"
@@ -144,7 +145,9 @@ protected:
 
 TEST_F(FrameReleaseNotesTest, ANewBuildShowsItsNotesOverTheFrameOnce)
 {
-    const int build = applicationBuildNumber();
+    // The build that the update check compares is the one whose notes are shown.
+    const int build = int(update::runningBuild());
+    ASSERT_GT(build, 0);
     db::AppDatabase& store = providers->databaseProvider.read();
     test::await(store.setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
     test::await(store.setValue(QStringLiteral("seen_build"), QString::number(build - 1)));
@@ -167,6 +170,18 @@ TEST_F(FrameReleaseNotesTest, ANewBuildShowsItsNotesOverTheFrameOnce)
     test::await(maybeShowOnboarding(onboardingServices(*providers, shell)));
     EXPECT_EQ(server.requestCount("/app/version/"), fetches) << "a build's notes show once";
     EXPECT_EQ(BottomSheet::openOver(&shell), nullptr);
+}
+
+TEST_F(FrameReleaseNotesTest, AFirstRunRemembersTheRunningBuild)
+{
+    AppShell shell(*providers);
+    shell.resize(900, 700);
+    shell.show();
+    auto services = onboardingServices(*providers, shell);
+    services.showIntro = [] { return QtFuture::makeReadyFuture(false); };
+    test::await(maybeShowOnboarding(services));
+    EXPECT_EQ(value("onboarded"), u"1");
+    EXPECT_EQ(value("seen_build"), QString::number(update::runningBuild()));
 }
 
 } // namespace
