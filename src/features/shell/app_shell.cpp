@@ -9,7 +9,6 @@
 #include "features/home/home_screen.h"
 #include "features/home/lists_screen.h"
 #include "features/lists/list_screen.h"
-#include "features/media/now_playing.h"
 #include "features/meetings/meetings_screen.h"
 #include "features/notes/note_screen.h"
 #include "features/projects/project_screen.h"
@@ -135,8 +134,7 @@ AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFra
     row->addWidget(m_railDivider);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    column->addWidget(new NowPlayingScope(providers.mediaPlayerProvider.read(), localization, m_stack, this),
-                      1);
+    column->addWidget(m_stack, 1);
     column->addWidget(m_bottomBar);
     row->addLayout(column, 1);
 

@@ -1,6 +1,7 @@
 #include "features/shell/tavrik_app.h"
 
 #include "core/theme/themed_app.h"
+#include "features/media/now_playing.h"
 #include "features/motion/today_celebration.h"
 #include "features/shell/main_window_placement.h"
 #include "features/shell/page_keys.h"
@@ -39,9 +40,12 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
     pagesHost->setLayout(m_pages);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    // Every routed page sits under the celebration of a completed list.
+    // Every routed page sits in the now-playing bar's scope, under the celebration of a completed list:
+    // a recording played on a pushed page keeps its transport there too.
+    auto* playing = new NowPlayingScope(providers.mediaPlayerProvider.read(),
+                                        providers.localizationProvider.read(), pagesHost);
     m_celebration =
-        new TodayCelebration(providers, pagesHost, true, this, TodayCelebration::Following::whenAsked);
+        new TodayCelebration(providers, playing, true, this, TodayCelebration::Following::whenAsked);
     column->addWidget(m_celebration);
     setObjectName(QStringLiteral("tavrikApp"));
     setMinimumSize(360, 480);
