@@ -34,28 +34,33 @@ MediaPlayButton::MediaPlayButton(Providers& providers, const QString& mediaId, i
     refresh();
 }
 
+PlayButtonLook MediaPlayButton::look()
+{
+    const auto& stored = m_providers.mediaItemProvider(m_mediaId).value().data;
+    return playButtonLook(m_providers.mediaPlayerProvider.read(), m_mediaId,
+                          stored ? *stored : std::optional<db::MediaItem>());
+}
+
 bool MediaPlayButton::isCurrent() const
 {
     return m_providers.mediaPlayerProvider.read().currentId() == m_mediaId;
 }
 
-bool MediaPlayButton::isPlaying() const
+bool MediaPlayButton::isPlaying()
 {
-    const AudioState state = m_providers.mediaPlayerProvider.read().state();
-    return isCurrent() && state.playing && state.processing != AudioProcessing::completed;
+    return look().playing;
 }
 
 void MediaPlayButton::refresh()
 {
     const auto& stored = m_providers.mediaItemProvider(m_mediaId).value().data;
-    const std::optional<db::MediaItem> item = stored ? *stored : std::nullopt;
-    m_url = item && item->url && !item->url->isEmpty() ? item->url : std::nullopt;
-    setEnabled(m_url.has_value());
+    m_url = playableUrl(stored ? *stored : std::optional<db::MediaItem>());
+    const PlayButtonLook shown = look();
+    setEnabled(shown.enabled);
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const bool playing = isPlaying();
-    const QColor color = isCurrent() ? AppColors::current().accent : AppColors::neutral500();
-    setIcon(makeMediaIcon(playing ? MediaIcon::pauseCircleFilled : MediaIcon::playCircle, color, m_size));
-    setToolTip(playing ? l10n.mediaPause() : l10n.mediaPlayRecording());
+    setIcon(makeMediaIcon(shown.playing ? MediaIcon::pauseCircleFilled : MediaIcon::playCircle, shown.color(),
+                          m_size));
+    setToolTip(shown.playing ? l10n.mediaPause() : l10n.mediaPlayRecording());
     setAccessibleName(toolTip());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/media/media_player.h"
+#include "features/media/play_button_look.h"
 
 #include <QToolButton>
 
@@ -23,9 +24,10 @@ public:
     // This item is the player's current one (playing, paused or finished).
     bool isCurrent() const;
     // Current, playing and not played to its end.
-    bool isPlaying() const;
+    bool isPlaying();
 
 private:
+    PlayButtonLook look();
     void refresh();
     void onTap();
 

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 
 namespace tavrik::ui {
 
@@ -61,15 +62,27 @@ TaskRowHooks taskRowHooks(Providers& providers, QWidget* context)
                 qDebug().noquote() << "media: not played:" << error.what();
             });
     };
-    hooks.isPlaying = [container](const QString& mediaId) {
-        const MediaPlayer& player = container->mediaPlayerProvider.read();
-        const AudioState state = player.state();
-        return player.currentId() == mediaId && state.playing &&
-               state.processing != AudioProcessing::completed;
+    // A recording's address comes with its upload: the rows' buttons follow their items as they do the
+    // player. Shared by every copy of the hooks, so each item is watched once per screen.
+    auto repaints = std::make_shared<std::vector<std::function<void()>>>();
+    auto watchedItems = std::make_shared<QSet<QString>>();
+    hooks.playButton = [container, screen, repaints, watchedItems](const QString& mediaId) {
+        auto& item = container->mediaItemProvider(mediaId);
+        if (screen && !watchedItems->contains(mediaId)) {
+            watchedItems->insert(mediaId);
+            QObject::connect(&item, &ProviderNotifier::changed, screen, [repaints] {
+                for (const auto& repaint : *repaints)
+                    repaint();
+            });
+        }
+        const auto& stored = item.value().data;
+        return playButtonLook(container->mediaPlayerProvider.read(), mediaId,
+                              stored ? *stored : std::optional<db::MediaItem>());
     };
-    hooks.watchPlayer = [container, screen](std::function<void()> repaint) {
+    hooks.watchPlayer = [container, screen, repaints](std::function<void()> repaint) {
         if (!screen)
             return;
+        repaints->push_back(repaint);
         MediaPlayer* player = &container->mediaPlayerProvider.read();
         QObject::connect(player, &MediaPlayer::currentIdChanged, screen, repaint);
         QObject::connect(player, &MediaPlayer::stateChanged, screen, [repaint](AudioState) { repaint(); });

@@ -46,7 +46,7 @@ TaskListController::TaskListController(Providers& providers, QString listId, Tas
     });
     m_hooks.watchPlayer([guard = QPointer<TaskListController>(this)] {
         if (guard)
-            guard->m_model.refreshPlaying(guard->m_hooks.isPlaying);
+            guard->m_model.refreshPlaying(guard->m_hooks.playButton);
     });
     connect(&m_providers.allListsProvider, &ProviderNotifier::changed, this,
             &TaskListController::readViewerLists);

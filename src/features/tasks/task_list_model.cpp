@@ -37,7 +37,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const
     case TaskIdRole:
         return idOf(m_rows[std::size_t(index.row())]);
     case IsPlayingRole:
-        return place->task && m_playingTaskIds.contains(place->task->id);
+        return place->task && m_playLooks.value(place->task->id).playing;
     default:
         return {};
     }
@@ -116,16 +116,22 @@ const TaskRowPlace* TaskListModel::placeOf(const QModelIndex& index)
     return model ? model->placeAt(index.row()) : nullptr;
 }
 
-void TaskListModel::refreshPlaying(const std::function<bool(const QString& mediaId)>& isPlaying)
+void TaskListModel::refreshPlaying(const std::function<PlayButtonLook(const QString& mediaId)>& lookOf)
 {
-    QSet<QString> playing;
+    QHash<QString, PlayButtonLook> looks;
     for (const Row& row : m_rows)
-        if (row.place.task && row.place.task->mediaId && isPlaying(*row.place.task->mediaId))
-            playing.insert(row.place.task->id);
-    if (playing == m_playingTaskIds)
+        if (row.place.task && row.place.task->mediaId)
+            looks.insert(row.place.task->id, lookOf(*row.place.task->mediaId));
+    if (looks == m_playLooks)
         return;
-    const QSet<QString> changed = (playing - m_playingTaskIds) | (m_playingTaskIds - playing);
-    m_playingTaskIds = std::move(playing);
+    QSet<QString> changed;
+    for (auto it = looks.cbegin(); it != looks.cend(); ++it)
+        if (m_playLooks.value(it.key()) != it.value())
+            changed.insert(it.key());
+    for (auto it = m_playLooks.cbegin(); it != m_playLooks.cend(); ++it)
+        if (!looks.contains(it.key()))
+            changed.insert(it.key());
+    m_playLooks = std::move(looks);
     for (int row = 0; row < taskRowCount(); ++row) {
         const TaskRowPlace& place = m_rows[std::size_t(row)].place;
         if (place.task && changed.contains(place.task->id))

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "features/media/play_button_look.h"
 #include "features/tasks/task_row_info.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -55,9 +57,9 @@ public:
     void moveTasks(const db::Task* from, const db::Task* to, std::size_t count);
     // Changes one row in place; it is described again when next asked for.
     void replaceRow(int row, TaskRowPlace place);
-    // Asks which rows' recordings play now and reports only the rows whose answer changed, with
+    // Asks how the rows' play buttons show now and reports only the rows whose answer changed, with
     // IsPlayingRole: a player event (a position, a state) must not repaint or lay out the whole list.
-    void refreshPlaying(const std::function<bool(const QString& mediaId)>& isPlaying);
+    void refreshPlaying(const std::function<PlayButtonLook(const QString& mediaId)>& lookOf);
     int taskRowCount() const { return int(m_rows.size()); }
     // The row described, kept for as long as the row stays as it is.
     const TaskRowInfo* infoAt(int row) const;
@@ -89,8 +91,8 @@ private:
 
     std::vector<Row> m_rows;
     Describer m_describe;
-    // The tasks whose recording played at the last refresh.
-    QSet<QString> m_playingTaskIds;
+    // How the rows' play buttons showed at the last refresh, by task.
+    QHash<QString, PlayButtonLook> m_playLooks;
 };
 
 } // namespace tavrik::ui

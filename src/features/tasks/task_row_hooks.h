@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "features/media/play_button_look.h"
 
 #include <QString>
 
@@ -23,8 +24,11 @@ struct TaskRowHooks {
     std::function<void(const db::Task& task)> openTodayRefTarget = [](const db::Task&) {};
     std::function<void(const QString& mediaId, const std::optional<QString>& url, const QString& title)>
         togglePlay = [](const QString&, const std::optional<QString>&, const QString&) {};
-    std::function<bool(const QString& mediaId)> isPlaying = [](const QString&) { return false; };
-    // Registers a call for every change of the player's media or state, so that play buttons repaint.
+    std::function<PlayButtonLook(const QString& mediaId)> playButton = [](const QString&) {
+        return PlayButtonLook{};
+    };
+    // Registers a call for every change of the player's media or state, and of the media items that
+    // playButton was asked about, so that play buttons repaint.
     std::function<void(std::function<void()> repaint)> watchPlayer = [](std::function<void()>) {};
     // Moving the selected tasks to another list or to a project; done runs when the sheet closes.
     std::function<void(const std::vector<db::Task>& tasks, std::function<void()> done)> showBulkMoveSheet =

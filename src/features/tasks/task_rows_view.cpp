@@ -48,7 +48,7 @@ TaskRowsView::TaskRowsView(TaskListController& controller, TimerFactory& timers,
 {
     setModel(&controller.model());
     setItemDelegate(m_tile);
-    m_tile->setIsPlaying(controller.hooks().isPlaying);
+    m_tile->setPlayButton(controller.hooks().playButton);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

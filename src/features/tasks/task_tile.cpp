@@ -197,7 +197,8 @@ void TaskTile::paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskR
     }
     if (!g.playButton.isNull()) {
         const QRectF box(g.playButton.center() - QPointF(9, 9), QSizeF(18, 18));
-        drawPlayButton(painter, box, m_isPlaying(*info.task.mediaId), colors.accent700);
+        const PlayButtonLook look = m_playButton(*info.task.mediaId);
+        drawPlayButton(painter, box, look.playing, look.color());
     }
     const int flagSize = info.compact ? 16 : 18;
     PriorityFlag::paint(

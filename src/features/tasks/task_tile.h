@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/media/play_button_look.h"
 #include "features/tasks/task_row_layout.h"
 
 #include <QStyledItemDelegate>
@@ -24,9 +25,9 @@ class TaskTile final : public QStyledItemDelegate {
 public:
     explicit TaskTile(const TaskRowMotion& motion, QObject* parent = nullptr);
 
-    void setIsPlaying(std::function<bool(const QString& mediaId)> isPlaying)
+    void setPlayButton(std::function<PlayButtonLook(const QString& mediaId)> lookOf)
     {
-        m_isPlaying = std::move(isPlaying);
+        m_playButton = std::move(lookOf);
     }
     // The last item's height: the footer's, else an empty drop row of 40.
     void setLastItemHeight(int height, bool isFooter);
@@ -52,7 +53,9 @@ private:
     void paintSwipeBackground(QPainter& painter, const QRect& row, const Qt::LayoutDirection direction) const;
 
     const TaskRowMotion& m_motion;
-    std::function<bool(const QString&)> m_isPlaying = [](const QString&) { return false; };
+    std::function<PlayButtonLook(const QString&)> m_playButton = [](const QString&) {
+        return PlayButtonLook{};
+    };
     int m_rowWidth = 360;
     int m_lastItemHeight = 40;
     bool m_hasFooter = false;

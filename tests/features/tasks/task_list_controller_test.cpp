@@ -137,7 +137,9 @@ TEST_F(TaskListControllerTest, APlayerEventTellsOnlyTheRowWhosePlayStateChanged)
     std::function<void()> playerEvent;
     QString playing;
     TaskRowHooks hooks = log.hooks();
-    hooks.isPlaying = [&](const QString& mediaId) { return mediaId == playing; };
+    hooks.playButton = [&](const QString& mediaId) {
+        return PlayButtonLook{.enabled = true, .current = mediaId == playing, .playing = mediaId == playing};
+    };
     hooks.watchPlayer = [&](std::function<void()> repaint) { playerEvent = std::move(repaint); };
     TaskListController voiced(providers(), list.id, hooks);
     std::vector<db::Task> shown = controller->tasks().toVector();

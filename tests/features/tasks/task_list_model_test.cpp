@@ -85,7 +85,10 @@ TEST(TaskListModelTest, PlayerEventsReportOnlyTheRowsWhosePlayStateChanged)
     QString playing;
     const auto event = [&] {
         changes.clear();
-        model.refreshPlaying([&](const QString& mediaId) { return mediaId == playing; });
+        model.refreshPlaying([&](const QString& mediaId) {
+            return PlayButtonLook{
+                .enabled = true, .current = mediaId == playing, .playing = mediaId == playing};
+        });
         QStringList told;
         for (const QList<QVariant>& change : changes) {
             const auto first = change.at(0).value<QModelIndex>();
