@@ -63,6 +63,11 @@ QString CardHeader::meta() const
     return m_meta->text();
 }
 
+QFont CardHeader::metaFont() const
+{
+    return m_meta->font();
+}
+
 void CardHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

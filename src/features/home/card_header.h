@@ -17,6 +17,7 @@ public:
     void setContent(const QString& color, const QString& title, const QString& kind, const QString& day);
     QString title() const;
     QString meta() const;
+    QFont metaFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,7 @@
 #include "features/home/compact_task_rows.h"
 #include "features/home/relative_day.h"
 #include "features/shared/master_detail.h"
+#include "features/sharing/shared_chip.h"
 #include "features/tasks/undo_bar.h"
 #include "providers.h"
 
@@ -61,10 +62,11 @@ void ListCard::refresh()
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     const QDateTime now = m_providers.clock().now();
     const QString role = m_list.sharedRole.value_or(QString());
+    // Cut as the shared chip is, so a long owner's name neither widens the card nor hides the role.
     const QString kind =
-        role == u"editor" || role == u"viewer"
-            ? l10n.homeSharedBy(m_list.ownerName.value_or(QString()),
-                                role == u"editor" ? l10n.homeRoleEditor() : l10n.homeRoleViewer())
+        SharedChip::shownFor(m_list.sharedRole)
+            ? SharedChip::shareText(QFontMetrics(m_header->metaFont()), l10n,
+                                    m_list.ownerName.value_or(QString()), role, SharedChip::maxWidth)
             : l10n.homeKindList();
     m_header->setContent(m_list.color, m_list.name, kind, relativeDay(l10n, m_list.updatedAt, now));
 

@@ -9,6 +9,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tavrik::ui {
 
 namespace {
@@ -62,6 +64,7 @@ SharedChip::SharedChip(Localization& localization, QWidget* parent)
 {
     setObjectName(QStringLiteral("sharedChip"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setMaximumWidth(maxWidth);
     connect(&localization, &Localization::changed, this, [this] {
         updateGeometry();
         update();
@@ -109,15 +112,23 @@ QString SharedChip::textWithin(const QFont& base, const AppLocalizations& l10n, 
                                const QString& role, int width)
 {
     const QFontMetrics metrics(chipFont(base));
-    return sharedChipTextWithin(metrics, l10n, ownerName, role,
-                                std::min(width, wholeSharedChipWidth(metrics, l10n, ownerName, role)) -
-                                    sharedChipFrameWidth);
+    return sharedChipTextWithin(
+        metrics, l10n, ownerName, role,
+        std::min({width, maxWidth, wholeSharedChipWidth(metrics, l10n, ownerName, role)}) -
+            sharedChipFrameWidth);
+}
+
+QString SharedChip::shareText(const QFontMetrics& metrics, const AppLocalizations& l10n,
+                              const QString& ownerName, const QString& role, int width)
+{
+    return sharedChipTextWithin(metrics, l10n, ownerName, role, width);
 }
 
 QSize SharedChip::sizeHint() const
 {
     const QFontMetrics metrics(chipFont(font()));
-    return {wholeSharedChipWidth(metrics, m_localization.l10n(), m_owner, m_role), chipHeight(font())};
+    return {std::min(maxWidth, wholeSharedChipWidth(metrics, m_localization.l10n(), m_owner, m_role)),
+            chipHeight(font())};
 }
 
 QSize SharedChip::minimumSizeHint() const
@@ -133,7 +144,8 @@ void SharedChip::paintChip(QPainter& painter, const QRect& place, const QFont& b
 {
     const QFont font = chipFont(base);
     const QFontMetrics metrics(font);
-    const int width = std::min(place.width(), wholeSharedChipWidth(metrics, l10n, ownerName, role));
+    const int width =
+        std::min({place.width(), maxWidth, wholeSharedChipWidth(metrics, l10n, ownerName, role)});
     const QString text = textWithin(base, l10n, ownerName, role, width);
     const bool rtl = direction == Qt::RightToLeft;
     const int height = std::min(place.height(), chipHeight(base));

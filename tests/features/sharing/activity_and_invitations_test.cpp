@@ -8,6 +8,7 @@
 #include "features/sharing/shared_chip.h"
 #include "l10n/gen/app_localizations.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -235,6 +236,27 @@ TEST_F(InvitationsTest, TheChipsRoleLabelIsViewerOnlyForViewers)
     EXPECT_TRUE(SharedChip::shownFor(QStringLiteral("editor")));
     EXPECT_FALSE(SharedChip::shownFor(QStringLiteral("owner")));
     EXPECT_FALSE(SharedChip::shownFor(std::nullopt));
+}
+
+TEST_F(InvitationsTest, AChipIsNeverWiderThan200AndALongOwnersNameIsCutBeforeTheRole)
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* chip = new SharedChip(providers->localizationProvider.read(), &row);
+    layout->addWidget(chip);
+    chip->setShare(QStringLiteral("Bartholomew Alexander Fitzgerald-Montgomery"), QStringLiteral("viewer"));
+    row.resize(900, 40);
+    row.show();
+    EXPECT_LE(chip->sizeHint().width(), SharedChip::maxWidth);
+    EXPECT_LE(chip->width(), SharedChip::maxWidth);
+    EXPECT_TRUE(chip->shownText().endsWith(u"… · Viewer")) << chip->shownText().toStdString();
+    EXPECT_TRUE(SharedChip::textWithin(chip->font(), providers->localizationProvider.read().l10n(),
+                                       QStringLiteral("Bartholomew Alexander Fitzgerald-Montgomery"),
+                                       QStringLiteral("viewer"), 1000)
+                    .contains(QChar(0x2026)))
+        << "a painted chip is cut at the same width";
+    chip->setShare(QStringLiteral("Ann"), QStringLiteral("editor"));
+    EXPECT_EQ(chip->shownText(), u"Shared by Ann · Editor");
 }
 
 } // namespace
