@@ -1,9 +1,8 @@
 #include "features/calendar/calendar_labels.h"
 
 #include "features/home/relative_day.h"
+#include "l10n/formatting_locale.h"
 #include "l10n/gen/app_localizations.h"
-
-#include <QLocale>
 
 namespace tavrik::ui {
 
@@ -11,7 +10,7 @@ namespace {
 
 QLocale localeOf(const QString& language)
 {
-    return QLocale(language.startsWith(QLatin1String("ar")) ? QLocale::Arabic : QLocale::English);
+    return formattingLocale(language);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "features/project_tasks/project_format.h"
 
-#include <QLocale>
+#include "l10n/formatting_locale.h"
 
 namespace tavrik::ui {
 
 QString projectDate(const QDateTime& date, DatePattern pattern, const QString& language)
 {
     const bool arabic = language == u"ar";
-    const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
+    const QLocale locale = formattingLocale(language);
     QString format;
     switch (pattern) {
     case DatePattern::monthDay:
@@ -25,7 +25,7 @@ QString projectDate(const QDateTime& date, DatePattern pattern, const QString& l
 
 QString projectTime(const QDateTime& time, const QString& language)
 {
-    const QLocale locale(language == u"ar" ? QLocale::Arabic : QLocale::English);
+    const QLocale locale = formattingLocale(language);
     return locale.toString(time.toLocalTime().time(), QStringLiteral("HH:mm"));
 }
 

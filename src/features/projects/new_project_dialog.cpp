@@ -7,6 +7,7 @@
 #include "features/shared/master_detail.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
+#include "l10n/formatting_locale.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -127,7 +128,7 @@ QFuture<void> createProjectDialog(QWidget* context, Providers& providers)
     const QDate today = providers.clock().now().toLocalTime().date();
     QPointer<QWidget> caller(context);
     auto pick = [caller, &l10n, language](const QDate& initial, const QDate& first, const QDate& last) {
-        return pickDate(caller, l10n, initial, first, last, QLocale(language));
+        return pickDate(caller, l10n, initial, first, last, formattingLocale(language));
     };
     auto* dialog = new NewProjectDialog(l10n, language, today, pick, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,6 +3,7 @@
 
 #include "features/calendar/calendar_days.h"
 #include "features/calendar/calendar_labels.h"
+#include "features/project_tasks/project_format.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,32 @@ TEST(CalendarLabels, DayTitlesAndMonthNames)
     EXPECT_EQ(weekdays.first(), QStringLiteral("Mon"));
     EXPECT_EQ(weekdays.last(), QStringLiteral("Sun"));
     EXPECT_EQ(narrowWeekday(QDate(2026, 12, 14), QStringLiteral("en")), QStringLiteral("M"));
+}
+
+// Arabic screens write numbers with the digits 0 to 9, as the messages do: dates beside counts on one
+// card must not mix them with Arabic-Indic digits.
+TEST(CalendarLabels, ArabicDatesUseTheDigitsOfTheMessages)
+{
+    const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
+    const QDateTime day = local(2026, 3, 14, 9, 5);
+    const QStringList texts{
+        monthYearLabel(QDate(2026, 3, 1), QStringLiteral("ar")),
+        dayTitle(*ar, QDate(2026, 3, 18), QDate(2026, 3, 14)),
+        projectDate(day, DatePattern::monthDay, QStringLiteral("ar")),
+        projectDate(day, DatePattern::yearMonthDay, QStringLiteral("ar")),
+        projectDate(day, DatePattern::weekdayMonthDay, QStringLiteral("ar")),
+        projectTime(day, QStringLiteral("ar")),
+    };
+    for (const QString& text : texts) {
+        const bool indic = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            return (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) ||
+                   (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9);
+        });
+        EXPECT_FALSE(indic) << text.toStdString();
+        EXPECT_TRUE(std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(projectDate(day, DatePattern::monthDay, QStringLiteral("ar")).startsWith(u"14 "));
 }
 
 } // namespace
