@@ -51,6 +51,11 @@ inline ::testing::AssertionResult click(QWidget* widget, QPoint at = {})
 // signed in through the sign-in page against the local server.
 class ScenarioFixture : public MainStartFixture {
 protected:
+    ScenarioFixture() = default;
+    explicit ScenarioFixture(test::ShellOptions options)
+        : MainStartFixture(std::move(options))
+    {
+    }
     ~ScenarioFixture() override
     {
         // The direction and the palette belong to the whole application: the next test starts in

@@ -70,6 +70,7 @@ QString styleSheetOf(const AppPalette& c)
                  "QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %5; }\n"
                  "QFrame#card { background: %4; border: 1px solid %5; border-radius: 16px; }\n"
                  "QWidget#titleBar { background: %6; }\n"
+                 "QDialog QWidget#titleBar { background: transparent; }\n"
                  "QLabel#titleBarTitle { font-size: 17px; font-weight: 700; color: %1; }\n"
                  "QDialog, QMenu { background: %4; }\n"
                  "QPushButton#filledButton { background: %3; color: white; border: none;"
@@ -87,7 +88,7 @@ QString styleSheetOf(const AppPalette& c)
                  " border: 1.2px solid %3; }\n")
                  .arg(c.text.name(), c.fill.name(), c.accent.name(), c.surface.name(), c.divider.name(),
                       c.background.name(), c.neutral400.name(), rgba(c.neutral400, 0.7), c.accent100.name());
-    sheet += scrollBarSheet(c) + tabBarSheet(c);
+    sheet += scrollBarSheet(c) + tabBarSheet(c) + focusFrameSheet(c);
     return sheet;
 }
 

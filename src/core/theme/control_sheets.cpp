@@ -29,4 +29,12 @@ QString tabBarSheet(const AppPalette& colors)
              colors.accent.name());
 }
 
+QString focusFrameSheet(const AppPalette& colors)
+{
+    return QStringLiteral("QWidget#focusFrame { background: transparent; border: 2px solid %1;"
+                          " border-radius: 10px; }\n"
+                          "QWidget#focusFrame[onAccent=\"true\"] { border-color: %2; }\n")
+        .arg(colors.accent.name(), colors.text.name());
+}
+
 } // namespace tavrik::ui

@@ -12,6 +12,8 @@ QString scrollBarSheet(const AppPalette& colors);
 
 // Tabs drawn as text with an accent underline under the selected one, instead of the grey stock tabs.
 QString tabBarSheet(const AppPalette& colors);
+// The one frame on the control that the keyboard focused: accent, or the text colour on an accent fill.
+QString focusFrameSheet(const AppPalette& colors);
 
 inline constexpr int scrollBarThickness = 10;
 

@@ -1,34 +1,131 @@
 #include "core/theme/keyboard_focus.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QWidget>
+#include <QTextEdit>
+#include <QTimer>
 
 namespace tavrik::ui {
 
 namespace {
 
-class MousePressWatch final : public QObject {
+// Lies over its host without taking a click; the style sheet draws its border.
+class FocusFrame final : public QWidget {
 public:
-    using QObject::QObject;
+    FocusFrame()
+    {
+        setObjectName(QStringLiteral("focusFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_StyledBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+};
+
+bool keyboardMovedFocus(const QWidget* widget)
+{
+    return widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// Text fields show their caret; a frame around a whole editor would only repeat it.
+bool framed(const QWidget* widget)
+{
+    return !qobject_cast<const QLineEdit*>(widget) && !qobject_cast<const QTextEdit*>(widget) &&
+           !qobject_cast<const QPlainTextEdit*>(widget) && !qobject_cast<const QAbstractSpinBox*>(widget) &&
+           !widget->isWindow();
+}
+
+class FocusFrames final : public QObject {
+public:
+    explicit FocusFrames(QApplication& app)
+        : QObject(&app)
+    {
+        setObjectName(QStringLiteral("keyboardFocusWatch"));
+        app.installEventFilter(this);
+        connect(&app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::TouchBegin)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        QWidget* window = widget ? widget->window() : nullptr;
-        if (!window || !window->testAttribute(Qt::WA_KeyboardFocusChange))
-            return false;
-        window->setAttribute(Qt::WA_KeyboardFocusChange, false);
-        // The frame of the control that keeps the focus goes at once, not at its next repaint.
-        if (QWidget* focused = window->focusWidget())
-            focused->update();
+        if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) {
+            pressed(qobject_cast<QWidget*>(watched));
+        } else if (m_host && watched == m_host.data()) {
+            // A list's rows move under the frame as it scrolls and changes; a control only resizes.
+            if (type == QEvent::Resize || type == QEvent::Paint)
+                QTimer::singleShot(0, this, [this] { place(); });
+        }
         return false;
     }
+
+private:
+    void pressed(QWidget* widget)
+    {
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (!window || !window->testAttribute(Qt::WA_KeyboardFocusChange))
+            return;
+        window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        // The frame of the control that keeps the focus goes at once.
+        follow(nullptr);
+        if (QWidget* focused = window->focusWidget())
+            focused->update();
+    }
+
+    void follow(QWidget* focused)
+    {
+        m_target = focused;
+        auto* view = qobject_cast<QAbstractItemView*>(focused);
+        QWidget* host = view ? view->viewport() : focused;
+        if (!focused || !keyboardMovedFocus(focused) || !framed(focused))
+            host = nullptr;
+        m_host = host;
+        if (!host) {
+            if (m_frame)
+                m_frame->hide();
+            return;
+        }
+        if (!m_frame)
+            m_frame = new FocusFrame;
+        if (m_frame->parentWidget() != host)
+            m_frame->setParent(host);
+        const bool onAccent = focused->property(accentFilledProperty).toBool() ||
+                              focused->objectName() == QLatin1String("filledButton");
+        if (m_frame->property("onAccent").toBool() != onAccent) {
+            m_frame->setProperty("onAccent", onAccent);
+            m_frame->style()->unpolish(m_frame);
+            m_frame->style()->polish(m_frame);
+        }
+        place();
+        m_frame->show();
+    }
+
+    void place()
+    {
+        if (!m_frame || !m_host || m_frame->parentWidget() != m_host.data())
+            return;
+        QRect area = m_host->rect();
+        if (auto* view = qobject_cast<QAbstractItemView*>(m_target.data())) {
+            const QRect row = view->visualRect(view->currentIndex());
+            if (row.isValid())
+                area = row.intersected(m_host->rect());
+        }
+        if (m_frame->geometry() != area)
+            m_frame->setGeometry(area);
+        // Raising repaints the host even when nothing changes, which would place the frame again.
+        if (m_host->children().constLast() != m_frame.data())
+            m_frame->raise();
+    }
+
+    QPointer<QWidget> m_target;
+    QPointer<QWidget> m_host;
+    QPointer<FocusFrame> m_frame;
 };
 
 bool isKeyboardFocusStyle(QStyle* style)
@@ -36,13 +133,6 @@ bool isKeyboardFocusStyle(QStyle* style)
     // Under an application style sheet the style in use wraps the installed one and owns it.
     return qobject_cast<KeyboardFocusStyle*>(style) ||
            style->findChild<KeyboardFocusStyle*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-bool byKeyboard(const QStyleOption* option, const QWidget* widget)
-{
-    // Item views mark every focus frame of theirs as the keyboard's, so the window tells instead.
-    return widget ? widget->window()->testAttribute(Qt::WA_KeyboardFocusChange)
-                  : bool(option->state & QStyle::State_KeyboardFocusChange);
 }
 
 } // namespace
@@ -55,7 +145,8 @@ KeyboardFocusStyle::KeyboardFocusStyle()
 void KeyboardFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                        QPainter* painter, const QWidget* widget) const
 {
-    if (element == PE_FrameFocusRect && !byKeyboard(option, widget))
+    // The frame that the watch places is the only one.
+    if (element == PE_FrameFocusRect)
         return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
@@ -64,17 +155,13 @@ void useKeyboardFocusFrames(QApplication& app)
 {
     if (!isKeyboardFocusStyle(QApplication::style()))
         QApplication::setStyle(new KeyboardFocusStyle);
-    const QString watchName = QStringLiteral("keyboardFocusWatch");
-    if (!app.findChild<QObject*>(watchName, Qt::FindDirectChildrenOnly)) {
-        auto* watch = new MousePressWatch(&app);
-        watch->setObjectName(watchName);
-        app.installEventFilter(watch);
-    }
+    if (!app.findChild<QObject*>(QStringLiteral("keyboardFocusWatch"), Qt::FindDirectChildrenOnly))
+        new FocusFrames(app);
 }
 
 bool showsFocusFrame(const QWidget* widget)
 {
-    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    return widget->hasFocus() && keyboardMovedFocus(widget);
 }
 
 } // namespace tavrik::ui

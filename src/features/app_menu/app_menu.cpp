@@ -8,6 +8,7 @@
 #include "features/shared/button_text.h"
 #include "features/shared/entry_menu.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/title_bar.h"
 #include "features/shared/toast.h"
 #include "features/sync/sync_label.h"
 #include "overlay/overlay_controller.h"
@@ -128,6 +129,15 @@ void AppMenuButton::importNote()
             // A file or store failure ends the import without a message.
             [](const std::exception_ptr&) {});
     });
+}
+
+TitleBar* tabTitleBar(Providers& providers, QWidget* parent)
+{
+    auto* bar = new TitleBar(providers.localizationProvider.read(), parent);
+    bar->addMenu();
+    bar->addTitle();
+    bar->row()->addWidget(tabBarActions(providers, bar));
+    return bar;
 }
 
 QWidget* tabBarActions(Providers& providers, QWidget* parent, bool sync)

@@ -12,6 +12,7 @@ class Providers;
 namespace tavrik::ui {
 
 class Localization;
+class TitleBar;
 
 // The application menu of the top-level screens: review, note import, archive, settings, the floating
 // bubble, help and sign-out.
@@ -38,6 +39,9 @@ private:
 // The title-bar actions of the top-level screens: the sync label (when asked for) with a gap, the
 // application menu and a trailing gap.
 QWidget* tabBarActions(Providers& providers, QWidget* parent, bool sync = true);
+
+// The top bar of a main-screen tab: the drawer's menu button, the title and the title-bar actions.
+TitleBar* tabTitleBar(Providers& providers, QWidget* parent);
 
 // A close button for a page shown in a detail pane; none for a page pushed full-screen.
 QToolButton* paneCloseAction(QWidget* context, Localization& localization, QWidget* parent);

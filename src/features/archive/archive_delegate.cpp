@@ -18,7 +18,7 @@ namespace {
 
 constexpr int margin = 14;
 constexpr int cardPadding = 12;
-constexpr int iconSize = 20;
+constexpr int archiveIconSize = 20;
 constexpr int entryIconSize = 16;
 constexpr int headingHeight = 36;
 constexpr int listHeight = 56;
@@ -127,11 +127,11 @@ void ArchiveDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                                                  : resultIcons::note;
         const QColor color = AppColors::fromHex(isList ? row->list->color : row->note->color);
         const int left = margin + cardPadding;
-        painter->drawPixmap(
-            startRect(box, left, (box.height() - iconSize) / 2, iconSize, iconSize, direction),
-            resultIcons::cachedShape(shape, color, iconSize, ratio));
+        painter->drawPixmap(startRect(box, left, (box.height() - archiveIconSize) / 2, archiveIconSize,
+                                      archiveIconSize, direction),
+                            resultIcons::cachedShape(shape, color, archiveIconSize, ratio));
         const QRect restore = restoreRect(box, option.font, direction);
-        const int textStart = left + iconSize + 12;
+        const int textStart = left + archiveIconSize + 12;
         const int textWidth = box.width() - textStart - margin - cardPadding - restore.width() - 8;
         const QString title = isList ? row->list->name : row->note->title;
         const bool twoLines = !isList && !row->note->body.isEmpty();

@@ -4,7 +4,7 @@
 #include "features/archive/archive_controller.h"
 #include "features/archive/archive_view.h"
 #include "features/shared/empty_state.h"
-#include "features/shared/screen_bar.h"
+#include "features/shared/title_bar.h"
 #include "providers.h"
 
 #include <QLabel>
@@ -24,9 +24,10 @@ ArchiveScreen::ArchiveScreen(Providers& providers, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const ScreenBar bar = makeScreenBar(this);
-    m_title = bar.title;
-    column->addWidget(bar.bar);
+    auto* bar = new TitleBar(providers.localizationProvider.read(), this);
+    bar->addExit(this, TitleBar::Exit::back);
+    m_title = bar->addTitle();
+    column->addWidget(bar);
 
     m_empty = new EmptyState(QString(), QStringLiteral(":/assets/empty_archive.svg"), m_body);
     m_rows = new ArchiveView(*m_controller, m_body);
@@ -35,7 +36,6 @@ ArchiveScreen::ArchiveScreen(Providers& providers, QWidget* parent)
     column->addWidget(m_body, 1);
 
     connect(m_controller.get(), &ArchiveController::rowsChanged, this, &ArchiveScreen::refresh);
-    followBackToolTip(bar.back, providers.localizationProvider.read());
     refresh();
 }
 

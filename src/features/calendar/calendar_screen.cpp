@@ -6,9 +6,7 @@
 #include "features/calendar/calendar_labels.h"
 #include "features/calendar/month_grid.h"
 #include "features/calendar/planning_icons.h"
-#include "features/shared/master_detail.h"
-#include "features/shared/shell_icon_button.h"
-#include "features/shared/shell_menu_button.h"
+#include "features/shared/title_bar.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
 
@@ -72,27 +70,13 @@ CalendarScreen::CalendarScreen(Providers& providers, TaskRowHooks hooks, bool le
 
 QWidget* CalendarScreen::buildTitleBar(bool leadsWithMenu)
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 4, 6);
-    row->setSpacing(8);
-    Localization& localization = m_providers.localizationProvider.read();
-    if (leadsWithMenu) {
-        row->addWidget(new ShellMenuButton(localization, bar));
-    } else {
-        auto* back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
-        back->setObjectName(QStringLiteral("backButton"));
-        back->setToolTip(localization.l10n().back());
-        connect(back, &QToolButton::clicked, this, [this] { closeDetail(this); });
-        row->addWidget(back);
-    }
-    m_title = new QLabel(bar);
-    m_title->setObjectName(QStringLiteral("titleBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    row->addWidget(m_title, 1);
-    row->addWidget(tabBarActions(m_providers, bar, false));
+    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    if (leadsWithMenu)
+        bar->addMenu();
+    else
+        bar->addExit(this, TitleBar::Exit::back);
+    m_title = bar->addTitle([](const AppLocalizations& l10n) { return l10n.tabCalendar(); });
+    bar->row()->addWidget(tabBarActions(m_providers, bar, false));
     return bar;
 }
 
@@ -140,7 +124,6 @@ void CalendarScreen::redraw()
 void CalendarScreen::retranslate()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    m_title->setText(l10n.tabCalendar());
     m_todayButton->setText(l10n.homeToday());
     m_previous->setToolTip(l10n.calendarPreviousMonth());
     m_next->setToolTip(l10n.calendarNextMonth());

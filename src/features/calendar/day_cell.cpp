@@ -1,7 +1,6 @@
 #include "features/calendar/day_cell.h"
 
 #include "core/theme/app_colors.h"
-#include "core/theme/keyboard_focus.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -80,8 +79,6 @@ void DayCell::paintEvent(QPaintEvent*)
         painter.fillPath(outline, palette.accent100);
     if (m_today)
         painter.strokePath(outline, QPen(palette.accent, todayBorder));
-    if (showsFocusFrame(this))
-        painter.strokePath(outline, QPen(palette.accent, 1, Qt::DotLine));
 
     const bool weekend = m_cell.day->dayOfWeek() >= Qt::Saturday;
     QFont number = font();

@@ -3,7 +3,8 @@
 #include "core/theme/app_colors.h"
 #include "data/domain/briefing_provider.h"
 #include "features/app_menu/help_dialog.h"
-#include "features/app_menu/tab_title_bar.h"
+#include "features/app_menu/app_menu.h"
+#include "features/shared/title_bar.h"
 #include "features/home/lists_section.h"
 #include "features/home/main_section.h"
 #include "features/home/relative_day.h"
@@ -39,7 +40,7 @@ HomeScreen::HomeScreen(Providers& providers, TaskRowHooks hooks, bool showLists,
     , m_day(providers.clock().now().date())
     , m_briefing(std::make_unique<domain::BriefingProvider>(
           providers.repositoryProvider.read(), providers.settings, providers.remindersProvider.read()))
-    , m_titleBar(new TabTitleBar(providers, this))
+    , m_titleBar(tabTitleBar(providers, this))
     , m_body(new QScrollArea(this))
     , m_content(new QWidget)
     , m_inner(new QBoxLayout(QBoxLayout::TopToBottom))

@@ -22,7 +22,7 @@ namespace tavrik::ui {
 
 class ListsSection;
 class MainSection;
-class TabTitleBar;
+class TitleBar;
 
 // The Today tab: the day's main list and, in the combined layout, the cards of the other lists and
 // notes beside or below it. It also owns the keyboard shortcuts of the main window.
@@ -35,7 +35,7 @@ public:
     MainSection* mainSection() const { return m_main; }
     // None unless lists are shown on this screen.
     ListsSection* listsSection() const { return m_lists; }
-    TabTitleBar* titleBar() const { return m_titleBar; }
+    TitleBar* titleBar() const { return m_titleBar; }
     QScrollArea* body() const { return m_body; }
     const HomeBodyLayout& bodyLayout() const { return m_layout; }
     HomeShortcutHandler& shortcuts() const { return *m_shortcuts; }
@@ -56,7 +56,7 @@ private:
     bool m_searchOpen = false;
     QDate m_day;
     std::unique_ptr<domain::BriefingProvider> m_briefing;
-    TabTitleBar* m_titleBar;
+    TitleBar* m_titleBar;
     QScrollArea* m_body;
     QWidget* m_content;
     QBoxLayout* m_inner;

@@ -1,6 +1,7 @@
 #include "features/home/lists_screen.h"
 
-#include "features/app_menu/tab_title_bar.h"
+#include "features/app_menu/app_menu.h"
+#include "features/shared/title_bar.h"
 #include "features/home/lists_section.h"
 #include "features/shared/button_text.h"
 #include "features/sync/sync_banner.h"
@@ -36,7 +37,7 @@ ListsScreen::ListsScreen(Providers& providers, TaskRowHooks hooks, bool withMeet
                          MeetingsBuilder meetings)
     : QWidget(parent)
     , m_providers(providers)
-    , m_titleBar(new TabTitleBar(providers, this))
+    , m_titleBar(tabTitleBar(providers, this))
     , m_lists(new ListsSection(providers, std::move(hooks), false))
     , m_tabs(new QTabBar(this))
     , m_views(new QStackedWidget(this))

@@ -16,7 +16,7 @@ class Providers;
 namespace tavrik::ui {
 
 class ListsSection;
-class TabTitleBar;
+class TitleBar;
 
 // The "Lists & notes" tab: the cards of the other lists and notes and, in narrow windows, the meetings
 // in a second tab of its own, added and taken away as the window narrows and widens.
@@ -30,7 +30,7 @@ public:
                 MeetingsBuilder meetings = {});
 
     ListsSection* listsSection() const { return m_lists; }
-    TabTitleBar* titleBar() const { return m_titleBar; }
+    TitleBar* titleBar() const { return m_titleBar; }
     void setWithMeetings(bool withMeetings);
     // None without the meetings tab.
     QTabBar* tabs() const;
@@ -40,7 +40,7 @@ private:
     void retranslate();
 
     Providers& m_providers;
-    TabTitleBar* m_titleBar;
+    TitleBar* m_titleBar;
     ListsSection* m_lists;
     QTabBar* m_tabs;
     QStackedWidget* m_views;

@@ -17,31 +17,6 @@ constexpr int floatingMargin = 16;
 
 } // namespace
 
-ListTitleBar::ListTitleBar(QWidget* parent)
-    : QWidget(parent)
-    , m_layout(new QHBoxLayout(this))
-{
-    setObjectName(QStringLiteral("titleBar"));
-    setAttribute(Qt::WA_StyledBackground);
-    m_layout->setSpacing(8);
-    placeMargins();
-}
-
-void ListTitleBar::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LayoutDirectionChange)
-        placeMargins();
-    QWidget::changeEvent(event);
-}
-
-void ListTitleBar::placeMargins()
-{
-    constexpr int leading = 8;
-    constexpr int trailing = 4;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    m_layout->setContentsMargins(rtl ? trailing : leading, 6, rtl ? leading : trailing, 6);
-}
-
 ListColorDot::ListColorDot(int diameter, QWidget* parent)
     : QWidget(parent)
 {
@@ -95,6 +70,7 @@ ListAddButton::ListAddButton(QWidget* parent)
     : QToolButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setProperty(accentFilledProperty, true);
     resize(sizeHint());
 }
 
@@ -106,11 +82,6 @@ void ListAddButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(underMouse() ? c.accent700 : c.accent);
     painter.drawRoundedRect(rect(), 16, 16);
-    if (showsFocusFrame(this)) {
-        painter.setPen(QPen(c.text, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 15, 15);
-    }
     constexpr int glyph = 24;
     painter.drawPixmap((width() - glyph) / 2, (height() - glyph) / 2,
                        shapePixmap(listIcons::add, Qt::white, glyph, devicePixelRatioF()));

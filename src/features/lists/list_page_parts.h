@@ -10,22 +10,6 @@ class QHBoxLayout;
 
 namespace tavrik::ui {
 
-// The top bar of the list pages; its leading gap stays at the leading end in a right-to-left layout.
-class ListTitleBar final : public QWidget {
-    Q_OBJECT
-public:
-    explicit ListTitleBar(QWidget* parent);
-    QHBoxLayout* row() const { return m_layout; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void placeMargins();
-
-    QHBoxLayout* m_layout;
-};
-
 // A filled circle in a list's colour.
 class ListColorDot final : public QWidget {
     Q_OBJECT

@@ -19,6 +19,8 @@
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/prompt_text.h"
+#include "features/shared/refresh_button.h"
+#include "features/shared/title_bar.h"
 #include "features/shared/toast.h"
 #include "features/sharing/activity_sheet.h"
 #include "features/sharing/public_link_dialog.h"
@@ -56,7 +58,6 @@ ListScreen::ListScreen(Providers& providers, TaskRowHooks hooks, const QString& 
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(providers, listId)
-    , m_inPane(inPane)
 {
     setObjectName(QStringLiteral("listScreen"));
     auto* page = new QWidget(this);
@@ -83,9 +84,9 @@ ListScreen::ListScreen(Providers& providers, TaskRowHooks hooks, const QString& 
 
 QWidget* ListScreen::buildTitleBar(bool inPane)
 {
-    auto* bar = new ListTitleBar(this);
+    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
     QHBoxLayout* row = bar->row();
-    m_closeButton = pageExitButton(this, inPane, bar);
+    m_closeButton = bar->exitButton(this, inPane ? TitleBar::Exit::paneClose : TitleBar::Exit::back);
     // A back arrow leads the bar; a pane's close button ends it, as on every page of the pane, and the
     // colour dot then lines up with the rows' colour bars.
     if (inPane)
@@ -116,6 +117,11 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
     m_stickyButton = openAsStickyButton(
         this, m_providers, QStringLiteral("list"), [this] { return m_controller.listId(); }, bar);
     row->addWidget(m_stickyButton);
+    // The desktop's pull-to-refresh: a sync at once, as on the main screen.
+    m_refresh = new RefreshButton(
+        l10nOf(m_providers).homeRefresh(), [this] { return m_providers.syncServiceProvider.read().sync(); },
+        bar);
+    row->addWidget(m_refresh);
     m_menuButton = pageMenuButton(
         this, QStringLiteral("listMenuButton"), [this] { return buildMenu(); }, bar);
     row->addWidget(m_menuButton);
@@ -247,7 +253,7 @@ void ListScreen::showTasks()
 void ListScreen::retranslate()
 {
     const AppLocalizations& l10n = l10nOf(m_providers);
-    m_closeButton->setToolTip(m_inPane ? l10n.close() : l10n.back());
+    m_refresh->setLabel(l10n.homeRefresh());
     m_voiceButton->setToolTip(l10n.voiceNewTaskHold());
     m_sortButton->setToolTip(l10n.listOpenTasksFirst());
     m_stickyButton->setToolTip(l10n.listOpenAsSticky());

@@ -25,6 +25,7 @@ class ListBodyHost;
 class EmptyState;
 class InlineAddTask;
 class ListProjectChip;
+class RefreshButton;
 class SharedChip;
 class TaskListView;
 
@@ -54,6 +55,7 @@ public:
     QToolButton* sortButton() const { return m_sortButton; }
     QToolButton* voiceButton() const { return m_voiceButton; }
     QToolButton* addButton() const { return m_addButton; }
+    RefreshButton* refreshButton() const { return m_refresh; }
     // The add row that is shown (under the tasks or under the empty state), or none for a viewer.
     InlineAddTask* addRow() const;
     TaskListView* taskList() const { return m_taskList; }
@@ -93,6 +95,7 @@ private:
     QToolButton* m_sortButton = nullptr;
     QToolButton* m_stickyButton = nullptr;
     QToolButton* m_menuButton = nullptr;
+    RefreshButton* m_refresh = nullptr;
     QToolButton* m_addButton = nullptr;
     ListBodyHost* m_bodyHost = nullptr;
     QStackedWidget* m_body = nullptr;
@@ -102,7 +105,6 @@ private:
     QWidget* m_emptyBox = nullptr;
     EmptyState* m_emptyState = nullptr;
     InlineAddTask* m_emptyAddRow = nullptr;
-    bool m_inPane;
     bool m_focusAddRowWhenShown = false;
     std::optional<QString> m_shownProject;
     std::optional<bool> m_shownProjectMain;

@@ -8,6 +8,7 @@
 #include "features/shared/empty_state.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/shell_icon_button.h"
+#include "features/shared/title_bar.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
 #include "features/voice/hold_to_record.h"
@@ -48,16 +49,10 @@ MainFullScreen::MainFullScreen(Providers& providers, TaskRowHooks hooks, QWidget
 
 QWidget* MainFullScreen::buildTitleBar()
 {
-    auto* bar = new ListTitleBar(this);
+    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
     QHBoxLayout* row = bar->row();
-    m_back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    connect(m_back, &QToolButton::clicked, this, [this] { closeDetail(this); });
-    row->addWidget(m_back);
-    m_title = new QLabel(bar);
-    m_title->setObjectName(QStringLiteral("titleBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    row->addWidget(m_title, 1);
+    bar->addExit(this, TitleBar::Exit::back);
+    m_title = bar->addTitle();
 
     row->addWidget(new ReadAloudButton(
         m_providers, [this] { return m_controller.openTaskTitles(); }, false, bar));
@@ -200,7 +195,6 @@ void MainFullScreen::showTasks()
 void MainFullScreen::retranslate()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    m_back->setToolTip(l10n.back());
     const bool showDone = m_controller.showDone();
     m_showDone->setShape(showDone ? listIcons::eyeOff : listIcons::eye);
     m_showDone->setToolTip(showDone ? l10n.mainListHideDone() : l10n.mainListShowDone());

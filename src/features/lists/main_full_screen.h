@@ -59,7 +59,6 @@ private:
     MainListController m_controller;
     SavePathPicker m_pickSavePath = pickSavePath;
     QLabel* m_title = nullptr;
-    QToolButton* m_back = nullptr;
     ListIconButton* m_voiceButton = nullptr;
     HoldToRecord* m_hold = nullptr;
     ListIconButton* m_showDone = nullptr;

@@ -2,8 +2,8 @@
 
 #include "core/direction/text_direction.h"
 #include "features/lists/list_page_parts.h"
-#include "features/shared/master_detail.h"
 #include "features/shared/shell_icon_button.h"
+#include "features/shared/title_bar.h"
 #include "providers.h"
 
 #include <QHBoxLayout>
@@ -17,17 +17,7 @@ constexpr int colorDotSize = 10;
 
 } // namespace
 
-QToolButton* pageExitButton(QWidget* page, bool inPane, QWidget* bar)
-{
-    auto* button = new ShellIconButton(inPane ? QStringLiteral(":/assets/icons/close.svg")
-                                              : QStringLiteral(":/assets/icons/back.svg"),
-                                       bar, !inPane);
-    button->setObjectName(inPane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
-    QObject::connect(button, &QToolButton::clicked, page, [page] { closeDetail(page); });
-    return button;
-}
-
-PageName addPageName(ListTitleBar* bar)
+PageName addPageName(TitleBar* bar)
 {
     auto* dot = new ListColorDot(colorDotSize, bar);
     bar->row()->addWidget(dot);

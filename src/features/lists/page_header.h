@@ -16,13 +16,10 @@ namespace tavrik::ui {
 
 class BidiText;
 class ListColorDot;
-class ListTitleBar;
+class TitleBar;
 
 // The parts of the title bar that the list and the note pages share. Each is made in the bar where the
 // page asks for it, so the page keeps its own order of keyboard focus, and acts for the page.
-
-// The way out of the page: a back arrow on a page of its own, a close button in a pane.
-QToolButton* pageExitButton(QWidget* page, bool inPane, QWidget* bar);
 
 // The item's colour dot and its name on one line, which takes the bar's free width; both are added to
 // the bar's row.
@@ -30,7 +27,7 @@ struct PageName {
     ListColorDot* dot;
     BidiText* name;
 };
-PageName addPageName(ListTitleBar* bar);
+PageName addPageName(TitleBar* bar);
 
 // Opens the page's item as a sticky note of that kind ("list" or "note").
 QToolButton* openAsStickyButton(QWidget* page, Providers& providers, const QString& kind,

@@ -2,7 +2,6 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/keyboard_focus.h"
 #include "features/meetings/meeting_icons.h"
 #include "features/shared/icons.h"
 
@@ -80,8 +79,6 @@ void MeetingFilterChip::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(border, 1));
     }
-    if (showsFocusFrame(this))
-        painter.setPen(QPen(AppColors::current().accent, 2));
     painter.drawRoundedRect(box, 10, 10);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -1,7 +1,8 @@
 #include "features/meetings/meetings_screen.h"
 
 #include "core/theme/app_colors.h"
-#include "features/app_menu/tab_title_bar.h"
+#include "features/app_menu/app_menu.h"
+#include "features/shared/title_bar.h"
 #include "features/meetings/meeting_card.h"
 #include "features/meetings/meeting_filter_chip.h"
 #include "features/meetings/meeting_group_header.h"
@@ -68,7 +69,7 @@ MeetingsScreen::MeetingsScreen(Providers& providers, bool embedded, QWidget* par
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     if (!embedded) {
-        m_titleBar = new TabTitleBar(providers, this);
+        m_titleBar = tabTitleBar(providers, this);
         page->addWidget(m_titleBar);
         page->addWidget(new SyncBanner(providers.syncServiceProvider.read(),
                                        providers.localizationProvider.read(), this, &providers.timers()));

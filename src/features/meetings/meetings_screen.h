@@ -27,7 +27,7 @@ class MeetingGroupHeader;
 class RefreshButton;
 class SearchField;
 class SectionBar;
-class TabTitleBar;
+class TitleBar;
 
 // The meetings of the active space grouped by project, with a search, a project filter and a date
 // filter. As the Meetings tab it is a page with its own title bar; embedded in the lists screen it is
@@ -42,7 +42,7 @@ public:
     void setPickers(MeetingPickers pickers) { m_pickers = std::move(pickers); }
 
     MeetingsController& controller() { return *m_controller; }
-    TabTitleBar* titleBar() const { return m_titleBar; }
+    TitleBar* titleBar() const { return m_titleBar; }
     SectionBar* bar() const { return m_bar; }
     BarButton* newButton() const { return m_newButton; }
     BarButton* searchButton() const { return m_searchButton; }
@@ -76,7 +76,7 @@ private:
     Providers& m_providers;
     MeetingsController* m_controller;
     MeetingPickers m_pickers;
-    TabTitleBar* m_titleBar = nullptr;
+    TitleBar* m_titleBar = nullptr;
     SectionBar* m_bar;
     BarButton* m_newButton;
     BarButton* m_searchButton;

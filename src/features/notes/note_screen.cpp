@@ -8,6 +8,7 @@
 #include "features/export/text_export.h"
 #include "features/lists/list_icons.h"
 #include "features/lists/list_page_parts.h"
+#include "features/shared/title_bar.h"
 #include "features/lists/list_project_chip.h"
 #include "features/lists/page_header.h"
 #include "features/media/media_play_button.h"
@@ -122,10 +123,10 @@ NoteScreen::~NoteScreen()
 
 QWidget* NoteScreen::buildTitleBar()
 {
-    auto* bar = new ListTitleBar(this);
+    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
     QHBoxLayout* row = bar->row();
     if (!m_inPane) {
-        m_backButton = pageExitButton(this, false, bar);
+        m_backButton = bar->exitButton(this, TitleBar::Exit::back);
         row->addWidget(m_backButton);
     }
     const PageName name = addPageName(bar);
@@ -158,7 +159,7 @@ QWidget* NoteScreen::buildTitleBar()
     row->addWidget(m_stickyButton);
     row->addWidget(m_menuButton);
     if (m_inPane) {
-        m_closeButton = pageExitButton(this, true, bar);
+        m_closeButton = bar->exitButton(this, TitleBar::Exit::paneClose);
         row->addWidget(m_closeButton);
     }
     return bar;

@@ -10,7 +10,7 @@
 #include "features/shared/icons.h"
 #include "features/shared/progress_circle.h"
 #include "features/shared/refresh_button.h"
-#include "features/shared/screen_bar.h"
+#include "features/shared/title_bar.h"
 #include "providers.h"
 
 #include <QActionGroup>
@@ -40,18 +40,19 @@ DepartmentScreen::DepartmentScreen(Providers& providers, const QString& departme
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const ScreenBar bar = makeScreenBar(this);
-    m_title = bar.title;
-    m_sort = new QToolButton(bar.bar);
+    auto* bar = new TitleBar(providers.localizationProvider.read(), this);
+    bar->addExit(this, TitleBar::Exit::back);
+    m_title = bar->addTitle();
+    m_sort = new QToolButton(bar);
     m_sort->setObjectName(QStringLiteral("departmentSort"));
     m_sort->setIcon(shapeIcon(peopleShape::sort, AppColors::neutral700(), 20));
     m_sort->setAutoRaise(true);
     m_sort->setCursor(Qt::PointingHandCursor);
-    bar.row->addWidget(m_sort);
+    bar->row()->addWidget(m_sort);
     m_refresh = new RefreshButton(
-        QString(), [this] { return m_controller->refresh(); }, bar.bar);
-    bar.row->addWidget(m_refresh);
-    column->addWidget(bar.bar);
+        QString(), [this] { return m_controller->refresh(); }, bar);
+    bar->row()->addWidget(m_refresh);
+    column->addWidget(bar);
     column->addWidget(m_body.pages, 1);
 
     m_body.list->setItemDelegate(new DepartmentDelegate(*m_model, *m_pictures, m_body.list));

@@ -11,7 +11,7 @@
 #include "features/shared/icons.h"
 #include "features/shared/progress_circle.h"
 #include "features/shared/refresh_button.h"
-#include "features/shared/screen_bar.h"
+#include "features/shared/title_bar.h"
 #include "features/task_editor/editor_providers.h"
 #include "providers.h"
 
@@ -36,12 +36,13 @@ PeopleScreen::PeopleScreen(Providers& providers, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const ScreenBar bar = makeScreenBar(this);
-    m_title = bar.title;
+    auto* bar = new TitleBar(providers.localizationProvider.read(), this);
+    bar->addExit(this, TitleBar::Exit::back);
+    m_title = bar->addTitle();
     m_refresh = new RefreshButton(
-        QString(), [this] { return m_controller->refresh(); }, bar.bar);
-    bar.row->addWidget(m_refresh);
-    column->addWidget(bar.bar);
+        QString(), [this] { return m_controller->refresh(); }, bar);
+    bar->row()->addWidget(m_refresh);
+    column->addWidget(bar);
     column->addWidget(m_body.pages, 1);
 
     m_empty->setObjectName(QStringLiteral("peopleEmpty"));

@@ -4,6 +4,8 @@
 #include "core/theme/app_colors.h"
 #include "data/repository/repository_support.h"
 #include "features/lists/list_page_parts.h"
+#include "features/shared/title_bar.h"
+#include "l10n/formatting_locale.h"
 #include "features/project_tasks/assignees.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_menu.h"
@@ -65,7 +67,7 @@ ProjectScreen::ProjectScreen(Providers& providers, const QString& projectId, boo
     setObjectName(QStringLiteral("projectScreen"));
     m_pickDate = [this](const QDate& initial, const QDate& first, const QDate& last) {
         return pickDate(this, l10nOf(m_providers), initial, first, last,
-                        QLocale(m_providers.localizationProvider.read().language()));
+                        formattingLocale(m_providers.localizationProvider.read().language()));
     };
     m_confirm = [this](const QString& name) {
         const AppLocalizations& l10n = l10nOf(m_providers);
@@ -142,7 +144,7 @@ void ProjectScreen::retranslate()
 
 QWidget* ProjectScreen::buildBar(bool inPane)
 {
-    auto* bar = new ListTitleBar(this);
+    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
     QHBoxLayout* row = bar->row();
     if (!inPane) {
         m_back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);

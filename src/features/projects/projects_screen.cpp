@@ -3,6 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "features/app_menu/app_menu.h"
 #include "features/lists/list_page_parts.h"
+#include "features/shared/title_bar.h"
 #include "features/projects/extended_fab.h"
 #include "features/projects/new_project_dialog.h"
 #include "features/projects/project_cards.h"
@@ -44,7 +45,7 @@ ProjectsScreen::ProjectsScreen(Providers& providers, bool isTab, QWidget* parent
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    auto* bar = new ListTitleBar(this);
+    auto* bar = new TitleBar(localization, this);
     QHBoxLayout* row = bar->row();
     if (isTab) {
         row->addWidget(new ShellMenuButton(localization, bar));

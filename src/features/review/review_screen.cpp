@@ -8,7 +8,7 @@
 #include "features/review/review_parts.h"
 #include "features/shared/async_view.h"
 #include "features/shared/master_detail.h"
-#include "features/shared/shell_icon_button.h"
+#include "features/shared/title_bar.h"
 #include "features/tasks/reschedule_sheet.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
@@ -107,28 +107,14 @@ ReviewScreen::ReviewScreen(Providers& providers, TaskRowHooks hooks, QWidget* pa
 
 QWidget* ReviewScreen::buildTitleBar()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 4, 6);
-    row->setSpacing(8);
-    auto* back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(m_providers.localizationProvider.read().l10n().back());
-    connect(back, &QToolButton::clicked, this, [this] { closeDetail(this); });
-    row->addWidget(back);
-    m_title = new QLabel(bar);
-    m_title->setObjectName(QStringLiteral("titleBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    row->addWidget(m_title, 1);
+    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    bar->addExit(this, TitleBar::Exit::back);
+    bar->addTitle([](const AppLocalizations& l10n) { return l10n.reviewTitle(); });
     return bar;
 }
 
 void ReviewScreen::redraw()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    m_title->setText(l10n.reviewTitle());
     switch (m_controller.state()) {
     case ReviewController::State::loading:
         m_async->showLoading();

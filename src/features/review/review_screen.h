@@ -41,7 +41,6 @@ private:
     Providers& m_providers;
     TaskRowHooks m_hooks;
     ReviewController m_controller;
-    QLabel* m_title = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_column = nullptr;

@@ -11,7 +11,7 @@
 #include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
 #include "features/shared/plain_tool_tip.h"
-#include "features/shared/screen_bar.h"
+#include "features/shared/title_bar.h"
 #include "features/tasks/priority_flag.h"
 #include "providers.h"
 
@@ -93,8 +93,9 @@ SearchScreen::~SearchScreen() = default;
 
 QWidget* SearchScreen::makeBar()
 {
-    const auto [bar, row, back] = makeBackBar(this);
-    followBackToolTip(back, m_providers.localizationProvider.read());
+    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    QHBoxLayout* row = bar->row();
+    bar->addExit(this, TitleBar::Exit::back);
 
     m_input = new QLineEdit(bar);
     m_input->setObjectName(QStringLiteral("searchInput"));

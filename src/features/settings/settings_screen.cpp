@@ -11,6 +11,7 @@
 #include "features/settings/settings_rows.h"
 #include "features/settings/voice_picker.h"
 #include "features/shared/flow_layout.h"
+#include "features/shared/title_bar.h"
 #include "features/shared/time_picker.h"
 #include "features/tags/manage_tags_dialog.h"
 #include "l10n/formatting_locale.h"
@@ -64,7 +65,6 @@ SettingsScreen::SettingsScreen(SettingsScreenServices services, Localization& lo
     , m_services(std::move(services))
     , m_localization(localization)
     , m_controller(new SettingsController(m_services.settings, this))
-    , m_title(new QLabel(this))
     , m_back(new QToolButton(this))
     , m_body(new SettingsBody(this))
 {
@@ -72,18 +72,13 @@ SettingsScreen::SettingsScreen(SettingsScreenServices services, Localization& lo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 8, 16, 8);
+    auto* bar = new TitleBar(localization, this, {.leading = 8, .trailing = 16, .vertical = 8});
+    m_back->setParent(bar);
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setVisible(bool(m_services.goBack));
-    barLayout->addWidget(m_back);
-    m_title->setObjectName(QStringLiteral("titleBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    barLayout->addWidget(m_title, 1);
+    bar->row()->addWidget(m_back);
+    bar->addTitle([](const AppLocalizations& l10n) { return l10n.settingsTitle(); });
     layout->addWidget(bar);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -307,7 +302,6 @@ void SettingsScreen::retitle()
     for (int i = 0; i < sectionTotal; ++i)
         m_headers[i]->setTitle(titles[i]);
     m_body->retitle();
-    m_title->setText(l10n.settingsTitle());
     m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
 
     for (auto& [code, row] : m_languages) {

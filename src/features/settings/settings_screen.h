@@ -85,7 +85,6 @@ private:
     SettingsScreenServices m_services;
     Localization& m_localization;
     SettingsController* m_controller;
-    QLabel* m_title;
     QToolButton* m_back;
     SettingsBody* m_body;
     QList<SectionHeader*> m_headers;

@@ -1,7 +1,6 @@
 #include "features/shared/card_frame.h"
 
 #include "core/theme/app_colors.h"
-#include "core/theme/keyboard_focus.h"
 #include "features/shared/long_press.h"
 #include "platform/timers.h"
 
@@ -79,8 +78,7 @@ void CardFrame::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const AppPalette& palette = AppColors::current();
     painter.setBrush(m_highlighted ? palette.accent100 : palette.surface);
-    const bool accented = m_highlighted || showsFocusFrame(this);
-    painter.setPen(QPen(accented ? palette.accent : palette.divider, accented ? 1.5 : 1.0));
+    painter.setPen(QPen(m_highlighted ? palette.accent : palette.divider, m_highlighted ? 1.5 : 1.0));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
 }
 

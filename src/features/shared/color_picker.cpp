@@ -1,7 +1,6 @@
 #include "features/shared/color_picker.h"
 
 #include "core/theme/app_colors.h"
-#include "core/theme/keyboard_focus.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/flow_layout.h"
 #include "l10n/gen/app_localizations.h"
@@ -81,11 +80,6 @@ void ColorSwatchButton::paintEvent(QPaintEvent*)
         const QPointF c = circle.center();
         const QPointF points[] = {c + QPointF(-6, 0), c + QPointF(-2, 4), c + QPointF(6, -4)};
         painter.drawPolyline(points, 3);
-    }
-    if (showsFocusFrame(this)) {
-        painter.setPen(QPen(AppColors::current().accent, 1.5, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 }
 

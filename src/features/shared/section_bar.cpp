@@ -1,7 +1,6 @@
 #include "features/shared/section_bar.h"
 
 #include "core/theme/app_colors.h"
-#include "core/theme/keyboard_focus.h"
 #include "core/theme/themed_look.h"
 #include "features/shared/icons.h"
 
@@ -52,11 +51,6 @@ void BarButton::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     const QPixmap icon = iconPixmap(m_icon, iconColor(), 16, devicePixelRatioF());
     painter.drawPixmap(QRect((width() - 16) / 2, (height() - 16) / 2, 16, 16), icon);
-    if (showsFocusFrame(this)) {
-        painter.setPen(QPen(AppColors::current().accent, 1.2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
 }
 
 SectionBar::SectionBar(const QString& title, const QString& subtitle, const QList<QWidget*>& actions,

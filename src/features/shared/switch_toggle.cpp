@@ -1,7 +1,6 @@
 #include "features/shared/switch_toggle.h"
 
 #include "core/theme/app_colors.h"
-#include "core/theme/keyboard_focus.h"
 
 #include <QPainter>
 
@@ -83,14 +82,6 @@ void SwitchToggle::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(mix(off, on, m_position));
     painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
-
-    if (showsFocusFrame(this)) {
-        QPen ring(colors.accent700, 1.5);
-        painter.setPen(ring);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), trackHeight / 2.0 + 2, trackHeight / 2.0 + 2);
-        painter.setPen(Qt::NoPen);
-    }
 
     const double diameter = trackHeight - 2 * thumbInset;
     const double travel = trackWidth - 2 * thumbInset - diameter;

@@ -8,6 +8,7 @@
 #include "features/people/person_fields.h"
 #include "features/shared/icons.h"
 #include "features/shared/progress_circle.h"
+#include "features/shared/title_bar.h"
 #include "features/sharing/share_controller.h"
 #include "features/sharing/share_people.h"
 #include "providers.h"
@@ -116,13 +117,15 @@ ShareDialog::ShareDialog(Providers& providers, const QString& name, const std::o
     content->setFixedWidth(contentWidth + 48);
     scroll->setMinimumWidth(contentWidth + 48 + 16);
 
-    auto* titleRow = new QHBoxLayout;
-    m_title = new BidiText(l10n.shareTitle(name), content);
+    // The dialog's own gaps frame its title row.
+    auto* titleBar = new TitleBar(providers.localizationProvider.read(), content, {0, 0, 0});
+    QHBoxLayout* titleRow = titleBar->row();
+    m_title = new BidiText(l10n.shareTitle(name), titleBar);
     m_title->setObjectName(QStringLiteral("shareTitle"));
     m_title->setMaxLines(1);
     m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     titleRow->addWidget(m_title, 1);
-    m_close = new QToolButton(content);
+    m_close = new QToolButton(titleBar);
     m_close->setObjectName(QStringLiteral("shareClose"));
     m_close->setIcon(makeIcon(Icon::close, AppColors::neutral700(), 18));
     m_close->setAutoRaise(true);
@@ -130,7 +133,7 @@ ShareDialog::ShareDialog(Providers& providers, const QString& name, const std::o
     m_close->setAccessibleName(l10n.close());
     m_close->setCursor(Qt::PointingHandCursor);
     titleRow->addWidget(m_close, 0, Qt::AlignTop);
-    body->addLayout(titleRow);
+    body->addWidget(titleBar);
 
     auto* explanation = plainLabel(l10n.shareExplanation(), content);
     explanation->setWordWrap(true);

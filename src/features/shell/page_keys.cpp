@@ -4,6 +4,7 @@
 #include "features/lists/list_screen.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/refresh_button.h"
 
 namespace tavrik::ui {
 
@@ -20,6 +21,10 @@ std::optional<PageKey> pageKeyFor(const QString& pattern, int key, Qt::KeyboardM
         return PageKey::search;
     if (key == Qt::Key_N && held == Qt::ControlModifier && pattern == u"/list/:id")
         return PageKey::focusAddRow;
+    if (key == Qt::Key_F5 && held == Qt::NoModifier && pattern == u"/list/:id")
+        return PageKey::refresh;
+    if (key == Qt::Key_Comma && held == Qt::ControlModifier && pattern != u"/settings")
+        return PageKey::settings;
     return std::nullopt;
 }
 
@@ -41,6 +46,13 @@ bool handlePageKey(Router& router, int key, Qt::KeyboardModifiers modifiers)
     case PageKey::focusAddRow:
         if (auto* list = qobject_cast<ListScreen*>(page))
             list->focusAddRow();
+        break;
+    case PageKey::refresh:
+        if (auto* list = qobject_cast<ListScreen*>(page))
+            list->refreshButton()->refresh();
+        break;
+    case PageKey::settings:
+        router.push(QStringLiteral("/settings"));
         break;
     }
     return true;

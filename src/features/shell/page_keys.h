@@ -10,10 +10,11 @@ namespace tavrik::ui {
 class Router;
 
 // What a key that no widget of the window took does to the page pushed over the frame.
-enum class PageKey { back, search, focusAddRow };
+enum class PageKey { back, search, focusAddRow, refresh, settings };
 
 // The key's effect on a page of that route pattern: Escape and Alt+Left go back like the page's back
-// arrow, Ctrl+F on a note or meeting page searches, Ctrl+N on a list page goes to its add row.
+// arrow, Ctrl+F on a note or meeting page searches, Ctrl+N on a list page goes to its add row and F5
+// there syncs, and Ctrl+, opens the settings from every page but their own.
 std::optional<PageKey> pageKeyFor(const QString& pattern, int key, Qt::KeyboardModifiers modifiers);
 
 // Acts on a key left over by the window's widgets; true when it did something. Nothing happens while

@@ -3,8 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "features/app_menu/app_menu.h"
-#include "features/shared/master_detail.h"
-#include "features/shared/shell_menu_button.h"
+#include "features/shared/title_bar.h"
 #include "features/sync/sync_banner.h"
 #include "providers.h"
 
@@ -15,45 +14,6 @@
 #include <QVBoxLayout>
 
 namespace tavrik::ui {
-
-namespace {
-
-// Layouts keep their left and right margins as given: the bar swaps them itself, so that the leading
-// gap stays at the leading end in a right-to-left layout.
-class TitleBar final : public QWidget {
-public:
-    explicit TitleBar(QWidget* parent)
-        : QWidget(parent)
-        , m_layout(new QHBoxLayout(this))
-    {
-        setObjectName(QStringLiteral("titleBar"));
-        setAttribute(Qt::WA_StyledBackground);
-        m_layout->setSpacing(8);
-        placeMargins();
-    }
-    QHBoxLayout* row() const { return m_layout; }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutDirectionChange)
-            placeMargins();
-        QWidget::changeEvent(event);
-    }
-
-private:
-    void placeMargins()
-    {
-        constexpr int leading = 8;
-        constexpr int trailing = 4;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        m_layout->setContentsMargins(rtl ? trailing : leading, 6, rtl ? leading : trailing, 6);
-    }
-
-    QHBoxLayout* m_layout;
-};
-
-} // namespace
 
 QString routeTitle(const QString& pattern, const AppLocalizations& l10n)
 {
@@ -86,7 +46,6 @@ PlaceholderPage::PlaceholderPage(Providers& providers, TitleText title, Leading 
     : QWidget(parent)
     , m_providers(providers)
     , m_title(std::move(title))
-    , m_titleLabel(new QLabel(this))
     , m_note(new QLabel(this))
 {
     setObjectName(QStringLiteral("placeholderPage"));
@@ -94,15 +53,14 @@ PlaceholderPage::PlaceholderPage(Providers& providers, TitleText title, Leading 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new TitleBar(this);
-    QHBoxLayout* barLayout = bar->row();
-    m_titleLabel->setParent(bar);
-    m_titleLabel->setObjectName(QStringLiteral("titleBarTitle"));
-    m_titleLabel->setTextFormat(Qt::PlainText);
-    barLayout->addWidget(leadingControl(leading, bar));
-    barLayout->addWidget(m_titleLabel, 1);
+    auto* bar = new TitleBar(providers.localizationProvider.read(), this);
     if (leading == Leading::menu)
-        barLayout->addWidget(tabBarActions(providers, bar, withSync));
+        bar->addMenu();
+    else
+        bar->addExit(this, leading == Leading::paneClose ? TitleBar::Exit::paneClose : TitleBar::Exit::back);
+    m_titleLabel = bar->addTitle(m_title);
+    if (leading == Leading::menu)
+        bar->row()->addWidget(tabBarActions(providers, bar, withSync));
     column->addWidget(bar);
     if (leading == Leading::menu) {
         column->addWidget(new SyncBanner(providers.syncServiceProvider.read(),
@@ -118,25 +76,6 @@ PlaceholderPage::PlaceholderPage(Providers& providers, TitleText title, Leading 
     refresh();
 }
 
-QWidget* PlaceholderPage::leadingControl(Leading leading, QWidget* bar)
-{
-    Localization& localization = m_providers.localizationProvider.read();
-    if (leading == Leading::menu)
-        return new ShellMenuButton(localization, bar);
-    const bool pane = leading == Leading::paneClose;
-    auto* button = new ShellIconButton(pane ? QStringLiteral(":/assets/icons/close.svg")
-                                            : QStringLiteral(":/assets/icons/back.svg"),
-                                       bar, !pane);
-    button->setObjectName(pane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
-    connect(button, &QToolButton::clicked, this, [this] { closeDetail(this); });
-    const auto retip = [button, pane, &localization] {
-        button->setToolTip(pane ? localization.l10n().close() : localization.l10n().back());
-    };
-    connect(&localization, &Localization::changed, button, retip);
-    retip();
-    return button;
-}
-
 QString PlaceholderPage::title() const
 {
     return m_titleLabel->text();
@@ -145,7 +84,6 @@ QString PlaceholderPage::title() const
 void PlaceholderPage::refresh()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    m_titleLabel->setText(m_title(l10n));
     m_note->setText(l10n.placeholderNothingYet());
 }
 

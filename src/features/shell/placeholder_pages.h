@@ -39,12 +39,11 @@ public:
     QString title() const;
 
 private:
-    QWidget* leadingControl(Leading leading, QWidget* bar);
     void refresh();
 
     Providers& m_providers;
     TitleText m_title;
-    QLabel* m_titleLabel;
+    QLabel* m_titleLabel = nullptr;
     QLabel* m_note;
 };
 

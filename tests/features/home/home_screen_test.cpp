@@ -1,7 +1,8 @@
 #include "home_fixture.h"
 
 #include "features/app_menu/help_dialog.h"
-#include "features/app_menu/tab_title_bar.h"
+#include "features/shared/title_bar.h"
+#include "features/sharing/shared_chip.h"
 #include "features/home/briefing_card.h"
 #include "features/home/card_header.h"
 #include "features/home/compact_task_rows.h"
@@ -378,6 +379,25 @@ TEST_F(HomeScreenTest, ListCardsShowThreeTasksAndTakeDropsFromOtherLists)
 
     QTest::mouseClick(toast()->actionButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return storedTask(done.id).listId == four.id; }));
+}
+
+TEST_F(HomeScreenTest, ASharedListsCardCutsALongOwnersNameAndKeepsTheRole)
+{
+    makeMainList();
+    db::TaskList shared = makeList(QStringLiteral("Shared"));
+    shared.sharedRole = QStringLiteral("viewer");
+    shared.ownerName = QStringLiteral("Bartholomew Alexander Fitzgerald-Montgomery of the Northern Reaches");
+    await(repository().updateList(shared));
+    open(true, {1240, 800});
+    ListCard* card = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (card = cardOf("Shared")) && card->header()->meta().startsWith(u"Shared by "); }));
+    const QString meta = card->header()->meta();
+    EXPECT_TRUE(meta.endsWith(u" · Viewer · Today")) << meta.toStdString();
+    EXPECT_TRUE(meta.contains(QChar(0x2026))) << "the owner's name is cut";
+    const QString kind = meta.section(QStringLiteral(" · "), 0, -2);
+    EXPECT_LE(QFontMetrics(card->header()->metaFont()).horizontalAdvance(kind), SharedChip::maxWidth);
+    EXPECT_LE(card->width(), lists().width()) << "the card stays inside its pane";
 }
 
 TEST_F(HomeScreenTest, TappingACompactRowCompletesItWithUndo)

@@ -1,7 +1,7 @@
 #include "meetings_fixture.h"
 
 #include "core/direction/text_direction.h"
-#include "features/app_menu/tab_title_bar.h"
+#include "features/shared/title_bar.h"
 #include "features/meetings/meeting_card.h"
 #include "features/meetings/meeting_filter_chip.h"
 #include "features/meetings/meeting_group_header.h"

@@ -21,6 +21,13 @@ protected:
         : ShellFixture({.virtualClock = true})
     {
     }
+    explicit MainStartFixture(test::ShellOptions options)
+        : ShellFixture([&] {
+            options.virtualClock = true;
+            return options;
+        }())
+    {
+    }
     ~MainStartFixture() override { root.reset(); }
 
     // As main starts it: with the desktop's services, and shown.

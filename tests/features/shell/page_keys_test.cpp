@@ -41,6 +41,11 @@ TEST(PageKeyTest, KeysByRoute)
         {"/list/:id", Qt::Key_N, Qt::ControlModifier, PageKey::focusAddRow},
         {"/list/:id", Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt},
         {"/note/:id", Qt::Key_N, Qt::ControlModifier, std::nullopt},
+        {"/list/:id", Qt::Key_F5, Qt::NoModifier, PageKey::refresh},
+        {"/list/:id", Qt::Key_F5, Qt::ControlModifier, std::nullopt},
+        {"/list/:id", Qt::Key_Comma, Qt::ControlModifier, PageKey::settings},
+        {"/review", Qt::Key_Comma, Qt::ControlModifier, PageKey::settings},
+        {"/settings", Qt::Key_Comma, Qt::ControlModifier, std::nullopt},
         // The keypad's flag comes with some keyboards' keys and changes nothing.
         {"/settings", Qt::Key_Escape, Qt::KeypadModifier, PageKey::back},
     };
@@ -151,6 +156,27 @@ TEST_F(PageKeysTest, CtrlNOnAListPageGoesToItsAddRow)
     root->setFocus();
     press(Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(test::waitUntil(addRowFocused)) << "also when nothing in the page had the focus";
+}
+
+TEST_F(PageKeysTest, F5OnAPushedListPageSyncsAtOnceAndCtrlCommaOpensTheSettings)
+{
+    const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
+    router().push(QStringLiteral("/list/") + list.id);
+    test::drainEvents();
+    auto* screen = qobject_cast<ListScreen*>(router().currentPage());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->showsList(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !providers->syncServiceProvider.read().isRunning(); }));
+    const int pulls = server.requestCount("/sync/");
+    screen->menuButton()->setFocus();
+    press(Qt::Key_F5);
+    // At once, without the debounce's virtual time passing.
+    EXPECT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > pulls; }));
+
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(router().currentPath(), u"/settings");
+    press(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(router().stack().size(), 3) << "the settings are not opened over themselves";
 }
 
 TEST_F(PageKeysTest, CtrlNOnAListInTheDetailPaneGoesToItsAddRow)

@@ -16,6 +16,8 @@ namespace tavrik::test {
 struct ShellOptions {
     // The container reads the fixture's clock instead of the system's.
     bool virtualClock = false;
+    // The media player's sound output; the system's when empty.
+    std::function<std::unique_ptr<ui::AudioPlayer>()> makeAudioPlayer;
 };
 
 // One window's container over a fresh store, secure storage in memory, virtual timers and a real
@@ -43,6 +45,7 @@ public:
         overrides.oauthSettings = auth::OAuthSettings{.authorizationHost = origin, .tokenHost = origin};
         overrides.openBrowser = browser.opener();
         overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
+        overrides.makeAudioPlayer = options.makeAudioPlayer;
         // Recordings are named by the clock, which is the same in every test process: a folder shared by
         // test runs side by side would let them write into each other's files.
         overrides.recordingsFolder = dir.filePath(QStringLiteral("recordings"));
