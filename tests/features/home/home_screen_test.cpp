@@ -385,7 +385,7 @@ TEST_F(HomeScreenTest, ASharedListsCardCutsALongOwnersNameAndKeepsTheRole)
 {
     makeMainList();
     db::TaskList shared = makeList(QStringLiteral("Shared"));
-    shared.sharedRole = QStringLiteral("viewer");
+    shared.sharedRole = QStringLiteral("editor");
     shared.ownerName = QStringLiteral("Bartholomew Alexander Fitzgerald-Montgomery of the Northern Reaches");
     await(repository().updateList(shared));
     open(true, {1240, 800});
@@ -393,7 +393,7 @@ TEST_F(HomeScreenTest, ASharedListsCardCutsALongOwnersNameAndKeepsTheRole)
     ASSERT_TRUE(waitUntil(
         [&] { return (card = cardOf("Shared")) && card->header()->meta().startsWith(u"Shared by "); }));
     const QString meta = card->header()->meta();
-    EXPECT_TRUE(meta.endsWith(u" · Viewer · Today")) << meta.toStdString();
+    EXPECT_TRUE(meta.endsWith(u" · Editor · Today")) << meta.toStdString();
     EXPECT_TRUE(meta.contains(QChar(0x2026))) << "the owner's name is cut";
     const QString kind = meta.section(QStringLiteral(" · "), 0, -2);
     EXPECT_LE(QFontMetrics(card->header()->metaFont()).horizontalAdvance(kind), SharedChip::maxWidth);

@@ -86,8 +86,7 @@ TEST(TaskListModelTest, PlayerEventsReportOnlyTheRowsWhosePlayStateChanged)
     const auto event = [&] {
         changes.clear();
         model.refreshPlaying([&](const QString& mediaId) {
-            return PlayButtonLook{
-                .enabled = true, .current = mediaId == playing, .playing = mediaId == playing};
+            return PlayButtonLook{.current = mediaId == playing, .playing = mediaId == playing};
         });
         QStringList told;
         for (const QList<QVariant>& change : changes) {
