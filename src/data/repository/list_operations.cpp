@@ -2,6 +2,7 @@
 
 #include "data/repository/payloads.h"
 #include "data/repository/task_operations.h"
+#include "data/repository/write_access.h"
 #include "platform/uuid.h"
 
 namespace tavrik::repo {
@@ -71,6 +72,20 @@ QFuture<db::TaskList> ListOperations::createList(const QString& name)
         [name](RepositoryContext& context, sql::Connection& db) { return createList(context, db, name); });
 }
 
+QFuture<db::TaskList> ListOperations::createProjectList(const QString& name, const QString& projectId)
+{
+    return m_context->write([name, projectId](RepositoryContext& context, sql::Connection& db) {
+        const bool first = !db.selectOne(
+            QStringLiteral("SELECT 1 FROM task_lists WHERE project_id = ? AND deleted_at IS NULL LIMIT 1"),
+            {projectId});
+        const db::TaskList list = createList(context, db, name);
+        changeList(
+            context, db, list,
+            {.projectId = std::optional<QString>(projectId), .projectMain = std::optional<bool>(first)});
+        return *sql::selectById<db::TaskListsTable>(db, list.id);
+    });
+}
+
 QFuture<void> ListOperations::updateList(const db::TaskList& list)
 {
     return m_context->write(
@@ -124,7 +139,8 @@ QFuture<void> ListOperations::setListProject(const db::TaskList& list,
                 db, QStringLiteral("WHERE project_id = ? AND id <> ? AND deleted_at IS NULL"),
                 {*projectId, list.id});
             for (const db::TaskList& other : linked) {
-                if (other.projectMain == true)
+                // A list shared to view only stays as its owner made it.
+                if (other.projectMain == true && !isViewOnlyRole(other.sharedRole))
                     changeList(context, db, other, {.projectMain = std::optional<bool>(false)});
             }
         }

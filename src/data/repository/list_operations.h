@@ -10,6 +10,9 @@ public:
     explicit ListOperations(std::shared_ptr<RepositoryContext> context);
 
     QFuture<db::TaskList> createList(const QString& name);
+    // A new list of the active space linked to the project in the same write, so that no list is ever left
+    // unlinked; the first list linked to a project becomes its main list.
+    QFuture<db::TaskList> createProjectList(const QString& name, const QString& projectId);
     // Stores the whole row as given: for a copy just read, as imports and tests make.
     QFuture<void> updateList(const db::TaskList& list);
     // Writes only these fields, onto the list as stored at the moment of writing; the copy stands in when

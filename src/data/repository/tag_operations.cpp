@@ -2,6 +2,7 @@
 
 #include "data/repository/payloads.h"
 #include "data/repository/task_operations.h"
+#include "data/repository/write_access.h"
 #include "platform/uuid.h"
 
 namespace tavrik::repo {
@@ -44,8 +45,10 @@ QFuture<void> TagOperations::deleteTag(const db::Tag& tag)
         // An exact, case-sensitive search for the id as a JSON text, quotes included: no pattern
         // characters to escape, and no other id that merely begins with this one.
         const QString quoted = dumpJson(Json(tag.id));
+        // A task of a list shared to view only keeps the ids it was given.
         const auto holders = sql::select<db::TasksTable>(
-            db, QStringLiteral("WHERE instr(tag_ids, ?) > 0 AND deleted_at IS NULL"), {quoted});
+            db, QStringLiteral("WHERE instr(tag_ids, ?) > 0 AND deleted_at IS NULL AND ") + inWritableList(),
+            {quoted});
         const std::string id = toStd(tag.id);
         for (const db::Task& task : holders) {
             const std::optional<Json> ids = parseJson(task.tagIds);

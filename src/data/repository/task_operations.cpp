@@ -216,8 +216,9 @@ QFuture<void> TaskOperations::setPriority(const db::Task& task, qint64 priority)
 QFuture<void> TaskOperations::setFocus(const std::optional<db::Task>& task)
 {
     return m_context->write([task](RepositoryContext& context, sql::Connection& db) {
-        const auto focused =
-            sql::select<db::TasksTable>(db, QStringLiteral("WHERE focused = 1 AND deleted_at IS NULL"));
+        // The owner of a list shared to view only marks their own ongoing task: it is theirs to stop.
+        const auto focused = sql::select<db::TasksTable>(
+            db, QStringLiteral("WHERE focused = 1 AND deleted_at IS NULL AND ") + inWritableList());
         for (const db::Task& other : focused) {
             if (!task || other.id != task->id)
                 changeTask(context, db, other, {.focused = std::optional<bool>(false)});
@@ -229,11 +230,14 @@ QFuture<void> TaskOperations::setFocus(const std::optional<db::Task>& task)
 
 std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>> TaskOperations::watchFocus()
 {
-    return m_context->watch<std::optional<db::Task>>(
-        {tasksTable}, [](RepositoryContext&, sql::Connection& db) {
-            return sql::selectOne<db::TasksTable>(
-                db, QStringLiteral("WHERE focused = 1 AND deleted_at IS NULL LIMIT 1"));
-        });
+    // Not another's ongoing task in a list shared to view only, which the user could not stop; a list
+    // becomes so by a change of its own row.
+    const QString where =
+        QStringLiteral("WHERE focused = 1 AND deleted_at IS NULL AND %1 LIMIT 1").arg(inWritableList());
+    return m_context->watch<std::optional<db::Task>>({tasksTable, db::TaskListsTable::info().name},
+                                                     [where](RepositoryContext&, sql::Connection& db) {
+                                                         return sql::selectOne<db::TasksTable>(db, where);
+                                                     });
 }
 
 QFuture<void> TaskOperations::deleteTask(const db::Task& task)

@@ -3,6 +3,7 @@
 #include "data/repository/payloads.h"
 #include "data/repository/repository_core.h"
 #include "data/repository/task_operations.h"
+#include "data/repository/write_access.h"
 #include "platform/uuid.h"
 
 namespace tavrik::repo {
@@ -14,6 +15,14 @@ bool hasId(const std::optional<QString>& id)
 }
 
 const QString refsOf = QStringLiteral("(ref_project_task_id = ? OR ref_task_id = ?) AND deleted_at IS NULL");
+
+// The references that follow their target's changes: one in a list shared to view only (another's Today
+// list) is theirs, and stays as it is.
+const QString& followingRefsOf()
+{
+    static const QString condition = refsOf + QStringLiteral(" AND ") + inWritableList();
+    return condition;
+}
 
 // The main list of the space, else that of the active space.
 db::TaskList mainListForTarget(RepositoryContext& context, sql::Connection& db, const QString& space)
@@ -116,8 +125,8 @@ void TodayReferences::removeFromToday(RepositoryContext& context, sql::Connectio
 
 void TodayReferences::retireRefsOf(RepositoryContext& context, sql::Connection& db, const QString& targetId)
 {
-    const auto open = sql::select<db::TasksTable>(db, QStringLiteral("WHERE done = 0 AND %1").arg(refsOf),
-                                                  {targetId, targetId});
+    const auto open = sql::select<db::TasksTable>(
+        db, QStringLiteral("WHERE done = 0 AND %1").arg(followingRefsOf()), {targetId, targetId});
     for (const db::Task& reference : open)
         TaskOperations::deleteTask(context, db, reference);
 }
@@ -136,8 +145,8 @@ void TodayReferences::afterTaskWrite(RepositoryContext& context, sql::Connection
 void TodayReferences::mirrorTargetToRefs(RepositoryContext& context, sql::Connection& db,
                                          const QString& targetId, bool done, const QString& title)
 {
-    const auto references =
-        sql::select<db::TasksTable>(db, QStringLiteral("WHERE %1").arg(refsOf), {targetId, targetId});
+    const auto references = sql::select<db::TasksTable>(db, QStringLiteral("WHERE %1").arg(followingRefsOf()),
+                                                        {targetId, targetId});
     const QDateTime now = context.now();
     for (const db::Task& reference : references) {
         if (reference.done == done && reference.title == title)

@@ -17,7 +17,8 @@ const QHash<QString, QString>& containerRoleQueries()
                        "JOIN projects p ON p.id = t.project_id WHERE t.id = %1");
     static const QString ofNote = QStringLiteral("SELECT p.shared_role FROM notes n "
                                                  "JOIN projects p ON p.id = n.project_id WHERE n.id = %1");
-    // A checklist item or a comment hangs under a task or a project task.
+    // A checklist item hangs under a task or a project task. A comment is not a change of the row it
+    // hangs under: anyone the task is shared with may write one, and the server answers for it.
     const auto ofTaskChild = [](const QString& table) {
         const QString parent = QStringLiteral("(SELECT task_id FROM %1 WHERE id = ?1)").arg(table);
         return ofTask.arg(parent) + QStringLiteral(" UNION ALL ") + ofProjectTask.arg(parent);
@@ -31,7 +32,6 @@ const QHash<QString, QString>& containerRoleQueries()
                                                "JOIN projects p ON p.id = u.project_id WHERE u.id = ?1")},
         {entity::note, ofNote.arg(QStringLiteral("?1"))},
         {entity::subTask, ofTaskChild(QStringLiteral("sub_tasks"))},
-        {entity::taskComment, ofTaskChild(QStringLiteral("task_comments"))},
         {entity::attachment,
          ofTask.arg(QStringLiteral("(SELECT task_id FROM attachments WHERE id = ?1)")) +
              QStringLiteral(" UNION ALL ") +
@@ -50,7 +50,6 @@ const QHash<QString, QString>& entitiesOfTables()
         {QStringLiteral("project_updates"), entity::projectUpdate},
         {QStringLiteral("notes"), entity::note},
         {QStringLiteral("sub_tasks"), entity::subTask},
-        {QStringLiteral("task_comments"), entity::taskComment},
         {QStringLiteral("attachments"), entity::attachment},
     };
     return entities;
@@ -66,6 +65,14 @@ bool isViewOnlyRole(const std::optional<QString>& sharedRole)
 ViewOnlyError::ViewOnlyError(const QString& entity, const QString& entityId)
     : RepositoryError(QStringLiteral("%1 %2: shared with the user to view only").arg(entity, entityId))
 {
+}
+
+const QString& inWritableList()
+{
+    // A task whose list is not stored is the user's to change, as requireWriteAccess finds.
+    static const QString condition =
+        QStringLiteral("list_id NOT IN (SELECT id FROM task_lists WHERE shared_role = '%1')").arg(viewerRole);
+    return condition;
 }
 
 void requireWriteAccess(sql::Connection& db, const QString& entity, const QString& entityId)

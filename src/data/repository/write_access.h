@@ -17,6 +17,11 @@ public:
     ViewOnlyError(const QString& entity, const QString& entityId);
 };
 
+// A condition on the rows of table tasks: not in a list shared with the user to view only. A change that
+// reaches tasks across lists reads only these, and leaves the others as they are rather than failing the
+// user's own change.
+const QString& inWritableList();
+
 // Throws ViewOnlyError when the stored row belongs to a list or project shared with the user as viewer.
 // Every queued change passes here, whichever operation made it.
 void requireWriteAccess(sql::Connection& db, const QString& entity, const QString& entityId);

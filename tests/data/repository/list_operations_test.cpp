@@ -163,6 +163,31 @@ TEST_F(ListTest, AProjectHasAtMostOneMainList)
     EXPECT_TRUE(queued[0].data.contains(R"("project":null,"project_main":false)"));
 }
 
+TEST_F(ListTest, AListMadeForAProjectIsLinkedInTheSameWriteAndOnlyTheFirstIsItsMain)
+{
+    const db::Project project = putProject("Launch");
+    const db::TaskList first = wait(repository.createProjectList("Plans", project.id));
+    const db::TaskList second = wait(repository.createProjectList("Notes", project.id));
+    EXPECT_EQ(first, *stored<db::TaskListsTable>(first.id));
+    EXPECT_EQ(first.projectId, project.id);
+    EXPECT_EQ(first.projectMain, true);
+    EXPECT_EQ(second.projectId, project.id);
+    EXPECT_EQ(second.projectMain, false);
+    EXPECT_EQ(stored<db::TaskListsTable>(first.id)->projectMain, true) << "the main list stays main";
+    const auto queued = mutationsOf("tasklist");
+    ASSERT_FALSE(queued.empty());
+    EXPECT_TRUE(queued.back().data.contains(R"("project_main":false)"));
+    EXPECT_TRUE(queued.back().data.contains(project.id));
+
+    // A failed write leaves no list behind, linked or not.
+    store.sync([](sql::Connection& c) {
+        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON task_lists "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    });
+    EXPECT_ANY_THROW(wait(repository.createProjectList("Later", project.id)));
+    EXPECT_EQ(all<db::TaskListsTable>(QStringLiteral("WHERE name = 'Later'")).size(), 0u);
+}
+
 TEST_F(ListTest, OtherAndArchivedListsFollowArchivingMostRecentFirst)
 {
     putList("Today", true);

@@ -2,6 +2,8 @@
 
 #include "data/repository/write_access.h"
 
+#include <QSignalSpy>
+
 #include <functional>
 
 using namespace tavrik;
@@ -88,6 +90,101 @@ TEST_F(WriteAccessTest, AnEditorWritesAsAnOwnerDoes)
     wait(repository.toggleTask(theirTask));
     wait(repository.toggleProjectTask(theirProjectTask));
     EXPECT_EQ(queueSummary(), QStringList({"task upsert", "projecttask upsert"}));
+}
+
+// A change of the user's own that reaches rows across lists and projects goes through; the rows of a list
+// shared to view only keep what the server gave them.
+
+TEST_F(WriteAccessTest, TheOngoingTaskIsSetAndStoppedWhileTheOwnerOfAViewedListHasOneOfTheirOwn)
+{
+    const db::Task theirs = theirTask.copyWith({.focused = std::optional<bool>(true)});
+    putOver<db::TasksTable>(theirs);
+    const db::Task mine = wait(repository.createTask(main.id, "Mine"));
+    shareAs(QStringLiteral("task_lists"), theirList.id, QStringLiteral("editor"));
+    auto live = repository.watchFocus();
+    QSignalSpy spy(live.get(), &sql::LiveQueryBase::changed);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 1; }));
+    ASSERT_TRUE(live->value()->has_value());
+    // The owner makes the user a viewer: a pull changes the list's row alone.
+    store.sync([&](sql::Connection& c) {
+        c.execute(QStringLiteral("UPDATE task_lists SET shared_role = 'viewer' WHERE id = ?"),
+                  {theirList.id});
+        c.markChanged(QStringLiteral("task_lists"));
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 2; }));
+    EXPECT_FALSE(live->value()->has_value()) << "another's ongoing task is not the user's";
+    clearMutations();
+
+    wait(repository.setFocus(mine));
+    EXPECT_EQ(task(mine.id).focused, true);
+    EXPECT_EQ(task(theirs.id), theirs);
+    EXPECT_EQ(queueSummary(), QStringList({"task upsert"}));
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() >= 3; }));
+    ASSERT_TRUE(live->value()->has_value());
+    EXPECT_EQ((*live->value())->id, mine.id);
+
+    wait(repository.setFocus(std::nullopt));
+    EXPECT_EQ(task(mine.id).focused, false);
+    EXPECT_EQ(task(theirs.id), theirs);
+    ASSERT_TRUE(test::waitUntil([&] { return !live->value()->has_value(); }));
+}
+
+TEST_F(WriteAccessTest, ADeletedTagLeavesTheTasksOfAViewedListAsTheyAre)
+{
+    const db::Tag tag = wait(repository.createTag(QStringLiteral("urgent")));
+    const QString held = QStringLiteral(R"(["%1"])").arg(tag.id);
+    const db::Task theirs = theirTask.copyWith({.tagIds = held});
+    putOver<db::TasksTable>(theirs);
+    const db::Task mine = foreignTask(QStringLiteral("Mine"), main.id, {.tagIds = held});
+    put<db::TasksTable>(mine);
+    clearMutations();
+
+    wait(repository.deleteTag(tag));
+    EXPECT_TRUE(stored<db::TagsTable>(tag.id)->deletedAt);
+    EXPECT_EQ(task(mine.id).tagIds, "[]");
+    EXPECT_EQ(task(theirs.id), theirs);
+    EXPECT_EQ(queueSummary(), QStringList({"tag delete", "task upsert"}));
+}
+
+TEST_F(WriteAccessTest, AMainListIsChosenWhileAViewedListOfTheProjectIsItsOwnersMain)
+{
+    const db::Project mine = putProject(QStringLiteral("Mine"));
+    const db::TaskList theirs = theirList.copyWith(
+        {.projectId = std::optional<QString>(mine.id), .projectMain = std::optional<bool>(true)});
+    putOver<db::TaskListsTable>(theirs);
+    const db::TaskList list = putList(QStringLiteral("Plans"));
+
+    wait(repository.setListProject(list, mine.id, true));
+    EXPECT_EQ(stored<db::TaskListsTable>(list.id)->projectMain, true);
+    EXPECT_EQ(stored<db::TaskListsTable>(theirs.id), theirs);
+    EXPECT_EQ(queueSummary(), QStringList({"tasklist upsert"}));
+}
+
+TEST_F(WriteAccessTest, ATargetChangesWhileAReferenceToItStandsInAViewedList)
+{
+    const db::Task target = wait(repository.createTask(main.id, "Call Olga"));
+    // The owner of the viewed list put the task on their own Today while they shared the user's list.
+    db::Task theirReference = foreignTask(QStringLiteral("Call Olga"), theirList.id);
+    theirReference.refTaskId = target.id;
+    put<db::TasksTable>(theirReference);
+    clearMutations();
+
+    wait(repository.updateTask(target, {.title = QStringLiteral("Call Olga back")}));
+    wait(repository.toggleTask(task(target.id)));
+    wait(repository.deleteTask(task(target.id)));
+    EXPECT_EQ(task(theirReference.id), theirReference);
+    EXPECT_EQ(queueSummary(), QStringList({"task upsert", "task upsert", "task delete"}));
+}
+
+TEST_F(WriteAccessTest, ACommentIsNoChangeOfTheRowItStandsUnder)
+{
+    const db::TaskComment onTask = wait(repository.addComment(theirTask.id, "Seen", "Ana"));
+    const db::TaskComment onProjectTask = wait(repository.addComment(theirProjectTask.id, "Me too", "Ana"));
+    wait(repository.deleteComment(onTask));
+    EXPECT_EQ(queueSummary(),
+              QStringList({"taskcomment upsert", "taskcomment upsert", "taskcomment delete"}));
+    EXPECT_TRUE(stored<db::TaskCommentsTable>(onTask.id)->deletedAt);
+    EXPECT_FALSE(stored<db::TaskCommentsTable>(onProjectTask.id)->deletedAt);
 }
 
 } // namespace
