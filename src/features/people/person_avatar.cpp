@@ -12,7 +12,8 @@
 
 namespace tavrik::ui {
 
-void paintAvatar(QPainter& painter, const QRectF& circle, const QString& name, const QImage& picture)
+void paintAvatar(QPainter& painter, const QRectF& circle, const QString& name, const QImage& picture,
+                 qreal letterScale)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -20,7 +21,7 @@ void paintAvatar(QPainter& painter, const QRectF& circle, const QString& name, c
     painter.setBrush(AppColors::accent100());
     painter.drawEllipse(circle);
     QFont font = painter.font();
-    font.setPixelSize(qMax(8, int(circle.height() * 0.45)));
+    font.setPixelSize(qMax(8, int(circle.height() / 2 * letterScale)));
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(AppColors::accent700());
@@ -36,6 +37,17 @@ void paintAvatar(QPainter& painter, const QRectF& circle, const QString& name, c
         painter.drawImage(circle, scaled, source);
     }
     painter.restore();
+}
+
+QPixmap avatarPixmap(const QString& name, const QImage& picture, int radius, qreal devicePixelRatio,
+                     qreal letterScale)
+{
+    QPixmap pixmap(QSize(2 * radius, 2 * radius) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintAvatar(painter, QRectF(0, 0, 2 * radius, 2 * radius), name, picture, letterScale);
+    return pixmap;
 }
 
 AvatarPictures::AvatarPictures(api::ApiClient& api, QObject* parent)
@@ -88,10 +100,17 @@ void PersonAvatar::setPerson(const QString& name, const QString& pictureUrl)
     update();
 }
 
+void PersonAvatar::setLetterScale(qreal letterScale)
+{
+    m_letterScale = letterScale;
+    update();
+}
+
 void PersonAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintAvatar(painter, QRectF(rect()), m_name, m_pictures ? m_pictures->picture(m_url) : QImage());
+    paintAvatar(painter, QRectF(rect()), m_name, m_pictures ? m_pictures->picture(m_url) : QImage(),
+                m_letterScale);
 }
 
 } // namespace tavrik::ui

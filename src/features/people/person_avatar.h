@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -18,8 +19,12 @@ class ApiClient;
 namespace tavrik::ui {
 
 // Draws a person as a circle in the accent tint with the name's initial, the picture over it when there
-// is one.
-void paintAvatar(QPainter& painter, const QRectF& circle, const QString& name, const QImage& picture);
+// is one. The initial's size is that share of the radius.
+void paintAvatar(QPainter& painter, const QRectF& circle, const QString& name, const QImage& picture,
+                 qreal letterScale = 0.9);
+// The same drawn once, for an item's icon.
+QPixmap avatarPixmap(const QString& name, const QImage& picture, int radius, qreal devicePixelRatio,
+                     qreal letterScale = 0.9);
 
 // The people's pictures of this window, fetched once per address and kept while the window lives.
 class AvatarPictures final : public QObject {
@@ -46,6 +51,7 @@ public:
     PersonAvatar(int radius, AvatarPictures* pictures, QWidget* parent = nullptr);
 
     void setPerson(const QString& name, const QString& pictureUrl);
+    void setLetterScale(qreal letterScale);
     const QString& initial() const { return m_initial; }
 
 protected:
@@ -56,6 +62,7 @@ private:
     QString m_name;
     QString m_initial;
     QString m_url;
+    qreal m_letterScale = 0.9;
 };
 
 } // namespace tavrik::ui

@@ -1,6 +1,8 @@
 #include "features/project_tasks/assignee_views.h"
 
 #include "core/theme/app_colors.h"
+#include "features/people/person_avatar.h"
+#include "features/people/person_fields.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_state.h"
 #include "features/project_tasks/search_list_dialog.h"
@@ -13,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
@@ -23,43 +24,28 @@ namespace tavrik::ui {
 
 namespace {
 
-QString initialOf(const QString& name)
-{
-    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
-}
+constexpr int pickerAvatarRadius = 14;
+constexpr int nameRole = Qt::UserRole + 1;
+constexpr int pictureRole = Qt::UserRole + 2;
+// The chips' avatars, 20 across.
+constexpr int chipAvatarRadius = 10;
 
 } // namespace
 
-QString memberOrEmail(const Json& user)
+QString memberDisplayName(const Json& user)
 {
-    const QString name = memberName(user);
-    return name.isEmpty() ? textField(user, "email") : name;
-}
-
-QPixmap initialAvatar(const QString& name, int diameter, qreal dpr)
-{
-    QPixmap pixmap(QSize(diameter, diameter) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(AppColors::accent100());
-    painter.drawEllipse(QRectF(0, 0, diameter, diameter));
-    QFont font;
-    font.setPixelSize(diameter * 2 / 5);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(AppColors::accent700());
-    painter.drawText(QRectF(0, 0, diameter, diameter), Qt::AlignCenter, initialOf(name));
-    painter.end();
-    return pixmap;
+    for (const char* key : {"name", "username", "email"}) {
+        if (const std::optional<QString> text = optionalText(user, key))
+            return *text;
+    }
+    return {};
 }
 
 PickAssigneesDialog::PickAssigneesDialog(const AppLocalizations& l10n, std::vector<Json> members,
-                                         const QList<qint64>& assigned, QWidget* parent)
+                                         const QList<qint64>& assigned, api::ApiClient& api, QWidget* parent)
     : QDialog(parent)
     , m_members(std::move(members))
+    , m_pictures(new AvatarPictures(api, this))
     , m_picked(assigned.begin(), assigned.end())
     , m_search(new QLineEdit(this))
     , m_list(new QListWidget(this))
@@ -69,7 +55,14 @@ PickAssigneesDialog::PickAssigneesDialog(const AppLocalizations& l10n, std::vect
         layOutSearchListDialog(this, l10n, l10n.assigneesTitle(), m_search, m_list, l10n.save());
     buttons.cancel->setObjectName(QStringLiteral("cancelButton"));
     resize(400, 420);
+    m_list->setIconSize(QSize(2 * pickerAvatarRadius, 2 * pickerAvatarRadius));
     connect(m_search, &QLineEdit::textChanged, this, &PickAssigneesDialog::refresh);
+    connect(m_pictures, &AvatarPictures::arrived, this, [this](const QString& url) {
+        for (int row = 0; row < m_list->count(); ++row) {
+            if (m_list->item(row)->data(pictureRole).toString() == url)
+                showAvatar(m_list->item(row));
+        }
+    });
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         const qint64 id = item->data(Qt::UserRole).toLongLong();
         if (item->checkState() == Qt::Checked)
@@ -86,7 +79,7 @@ void PickAssigneesDialog::refresh()
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     for (const Json& member : m_members) {
-        const QString name = memberOrEmail(member);
+        const QString name = memberDisplayName(member);
         const QString email = textField(member, "email");
         if (!query.isEmpty() && !name.toLower().contains(query) && !email.toLower().contains(query))
             continue;
@@ -95,8 +88,17 @@ void PickAssigneesDialog::refresh()
         item->setData(Qt::UserRole, id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(m_picked.contains(id) ? Qt::Checked : Qt::Unchecked);
-        item->setIcon(QIcon(initialAvatar(name, 28, devicePixelRatioF())));
+        item->setData(nameRole, name);
+        item->setData(pictureRole, optionalText(member, "avatar_url").value_or(QString()));
+        showAvatar(item);
     }
+}
+
+void PickAssigneesDialog::showAvatar(QListWidgetItem* item)
+{
+    const QImage picture = m_pictures->picture(item->data(pictureRole).toString());
+    item->setIcon(QIcon(
+        avatarPixmap(item->data(nameRole).toString(), picture, pickerAvatarRadius, devicePixelRatioF())));
 }
 
 QList<qint64> PickAssigneesDialog::shownIds() const
@@ -123,7 +125,7 @@ Assignees PickAssigneesDialog::result() const
         if (!m_picked.contains(id))
             continue;
         picked.first.append(id);
-        picked.second.append(memberOrEmail(member));
+        picked.second.append(memberDisplayName(member));
     }
     return picked;
 }
@@ -162,7 +164,8 @@ QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, Providers& pro
             promise->finish();
             return;
         }
-        auto* dialog = new PickAssigneesDialog(l10n, users, current, caller->window());
+        auto* dialog = new PickAssigneesDialog(l10n, users, current, container->apiClientProvider.read(),
+                                               caller->window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise](int result) {
             promise->addResult(result == QDialog::Accepted ? std::optional(dialog->result()) : std::nullopt);
@@ -232,7 +235,7 @@ void AssigneeField::rebuild()
         chip->setObjectName(QStringLiteral("assigneeChip"));
         chip->setProperty("chip", true);
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        chip->setIcon(QIcon(initialAvatar(m_names[i], 20, devicePixelRatioF())));
+        chip->setIcon(QIcon(avatarPixmap(m_names[i], QImage(), chipAvatarRadius, devicePixelRatioF())));
         chip->setText(QString(m_names[i]).replace(QLatin1Char('&'), QStringLiteral("&&")) +
                       (m_readOnly ? QString() : QStringLiteral("  ✕")));
         chip->setEnabled(!m_readOnly);

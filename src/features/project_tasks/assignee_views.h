@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QFuture>
 #include <QList>
-#include <QPixmap>
 #include <QSet>
 #include <QStringList>
 
@@ -15,23 +14,27 @@
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 namespace tavrik {
 class AppLocalizations;
 class Providers;
 } // namespace tavrik
 
+namespace tavrik::api {
+class ApiClient;
+}
+
 namespace tavrik::ui {
 
+class AvatarPictures;
 class FlowLayout;
 
 using Assignees = std::pair<QList<qint64>, QStringList>;
 
-// A member's display name, else their e-mail address.
-QString memberOrEmail(const Json& user);
-
-// A round badge with the first letter of the name, "?" for none.
-QPixmap initialAvatar(const QString& name, int diameter, qreal dpr);
+// A member's display name: the "name" whenever the server gives one, even an empty one, else the
+// "username", else the "email"; empty without any.
+QString memberDisplayName(const Json& user);
 
 // The members of a project to tick, with a search by name and e-mail. Save gives the ticked members in
 // the members' order, whatever the search shows.
@@ -39,7 +42,7 @@ class PickAssigneesDialog final : public QDialog {
     Q_OBJECT
 public:
     PickAssigneesDialog(const AppLocalizations& l10n, std::vector<Json> members,
-                        const QList<qint64>& assigned, QWidget* parent);
+                        const QList<qint64>& assigned, api::ApiClient& api, QWidget* parent);
     QLineEdit* searchField() const { return m_search; }
     QListWidget* list() const { return m_list; }
     // The ids of the members the list shows, in order.
@@ -49,8 +52,10 @@ public:
 
 private:
     void refresh();
+    void showAvatar(QListWidgetItem* item);
 
     std::vector<Json> m_members;
+    AvatarPictures* m_pictures;
     QSet<qint64> m_picked;
     QLineEdit* m_search;
     QListWidget* m_list;

@@ -2,6 +2,8 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "features/people/person_avatar.h"
+#include "features/people/person_fields.h"
 #include "features/project_tasks/assignee_views.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_state.h"
@@ -21,6 +23,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,12 +56,30 @@ QLabel* pill(const QString& text, const QColor& ink, const QColor& ground, QWidg
     return label;
 }
 
-QLabel* avatar(const Json& user, int radius, QWidget* parent)
+constexpr int memberAvatarRadius = 16;
+constexpr int candidateAvatarRadius = 14;
+// The initial of a member's avatar is four fifths of its radius.
+constexpr qreal memberLetterScale = 0.8;
+constexpr int nameRole = Qt::UserRole + 2;
+constexpr int pictureRole = Qt::UserRole + 3;
+
+QString pictureOf(const Json& user)
 {
-    auto* label = new QLabel(parent);
-    label->setPixmap(initialAvatar(memberOrEmail(user), radius * 2, parent->devicePixelRatioF()));
-    return label;
+    return optionalText(user, "avatar_url").value_or(QString());
 }
+
+// Draws an item's avatar at the end edge of its row.
+class AvatarAtEndDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Right;
+    }
+};
 
 } // namespace
 
@@ -66,6 +87,7 @@ ProjectMembersSection::ProjectMembersSection(Providers& providers, const QString
     : QWidget(parent)
     , m_providers(providers)
     , m_projectId(projectId)
+    , m_pictures(new AvatarPictures(providers.apiClientProvider.read(), this))
 {
     setObjectName(QStringLiteral("projectMembers"));
     auto* column = new QVBoxLayout(this);
@@ -174,10 +196,14 @@ void ProjectMembersSection::refresh()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(14, 6, 6, 6);
         line->setSpacing(10);
-        line->addWidget(avatar(user, 16, row));
+        auto* avatar = new PersonAvatar(memberAvatarRadius, m_pictures, row);
+        avatar->setObjectName(QStringLiteral("memberAvatar"));
+        avatar->setLetterScale(memberLetterScale);
+        avatar->setPerson(memberDisplayName(user), pictureOf(user));
+        line->addWidget(avatar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* name = new BidiText(memberOrEmail(user), row);
+        auto* name = new BidiText(memberDisplayName(user), row);
         name->setMaxLines(1);
         name->setObjectName(QStringLiteral("memberName"));
         texts->addWidget(name);
@@ -218,7 +244,7 @@ void ProjectMembersSection::remove(const Json& member)
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     const Json user = member.is_object() && member.contains("user") ? member["user"] : Json::object();
     QPointer<ProjectMembersSection> self(this);
-    askToConfirm(this, l10n, l10n.membersRemove(), l10n.membersRemoveQuestion(memberOrEmail(user)),
+    askToConfirm(this, l10n, l10n.membersRemove(), l10n.membersRemoveQuestion(memberDisplayName(user)),
                  l10n.membersRemove())
         .then(this, [self, user](bool yes) {
             if (!self || !yes)
@@ -242,7 +268,7 @@ void ProjectMembersSection::remove(const Json& member)
 void ProjectMembersSection::showAddDialog()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    auto* dialog = new AddMembersDialog(l10n, m_candidates, window());
+    auto* dialog = new AddMembersDialog(l10n, m_candidates, m_providers.apiClientProvider.read(), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<ProjectMembersSection> self(this);
     connect(dialog, &QDialog::finished, this, [self, dialog](int result) {
@@ -293,17 +319,27 @@ void ProjectMembersSection::addAll(const std::vector<std::pair<qint64, QString>>
     (*next)(0);
 }
 
-AddMembersDialog::AddMembersDialog(const AppLocalizations& l10n, Json candidates, QWidget* parent)
+AddMembersDialog::AddMembersDialog(const AppLocalizations& l10n, Json candidates, api::ApiClient& api,
+                                   QWidget* parent)
     : QDialog(parent)
     , m_l10n(l10n)
     , m_candidates(std::move(candidates))
+    , m_pictures(new AvatarPictures(api, this))
     , m_search(new QLineEdit(this))
     , m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("addMembersDialog"));
     m_addButton = layOutSearchListDialog(this, l10n, l10n.membersAdd(), m_search, m_list, QString()).accept;
     resize(420, 460);
+    m_list->setItemDelegate(new AvatarAtEndDelegate(m_list));
+    m_list->setIconSize(QSize(2 * candidateAvatarRadius, 2 * candidateAvatarRadius));
     connect(m_search, &QLineEdit::textChanged, this, &AddMembersDialog::refresh);
+    connect(m_pictures, &AvatarPictures::arrived, this, [this](const QString& url) {
+        for (int row = 0; row < m_list->count(); ++row) {
+            if (m_list->item(row)->data(pictureRole).toString() == url)
+                showAvatar(m_list->item(row));
+        }
+    });
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         setTicked(item->data(Qt::UserRole).toLongLong(), item->data(Qt::UserRole + 1).toString(),
                   item->checkState() == Qt::Checked);
@@ -352,7 +388,7 @@ void AddMembersDialog::refresh()
         const QString departmentId = textField(department, "id");
         std::vector<Json> matching;
         for (const Json& user : listAt(group, "users")) {
-            const QString name = memberOrEmail(user).toLower();
+            const QString name = memberDisplayName(user).toLower();
             const QString email = textField(user, "email").toLower();
             if (query.isEmpty() || name.contains(query) || email.contains(query))
                 matching.push_back(user);
@@ -366,16 +402,26 @@ void AddMembersDialog::refresh()
         header->setFont(font);
         for (const Json& user : matching) {
             const QString email = textField(user, "email");
-            auto* item = new QListWidgetItem(
-                email.isEmpty() ? memberOrEmail(user) : memberOrEmail(user) + u'\n' + email, m_list);
+            const QString name = memberDisplayName(user);
+            auto* item = new QListWidgetItem(email.isEmpty() ? name : name + u'\n' + email, m_list);
             const qint64 id = integerField(user, "id");
             item->setData(Qt::UserRole, id);
             item->setData(Qt::UserRole + 1, departmentId);
+            item->setData(nameRole, name);
+            item->setData(pictureRole, pictureOf(user));
+            showAvatar(item);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
     }
     syncTicks();
+}
+
+void AddMembersDialog::showAvatar(QListWidgetItem* item)
+{
+    const QImage picture = m_pictures->picture(item->data(pictureRole).toString());
+    item->setIcon(QIcon(avatarPixmap(item->data(nameRole).toString(), picture, candidateAvatarRadius,
+                                     devicePixelRatioF(), memberLetterScale)));
 }
 
 } // namespace tavrik::ui

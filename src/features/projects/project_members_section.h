@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -18,7 +19,13 @@ class AppLocalizations;
 class Providers;
 } // namespace tavrik
 
+namespace tavrik::api {
+class ApiClient;
+}
+
 namespace tavrik::ui {
+
+class AvatarPictures;
 
 // The MEMBERS block of the project page: the server's members with their roles and departments,
 // fetched again each time the section is shown, after each sync and after a change of roles, and never
@@ -52,6 +59,7 @@ private:
     QLabel* m_onlyYou;
     QVBoxLayout* m_rows;
     QLabel* m_allAdded;
+    AvatarPictures* m_pictures;
     Json m_candidates;
 };
 
@@ -60,7 +68,7 @@ private:
 class AddMembersDialog final : public QDialog {
     Q_OBJECT
 public:
-    AddMembersDialog(const AppLocalizations& l10n, Json candidates, QWidget* parent);
+    AddMembersDialog(const AppLocalizations& l10n, Json candidates, api::ApiClient& api, QWidget* parent);
     QLineEdit* searchField() const { return m_search; }
     QListWidget* list() const { return m_list; }
     QPushButton* addButton() const { return m_addButton; }
@@ -70,9 +78,11 @@ public:
 private:
     void refresh();
     void syncTicks();
+    void showAvatar(QListWidgetItem* item);
 
     const AppLocalizations& m_l10n;
     Json m_candidates;
+    AvatarPictures* m_pictures;
     QLineEdit* m_search;
     QListWidget* m_list;
     QPushButton* m_addButton;

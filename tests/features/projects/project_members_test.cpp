@@ -1,10 +1,13 @@
 #include "projects_fixture.h"
 
+#include "data/api/api_client.h"
+#include "features/people/person_avatar.h"
 #include "features/project_tasks/assignee_views.h"
 #include "features/projects/project_members_section.h"
 #include "features/shared/toast.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +15,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <httplib.h>
 
 namespace tavrik::ui {
 namespace {
@@ -59,6 +64,41 @@ protected:
         window.resize(700, 500);
         window.show();
     }
+    // The address of a red picture that the user uploaded as their avatar.
+    std::string uploadRedAvatar(qint64 userId)
+    {
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        httplib::Client client(shell.server.origin());
+        const httplib::Headers headers{
+            {"Authorization", "Bearer " + shell.server.issueTokens(userId).access}};
+        const httplib::MultipartFormDataItems file{{"file", png.toStdString(), "me.png", "image/png"}};
+        const auto answer =
+            client.Post(std::string(api::ApiClient::basePath) + "/auth/me/avatar/", headers, file);
+        EXPECT_TRUE(answer && answer->status == 200);
+        return answer ? Json::parse(answer->body).value("avatar_url", std::string()) : std::string();
+    }
+    static bool isRedColour(const QColor& colour)
+    {
+        return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+    }
+    static bool isRed(const QImage& image)
+    {
+        return isRedColour(image.pixelColor(image.width() / 2, image.height() / 2));
+    }
+    static int redPixels(const QImage& image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += isRedColour(image.pixelColor(x, y));
+        return count;
+    }
+
     QStringList roles()
     {
         QStringList found;
@@ -172,6 +212,68 @@ TEST_F(ProjectMembersTest, WhenTheMembersCannotBeLoadedNoAssigneeCanBePicked)
     EXPECT_FALSE(picked->has_value());
     EXPECT_EQ(Toast::current(section)->text(),
               providers().localizationProvider.read().l10n().assigneesOffline());
+}
+
+// People are drawn with their pictures; a person whose name is empty is shown without one, never by their
+// user name.
+TEST_F(ProjectMembersTest, PeopleShowTheirPicturesAndAnEmptyNameStaysEmpty)
+{
+    const std::string picture = uploadRedAvatar(bo);
+    ASSERT_FALSE(picture.empty());
+    const Json nameless = {
+        {"id", 77}, {"name", ""}, {"username", "cy"}, {"email", "cy@example.org"}, {"avatar_url", nullptr}};
+    const Json pictured = {{"id", bo}, {"name", "Bo"}, {"email", "bo@example.org"}, {"avatar_url", picture}};
+    shell.server.respondWith(
+        200,
+        {{"members", Json::array({{{"user", nameless}, {"role", "editor"}}, {{"user", pictured}}})},
+         {"candidates", Json::array({{{"department", {{"id", "d1"}, {"name", "Design"}}},
+                                      {"users", Json::array({nameless, pictured})}}})},
+         {"can_manage", true}},
+        {.pathPrefix = "/projects/p1/members/", .method = "GET"});
+    open();
+    ASSERT_TRUE(waitUntil([&] { return roles() == QStringList({"Editor", "Editor"}); }));
+    const auto avatarOf = [&](int row) {
+        return section->rows().at(row)->findChild<PersonAvatar*>(QStringLiteral("memberAvatar"));
+    };
+    ASSERT_TRUE(avatarOf(0) && avatarOf(1));
+    EXPECT_EQ(avatarOf(0)->initial(), u"?");
+    EXPECT_EQ(section->rows().at(0)->findChild<QLabel*>(QStringLiteral("memberName"))->text(), u"");
+    EXPECT_EQ(avatarOf(1)->width(), 32);
+    EXPECT_TRUE(waitUntil([&] { return isRed(avatarOf(1)->grab().toImage()); })) << "Bo's picture";
+    EXPECT_FALSE(isRed(avatarOf(0)->grab().toImage()));
+
+    // The dialog that adds people shows the same, the picture at the end of the row.
+    section->showAddDialog();
+    auto* adding = openWidget<AddMembersDialog>(QStringLiteral("addMembersDialog"));
+    ASSERT_NE(adding, nullptr);
+    ASSERT_EQ(adding->list()->count(), 3) << "the department and its two people";
+    EXPECT_EQ(adding->list()->item(1)->text(), u"\ncy@example.org");
+    const auto iconOf = [](QListWidget* list, int row) {
+        return list->item(row)->icon().pixmap(QSize(28, 28)).toImage();
+    };
+    EXPECT_TRUE(waitUntil([&] { return isRed(iconOf(adding->list(), 2)); }));
+    EXPECT_FALSE(isRed(iconOf(adding->list(), 1)));
+    const QRect row = adding->list()->visualItemRect(adding->list()->item(2));
+    const QImage shown = adding->list()->viewport()->grab(row).toImage();
+    EXPECT_GT(redPixels(shown.copy(shown.width() - 40, 0, 40, shown.height())), 100)
+        << "the picture stands at the end edge";
+    EXPECT_EQ(redPixels(shown.copy(0, 0, shown.width() / 2, shown.height())), 0);
+    adding->reject();
+
+    // So does the assignee picker, whose nameless member is assigned under an empty name.
+    std::optional<std::optional<Assignees>> picked;
+    pickAssignees(section, providers(), QStringLiteral("p1"), {77})
+        .then([&](const std::optional<Assignees>& result) { picked = result; });
+    PickAssigneesDialog* picker = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (picker = openWidget<PickAssigneesDialog>(QStringLiteral("pickAssignees"))); }));
+    ASSERT_EQ(picker->list()->count(), 2);
+    EXPECT_TRUE(waitUntil([&] { return isRed(iconOf(picker->list(), 1)); }));
+    EXPECT_FALSE(isRed(iconOf(picker->list(), 0)));
+    picker->accept();
+    ASSERT_TRUE(waitUntil([&] { return picked.has_value(); }));
+    ASSERT_TRUE(picked->has_value());
+    EXPECT_EQ((*picked)->second, QStringList{QString()});
 }
 
 } // namespace

@@ -2,9 +2,18 @@
 //   tests/tavrik_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*ProjectsScreenshots*'
 #include "../shell/screenshot_fixture.h"
 
+#include "data/api/api_client.h"
+#include "features/project_tasks/assignee_views.h"
+#include "features/projects/project_members_section.h"
 #include "features/projects/project_screen.h"
 #include "features/projects/projects_controller.h"
 #include "features/projects/projects_screen.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QVBoxLayout>
+
+#include <httplib.h>
 
 namespace tavrik::ui {
 namespace {
@@ -45,6 +54,63 @@ TEST_F(ProjectsScreenshotsTest, DISABLED_ProjectsListAndProjectPage)
             test::drainEvents();
             m_look.save(&page, QStringLiteral("project_%1").arg(width));
         }
+    });
+}
+
+// The members of a project, the people to add and the assignee picker, with a picture and a nameless
+// member among them.
+TEST_F(ProjectsScreenshotsTest, DISABLED_MembersAndTheirPictures)
+{
+    storeSignIn();
+    test::await(providers->apiClientProvider.read().loadTokens());
+    QImage face(32, 32, QImage::Format_RGB32);
+    face.fill(QColor(0x2e7d6b));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    face.save(&buffer, "PNG");
+    const qint64 bo = server.createUser("bo@example.org", "Bo Lindqvist");
+    httplib::Client client(server.origin());
+    const auto uploaded =
+        client.Post(std::string(api::ApiClient::basePath) + "/auth/me/avatar/",
+                    httplib::Headers{{"Authorization", "Bearer " + server.issueTokens(bo).access}},
+                    httplib::MultipartFormDataItems{{"file", png.toStdString(), "bo.png", "image/png"}});
+    ASSERT_TRUE(uploaded && uploaded->status == 200);
+    const Json pictured = {{"id", bo},
+                           {"name", "Bo Lindqvist"},
+                           {"email", "bo@example.org"},
+                           {"avatar_url", Json::parse(uploaded->body)["avatar_url"]}};
+    const Json nameless = {{"id", 77}, {"name", ""}, {"username", "cy"}, {"email", "cy@example.org"}};
+    const Json dina = {{"id", 78}, {"name", "دينا"}, {"email", "dina@example.org"}};
+    server.respondWith(200,
+                       {{"members", Json::array({{{"user", dina}, {"role", "owner"}},
+                                                 {{"user", pictured}, {"department", {{"name", "Design"}}}},
+                                                 {{"user", nameless}, {"role", "viewer"}}})},
+                        {"candidates", Json::array({{{"department", {{"id", "d1"}, {"name", "Design"}}},
+                                                     {"users", Json::array({pictured, nameless, dina})}}})},
+                        {"can_manage", true}},
+                       {.pathPrefix = "/projects/p1/members/", .method = "GET"});
+    m_look.eachLook([&] {
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* section = new ProjectMembersSection(*providers, QStringLiteral("p1"), &host);
+        layout->addWidget(section);
+        host.resize(560, 260);
+        host.show();
+        test::waitUntil([&] { return section->rows().size() == 3; });
+        m_look.save(&host, QStringLiteral("members"), 800);
+        section->showAddDialog();
+        auto* adding = host.findChild<AddMembersDialog*>();
+        ASSERT_TRUE(adding);
+        m_look.save(adding, QStringLiteral("add_members"), 800);
+        adding->reject();
+        pickAssignees(section, *providers, QStringLiteral("p1"), {bo});
+        PickAssigneesDialog* picker = nullptr;
+        test::waitUntil([&] { return (picker = host.findChild<PickAssigneesDialog*>()) != nullptr; });
+        ASSERT_TRUE(picker);
+        m_look.save(picker, QStringLiteral("pick_assignees"), 800);
+        picker->reject();
+        test::drainEvents();
     });
 }
 
