@@ -1,6 +1,8 @@
 #include "scenario_fixture.h"
 
+#include "data/api/api_client.h"
 #include "features/home/assigned_to_me_card.h"
+#include "features/people/person_avatar.h"
 #include "features/project_tasks/assignee_views.h"
 #include "features/project_tasks/project_task_editor.h"
 #include "features/project_tasks/project_task_rows.h"
@@ -16,9 +18,14 @@
 #include "features/shell/shell_tabs.h"
 #include "features/tasks/inline_add_task.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSemaphore>
+#include <QToolButton>
+
+#include <httplib.h>
 
 namespace tavrik::ui {
 namespace {
@@ -62,6 +69,27 @@ protected:
     {
         return server.row(entity, id.toStdString());
     }
+    // A red picture uploaded as the person's avatar.
+    void uploadRedAvatar(qint64 userId)
+    {
+        QImage red(16, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        httplib::Client client(server.origin());
+        const httplib::Headers headers{{"Authorization", "Bearer " + server.issueTokens(userId).access}};
+        const auto answer =
+            client.Post(std::string(api::ApiClient::basePath) + "/auth/me/avatar/", headers,
+                        httplib::MultipartFormDataItems{{"file", png.toStdString(), "me.png", "image/png"}});
+        ASSERT_TRUE(answer && answer->status == 200);
+    }
+    static bool redInTheMiddle(const QImage& image)
+    {
+        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        return centre.red() > 200 && centre.green() < 60 && centre.blue() < 60;
+    }
     db::ProjectTask taskTitled(ProjectScreen* screen, const QString& title)
     {
         ProjectTaskRowsModel* model = screen->taskRows()->rowsModel();
@@ -83,6 +111,9 @@ TEST_F(ProjectsScenarioTest, AProjectIsPlannedSharedAndOrderedAndTheServerHasItA
     const qint64 bo = server.createUser("bo@example.org", "Bo");
     server.addOrganisationMember(organisation, bo);
     server.addDepartmentMember(design, bo);
+    // Both have a picture, drawn wherever they are listed.
+    ASSERT_NO_FATAL_FAILURE(uploadRedAvatar(ana));
+    ASSERT_NO_FATAL_FAILURE(uploadRedAvatar(bo));
 
     startAsMain();
     root->resize(1280, 900);
@@ -122,6 +153,8 @@ TEST_F(ProjectsScenarioTest, AProjectIsPlannedSharedAndOrderedAndTheServerHasItA
     PickAssigneesDialog* picker = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (picker = shownWidget<PickAssigneesDialog>()) != nullptr; }));
     ASSERT_EQ(picker->shownIds().size(), 1);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return redInTheMiddle(picker->list()->item(0)->icon().pixmap(QSize(28, 28)).toImage()); }));
     picker->setTicked(picker->shownIds().front(), true);
     picker->accept();
     ASSERT_TRUE(test::waitUntil([&] { return editor->assigneeField()->shownNames().size() == 1; }));
@@ -134,9 +167,16 @@ TEST_F(ProjectsScenarioTest, AProjectIsPlannedSharedAndOrderedAndTheServerHasItA
     members->showAddDialog();
     AddMembersDialog* adding = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (adding = shownWidget<AddMembersDialog>()) != nullptr; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return redInTheMiddle(adding->list()->item(1)->icon().pixmap(QSize(28, 28)).toImage()); }));
     adding->setTicked(bo, adding->list()->item(1)->data(Qt::UserRole + 1).toString(), true);
     ASSERT_TRUE(click(adding->addButton()));
     ASSERT_TRUE(test::waitUntil([&] { return members->rows().size() == 2; }));
+    for (QWidget* row : members->rows()) {
+        auto* avatar = row->findChild<PersonAvatar*>(QStringLiteral("memberAvatar"));
+        ASSERT_TRUE(avatar);
+        EXPECT_TRUE(test::waitUntil([&] { return redInTheMiddle(avatar->grab().toImage()); }));
+    }
 
     // A list of its own, the project's main one.
     ASSERT_TRUE(click(screen->lists()->newListButton()));
@@ -181,6 +221,42 @@ TEST_F(ProjectsScenarioTest, AProjectIsPlannedSharedAndOrderedAndTheServerHasItA
     EXPECT_EQ((*serverRow("projecttask", draftId))["status"], "Done");
     EXPECT_NE((*serverRow("projecttask", draftId))["assignee_ids"].dump(), "\"\"");
     EXPECT_EQ((*serverRow("tasklist", listId))["project_main"], true);
+}
+
+// The pane of the project may be closed while its new list is still being written: the list is linked all
+// the same, as the project's main list.
+TEST_F(ProjectsScenarioTest, AListMadeForAProjectIsLinkedEvenWhenItsPaneClosesMeanwhile)
+{
+    startAsMain();
+    root->resize(1280, 900);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    ASSERT_TRUE(chooseTab(tabs::projects));
+    ASSERT_NO_FATAL_FAILURE(createProject(QStringLiteral("Launch")));
+    ProjectScreen* screen = projectScreen();
+    const QString projectId = screen->projectId();
+    auto* close = screen->findChild<QToolButton*>(QStringLiteral("paneClose"));
+    ASSERT_TRUE(close) << "the project stands in a pane";
+
+    ASSERT_TRUE(click(screen->lists()->newListButton()));
+    // The store is busy with other work until the pane has closed.
+    auto store = std::make_shared<QSemaphore>();
+    providers->databaseProvider.read().run([store](sql::Connection&) { store->acquire(); });
+    ASSERT_NO_FATAL_FAILURE(answerPrompt(QStringLiteral("Venue options")));
+    ASSERT_TRUE(click(close));
+    ASSERT_TRUE(test::waitUntil([&] { return !shownWidget<ProjectScreen>(); }));
+    store->release();
+
+    std::vector<db::TaskList> made;
+    ASSERT_TRUE(test::waitUntil([&] {
+        made = test::await(providers->databaseProvider.read().run([](sql::Connection& c) {
+            return sql::select<db::TaskListsTable>(c, QStringLiteral("WHERE name = 'Venue options'"));
+        }));
+        return !made.empty();
+    }));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front().projectId, projectId);
+    EXPECT_EQ(made.front().projectMain, true);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "data/repository/write_access.h"
 #include "features/home/assigned_to_me_card.h"
+#include "features/home/focus_card.h"
+#include "features/home/home_screen.h"
+#include "features/home/main_section.h"
 #include "features/lists/list_menu_entries.h"
 #include "features/lists/list_screen.h"
 #include "features/project_tasks/project_task_editor.h"
@@ -11,11 +14,18 @@
 #include "features/projects/projects_screen.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/section_bar.h"
+#include "features/shared/toast.h"
+#include "features/share_intake/share_choice_row.h"
+#include "features/share_intake/share_intent_listener.h"
+#include "features/share_intake/share_screen.h"
 #include "features/sharing/activity_sheet.h"
 #include "features/sharing/share_controller.h"
 #include "features/sharing/share_dialog.h"
 #include "features/sharing/shared_chip.h"
+#include "features/sync/sync_banner.h"
+#include "features/task_screen/task_side_panel.h"
 #include "features/tasks/task_list_view.h"
+#include "features/tasks/task_rows_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,6 +159,29 @@ protected:
     {
         test::drainEvents();
         return !dialog->controller().isBusy();
+    }
+
+    std::vector<db::PendingMutation> pending()
+    {
+        return test::await(providers->databaseProvider.read().run(
+            [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c, QString()); }));
+    }
+    template <class Table>
+    std::optional<typename Table::Record> storedRow(const QString& id)
+    {
+        return test::await(providers->databaseProvider.read().run(
+            [id](sql::Connection& c) { return sql::selectById<Table>(c, id); }));
+    }
+    // Syncs again and again, as the periodic sync would, until the condition holds.
+    bool syncUntil(const std::function<bool()>& done)
+    {
+        return test::waitUntil([&] {
+            if (done())
+                return true;
+            if (syncState() != sync::SyncState::syncing)
+                providers->syncServiceProvider.read().sync();
+            return false;
+        });
     }
 };
 
@@ -344,23 +377,7 @@ TEST_F(SharingScenarioTest, AViewerSeesWhoseTheProjectIsAndCanQueueNoChangeToIt)
     const QString shareId = QString::fromStdString(share["id"].get<std::string>());
     test::await(providers->apiClientProvider.read().respondInvitation(shareId, true));
 
-    const auto storedProject = [&] {
-        return test::await(providers->databaseProvider.read().run(
-            [&](sql::Connection& c) { return sql::selectById<db::ProjectsTable>(c, projectId); }));
-    };
-    const auto pending = [&] {
-        return test::await(providers->databaseProvider.read().run(
-            [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c, QString()); }));
-    };
-    const auto syncUntil = [&](const std::function<bool()>& done) {
-        return test::waitUntil([&] {
-            if (done())
-                return true;
-            if (syncState() != sync::SyncState::syncing)
-                providers->syncServiceProvider.read().sync();
-            return false;
-        });
-    };
+    const auto storedProject = [&] { return storedRow<db::ProjectsTable>(projectId); };
     ASSERT_TRUE(syncUntil([&] {
         const auto project = storedProject();
         return project && project->sharedRole == u"editor";
@@ -409,12 +426,19 @@ TEST_F(SharingScenarioTest, AViewerSeesWhoseTheProjectIsAndCanQueueNoChangeToIt)
     EXPECT_TRUE(row.today.isEmpty());
     QTest::mouseClick(screen->taskRows()->viewport(), Qt::LeftButton, {}, row.tick.center());
 
-    // The editor reads the task and writes nothing.
+    // The editor reads the task and changes nothing of it.
     showEditProjectTaskDialog(screen, *providers, *task);
     ProjectTaskEditor* editor = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (editor = openProjectTaskEditor()) && editor->isReadOnly(); }));
     EXPECT_TRUE(editor->viewOnlyNote()->isVisible());
     editor->save();
+    // A comment is no change of the task: it is sent, and the server answers for it.
+    TaskSidePanel* panel = editor->findChild<TaskSidePanel*>();
+    ASSERT_TRUE(panel);
+    QTest::keyClicks(panel->commentField(), QStringLiteral("Seen, thanks"));
+    ASSERT_TRUE(click(panel->sendButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return panel->commentRows().size() == 1; }));
+    EXPECT_TRUE(panel->commentField()->toPlainText().isEmpty());
     editor->reject();
 
     // The home screen's card of tasks assigned to the user offers no tick.
@@ -431,12 +455,136 @@ TEST_F(SharingScenarioTest, AViewerSeesWhoseTheProjectIsAndCanQueueNoChangeToIt)
     EXPECT_THROW(test::await(providers->write([&](repo::Repository& r) { return r.toggleTask(reference); })),
                  repo::ViewOnlyError);
 
+    // The comment reaches the server, whose refusal the banner shows in its own words.
+    ASSERT_TRUE(syncUntil([&] { return pending().empty(); }));
+    SyncBanner* banner = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (banner = shownWidget<SyncBanner>()) &&
+               banner->text().contains(u"You can only view this item.");
+    }));
+
     test::drainEvents();
     EXPECT_TRUE(pending().empty());
     EXPECT_FALSE(storedProject()->deletedAt);
     EXPECT_FALSE(test::await(providers->databaseProvider.read().run([&](sql::Connection& c) {
                      return sql::selectById<db::ProjectTasksTable>(c, taskId);
                  }))->doneDate);
+}
+
+// The owner of a shared list lowers the user to a viewer: what is the user's own still changes, what is
+// the owner's stays as it is, and a tick that would change it is refused in words.
+TEST_F(SharingScenarioTest, AViewerOfAListChangesWhatIsTheirsAndIsToldWhatIsNot)
+{
+    startAsMain();
+    root->resize(1100, 800);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    OtherClient olga(server, "olga@example.org", "Olga");
+    const QString listId = QStringLiteral("olga-list");
+    const QString olgasTaskId = QStringLiteral("olga-task");
+    // Olga is working on her task: the server passes its ongoing mark on to whoever sees the list.
+    olga.call(
+        "POST", "/sync/",
+        {{"mutations",
+          Json::array(
+              {{{"entity", "tasklist"},
+                {"id", listId.toStdString()},
+                {"op", "upsert"},
+                {"data", {{"name", "Olga's plans"}, {"color", "#3563e9"}, {"space", "work"}}},
+                {"updated_at", "2026-03-02T09:00:00.000Z"}},
+               {{"entity", "task"},
+                {"id", olgasTaskId.toStdString()},
+                {"op", "upsert"},
+                {"data", {{"list", listId.toStdString()}, {"title", "Book the room"}, {"focused", true}}},
+                {"updated_at", "2026-03-02T09:00:00.000Z"}}})}});
+    const Json share =
+        olga.call("POST", "/shares/",
+                  {{"list", listId.toStdString()}, {"email", "ana@example.org"}, {"role", "editor"}});
+    const QString shareId = QString::fromStdString(share["id"].get<std::string>());
+    test::await(providers->apiClientProvider.read().respondInvitation(shareId, true));
+    ASSERT_TRUE(syncUntil([&] {
+        const auto list = storedRow<db::TaskListsTable>(listId);
+        return list && list->sharedRole == u"editor" && storedRow<db::TasksTable>(olgasTaskId);
+    }));
+
+    // While an editor, the user tagged Olga's task, put it on Today and kept a list of their own.
+    const db::Tag tag = test::await(
+        providers->write([](repo::Repository& r) { return r.createTag(QStringLiteral("urgent")); }));
+    const QString tagged = QStringLiteral(R"(["%1"])").arg(tag.id);
+    test::await(providers->write([&](repo::Repository& r) {
+        return r.updateTask(*storedRow<db::TasksTable>(olgasTaskId), {.tagIds = tagged});
+    }));
+    const db::Task reference = test::await(providers->write(
+        [&](repo::Repository& r) { return r.putListTaskOnToday(*storedRow<db::TasksTable>(olgasTaskId)); }));
+    test::await(
+        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
+    ASSERT_TRUE(syncUntil([&] { return pending().empty(); }));
+
+    olga.call("PATCH", "/shares/" + shareId.toStdString() + "/", {{"role", "viewer"}});
+    ASSERT_TRUE(syncUntil([&] {
+        const auto list = storedRow<db::TaskListsTable>(listId);
+        return list && list->sharedRole == u"viewer";
+    }));
+    const db::Task olgasTask = *storedRow<db::TasksTable>(olgasTaskId);
+    ASSERT_EQ(olgasTask.focused, true);
+    ASSERT_EQ(olgasTask.tagIds, tagged);
+
+    // Olga's ongoing task is not the user's, who sets and stops one of their own.
+    HomeScreen* home = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (home = shownWidget<HomeScreen>()) != nullptr; }));
+    FocusCard* focus = home->mainSection()->focusCard();
+    EXPECT_FALSE(focus->isVisible());
+    const std::optional<db::TaskList> main = test::await(providers->repositoryProvider.read().mainList());
+    ASSERT_TRUE(main);
+    const db::Task mine = test::await(providers->write([&](repo::Repository& r) {
+        return r.createTask(main->id, QStringLiteral("Write the minutes"),
+                            {.scheduledDate = repo::dateOnly(providers->clock().now())});
+    }));
+    test::await(providers->write([&](repo::Repository& r) { return r.setFocus(mine); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return focus->isVisible() && focus->title()->text() == u"Write the minutes"; }));
+    ASSERT_TRUE(click(focus->stopButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return !focus->isVisible(); }));
+    EXPECT_EQ(storedRow<db::TasksTable>(mine.id)->focused, false);
+
+    // The tag goes; Olga's task keeps what the server gave it.
+    test::await(providers->write([&](repo::Repository& r) { return r.deleteTag(tag); }));
+    EXPECT_TRUE(storedRow<db::TagsTable>(tag.id)->deletedAt);
+
+    // Ticking the Today reference would tick Olga's task: the user is told so.
+    TaskRowsView* rows = home->mainSection()->listView()->rows();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !rows->partRect(reference.id, TaskRowPart::checkBox).isEmpty(); }));
+    ASSERT_TRUE(click(rows->viewport(), rows->partRect(reference.id, TaskRowPart::checkBox).center()));
+    const AppLocalizationsEn en;
+    ASSERT_TRUE(test::waitUntil([&] {
+        Toast* toast = Toast::current(rows);
+        return toast && toast->text() == en.taskViewOnly();
+    }));
+    EXPECT_FALSE(Toast::current(rows)->actionButton() && Toast::current(rows)->actionButton()->isVisible())
+        << "nothing to undo";
+    EXPECT_FALSE(storedRow<db::TasksTable>(reference.id)->done);
+
+    // Shared content is offered only the lists that take tasks.
+    const ShareIntentListener listener(openShareScreen(*providers));
+    listener.deliver({.text = QStringLiteral("Minutes of Monday")});
+    ShareScreen* shareScreen = nullptr;
+    QStringList offered;
+    ASSERT_TRUE(test::waitUntil([&] {
+        shareScreen = qobject_cast<ShareScreen*>(router().currentPage());
+        offered.clear();
+        if (shareScreen)
+            for (ShareChoiceRow* choice : shareScreen->choices())
+                offered << choice->label();
+        return offered.contains(QStringLiteral("Errands"));
+    }));
+    EXPECT_FALSE(offered.contains(QStringLiteral("Olga's plans"))) << offered.join(u", ").toStdString();
+    router().pop();
+
+    EXPECT_EQ(*storedRow<db::TasksTable>(olgasTaskId), olgasTask);
+    for (const db::PendingMutation& change : pending())
+        EXPECT_TRUE(change.entityId != olgasTaskId && change.entityId != listId)
+            << change.entity.toStdString() << " " << change.entityId.toStdString();
 }
 
 } // namespace

@@ -440,6 +440,9 @@ void ProjectScreen::pauseUntil()
 
 void ProjectScreen::deleteProject()
 {
+    // Asked first, though a list goes at once: nothing brings a deleted project back, and its own tasks, its
+    // updates and its task states are reached only through its page, so they go with it for everyone it is
+    // shared with.
     const db::Project project = *m_project;
     QPointer<ProjectScreen> self(this);
     m_confirm(project.name).then(this, [self, project](bool yes) {

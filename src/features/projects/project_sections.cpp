@@ -2,6 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/write_access.h"
 #include "features/lists/list_page_parts.h"
 #include "features/media/media_play_button.h"
 #include "features/meetings/meeting_format.h"
@@ -394,11 +395,9 @@ void ProjectListsSection::newList()
         .then(this, [self](const std::optional<QString>& name) {
             if (!self || !name || name->isEmpty())
                 return;
-            self->m_providers.write([name](repo::Repository& r) { return r.createList(*name); })
-                .then(self.data(), [self](const db::TaskList& list) {
-                    if (self)
-                        self->linkAsFirst(list);
-                });
+            self->m_providers.write([name = *name, projectId = self->m_projectId](repo::Repository& r) {
+                return r.createProjectList(name, projectId);
+            });
         });
 }
 
@@ -407,7 +406,8 @@ void ProjectListsSection::linkList()
     const AppLocalizations& l10n = l10nOf(m_providers);
     std::vector<db::TaskList> free;
     for (const db::TaskList& list : valueOrEmpty(m_providers.otherListsProvider)) {
-        if (!list.projectId)
+        // A list shared to view only is not the user's to link.
+        if (!list.projectId && !repo::isViewOnlyRole(list.sharedRole))
             free.push_back(list);
     }
     auto* content = new QWidget;

@@ -2,13 +2,18 @@
 
 #include "core/l10n/localization.h"
 #include "data/repository/repository_support.h"
+#include "data/repository/write_access.h"
 #include "features/attachments/prepare_video.h"
 #include "features/share_intake/share_titles.h"
 #include "platform/continue_on.h"
+#include "platform/sql/table.h"
 #include "platform/uuid.h"
 #include "providers.h"
 
 #include <QPointer>
+
+#include <algorithm>
+#include <iterator>
 
 namespace tavrik::ui {
 
@@ -40,7 +45,13 @@ std::optional<db::TaskList> ShareIntakeController::mainList() const
 std::vector<db::TaskList> ShareIntakeController::otherLists() const
 {
     const auto& value = m_providers.otherListsProvider.value();
-    return value.hasData() ? *value.data : std::vector<db::TaskList>{};
+    std::vector<db::TaskList> lists;
+    if (!value.hasData())
+        return lists;
+    // A list shared to view only takes no task.
+    std::copy_if(value.data->begin(), value.data->end(), std::back_inserter(lists),
+                 [](const db::TaskList& list) { return !repo::isViewOnlyRole(list.sharedRole); });
+    return lists;
 }
 
 void ShareIntakeController::asTask(const QString& listId, bool today)
@@ -49,23 +60,28 @@ void ShareIntakeController::asTask(const QString& listId, bool today)
         return openAudio({.listId = listId, .isNote = false, .path = audio->path});
     Providers& providers = m_providers;
     const std::optional<SharedFile> visual = firstVisual(m_payload);
-    fileShared(
-        [&providers, payload = m_payload, listId, today, visual](const std::optional<QString>& mediaId) {
-            const QDateTime now = providers.clock().now();
-            const QString title =
-                sharedTaskTitle(payload, shareTimeText(now), providers.localizationProvider.read().l10n());
-            const repo::NewTask options{
-                .type = visual ? visual->kind : QStringLiteral("text"),
-                .transcript = sharedText(payload),
-                .mediaId = mediaId,
-                .scheduledDate = today ? std::optional(repo::dateOnly(now)) : std::nullopt,
-            };
-            return providers
-                .write([&](repo::Repository& repository) {
-                    return repository.createTask(listId, title, options);
-                })
-                .then([](const db::Task&) { return std::optional<QString>(); });
-        });
+    // The list is read again before anything is uploaded: it may have been shared to view only since.
+    QFuture<void> accepted = providers.databaseProvider.read().run([listId](sql::Connection& db) {
+        const auto list = sql::selectById<db::TaskListsTable>(db, listId);
+        if (list && repo::isViewOnlyRole(list->sharedRole))
+            throw repo::ViewOnlyError(repo::entity::taskList, listId);
+    });
+    fileShared(std::move(accepted), [&providers, payload = m_payload, listId, today,
+                                     visual](const std::optional<QString>& mediaId) {
+        const QDateTime now = providers.clock().now();
+        const QString title =
+            sharedTaskTitle(payload, shareTimeText(now), providers.localizationProvider.read().l10n());
+        const repo::NewTask options{
+            .type = visual ? visual->kind : QStringLiteral("text"),
+            .transcript = sharedText(payload),
+            .mediaId = mediaId,
+            .scheduledDate = today ? std::optional(repo::dateOnly(now)) : std::nullopt,
+        };
+        return providers
+            .write(
+                [&](repo::Repository& repository) { return repository.createTask(listId, title, options); })
+            .then([](const db::Task&) { return std::optional<QString>(); });
+    });
 }
 
 void ShareIntakeController::asTaskInNewList(const QString& name)
@@ -86,7 +102,8 @@ void ShareIntakeController::asNote()
     if (const std::optional<SharedFile> audio = firstAudio(m_payload))
         return openAudio({.listId = std::nullopt, .isNote = true, .path = audio->path});
     Providers& providers = m_providers;
-    fileShared([&providers, payload = m_payload](const std::optional<QString>& mediaId) {
+    fileShared(QtFuture::makeReadyFuture(), [&providers,
+                                             payload = m_payload](const std::optional<QString>& mediaId) {
         const QString title = sharedNoteTitle(payload, providers.localizationProvider.read().l10n());
         const repo::NewNote options{.body = sharedText(payload), .mediaId = mediaId};
         return providers
@@ -96,14 +113,20 @@ void ShareIntakeController::asNote()
 }
 
 void ShareIntakeController::fileShared(
+    QFuture<void> accepted,
     std::function<QFuture<std::optional<QString>>(const std::optional<QString>& mediaId)> write)
 {
     start();
     // The upload and the write go on when the screen has been left; only what the screen shows waits
     // for it.
     QPointer<ShareIntakeController> self(this);
+    QFuture<std::optional<QString>> uploaded =
+        accepted
+            .then(&m_providers, [&providers = m_providers,
+                                 payload = m_payload] { return uploadVisual(providers, payload); })
+            .unwrap();
     continueOn(
-        &m_providers, uploadVisual().then(&m_providers, std::move(write)).unwrap(),
+        &m_providers, uploaded.then(&m_providers, std::move(write)).unwrap(),
         [self](const std::optional<QString>& next) {
             if (!self)
                 return;
@@ -126,7 +149,13 @@ void ShareIntakeController::start()
 void ShareIntakeController::fail(std::exception_ptr error)
 {
     m_busy = false;
-    m_error = api::ApiClient::describe(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const repo::ViewOnlyError&) {
+        m_error = l10n().shareIntakeViewOnly();
+    } catch (...) {
+        m_error = api::ApiClient::describe(error);
+    }
     emit changed();
 }
 
@@ -141,14 +170,14 @@ void ShareIntakeController::openAudio(const AudioImport& import)
     });
 }
 
-QFuture<std::optional<QString>> ShareIntakeController::uploadVisual()
+QFuture<std::optional<QString>> ShareIntakeController::uploadVisual(Providers& providers,
+                                                                    const SharePayload& payload)
 {
-    const std::optional<SharedFile> visual = firstVisual(m_payload);
+    const std::optional<SharedFile> visual = firstVisual(payload);
     if (!visual)
         return QtFuture::makeReadyFuture(std::optional<QString>());
     QFuture<QString> prepared = visual->kind == u"video" ? prepareVideoForUpload(visual->path)
                                                          : QtFuture::makeReadyFuture(visual->path);
-    Providers& providers = m_providers;
     return prepared
         .then(&providers,
               [&providers, kind = visual->kind](const QString& path) {

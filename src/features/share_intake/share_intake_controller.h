@@ -42,7 +42,8 @@ public:
     const AppLocalizations& l10n() const;
     bool busy() const { return m_busy; }
     const std::optional<QString>& error() const { return m_error; }
-    // The active space's main list once loaded, and its other live lists (none while they load).
+    // The active space's main list once loaded, and its other live lists that take tasks (none while they
+    // load).
     std::optional<db::TaskList> mainList() const;
     std::vector<db::TaskList> otherLists() const;
 
@@ -55,14 +56,16 @@ signals:
     void changed();
 
 private:
-    // Uploads the visual file, then runs the write, which gives where to go once the screen is left.
+    // Once the target is accepted, uploads the visual file, then runs the write, which gives where to go
+    // once the screen is left.
     void
-    fileShared(std::function<QFuture<std::optional<QString>>(const std::optional<QString>& mediaId)> write);
+    fileShared(QFuture<void> accepted,
+               std::function<QFuture<std::optional<QString>>(const std::optional<QString>& mediaId)> write);
     void start();
     void fail(std::exception_ptr error);
     void openAudio(const AudioImport& import);
     // The visual file uploaded and stored: its media id, or none when nothing visual is shared.
-    QFuture<std::optional<QString>> uploadVisual();
+    static QFuture<std::optional<QString>> uploadVisual(Providers& providers, const SharePayload& payload);
 
     Providers& m_providers;
     SharePayload m_payload;

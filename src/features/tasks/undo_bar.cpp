@@ -12,7 +12,9 @@ void showUndo(QWidget* context, const AppLocalizations& l10n, const QString& mes
 {
     if (!context || !context->window())
         return;
-    Toast::show(context, message, Toast::Action{l10n.taskUndo(), std::move(undo)}, undoBarDuration, timers);
+    // A change that did not happen has nothing to undo: its message shows alone.
+    Toast::Action action = undo ? Toast::Action{l10n.taskUndo(), std::move(undo)} : Toast::Action{};
+    Toast::show(context, message, std::move(action), undoBarDuration, timers);
 }
 
 } // namespace tavrik::ui

@@ -157,6 +157,28 @@ TEST_F(ShareIntakeControllerTest, ASheetClosingAfterTheScreenWentLeavesNothing)
     EXPECT_TRUE(leaves.empty());
 }
 
+// A list shared to view only takes no task: it is not offered, and one shared so after it was offered gets
+// nothing uploaded and a message in words.
+TEST_F(ShareIntakeControllerTest, AListSharedToViewOnlyIsNotOfferedAndTakesNothing)
+{
+    auto controller = controllerFor({.files = {{png(QStringLiteral("photo.png")), QStringLiteral("image")}}});
+    ASSERT_TRUE(waitUntil([&] { return controller->otherLists().size() == 1; }));
+    const db::TaskList offered = controller->otherLists().front();
+    EXPECT_EQ(offered.id, errands.id);
+    await(providers->databaseProvider.read().run([&](sql::Connection& c) {
+        c.execute(QStringLiteral("UPDATE task_lists SET shared_role = 'viewer' WHERE id = ?"), {errands.id});
+    }));
+    providers->databaseProvider.read().notifyChanged();
+    ASSERT_TRUE(waitUntil([&] { return controller->otherLists().empty(); }));
+
+    controller->asTask(offered.id, false);
+    ASSERT_TRUE(waitUntil([&] { return settled(*controller); }));
+    EXPECT_EQ(controller->error(), AppLocalizationsEn().shareIntakeViewOnly());
+    EXPECT_EQ(server.requestCount("/media/"), 0);
+    EXPECT_TRUE(tasksIn(errands.id).empty());
+    EXPECT_TRUE(leaves.empty());
+}
+
 // Lengths count UTF-16 code units; a cut never leaves half of a character made of two.
 TEST(SharedTitles, LongFirstLinesAreCutWithAnEllipsis)
 {
