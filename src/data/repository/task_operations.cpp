@@ -142,6 +142,18 @@ QFuture<db::Task> TaskOperations::createTask(const QString& listId, const QStrin
     });
 }
 
+QFuture<std::vector<db::Task>> TaskOperations::createTasks(const QString& listId,
+                                                           const std::vector<TaskDraft>& drafts)
+{
+    return m_context->write([listId, drafts](RepositoryContext& context, sql::Connection& db) {
+        std::vector<db::Task> created;
+        created.reserve(drafts.size());
+        for (const TaskDraft& draft : drafts)
+            created.push_back(createTask(context, db, listId, draft.title, draft.options));
+        return created;
+    });
+}
+
 QFuture<void> TaskOperations::updateTask(const db::Task& task)
 {
     return m_context->write(
@@ -327,7 +339,7 @@ std::unique_ptr<sql::LiveQuery<TaskRecords>> TaskOperations::watchTasks(const QS
 std::unique_ptr<sql::LiveQuery<TaskRecords>> TaskOperations::watchAllTasks()
 {
     return sql::watchRows<db::TasksTable, TaskRecords>(m_context->store(),
-                                          {.where = QStringLiteral("deleted_at IS NULL")});
+                                                       {.where = QStringLiteral("deleted_at IS NULL")});
 }
 
 std::unique_ptr<sql::LiveQuery<std::vector<ListCardTasks>>> TaskOperations::watchListCardTasks(int firstCount)

@@ -14,6 +14,12 @@ struct NewTask {
     std::optional<QDateTime> scheduledDate;
 };
 
+// One task of a batch written together.
+struct TaskDraft {
+    QString title;
+    NewTask options;
+};
+
 // Creating, changing, completing, moving, deleting and ordering the tasks of lists.
 class TaskOperations {
 public:
@@ -21,6 +27,9 @@ public:
 
     // Callers pass today as the scheduled date for tasks added to a main list.
     QFuture<db::Task> createTask(const QString& listId, const QString& title, const NewTask& options = {});
+    // The tasks at the end of the list in the order given, in one transaction: all of them or none, so
+    // that a batch tried again after a failure never holds a task twice.
+    QFuture<std::vector<db::Task>> createTasks(const QString& listId, const std::vector<TaskDraft>& drafts);
     // Stores the whole row as given: for a copy just read, as imports and tests make.
     QFuture<void> updateTask(const db::Task& task);
     // Writes only these fields, onto the task as stored at the moment of writing; the copy stands in when

@@ -82,6 +82,36 @@ TEST_F(TaskTest, VoiceTasksKeepTheirTypeTranscriptAndMedia)
     EXPECT_FALSE(voice.scheduledDate);
 }
 
+TEST_F(TaskTest, ABatchOfTasksIsWrittenWholeOrNotAtAll)
+{
+    const std::vector<repo::TaskDraft> drafts{{"Buy milk", {.type = "voice", .mediaId = "m1"}},
+                                              {"Call Ana", {.scheduledDate = today()}},
+                                              {"Book a table", {}}};
+    // The store refuses the second task: the first one goes back with it.
+    store.sync([](sql::Connection& c) {
+        c.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tasks WHEN NEW.title = 'Call Ana' "
+                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    });
+    EXPECT_THROW(wait(repository.createTasks(list.id, drafts)), std::exception);
+    EXPECT_TRUE(all<db::TasksTable>().empty());
+    EXPECT_TRUE(mutations().empty());
+
+    store.sync([](sql::Connection& c) { c.execute(QStringLiteral("DROP TRIGGER refuse")); });
+    const std::vector<db::Task> created = wait(repository.createTasks(list.id, drafts));
+    ASSERT_EQ(created.size(), 3u);
+    const std::vector<db::Task> rows = all<db::TasksTable>(QStringLiteral("ORDER BY position"));
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].id, created[i].id);
+        EXPECT_EQ(rows[i].title, drafts[i].title);
+    }
+    EXPECT_EQ(rows[0].type, "voice");
+    EXPECT_EQ(rows[0].mediaId, "m1");
+    EXPECT_EQ(rows[1].scheduledDate, today());
+    EXPECT_EQ(rows[2].type, "text");
+    EXPECT_EQ(mutationsOf("task").size(), 3u);
+}
+
 TEST_F(TaskTest, ToggleCompletesWithTheTimeAndReopensKeepingFocus)
 {
     const db::Task open = putTask("Focus me", {.focused = std::optional<bool>(true)});
