@@ -8,6 +8,7 @@
 #include "features/home/lists_section.h"
 #include "features/home/main_section.h"
 #include "features/shared/section_bar.h"
+#include "features/shared/toast.h"
 #include "features/project_tasks/project_update_dialog.h"
 #include "features/projects/project_screen.h"
 #include "features/shell/shell_tabs.h"
@@ -78,6 +79,37 @@ protected:
         return test::waitUntil([] { return !shownWidget<VoiceSheet>(); });
     }
 
+    // Holds the microphone button and lets go once the toast says why no recording started.
+    void holdWithoutRecording(QAbstractButton* button)
+    {
+        auto* hold = button->findChild<HoldToRecord*>();
+        ASSERT_TRUE(hold);
+        ASSERT_TRUE(test::waitUntil([&] { return hold->target().has_value(); }));
+        const QPoint at = button->rect().center();
+        QTest::mousePress(button, Qt::LeftButton, {}, at);
+        timers.advance(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval()));
+        Toast* toast = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (toast = Toast::current(button)) != nullptr; }, 10000));
+        EXPECT_TRUE(toast->text().startsWith(u"The microphone could not start: "))
+            << toast->text().toStdString();
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(hold->isRecording());
+        EXPECT_FALSE(shownWidget<VoiceSheet>());
+        toast->dismiss();
+    }
+
+    // Makes the store refuse to write a task with that title, or write it again.
+    void refuseTask(const QString& title, bool refuse)
+    {
+        test::await(providers->databaseProvider.read().run([title, refuse](sql::Connection& c) {
+            // A trigger takes no bound values; the title is the test's own.
+            c.exec(refuse ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tasks WHEN NEW.title = "
+                                           "'%1' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                .arg(title)
+                          : QStringLiteral("DROP TRIGGER refuse"));
+        }));
+    }
+
     void replaceText(QPlainTextEdit* edit, const QString& text)
     {
         edit->setFocus();
@@ -132,9 +164,18 @@ TEST_F(VoiceScenarioTest, SpokenTasksNotesAndUpdatesReachTheServerAndARecordingW
     ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
     ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
 
-    // Hold the home screen's microphone and speak; the server's transcript is reviewed in the sheet.
+    // Where the recordings go a file stands in the way: the hold says why nothing was recorded.
     auto* home = shownWidget<MainSection>();
     ASSERT_TRUE(home);
+    const QString recordings = dir.filePath(QStringLiteral("recordings"));
+    {
+        QFile blocking(recordings);
+        ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    }
+    ASSERT_NO_FATAL_FAILURE(holdWithoutRecording(home->voiceButton()));
+    ASSERT_TRUE(QFile::remove(recordings));
+
+    // Hold the home screen's microphone and speak; the server's transcript is reviewed in the sheet.
     ASSERT_NO_FATAL_FAILURE(holdAndSay(
         home->voiceButton(),
         QStringLiteral(
@@ -164,6 +205,13 @@ TEST_F(VoiceScenarioTest, SpokenTasksNotesAndUpdatesReachTheServerAndARecordingW
     third->setFocus(Qt::TabFocusReason);
     QTest::keyClick(third, Qt::Key_Space);
     ASSERT_EQ(sheet->controller().ticked().size(), 2);
+    // The store refuses the second task the first time, as a full disk would; saving again writes each
+    // task once.
+    refuseTask(QStringLiteral("Call the plumber"), true);
+    ASSERT_TRUE(click(sheet->saveButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->controller().isSaving(); }));
+    ASSERT_EQ(shownWidget<VoiceSheet>(), sheet) << "the sheet stays open with its ticks";
+    refuseTask(QStringLiteral("Call the plumber"), false);
     ASSERT_TRUE(click(sheet->saveButton()));
     ASSERT_TRUE(sheetClosed());
 
@@ -233,8 +281,10 @@ TEST_F(VoiceScenarioTest, SpokenTasksNotesAndUpdatesReachTheServerAndARecordingW
 
     // Every change is on the server, the recording kept for later uploaded once it came back.
     std::map<QString, db::Task> byTitle;
-    for (const db::Task& task : tasks())
+    for (const db::Task& task : tasks()) {
+        EXPECT_FALSE(byTitle.contains(task.title)) << task.title.toStdString() << " is written twice";
         byTitle[task.title] = task;
+    }
     ASSERT_TRUE(byTitle.contains(QStringLiteral("Buy milk")));
     ASSERT_TRUE(byTitle.contains(QStringLiteral("Call the plumber")));
     EXPECT_FALSE(byTitle.contains(QStringLiteral("Water the plants"))) << "it was not ticked";

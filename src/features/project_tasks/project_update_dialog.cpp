@@ -10,11 +10,9 @@
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
 #include "features/shared/plain_tool_tip.h"
-#include "features/voice/device_stt.h"
-#include "features/voice/voice_capture_start.h"
 #include "features/voice/elapsed_time.h"
+#include "features/voice/voice_capture_session.h"
 #include "features/voice/voice_icons.h"
-#include "features/voice/voice_recorder.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
 #include "providers.h"
@@ -67,16 +65,22 @@ ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project proje
     , m_providers(providers)
     , m_project(std::move(project))
     , m_offersOpenProject(openProjectButton)
-    , m_recorder(providers.makeVoiceRecorder())
-    , m_dictation(providers.makeDeviceStt())
+    , m_session(std::make_unique<VoiceCaptureSession>(providers))
 {
     setObjectName(QStringLiteral("projectUpdateDialog"));
-    connect(m_recorder.get(), &VoiceRecorder::interrupted, this, [this] {
-        if (m_rec != Rec::recording || m_dictating)
-            return;
-        m_tick->stop();
+    connect(m_session.get(), &VoiceCaptureSession::started, this, [this] {
+        m_rec = Rec::recording;
+        setError(std::nullopt);
+    });
+    connect(m_session.get(), &VoiceCaptureSession::ticked, this, &ProjectUpdateDialog::refresh);
+    connect(m_session.get(), &VoiceCaptureSession::wordsHeard, this, &ProjectUpdateDialog::showWords);
+    connect(m_session.get(), &VoiceCaptureSession::recorded, this, [this](const VoiceRecording& recording) {
+        uploadRecording(recording.path, recording.durationMs);
+    });
+    // Refused, not started, cut off or not saved: the line under the controls says why.
+    connect(m_session.get(), &VoiceCaptureSession::failed, this, [this](const QString& reason) {
         m_rec = Rec::idle;
-        setError(m_providers.localizationProvider.read().l10n().voiceRecordingInterrupted());
+        setError(reason);
     });
 
     auto* page = new QVBoxLayout(this);
@@ -217,78 +221,42 @@ void ProjectUpdateDialog::restyle()
     refresh();
 }
 
-ProjectUpdateDialog::~ProjectUpdateDialog()
+ProjectUpdateDialog::~ProjectUpdateDialog() = default;
+
+int ProjectUpdateDialog::seconds() const
 {
-    if (m_tick)
-        m_tick->stop();
-    m_recorder->dispose();
+    return m_session->seconds();
 }
 
 void ProjectUpdateDialog::startRecording()
 {
-    if (m_rec != Rec::idle || m_starting)
+    if (m_rec != Rec::idle)
         return;
-    m_starting = true;
-    const auto failed = [this](std::exception_ptr error) {
-        m_starting = false;
-        setError(api::ApiClient::describe(error));
-    };
-    const QString base = m_text->toPlainText();
-    QPointer<ProjectUpdateDialog> self(this);
-    auto onWords = [self, base](const QString& words) {
-        if (self && self->isVisible())
-            self->m_text->setPlainText(base.isEmpty() ? words : base + QLatin1Char('\n') + words);
-    };
-    startVoiceCapture(
-        this, *m_recorder, m_dictation.get(), dictatesOnDevice(m_providers.settings), onWords,
-        [this](VoiceCaptureStart how) {
-            m_starting = false;
-            if (const auto refusal = refusalOf(how, m_providers.localizationProvider.read().l10n()))
-                return setError(*refusal);
-            m_dictating = how == VoiceCaptureStart::dictating;
-            beginCapture();
-        },
-        failed);
+    m_textBeforeWords = m_text->toPlainText();
+    m_session->start();
 }
 
-void ProjectUpdateDialog::beginCapture()
+void ProjectUpdateDialog::showWords(const QString& words)
 {
-    m_rec = Rec::recording;
-    m_seconds = 0;
-    m_error.reset();
-    m_tick = m_providers.timers().create();
-    m_tick->setRepeating(true);
-    m_tick->start(std::chrono::seconds(1), [this] {
-        ++m_seconds;
-        refresh();
-    });
-    refresh();
+    // The words of one listening replace each other after the text it began with.
+    if (!m_session->dictating() || !isVisible())
+        return;
+    m_text->setPlainText(m_textBeforeWords.isEmpty() ? words : m_textBeforeWords + QLatin1Char('\n') + words);
 }
 
 void ProjectUpdateDialog::stopRecording()
 {
     if (m_rec != Rec::recording)
         return;
-    m_tick->stop();
-    if (m_dictating) {
-        m_dictation->stop();
+    if (m_session->dictating()) {
+        m_session->stop();
         m_rec = Rec::idle;
         refresh();
         return;
     }
     m_rec = Rec::uploading;
     refresh();
-    continueOn(
-        this, m_recorder->stop(),
-        [this](const std::optional<VoiceRecording>& recording) {
-            if (!recording) {
-                m_rec = Rec::idle;
-                refresh();
-                return;
-            }
-            uploadRecording(recording->path, recording->durationMs);
-        },
-        [this](std::exception_ptr error) { uploadFailed(error); });
+    m_session->stop();
 }
 
 void ProjectUpdateDialog::uploadRecording(const QString& path, qint64 durationMs)
@@ -341,11 +309,7 @@ void ProjectUpdateDialog::discard()
 {
     if (m_rec != Rec::recording)
         return;
-    m_tick->stop();
-    if (m_dictating)
-        m_dictation->cancel();
-    else
-        m_recorder->cancel();
+    m_session->cancel();
     m_rec = Rec::idle;
     refresh();
 }
@@ -421,7 +385,7 @@ void ProjectUpdateDialog::refresh()
     m_record->setVisible(m_rec != Rec::uploading);
     const bool recording = m_rec == Rec::recording;
     if (recording) {
-        m_record->setText(l10n.projectUpdateStop(elapsedTime(m_seconds)));
+        m_record->setText(l10n.projectUpdateStop(elapsedTime(m_session->seconds())));
         m_record->setIcon(shapeIcon(voiceIcons::stop, Qt::white, 18));
         m_record->setStyleSheet(tonalSheet(errorRed, Qt::white));
     } else {
@@ -431,7 +395,7 @@ void ProjectUpdateDialog::refresh()
     }
     m_discard->setVisible(recording);
     m_post->setEnabled(!m_posting && m_rec == Rec::idle);
-    m_listening->setVisible(recording && m_dictating);
+    m_listening->setVisible(recording && m_session->dictating());
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
 }

@@ -17,13 +17,11 @@ class QVBoxLayout;
 
 namespace tavrik {
 class Providers;
-class Timer;
-} // namespace tavrik
+}
 
 namespace tavrik::ui {
 
-class DeviceStt;
-class VoiceRecorder;
+class VoiceCaptureSession;
 
 // Posts one update to a project's feed: a text, a voice note, or both. The voice note is dictated into
 // the text with the device engine; otherwise it is recorded, uploaded and its transcript added to the text.
@@ -38,7 +36,7 @@ public:
     ~ProjectUpdateDialog() override;
 
     Rec recState() const { return m_rec; }
-    int seconds() const { return m_seconds; }
+    int seconds() const;
     const std::optional<QString>& mediaId() const { return m_mediaId; }
     const std::optional<QString>& error() const { return m_error; }
     bool isPosting() const { return m_posting; }
@@ -64,7 +62,7 @@ public:
     void closeDialog();
 
 private:
-    void beginCapture();
+    void showWords(const QString& words);
     void uploadRecording(const QString& path, qint64 durationMs);
     void attach(const Json& media);
     void uploadFailed(std::exception_ptr error);
@@ -78,13 +76,10 @@ private:
     Providers& m_providers;
     db::Project m_project;
     bool m_offersOpenProject;
-    std::unique_ptr<VoiceRecorder> m_recorder;
-    std::unique_ptr<DeviceStt> m_dictation;
-    std::unique_ptr<Timer> m_tick;
+    std::unique_ptr<VoiceCaptureSession> m_session;
     Rec m_rec = Rec::idle;
-    bool m_dictating = false;
-    bool m_starting = false;
-    int m_seconds = 0;
+    // The text as it was when dictation began; the words heard follow it.
+    QString m_textBeforeWords;
     std::optional<QString> m_mediaId;
     std::optional<QString> m_shownMediaId;
     std::optional<QString> m_error;

@@ -1,13 +1,9 @@
 #include "features/voice/hold_to_record.h"
 
-#include "features/voice/voice_capture_start.h"
-
 #include "features/shared/toast.h"
-#include "features/voice/device_stt.h"
-#include "features/voice/voice_recorder.h"
+#include "features/voice/voice_capture_session.h"
 #include "features/voice/voice_sheet.h"
 #include "l10n/gen/app_localizations.h"
-#include "platform/continue_on.h"
 #include "providers.h"
 
 #include <QAbstractButton>
@@ -22,21 +18,40 @@ HoldToRecord::HoldToRecord(Providers& providers, QAbstractButton* button, std::o
     , m_providers(providers)
     , m_button(button)
     , m_target(std::move(target))
+    , m_session(std::make_unique<VoiceCaptureSession>(providers))
     , m_pressTimer(providers.timers().create())
 {
     button->installEventFilter(this);
+    connect(m_session.get(), &VoiceCaptureSession::started, this, &HoldToRecord::captureStarted);
+    connect(m_session.get(), &VoiceCaptureSession::ticked, this, [this] {
+        HoldBannerState next = m_state;
+        next.seconds = m_session->seconds();
+        setBanner(next);
+    });
+    connect(m_session.get(), &VoiceCaptureSession::wordsHeard, this,
+            [this](const QString& words) { m_words = words; });
+    connect(m_session.get(), &VoiceCaptureSession::recorded, this, [this](const VoiceRecording& recording) {
+        if (m_button && m_target)
+            showAudioImportSheet(m_button, m_providers, *m_target, recording.path, true);
+    });
+    // Refused, not started, cut off while held or not saved: the hold ends and the toast says why.
+    connect(m_session.get(), &VoiceCaptureSession::failed, this, [this](const QString& reason) {
+        removeBanner();
+        toast(reason);
+    });
 }
 
 HoldToRecord::~HoldToRecord()
 {
-    if (m_tick)
-        m_tick->stop();
     if (m_lateWords)
         m_lateWords->stop();
     m_pressTimer->stop();
     delete m_banner;
-    if (m_recorder)
-        m_recorder->dispose();
+}
+
+bool HoldToRecord::isRecording() const
+{
+    return m_session->state() == VoiceCaptureSession::State::capturing;
 }
 
 bool HoldToRecord::eventFilter(QObject* watched, QEvent* event)
@@ -111,58 +126,26 @@ void HoldToRecord::letGo()
 
 void HoldToRecord::begin()
 {
-    if (!m_target || m_recording || m_beginning)
+    if (!m_target || m_session->state() != VoiceCaptureSession::State::idle)
         return;
-    m_beginning = true;
     m_releasedWhileBeginning = false;
-    if (!m_recorder)
-        m_recorder = m_providers.makeVoiceRecorder();
-    const auto failed = [this](std::exception_ptr) { m_beginning = false; };
-    const bool onDevice = dictatesOnDevice(m_providers.settings);
-    if (onDevice && !m_dictation)
-        m_dictation = m_providers.makeDeviceStt();
     m_words.clear();
-    QPointer<HoldToRecord> self(this);
-    auto onWords = [self](const QString& words) {
-        if (self)
-            self->m_words = words;
-    };
-    startVoiceCapture(
-        this, *m_recorder, m_dictation.get(), onDevice, onWords,
-        [this](VoiceCaptureStart how) {
-            if (const auto refusal = refusalOf(how, m_providers.localizationProvider.read().l10n())) {
-                m_beginning = false;
-                toast(*refusal);
-                return;
-            }
-            m_dictating = how == VoiceCaptureStart::dictating;
-            captureStarted();
-        },
-        failed);
+    m_session->start();
 }
 
 void HoldToRecord::captureStarted()
 {
-    m_beginning = false;
-    m_recording = true;
     if (m_releasedWhileBeginning) {
         // The button was let go before the capture could start: as short a hold as any.
         end();
         return;
     }
     setBanner(HoldBannerState{});
-    m_tick = m_providers.timers().create();
-    m_tick->setRepeating(true);
-    m_tick->start(std::chrono::seconds(1), [this] {
-        HoldBannerState next = m_state;
-        ++next.seconds;
-        setBanner(next);
-    });
 }
 
 void HoldToRecord::move(qreal offset)
 {
-    if (!m_recording)
+    if (!isRecording())
         return;
     HoldBannerState next = m_state;
     next.cancelling = offset < cancelOffset;
@@ -172,39 +155,27 @@ void HoldToRecord::move(qreal offset)
 
 void HoldToRecord::end()
 {
-    if (!m_recording) {
-        if (m_beginning)
-            m_releasedWhileBeginning = true;
+    if (m_session->state() == VoiceCaptureSession::State::starting)
+        m_releasedWhileBeginning = true;
+    if (!isRecording())
         return;
-    }
-    m_recording = false;
-    if (m_tick)
-        m_tick->stop();
     const HoldBannerState last = m_state;
     removeBanner();
     if (last.cancelling || last.seconds == 0) {
-        discard();
+        m_session->cancel();
         if (!last.cancelling)
             toast(m_providers.localizationProvider.read().l10n().voiceHoldLonger());
         return;
     }
-    if (m_dictating)
+    if (m_session->dictating())
         finishDictation();
     else
-        finishRecording();
-}
-
-void HoldToRecord::discard()
-{
-    if (m_dictating)
-        m_dictation->cancel();
-    else
-        m_recorder->cancel();
+        m_session->stop();
 }
 
 void HoldToRecord::finishDictation()
 {
-    m_dictation->stop();
+    m_session->stop();
     m_lateWords = m_providers.timers().create();
     m_lateWords->start(lateWordsWait, [this] {
         const QString words = m_words.trimmed();
@@ -218,17 +189,6 @@ void HoldToRecord::finishDictation()
     });
 }
 
-void HoldToRecord::finishRecording()
-{
-    continueOn(
-        this, m_recorder->stop(),
-        [this](const std::optional<VoiceRecording>& recording) {
-            if (recording && m_button && m_target)
-                showAudioImportSheet(m_button, m_providers, *m_target, recording->path, true);
-        },
-        [](std::exception_ptr) {});
-}
-
 void HoldToRecord::setBanner(HoldBannerState state)
 {
     m_state = state;
@@ -239,7 +199,7 @@ void HoldToRecord::setBanner(HoldBannerState state)
         m_banner->show();
     }
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    QString hint = m_dictating ? l10n.voiceBannerListening() : l10n.voiceBannerRecording();
+    QString hint = m_session->dictating() ? l10n.voiceBannerListening() : l10n.voiceBannerRecording();
     if (state.cancelling)
         hint = l10n.voiceReleaseToDiscard();
     m_banner->setState(state, hint);

@@ -20,8 +20,7 @@ class Timer;
 
 namespace tavrik::ui {
 
-class DeviceStt;
-class VoiceRecorder;
+class VoiceCaptureSession;
 
 // Lets a long press on a microphone button record without opening anything first: a banner shows the
 // time while the button is held, sliding left past the line discards, and the release hands the
@@ -39,7 +38,7 @@ public:
 
     void setTarget(std::optional<VoiceTarget> target) { m_target = std::move(target); }
     const std::optional<VoiceTarget>& target() const { return m_target; }
-    bool isRecording() const { return m_recording; }
+    bool isRecording() const;
     HoldBanner* banner() const { return m_banner; }
 
     // The steps of the gesture; the button's mouse events call them.
@@ -54,9 +53,7 @@ private:
     // Ends a hold whose release will never come, as a release there would.
     void letGo();
     void captureStarted();
-    void discard();
     void finishDictation();
-    void finishRecording();
     void setBanner(HoldBannerState state);
     void removeBanner();
     void toast(const QString& text);
@@ -64,10 +61,8 @@ private:
     Providers& m_providers;
     QPointer<QAbstractButton> m_button;
     std::optional<VoiceTarget> m_target;
-    std::unique_ptr<VoiceRecorder> m_recorder;
-    std::unique_ptr<DeviceStt> m_dictation;
+    std::unique_ptr<VoiceCaptureSession> m_session;
     std::unique_ptr<Timer> m_pressTimer;
-    std::unique_ptr<Timer> m_tick;
     std::unique_ptr<Timer> m_lateWords;
     QPointer<HoldBanner> m_banner;
     HoldBannerState m_state;
@@ -75,10 +70,7 @@ private:
     QPoint m_origin;
     bool m_pressed = false;
     bool m_longPress = false;
-    bool m_beginning = false;
     bool m_releasedWhileBeginning = false;
-    bool m_recording = false;
-    bool m_dictating = false;
 };
 
 } // namespace tavrik::ui

@@ -126,11 +126,14 @@ QWidget* VoiceSheet::buildMicPage()
     m_elapsed->setObjectName(QStringLiteral("voiceSheetElapsed"));
     m_elapsed->setAlignment(Qt::AlignCenter);
     column->addWidget(m_elapsed);
-    m_words = plainLabel(page, 13);
+    // The words heard so far: a long dictation shows its start, cut with an ellipsis on the third line.
+    m_words = new BidiText(QString(), page);
     m_words->setObjectName(QStringLiteral("voiceSheetWords"));
+    QFont wordsFont = m_words->font();
+    wordsFont.setPixelSize(13);
+    m_words->setFont(wordsFont);
     m_words->setAlignment(Qt::AlignCenter);
-    m_words->setWordWrap(true);
-    m_words->setMaximumHeight(m_words->fontMetrics().lineSpacing() * 3 + 2);
+    m_words->setMaxLines(3);
     setMuted(m_words);
     column->addWidget(m_words);
     m_discard = styledButton(QStringLiteral("textButton"), page);

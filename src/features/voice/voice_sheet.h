@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/direction/text_direction.h"
 #include "features/voice/voice_sheet_controller.h"
 
 #include <QFuture>
@@ -65,7 +66,7 @@ private:
     QWidget* m_reviewPage;
     VoiceMicButton* m_mic;
     QLabel* m_elapsed;
-    QLabel* m_words;
+    BidiText* m_words;
     QPushButton* m_discard;
     QPlainTextEdit* m_transcript;
     QWidget* m_mediaRow;

@@ -1,17 +1,13 @@
 #include "features/voice/voice_sheet_controller.h"
 
-#include "features/voice/voice_capture_start.h"
-
 #include "data/domain/title_cut.h"
 #include "data/repository/repository_support.h"
-#include "features/voice/device_stt.h"
-#include "features/voice/voice_recorder.h"
+#include "features/voice/voice_capture_session.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QUuid>
 
 namespace tavrik::ui {
@@ -35,12 +31,21 @@ VoiceSheetController::VoiceSheetController(Providers& providers, VoiceTarget tar
     : QObject(parent)
     , m_providers(providers)
     , m_target(std::move(target))
-    , m_recorder(providers.makeVoiceRecorder())
-    , m_dictation(providers.makeDeviceStt())
+    , m_session(std::make_unique<VoiceCaptureSession>(providers))
     , m_recordingPath(std::move(opening.audioPath))
     , m_ownsRecording(opening.ownsAudioFile)
 {
-    connect(m_recorder.get(), &VoiceRecorder::interrupted, this, &VoiceSheetController::onInterrupted);
+    connect(m_session.get(), &VoiceCaptureSession::started, this, [this] {
+        m_error.reset();
+        setStage(VoiceStage::recording);
+    });
+    connect(m_session.get(), &VoiceCaptureSession::ticked, this, &VoiceSheetController::changed);
+    connect(m_session.get(), &VoiceCaptureSession::wordsHeard, this, [this](const QString& words) {
+        if (m_session->dictating())
+            replaceTranscript(words);
+    });
+    connect(m_session.get(), &VoiceCaptureSession::recorded, this, &VoiceSheetController::recorded);
+    connect(m_session.get(), &VoiceCaptureSession::failed, this, &VoiceSheetController::captureFailed);
     if (opening.transcript) {
         m_transcript = *opening.transcript;
         m_stage = VoiceStage::review;
@@ -49,9 +54,6 @@ VoiceSheetController::VoiceSheetController(Providers& providers, VoiceTarget tar
 
 VoiceSheetController::~VoiceSheetController()
 {
-    if (m_tick)
-        m_tick->stop();
-    m_recorder->dispose();
     // A recording of ours that the sheet did not keep for later is of no use once it closes: the
     // server has it, or the user left it.
     if (m_ownsRecording && m_recordingPath && m_keptPath != m_recordingPath)
@@ -66,7 +68,7 @@ QString VoiceSheetController::hint() const
         return dictatesOnDevice(m_providers.settings) ? l10n.voiceSheetHintIdleDevice()
                                                       : l10n.voiceSheetHintIdleServer();
     case VoiceStage::recording:
-        return m_dictating ? l10n.voiceSheetHintListening() : l10n.voiceSheetHintRecording();
+        return dictating() ? l10n.voiceSheetHintListening() : l10n.voiceSheetHintRecording();
     case VoiceStage::uploading:
         return l10n.voiceSheetHintUploading();
     case VoiceStage::review:
@@ -114,103 +116,61 @@ void VoiceSheetController::toggleTicked(int index)
     emit changed();
 }
 
+bool VoiceSheetController::dictating() const
+{
+    return m_session->dictating();
+}
+
+int VoiceSheetController::seconds() const
+{
+    return m_session->seconds();
+}
+
 void VoiceSheetController::start()
 {
-    if (m_stage != VoiceStage::idle || m_starting)
-        return;
-    m_starting = true;
-    const auto failed = [this](std::exception_ptr error) { failStarting(error); };
-    QPointer<VoiceSheetController> self(this);
-    auto onWords = [self](const QString& words) {
-        if (self && self->m_dictating)
-            self->replaceTranscript(words);
-    };
-    startVoiceCapture(
-        this, *m_recorder, m_dictation.get(), dictatesOnDevice(m_providers.settings), onWords,
-        [this](VoiceCaptureStart how) {
-            m_starting = false;
-            if (const auto refusal = refusalOf(how, m_providers.localizationProvider.read().l10n()))
-                return setError(*refusal);
-            m_dictating = how == VoiceCaptureStart::dictating;
-            beginCapture();
-        },
-        failed);
-}
-
-void VoiceSheetController::failStarting(std::exception_ptr error)
-{
-    m_starting = false;
-    setError(api::ApiClient::describe(error));
-}
-
-void VoiceSheetController::beginCapture()
-{
-    m_seconds = 0;
-    m_error.reset();
-    m_tick = m_providers.timers().create();
-    m_tick->setRepeating(true);
-    m_tick->start(std::chrono::seconds(1), [this] {
-        ++m_seconds;
-        emit changed();
-    });
-    setStage(VoiceStage::recording);
+    if (m_stage == VoiceStage::idle)
+        m_session->start();
 }
 
 void VoiceSheetController::stop()
 {
     if (m_stage != VoiceStage::recording)
         return;
-    m_tick->stop();
-    if (m_dictating) {
-        m_dictation->stop();
+    if (m_session->dictating()) {
+        m_session->stop();
         setStage(VoiceStage::review);
         return;
     }
     // Nothing else may start while the recorder finishes its file.
     setStage(VoiceStage::uploading);
-    continueOn(
-        this, m_recorder->stop(),
-        [this](const std::optional<VoiceRecording>& recording) {
-            if (!recording) {
-                // The file could not be finished, most often for want of disk space.
-                m_error = m_providers.localizationProvider.read().l10n().voiceRecordingNotSaved();
-                setStage(VoiceStage::idle);
-                return;
-            }
-            // A new recording replaces one whose upload failed; ours is not needed any more.
-            if (m_ownsRecording && m_recordingPath && *m_recordingPath != recording->path)
-                QFile::remove(*m_recordingPath);
-            m_recordingPath = recording->path;
-            m_ownsRecording = true;
-            m_durationMs = recording->durationMs;
-            upload();
-        },
-        [this](std::exception_ptr error) {
-            m_error = api::ApiClient::describe(error);
-            setStage(VoiceStage::idle);
-        });
+    m_session->stop();
+}
+
+void VoiceSheetController::recorded(const VoiceRecording& recording)
+{
+    // A new recording replaces one whose upload failed; ours is not needed any more.
+    if (m_ownsRecording && m_recordingPath && *m_recordingPath != recording.path)
+        QFile::remove(*m_recordingPath);
+    m_recordingPath = recording.path;
+    m_ownsRecording = true;
+    m_durationMs = recording.durationMs;
+    upload();
+}
+
+void VoiceSheetController::captureFailed(const QString& reason)
+{
+    m_error = reason;
+    setStage(VoiceStage::idle);
 }
 
 void VoiceSheetController::discard()
 {
     if (m_stage != VoiceStage::recording)
         return;
-    m_tick->stop();
-    if (m_dictating) {
-        m_dictation->cancel();
+    const bool dictated = m_session->dictating();
+    m_session->cancel();
+    if (dictated)
         replaceTranscript({});
-    } else {
-        m_recorder->cancel();
-    }
-    setStage(VoiceStage::idle);
-}
-
-void VoiceSheetController::onInterrupted()
-{
-    if (m_stage != VoiceStage::recording || m_dictating)
-        return;
-    m_tick->stop();
-    m_error = m_providers.localizationProvider.read().l10n().voiceRecordingInterrupted();
     setStage(VoiceStage::idle);
 }
 
@@ -350,45 +310,25 @@ void VoiceSheetController::scheduledDateFor(const QString& listId,
 
 void VoiceSheetController::saveTasks(const std::optional<QDateTime>& date)
 {
-    auto order = std::make_shared<std::vector<int>>();
+    const QString text = m_transcript.trimmed();
+    // The ticked tasks in the server's order, or the whole text when none is kept; the first carries the
+    // voice.
+    std::vector<repo::TaskDraft> drafts;
     if (m_extracted) {
         for (int i = 0; i < int(m_extracted->size()); ++i)
             if (m_ticked.contains(i))
-                order->push_back(i);
+                drafts.push_back({textField((*m_extracted)[size_t(i)], "title"), {.scheduledDate = date}});
     }
-    writeTask(order, 0, date);
-}
-
-void VoiceSheetController::writeTask(std::shared_ptr<std::vector<int>> order, size_t next,
-                                     std::optional<QDateTime> date)
-{
-    const QString text = m_transcript.trimmed();
-    const bool single = order->empty();
-    if (!single && next >= order->size()) {
-        emit finished();
-        return;
-    }
-    QString title = text;
-    repo::NewTask task;
-    task.scheduledDate = date;
-    if (!single)
-        title = textField((*m_extracted)[size_t((*order)[next])], "title");
-    if (next == 0) {
-        task.type = QStringLiteral("voice");
-        task.mediaId = m_mediaId;
-        task.transcript = text;
-    }
+    if (drafts.empty())
+        drafts.push_back({text, {}});
+    drafts.front().options = {
+        .type = QStringLiteral("voice"), .transcript = text, .mediaId = m_mediaId, .scheduledDate = date};
     const QString listId = *m_target.listId;
+    // One write: when it fails none of them is stored, and the next press writes each of them once.
     continueOn(
-        this, m_providers.write([listId, title, task](repo::Repository& r) {
-            return r.createTask(listId, title, task);
-        }),
-        [this, order, next, date, single](const db::Task&) {
-            if (single)
-                emit finished();
-            else
-                writeTask(order, next + 1, date);
-        },
+        this,
+        m_providers.write([listId, drafts](repo::Repository& r) { return r.createTasks(listId, drafts); }),
+        [this](const std::vector<db::Task>&) { emit finished(); },
         [this](std::exception_ptr) { m_saving = false; });
 }
 
@@ -408,7 +348,7 @@ void VoiceSheetController::queueForLater(const std::optional<QDateTime>& date)
     }
     // A file of the user's own is copied first, off the interface thread: it may be large.
     continueOn(
-        this, m_recorder->privateCopyOf(*m_recordingPath),
+        this, m_session->privateCopyOf(*m_recordingPath),
         [this, date](const QString& copy) { queueFile(copy, date, true); },
         [this](std::exception_ptr error) {
             m_saving = false;

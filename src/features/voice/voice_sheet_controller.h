@@ -13,13 +13,12 @@
 
 namespace tavrik {
 class Providers;
-class Timer;
-} // namespace tavrik
+}
 
 namespace tavrik::ui {
 
-class DeviceStt;
-class VoiceRecorder;
+class VoiceCaptureSession;
+struct VoiceRecording;
 
 enum class VoiceStage { idle, recording, uploading, review, extracting };
 
@@ -43,15 +42,16 @@ public:
     const VoiceTarget& target() const { return m_target; }
     VoiceStage stage() const { return m_stage; }
     const std::optional<QString>& error() const { return m_error; }
-    int seconds() const { return m_seconds; }
+    int seconds() const;
     const std::optional<QString>& mediaId() const { return m_mediaId; }
     const std::optional<QString>& recordingPath() const { return m_recordingPath; }
     const QString& transcript() const { return m_transcript; }
     const std::optional<std::vector<Json>>& extractedTasks() const { return m_extracted; }
     const QSet<int>& ticked() const { return m_ticked; }
-    // The speech-engine setting, read now.
-    // The capture under way is a dictation rather than a recording.
-    bool dictating() const { return m_dictating; }
+    // A save is being written; it failed when this ends with the sheet still open.
+    bool isSaving() const { return m_saving; }
+    // The capture under way, or the last one, is a dictation rather than a recording.
+    bool dictating() const;
 
     QString hint() const;
     bool canExtract() const;
@@ -78,15 +78,13 @@ signals:
     void finished();
 
 private:
-    void beginCapture();
+    void recorded(const VoiceRecording& recording);
+    void captureFailed(const QString& reason);
     void setStage(VoiceStage stage);
     void setError(std::optional<QString> text);
-    void failStarting(std::exception_ptr error);
     void replaceTranscript(const QString& text);
-    void onInterrupted();
     void uploaded(const Json& media);
     void saveTasks(const std::optional<QDateTime>& date);
-    void writeTask(std::shared_ptr<std::vector<int>> order, size_t next, std::optional<QDateTime> date);
     void queueForLater(const std::optional<QDateTime>& date);
     // Creates the waiting task and queues the file for it; a copy made for the queue goes when that fails.
     void queueFile(const QString& path, const std::optional<QDateTime>& date, bool copied);
@@ -95,12 +93,9 @@ private:
 
     Providers& m_providers;
     VoiceTarget m_target;
-    std::unique_ptr<VoiceRecorder> m_recorder;
-    std::unique_ptr<DeviceStt> m_dictation;
-    std::unique_ptr<Timer> m_tick;
+    std::unique_ptr<VoiceCaptureSession> m_session;
     VoiceStage m_stage = VoiceStage::idle;
     std::optional<QString> m_error;
-    int m_seconds = 0;
     std::optional<QString> m_mediaId;
     std::optional<QString> m_recordingPath;
     bool m_ownsRecording = false;
@@ -110,8 +105,6 @@ private:
     QString m_transcript;
     std::optional<std::vector<Json>> m_extracted;
     QSet<int> m_ticked;
-    bool m_dictating = false;
-    bool m_starting = false;
     bool m_saving = false;
 };
 

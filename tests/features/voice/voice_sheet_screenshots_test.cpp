@@ -84,6 +84,11 @@ TEST_F(VoiceScreenshotsTest, DISABLED_SheetStagesBannerAndUpdateDialog)
             recognizer.deliver(language == QStringLiteral("ar") ? QStringLiteral("تذكر أن تشتري المفاتيح")
                                                                 : QStringLiteral("remember to buy the keys"));
             shootSheet(QStringLiteral("voice_dictating_note"));
+            recognizer.deliver((language == QStringLiteral("ar")
+                                    ? QStringLiteral("ثم تحدثنا عن الحديقة والأشجار والزهور ")
+                                    : QStringLiteral("and then we talked about the garden and the trees "))
+                                   .repeated(12));
+            shootSheet(QStringLiteral("voice_dictating_long"));
             closeSheet();
 
             auto* mic = new QToolButton(&window);
@@ -98,6 +103,11 @@ TEST_F(VoiceScreenshotsTest, DISABLED_SheetStagesBannerAndUpdateDialog)
             hold->move(-100);
             shootSheet(QStringLiteral("hold_banner_cancelling"));
             hold->end();
+            microphone->failsToStart = true;
+            hold->begin();
+            shootSheet(QStringLiteral("hold_not_started"));
+            microphone->failsToStart = false;
+            ui::Toast::current(&window)->dismiss();
             delete mic;
 
             ui::showProjectUpdateDialog(&window, *providers, project, true);
@@ -115,6 +125,14 @@ TEST_F(VoiceScreenshotsTest, DISABLED_SheetStagesBannerAndUpdateDialog)
             dialog->recordButton()->click();
             waitUntil([dialog] { return dialog->mediaId().has_value(); });
             m_look.save(dialog, QStringLiteral("update_dialog_attached"));
+            microphone->producesFile = false;
+            dialog->recordButton()->click();
+            waitUntil([dialog] { return dialog->recState() == ui::ProjectUpdateDialog::Rec::recording; });
+            timers.advance(std::chrono::seconds(3));
+            dialog->recordButton()->click();
+            waitUntil([dialog] { return dialog->error().has_value(); });
+            m_look.save(dialog, QStringLiteral("update_dialog_not_saved"));
+            microphone->producesFile = true;
             dialog->closeDialog();
             waitUntil([] { return ui::openProjectUpdateDialog() == nullptr; });
         }

@@ -102,6 +102,37 @@ TEST_F(VoiceSheetTest, ExtractedTasksAreWrittenInOrderWithOnlyTheFirstCarryingTh
     EXPECT_FALSE(tasks[1].mediaId.has_value());
 }
 
+TEST_F(VoiceSheetTest, ExtractedTasksAreWrittenTogetherSoThatSavingAgainAfterAFailureWritesEachOnce)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ui::showTranscriptSheet(&window, *providers, VoiceTarget::forList(list.id),
+                            QStringLiteral("buy milk. call Ana. book a table"));
+    ASSERT_TRUE(reachesStage(VoiceStage::review));
+    sheet()->extractButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return sheet()->taskBoxes().size() == 3; }));
+    // The store refuses the second task, as a full disk would.
+    const auto refuse = [this](bool on) {
+        await(providers->databaseProvider.read().run([on](sql::Connection& c) {
+            c.execute(on ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tasks WHEN NEW.title = "
+                                          "'Call Ana' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                         : QStringLiteral("DROP TRIGGER refuse"));
+        }));
+    };
+    refuse(true);
+    sheet()->saveButton()->click();
+    ASSERT_TRUE(waitUntil([this] { return !sheet()->controller().isSaving(); }));
+    EXPECT_NE(sheet(), nullptr) << "the sheet stays open with its ticks";
+    EXPECT_TRUE(tasksOf(list.id).empty()) << "none of them is kept when one fails";
+
+    refuse(false);
+    sheet()->saveButton()->click();
+    ASSERT_TRUE(sheetClosed());
+    QStringList titles;
+    for (const db::Task& task : tasksOf(list.id))
+        titles << task.title;
+    EXPECT_EQ(titles, (QStringList{"Buy milk", "Call Ana", "Book a table"}));
+}
+
 TEST_F(VoiceSheetTest, NothingTickedOrNothingFoundSavesTheWholeTextAsOneVoiceTask)
 {
     const db::TaskList list = makeList(QStringLiteral("Errands"));
@@ -172,6 +203,23 @@ TEST_F(VoiceSheetTest, DictatedNoteIsAVoiceNoteWithoutMediaAndItsTitleIsCutAtSix
         EXPECT_FALSE(note->mediaId.has_value());
         EXPECT_EQ(providers->routerProvider.read().currentPath(), QStringLiteral("/note/") + note->id);
     }
+}
+
+TEST_F(VoiceSheetTest, LongDictatedWordsShowAtMostThreeLinesEndingInAnEllipsis)
+{
+    useDeviceEngine();
+    open(VoiceTarget::forNote());
+    sheet()->micButton()->click();
+    ASSERT_TRUE(reachesStage(VoiceStage::recording));
+    const QString words = QStringLiteral("and then we talked about the garden ").repeated(40).trimmed();
+    recognizer.deliver(words);
+    QLabel* shown = sheet()->wordsLabel();
+    ASSERT_TRUE(waitUntil([&] { return shown->isVisible() && shown->width() > 0; }));
+    const QStringList lines = shown->text().split(u'\n');
+    EXPECT_LE(lines.size(), 3);
+    EXPECT_TRUE(shown->text().endsWith(u'…')) << shown->text().toStdString();
+    EXPECT_LE(shown->height(), shown->fontMetrics().lineSpacing() * 3 + 4);
+    EXPECT_EQ(sheet()->controller().transcript(), words) << "only the line is cut, not the words";
 }
 
 TEST_F(VoiceSheetTest, RefusedMicrophoneAndMissingRecognizerStayIdleWithTheirMessage)
