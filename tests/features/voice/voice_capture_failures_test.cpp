@@ -64,6 +64,10 @@ protected:
         recognizer.available = true;
         providers->settings.setSpeechEngine(domain::SpeechEngine::elevenlabs);
     }
+    static QString inSight(QLabel* line)
+    {
+        return line->isVisible() && !line->visibleRegion().isEmpty() ? line->text() : QString();
+    }
     void tick(int seconds)
     {
         clock.advanceSecs(seconds);
@@ -155,6 +159,7 @@ TEST_F(VoiceCaptureFailuresTest, EveryVoiceViewSaysWhyInItsOwnPlace)
         const char* name;
         std::function<void()> open;
         std::function<void()> press;
+        // What the user sees of the reason: nothing while it is hidden or out of sight.
         std::function<QString()> said;
         std::function<bool()> idle;
         std::function<void()> close;
@@ -162,21 +167,14 @@ TEST_F(VoiceCaptureFailuresTest, EveryVoiceViewSaysWhyInItsOwnPlace)
     const auto dialog = [] { return ui::openProjectUpdateDialog(); };
     const View views[] = {
         {"voice sheet", [&] { open(ui::VoiceTarget::forList(list.id)); },
-         [&] { sheet()->micButton()->click(); },
-         [&] {
-             return sheet()->errorLabel()->isVisibleTo(sheet()) ? sheet()->errorLabel()->text() : QString();
-         },
+         [&] { sheet()->micButton()->click(); }, [&] { return inSight(sheet()->errorLabel()); },
          [&] { return sheet()->controller().stage() == ui::VoiceStage::idle; },
          [&] {
              QTest::keyClick(ui::BottomSheet::openOver(&window), Qt::Key_Escape);
              ASSERT_TRUE(sheetClosed());
          }},
         {"update dialog", [&] { ui::showProjectUpdateDialog(&window, *providers, project, false); },
-         [&] { dialog()->recordButton()->click(); },
-         [&] {
-             return dialog()->errorLabel()->isVisibleTo(dialog()) ? dialog()->errorLabel()->text()
-                                                                  : QString();
-         },
+         [&] { dialog()->recordButton()->click(); }, [&] { return inSight(dialog()->errorLabel()); },
          [&] { return dialog()->recState() == ui::ProjectUpdateDialog::Rec::idle; },
          [&] {
              dialog()->closeDialog();
