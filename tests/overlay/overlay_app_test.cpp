@@ -525,7 +525,7 @@ TEST_F(OverlayAppTest, ASecretServiceThatLostTheSignInEndsNotTheBubblesSession)
     // The secret service restarts empty; the main window's next write tells the bubble to look again.
     secureStore.loseEntries();
     test::await(repository().createTask(main.id, QStringLiteral("Call the bank")));
-    window.pass(QStringLiteral("refresh"));
+    window.passData(QStringLiteral("refresh"));
     expandByTap();
     ASSERT_NE(panelWithRows(1), nullptr);
     test::drainEvents();

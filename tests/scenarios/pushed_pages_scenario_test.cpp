@@ -180,14 +180,16 @@ TEST_F(PushedPagesScenarioTest, TitleBarsKeepTheirLeadingGapAtTheLeadingEndAndFo
         EXPECT_EQ(bar->layoutDirection(), Qt::RightToLeft) << path;
         EXPECT_EQ(bar->row()->contentsMargins().right(), leading) << path;
         EXPECT_EQ(bar->row()->contentsMargins().left(), trailing) << path;
-        if (auto* back = bar->findChild<QToolButton*>(QStringLiteral("backButton")))
+        if (auto* back = bar->findChild<QToolButton*>(QStringLiteral("backButton"))) {
             EXPECT_EQ(back->toolTip(), AppLocalizationsAr().back()) << path;
+        }
 
         providers->settings.setLocale(QStringLiteral("en"));
         test::drainEvents();
         EXPECT_EQ(bar->row()->contentsMargins().left(), leading) << path;
-        if (auto* back = bar->findChild<QToolButton*>(QStringLiteral("backButton")))
+        if (auto* back = bar->findChild<QToolButton*>(QStringLiteral("backButton"))) {
             EXPECT_EQ(back->toolTip(), AppLocalizationsEn().back()) << path;
+        }
         router().pop();
         test::drainEvents();
     }
