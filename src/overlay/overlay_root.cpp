@@ -47,6 +47,8 @@ OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* 
             m_sessionRead = true;
             if (std::exchange(m_checkWaiting, false))
                 checkSession();
+            if (std::exchange(m_startWaiting, false))
+                m_providers.appLifecycleProvider.read().onStart();
         });
     connect(&m_window, &FloatingWindow::dataReceived, this, &OverlayRoot::onData);
 }
@@ -102,7 +104,12 @@ void OverlayRoot::expand()
     m_window.resize(OverlayPanel::expandedSize, false);
     m_expanded = true;
     showPanel();
-    m_providers.appLifecycleProvider.read().onStart();
+    // The start syncs with the sign-in it finds: before the tokens are read it would find none and wait
+    // for the periodic sync.
+    if (m_sessionRead)
+        m_providers.appLifecycleProvider.read().onStart();
+    else
+        m_startWaiting = true;
 }
 
 void OverlayRoot::collapse()

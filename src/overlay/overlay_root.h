@@ -65,6 +65,7 @@ private:
     bool m_sessionKnown = false;
     bool m_sessionRead = false;
     bool m_checkWaiting = false;
+    bool m_startWaiting = false;
     bool m_sessionEnded = false;
 };
 

@@ -412,15 +412,17 @@ TEST_F(OverlayAppTest, OfTwoBubblesWithoutAMainWindowOneSyncsForBothAndTheOtherT
     const auto passTime = [this](std::chrono::milliseconds time, const std::function<bool()>& done) {
         for (int step = 0; step < time / std::chrono::milliseconds(250); ++step) {
             timers.advance(std::chrono::milliseconds(250));
-            if (test::waitUntil(done, 50))
+            if (test::waitUntil(done, 10))
                 return true;
         }
         return false;
     };
 
     QTest::mouseClick(first->root().bubble(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return firstRuns == 1 && !first->providers().syncServiceProvider.read().isRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return firstRuns == 1 && !first->providers().syncServiceProvider.read().isRunning();
+    })) << "runs: "
+        << firstRuns << " running: " << first->providers().syncServiceProvider.read().isRunning();
     QTest::mouseClick(second->root().bubble(), Qt::LeftButton);
     OverlayPanel* panel = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
