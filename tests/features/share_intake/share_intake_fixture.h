@@ -11,6 +11,7 @@
 #include "data/repository/repository_support.h"
 #include "features/share_intake/share_intake_controller.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -43,6 +44,8 @@ protected:
     ~ShareIntakeFixture() override
     {
         drainEvents();
+        // A sign-in change replaces the router later; the one replaced reads the container until it goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         providers.reset();
         server.stop();
     }

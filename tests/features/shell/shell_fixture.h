@@ -9,6 +9,7 @@
 #include "providers.h"
 #include "test_server/test_server.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 namespace tavrik::test {
@@ -53,6 +54,8 @@ public:
     }
     ~ShellFixture()
     {
+        // A sign-in change replaces the router later; the one replaced reads the container until it goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         providers.reset();
         server.stop();
     }
