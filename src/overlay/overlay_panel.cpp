@@ -3,6 +3,8 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
+#include "features/shared/toast.h"
+#include "features/tasks/toggle_with_undo.h"
 #include "l10n/formatting_locale.h"
 #include "overlay/overlay_task_row.h"
 #include "providers.h"
@@ -146,8 +148,7 @@ void OverlayPanel::onList()
 
 void OverlayPanel::onTasks()
 {
-    m_tasks =
-        m_list ? ui::valueOrEmpty(m_providers.tasksOfListProvider(m_list->id)) : repo::TaskRecords();
+    m_tasks = m_list ? ui::valueOrEmpty(m_providers.tasksOfListProvider(m_list->id)) : repo::TaskRecords();
     std::vector<OverlayTaskRow*> shown = rows();
     // Rows are kept and given their new task: the scroll position stays.
     while (shown.size() > m_tasks.size()) {
@@ -240,10 +241,11 @@ QFuture<void> OverlayPanel::add()
 
 void OverlayPanel::toggle(const db::Task& task)
 {
-    m_providers.write([task](repo::Repository& repository) { return repository.toggleTask(task); })
-        .onFailed([](const std::exception&) {
-            // A failed write ends without a message, as every write started from a screen.
-        });
+    ui::toggleOrTellViewOnly(m_providers, this, task, [this](const QString& message) {
+        ui::Toast::show(this, message, {}, ui::Toast::defaultDuration, &m_providers.timers());
+    }).onFailed([](const std::exception&) {
+        // Any other failed write ends without a message, as every write started from a screen.
+    });
 }
 
 } // namespace tavrik::overlay

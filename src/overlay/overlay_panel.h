@@ -25,7 +25,8 @@ namespace tavrik::overlay {
 class OverlayTaskRow;
 
 // The expanded bubble: today's main list of the active space with its counts, an input that adds a task
-// for today, and one row per task that a tap ticks or unticks.
+// for today, and one row per task that a tap ticks or unticks; a tick refused because the task is shared
+// with the user to view only is told.
 class OverlayPanel final : public QFrame {
     Q_OBJECT
 public:

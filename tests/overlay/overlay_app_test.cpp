@@ -10,6 +10,7 @@
 #include "features/home/home_screen.h"
 #include "features/lifecycle/sign_out.h"
 #include "features/motion/today_celebration.h"
+#include "features/shared/toast.h"
 #include "features/shell/app_shell.h"
 #include "overlay/bubble.h"
 #include "overlay/overlay_app.h"
@@ -17,6 +18,7 @@
 #include "overlay/overlay_panel.h"
 #include "overlay/overlay_root.h"
 #include "overlay/overlay_task_row.h"
+#include "platform/sql/table.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +328,32 @@ TEST_F(OverlayAppTest, TappingARowTicksItsTaskAndTappingAgainUnticksIt)
     QTest::mouseClick(panel->rows().front()->title(), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return !storedTasks(main.id).front().done; }))
         << "a tap on the title is a tap on the row";
+}
+
+// Today's reference stands for a task of a list that its owner has since shared with the user to view only.
+TEST_F(OverlayAppTest, ATickOfATaskSharedToViewOnlySaysSoAndChangesNothing)
+{
+    const db::TaskList main = makeMainList();
+    db::TaskList shared = test::await(repository().createList(QStringLiteral("Olga's plans")));
+    const db::Task olgas = test::await(repository().createTask(shared.id, QStringLiteral("Book the room")));
+    test::await(repository().putListTaskOnToday(olgas));
+    shared.sharedRole = QStringLiteral("viewer");
+    test::await(providers->databaseProvider.read().run(
+        [shared](sql::Connection& c) { sql::insertOrReplace<db::TaskListsTable>(c, shared); }));
+    start();
+    expandByTap();
+    OverlayPanel* panel = panelWithRows(1);
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->rows().front(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] {
+        ui::Toast* toast = ui::Toast::current(panel);
+        return toast && toast->text() == u"This task is shared with you to view only.";
+    }));
+    EXPECT_FALSE(ui::Toast::current(panel)->actionButton()->isVisible()) << "nothing to undo";
+    test::drainEvents();
+    EXPECT_FALSE(storedTasks(main.id).front().done);
+    EXPECT_FALSE(storedTasks(shared.id).front().done);
+    EXPECT_FALSE(panel->rows().front()->task().done);
 }
 
 TEST_F(OverlayAppTest, ARefreshShowsTheStoreInPlaceAndKeepsWhatIsBeingTyped)

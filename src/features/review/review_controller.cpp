@@ -1,5 +1,6 @@
 #include "features/review/review_controller.h"
 
+#include "features/tasks/toggle_with_undo.h"
 #include "providers.h"
 
 namespace tavrik::ui {
@@ -43,7 +44,8 @@ void ReviewController::recompute()
 
 QFuture<void> ReviewController::markDone(const db::Task& task)
 {
-    return m_providers.write([task](repo::Repository& repository) { return repository.toggleTask(task); });
+    return toggleOrTellViewOnly(m_providers, this, task,
+                                [this](const QString& message) { emit told(message); });
 }
 
 } // namespace tavrik::ui

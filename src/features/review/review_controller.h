@@ -22,10 +22,12 @@ public:
     const std::optional<ReviewData>& data() const { return m_data; }
     const QString& error() const { return m_error; }
 
+    // A tick that the store refuses, the task being shared with the user to view only, is told.
     QFuture<void> markDone(const db::Task& task);
 
 signals:
     void changed();
+    void told(const QString& message);
 
 private:
     void recompute();

@@ -9,6 +9,7 @@
 #include "features/shared/async_view.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/title_bar.h"
+#include "features/shared/toast.h"
 #include "features/tasks/reschedule_sheet.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"
@@ -101,6 +102,9 @@ ReviewScreen::ReviewScreen(Providers& providers, TaskRowHooks hooks, QWidget* pa
     column->addWidget(m_async, 1);
 
     connect(&m_controller, &ReviewController::changed, this, &ReviewScreen::redraw);
+    connect(&m_controller, &ReviewController::told, this, [this](const QString& message) {
+        Toast::show(this, message, {}, Toast::defaultDuration, &m_providers.timers());
+    });
     connect(&providers.localizationProvider.read(), &Localization::changed, this, &ReviewScreen::redraw);
     redraw();
 }

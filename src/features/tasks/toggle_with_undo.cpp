@@ -5,28 +5,35 @@
 
 namespace tavrik::ui {
 
+QFuture<void> toggleOrTellViewOnly(Providers& providers, QObject* context, const db::Task& task,
+                                   TellRefusal tell)
+{
+    Providers* container = &providers;
+    return providers.write([task](repo::Repository& r) { return r.toggleTask(task); })
+        .onFailed(context, [container, tell](const repo::ViewOnlyError& refused) {
+            tell(container->localizationProvider.read().l10n().taskViewOnly());
+            throw refused;
+        });
+}
+
 QFuture<void> toggleWithUndo(Providers& providers, QObject* context, const db::Task& before, OfferUndo offer)
 {
     Providers* container = &providers;
-    QFuture<void> toggled =
-        providers.write([before](repo::Repository& r) { return r.toggleTask(before); })
-            .then(context, [container, before, offer] {
-                if (before.done)
-                    return;
-                db::Task reopen = before;
-                reopen.done = true;
-                offer(container->localizationProvider.read().l10n().taskDone(), [container, reopen] {
-                    container->write([reopen](repo::Repository& r) {
-                        QFuture<void> reopened = r.toggleTask(reopen);
-                        // The tick ended the task's focus: taking it back brings the ongoing task back too.
-                        return reopen.focused == true ? r.setFocus(reopen) : reopened;
-                    });
+    return toggleOrTellViewOnly(providers, context, before,
+                                [offer](const QString& message) { offer(message, {}); })
+        .then(context, [container, before, offer] {
+            if (before.done)
+                return;
+            db::Task reopen = before;
+            reopen.done = true;
+            offer(container->localizationProvider.read().l10n().taskDone(), [container, reopen] {
+                container->write([reopen](repo::Repository& r) {
+                    QFuture<void> reopened = r.toggleTask(reopen);
+                    // The tick ended the task's focus: taking it back brings the ongoing task back too.
+                    return reopen.focused == true ? r.setFocus(reopen) : reopened;
                 });
             });
-    return toggled.onFailed(context, [container, offer](const repo::ViewOnlyError& refused) {
-        offer(container->localizationProvider.read().l10n().taskViewOnly(), {});
-        throw refused;
-    });
+        });
 }
 
 } // namespace tavrik::ui

@@ -4,6 +4,7 @@
 #include "features/review/review_charts.h"
 #include "features/review/review_screen.h"
 #include "features/shared/async_view.h"
+#include "features/shared/toast.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -99,6 +100,32 @@ TEST_F(ReviewScreenTest, ShowsTheDayAndFinishesATask)
     EXPECT_EQ(texts(QStringLiteral("openTaskTitle")), QStringList{"Fresh"});
     EXPECT_TRUE(texts(QStringLiteral("openTaskAge")).isEmpty());
     EXPECT_EQ(data().dayCounts.back().second, 1);
+}
+
+// Today's reference stands for a task of a list that its owner has since shared with the user to view only.
+TEST_F(ReviewScreenTest, DoneOnATaskSharedToViewOnlySaysSoAndChangesNothing)
+{
+    makeMainList();
+    db::TaskList shared = makeList(QStringLiteral("Olga's plans"));
+    const db::Task olgas = makeTask(shared.id, QStringLiteral("Book the room"));
+    const db::Task reference = await(repository().putListTaskOnToday(olgas));
+    shared.sharedRole = QStringLiteral("viewer");
+    putRaw<db::TaskListsTable>(shared);
+
+    open();
+    settle([&] { return data().openTasks.size() == 1; });
+    const auto doneButtons = screen->content()->findChildren<QToolButton*>(QStringLiteral("reviewDone"));
+    ASSERT_EQ(doneButtons.size(), 1);
+    QTest::mouseClick(doneButtons.first(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        Toast* toast = Toast::current(screen);
+        return toast && toast->text() == u"This task is shared with you to view only.";
+    }));
+    EXPECT_FALSE(Toast::current(screen)->actionButton()->isVisible()) << "nothing to undo";
+    drainEvents();
+    EXPECT_FALSE(storedTask(reference.id).done);
+    EXPECT_FALSE(storedTask(olgas.id).done);
+    EXPECT_EQ(texts(QStringLiteral("openTaskTitle")), QStringList{"Book the room"});
 }
 
 TEST_F(ReviewScreenTest, NothingYetReadsAsEmpty)
