@@ -6,6 +6,7 @@
 #include "features/lists/list_screen.h"
 #include "features/media/now_playing.h"
 #include "features/settings/settings_screen.h"
+#include "features/share_intake/share_payload.h"
 #include "features/shared/refresh_button.h"
 #include "features/shared/section_bar.h"
 #include "features/shared/title_bar.h"
@@ -167,19 +168,28 @@ TEST_F(PushedPagesScenarioTest, APushedListPageSyncsByHandAndOpensTheSettingsByK
 TEST_F(PushedPagesScenarioTest, TitleBarsKeepTheirLeadingGapAtTheLeadingEndAndFollowTheLanguage)
 {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
-    for (const char* path : {"/review", "/calendar", "/settings", "/archive"}) {
-        router().push(QString::fromLatin1(path));
+    const std::vector<std::pair<const char*, QVariant>> pages{
+        {"/review", {}},
+        {"/calendar", {}},
+        {"/settings", {}},
+        {"/archive", {}},
+        {"/task/no-such-task", {}},
+        {"/share", QVariant::fromValue(SharePayload{.text = QStringLiteral("Minutes of Monday")})}};
+    for (const auto& [path, extra] : pages) {
+        router().push(QString::fromLatin1(path), extra);
         test::drainEvents();
         auto* bar = router().currentPage()->findChild<TitleBar*>();
         ASSERT_NE(bar, nullptr) << path;
         const int leading = bar->row()->contentsMargins().left();
         const int trailing = bar->row()->contentsMargins().right();
+        const QString title = bar->title();
 
         providers->settings.setLocale(QStringLiteral("ar"));
         test::drainEvents();
         EXPECT_EQ(bar->layoutDirection(), Qt::RightToLeft) << path;
         EXPECT_EQ(bar->row()->contentsMargins().right(), leading) << path;
         EXPECT_EQ(bar->row()->contentsMargins().left(), trailing) << path;
+        EXPECT_TRUE(title.isEmpty() || bar->title() != title) << path << " " << title.toStdString();
         if (auto* back = bar->findChild<QToolButton*>(QStringLiteral("backButton"))) {
             EXPECT_EQ(back->toolTip(), AppLocalizationsAr().back()) << path;
         }

@@ -11,7 +11,7 @@
 #include "features/shared/prompt_text.h"
 #include "features/shared/section_bar.h"
 #include "features/shared/master_detail.h"
-#include "features/shared/shell_icon_button.h"
+#include "features/shared/title_bar.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
 #include "providers.h"
@@ -83,7 +83,6 @@ QWidget* fileRow(const SharedFile& file, QWidget* parent)
 ShareScreen::ShareScreen(Providers& providers, SharePayload payload, OpenAudioSheet openAudioSheet,
                          QWidget* parent)
     : QWidget(parent)
-    , m_title(new QLabel(this))
     , m_pages(new QStackedWidget(this))
     , m_spinner(new QWidget(m_pages))
 {
@@ -103,19 +102,9 @@ ShareScreen::ShareScreen(Providers& providers, SharePayload payload, OpenAudioSh
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("titleBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 6, 8, 6);
-    barRow->setSpacing(8);
-    auto* back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
-    back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QToolButton::clicked, this, [this] { closeDetail(this); });
-    barRow->addWidget(back);
-    m_title->setObjectName(QStringLiteral("titleBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    barRow->addWidget(m_title, 1);
+    auto* bar = new TitleBar(providers.localizationProvider.read(), this);
+    bar->addExit(this, TitleBar::Exit::back);
+    m_title = bar->addTitle([](const AppLocalizations& l10n) { return l10n.shareIntakeTitle(); });
     column->addWidget(bar);
     column->addWidget(m_pages, 1);
 
@@ -174,9 +163,6 @@ ShareScreen::ShareScreen(Providers& providers, SharePayload payload, OpenAudioSh
     connect(m_newListRow, &QPushButton::clicked, this, &ShareScreen::askForNewList);
     connect(m_noteRow, &QPushButton::clicked, this, [this] { m_controller->asNote(); });
     connect(m_controller.get(), &ShareIntakeController::changed, this, &ShareScreen::refresh);
-    connect(&providers.localizationProvider.read(), &Localization::changed, back,
-            [this, back] { back->setToolTip(m_controller->l10n().back()); });
-    back->setToolTip(m_controller->l10n().back());
     refresh();
 }
 
@@ -256,7 +242,6 @@ void ShareScreen::askForNewList()
 void ShareScreen::refresh()
 {
     const AppLocalizations& l10n = m_controller->l10n();
-    m_title->setText(l10n.shareIntakeTitle());
     if (m_audioNote)
         m_audioNote->setText(l10n.shareIntakeAudioFirst());
     m_taskBar->setTitle(l10n.shareIntakeAddAsTaskOn());

@@ -48,7 +48,7 @@ private:
     void refreshLists();
 
     std::unique_ptr<ShareIntakeController> m_controller;
-    QLabel* m_title;
+    QLabel* m_title = nullptr;
     QStackedWidget* m_pages;
     QWidget* m_spinner;
     QLabel* m_audioNote = nullptr;

@@ -2,12 +2,11 @@
 
 #include "core/theme/app_colors.h"
 #include "features/shared/master_detail.h"
-#include "features/shared/shell_icon_button.h"
+#include "features/shared/title_bar.h"
 #include "features/task_editor/task_editor.h"
 #include "providers.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -20,8 +19,6 @@ TaskScreen::TaskScreen(Providers& providers, const QString& id, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_id(id)
-    , m_back(new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), this, true))
-    , m_title(new QLabel(this))
     , m_pages(new QStackedWidget(this))
     , m_spinner(new QWidget(m_pages))
     , m_missing(new QLabel(m_pages))
@@ -31,18 +28,9 @@ TaskScreen::TaskScreen(Providers& providers, const QString& id, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("taskScreenBar"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 6, 16, 6);
-    m_back->setParent(bar);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    barLayout->addWidget(m_back);
-    m_title->setParent(bar);
-    m_title->setObjectName(QStringLiteral("titleBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
-    barLayout->addWidget(m_title, 1);
+    auto* bar = new TitleBar(providers.localizationProvider.read(), this, {.leading = 8, .trailing = 16});
+    m_back = bar->addExit(this, TitleBar::Exit::back);
+    m_title = bar->addTitle([](const AppLocalizations& l10n) { return l10n.editTaskTitle(); });
     column->addWidget(bar);
     column->addWidget(m_pages, 1);
 
@@ -59,9 +47,7 @@ TaskScreen::TaskScreen(Providers& providers, const QString& id, QWidget* parent)
     m_missing->setWordWrap(true);
     m_pages->addWidget(m_missing);
 
-    connect(m_back, &QToolButton::clicked, this, [this] { closeDetail(this); });
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &TaskScreen::retranslate);
-    retranslate();
+    connect(&providers.localizationProvider.read(), &Localization::changed, this, &TaskScreen::showNote);
 
     QPointer<TaskScreen> self(this);
     providers.repositoryProvider.read()
@@ -111,14 +97,6 @@ void TaskScreen::showNote()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     m_missing->setText(m_state == State::failed ? l10n.taskScreenUnreadable(m_error) : l10n.taskScreenGone());
-}
-
-void TaskScreen::retranslate()
-{
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    m_title->setText(l10n.editTaskTitle());
-    m_back->setToolTip(l10n.back());
-    showNote();
 }
 
 } // namespace tavrik::ui

@@ -31,14 +31,13 @@ public:
 
 private:
     void showState(State state);
-    void retranslate();
     void showNote();
 
     Providers& m_providers;
     QString m_id;
     State m_state = State::loading;
-    QToolButton* m_back;
-    QLabel* m_title;
+    QToolButton* m_back = nullptr;
+    QLabel* m_title = nullptr;
     QStackedWidget* m_pages;
     QWidget* m_spinner;
     QLabel* m_missing;
