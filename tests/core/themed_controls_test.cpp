@@ -5,7 +5,10 @@
 #include "core/theme/control_sheets.h"
 #include "core/theme/keyboard_focus.h"
 #include "core/theme/themed_app.h"
+#include "features/meetings/meeting_group_header.h"
+#include "features/projects/extended_fab.h"
 #include "features/shared/switch_toggle.h"
+#include "features/voice/voice_mic_button.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,47 @@ TEST_F(ThemedControlsTest, FocusFramesShowAfterTabButNotAfterAClickEvenWhenTabWa
         const QImage byMouse = shown.look();
         shown.control->clearFocus();
         EXPECT_EQ(byMouse, shown.look()) << name << ": a click draws no focus frame";
+    }
+}
+
+// Controls that paint themselves leave the keyboard's focus to the one frame: two marks would disagree in
+// shape and colour.
+TEST_F(ThemedControlsTest, ControlsThatPaintThemselvesShowTheKeyboardsFocusOnlyByTheOneFrame)
+{
+    struct Control {
+        const char* name;
+        std::function<QWidget*()> make;
+        bool onAccent;
+    };
+    const std::vector<Control> controls{
+        {"meeting group header",
+         [] {
+             auto* header = new MeetingGroupHeader([] {});
+             header->setGroup(true, std::nullopt, QStringLiteral("Without a project"), QStringLiteral("2"),
+                              true, QStringLiteral("Hide"));
+             return header;
+         },
+         false},
+        {"extended button",
+         [] {
+             auto* fab = new ExtendedFab("M4 12h16");
+             fab->setText(QStringLiteral("New project"));
+             return fab;
+         },
+         true},
+        {"microphone", [] { return new VoiceMicButton; }, true},
+    };
+    for (const Control& control : controls) {
+        FocusWindow shown(control.make());
+        const QImage unfocused = shown.look();
+        shown.field->setFocus();
+        QTest::keyClick(shown.field, Qt::Key_Tab);
+        ASSERT_TRUE(shown.control->hasFocus()) << control.name;
+        auto* frame = shown.control->findChild<QWidget*>(QStringLiteral("focusFrame"));
+        ASSERT_TRUE(frame && frame->isVisible()) << control.name;
+        EXPECT_EQ(frame->property("onAccent").toBool(), control.onAccent) << control.name;
+        frame->hide();
+        EXPECT_EQ(shown.look(), unfocused) << control.name << ": nothing but the frame marks the focus";
     }
 }
 

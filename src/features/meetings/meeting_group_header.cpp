@@ -1,7 +1,6 @@
 #include "features/meetings/meeting_group_header.h"
 
 #include "core/theme/app_colors.h"
-#include "core/theme/keyboard_focus.h"
 #include "features/lists/list_page_parts.h"
 #include "features/meetings/meeting_icons.h"
 #include "features/meetings/meeting_style.h"
@@ -11,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
 #include <QTransform>
 #include <QVariantAnimation>
@@ -123,12 +121,7 @@ void MeetingGroupHeader::showAngle(qreal angle)
 
 void MeetingGroupHeader::paintEvent(QPaintEvent*)
 {
-    if (!showsFocusFrame(this))
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::current().accent, 1.5));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    // The row is its children; the keyboard's focus is shown by the theme's one frame.
 }
 
 } // namespace tavrik::ui

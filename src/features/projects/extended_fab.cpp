@@ -1,6 +1,7 @@
 #include "features/projects/extended_fab.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 #include "features/shared/icons.h"
 
 #include <QPainter>
@@ -23,6 +24,7 @@ ExtendedFab::ExtendedFab(const char* shape, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    setProperty(accentFilledProperty, true);
 }
 
 QSize ExtendedFab::sizeHint() const
@@ -52,11 +54,6 @@ void ExtendedFab::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(underMouse() ? c.accent700 : c.accent);
     painter.drawRoundedRect(rect(), 16, 16);
-    if (hasFocus()) {
-        painter.setPen(QPen(c.text, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 15, 15);
-    }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int iconX = rtl ? width() - inset - glyph : inset;
     painter.drawPixmap(iconX, (height() - glyph) / 2,

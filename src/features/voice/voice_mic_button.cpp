@@ -1,6 +1,7 @@
 #include "features/voice/voice_mic_button.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/keyboard_focus.h"
 #include "features/motion/motion_environment.h"
 #include "features/motion/reduced_motion.h"
 #include "features/shared/icons.h"
@@ -26,6 +27,7 @@ VoiceMicButton::VoiceMicButton(QWidget* parent)
     setFixedSize(diameter, diameter);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setProperty(accentFilledProperty, true);
     m_colour = lookColour();
     m_fade->setDuration(fadeMs);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -71,11 +73,6 @@ void VoiceMicButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_colour);
     painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(AppColors::accent700(), 2));
-        painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
-    }
     const QPixmap icon = m_recording ? shapePixmap(voiceIcons::stop, Qt::white, iconSize, devicePixelRatioF())
                                      : iconPixmap(Icon::microphone, Qt::white, iconSize, devicePixelRatioF());
     const QPoint corner((width() - iconSize) / 2, (height() - iconSize) / 2);
