@@ -1,9 +1,12 @@
 // The main screen frame signed in over 10,000 tasks across 100 lists (TAVRIK_BENCH_TASKS sets another
-// number; TAVRIK_BENCH_BIG_LIST puts nine in ten of them in the main list and spreads the rest over the
-// other lists, as a user's tasks pile up): switching tabs, opening the drawer, opening each list for the
-// first time from the lists screen and ticking a row of the main list, each timed from the input event until
-// the changed view has painted. Reports the median (p50), the 90th and 95th percentiles and the slowest of
-// the iterations, and the process's resident memory once the window stands.
+// number; TAVRIK_BENCH_BIG_LIST puts nine in ten of them in the main list, or with the value "other" in the
+// first of the other lists, and spreads the rest over the remaining lists, as a user's tasks pile up):
+// switching tabs, opening the drawer, opening each list for the first time from the lists screen, opening
+// the longest other list, opening a list while the start's reads still run, and ticking a row of the main
+// list 50 or 200 ms after the last tick, each timed from the input event until the changed view has
+// painted; a list's open is timed both to its first rows and to its whole list. Reports the median (p50),
+// the 90th and 95th percentiles and the slowest of the iterations, and the process's resident memory and
+// its peak when the benchmark ends.
 #include "desktop_fakes.h"
 #include "shell_fixture.h"
 #include "still_brightness.h"
@@ -44,8 +47,16 @@ namespace {
 const int taskCount = qEnvironmentVariableIsSet("TAVRIK_BENCH_TASKS")
                           ? qEnvironmentVariableIntValue("TAVRIK_BENCH_TASKS")
                           : 10000;
-const bool bigMainList = qEnvironmentVariableIsSet("TAVRIK_BENCH_BIG_LIST");
+// Where nine in ten tasks stand, if anywhere.
+enum class BigList { none, main, other };
+const BigList bigList = !qEnvironmentVariableIsSet("TAVRIK_BENCH_BIG_LIST") ? BigList::none
+                        : qEnvironmentVariable("TAVRIK_BENCH_BIG_LIST") == QLatin1String("other")
+                            ? BigList::other
+                            : BigList::main;
 constexpr int listCount = 100;
+const QString mainListId = QStringLiteral("bench-list-000");
+// The list that holds nine in ten tasks with TAVRIK_BENCH_BIG_LIST=other.
+const QString bigOtherListId = QStringLiteral("bench-list-001");
 constexpr int iterations = 300;
 
 // Seen once a paint event reached a widget the probe waits for; the window has flushed that paint by the
@@ -70,14 +81,14 @@ public:
         m_awaited = std::move(awaited);
         m_painted = false;
     }
-    // Runs the event loop until the awaited widget has painted; false after ten seconds without it: a slow
+    // Runs the event loop until the awaited widget has painted; false after the limit without it: a slow
     // view is reported, not skipped.
-    bool waitForPaint()
+    bool waitForPaint(qint64 limitMs = 10000)
     {
         QElapsedTimer waited;
         waited.start();
         while (!m_painted) {
-            if (waited.elapsed() > 10000)
+            if (waited.elapsed() > limitMs)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             // Deletions that the application's running event loop would carry out in the same turn;
@@ -104,7 +115,11 @@ private:
 // The main window as main starts it, signed in, over a store that already holds the tasks.
 class SignedInWindow : public test::ShellFixture {
 public:
-    SignedInWindow()
+    // Settled: the start's work is done before the window counts as standing. Otherwise the window stands
+    // as a user first sees it: synced, its first second past, its reads still running.
+    enum class Start { settled, fresh };
+
+    explicit SignedInWindow(Start start = Start::settled)
     {
         storeSignIn();
         seedTasks();
@@ -126,8 +141,11 @@ public:
         test::waitUntil([this] { return shell() != nullptr; });
         test::waitUntil(
             [this] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; });
-        // Onboarding looks at the sync state on virtual time; let it settle before measuring.
+        // Onboarding looks at the sync state on virtual time, and the window follows its tasks for the
+        // celebration a second after its first frame.
         timers.advance(std::chrono::seconds(1));
+        if (start == Start::fresh)
+            return;
         // After the sync the start arms the reminders from the tasks with a reminder: the window
         // stands once the seeded reminder is armed.
         test::waitUntil([this] { return notifications.scheduleCount > 0; }, 120000);
@@ -139,6 +157,16 @@ public:
     ~SignedInWindow() { root.reset(); }
 
     AppShell* shell() const { return root ? root->findChild<AppShell*>() : nullptr; }
+
+    // The live tasks of a list as the file holds them, read outside any timed step on a connection of its
+    // own, so that no job of the window's store waits for it or holds it up.
+    int liveTasksOf(const QString& listId)
+    {
+        const auto db = sql::Connection::open(dir.filePath(QStringLiteral("tavrik.db")));
+        const auto count = db->selectOne(
+            QStringLiteral("SELECT count(*) FROM tasks WHERE list_id = ? AND deleted_at IS NULL"), {listId});
+        return int(sql::integerOf(count->at(0)));
+    }
 
 private:
     // The peak then counts from the window's start, not from the seeding of the store.
@@ -157,7 +185,7 @@ private:
         test::await(store.run([](sql::Connection& db) {
             db.transaction([&db] {
                 // The main list and 99 others, each holding an equal share of the tasks or, with a big
-                // main list, the main list nine in ten.
+                // list, that list nine in ten and the others the rest.
                 db.exec(QStringLiteral(
                             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
                             " INSERT INTO task_lists (id, created_at, updated_at, name, color, is_main,"
@@ -165,12 +193,25 @@ private:
                             " SELECT printf('bench-list-%03d', i), 0, i, printf('List %d', i), '#3563e9',"
                             " i = 0, i + 1, 'work' FROM n")
                             .arg(listCount - 1));
-                const QString listOfTask =
-                    bigMainList
-                        ? QStringLiteral("CASE WHEN i % 10 = 0 THEN printf('bench-list-%03d', 1 + i / 10 "
-                                         "% %1) ELSE 'bench-list-000' END")
-                              .arg(listCount - 1)
-                        : QStringLiteral("printf('bench-list-%03d', i % %1)").arg(listCount);
+                QString listOfTask;
+                switch (bigList) {
+                case BigList::none:
+                    listOfTask = QStringLiteral("printf('bench-list-%03d', i % %1)").arg(listCount);
+                    break;
+                case BigList::main:
+                    listOfTask =
+                        QStringLiteral("CASE WHEN i % 10 = 0 THEN printf('bench-list-%03d', 1 + i / 10 "
+                                       "% %1) ELSE 'bench-list-000' END")
+                            .arg(listCount - 1);
+                    break;
+                case BigList::other:
+                    // The rest over the main list and lists 2 to 99.
+                    listOfTask = QStringLiteral("CASE WHEN i % 10 = 0 THEN printf('bench-list-%03d', "
+                                                "CASE WHEN i / 10 % %1 = 0 THEN 0 ELSE 1 + i / 10 % %1 END) "
+                                                "ELSE 'bench-list-001' END")
+                                     .arg(listCount - 1);
+                    break;
+                }
                 db.exec(QStringLiteral(
                             "WITH RECURSIVE n(i) AS (SELECT 1 WHERE %1 > 0 UNION ALL SELECT i + 1 FROM n "
                             "WHERE i < %1)"
@@ -217,6 +258,20 @@ double statusKilobytes(const char* field)
     return 0;
 }
 
+// The rows of the list of that id painted, with at least that many of its tasks in them, in the detail
+// pane.
+bool paintsRowsOfList(QWidget* painted, const MasterDetailLayout* panes, const QString& listId,
+                      int atLeast = 1)
+{
+    auto* rows = qobject_cast<TaskRowsView*>(painted->parentWidget());
+    if (!rows || painted != rows->viewport() || !panes->isAncestorOf(rows))
+        return false;
+    const auto* model = qobject_cast<const TaskListModel*>(rows->model());
+    auto* page = qobject_cast<ListScreen*>(panes->currentPage());
+    return model && model->taskRowCount() >= std::max(atLeast, 1) && page &&
+           page->controller().listId() == listId && page->isAncestorOf(rows);
+}
+
 class FrameBench : public benchmark::Fixture {
 public:
     // Fixtures are made when the benchmarks are registered, before the application exists.
@@ -225,6 +280,7 @@ public:
         window = std::make_unique<SignedInWindow>();
         probe = std::make_unique<PaintProbe>();
         samples.clear();
+        wholeSamples.clear();
     }
     void TearDown(const benchmark::State&) override
     {
@@ -256,19 +312,53 @@ protected:
         samples.push_back(double(elapsed) / 1e6);
     }
 
+    // Times one input until the first rows of the list have painted in the panes, the sample, and on until
+    // its whole list has, the whole sample.
+    template <class Input>
+    void measureListOpen(benchmark::State& state, const MasterDetailLayout* panes, const QString& listId,
+                         int wholeRows, Input&& input)
+    {
+        QElapsedTimer timer;
+        std::optional<qint64> first;
+        probe->watchFor([&](QWidget* painted) {
+            if (!paintsRowsOfList(painted, panes, listId))
+                return false;
+            if (!first)
+                first = timer.nsecsElapsed();
+            return paintsRowsOfList(painted, panes, listId, wholeRows);
+        });
+        timer.start();
+        input();
+        // A whole long list may take long: it is reported, however slow.
+        if (!probe->waitForPaint(120000) || !first) {
+            state.SkipWithError("the whole list never painted");
+            return;
+        }
+        state.SetIterationTime(double(*first) / 1e9);
+        samples.push_back(double(*first) / 1e6);
+        wholeSamples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+
     void report(benchmark::State& state)
     {
         state.counters["p50_ms"] = percentile(samples, 0.5);
         state.counters["p90_ms"] = percentile(samples, 0.9);
         state.counters["p95_ms"] = percentile(samples, 0.95);
         state.counters["max_ms"] = percentile(samples, 1.0);
+        if (!wholeSamples.empty()) {
+            state.counters["whole_p50_ms"] = percentile(wholeSamples, 0.5);
+            state.counters["whole_max_ms"] = percentile(wholeSamples, 1.0);
+        }
         state.counters["VmRSS_MB"] = statusKilobytes("VmRSS:") / 1024;
         state.counters["VmHWM_MB"] = statusKilobytes("VmHWM:") / 1024;
     }
 
+    void openListRounds(benchmark::State& state, const QString& listId);
+
     std::unique_ptr<SignedInWindow> window;
     std::unique_ptr<PaintProbe> probe;
     std::vector<double> samples;
+    std::vector<double> wholeSamples;
 };
 
 BENCHMARK_DEFINE_F(FrameBench, SwitchTab)(benchmark::State& state)
@@ -320,6 +410,14 @@ BENCHMARK_REGISTER_F(FrameBench, OpenDrawer)
     ->Iterations(iterations)
     ->Unit(benchmark::kMillisecond);
 
+// The click lands where a user aims: on the card's title, in whatever widget is there.
+void clickTitle(ListCard* card)
+{
+    const QPoint aim = card->header()->geometry().center();
+    QWidget* under = card->childAt(aim) ? card->childAt(aim) : card;
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(card, aim));
+}
+
 QScrollArea* scrollAreaAround(QWidget* widget)
 {
     for (QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
@@ -327,18 +425,6 @@ QScrollArea* scrollAreaAround(QWidget* widget)
             return scroll;
     }
     return nullptr;
-}
-
-// The rows of the list of that id painted, with its tasks in them, in the detail pane.
-bool paintsRowsOfList(QWidget* painted, const MasterDetailLayout* panes, const QString& listId)
-{
-    auto* rows = qobject_cast<TaskRowsView*>(painted->parentWidget());
-    if (!rows || painted != rows->viewport() || !panes->isAncestorOf(rows))
-        return false;
-    const auto* model = qobject_cast<const TaskListModel*>(rows->model());
-    auto* page = qobject_cast<ListScreen*>(panes->currentPage());
-    return model && model->taskRowCount() > 0 && page && page->controller().listId() == listId &&
-           page->isAncestorOf(rows);
 }
 
 // From a click on a list's card on the lists screen until the list's rows have painted in the detail pane,
@@ -369,18 +455,13 @@ BENCHMARK_DEFINE_F(FrameBench, OpenEachListFromListsScreen)(benchmark::State& st
         }
         const QString listId = card->list().id;
         opened.insert(listId);
+        const int wholeRows = window->liveTasksOf(listId);
         // A user scrolls the card into sight first; that is not timed.
         if (QScrollArea* scroll = scrollAreaAround(card))
             scroll->ensureWidgetVisible(card);
         test::drainEvents();
-        // The click lands where a user aims: on the card's title, in whatever widget is there.
-        const QPoint aim = card->header()->geometry().center();
-        QWidget* under = card->childAt(aim) ? card->childAt(aim) : card;
-        const QPoint at = under->mapFrom(card, aim);
         MasterDetailLayout* panes = tab->twoPanes();
-        probe->watchFor(
-            [panes, listId](QWidget* painted) { return paintsRowsOfList(painted, panes, listId); });
-        measureUntilAwaited(state, [under, at] { QTest::mouseClick(under, Qt::LeftButton, {}, at); });
+        measureListOpen(state, panes, listId, wholeRows, [card] { clickTitle(card); });
         if (!qobject_cast<ListScreen*>(panes->currentPage())) {
             state.SkipWithError("the list did not open");
             break;
@@ -398,10 +479,10 @@ BENCHMARK_REGISTER_F(FrameBench, OpenEachListFromListsScreen)
     ->Iterations(listCount - 1)
     ->Unit(benchmark::kMillisecond);
 
-// Opening the main list in the lists screen's detail pane, from the call a card's click makes until its
-// rows have painted: with a big main list, the open of the list that holds most tasks. Each round closes
-// the pane again, so only the first round finds no view of the list standing before it.
-BENCHMARK_DEFINE_F(FrameBench, OpenMainList)(benchmark::State& state)
+// Opens a list in the lists screen's detail pane, from the call a card's click makes, as many times as the
+// state runs, timed to its first rows and to its whole list. Each round closes the pane again, so only the
+// first round finds no view of the list standing before it.
+void FrameBench::openListRounds(benchmark::State& state, const QString& listId)
 {
     AppShell* shell = window->shell();
     shell->select(tabs::lists);
@@ -409,7 +490,6 @@ BENCHMARK_DEFINE_F(FrameBench, OpenMainList)(benchmark::State& state)
     test::drainEvents();
     test::waitUntil([&] { return !tab->findChildren<ListCard*>().isEmpty(); });
     MasterDetailLayout* panes = tab->twoPanes();
-    const QString listId = QStringLiteral("bench-list-000");
     // The call is made from inside the lists pane, where a card makes it.
     const QList<ListCard*> cards = tab->findChildren<ListCard*>();
     if (!panes || cards.isEmpty()) {
@@ -417,20 +497,62 @@ BENCHMARK_DEFINE_F(FrameBench, OpenMainList)(benchmark::State& state)
         return;
     }
     ListCard* card = cards.front();
+    const int wholeRows = window->liveTasksOf(listId);
     for (auto _ : state) {
-        probe->watchFor(
-            [panes, listId](QWidget* painted) { return paintsRowsOfList(painted, panes, listId); });
-        measureUntilAwaited(state, [card, listId] { openDetail(card, QStringLiteral("list"), listId); });
+        measureListOpen(state, panes, listId, wholeRows,
+                        [card, listId] { openDetail(card, QStringLiteral("list"), listId); });
         panes->close();
         probe->watch(tab);
         probe->waitForPaint();
     }
     report(state);
 }
+
+// The main list: with a big main list, the open of the list that holds most tasks, read at start.
+BENCHMARK_DEFINE_F(FrameBench, OpenMainList)(benchmark::State& state)
+{
+    openListRounds(state, mainListId);
+}
 BENCHMARK_REGISTER_F(FrameBench, OpenMainList)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The first open of the other list that holds most tasks (with TAVRIK_BENCH_BIG_LIST=other, nine in ten),
+// read for the first time: each repetition starts a window of its own.
+BENCHMARK_DEFINE_F(FrameBench, OpenLongestOtherList)(benchmark::State& state)
+{
+    openListRounds(state, bigOtherListId);
+}
+BENCHMARK_REGISTER_F(FrameBench, OpenLongestOtherList)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+// A list opened as a user's first gesture: its window synced, its first second past, and what the start
+// reads in the background still running.
+class FreshStartBench : public FrameBench {
+public:
+    void SetUp(const benchmark::State&) override
+    {
+        window = std::make_unique<SignedInWindow>(SignedInWindow::Start::fresh);
+        probe = std::make_unique<PaintProbe>();
+        samples.clear();
+        wholeSamples.clear();
+    }
+};
+
+BENCHMARK_DEFINE_F(FreshStartBench, OpenListAtStart)(benchmark::State& state)
+{
+    openListRounds(state, QStringLiteral("bench-list-050"));
+}
+BENCHMARK_REGISTER_F(FreshStartBench, OpenListAtStart)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 // From a click on the check box of a row of the main list on the Today tab until that row has painted
 // with its new state, while the rest of the window follows the write; each round undoes the one before.
+// The argument is the time from one click to the next, in milliseconds: a user ticking quickly, or at ease.
 BENCHMARK_DEFINE_F(FrameBench, TickMainListRow)(benchmark::State& state)
 {
     AppShell* shell = window->shell();
@@ -457,6 +579,8 @@ BENCHMARK_DEFINE_F(FrameBench, TickMainListRow)(benchmark::State& state)
         return row < 0 ? std::nullopt : std::optional(model.infoAt(row)->task.done);
     };
     test::drainEvents();
+    const qint64 spacingMs = state.range(0);
+    QElapsedTimer sinceClick;
     for (auto _ : state) {
         // A long list lays its rows out in batches once it has them; a user clicks a row that stands.
         const auto tick = [&] { return rows->partRect(taskId, TaskRowPart::checkBox); };
@@ -473,19 +597,21 @@ BENCHMARK_DEFINE_F(FrameBench, TickMainListRow)(benchmark::State& state)
         probe->watchFor([rows, isDone, wasDone](QWidget* painted) {
             return painted == rows->viewport() && isDone() != wasDone;
         });
+        // The next click comes when the user makes it, whatever the last write still moves elsewhere in the
+        // window; the wait for it is not timed.
+        while (sinceClick.isValid() && sinceClick.elapsed() < spacingMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        sinceClick.start();
         measureUntilAwaited(state, [rows, at = tick().center()] {
             QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
         });
-        // A user's next tick comes later: what the write still moves elsewhere in the window is not timed.
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     report(state);
 }
 BENCHMARK_REGISTER_F(FrameBench, TickMainListRow)
     ->UseManualTime()
+    ->Arg(50)
+    ->Arg(200)
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 

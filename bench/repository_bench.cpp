@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -136,7 +139,8 @@ BENCHMARK(BM_CreateTaskCalls)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: what SQLite itself needs per committed task row and its queued change on a WAL file with
-// the store's schema and synchronous FULL, as the store keeps it, statements prepared once.
+// the store's schema and synchronous FULL, as the store keeps it, statements prepared once, and its log
+// copied off the committing thread as the store's is.
 class RawStatement {
 public:
     RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
@@ -158,7 +162,71 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// A bare file with the store's schema and a list of the given number of tasks.
+// Copies a bare connection's write-ahead log into its file on a thread and connection of its own, as the
+// store does on its reader, so that no commit of the bare loop runs the copy and its flushes: asked once a
+// thousand frames are not yet copied, one copy at a time.
+class BareCopier {
+public:
+    explicit BareCopier(const QString& path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~BareCopier()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+        sqlite3_close(m_db);
+    }
+    // Called by the committing connection with the frames its log holds.
+    void afterCommit(int frames)
+    {
+        std::lock_guard lock(m_mutex);
+        // A log shorter than what was copied has started again from its beginning.
+        if (frames < m_copied)
+            m_copied = 0;
+        if (!m_asked && frames - m_copied >= 1000) {
+            m_asked = true;
+            m_wake.notify_one();
+        }
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_asked || m_stopping; });
+            if (m_stopping)
+                return;
+            lock.unlock();
+            // A first read tells the connection that the file keeps a log.
+            sqlite3_exec(m_db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+            int copied = 0;
+            const bool done = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                                        &copied) == SQLITE_OK;
+            lock.lock();
+            if (done)
+                m_copied = copied;
+            m_asked = false;
+        }
+    }
+
+    sqlite3* m_db = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_copied = 0;
+    bool m_asked = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// A bare file with the store's schema and a list of the given number of tasks, its log copied as the
+// store's is (BareCopier).
 class BareStore {
 public:
     BareStore(const benchmark::State& state, qint64 tasks)
@@ -187,6 +255,14 @@ public:
             insert();
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        m_copier.emplace(path);
+        sqlite3_wal_hook(
+            m_db,
+            [](void* copier, sqlite3*, const char*, int frames) {
+                static_cast<BareCopier*>(copier)->afterCommit(frames);
+                return SQLITE_OK;
+            },
+            &*m_copier);
         settleDisk();
     }
     ~BareStore()
@@ -194,6 +270,7 @@ public:
         m_task.reset();
         m_mutation.reset();
         sqlite3_close(m_db);
+        m_copier.reset();
     }
 
     // One task and its queued change, in a transaction of their own.
@@ -224,6 +301,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    std::optional<BareCopier> m_copier;
     sqlite3* m_db = nullptr;
     std::optional<RawStatement> m_task;
     std::optional<RawStatement> m_mutation;
