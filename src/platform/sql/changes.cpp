@@ -39,6 +39,12 @@ void Changes::markRow(const QString& table, const QString& key)
     }
 }
 
+void Changes::markRowStoredAnew(const QString& table, const QString& key)
+{
+    markRow(table, key);
+    rowsOf(table).storedAnew = true;
+}
+
 void Changes::merge(const Changes& other)
 {
     for (const TableRows& theirs : other.m_tables) {
@@ -48,6 +54,8 @@ void Changes::merge(const Changes& other)
         }
         for (const QString& key : theirs.keys)
             markRow(theirs.table, key);
+        if (theirs.storedAnew)
+            rowsOf(theirs.table).storedAnew = true;
     }
 }
 
@@ -79,6 +87,12 @@ QSet<QString> Changes::keys(const QString& table) const
 {
     const TableRows* rows = find(table);
     return rows ? rows->keys : QSet<QString>();
+}
+
+bool Changes::storedAnew(const QString& table) const
+{
+    const TableRows* rows = find(table);
+    return rows && rows->storedAnew;
 }
 
 } // namespace tavrik::sql

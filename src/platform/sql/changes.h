@@ -16,6 +16,9 @@ public:
 
     void markTable(const QString& table);
     void markRow(const QString& table, const QString& key);
+    // A row stored again in place of the one with its key (INSERT OR REPLACE): it stands after every other
+    // row in the order stored, with a new rowid.
+    void markRowStoredAnew(const QString& table, const QString& key);
     void merge(const Changes& other);
     void clear() { m_tables.clear(); }
 
@@ -26,11 +29,14 @@ public:
     bool allRows(const QString& table) const;
     // The changed keys of a table whose changes are known row by row.
     QSet<QString> keys(const QString& table) const;
+    // Whether one of them may have been stored anew.
+    bool storedAnew(const QString& table) const;
 
 private:
     struct TableRows {
         QString table;
         bool all = false;
+        bool storedAnew = false;
         QSet<QString> keys;
     };
     TableRows& rowsOf(const QString& table);

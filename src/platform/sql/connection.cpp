@@ -159,6 +159,12 @@ void Connection::markRowChanged(const QString& table, const QString& key)
     publishChanges();
 }
 
+void Connection::markRowStoredAnew(const QString& table, const QString& key)
+{
+    m_pendingChanges.markRowStoredAnew(table, key);
+    publishChanges();
+}
+
 void Connection::releaseChanges()
 {
     --m_holds;

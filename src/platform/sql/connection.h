@@ -118,6 +118,7 @@ public:
     void markChanged(const QString& table);
     void markChanged(const QStringList& tables);
     void markRowChanged(const QString& table, const QString& key);
+    void markRowStoredAnew(const QString& table, const QString& key);
     void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
     // While held, committed changes are gathered and told to the listener once, when the last hold ends:
     // the worker holds them for the length of one job, so a job's writes re-run a live query once.

@@ -39,8 +39,12 @@ Database::Database(Worker::Opener opener, QObject* parent)
 Database::Database(Worker::Opener opener, Worker::Opener readerOpener, QObject* parent)
     : Database(std::move(opener), parent)
 {
-    m_reader = std::make_unique<Worker>([this, readerOpener = std::move(readerOpener)] {
+    m_reader = std::make_unique<Worker>([this, readerOpener] {
         m_worker.run([this](Connection& writer) { checkpointOnReader(writer); }).waitForFinished();
+        return readerOpener();
+    });
+    m_asideReader = std::make_unique<Worker>([this, readerOpener = std::move(readerOpener)] {
+        m_worker.run([](Connection&) {}).waitForFinished();
         return readerOpener();
     });
 }
@@ -83,8 +87,12 @@ QFuture<void> Database::close()
     if (!m_reader)
         return m_worker.close();
     stopCheckpointsOnReader();
-    // The writer is closed after the reader, whose first open may wait for the writer's.
-    return m_reader->close().then([this] { return m_worker.close(); }).unwrap();
+    // The writer is closed after the readers, whose first open may wait for the writer's.
+    return m_asideReader->close()
+        .then([this] { return m_reader->close(); })
+        .unwrap()
+        .then([this] { return m_worker.close(); })
+        .unwrap();
 }
 
 Database::~Database()

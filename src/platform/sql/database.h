@@ -9,7 +9,8 @@ namespace tavrik::sql {
 
 // A store over one connection: jobs on its worker, and the live queries that follow its changes. A store
 // may have a second connection, only for reading, whose worker takes the reads that can take long (a
-// whole large list), so that writes and short reads are not held up behind them.
+// whole large list), so that writes and short reads are not held up behind them; and a third, opened
+// when first asked, for the long reads that nothing shown waits for.
 class Database : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,12 @@ public:
     auto read(F&& job)
     {
         return m_reader ? m_reader->run(std::forward<F>(job)) : m_worker.run(std::forward<F>(job));
+    }
+    // A long read that no list being opened should wait behind: every task of a large store.
+    template <class F>
+    auto readAside(F&& job)
+    {
+        return m_asideReader ? m_asideReader->run(std::forward<F>(job)) : read(std::forward<F>(job));
     }
 
     template <class T>
@@ -69,6 +76,7 @@ private:
     JournalCopies m_journalCopies;
     Worker m_worker;
     std::unique_ptr<Worker> m_reader;
+    std::unique_ptr<Worker> m_asideReader;
 };
 
 template <class T>

@@ -153,6 +153,15 @@ std::vector<Value> valuesOf(const Placed& placed, size_t reserve)
 // The values of an insert in statement order, pointing into the caller's map: an upsert names each twice.
 using BoundValues = QVarLengthArray<const Value*, 2 * maxColumns>;
 
+// A replacing insert stores the row anew, under a new rowid.
+void markRowWritten(Connection& db, const TableInfo& table, Shape shape, const QString& key)
+{
+    if (shape == Shape::InsertOrReplace)
+        db.markRowStoredAnew(table.name, key);
+    else
+        db.markRowChanged(table.name, key);
+}
+
 } // namespace
 
 void validateIntegrity(const TableInfo& table, const ColumnMap& columns, bool isInserting,
@@ -219,9 +228,9 @@ void insertColumns(Connection& db, const TableInfo& table, const ColumnMap& colu
     const Value* key = keyOf(table, placed);
     // A text key is passed as it is: a bulk write past the keys that are followed then copies nothing.
     if (const QString* text = key ? std::get_if<QString>(key) : nullptr)
-        db.markRowChanged(table.name, *text);
+        markRowWritten(db, table, shape, *text);
     else if (key)
-        db.markRowChanged(table.name, textOf(*key));
+        markRowWritten(db, table, shape, textOf(*key));
     else if (shape == Shape::Insert)
         db.markRowChanged(table.name, QString::number(db.lastInsertRowId()));
     else
