@@ -15,6 +15,7 @@
 #include "features/home/card_header.h"
 #include "features/home/home_screen.h"
 #include "features/home/list_card.h"
+#include "features/home/lists_screen.h"
 #include "features/home/main_section.h"
 #include "features/lists/list_screen.h"
 #include "features/shared/master_detail.h"
@@ -488,19 +489,17 @@ void FrameBench::openListRounds(benchmark::State& state, const QString& listId)
     shell->select(tabs::lists);
     MasterDetailTab* tab = shell->masterDetailTab(tabs::lists);
     test::drainEvents();
-    test::waitUntil([&] { return !tab->findChildren<ListCard*>().isEmpty(); });
     MasterDetailLayout* panes = tab->twoPanes();
-    // The call is made from inside the lists pane, where a card makes it.
-    const QList<ListCard*> cards = tab->findChildren<ListCard*>();
-    if (!panes || cards.isEmpty()) {
-        state.SkipWithError("no list card beside a detail pane");
+    // The call is made from inside the lists pane, where a card makes it; the cards need not be shown yet.
+    auto* lists = tab->findChild<ListsScreen*>();
+    if (!panes || !lists) {
+        state.SkipWithError("no lists screen beside a detail pane");
         return;
     }
-    ListCard* card = cards.front();
     const int wholeRows = window->liveTasksOf(listId);
     for (auto _ : state) {
         measureListOpen(state, panes, listId, wholeRows,
-                        [card, listId] { openDetail(card, QStringLiteral("list"), listId); });
+                        [lists, listId] { openDetail(lists, QStringLiteral("list"), listId); });
         panes->close();
         probe->watch(tab);
         probe->waitForPaint();

@@ -11,45 +11,25 @@ namespace {
 const QString shownKey = QStringLiteral("briefing_shown");
 const QString dismissedKey = QStringLiteral("briefing_dismissed");
 
-// Only the columns the count looks at, of the open tasks of the main list that have a day: at start the
-// briefing's read runs before the main list's rows, and a whole record per task kept them waiting.
-std::vector<db::Task> dueCandidates(sql::Connection& db, const QString& listId)
+// The open tasks of the main list that have a day on or before today, counted by their distinct states.
+void countDueTasks(BriefingData& data, const repo::DayTally& tasks, const QDateTime& today)
 {
-    const std::vector<sql::Row> rows =
-        db.select(QStringLiteral(
-                      "SELECT scheduled_date, is_recurring, origin_task_id, source, carried_since FROM tasks "
-                      "WHERE list_id = ? AND deleted_at IS NULL AND done = 0 AND scheduled_date IS NOT NULL"),
-                  {listId});
-    std::vector<db::Task> tasks;
-    tasks.reserve(rows.size());
-    for (const sql::Row& row : rows) {
-        db::Task& task = tasks.emplace_back();
-        task.scheduledDate = sql::dateTimeOf(row.at(0));
-        task.isRecurring = sql::booleanOf(row.at(1));
-        if (!sql::isNull(row.at(2)))
-            task.originTaskId = sql::textOf(row.at(2));
-        if (!sql::isNull(row.at(3)))
-            task.source = sql::textOf(row.at(3));
-        if (!sql::isNull(row.at(4)))
-            task.carriedSince = sql::dateTimeOf(row.at(4));
-    }
-    return tasks;
-}
-
-void countDueTasks(BriefingData& data, const std::vector<db::Task>& openTasks, const QDateTime& today)
-{
-    for (const db::Task& task : openTasks) {
-        if (task.scheduledDate->date() > today.date() || isRecurringTemplate(task))
-            continue;
-        ++data.dueCount;
-        if (task.source == QLatin1String("calendar"))
-            ++data.calendarCount;
-        const int carryDay = BriefingData::carryDays(task, today);
+    const QDate day = today.date();
+    tasks.forEach([&](const repo::DayState& task, int count) {
+        if (task.done || task.scheduled == repo::DayState::unset ||
+            sql::localDateTime(task.scheduled).date() > day || isRecurringTemplate(task))
+            return;
+        data.dueCount += count;
+        if (task.fromCalendar)
+            data.calendarCount += count;
+        const int carryDay = task.carried == repo::DayState::unset
+                                 ? 0
+                                 : BriefingData::carryDays(sql::localDateTime(task.carried).date(), day);
         if (carryDay > 0) {
-            ++data.carriedCount;
+            data.carriedCount += count;
             data.oldestCarryDay = std::max(data.oldestCarryDay, carryDay);
         }
-    }
+    });
 }
 
 // Ongoing projects of the space without an update posted yesterday. Yesterday is the calendar day
@@ -92,16 +72,19 @@ std::optional<QDateTime> shownOn(const std::optional<QString>& stored, const QSt
 
 } // namespace
 
-QFuture<BriefingData> computeBriefing(repo::Repository& repository)
+QFuture<BriefingData> computeBriefing(repo::Repository& repository,
+                                      std::shared_ptr<const repo::TaskDayStates> tasks)
 {
-    return repository.context()->read([](repo::RepositoryContext& context, sql::Connection& db) {
-        BriefingData data;
-        data.date = repo::dateOnly(context.now());
-        if (const auto mainList = repo::RepositoryCore::mainList(context, db))
-            countDueTasks(data, dueCandidates(db, mainList->id), data.date);
-        data.staleProjectNames = staleProjectNames(db, context.activeSpace(db), data.date);
-        return data;
-    });
+    return repository.context()->read(
+        [tasks = std::move(tasks)](repo::RepositoryContext& context, sql::Connection& db) {
+            BriefingData data;
+            data.date = repo::dateOnly(context.now());
+            const auto mainList = repo::RepositoryCore::mainList(context, db);
+            if (const repo::ListDayStates* ofMain = mainList && tasks ? tasks->list(mainList->id) : nullptr)
+                countDueTasks(data, ofMain->tally(), data.date);
+            data.staleProjectNames = staleProjectNames(db, context.activeSpace(db), data.date);
+            return data;
+        });
 }
 
 QFuture<std::optional<QDateTime>> briefingFirstShown(db::AppDatabase& store, const QDateTime& day,

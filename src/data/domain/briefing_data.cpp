@@ -41,9 +41,12 @@ int BriefingData::carryDays(const db::Task& task, const QDateTime& today)
 
 int BriefingData::carryDays(const db::Task& task, const QDate& today)
 {
-    if (!task.carriedSince)
-        return 0;
-    const qint64 days = task.carriedSince->date().daysTo(today);
+    return task.carriedSince ? carryDays(task.carriedSince->date(), today) : 0;
+}
+
+int BriefingData::carryDays(const QDate& carriedSince, const QDate& today)
+{
+    const qint64 days = carriedSince.daysTo(today);
     return days > 0 ? int(days + 1) : 0;
 }
 

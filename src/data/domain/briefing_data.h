@@ -34,6 +34,7 @@ struct BriefingData {
     // a task carried since yesterday is on day 2.
     static int carryDays(const db::Task& task, const QDateTime& today);
     static int carryDays(const db::Task& task, const QDate& today);
+    static int carryDays(const QDate& carriedSince, const QDate& today);
 };
 
 } // namespace tavrik::domain

@@ -7,10 +7,11 @@ namespace {
 
 const QString briefingFailurePrefix = QStringLiteral("briefing failed: ");
 
+// The tasks come in as day states (setTaskStates), changed or not.
 bool readByBriefing(const QSet<QString>& tables)
 {
-    static const QSet<QString> read{QStringLiteral("tasks"), QStringLiteral("task_lists"),
-                                    QStringLiteral("projects"), QStringLiteral("project_updates")};
+    static const QSet<QString> read{QStringLiteral("task_lists"), QStringLiteral("projects"),
+                                    QStringLiteral("project_updates")};
     return tables.intersects(read);
 }
 
@@ -30,6 +31,13 @@ BriefingProvider::BriefingProvider(repo::Repository& repository, Settings& setti
                     scheduleRecompute();
             });
     connect(&settings, &Settings::activeSpaceChanged, this, &BriefingProvider::scheduleRecompute);
+}
+
+void BriefingProvider::setTaskStates(std::shared_ptr<const repo::TaskDayStates> tasks)
+{
+    if (tasks == m_tasks)
+        return;
+    m_tasks = std::move(tasks);
     scheduleRecompute();
 }
 
@@ -46,7 +54,10 @@ void BriefingProvider::scheduleRecompute()
 void BriefingProvider::recompute()
 {
     m_recomputeQueued = false;
-    computeBriefing(m_repository)
+    // Nothing is told before the tasks are known.
+    if (!m_tasks)
+        return;
+    computeBriefing(m_repository, m_tasks)
         .then(this,
               [this](const BriefingData& data) {
                   m_value = data;

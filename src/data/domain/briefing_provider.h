@@ -12,9 +12,9 @@
 
 namespace tavrik::domain {
 
-// Keeps the briefing of the active space current for the briefing card: computed again whenever a
-// table it reads or the active space changes, and each new value re-arms the work-day notification
-// with its lines.
+// Keeps the briefing of the active space current for the briefing card: computed once the day states of
+// the tasks are given, and again whenever they are given anew, a table it reads or the active space
+// changes; each new value re-arms the work-day notification with its lines.
 class BriefingProvider : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +23,8 @@ public:
 
     // None before the first computation has finished.
     const std::optional<BriefingData>& value() const { return m_value; }
+    // Every live task's day state, as they are followed.
+    void setTaskStates(std::shared_ptr<const repo::TaskDayStates> tasks);
 
 signals:
     void changed(const tavrik::domain::BriefingData& data);
@@ -37,6 +39,7 @@ private:
     Settings& m_settings;
     Reminders& m_reminders;
     BriefingNotifier& m_notifier;
+    std::shared_ptr<const repo::TaskDayStates> m_tasks;
     std::optional<BriefingData> m_value;
     bool m_recomputeQueued = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/repository/task_day_states.h"
 
 namespace tavrik::domain {
 
@@ -8,6 +9,10 @@ namespace tavrik::domain {
 inline bool isRecurringTemplate(const db::Task& task)
 {
     return task.isRecurring && (!task.originTaskId || task.originTaskId->isEmpty());
+}
+inline bool isRecurringTemplate(const repo::DayState& task)
+{
+    return task.isRecurring && task.origin != repo::DayState::Origin::set;
 }
 
 } // namespace tavrik::domain

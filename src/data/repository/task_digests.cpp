@@ -1,94 +1,77 @@
 #include "data/repository/task_digests.h"
 
-#include "data/db/record_support.h"
+#include "platform/sql/table.h"
 
 #include <QSet>
 
-#include <string>
-#include <unordered_map>
-
 namespace tavrik::repo {
 
-namespace {
-
-// Many tasks share few lists: each list's id is made once and shared by all of its tasks.
-class SharedTexts {
-public:
-    const QString& of(std::string_view utf8)
-    {
-        auto found = m_texts.find(utf8);
-        if (found == m_texts.end())
-            found = m_texts.emplace(std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size())))
-                        .first;
-        return found->second;
-    }
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
-};
-
-} // namespace
-
-std::vector<ListCardTasks> readListCardTasks(sql::Connection& db, int firstCount)
+std::vector<ListCardTasks> readListCardTasks(sql::Connection& db, const QStringList& listIds, int firstCount)
 {
-    // Both read the index of live tasks by list: the counts without touching a row, the first tasks
-    // without sorting the list.
-    std::vector<ListCardTasks> lists;
-    db.query(QStringLiteral("SELECT list_id, count(*) FROM tasks WHERE deleted_at IS NULL GROUP BY list_id"),
-             {}, [&lists](const sql::Statement& row) {
-                 lists.push_back({row.text(0), int(row.integer(1)), {}});
-             });
+    // The index of live tasks by list holds them in the order stored: no list is sorted.
     const QString first =
         QStringLiteral("WHERE list_id = ? AND deleted_at IS NULL ORDER BY rowid LIMIT %1").arg(firstCount);
-    for (ListCardTasks& list : lists)
-        list.first = sql::select<db::TasksTable>(db, first, {list.listId});
+    std::vector<ListCardTasks> lists;
+    for (const QString& listId : listIds) {
+        std::vector<db::Task> tasks = sql::select<db::TasksTable>(db, first, {listId});
+        if (!tasks.empty())
+            lists.push_back({listId, std::move(tasks)});
+    }
+    return lists;
+}
+
+QSet<QString> readListsOf(sql::Connection& db, const QSet<QString>& taskIds)
+{
+    QSet<QString> lists;
+    for (const QString& id : taskIds) {
+        if (const auto row = db.selectOne(QStringLiteral("SELECT list_id FROM tasks WHERE id = ?"), {id}))
+            lists.insert(sql::textOf(row->at(0)));
+    }
     return lists;
 }
 
 namespace {
 
-const QString dayStateColumns = QStringLiteral(
-    "SELECT rowid, id, list_id, done, scheduled_date, is_recurring, origin_task_id FROM tasks ");
+const QString dayStateColumns =
+    QStringLiteral("SELECT rowid, id, list_id, done, scheduled_date, carried_since, is_recurring, "
+                   "CASE WHEN origin_task_id IS NULL THEN 0 WHEN origin_task_id = '' THEN 1 ELSE 2 END, "
+                   "coalesce(source = 'calendar', 0), deleted_at IS NULL FROM tasks ");
 
-void appendDayStates(sql::Connection& db, const QString& sql, const std::vector<sql::Value>& args,
-                     SharedTexts& listIds, StoredDayStates& into)
+DayState dayStateOf(const sql::Statement& row)
 {
-    db.query(sql, args, [&](const sql::Statement& row) {
-        into.rowids.push_back(row.integer(0));
-        into.states.push_back({
-            .id = row.text(1),
-            .listId = listIds.of(row.utf8(2)),
-            .done = db::readColumn<bool>(row, 3),
-            .scheduledDate = db::readNullable<QDateTime>(row, 4),
-            .isRecurring = db::readColumn<bool>(row, 5),
-            .originTaskId = db::readNullable<QString>(row, 6),
-        });
-    });
+    const auto secondsOrUnset = [&row](int column) {
+        return row.isNull(column) ? DayState::unset : row.integer(column);
+    };
+    return {.rowid = row.integer(0),
+            .scheduled = secondsOrUnset(4),
+            .carried = secondsOrUnset(5),
+            .done = row.integer(3) != 0,
+            .isRecurring = row.integer(6) != 0,
+            .origin = DayState::Origin(row.integer(7)),
+            .fromCalendar = row.integer(8) != 0};
 }
 
 } // namespace
 
-StoredDayStates readTaskDayStates(sql::Connection& db)
+TaskDayStates readTaskDayStates(sql::Connection& db)
 {
-    StoredDayStates read;
-    SharedTexts listIds;
-    appendDayStates(db, dayStateColumns + QStringLiteral("WHERE deleted_at IS NULL ORDER BY rowid"), {},
-                    listIds, read);
-    return read;
+    // In the order of the index of live tasks by list, which holds each list's tasks by rowid.
+    TaskDayStates::Builder states;
+    db.query(dayStateColumns + QStringLiteral("WHERE deleted_at IS NULL ORDER BY list_id, rowid"), {},
+             [&states](const sql::Statement& row) { states.add(row.utf8(2), dayStateOf(row), row.utf8(1)); });
+    return states.finish();
 }
 
-StoredDayStates readTaskDayStatesOf(sql::Connection& db, const QSet<QString>& ids)
+std::vector<StoredDayState> readTaskDayStatesOf(sql::Connection& db, const QSet<QString>& ids)
 {
-    StoredDayStates read;
-    SharedTexts listIds;
-    const QString byId = dayStateColumns + QStringLiteral("WHERE id = ? AND deleted_at IS NULL");
-    for (const QString& id : ids)
-        appendDayStates(db, byId, {id}, listIds, read);
-    return read;
+    std::vector<StoredDayState> stored;
+    const QString byId = dayStateColumns + QStringLiteral("WHERE id = ?");
+    for (const QString& id : ids) {
+        db.query(byId, {id}, [&](const sql::Statement& row) {
+            stored.push_back({row.text(1), row.text(2), dayStateOf(row), row.integer(9) != 0});
+        });
+    }
+    return stored;
 }
 
 std::vector<QString> readProjectsWithDoneTasks(sql::Connection& db)

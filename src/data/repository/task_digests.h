@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/repository/task_day_states.h"
 
 namespace tavrik::sql {
 class Connection;
@@ -8,42 +9,23 @@ class Connection;
 
 namespace tavrik::repo {
 
-// A list's live tasks as its card on the home screen shows them.
+// A list's first live tasks, as its card on the home screen shows them.
 struct ListCardTasks {
     QString listId;
-    // Every live task of the list.
-    int count = 0;
-    // Its first live tasks, in the order they were stored.
+    // In the order they were stored.
     std::vector<db::Task> first;
 
     bool operator==(const ListCardTasks&) const = default;
 };
 
-// What decides whether a live task counts for a day and whether it is done, without the rest of its
-// record: a store of many tasks is read whole on every change for this alone.
-struct TaskDayState {
-    QString id;
-    QString listId;
-    bool done = false;
-    std::optional<QDateTime> scheduledDate;
-    bool isRecurring = false;
-    std::optional<QString> originTaskId;
-
-    bool operator==(const TaskDayState&) const = default;
-};
-
-// Live tasks' day states, with the rowid of each: where it stands in the order the tasks were stored.
-struct StoredDayStates {
-    std::vector<TaskDayState> states;
-    std::vector<qint64> rowids;
-};
-
-// Inside a job. Lists without live tasks are left out.
-std::vector<ListCardTasks> readListCardTasks(sql::Connection& db, int firstCount);
-// Every live task, in the order they were stored.
-StoredDayStates readTaskDayStates(sql::Connection& db);
-// The live tasks among the ids, in no particular order.
-StoredDayStates readTaskDayStatesOf(sql::Connection& db, const QSet<QString>& ids);
+// Inside a job. The first live tasks of each of these lists that has any.
+std::vector<ListCardTasks> readListCardTasks(sql::Connection& db, const QStringList& listIds, int firstCount);
+// The lists of the tasks with these ids as they are stored now, deleted or not.
+QSet<QString> readListsOf(sql::Connection& db, const QSet<QString>& taskIds);
+// Every live task's day state.
+TaskDayStates readTaskDayStates(sql::Connection& db);
+// The tasks with these ids as they are stored, deleted or not; one no longer stored is left out.
+std::vector<StoredDayState> readTaskDayStatesOf(sql::Connection& db, const QSet<QString>& ids);
 // The projects that a live done task belongs to, each once.
 std::vector<QString> readProjectsWithDoneTasks(sql::Connection& db);
 

@@ -1,5 +1,6 @@
 #include "data/repository/task_operations.h"
 
+#include "data/repository/list_card_tasks_query.h"
 #include "data/repository/payloads.h"
 #include "data/repository/repository_core.h"
 #include "data/repository/today_references.h"
@@ -344,9 +345,9 @@ std::unique_ptr<sql::LiveQuery<TaskRecords>> TaskOperations::watchAllTasks()
 
 std::unique_ptr<sql::LiveQuery<std::vector<ListCardTasks>>> TaskOperations::watchListCardTasks(int firstCount)
 {
-    return m_context->watch<std::vector<ListCardTasks>>(
-        {tasksTable},
-        [firstCount](RepositoryContext&, sql::Connection& db) { return readListCardTasks(db, firstCount); });
+    auto live = std::make_unique<ListCardTasksQuery>(&m_context->store(), firstCount);
+    live->readFirst();
+    return live;
 }
 
 std::unique_ptr<sql::LiveQuery<std::vector<QString>>> TaskOperations::watchProjectsWithDoneTasks()

@@ -59,8 +59,8 @@ public:
     // without undated recurring templates.
     std::unique_ptr<sql::LiveQuery<TaskRecords>> watchTasks(const QString& listId);
     std::unique_ptr<sql::LiveQuery<TaskRecords>> watchAllTasks();
-    // Per list with live tasks, how many it has and the first of them; cheap enough to run again on
-    // every change of any task in a large store.
+    // Per list with live tasks, the first of them, in the order stored; a write reads again only the lists
+    // it touches.
     std::unique_ptr<sql::LiveQuery<std::vector<ListCardTasks>>> watchListCardTasks(int firstCount);
     // The projects that a live done task belongs to.
     std::unique_ptr<sql::LiveQuery<std::vector<QString>>> watchProjectsWithDoneTasks();

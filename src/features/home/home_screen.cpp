@@ -46,6 +46,14 @@ HomeScreen::HomeScreen(Providers& providers, TaskRowHooks hooks, bool showLists,
     , m_inner(new QBoxLayout(QBoxLayout::TopToBottom))
 {
     setObjectName(QStringLiteral("homeScreen"));
+    // The briefing counts the main list's due tasks from the day states of every task.
+    const auto giveTaskStates = [this] {
+        const auto& snapshot = m_providers.todaySnapshotProvider.value();
+        if (snapshot.hasData())
+            m_briefing->setTaskStates(taskStatesOf(snapshot.data.shared()));
+    };
+    connect(&providers.todaySnapshotProvider, &ProviderNotifier::changed, this, giveTaskStates);
+    giveTaskStates();
     m_main = new MainSection(providers, hooks, *m_briefing, m_content);
     m_inner->setContentsMargins(0, 0, 0, 0);
     m_inner->setSpacing(0);

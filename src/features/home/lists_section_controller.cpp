@@ -26,7 +26,7 @@ ListsSectionController::ListsSectionController(Providers& providers, QObject* pa
 {
     for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{
              &providers.otherListsProvider, &providers.notesProvider, &providers.listCardTasksProvider,
-             &providers.listsSearchProvider})
+             &providers.todaySnapshotProvider, &providers.listsSearchProvider})
         connect(source, &ProviderNotifier::changed, this, &ListsSectionController::rebuild);
     connect(&providers.localizationProvider.read(), &Localization::changed, this,
             &ListsSectionController::changed);
@@ -37,15 +37,21 @@ void ListsSectionController::rebuild()
 {
     const auto& lists = m_providers.otherListsProvider.value();
     const auto& notes = m_providers.notesProvider.value();
-    countTasks();
+    takeFirstTasks();
 
     std::vector<HomeCard> all;
     m_listCount = lists.hasData() ? int(lists.data->size()) : 0;
     m_noteCount = notes.hasData() ? int(notes.data->size()) : 0;
+    // Each list's live tasks are counted by the day states of every task; until they are read, a card
+    // counts the tasks it shows.
+    const auto& states = m_providers.todaySnapshotProvider.value();
+    const repo::TaskDayStates* counted = states.hasData() ? &states.data->tasks : nullptr;
     if (lists.hasData())
         for (const db::TaskList& list : *lists.data) {
-            CardTasks ofList = m_tasksOfList.value(list.id);
-            all.push_back({list.updatedAt, list, std::move(ofList.first), ofList.count, std::nullopt});
+            std::vector<db::Task> first = m_firstTasksOfList.value(list.id);
+            const repo::ListDayStates* ofList = counted ? counted->list(list.id) : nullptr;
+            const int count = counted ? (ofList ? int(ofList->size()) : 0) : int(first.size());
+            all.push_back({list.updatedAt, list, std::move(first), count, std::nullopt});
         }
     if (notes.hasData())
         for (const db::Note& note : *notes.data)
@@ -62,7 +68,7 @@ void ListsSectionController::rebuild()
     emit changed();
 }
 
-void ListsSectionController::countTasks()
+void ListsSectionController::takeFirstTasks()
 {
     const auto& tasks = m_providers.listCardTasksProvider.value();
     const SharedValue<std::vector<repo::ListCardTasks>> current =
@@ -71,11 +77,11 @@ void ListsSectionController::countTasks()
     if ((current ? &*current : nullptr) == (m_countedTasks ? &*m_countedTasks : nullptr))
         return;
     m_countedTasks = current;
-    m_tasksOfList.clear();
+    m_firstTasksOfList.clear();
     if (!current)
         return;
     for (const repo::ListCardTasks& ofList : *current)
-        m_tasksOfList.insert(ofList.listId, {ofList.first, ofList.count});
+        m_firstTasksOfList.insert(ofList.listId, ofList.first);
 }
 
 QString ListsSectionController::countsLine() const

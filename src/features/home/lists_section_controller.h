@@ -62,19 +62,13 @@ signals:
     void changed();
 
 private:
-    // A list's first tasks and count, as a card shows them.
-    struct CardTasks {
-        std::vector<db::Task> first;
-        int count = 0;
-    };
-
     void rebuild();
-    // Takes the lists' tasks once per result: the lists, notes and search change far more often.
-    void countTasks();
+    // Takes the lists' first tasks once per result: the lists, notes and search change far more often.
+    void takeFirstTasks();
 
     Providers& m_providers;
     SharedValue<std::vector<repo::ListCardTasks>> m_countedTasks;
-    QHash<QString, CardTasks> m_tasksOfList;
+    QHash<QString, std::vector<db::Task>> m_firstTasksOfList;
     std::vector<HomeCard> m_cards;
     int m_listCount = 0;
     int m_noteCount = 0;

@@ -2,61 +2,76 @@
 
 #include "data/repository/repository_support.h"
 
-#include <QSet>
-
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace tavrik::ui {
 
 namespace {
 
-// Whether one list's tasks for today are now all done while one of them was open for today before.
-bool justCompleted(const std::vector<repo::TaskDayState>& before, const QDateTime& beforeToday,
-                   const std::vector<repo::TaskDayState>& now, const QDateTime& today)
+std::unordered_set<const repo::DayStatePiece*> piecesOf(const repo::ListDayStates& list)
 {
-    QSet<QString> doneNow;
-    for (const repo::TaskDayState& task : now) {
-        if (!countsOn(task, today))
+    std::unordered_set<const repo::DayStatePiece*> pieces;
+    for (const auto& piece : list.pieces())
+        pieces.insert(piece.get());
+    return pieces;
+}
+
+// Whether one of the list's tasks now done for today was open for today before. A piece both hold holds
+// the same tasks in the same states, so only the pieces they do not share are looked into.
+bool openedBefore(const repo::ListDayStates& before, qint64 beforeToday, const repo::ListDayStates& now,
+                  qint64 today)
+{
+    const auto beforePieces = piecesOf(before);
+    const auto nowPieces = piecesOf(now);
+    std::unordered_set<std::string_view> doneNow;
+    for (const auto& piece : now.pieces()) {
+        if (beforePieces.contains(piece.get()))
             continue;
-        if (!task.done)
-            return false;
-        doneNow.insert(task.id);
+        for (std::size_t i = 0; i < piece->size(); ++i) {
+            if (piece->state(i).done && piece->state(i).countsOn(today))
+                doneNow.insert(piece->id(i));
+        }
     }
-    if (doneNow.isEmpty())
+    if (doneNow.empty())
         return false;
-    return std::any_of(before.begin(), before.end(), [&](const repo::TaskDayState& task) {
-        return !task.done && countsOn(task, beforeToday) && doneNow.contains(task.id);
-    });
+    for (const auto& piece : before.pieces()) {
+        if (nowPieces.contains(piece.get()))
+            continue;
+        for (std::size_t i = 0; i < piece->size(); ++i) {
+            const repo::DayState& state = piece->state(i);
+            if (!state.done && state.countsOn(beforeToday) && doneNow.contains(piece->id(i)))
+                return true;
+        }
+    }
+    return false;
+}
+
+qint64 midnightOf(const QDateTime& now)
+{
+    return repo::dateOnly(now).toSecsSinceEpoch();
 }
 
 } // namespace
 
-bool countsOn(const repo::TaskDayState& task, const QDateTime& day)
-{
-    if (task.scheduledDate)
-        return *task.scheduledDate <= day;
-    const bool recurringTemplate = task.isRecurring && !task.originTaskId;
-    return !recurringTemplate;
-}
-
-QStringList listsJustCompleted(const TaskDayStates& previous, const QDateTime& previousNow,
-                               const TaskDayStates& current, const QDateTime& now)
+QStringList listsJustCompleted(const repo::TaskDayStates& previous, const QDateTime& previousNow,
+                               const repo::TaskDayStates& current, const QDateTime& now)
 {
     // The day is worked out once, not once per task.
-    const QDateTime today = repo::dateOnly(now);
-    const QDateTime previousToday = repo::dateOnly(previousNow);
-    const std::vector<repo::TaskDayState> none;
+    const qint64 today = midnightOf(now);
+    const qint64 previousToday = midnightOf(previousNow);
     // Each completed list with where the new states first mention it: its first task for today.
     std::vector<std::pair<qint64, QString>> completed;
     for (const auto& list : current.lists()) {
-        const ListDayStates* before = previous.list(list->listId);
-        if (before == list.get() ||
-            !justCompleted(before ? before->states : none, previousToday, list->states, today))
+        const repo::ListDayStates* before = previous.list(list->listId());
+        if (!before || before == list.get())
             continue;
-        const auto first =
-            std::find_if(list->states.begin(), list->states.end(),
-                         [&today](const repo::TaskDayState& task) { return countsOn(task, today); });
-        completed.emplace_back(list->rowids[std::size_t(first - list->states.begin())], list->listId);
+        const repo::DayTally& tally = list->tally();
+        if (tally.openCountingOn(today) > 0 || tally.countingOn(today) == 0 ||
+            !openedBefore(*before, previousToday, *list, today))
+            continue;
+        completed.emplace_back(list->firstCountingOn(today)->rowid, list->listId());
     }
     std::sort(completed.begin(), completed.end());
     QStringList ids;

@@ -1,6 +1,7 @@
 #include "features/motion/today_snapshot_query.h"
 
 #include "data/domain/settings_actions.h"
+#include "data/repository/task_digests.h"
 
 namespace tavrik::ui {
 
@@ -9,6 +10,8 @@ namespace {
 const QString tasksTable = QStringLiteral("tasks");
 // Past this many changed tasks, one whole read costs less than reading them one by one.
 constexpr qsizetype mostFollowed = 1024;
+
+using Snapshot = std::shared_ptr<const TodaySnapshot>;
 
 } // namespace
 
@@ -26,19 +29,24 @@ void TodaySnapshotQuery::start()
         keys = changes.keys(tasksTable);
         whole = keys.size() > mostFollowed;
     }
-    database()
-        ->run([whole, keys = std::move(keys), shown = m_value.shared()](sql::Connection& db) {
-            auto next = std::make_shared<TodaySnapshot>();
-            if (whole)
-                next->tasks = TaskDayStates(repo::readTaskDayStates(db));
-            else if (!keys.isEmpty())
-                next->tasks = shown->tasks.withChanges(keys, repo::readTaskDayStatesOf(db, keys));
-            else
-                next->tasks = shown->tasks;
-            next->celebrationsEnabled = domain::celebrationsEnabled(db);
-            return std::shared_ptr<const TodaySnapshot>(std::move(next));
-        })
-        .then(this, [this](std::shared_ptr<const TodaySnapshot> snapshot) { publish(std::move(snapshot)); })
+    QFuture<Snapshot> next;
+    if (whole) {
+        // Every task, aside: the worker's writes and the lists opened meanwhile go on, and what the writes
+        // change is followed by the next run.
+        next = database()->readAside([](sql::Connection& db) {
+            return Snapshot(new TodaySnapshot{repo::readTaskDayStates(db), domain::celebrationsEnabled(db)});
+        });
+    } else {
+        next = database()->run([keys = std::move(keys), storedAnew = changes.storedAnew(tasksTable),
+                                shown = m_value.shared()](sql::Connection& db) {
+            return Snapshot(new TodaySnapshot{
+                keys.isEmpty()
+                    ? shown->tasks
+                    : shown->tasks.withChanges(keys, repo::readTaskDayStatesOf(db, keys), storedAnew),
+                domain::celebrationsEnabled(db)});
+        });
+    }
+    next.then(this, [this](Snapshot snapshot) { publish(std::move(snapshot)); })
         .onFailed(this, [this](const std::exception& error) {
             // The changes this run took are lost with it: read the table whole next time.
             markWholeRun();

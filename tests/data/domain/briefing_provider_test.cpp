@@ -1,4 +1,5 @@
 #include "data/domain/briefing_provider.h"
+#include "data/repository/task_digests.h"
 
 #include "day_fixture.h"
 #include "fake_notification_service.h"
@@ -17,9 +18,20 @@ class BriefingProviderTest : public test::DayTest {
 protected:
     BriefingProviderTest() { settings.setWorkSchedule(WorkSchedule{}.copyWith({.enabled = true})); }
 
+    // A provider given the day states of the tasks, and given them again after each write of the test, as
+    // the home gives it those it follows.
     std::unique_ptr<BriefingProvider> makeProvider()
     {
-        return std::make_unique<BriefingProvider>(repository, settings, reminders, notifier);
+        auto provider = std::make_unique<BriefingProvider>(repository, settings, reminders, notifier);
+        m_followed = provider.get();
+        giveTaskStates();
+        return provider;
+    }
+    void giveTaskStates()
+    {
+        if (m_followed)
+            m_followed->setTaskStates(std::make_shared<const repo::TaskDayStates>(
+                store.sync([](sql::Connection& c) { return repo::readTaskDayStates(c); })));
     }
     // Waits for a computation that satisfies the condition and returns it.
     BriefingData awaitValue(BriefingProvider& provider,
@@ -31,6 +43,7 @@ protected:
     void addDueTask(const QString& title)
     {
         wait(repository.createTask(mainList.id, title, {.scheduledDate = this->today()}));
+        giveTaskStates();
     }
     // Moves the virtual timers and lets the reminders finish what the timer started.
     void advanceTimers(std::chrono::milliseconds span)
@@ -47,9 +60,12 @@ protected:
     BriefingNotifier notifier{timers};
     db::TaskList mainList = putList(QStringLiteral("Today"), true);
     db::TaskList personalToday = putList(QStringLiteral("Heute"), true, QStringLiteral("personal"));
+
+private:
+    BriefingProvider* m_followed = nullptr;
 };
 
-TEST_F(BriefingProviderTest, ComputesAgainWhenTasksProjectsOrTheSpaceChange)
+TEST_F(BriefingProviderTest, ComputesAgainWhenTheTasksStatesProjectsOrTheSpaceChange)
 {
     const auto provider = makeProvider();
     QSignalSpy changes(provider.get(), &BriefingProvider::changed);
@@ -59,8 +75,10 @@ TEST_F(BriefingProviderTest, ComputesAgainWhenTasksProjectsOrTheSpaceChange)
     EXPECT_EQ(awaitValue(*provider, [](const BriefingData& d) { return d.dueCount == 1; }).dueCount, 1);
 
     wait(repository.createProject(QStringLiteral("Garden"), std::nullopt, QString(), false));
-    const BriefingData withProject =
-        awaitValue(*provider, [](const BriefingData& d) { return !d.staleProjectNames.isEmpty(); });
+    giveTaskStates();
+    // The project's change of tables and its tasks' states each compute again, in either order.
+    const BriefingData withProject = awaitValue(
+        *provider, [](const BriefingData& d) { return !d.staleProjectNames.isEmpty() && d.dueCount == 2; });
     EXPECT_EQ(withProject.staleProjectNames, QStringList{"Garden"});
     EXPECT_EQ(withProject.dueCount, 2) << "the project's Update item is due today";
 

@@ -1,6 +1,8 @@
 #include "data/domain/briefing.h"
+#include "data/repository/task_digests.h"
 
 #include "day_fixture.h"
+#include "statement_steps.h"
 
 namespace tavrik::domain {
 namespace {
@@ -10,7 +12,12 @@ using test::DayTest;
 // Monday 30 March 2026, the day after the clocks go forward in Berlin.
 class BriefingTest : public DayTest {
 protected:
-    BriefingData compute() { return wait(computeBriefing(repository)); }
+    BriefingData compute()
+    {
+        const auto tasks = std::make_shared<const repo::TaskDayStates>(
+            store.sync([](sql::Connection& c) { return repo::readTaskDayStates(c); }));
+        return wait(computeBriefing(repository, tasks));
+    }
 
     db::Task putOpen(const db::TaskList& list, const QString& title,
                      const std::optional<QDateTime>& scheduled, const std::function<void(db::Task&)>& adjust)
@@ -66,6 +73,27 @@ TEST_F(BriefingTest, CountsTheOpenTasksOfTheMainListThatAreDue)
     EXPECT_EQ(data.oldestCarryDay, 5);
     EXPECT_EQ(data.calendarCount, 1);
     EXPECT_TRUE(data.staleProjectNames.isEmpty());
+}
+
+// Recomputed after every write of a task: the main list's tasks are counted from their states, not read.
+TEST_F(BriefingTest, CountsTheDueTasksWithoutWalkingThem)
+{
+    constexpr int due = 2000;
+    const db::TaskList today = putList(QStringLiteral("Today"), true);
+    store.sync([&](sql::Connection& c) {
+        for (int i = 0; i < due; ++i)
+            sql::insert<db::TasksTable>(c, newTask(today, QStringLiteral("t%1").arg(i), this->today()));
+    });
+    const auto tasks = std::make_shared<const repo::TaskDayStates>(
+        store.sync([](sql::Connection& c) { return repo::readTaskDayStates(c); }));
+
+    test::StatementSteps steps;
+    store.sync([&](sql::Connection& c) { steps.start(c); });
+    const BriefingData data = wait(computeBriefing(repository, tasks));
+    store.sync([&](sql::Connection& c) { steps.stop(c); });
+
+    EXPECT_EQ(data.dueCount, due);
+    EXPECT_LT(steps.steps(), due);
 }
 
 TEST_F(BriefingTest, WithoutAMainListOnlyProjectsAreReported)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
+#include <map>
+#include <random>
+
 using namespace tavrik;
 
 namespace {
@@ -9,53 +14,55 @@ namespace {
 const QDateTime now(QDate(2026, 3, 2), QTime(9, 0));
 const QDateTime today = now.date().startOfDay();
 
-repo::TaskDayState task(const char* id, const char* list, bool done,
-                        std::optional<QDateTime> scheduled = today)
+// A task where it was stored.
+struct Stored {
+    qint64 rowid;
+    QString id;
+    QString listId;
+    repo::DayState state;
+};
+
+Stored stored(qint64 rowid, const char* id, const char* list, bool done,
+              std::optional<QDateTime> scheduled = today)
 {
-    return {.id = QString::fromLatin1(id),
-            .listId = QString::fromLatin1(list),
-            .done = done,
-            .scheduledDate = scheduled};
+    return {rowid, QString::fromLatin1(id), QString::fromLatin1(list),
+            repo::DayState{.rowid = rowid,
+                           .scheduled = scheduled ? scheduled->toSecsSinceEpoch() : repo::DayState::unset,
+                           .done = done}};
 }
 
-repo::TaskDayState recurringTemplate(const char* id, const char* list)
+// The tasks as a whole read gives them.
+repo::TaskDayStates wholeRead(std::vector<Stored> rows)
 {
-    repo::TaskDayState t = task(id, list, false, std::nullopt);
-    t.isRecurring = true;
-    return t;
+    std::stable_sort(rows.begin(), rows.end(), [](const Stored& a, const Stored& b) {
+        return std::pair(a.listId, a.rowid) < std::pair(b.listId, b.rowid);
+    });
+    repo::TaskDayStates::Builder builder;
+    for (const Stored& row : rows)
+        builder.add(row.listId.toStdString(), row.state, row.id.toStdString());
+    return builder.finish();
 }
 
-// The tasks as a whole read would give them, stored in the order given.
-ui::TaskDayStates wholeRead(const std::vector<repo::TaskDayState>& tasks)
+// Stored in the order given.
+repo::TaskDayStates inOrder(std::vector<Stored> rows)
 {
-    repo::StoredDayStates stored;
-    stored.states = tasks;
-    for (std::size_t i = 0; i < tasks.size(); ++i)
-        stored.rowids.push_back(qint64(i) + 1);
-    return ui::TaskDayStates(std::move(stored));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].rowid = rows[i].state.rowid = qint64(i) + 1;
+    return wholeRead(std::move(rows));
 }
 
-TEST(CountsOnTest, KeepsWhatAListPageShowsToday)
+std::vector<repo::StoredDayState> fresh(const std::vector<Stored>& rows)
 {
-    repo::TaskDayState occurrence = recurringTemplate("occurrence", "b");
-    occurrence.originTaskId = QStringLiteral("template");
-    const std::vector<std::pair<repo::TaskDayState, bool>> cases{
-        {task("late", "b", false, today.addDays(-3)), true},
-        {task("tomorrow", "a", false, today.addDays(1)), false},
-        {task("undated", "a", false, std::nullopt), true},
-        {recurringTemplate("template", "a"), false},
-        {occurrence, true},
-        // Days are kept as their midnight: a time later today is not a day on or before today.
-        {task("tonight", "b", true, now.addSecs(10 * 3600)), false},
-    };
-    for (const auto& [t, counts] : cases)
-        EXPECT_EQ(ui::countsOn(t, today), counts) << t.id.toStdString();
+    std::vector<repo::StoredDayState> read;
+    for (const Stored& row : rows)
+        read.push_back({row.id, row.listId, row.state, true});
+    return read;
 }
 
 struct CompletionCase {
     const char* name;
-    std::vector<repo::TaskDayState> previous;
-    std::vector<repo::TaskDayState> current;
+    std::vector<Stored> previous;
+    std::vector<Stored> current;
     QStringList completed;
 };
 
@@ -63,37 +70,44 @@ TEST(ListsJustCompletedTest, OnlyTickingTheLastOpenTaskCompletesAList)
 {
     const CompletionCase cases[] = {
         {"the last open task ticked",
-         {task("1", "a", true), task("2", "a", false)},
-         {task("1", "a", true), task("2", "a", true)},
+         {stored(0, "1", "a", true), stored(0, "2", "a", false)},
+         {stored(0, "1", "a", true), stored(0, "2", "a", true)},
          {"a"}},
         {"an open task remains",
-         {task("1", "a", false), task("2", "a", false)},
-         {task("1", "a", true), task("2", "a", false)},
+         {stored(0, "1", "a", false), stored(0, "2", "a", false)},
+         {stored(0, "1", "a", true), stored(0, "2", "a", false)},
          {}},
         {"the last open task deleted",
-         {task("1", "a", true), task("2", "a", false)},
-         {task("1", "a", true)},
+         {stored(0, "1", "a", true), stored(0, "2", "a", false)},
+         {stored(0, "1", "a", true)},
          {}},
         {"the last open task moved to another list",
-         {task("1", "a", true), task("2", "a", false)},
-         {task("1", "a", true), task("2", "b", false)},
+         {stored(0, "1", "a", true), stored(0, "2", "a", false)},
+         {stored(0, "1", "a", true), stored(0, "2", "b", false)},
          {}},
-        {"a done task added", {task("1", "a", true)}, {task("1", "a", true), task("2", "a", true)}, {}},
+        {"a done task added",
+         {stored(0, "1", "a", true)},
+         {stored(0, "1", "a", true), stored(0, "2", "a", true)},
+         {}},
         {"only tasks of tomorrow",
-         {task("1", "a", false, today.addDays(1))},
-         {task("1", "a", true, today.addDays(1))},
+         {stored(0, "1", "a", false, today.addDays(1))},
+         {stored(0, "1", "a", true, today.addDays(1))},
          {}},
         {"two lists in one change, in the new snapshot's order",
-         {task("1", "a", false), task("2", "b", false)},
-         {task("2", "b", true), task("1", "a", true)},
+         {stored(0, "1", "a", false), stored(0, "2", "b", false)},
+         {stored(0, "2", "b", true), stored(0, "1", "a", true)},
          {"b", "a"}},
         {"a task ticked while moving in from another list",
-         {task("1", "a", false)},
-         {task("1", "b", true)},
+         {stored(0, "1", "a", false)},
+         {stored(0, "1", "b", true)},
+         {}},
+        {"a task for tonight ticked: a time later today is not a day on or before today",
+         {stored(0, "1", "a", true), stored(0, "2", "a", false, now.addSecs(10 * 3600))},
+         {stored(0, "1", "a", true), stored(0, "2", "a", true, now.addSecs(10 * 3600))},
          {}},
     };
     for (const CompletionCase& c : cases)
-        EXPECT_EQ(ui::listsJustCompleted(wholeRead(c.previous), now, wholeRead(c.current), now), c.completed)
+        EXPECT_EQ(ui::listsJustCompleted(inOrder(c.previous), now, inOrder(c.current), now), c.completed)
             << c.name;
 }
 
@@ -102,143 +116,143 @@ TEST(ListsJustCompletedTest, ThePreviousSnapshotCountsAsOfItsOwnTime)
     // A task for today was not yet due in a snapshot taken yesterday: ticked after midnight, it
     // completes nothing.
     const QDateTime yesterday = now.addDays(-1);
-    const ui::TaskDayStates previous = wholeRead({task("1", "a", false)});
-    const ui::TaskDayStates current = wholeRead({task("1", "a", true)});
+    const repo::TaskDayStates previous = inOrder({stored(0, "1", "a", false)});
+    const repo::TaskDayStates current = inOrder({stored(0, "1", "a", true)});
     EXPECT_EQ(ui::listsJustCompleted(previous, yesterday, current, now), QStringList());
     EXPECT_EQ(ui::listsJustCompleted(previous, now, current, now), QStringList({"a"}));
 }
 
-// A task's day state where it was stored.
-struct Stored {
-    qint64 rowid;
-    repo::TaskDayState state;
-};
-
-Stored stored(qint64 rowid, const char* id, const char* list, bool done,
-              std::optional<QDateTime> scheduled = today)
+// The celebration as its rule reads, over every task of both states: for each list of the current states in
+// the order of its first task for today, its tasks for today are not empty and all done, and one of them
+// was in that list and open for today before.
+QStringList completedByTheRule(const std::vector<Stored>& previous, qint64 previousToday,
+                               const std::vector<Stored>& current, qint64 today)
 {
-    return {rowid,
-            {.id = QString::fromLatin1(id),
-             .listId = QString::fromLatin1(list),
-             .done = done,
-             .scheduledDate = scheduled}};
-}
-
-repo::StoredDayStates read(const std::vector<Stored>& rows)
-{
-    repo::StoredDayStates states;
-    for (const Stored& row : rows) {
-        states.rowids.push_back(row.rowid);
-        states.states.push_back(row.state);
+    QSet<QString> openBefore;
+    for (const Stored& task : previous) {
+        if (!task.state.done && task.state.countsOn(previousToday))
+            openBefore.insert(task.listId + QLatin1Char('/') + task.id);
     }
-    return states;
-}
-
-struct PatchCase {
-    const char* name;
-    std::vector<Stored> previous;
-    // The tasks a write names; those not among the fresh ones were deleted.
-    QStringList changed;
-    std::vector<Stored> fresh;
+    std::vector<Stored> inOrder = current;
+    std::sort(inOrder.begin(), inOrder.end(),
+              [](const Stored& a, const Stored& b) { return a.rowid < b.rowid; });
+    QStringList mentioned;
+    QHash<QString, bool> allDone;
+    QHash<QString, bool> openedBefore;
+    for (const Stored& task : inOrder) {
+        if (!task.state.countsOn(today))
+            continue;
+        if (!mentioned.contains(task.listId))
+            mentioned.push_back(task.listId);
+        allDone[task.listId] = allDone.value(task.listId, true) && task.state.done;
+        openedBefore[task.listId] =
+            openedBefore.value(task.listId) || openBefore.contains(task.listId + QLatin1Char('/') + task.id);
+    }
     QStringList completed;
-    QDateTime previousNow = now;
-};
-
-TEST(ListsJustCompletedTest, PatchingThenComparingListsGivesWhatWholeReadsGive)
-{
-    const QDateTime yesterday = now.addDays(-1);
-    const PatchCase cases[] = {
-        {"the last open task ticked",
-         {stored(1, "a1", "a", true), stored(2, "a2", "a", false), stored(3, "b1", "b", false)},
-         {"a2"},
-         {stored(2, "a2", "a", true)},
-         {"a"}},
-        {"an open task remains",
-         {stored(1, "a1", "a", false), stored(2, "a2", "a", false)},
-         {"a1"},
-         {stored(1, "a1", "a", true)},
-         {}},
-        {"ticked while the other open task moves away",
-         {stored(1, "a1", "a", false), stored(2, "a2", "a", false), stored(3, "b1", "b", false)},
-         {"a1", "a2"},
-         {stored(2, "a2", "b", false), stored(1, "a1", "a", true)},
-         {"a"}},
-        {"ticked while the other open task is deleted",
-         {stored(1, "a1", "a", false), stored(2, "a2", "a", false)},
-         {"a1", "a2"},
-         {stored(1, "a1", "a", true)},
-         {"a"}},
-        {"the last open task moved in ticked",
-         {stored(1, "a1", "a", false), stored(2, "b1", "b", true)},
-         {"a1"},
-         {stored(1, "a1", "b", true)},
-         {}},
-        {"an open task deleted alone",
-         {stored(1, "a1", "a", false), stored(2, "a2", "a", true)},
-         {"a1"},
-         {},
-         {}},
-        {"more tasks deleted than are compared one by one",
-         {stored(1, "a1", "a", false), stored(2, "b1", "b", false), stored(3, "c1", "c", true),
-          stored(4, "d1", "d", false), stored(5, "e1", "e", false), stored(6, "e2", "e", false)},
-         {"a1", "b1", "c1", "d1", "e1"},
-         {},
-         {}},
-        {"two lists, in the order of their first tasks for today",
-         {stored(1, "a0", "a", false, today.addDays(1)), stored(2, "b1", "b", false),
-          stored(3, "a1", "a", false)},
-         {"a1", "b1"},
-         {stored(3, "a1", "a", true), stored(2, "b1", "b", true)},
-         {"b", "a"}},
-        {"a row stored again stands last",
-         {stored(1, "a1", "a", false), stored(2, "b1", "b", false), stored(3, "a2", "a", true)},
-         {"a1", "b1"},
-         {stored(4, "a1", "a", true), stored(2, "b1", "b", true)},
-         {"b", "a"}},
-        {"a list of done tasks appears",
-         {stored(1, "a1", "a", false)},
-         {"b1"},
-         {stored(2, "b1", "b", true)},
-         {}},
-        {"after midnight, a task for today was not yet open",
-         {stored(1, "a1", "a", false)},
-         {"a1"},
-         {stored(1, "a1", "a", true)},
-         {},
-         yesterday},
-        {"after midnight, a task of yesterday was open",
-         {stored(1, "a1", "a", false, yesterday.date().startOfDay())},
-         {"a1"},
-         {stored(1, "a1", "a", true, yesterday.date().startOfDay())},
-         {"a"},
-         yesterday},
-    };
-    for (const PatchCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QSet<QString> changed(c.changed.begin(), c.changed.end());
-        std::vector<Stored> current = c.fresh;
-        for (const Stored& row : c.previous) {
-            if (!changed.contains(row.state.id))
-                current.push_back(row);
-        }
-        std::sort(current.begin(), current.end(),
-                  [](const Stored& left, const Stored& right) { return left.rowid < right.rowid; });
-
-        const ui::TaskDayStates before(read(c.previous));
-        const ui::TaskDayStates patched = before.withChanges(changed, read(c.fresh));
-        EXPECT_TRUE(patched == read(current).states);
-        EXPECT_EQ(ui::listsJustCompleted(before, c.previousNow, patched, now), c.completed);
-        EXPECT_EQ(ui::listsJustCompleted(before, c.previousNow, ui::TaskDayStates(read(current)), now),
-                  c.completed);
+    for (const QString& list : mentioned) {
+        if (allDone[list] && openedBefore[list])
+            completed.push_back(list);
     }
+    return completed;
+}
+
+TEST(ListsJustCompletedTest, FollowedStatesCompleteTheListsTheRuleCompletesAfterRandomWrites)
+{
+    std::mt19937 random(5122);
+    const QStringList lists{"a", "b", "c", "d", "e", "f", "g", "h", "i",
+                            "j", "k", "l", "m", "n", "o", "p", "q"};
+    std::map<QString, Stored> tasks;
+    qint64 lastRowid = 0;
+    // Most tasks in one list of many pieces, nearly all of them for tomorrow, so that its few tasks for
+    // today come to be done as often as those of the short lists.
+    const auto addTask = [&] {
+        const QString id = QStringLiteral("t%1").arg(lastRowid + 1);
+        const bool inLong = random() % 10 < 9;
+        std::optional<QDateTime> scheduled;
+        if (inLong ? random() % 50 != 0 : random() % 4 == 0)
+            scheduled = today.addDays(inLong ? 1 : int(random() % 3) - 1);
+        Stored task = stored(++lastRowid, "", "", random() % 3 == 0, scheduled);
+        task.id = id;
+        task.listId = inLong ? lists[0] : lists[1 + int(random() % (lists.size() - 1))];
+        tasks[id] = task;
+        return id;
+    };
+    for (int i = 0; i < 600; ++i)
+        addTask();
+    const auto all = [&] {
+        std::vector<Stored> rows;
+        for (const auto& [id, task] : tasks)
+            rows.push_back(task);
+        return rows;
+    };
+    repo::TaskDayStates states = wholeRead(all());
+    std::vector<Stored> rows = all();
+    int celebrated = 0;
+    for (int round = 0; round < 1000; ++round) {
+        QSet<QString> changed;
+        for (int w = 0, writes = 1 + int(random() % 3); w < writes; ++w) {
+            auto picked = std::next(tasks.begin(), std::ptrdiff_t(random() % tasks.size()));
+            switch (random() % 8) {
+            case 0:
+                changed.insert(addTask());
+                break;
+            case 1:
+                changed.insert(picked->first);
+                tasks.erase(picked);
+                break;
+            case 2:
+                picked->second.listId = lists[int(random() % lists.size())];
+                changed.insert(picked->first);
+                break;
+            case 3:
+                picked->second.state.scheduled =
+                    random() % 2 == 0 ? repo::DayState::unset
+                                      : today.addDays(int(random() % 3) - 1).toSecsSinceEpoch();
+                changed.insert(picked->first);
+                break;
+            default: {
+                // Mostly ticks, in a list picked first, so that the short lists come to be done too.
+                const QString list = lists[int(random() % lists.size())];
+                std::vector<Stored*> inList;
+                for (auto& [id, task] : tasks) {
+                    if (task.listId == list)
+                        inList.push_back(&task);
+                }
+                if (inList.empty())
+                    break;
+                Stored* ticked = inList[random() % inList.size()];
+                ticked->state.done = random() % 16 != 0;
+                changed.insert(ticked->id);
+                break;
+            }
+            }
+        }
+        std::vector<Stored> changedRows;
+        for (const QString& id : changed) {
+            if (tasks.contains(id))
+                changedRows.push_back(tasks[id]);
+        }
+        const repo::TaskDayStates next = states.withChanges(changed, fresh(changedRows), false);
+        const std::vector<Stored> nextRows = all();
+        const qint64 midnight = today.toSecsSinceEpoch();
+        const QStringList expected = completedByTheRule(rows, midnight, nextRows, midnight);
+        ASSERT_EQ(ui::listsJustCompleted(states, now, next, now), expected) << "round " << round;
+        ASSERT_EQ(ui::listsJustCompleted(wholeRead(rows), now, wholeRead(nextRows), now), expected)
+            << "round " << round;
+        celebrated += int(expected.size());
+        states = next;
+        rows = nextRows;
+    }
+    // The writes made lists complete often enough to test something.
+    EXPECT_GT(celebrated, 20);
 }
 
 TEST(ListsJustCompletedTest, ComparesEveryListChangedSinceTheSnapshotSeenBefore)
 {
     // The celebration may see only the first and the last of several changes.
-    const ui::TaskDayStates first(read({stored(1, "a1", "a", false), stored(2, "a2", "a", false)}));
-    const ui::TaskDayStates second = first.withChanges({"a1"}, read({stored(1, "a1", "a", true)}));
-    const ui::TaskDayStates third = second.withChanges({"a2"}, read({stored(2, "a2", "a", true)}));
+    const repo::TaskDayStates first = wholeRead({stored(1, "a1", "a", false), stored(2, "a2", "a", false)});
+    const repo::TaskDayStates second = first.withChanges({"a1"}, fresh({stored(1, "a1", "a", true)}), false);
+    const repo::TaskDayStates third = second.withChanges({"a2"}, fresh({stored(2, "a2", "a", true)}), false);
     EXPECT_EQ(ui::listsJustCompleted(first, now, third, now), QStringList({"a"}));
     EXPECT_EQ(ui::listsJustCompleted(third, now, third, now), QStringList());
 }

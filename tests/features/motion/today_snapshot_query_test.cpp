@@ -1,8 +1,13 @@
 #include "fake_clock.h"
+#include "statement_steps.h"
 #include "store_test.h"
 
 #include "data/repository/repository.h"
+#include "data/repository/task_digests.h"
 #include "features/motion/today_snapshot_query.h"
+#include "platform/uuid.h"
+
+#include <QSemaphore>
 
 using namespace tavrik;
 
@@ -10,15 +15,15 @@ namespace {
 
 class TodaySnapshotQueryTest : public test::StoreTest {
 protected:
-    std::vector<repo::TaskDayState> wholeRead()
+    repo::TaskDayStates wholeRead()
     {
-        return store.sync([](sql::Connection& c) { return repo::readTaskDayStates(c).states; });
+        return store.sync([](sql::Connection& c) { return repo::readTaskDayStates(c); });
     }
 
     // Until the followed snapshot has taken the last write, as a whole read of the store sees it.
     bool followsTheStore(const sql::LiveQuery<ui::TodaySnapshot>& live, bool celebrations = true)
     {
-        const std::vector<repo::TaskDayState> expected = wholeRead();
+        const repo::TaskDayStates expected = wholeRead();
         return test::waitUntil([&] {
             return live.value() && live.value()->tasks == expected &&
                    live.value()->celebrationsEnabled == celebrations;
@@ -51,7 +56,8 @@ TEST_F(TodaySnapshotQueryTest, FollowsEveryKindOfTaskChangeInTheOrderTheTasksWer
     // Stored again in place of itself, the first task now stands last.
     putOver<db::TasksTable>(*stored<db::TasksTable>(tasks[0].id));
     EXPECT_TRUE(followsTheStore(*live)) << "a replaced row";
-    ASSERT_EQ(live->value()->tasks.back().id, tasks[0].id);
+    const auto& pieces = live->value()->tasks.list(home.id)->pieces();
+    ASSERT_EQ(pieces.back()->id(pieces.back()->size() - 1), tasks[0].id.toStdString());
     setValue(QStringLiteral("celebrations"), QStringLiteral("0"));
     wait(repository.toggleTask(tasks[4]));
     EXPECT_TRUE(followsTheStore(*live, false)) << "the setting";
@@ -73,11 +79,11 @@ TEST_F(TodaySnapshotQueryTest, AChangeMakesAnewOnlyTheListsItTouches)
     // untouched list is the very one the snapshot before holds.
     wait(repository.moveTask(dishes, work));
     ASSERT_TRUE(followsTheStore(*live));
-    const ui::TaskDayStates& after = live->value()->tasks;
+    const repo::TaskDayStates& after = live->value()->tasks;
     EXPECT_EQ(after.list(home.id), nullptr);
     ASSERT_NE(after.list(work.id), nullptr);
     EXPECT_NE(after.list(work.id), before->tasks.list(work.id));
-    EXPECT_EQ(after.list(work.id)->states.size(), 2u);
+    EXPECT_EQ(after.list(work.id)->size(), 2u);
     EXPECT_EQ(after.list(garden.id), before->tasks.list(garden.id));
 
     const std::shared_ptr<const ui::TodaySnapshot> moving = live->value().shared();
@@ -85,6 +91,57 @@ TEST_F(TodaySnapshotQueryTest, AChangeMakesAnewOnlyTheListsItTouches)
     ASSERT_TRUE(followsTheStore(*live));
     EXPECT_NE(live->value()->tasks.list(work.id), moving->tasks.list(work.id));
     EXPECT_EQ(live->value()->tasks.list(garden.id), before->tasks.list(garden.id));
+}
+
+// A tick reads the ticked task again, however many tasks the store holds.
+TEST_F(TodaySnapshotQueryTest, FollowingATickWalksNoOtherTasks)
+{
+    constexpr int stored = 2000;
+    const db::TaskList home = wait(repository.createList(QStringLiteral("Home")));
+    const db::TaskList work = wait(repository.createList(QStringLiteral("Work")));
+    store.sync([&](sql::Connection& c) {
+        for (int i = 0; i < stored; ++i)
+            sql::insert<db::TasksTable>(c, {.id = newUuidV4(),
+                                            .createdAt = clock.now(),
+                                            .updatedAt = clock.now(),
+                                            .listId = home.id,
+                                            .title = QStringLiteral("t%1").arg(i),
+                                            .type = "text",
+                                            .recurrence = "none",
+                                            .color = "#123456",
+                                            .tagIds = "[]"});
+    });
+    const db::Task report = wait(repository.createTask(work.id, QStringLiteral("Report")));
+    auto live = ui::watchTodaySnapshot(store.db());
+    ASSERT_TRUE(followsTheStore(*live));
+
+    const std::shared_ptr<const ui::TodaySnapshot> before = live->value().shared();
+    test::StatementSteps steps;
+    store.sync([&](sql::Connection& c) { steps.start(c); });
+    wait(repository.toggleTask(report));
+    ASSERT_TRUE(test::waitUntil([&] { return live->value().shared() != before; }));
+    store.sync([&](sql::Connection& c) { steps.stop(c); });
+
+    EXPECT_LT(steps.steps(), stored);
+    EXPECT_TRUE(followsTheStore(*live));
+}
+
+// Its whole read of every task runs aside: a list opened meanwhile reads on the store's reader, which this
+// read neither waits for nor holds up.
+TEST_F(TodaySnapshotQueryTest, TheWholeReadRunsBesideTheListsReads)
+{
+    const db::TaskList home = wait(repository.createList(QStringLiteral("Home")));
+    wait(repository.createTask(home.id, QStringLiteral("Dishes")));
+    QSemaphore readerHeld;
+    const QFuture<void> reading = store->read([&readerHeld](sql::Connection&) { readerHeld.acquire(); });
+
+    auto live = ui::watchTodaySnapshot(store.db());
+    const bool readWhileHeld = test::waitUntil([&] { return live->value().has_value(); });
+    readerHeld.release();
+    test::await(reading);
+
+    EXPECT_TRUE(readWhileHeld);
+    EXPECT_TRUE(followsTheStore(*live));
 }
 
 } // namespace
