@@ -20,6 +20,7 @@ public:
 
     TrickledAnswer()
         : m_sent(std::make_shared<std::atomic<qint64>>(0))
+        , m_hungUp(std::make_shared<std::atomic<bool>>(false))
     {
     }
 
@@ -27,17 +28,23 @@ public:
     // hold the bytes back.
     void answer(httplib::Response& response) const
     {
-        response.set_chunked_content_provider("application/octet-stream",
-                                              [sent = m_sent](size_t, httplib::DataSink& sink) {
-                                                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                                                  if (*sent >= maxBytes || !sink.write(" ", 1))
-                                                      return false;
-                                                  ++*sent;
-                                                  return true;
-                                              });
+        response.set_chunked_content_provider(
+            "application/octet-stream", [sent = m_sent, hungUp = m_hungUp](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (*sent >= maxBytes)
+                    return false;
+                if (!sink.write(" ", 1)) {
+                    *hungUp = true;
+                    return false;
+                }
+                ++*sent;
+                return true;
+            });
     }
 
     qint64 bytesSent() const { return *m_sent; }
+    // Whether the client hung up before the answer ended.
+    bool hungUp() const { return *m_hungUp; }
 
     // Lets `step` of virtual time pass each time more bytes went out and the client restarted a timer
     // since the last step (as it does for every byte it receives), until `done` holds or `limit` of
@@ -63,6 +70,7 @@ public:
 
 private:
     std::shared_ptr<std::atomic<qint64>> m_sent;
+    std::shared_ptr<std::atomic<bool>> m_hungUp;
 };
 
 } // namespace tavrik::test

@@ -229,6 +229,7 @@ QFuture<QByteArray> ApiClient::download(const QString& url, std::function<void(q
     }
     request->onProgress = std::move(onProgress);
     request->timeouts = m_timeouts.download;
+    request->maxBodyBytes = maxDownloadBytes;
     return send(std::move(*request)).then([](HttpResponse response) { return decodeBytes(response); });
 }
 
@@ -266,6 +267,9 @@ QFuture<HttpResponse> ApiClient::send(HttpRequest request)
 {
     if (!m_addressProblem.isEmpty())
         return http::failedFuture<HttpResponse>(HttpError(HttpError::Kind::Refused, m_addressProblem));
+    // No answer is held whole without a bound: a malformed or hostile one could take all memory.
+    if (!request.saveTo && !request.maxBodyBytes)
+        request.maxBodyBytes = maxAnswerBytes;
     return m_http.send(std::move(request));
 }
 

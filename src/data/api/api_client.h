@@ -44,6 +44,12 @@ public:
     // The most a sync answer may hold: the first pull of an account of 100,000 tasks takes about a
     // quarter of it, and a parsed answer takes several times its size in memory.
     static constexpr qint64 maxSyncAnswerBytes = qint64(256) * 1024 * 1024;
+    // The most any other JSON answer may hold: the longest lists (the people of a large organisation)
+    // take a small part of it, and it is parsed on the calling thread.
+    static constexpr qint64 maxAnswerBytes = qint64(16) * 1024 * 1024;
+    // The most a download or a recording of speech held in memory may be: far above any picture or
+    // spoken text the screens ask for this way.
+    static constexpr qint64 maxDownloadBytes = qint64(64) * 1024 * 1024;
 
     // The receive time-outs limit a stall between bytes; the totals limit a whole request, so that no
     // server can hold one open for ever by trickling its answer.
@@ -106,14 +112,16 @@ public:
     // The first value of an error answer's JSON object body, as text; empty when it has none.
     static QString serverExplanation(const http::HttpError& error);
     // The bytes of a GET of an absolute http(s) URL or of a path under the base URL. Other origins get no
-    // credentials.
+    // credentials. Past maxDownloadBytes it fails with HttpError of kind TooLarge.
     QFuture<QByteArray> download(const QString& url, std::function<void(qint64, qint64)> onProgress = {});
     // The same GET with its body written to the file as it arrives instead of held in memory (see
     // http::SaveTo): fails with HttpError of kind TooLarge once it passes the limit.
     QFuture<void> downloadTo(const QString& url, const QString& path, qint64 maxBytes);
 
-    // Sync. Answers past maxSyncAnswerBytes fail with HttpError of kind TooLarge.
-    // The body {"mutations": [...]} comes written out: it can hold thousands of changes.
+    // Answers past their limit fail with HttpError of kind TooLarge: maxSyncAnswerBytes for the sync,
+    // maxDownloadBytes for speech, maxAnswerBytes for all others.
+
+    // Sync. The body {"mutations": [...]} comes written out: it can hold thousands of changes.
     QFuture<Json> push(const QByteArray& body);
     // Read on a worker thread, and freed on one wherever its last holder lets it go: the answer can hold
     // a whole account, and neither would leave the calling thread free to answer the user meanwhile.

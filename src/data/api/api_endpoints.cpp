@@ -214,6 +214,7 @@ QFuture<QByteArray> ApiClient::tts(const QString& text, std::optional<QString> v
         body["voice"] = toStd(*voice);
     HttpRequest request = call(Method::Post, QStringLiteral("/tts/"), std::move(body));
     request.timeouts = m_timeouts.speech;
+    request.maxBodyBytes = maxDownloadBytes;
     return send(std::move(request)).then([](HttpResponse response) { return decodeBytes(response); });
 }
 

@@ -26,6 +26,8 @@ QFuture<std::optional<AppUpdate>> checkForUpdate(const QUrl& apiBase, qint64 loc
     http::HttpRequest request;
     request.path = QStringLiteral("/app/version/");
     request.timeouts.receive = checkReceiveTimeout;
+    request.timeouts.total = versionRecordDeadline;
+    request.maxBodyBytes = maxVersionRecordBytes;
     const auto finish = [promise, client](std::optional<AppUpdate> update) {
         promise->addResult(std::move(update));
         promise->finish();

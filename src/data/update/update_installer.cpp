@@ -26,8 +26,10 @@ namespace tavrik::update {
 
 namespace {
 
-// A download may take long: only a stalled one times out.
+// A download may take long: a stall times out soon, the whole download only once even a slow line
+// would have brought the largest archive.
 constexpr std::chrono::seconds downloadReceiveTimeout{60};
+constexpr std::chrono::hours downloadDeadline{1};
 // Far above any program folder's archive; a larger answer is not an update.
 constexpr qint64 maxArchiveBytes = qint64(2) * 1024 * 1024 * 1024;
 
@@ -158,6 +160,7 @@ QFuture<void> installUpdate(const AppUpdate& update, const InstallPlace& place, 
     http::HttpRequest request;
     request.path = update.zipUrl;
     request.timeouts.receive = downloadReceiveTimeout;
+    request.timeouts.total = downloadDeadline;
     // The last report of a download of unknown size makes its total up from what arrived, so that one
     // counts only when the server sent the size; reports along the way carry the size or -1.
     request.onProgress = [progress](qint64 received, qint64 total) {

@@ -1,5 +1,6 @@
 #include "features/onboarding/release_notes.h"
 
+#include "data/update/app_update.h"
 #include "platform/continue_on.h"
 #include "platform/http/http_client.h"
 #include "platform/json.h"
@@ -48,6 +49,8 @@ QFuture<std::optional<QString>> fetchReleaseNotes(const QUrl& apiBase, int build
     http::HttpRequest request;
     request.path = QStringLiteral("/app/version/");
     request.timeouts.receive = receiveTimeout;
+    request.timeouts.total = update::versionRecordDeadline;
+    request.maxBodyBytes = update::maxVersionRecordBytes;
     const auto finish = [promise, client](std::optional<QString> notes) {
         promise->addResult(std::move(notes));
         promise->finish();

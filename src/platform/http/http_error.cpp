@@ -20,8 +20,12 @@ QString kindName(HttpError::Kind kind)
         return QStringLiteral("error status");
     case HttpError::Kind::Refused:
         return QStringLiteral("request refused");
+    case HttpError::Kind::Redirects:
+        return QStringLiteral("too many redirects");
     case HttpError::Kind::TooLarge:
         return QStringLiteral("answer too large");
+    case HttpError::Kind::Undecodable:
+        return QStringLiteral("answer undecodable");
     }
     return {};
 }

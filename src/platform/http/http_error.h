@@ -18,7 +18,9 @@ public:
         TotalTimeout,   // the whole exchange took longer than its total time-out
         Status,         // an answer with a status outside 200 to 299
         Refused,        // the client would not send the request (an unsafe address, an unreadable file)
+        Redirects,      // the server redirected more times than the client follows
         TooLarge,       // the answer's body passed the request's limit
+        Undecodable,    // a successful answer whose body could not be read as sent (broken compression)
     };
 
     // The message is for the user and may be empty; the detail is technical and only for debug lines.

@@ -170,6 +170,10 @@ void HttpExchange::open(const QUrl& url)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     // HTTP/1.1 reports every phase of the exchange, which the time-outs rely on.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A file is kept as it arrives: asked for as it is, no answer is inflated past its limit in memory
+    // before the limit can see it, and the limit counts the bytes that land on disk.
+    if (m_request.saveTo && m_request.header(QByteArrayLiteral("Accept-Encoding")).isEmpty())
+        request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
 
     try {
         m_reply = issue(request);
@@ -368,9 +372,11 @@ void HttpExchange::finished()
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     if (isSuccess(status)) {
-        // A 2xx answer that reports an error lost part of its body on the way.
+        // Not a failure of the connection: the network layer could not inflate what the server sent.
         if (reply->error() != QNetworkReply::NoError) {
-            fail(HttpError(HttpError::Kind::Connection, QString(), std::nullopt, detailOf(reply->error())));
+            fail(HttpError(HttpError::Kind::Undecodable,
+                           QStringLiteral("The server's answer could not be read."), std::nullopt,
+                           detailOf(reply->error())));
             return;
         }
         if (m_request.saveTo)
@@ -401,7 +407,7 @@ bool HttpExchange::followRedirect()
         return true;
     }
     if (m_redirectsLeft-- <= 0) {
-        fail(HttpError(HttpError::Kind::Refused, QStringLiteral("The server redirected too many times.")));
+        fail(HttpError(HttpError::Kind::Redirects, QStringLiteral("The server redirected too many times.")));
         return true;
     }
     // Credentials belong to the origin they were meant for.

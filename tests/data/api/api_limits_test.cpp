@@ -34,6 +34,19 @@ protected:
             });
         }
         server.on("GET", "/pictures/.*", [this](const auto&, auto& response) { trickled.answer(response); });
+        const auto declaring = [this](qint64 length) {
+            return [this, length](const auto&, httplib::Response& response) {
+                response.set_content_provider(length, "application/json",
+                                              [this](size_t, size_t, httplib::DataSink&) {
+                                                  server.waitForRelease();
+                                                  return false;
+                                              });
+            };
+        };
+        server.on("GET", "/api/v1/people/", declaring(ApiClient::maxAnswerBytes + 1));
+        server.on("POST", "/api/v1/auth/email/verify/", declaring(ApiClient::maxAnswerBytes + 1));
+        server.on("POST", "/api/v1/tts/", declaring(ApiClient::maxDownloadBytes + 1));
+        server.on("GET", "/files/huge", declaring(ApiClient::maxDownloadBytes + 1));
     }
     ~ApiLimitsTest() override { server.release(); }
 
@@ -43,6 +56,12 @@ protected:
     test::TrickledAnswer trickled;
     std::atomic<bool> answerSmall = false;
 };
+
+template <class T>
+QFuture<void> voidOf(QFuture<T> future)
+{
+    return future.then([](const T&) {});
+}
 
 } // namespace
 
@@ -87,4 +106,25 @@ TEST_F(ApiLimitsTest, APictureTrickledByteByByteFailsAtTheDownloadDeadlineAndLea
     EXPECT_EQ(error->kind(), HttpError::Kind::TotalTimeout) << error->what();
     EXPECT_EQ(timers.now(), ApiClient::Timeouts().download.total);
     EXPECT_TRUE(test::waitUntil([&] { return QDir(dir.path()).isEmpty(QDir::Files | QDir::Hidden); }));
+}
+
+TEST_F(ApiLimitsTest, EveryOtherAnswerHasALimitAndOnePastItIsRefusedUnreadChangingNothing)
+{
+    ApiClient& api = limitedClient();
+    const std::vector<std::pair<const char*, std::function<QFuture<void>()>>> calls{
+        {"a list", [&] { return voidOf(api.people()); }},
+        {"a sign-in", [&] { return voidOf(api.verifyEmailCode("a@example.com", "123456")); }},
+        {"speech", [&] { return voidOf(api.tts("hello")); }},
+        {"a download", [&] { return voidOf(api.download(server.origin() + "/files/huge")); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        const auto error = test::errorOf<HttpError>(call());
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), HttpError::Kind::TooLarge);
+        EXPECT_EQ(ApiClient::describe(*error), QStringLiteral("The server's answer is too large."));
+    }
+    EXPECT_FALSE(api.isSignedIn());
+    EXPECT_FALSE(stored("access"));
+    EXPECT_FALSE(stored("refresh"));
 }

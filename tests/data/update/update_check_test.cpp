@@ -4,9 +4,11 @@
 #include "async.h"
 #include "debug_log.h"
 #include "fake_timers.h"
+#include "local_http_server.h"
 #include "test_files.h"
 #include "test_server/test_server.h"
 #include "test_server/update_offer.h"
+#include "trickled_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,46 @@ TEST_F(UpdateCheckTest, AServerThatNeverAnswersTimesOutAfterTenSeconds)
         return future.isFinished();
     }));
     EXPECT_EQ(future.result(), std::nullopt);
+}
+
+// A hostile server's version record: one that comes a byte at a time for ever, one larger than any
+// record. Neither is read past its bound.
+TEST(UpdateCheckBounds, ARecordTrickledOrPastItsLimitGivesNoUpdate)
+{
+    test::DebugLog log;
+    test::LocalHttpServer server;
+    test::TrickledAnswer trickled;
+    std::atomic<bool> huge = false;
+    server.on("GET", "/api/v1/app/version/", [&](const auto&, httplib::Response& response) {
+        if (!huge) {
+            trickled.answer(response);
+            return;
+        }
+        response.set_content_provider(maxVersionRecordBytes + 1, "application/json",
+                                      [&](size_t, size_t, httplib::DataSink&) {
+                                          server.waitForRelease();
+                                          return false;
+                                      });
+    });
+    server.start();
+    test::FakeTimerFactory timers;
+    QObject context;
+    const QUrl apiBase(server.origin() + QStringLiteral("/api/v1"));
+
+    auto slow = checkForUpdate(apiBase, 1, &context, &timers);
+    ASSERT_TRUE(trickled.stepUntil(
+        timers, 5s, [&] { return slow.isFinished(); }, 2min));
+    EXPECT_EQ(slow.result(), std::nullopt);
+    EXPECT_EQ(timers.now(), versionRecordDeadline);
+
+    huge = true;
+    auto large = checkForUpdate(apiBase, 1, &context, &timers);
+    ASSERT_TRUE(test::waitUntil([&] { return large.isFinished(); }));
+    EXPECT_EQ(large.result(), std::nullopt);
+    EXPECT_EQ(log.linesStartingWith("update check: ").join('\n'),
+              "update check: The request took too long to complete.\n"
+              "update check: The server's answer is too large.");
+    server.release();
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 
 #include "archive_builder.h"
 #include "async.h"
+#include "failures.h"
+#include "fake_timers.h"
 #include "file_size_limit.h"
 #include "hang_guard.h"
 #include "local_http_server.h"
 #include "test_server/test_server.h"
+#include "trickled_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +281,28 @@ TEST_F(UpdateInstallerTest, DownloadErrorsReachTheCallerAndLeaveNoWorkFolder)
     update.zipUrl = QString::fromStdString(server.origin() + "/downloads/missing.zip");
     const QString failure = failureOf(update);
     EXPECT_TRUE(failure.contains("404")) << failure.toStdString();
+    EXPECT_TRUE(workFolders().isEmpty());
+}
+
+TEST_F(UpdateInstallerTest, AnArchiveTrickledForEverEndsAtTheDownloadDeadlineAndLeavesNoWorkFolder)
+{
+    using namespace std::chrono_literals;
+    test::LocalHttpServer slow;
+    const test::TrickledAnswer trickled;
+    slow.on("GET", "/tavrik.zip", [&](const auto&, auto& response) { trickled.answer(response); });
+    slow.start();
+    test::FakeTimerFactory timers;
+    const AppUpdate update{"2.0", 2, "", slow.origin() + QStringLiteral("/tavrik.zip"), digestOf("x")};
+
+    auto installing = installUpdate(update, place, {}, &context, &timers);
+    ASSERT_TRUE(trickled.stepUntil(
+        timers, 50s, [&] { return installing.isFinished(); }, 2h));
+    const auto error = test::errorOf<http::HttpError>(installing);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), http::HttpError::Kind::TotalTimeout);
+    EXPECT_EQ(timers.now(), 1h);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(test::readFile(programPath()), "old program");
     EXPECT_TRUE(workFolders().isEmpty());
 }
 

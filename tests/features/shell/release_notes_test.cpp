@@ -1,6 +1,10 @@
 #include "shell_fixture.h"
 
+#include "local_http_server.h"
+#include "trickled_answer.h"
+
 #include "core/l10n/localization.h"
+#include "data/update/app_update.h"
 #include "data/update/app_version.h"
 #include "features/onboarding/onboarding.h"
 #include "features/onboarding/release_notes.h"
@@ -99,6 +103,44 @@ TEST_F(ReleaseNotesTest, EveryFailureGivesNone)
         return pending.isFinished();
     }));
     EXPECT_EQ(pending.result(), std::nullopt);
+}
+
+// A hostile server's version record: one that comes a byte at a time for ever, one larger than any
+// record. Neither is read past its bound.
+TEST(ReleaseNotesBounds, ARecordTrickledOrPastItsLimitGivesNone)
+{
+    test::LocalHttpServer server;
+    test::TrickledAnswer trickled;
+    std::atomic<bool> huge = false;
+    server.on("GET", "/api/v1/app/version/", [&](const auto&, httplib::Response& response) {
+        if (!huge) {
+            trickled.answer(response);
+            return;
+        }
+        response.set_content_provider(update::maxVersionRecordBytes + 1, "application/json",
+                                      [&](size_t, size_t, httplib::DataSink&) {
+                                          server.waitForRelease();
+                                          return false;
+                                      });
+    });
+    server.start();
+    test::FakeTimerFactory timers;
+    QObject context;
+    const QUrl apiBase(server.origin() + QStringLiteral("/api/v1"));
+
+    auto slow = fetchReleaseNotes(apiBase, 42, &context, &timers);
+    ASSERT_TRUE(trickled.stepUntil(
+        timers, 5s, [&] { return slow.isFinished(); }, 2min));
+    EXPECT_EQ(slow.result(), std::nullopt);
+    EXPECT_EQ(timers.now(), update::versionRecordDeadline);
+    EXPECT_GT(trickled.bytesSent(), 0);
+
+    huge = true;
+    auto large = fetchReleaseNotes(apiBase, 42, &context, &timers);
+    ASSERT_TRUE(test::waitUntil([&] { return large.isFinished(); }));
+    EXPECT_EQ(large.result(), std::nullopt);
+    EXPECT_EQ(timers.now(), update::versionRecordDeadline);
+    server.release();
 }
 
 TEST_F(ReleaseNotesTest, SheetShowsTheNotesAsPlainTextAndCloses)

@@ -163,7 +163,7 @@ TEST_F(HttpClientTest, RefusesRedirectLoopsOtherSchemesAndRedirectedPosts)
 
     const auto loop = test::errorOf<HttpError>(client().send(getOf(QStringLiteral("/loop"))));
     ASSERT_TRUE(loop);
-    EXPECT_EQ(loop->kind(), HttpError::Kind::Refused);
+    EXPECT_EQ(loop->kind(), HttpError::Kind::Redirects);
     EXPECT_EQ(server.countOf("/api/loop"), 6);
 
     const auto file = test::errorOf<HttpError>(client().send(getOf(QStringLiteral("/file"))));
@@ -419,6 +419,30 @@ TEST_F(HttpClientTest, ABodySavedToAFileNeverPassesItsLimitNorLeavesAPartOfItsel
     EXPECT_TRUE(test::waitUntil([&] {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty();
     })) << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+}
+
+TEST_F(HttpClientTest, AnAnswerThatCannotBeInflatedSaysSoAndAFileIsKeptAsItCame)
+{
+    const std::string broken("\x1f\x8b\x08\x00not deflated at all", 24);
+    server.on("GET", "/api/broken", [&](const auto&, httplib::Response& response) {
+        response.set_header("Content-Encoding", "gzip");
+        response.set_content(broken, "image/png");
+    });
+    server.start();
+
+    const auto held = test::errorOf<HttpError>(client().send(getOf(QStringLiteral("/broken"))));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->kind(), HttpError::Kind::Undecodable);
+    EXPECT_EQ(held->message(), QStringLiteral("The server's answer could not be read."));
+
+    // Asked for as it is: nothing of a file is inflated, so its limit counts what lands on disk.
+    QTemporaryDir dir;
+    HttpRequest saving = getOf(QStringLiteral("/broken"));
+    saving.saveTo = http::SaveTo{.path = dir.filePath(QStringLiteral("saved.png")), .maxBytes = 1000};
+    test::await(client().send(saving));
+    EXPECT_EQ(test::readFile(saving.saveTo->path), QByteArray::fromStdString(broken));
+    EXPECT_EQ(server.requests().back().header("Accept-Encoding"), "identity");
+    server.release();
 }
 
 TEST_F(HttpClientTest, AnAnswerKeptInMemoryFailsAsSoonAsItPassesItsLimit)
