@@ -91,6 +91,41 @@ protected:
     }
 };
 
+TEST_F(NotesScenarioTest, APictureThatCannotBeShownShowsAsItsLinkWithWhy)
+{
+    const AppLocalizationsEn en;
+    startAsMain();
+    root->resize(1280, 900);
+    ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
+    ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
+    ASSERT_TRUE(chooseTab(tabs::lists));
+    BarButton* newNote = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (newNote = shownWidget<BarButton>(
+                    [&](BarButton* b) { return b->accessibleName() == en.homeNewTextNote(); }));
+    }));
+    ASSERT_TRUE(click(newNote));
+    ASSERT_NO_FATAL_FAILURE(answerPrompt(noteTitle));
+    NoteScreen* screen = shownNote(QString());
+    ASSERT_NE(screen, nullptr);
+
+    // A picture on the server that is not there.
+    ASSERT_TRUE(click(screen->editButton()));
+    ASSERT_TRUE(waitWhileTimePasses([&] { return screen->isEditing(); }));
+    const QString address = QString::fromStdString(server.origin()) + QStringLiteral("/files/gone/key.png");
+    QTest::keyClicks(screen->editor(), QStringLiteral("![whiteboard](%1)").arg(address));
+    timers.advance(600ms);
+    QTest::keyClick(screen->editor(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->isEditing(); }));
+
+    NotePreview* preview = screen->preview();
+    const QString shown = QStringLiteral("whiteboard (%1)").arg(en.noteImageServerError(404));
+    ASSERT_TRUE(waitWhileTimePasses([&] {
+        const QModelIndex first = preview->blocksModel()->index(0);
+        return preview->blockDelegate()->rendered(first).shownText() == shown;
+    })) << preview->blockDelegate()->rendered(preview->blocksModel()->index(0)).shownText().toStdString();
+}
+
 TEST_F(NotesScenarioTest, ANoteBecomesAMeetingIsFoundPlannedArchivedAndSynced)
 {
     const AppLocalizationsEn en;

@@ -10,6 +10,10 @@ namespace tavrik::api {
 class ApiClient;
 }
 
+namespace tavrik::http {
+class HttpClient;
+}
+
 namespace tavrik::media {
 
 // A media id that cannot safely become part of a file name.
@@ -43,6 +47,11 @@ public:
     // maxBytes).
     static QFuture<QString> fetch(api::ApiClient& api, const QString& folder, const QString& prefix,
                                   const QString& id, const QString& url, qint64 maxBytes = noLimit);
+    // The same for a picture anywhere on the web, asked for without credentials through the caller's
+    // client and within its time-outs: whoever owns the client ends the download with it, and an ended
+    // download leaves no file. An empty answer fails with api::ApiFormatError and leaves no file either.
+    static QFuture<QString> fetch(http::HttpClient& web, const QString& folder, const QString& prefix,
+                                  const QString& id, const QString& url, qint64 maxBytes);
 };
 
 } // namespace tavrik::media

@@ -1,12 +1,17 @@
 #include "features/notes/note_images.h"
 
 #include "data/api/api_client.h"
+#include "data/api/api_errors.h"
 #include "data/media/media_cache.h"
 #include "platform/continue_on.h"
+#include "platform/http/http_client.h"
+#include "l10n/gen/app_localizations.h"
+#include "platform/http/http_error.h"
 #include "providers.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QFile>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,10 +28,86 @@ QImage decoded(const QString& path)
     QSize size = reader.size();
     if (size.isValid() && (size.width() > maxSide || size.height() > maxSide))
         reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-    return reader.read();
+    QImage image = reader.read();
+    // A copy that is no picture (a server's page in its place) is not kept: the next showing asks again.
+    if (image.isNull())
+        QFile::remove(path);
+    return image;
 }
 
 } // namespace
+
+NoteImageFailure noteImageFailure(std::exception_ptr error)
+{
+    using Kind = http::HttpError::Kind;
+    using Reason = NoteImageFailure::Reason;
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& failure) {
+        switch (failure.kind()) {
+        case Kind::TooLarge:
+            return {Reason::tooLarge};
+        case Kind::ReceiveTimeout:
+        case Kind::SendTimeout:
+            return {Reason::stalled};
+        case Kind::TotalTimeout:
+            return {Reason::tooSlow};
+        case Kind::Redirects:
+            return {Reason::redirectLoop};
+        case Kind::Refused:
+            return {Reason::addressRefused};
+        case Kind::Status:
+            return {Reason::serverError, failure.status()};
+        case Kind::Connection:
+        case Kind::ConnectTimeout:
+            return {Reason::connectionFailed};
+        case Kind::Undecodable:
+            return {Reason::unreadable};
+        }
+    } catch (const api::ApiFormatError&) {
+        return {Reason::unreadable};
+    } catch (...) {
+    }
+    return {};
+}
+
+QString noteImageFailureText(const AppLocalizations& l10n, const NoteImageFailure& failure)
+{
+    using Reason = NoteImageFailure::Reason;
+    switch (failure.reason) {
+    case Reason::tooLarge:
+        return l10n.noteImageTooLarge();
+    case Reason::stalled:
+        return l10n.noteImageStalled();
+    case Reason::tooSlow:
+        return l10n.noteImageTooSlow();
+    case Reason::redirectLoop:
+        return l10n.noteImageRedirectLoop();
+    case Reason::addressRefused:
+        return l10n.noteImageAddressRefused();
+    case Reason::unreadable:
+        return l10n.noteImageUnreadable();
+    case Reason::serverError:
+        return l10n.noteImageServerError(failure.status);
+    case Reason::connectionFailed:
+        return l10n.noteImageConnectionFailed();
+    case Reason::other:
+        break;
+    }
+    return l10n.noteImageUnavailable();
+}
+
+NoteImages::NoteImages(QObject* parent, TimerFactory* timers)
+    : QObject(parent)
+    , m_timers(timers)
+{
+}
+
+NoteImages::~NoteImages()
+{
+    m_closing = true;
+    m_web.reset();
+}
 
 bool NoteImages::isWebAddress(const QUrl& address)
 {
@@ -34,18 +115,21 @@ bool NoteImages::isWebAddress(const QUrl& address)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !address.host().isEmpty();
 }
 
-void NoteImages::setRefusalTexts(QString tooLarge, QString stalled)
-{
-    m_tooLargeText = std::move(tooLarge);
-    m_stalledText = std::move(stalled);
-}
-
 QString NoteImages::refusal(const QUrl& address) const
 {
-    const auto found = m_refused.constFind(address);
-    if (found == m_refused.constEnd())
+    const auto found = m_failures.constFind(address);
+    if (found == m_failures.constEnd() || !m_describe)
         return {};
-    return *found == Refusal::tooLarge ? m_tooLargeText : m_stalledText;
+    return m_describe(*found);
+}
+
+http::HttpClient& NoteImages::web()
+{
+    // Made at the first picture: most notes have none.
+    if (!m_web)
+        m_web = std::make_unique<http::HttpClient>(
+            http::HttpClient::Options{.timeouts = timeouts, .timers = m_timers});
+    return *m_web;
 }
 
 std::optional<QImage> NoteImages::image(const QUrl& address)
@@ -53,17 +137,25 @@ std::optional<QImage> NoteImages::image(const QUrl& address)
     if (!isWebAddress(address))
         return std::nullopt;
     if (const auto found = m_images.constFind(address); found != m_images.constEnd())
-        return found->isNull() ? std::nullopt : std::optional<QImage>(*found);
+        return *found;
     if (!m_fetch || m_asked.contains(address))
         return std::nullopt;
     m_asked.insert(address);
-    const auto fail = [this, address](std::exception_ptr error) { failed(address, error); };
+    const auto fail = [this, address](std::exception_ptr error) {
+        if (!m_closing)
+            failed(address, noteImageFailure(error), api::ApiClient::describe(error));
+    };
     continueOn(
-        this, m_fetch(address.toString(QUrl::FullyEncoded)),
+        this, m_fetch(web(), address.toString(QUrl::FullyEncoded)),
         [this, address, fail](const QString& path) {
             continueOn(
                 this, QtConcurrent::run(decoded, path),
                 [this, address](const QImage& image) {
+                    if (image.isNull()) {
+                        failed(address, {NoteImageFailure::Reason::unreadable},
+                               QStringLiteral("no image in the answer"));
+                        return;
+                    }
                     m_images.insert(address, image);
                     emit arrived();
                 },
@@ -73,34 +165,25 @@ std::optional<QImage> NoteImages::image(const QUrl& address)
     return std::nullopt;
 }
 
-void NoteImages::failed(const QUrl& address, std::exception_ptr error)
+void NoteImages::failed(const QUrl& address, const NoteImageFailure& failure, const QString& why)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const http::HttpError& httpError) {
-        if (httpError.kind() == http::HttpError::Kind::TooLarge)
-            m_refused.insert(address, Refusal::tooLarge);
-        else if (httpError.kind() == http::HttpError::Kind::ReceiveTimeout)
-            m_refused.insert(address, Refusal::stalled);
-    } catch (...) {
-    }
-    qDebug().noquote() << QStringLiteral("note image download failed: ") + api::ApiClient::describe(error);
-    m_images.insert(address, QImage());
+    qDebug().noquote() << QStringLiteral("note image download failed: ") + why;
+    m_failures.insert(address, failure);
     emit arrived();
 }
 
-QFuture<QString> fetchNoteImage(api::ApiClient& api, const QString& folder, const QString& address)
+QFuture<QString> fetchNoteImage(http::HttpClient& web, const QString& folder, const QString& address)
 {
     const QString id =
         QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex());
-    return media::MediaCache::fetch(api, folder, QStringLiteral("note_"), id, address,
+    return media::MediaCache::fetch(web, folder, QStringLiteral("note_"), id, address,
                                     media::MediaCache::noteImageLimit);
 }
 
 NoteImages::Fetch mediaCacheFetch(Providers& providers)
 {
-    return [&providers](const QString& address) {
-        return fetchNoteImage(providers.apiClientProvider.read(), providers.mediaFolder(), address);
+    return [&providers](http::HttpClient& web, const QString& address) {
+        return fetchNoteImage(web, providers.mediaFolder(), address);
     };
 }
 

@@ -205,6 +205,9 @@ QWidget* NoteScreen::buildBody()
     panelLayout->setContentsMargins(0, 0, 0, 0);
     m_preview = new NotePreview(m_previewPanel);
     m_preview->images()->setFetch(mediaCacheFetch(m_providers));
+    m_preview->images()->setDescribe([this](const NoteImageFailure& failure) {
+        return noteImageFailureText(l10nOf(m_providers), failure);
+    });
     panelLayout->addWidget(m_preview);
     m_content->addWidget(m_previewPanel);
     connect(m_preview, &NotePreview::editRequested, this, &NoteScreen::editAt);
@@ -339,7 +342,6 @@ void NoteScreen::retranslate()
     m_menuButton->setToolTip(l10n.noteMenu());
     m_editor->setPlaceholderText(l10n.noteWriteHint());
     m_goneMessage->setText(l10n.noteGone());
-    m_preview->images()->setRefusalTexts(l10n.noteImageTooLarge(), l10n.noteImageStalled());
     m_previewedText.reset();
     showNote();
 }

@@ -1,11 +1,12 @@
+#include "debug_log.h"
 #include "fake_timers.h"
-#include "local_http_server.h"
-#include "memory_secure_store.h"
 #include "hang_guard.h"
+#include "local_http_server.h"
 #include "note_screen_fixture.h"
+#include "trickled_answer.h"
 
-#include "data/api/api_client.h"
 #include "data/media/media_cache.h"
+#include "features/notes/note_image_failure.h"
 #include "features/notes/note_block_render.h"
 #include "features/notes/note_editor.h"
 #include "features/notes/note_images.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextFragment>
@@ -26,6 +28,7 @@
 namespace tavrik::ui {
 namespace {
 
+using namespace std::chrono_literals;
 using test::drainEvents;
 using test::waitUntil;
 
@@ -59,7 +62,7 @@ TEST(NoteImagesTest, LocalImagesAreNeverReadAndShowAsLinksToWhereTheyPoint)
     const QString path = savedPicture(dir, {200, 200});
     QStringList fetched;
     NoteImages images;
-    images.setFetch([&fetched](const QString& address) {
+    images.setFetch([&fetched](http::HttpClient&, const QString& address) {
         fetched << address;
         return QtFuture::makeExceptionalFuture<QString>(std::make_exception_ptr(std::runtime_error("none")));
     });
@@ -93,7 +96,7 @@ TEST(NoteImagesTest, WebImagesArriveThroughTheFetchInPlaceOfTheirStandIn)
     const QString path = savedPicture(dir, {300, 150});
     QStringList fetched;
     NoteImages images;
-    images.setFetch([&fetched, path](const QString& address) {
+    images.setFetch([&fetched, path](http::HttpClient&, const QString& address) {
         fetched << address;
         return QtFuture::makeReadyFuture(path);
     });
@@ -127,8 +130,8 @@ std::string pictureBytes()
     return bytes.toStdString();
 }
 
-// Pictures of a note served by a web server that may never end or say at once it is too large, fetched
-// through the media cache over a client whose timers never fire by themselves.
+// Pictures of a note served by a hostile web server, fetched through the media cache over the pictures'
+// own client, whose timers never fire by themselves.
 class NoteImageDownloads : public testing::Test {
 protected:
     NoteImageDownloads()
@@ -149,34 +152,82 @@ protected:
                                               return sink.write(piece.data(), piece.size());
                                           });
         });
+        server.on("GET", "/trickled.png", [this](const auto&, auto& response) { trickled.answer(response); });
+        // Says how long it is, then sends nothing until the test ends.
+        server.on("GET", "/silent.png", [this](const auto&, httplib::Response& response) {
+            response.set_content_provider(1000, "image/png", [this](size_t, size_t, httplib::DataSink&) {
+                server.waitForRelease();
+                return false;
+            });
+        });
+        server.on("GET", "/loop.png",
+                  [](const auto&, auto& response) { response.set_redirect("/loop.png"); });
+        server.on("GET", "/elsewhere.png",
+                  [](const auto&, auto& response) { response.set_redirect("ftp://127.0.0.1/a.png"); });
+        server.on("GET", "/missing.png", [](const auto&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("<html>gone</html>", "text/html");
+        });
+        server.on("GET", "/text.png", [](const auto&, httplib::Response& response) {
+            response.set_content("not a picture", "image/png");
+        });
+        server.on("GET", "/empty.png",
+                  [](const auto&, httplib::Response& response) { response.set_content("", "image/png"); });
+        server.on("GET", "/gzipped.png", [](const auto&, httplib::Response& response) {
+            response.set_header("Content-Encoding", "gzip");
+            response.set_content(std::string("\x1f\x8b\x08\x00not deflated at all", 24), "image/png");
+        });
         server.start();
-        api = std::make_unique<api::ApiClient>(api::ApiClient::Options{
-            .serverUrl = server.origin(), .secureStore = &secrets, .timers = &timers});
-        images.setFetch([this](const QString& address) { return fetchNoteImage(*api, dir.path(), address); });
-        images.setRefusalTexts(QStringLiteral("too large"), QStringLiteral("stalled"));
+        images = std::make_unique<NoteImages>(nullptr, &timers);
+        images->setFetch([this](http::HttpClient& web, const QString& address) {
+            return fetchNoteImage(web, dir.path(), address);
+        });
+        images->setDescribe(
+            [this](const NoteImageFailure& failure) { return noteImageFailureText(*english, failure); });
     }
     ~NoteImageDownloads() override { server.release(); }
 
     QString address(const char* path) const { return server.origin() + QString::fromLatin1(path); }
+    static QString bodyOf(const QString& url) { return QStringLiteral("![photo](%1)").arg(url); }
+    // The block of one picture laid out once, which asks for it.
+    void ask(const QString& url)
+    {
+        const RenderedNoteBlock asking(bodyOf(url), 400, QFont(), notes::MarkdownBlock::Continues::no,
+                                       images.get());
+        EXPECT_GT(asking.height(), 0);
+    }
+    std::unique_ptr<RenderedNoteBlock> shown(const QString& url)
+    {
+        return std::make_unique<RenderedNoteBlock>(bodyOf(url), 400, QFont(),
+                                                   notes::MarkdownBlock::Continues::no, images.get());
+    }
     // The block of one picture, laid out once to ask for it and again after it arrived or failed.
     std::unique_ptr<RenderedNoteBlock> shownAfterFetch(const QString& url)
     {
-        const QString body = QStringLiteral("![photo](%1)").arg(url);
-        QSignalSpy arrived(&images, &NoteImages::arrived);
-        const RenderedNoteBlock asking(body, 400, QFont(), notes::MarkdownBlock::Continues::no, &images);
-        EXPECT_GT(asking.height(), 0);
+        QSignalSpy arrived(images.get(), &NoteImages::arrived);
+        ask(url);
         EXPECT_TRUE(arrived.count() > 0 || arrived.wait(30000));
-        return std::make_unique<RenderedNoteBlock>(body, 400, QFont(), notes::MarkdownBlock::Continues::no,
-                                                   &images);
+        return shown(url);
+    }
+    // Checks that the block shows the picture as its link followed by the reason.
+    static void expectLinkWithReason(const RenderedNoteBlock& block, const QString& url,
+                                     const QString& reason)
+    {
+        EXPECT_TRUE(imagesIn(block.document()).isEmpty());
+        EXPECT_EQ(block.shownText(), QStringLiteral("photo (%1)").arg(reason));
+        const QPointF onLink =
+            block.document().documentLayout()->blockBoundingRect(block.document().begin()).topLeft() +
+            QPointF(5, 5);
+        EXPECT_EQ(block.linkAt(onLink), url);
     }
     QStringList filesLeft() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
     test::LocalHttpServer server;
+    test::TrickledAnswer trickled;
     test::FakeTimerFactory timers;
-    test::MemorySecureStore secrets;
     QTemporaryDir dir;
-    std::unique_ptr<api::ApiClient> api;
-    NoteImages images;
+    const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QStringLiteral("en"));
+    std::unique_ptr<NoteImages> images;
 };
 
 TEST_F(NoteImageDownloads, PicturesPastTheSizeLimitShowAsTheirLinkWithWhyAndLeaveNoFile)
@@ -184,13 +235,7 @@ TEST_F(NoteImageDownloads, PicturesPastTheSizeLimitShowAsTheirLinkWithWhyAndLeav
     for (const char* path : {"/endless.png", "/oversize.png"}) {
         SCOPED_TRACE(path);
         const QString url = address(path);
-        const auto block = shownAfterFetch(url);
-        EXPECT_TRUE(imagesIn(block->document()).isEmpty());
-        EXPECT_EQ(block->shownText(), u"photo (too large)");
-        const QPointF onLink =
-            block->document().documentLayout()->blockBoundingRect(block->document().begin()).topLeft() +
-            QPointF(5, 5);
-        EXPECT_EQ(block->linkAt(onLink), url);
+        expectLinkWithReason(*shownAfterFetch(url), url, english->noteImageTooLarge());
     }
     EXPECT_TRUE(test::waitUntil([&] { return filesLeft().isEmpty(); }))
         << filesLeft().join(u' ').toStdString();
@@ -200,6 +245,73 @@ TEST_F(NoteImageDownloads, PicturesPastTheSizeLimitShowAsTheirLinkWithWhyAndLeav
     EXPECT_FALSE(imagesIn(small->document()).isEmpty());
     EXPECT_GE(small->height(), 30);
     EXPECT_EQ(filesLeft().size(), 1);
+}
+
+TEST_F(NoteImageDownloads, EveryFailedPictureShowsAsItsLinkWithTheTrueReason)
+{
+    int closedPort = 0;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        closedPort = closed.serverPort();
+    }
+    const QString notAPicture = english->noteImageUnreadable();
+    const std::vector<std::pair<QString, QString>> cases{
+        {address("/loop.png"), english->noteImageRedirectLoop()},
+        {address("/elsewhere.png"), english->noteImageAddressRefused()},
+        {address("/missing.png"), english->noteImageServerError(404)},
+        {address("/text.png"), notAPicture},
+        {address("/empty.png"), notAPicture},
+        {address("/gzipped.png"), notAPicture},
+        {QStringLiteral("http://127.0.0.1:%1/a.png").arg(closedPort), english->noteImageConnectionFailed()},
+    };
+    for (const auto& [url, reason] : cases) {
+        SCOPED_TRACE(url.toStdString());
+        expectLinkWithReason(*shownAfterFetch(url), url, reason);
+    }
+    EXPECT_EQ(english->noteImageServerError(404), u"the image's server answered HTTP 404");
+    // Nothing that is no picture is kept, so the next showing asks again.
+    EXPECT_TRUE(test::waitUntil([&] { return filesLeft().isEmpty(); }))
+        << filesLeft().join(u' ').toStdString();
+}
+
+TEST_F(NoteImageDownloads, APictureThatStallsOrTricklesEndsAtItsTimeOutAndSaysWhich)
+{
+    const QString silent = address("/silent.png");
+    ask(silent);
+    ASSERT_TRUE(test::waitUntil([&] { return server.countOf("/silent.png") == 1; }));
+    QSignalSpy arrived(images.get(), &NoteImages::arrived);
+    // The time-out between bytes is armed once the request is seen to leave, which may come a little
+    // later.
+    ASSERT_TRUE(test::waitUntil([&] {
+        timers.advance(1s);
+        return arrived.count() > 0;
+    }));
+    EXPECT_LE(timers.now(), NoteImages::timeouts.receive.value() + 2s);
+    expectLinkWithReason(*shown(silent), silent, english->noteImageStalled());
+
+    const QString slow = address("/trickled.png");
+    const auto asked = timers.now();
+    ask(slow);
+    ASSERT_TRUE(trickled.stepUntil(
+        timers, 20s, [&] { return arrived.count() > 1; }, 10min));
+    EXPECT_EQ(timers.now() - asked, NoteImages::timeouts.total.value());
+    expectLinkWithReason(*shown(slow), slow, english->noteImageTooSlow());
+    EXPECT_TRUE(test::waitUntil([&] { return filesLeft().isEmpty(); }));
+}
+
+TEST_F(NoteImageDownloads, ClosingWhatShowsAPictureEndsItsDownloadAndLeavesNoFile)
+{
+    test::DebugLog log;
+    ask(address("/trickled.png"));
+    ASSERT_TRUE(test::waitUntil([&] { return trickled.bytesSent() > 10; }));
+    images.reset();
+    const qint64 sent = trickled.bytesSent();
+    // The server finds the client gone at its next bytes.
+    EXPECT_TRUE(test::waitUntil([&] { return trickled.hungUp(); }));
+    EXPECT_LT(trickled.bytesSent(), sent + 100);
+    EXPECT_TRUE(test::waitUntil([&] { return filesLeft().isEmpty(); }));
+    EXPECT_TRUE(log.linesStartingWith("note image").isEmpty()) << log.lines().join('\n').toStdString();
 }
 
 class NoteReadingViewTest : public test::NoteScreenFixture {
