@@ -1,11 +1,10 @@
 #include "data/repository/media_operations.h"
 
+#include "data/repository/payloads.h"
 #include "platform/uuid.h"
 
 namespace tavrik::repo {
 namespace {
-
-const QString linkKind = QStringLiteral("link");
 
 bool given(const std::optional<QString>& id)
 {
@@ -68,25 +67,6 @@ QDateTime instant(const char* key, const QString& text)
 MediaOperations::MediaOperations(std::shared_ptr<RepositoryContext> context)
     : m_context(std::move(context))
 {
-}
-
-Json MediaOperations::attachmentData(const db::Attachment& attachment)
-{
-    Json data = Json::object();
-    if (attachment.taskId)
-        data["task"] = *attachment.taskId;
-    if (attachment.noteId)
-        data["note"] = *attachment.noteId;
-    data["kind"] = attachment.kind;
-    if (attachment.mediaId)
-        data["media"] = *attachment.mediaId;
-    // An uploaded file's URL belongs to its media object; only a link's address is the attachment's own.
-    if (attachment.kind == linkKind)
-        data["url"] = attachment.url;
-    data["title"] = attachment.title;
-    data["size"] = attachment.size;
-    data["position"] = attachment.position;
-    return data;
 }
 
 QFuture<db::Attachment> MediaOperations::createAttachment(const QString& kind,

@@ -1,5 +1,6 @@
 #include "data/repository/note_operations.h"
 
+#include "data/repository/payloads.h"
 #include "data/repository/write_access.h"
 #include "platform/uuid.h"
 
@@ -29,30 +30,6 @@ QStringList noteAttendees(const db::Note& note)
 NoteOperations::NoteOperations(std::shared_ptr<RepositoryContext> context)
     : m_context(std::move(context))
 {
-}
-
-Json NoteOperations::noteData(const db::Note& note)
-{
-    Json attendees = Json::array();
-    for (const QString& name : noteAttendees(note))
-        attendees.push_back(name);
-
-    Json data = Json::object();
-    data["title"] = note.title;
-    data["body"] = note.body;
-    data["is_voice"] = note.isVoice;
-    data["reminder_at"] = encodeInstant(note.reminderAt);
-    data["color"] = note.color;
-    data["media"] = textOrNull(note.mediaId);
-    data["archived"] = note.archived;
-    data["pinned"] = note.pinned;
-    data["project"] = textOrNull(note.projectId);
-    data["space"] = note.space;
-    data["kind"] = note.kind;
-    data["meeting_at"] = encodeInstant(note.meetingAt);
-    data["duration_s"] = note.durationS ? Json(*note.durationS) : Json(nullptr);
-    data["attendees"] = std::move(attendees);
-    return data;
 }
 
 QFuture<db::Note> NoteOperations::createNote(const QString& title, const NewNote& options)

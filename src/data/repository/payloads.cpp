@@ -1,5 +1,6 @@
 #include "data/repository/payloads.h"
 
+#include "data/repository/note_operations.h"
 #include "data/repository/repository_support.h"
 
 #include <QDebug>
@@ -133,6 +134,76 @@ Json tagData(const db::Tag& tag)
 {
     Json data = Json::object();
     data["name"] = tag.name;
+    return data;
+}
+
+Json noteData(const db::Note& note)
+{
+    Json attendees = Json::array();
+    for (const QString& name : noteAttendees(note))
+        attendees.push_back(name);
+
+    Json data = Json::object();
+    data["title"] = note.title;
+    data["body"] = note.body;
+    data["is_voice"] = note.isVoice;
+    data["reminder_at"] = encodeInstant(note.reminderAt);
+    data["color"] = note.color;
+    data["media"] = textOrNull(note.mediaId);
+    data["archived"] = note.archived;
+    data["pinned"] = note.pinned;
+    data["project"] = textOrNull(note.projectId);
+    data["space"] = note.space;
+    data["kind"] = note.kind;
+    data["meeting_at"] = encodeInstant(note.meetingAt);
+    data["duration_s"] = note.durationS ? Json(*note.durationS) : Json(nullptr);
+    data["attendees"] = std::move(attendees);
+    return data;
+}
+
+Json projectData(const db::Project& project)
+{
+    Json data = Json::object();
+    data["name"] = project.name;
+    data["description"] = project.description;
+    data["start_date"] = isoDate(project.startDate);
+    data["deadline"] = encodeDate(project.deadline);
+    data["status"] = project.status;
+    data["paused_until"] = encodeDate(project.pausedUntil);
+    data["color"] = project.color;
+    data["space"] = project.space;
+    data["pinned"] = project.pinned.value_or(false);
+    data["position"] = project.position.value_or(0);
+    // Sent as the stored text, not decoded: the server reads it that way.
+    data["task_statuses"] = project.taskStatuses.value_or(QString());
+    return data;
+}
+
+Json attachmentData(const db::Attachment& attachment)
+{
+    Json data = Json::object();
+    if (attachment.taskId)
+        data["task"] = *attachment.taskId;
+    if (attachment.noteId)
+        data["note"] = *attachment.noteId;
+    data["kind"] = attachment.kind;
+    if (attachment.mediaId)
+        data["media"] = *attachment.mediaId;
+    // An uploaded file's URL belongs to its media object; only a link's address is the attachment's own.
+    if (attachment.kind == QLatin1String("link"))
+        data["url"] = attachment.url;
+    data["title"] = attachment.title;
+    data["size"] = attachment.size;
+    data["position"] = attachment.position;
+    return data;
+}
+
+Json projectUpdateData(const db::ProjectUpdate& update)
+{
+    Json data = Json::object();
+    data["project"] = update.projectId;
+    data["text"] = update.body;
+    data["media"] = update.mediaId ? Json(*update.mediaId) : Json(nullptr);
     return data;
 }
 

@@ -1,5 +1,6 @@
 #include "data/repository/project_operations.h"
 
+#include "data/repository/payloads.h"
 #include "data/repository/project_task_operations.h"
 #include "data/repository/project_task_states.h"
 #include "platform/uuid.h"
@@ -18,24 +19,6 @@ bool isOwnProject(const db::Project& project)
 ProjectOperations::ProjectOperations(std::shared_ptr<RepositoryContext> context)
     : m_context(std::move(context))
 {
-}
-
-Json ProjectOperations::projectData(const db::Project& project)
-{
-    Json data = Json::object();
-    data["name"] = project.name;
-    data["description"] = project.description;
-    data["start_date"] = isoDate(project.startDate);
-    data["deadline"] = encodeDate(project.deadline);
-    data["status"] = project.status;
-    data["paused_until"] = encodeDate(project.pausedUntil);
-    data["color"] = project.color;
-    data["space"] = project.space;
-    data["pinned"] = project.pinned.value_or(false);
-    data["position"] = project.position.value_or(0);
-    // Sent as the stored text, not decoded: the server reads it that way.
-    data["task_statuses"] = project.taskStatuses.value_or(QString());
-    return data;
 }
 
 QFuture<db::Project> ProjectOperations::createProject(const QString& name,

@@ -38,8 +38,6 @@ public:
     static int resumeDueProjects(RepositoryContext& context, sql::Connection& db, const QDateTime& today);
 
 private:
-    static Json projectData(const db::Project& project);
-
     std::shared_ptr<RepositoryContext> m_context;
 };
 

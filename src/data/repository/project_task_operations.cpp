@@ -209,11 +209,8 @@ QFuture<db::ProjectUpdate> ProjectTaskOperations::postProjectUpdate(const db::Pr
             .mediaId = mediaId,
         };
         sql::insert<db::ProjectUpdatesTable>(db, update);
-        Json payload = Json::object();
-        payload["project"] = project.id;
-        payload["text"] = body;
-        payload["media"] = mediaId ? Json(*mediaId) : Json(nullptr);
-        RepositoryContext::enqueue(db, entity::projectUpdate, update.id, op::upsert, payload, now);
+        RepositoryContext::enqueue(db, entity::projectUpdate, update.id, op::upsert,
+                                   projectUpdateData(update), now);
         context.touchProject(db, project.id);
 
         // Today's open items of the project are done now that an update is posted; every device
