@@ -69,6 +69,11 @@ MediaOperations::MediaOperations(std::shared_ptr<RepositoryContext> context)
 {
 }
 
+Json MediaOperations::attachmentData(const db::Attachment& attachment)
+{
+    return payloadOf(attachment);
+}
+
 QFuture<db::Attachment> MediaOperations::createAttachment(const QString& kind,
                                                           const std::optional<QString>& noteId,
                                                           const std::optional<QString>& taskId,

@@ -40,6 +40,8 @@ public:
     static db::MediaItem mediaFromServer(const Json& object);
 
 private:
+    static Json attachmentData(const db::Attachment& attachment);
+
     std::shared_ptr<RepositoryContext> m_context;
 };
 

@@ -32,6 +32,11 @@ NoteOperations::NoteOperations(std::shared_ptr<RepositoryContext> context)
 {
 }
 
+Json NoteOperations::noteData(const db::Note& note)
+{
+    return payloadOf(note);
+}
+
 QFuture<db::Note> NoteOperations::createNote(const QString& title, const NewNote& options)
 {
     return m_context->write([title, options](RepositoryContext& context, sql::Connection& db) {

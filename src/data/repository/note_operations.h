@@ -60,6 +60,7 @@ public:
     QFuture<Notes> notesWithReminders();
 
 private:
+    static Json noteData(const db::Note& note);
     std::unique_ptr<sql::LiveQuery<Notes>> watchWhere(const QString& where, const QString& argument,
                                                       std::vector<sql::OrderBy> orderBy);
 

@@ -2,18 +2,18 @@
 
 #include "data/repository/note_operations.h"
 #include "data/repository/repository_support.h"
+#include "data/sync/server_fields.h"
 
 #include <QDebug>
 #include <QMutex>
 #include <QSet>
 
+#include <type_traits>
+
 namespace tavrik::repo {
 namespace {
 
-QString textOrEmpty(const std::optional<QString>& value)
-{
-    return value.value_or(QString());
-}
+namespace push = sync::push;
 
 RepositoryError notAList(const db::Task& task)
 {
@@ -51,160 +51,90 @@ Json tagIdsJson(const db::Task& task)
     return Json::array();
 }
 
-} // namespace
-
-Json taskData(const db::Task& task)
-{
-    Json data = Json::object();
-    data["list"] = task.listId;
-    data["title"] = task.title;
-    data["type"] = task.type;
-    data["transcript"] = task.transcript;
-    data["done"] = task.done;
-    data["done_at"] = encodeInstant(task.doneAt);
-    data["scheduled_date"] = encodeDate(task.scheduledDate);
-    data["carried_since"] = encodeDate(task.carriedSince);
-    data["is_recurring"] = task.isRecurring;
-    data["recurrence"] = task.recurrence;
-    data["recur_weekday"] = task.recurWeekday ? Json(*task.recurWeekday) : Json(nullptr);
-    data["reminder_at"] = encodeInstant(task.reminderAt);
-    data["reminder_time"] = textOrEmpty(task.reminderTime);
-    data["position"] = task.position;
-    data["color"] = task.color;
-    data["priority"] = task.priority;
-    data["source"] = textOrEmpty(task.source);
-    data["assignee"] = textOrEmpty(task.assignee);
-    data["assignees"] = textOrEmpty(task.assignees);
-    data["description"] = textOrEmpty(task.description);
-    data["focused"] = task.focused.value_or(false);
-    data["tags"] = tagIdsJson(task);
-    data["media"] = textOrNull(task.mediaId);
-    data["ref_task"] = textOrNull(task.refTaskId);
-    data["ref_project_task"] = textOrNull(task.refProjectTaskId);
-    return data;
-}
-
-Json listData(const db::TaskList& list)
-{
-    Json data = Json::object();
-    data["name"] = list.name;
-    data["color"] = list.color;
-    data["position"] = list.position;
-    data["archived"] = list.archived;
-    data["project"] = textOrNull(list.projectId);
-    data["project_main"] = list.projectMain.value_or(false);
-    data["space"] = list.space;
-    return data;
-}
-
-Json projectTaskData(const db::ProjectTask& projectTask)
-{
-    Json data = Json::object();
-    data["project"] = projectTask.projectId;
-    data["title"] = projectTask.title;
-    data["done_date"] = encodeDate(projectTask.doneDate);
-    data["position"] = projectTask.position;
-    data["status"] = textOrEmpty(projectTask.status);
-    data["priority"] = projectTask.priority.value_or(0);
-    data["description"] = textOrEmpty(projectTask.description);
-    // Sent as the stored text, not decoded: the server reads it that way.
-    data["assignee_ids"] = textOrEmpty(projectTask.assigneeIds);
-    return data;
-}
-
-Json subTaskData(const db::SubTask& item, const QString& parentKey)
-{
-    Json data = Json::object();
-    data[toStd(parentKey)] = item.taskId;
-    data["title"] = item.title;
-    data["done"] = item.done;
-    data["position"] = item.position;
-    return data;
-}
-
-Json commentData(const db::TaskComment& comment, const QString& parentKey)
-{
-    Json data = Json::object();
-    data[toStd(parentKey)] = comment.taskId;
-    data["text"] = comment.body;
-    return data;
-}
-
-Json tagData(const db::Tag& tag)
-{
-    Json data = Json::object();
-    data["name"] = tag.name;
-    return data;
-}
-
-Json noteData(const db::Note& note)
+Json attendeesJson(const db::Note& note)
 {
     Json attendees = Json::array();
     for (const QString& name : noteAttendees(note))
         attendees.push_back(name);
+    return attendees;
+}
 
+template <class Record, class Field>
+void put(Json& data, const Record& record, const Field& field, const std::string& parentKey)
+{
+    using Push = decltype(field.push);
+    const auto& value = record.*field.member;
+    if constexpr (std::is_same_v<Push, push::AsIs>)
+        data[field.key] = value;
+    else if constexpr (std::is_same_v<Push, push::OrNull>)
+        data[field.key] = value ? Json(*value) : Json(nullptr);
+    else if constexpr (std::is_same_v<Push, push::OrEmpty>)
+        data[field.key] = value.value_or(typename std::decay_t<decltype(value)>::value_type{});
+    else if constexpr (std::is_same_v<Push, push::Day>)
+        data[field.key] = encodeDate(value);
+    else if constexpr (std::is_same_v<Push, push::Instant>)
+        data[field.key] = encodeInstant(value);
+    else if constexpr (std::is_same_v<Push, push::IfPresent>) {
+        if (value)
+            data[field.key] = *value;
+    } else if constexpr (std::is_same_v<Push, push::TagIds>)
+        data[field.key] = tagIdsJson(record);
+    else if constexpr (std::is_same_v<Push, push::Names>)
+        data[field.key] = attendeesJson(record);
+    else if constexpr (std::is_same_v<Push, push::LinkOnly>) {
+        if (record.kind == QLatin1String("link"))
+            data[field.key] = value;
+    } else if constexpr (std::is_same_v<Push, push::ParentKey>)
+        data[parentKey] = value;
+    else
+        static_assert(std::is_same_v<Push, push::Never>);
+}
+
+} // namespace
+
+template <class Record>
+Json payloadOf(const Record& record, const QString& parentKey)
+{
     Json data = Json::object();
-    data["title"] = note.title;
-    data["body"] = note.body;
-    data["is_voice"] = note.isVoice;
-    data["reminder_at"] = encodeInstant(note.reminderAt);
-    data["color"] = note.color;
-    data["media"] = textOrNull(note.mediaId);
-    data["archived"] = note.archived;
-    data["pinned"] = note.pinned;
-    data["project"] = textOrNull(note.projectId);
-    data["space"] = note.space;
-    data["kind"] = note.kind;
-    data["meeting_at"] = encodeInstant(note.meetingAt);
-    data["duration_s"] = note.durationS ? Json(*note.durationS) : Json(nullptr);
-    data["attendees"] = std::move(attendees);
+    const std::string parent = toStd(parentKey);
+    std::apply([&](const auto&... field) { (put(data, record, field, parent), ...); },
+               sync::ServerFields<Record>::fields);
     return data;
 }
 
-Json projectData(const db::Project& project)
+template Json payloadOf(const db::Note&, const QString&);
+template Json payloadOf(const db::Project&, const QString&);
+template Json payloadOf(const db::Attachment&, const QString&);
+template Json payloadOf(const db::ProjectUpdate&, const QString&);
+
+Json taskData(const db::Task& task)
 {
-    Json data = Json::object();
-    data["name"] = project.name;
-    data["description"] = project.description;
-    data["start_date"] = isoDate(project.startDate);
-    data["deadline"] = encodeDate(project.deadline);
-    data["status"] = project.status;
-    data["paused_until"] = encodeDate(project.pausedUntil);
-    data["color"] = project.color;
-    data["space"] = project.space;
-    data["pinned"] = project.pinned.value_or(false);
-    data["position"] = project.position.value_or(0);
-    // Sent as the stored text, not decoded: the server reads it that way.
-    data["task_statuses"] = project.taskStatuses.value_or(QString());
-    return data;
+    return payloadOf(task);
 }
 
-Json attachmentData(const db::Attachment& attachment)
+Json listData(const db::TaskList& list)
 {
-    Json data = Json::object();
-    if (attachment.taskId)
-        data["task"] = *attachment.taskId;
-    if (attachment.noteId)
-        data["note"] = *attachment.noteId;
-    data["kind"] = attachment.kind;
-    if (attachment.mediaId)
-        data["media"] = *attachment.mediaId;
-    // An uploaded file's URL belongs to its media object; only a link's address is the attachment's own.
-    if (attachment.kind == QLatin1String("link"))
-        data["url"] = attachment.url;
-    data["title"] = attachment.title;
-    data["size"] = attachment.size;
-    data["position"] = attachment.position;
-    return data;
+    return payloadOf(list);
 }
 
-Json projectUpdateData(const db::ProjectUpdate& update)
+Json projectTaskData(const db::ProjectTask& projectTask)
 {
-    Json data = Json::object();
-    data["project"] = update.projectId;
-    data["text"] = update.body;
-    data["media"] = update.mediaId ? Json(*update.mediaId) : Json(nullptr);
-    return data;
+    return payloadOf(projectTask);
+}
+
+Json subTaskData(const db::SubTask& item, const QString& parentKey)
+{
+    return payloadOf(item, parentKey);
+}
+
+Json commentData(const db::TaskComment& comment, const QString& parentKey)
+{
+    return payloadOf(comment, parentKey);
+}
+
+Json tagData(const db::Tag& tag)
+{
+    return payloadOf(tag);
 }
 
 QStringList decodeTagIds(const db::Task& task)

@@ -14,11 +14,10 @@ Json projectTaskData(const db::ProjectTask& projectTask);
 Json subTaskData(const db::SubTask& item, const QString& parentKey);
 Json commentData(const db::TaskComment& comment, const QString& parentKey);
 Json tagData(const db::Tag& tag);
-Json noteData(const db::Note& note);
-Json projectData(const db::Project& project);
-// Only the keys that apply: the ids the attachment has, and the address of a link alone.
-Json attachmentData(const db::Attachment& attachment);
-Json projectUpdateData(const db::ProjectUpdate& update);
+
+// The payload of a row of any entity that is queued, by the entity's server fields; parentKey as above.
+template <class Record>
+Json payloadOf(const Record& record, const QString& parentKey = {});
 
 // A task's tag ids; fails when the text is not a JSON list of texts.
 QStringList decodeTagIds(const db::Task& task);

@@ -21,6 +21,11 @@ ProjectOperations::ProjectOperations(std::shared_ptr<RepositoryContext> context)
 {
 }
 
+Json ProjectOperations::projectData(const db::Project& project)
+{
+    return payloadOf(project);
+}
+
 QFuture<db::Project> ProjectOperations::createProject(const QString& name,
                                                       const std::optional<QDateTime>& deadline,
                                                       const QString& description, bool notStarted)

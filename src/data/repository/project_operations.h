@@ -38,6 +38,8 @@ public:
     static int resumeDueProjects(RepositoryContext& context, sql::Connection& db, const QDateTime& today);
 
 private:
+    static Json projectData(const db::Project& project);
+
     std::shared_ptr<RepositoryContext> m_context;
 };
 

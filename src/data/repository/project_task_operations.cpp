@@ -209,8 +209,7 @@ QFuture<db::ProjectUpdate> ProjectTaskOperations::postProjectUpdate(const db::Pr
             .mediaId = mediaId,
         };
         sql::insert<db::ProjectUpdatesTable>(db, update);
-        RepositoryContext::enqueue(db, entity::projectUpdate, update.id, op::upsert,
-                                   projectUpdateData(update), now);
+        RepositoryContext::enqueue(db, entity::projectUpdate, update.id, op::upsert, payloadOf(update), now);
         context.touchProject(db, project.id);
 
         // Today's open items of the project are done now that an update is posted; every device

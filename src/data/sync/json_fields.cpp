@@ -86,7 +86,7 @@ std::optional<QString> JsonFields::nonEmptyText(const char* key) const
     return value;
 }
 
-QString JsonFields::textOr(const char* key, const QString& fallback) const
+QString JsonFields::textOr(const char* key, QLatin1String fallback) const
 {
     return optionalText(key).value_or(fallback);
 }

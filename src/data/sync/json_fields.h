@@ -38,7 +38,7 @@ public:
     std::optional<QString> optionalText(const char* key) const;
     // Optional text where the empty text means absent too.
     std::optional<QString> nonEmptyText(const char* key) const;
-    QString textOr(const char* key, const QString& fallback) const;
+    QString textOr(const char* key, QLatin1String fallback) const;
     // True only for the JSON literal true.
     bool flag(const char* key) const;
     // A JSON integer.

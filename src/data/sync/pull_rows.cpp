@@ -1,221 +1,82 @@
 #include "data/sync/pull_rows.h"
 
+#include "data/sync/server_fields.h"
 #include "data/sync/sync_types.h"
 
 #include <limits>
+#include <type_traits>
 
 namespace tavrik::sync {
 namespace {
 
-const QString work = QStringLiteral("work");
-
-template <class Record>
-void readSyncedColumns(const JsonFields& row, Record& record)
+// The value under the key by the field's rule.
+template <class Rule>
+auto pulled(const JsonFields& row, const char* key, const Rule& rule)
 {
-    record.id = row.text("id");
-    record.createdAt = row.instant("created_at");
-    record.updatedAt = row.instant("updated_at");
-    record.deletedAt = row.optionalInstant("deleted_at");
+    using namespace pull;
+    if constexpr (std::is_same_v<Rule, Text>)
+        return row.text(key);
+    else if constexpr (std::is_same_v<Rule, OptionalText>)
+        return row.optionalText(key);
+    else if constexpr (std::is_same_v<Rule, NonEmptyText>)
+        return row.nonEmptyText(key);
+    else if constexpr (std::is_same_v<Rule, TextOr>)
+        return row.textOr(key, QLatin1String(rule.fallback));
+    else if constexpr (std::is_same_v<Rule, Flag>)
+        return row.flag(key);
+    else if constexpr (std::is_same_v<Rule, Whole>)
+        return row.whole(key, 0);
+    else if constexpr (std::is_same_v<Rule, OptionalWhole>)
+        return row.optionalWhole(key);
+    else if constexpr (std::is_same_v<Rule, Number>)
+        return row.number(key, 0);
+    else if constexpr (std::is_same_v<Rule, OptionalNumber>)
+        return row.optionalNumber(key);
+    else if constexpr (std::is_same_v<Rule, Instant>)
+        return row.instant(key);
+    else if constexpr (std::is_same_v<Rule, OptionalInstant>)
+        return row.optionalInstant(key);
+    else if constexpr (std::is_same_v<Rule, OptionalJsonText>)
+        return row.optionalJsonText(key);
+    else if constexpr (std::is_same_v<Rule, JsonTextOr>)
+        return row.optionalJsonText(key).value_or(QLatin1String(rule.fallback));
+    else if constexpr (std::is_same_v<Rule, TextList>)
+        return row.textList(key);
+    else // Preferring another key
+        return row.find(rule.key) ? row.text(rule.key) : pulled(row, key, rule.then);
 }
 
-// Checklist items and comments belong to a task or, without one, to a project task.
-QString ownerTaskId(const JsonFields& row)
+template <class Record, class Fields>
+void readFields(const JsonFields& row, const Fields& fields, Record& record)
 {
-    return row.find("task") ? row.text("task") : row.text("project_task");
+    std::apply(
+        [&](const auto&... field) { ((record.*field.member = pulled(row, field.key, field.pull)), ...); },
+        fields);
 }
 
 } // namespace
 
-db::TaskList readTaskList(const JsonFields& row)
+template <class Record>
+Record readRecord(const JsonFields& row)
 {
-    db::TaskList r;
-    readSyncedColumns(row, r);
-    r.name = row.text("name");
-    r.color = row.text("color");
-    r.isMain = row.flag("is_main");
-    r.position = row.whole("position", 0);
-    r.archived = row.flag("archived");
-    r.projectId = row.optionalText("project");
-    r.projectMain = row.flag("project_main");
-    r.sharedRole = row.optionalText("shared_role");
-    r.ownerName = row.optionalText("owner_name");
-    r.space = row.textOr("space", work);
-    return r;
+    Record record;
+    readFields(row, syncedFields<Record>, record);
+    readFields(row, ServerFields<Record>::fields, record);
+    return record;
 }
 
-db::Tag readTag(const JsonFields& row)
-{
-    db::Tag r;
-    readSyncedColumns(row, r);
-    r.name = row.text("name");
-    return r;
-}
-
-db::Note readNote(const JsonFields& row)
-{
-    db::Note r;
-    readSyncedColumns(row, r);
-    r.title = row.text("title");
-    r.body = row.textOr("body", {});
-    r.isVoice = row.flag("is_voice");
-    r.mediaId = row.optionalText("media");
-    r.reminderAt = row.optionalInstant("reminder_at");
-    r.color = row.textOr("color", QStringLiteral("#7c5cf0"));
-    r.archived = row.flag("archived");
-    r.pinned = row.flag("pinned");
-    r.projectId = row.optionalText("project");
-    r.space = row.textOr("space", work);
-    r.kind = row.textOr("kind", QStringLiteral("note"));
-    r.meetingAt = row.optionalInstant("meeting_at");
-    r.durationS = row.optionalNumber("duration_s");
-    r.attendees = row.optionalJsonText("attendees").value_or(QStringLiteral("[]"));
-    return r;
-}
-
-db::Project readProject(const JsonFields& row)
-{
-    db::Project r;
-    readSyncedColumns(row, r);
-    r.name = row.text("name");
-    r.description = row.textOr("description", {});
-    r.startDate = row.instant("start_date");
-    r.deadline = row.optionalInstant("deadline");
-    r.status = row.textOr("status", QStringLiteral("ongoing"));
-    r.pausedUntil = row.optionalInstant("paused_until");
-    r.color = row.textOr("color", QStringLiteral("#3563e9"));
-    r.pinned = row.flag("pinned");
-    r.position = row.number("position", 0);
-    r.sharedRole = row.optionalText("shared_role");
-    r.ownerName = row.optionalText("owner_name");
-    r.space = row.textOr("space", work);
-    r.taskStatuses = row.optionalText("task_statuses");
-    return r;
-}
-
-db::Task readTask(const JsonFields& row)
-{
-    db::Task r;
-    readSyncedColumns(row, r);
-    r.listId = row.text("list");
-    r.title = row.text("title");
-    r.type = row.textOr("type", QStringLiteral("text"));
-    r.transcript = row.textOr("transcript", {});
-    r.done = row.flag("done");
-    r.doneAt = row.optionalInstant("done_at");
-    r.scheduledDate = row.optionalInstant("scheduled_date");
-    r.isRecurring = row.flag("is_recurring");
-    r.recurrence = row.textOr("recurrence", QStringLiteral("none"));
-    r.originTaskId = row.optionalText("origin_task");
-    r.projectId = row.optionalText("project");
-    r.mediaId = row.optionalText("media");
-    r.position = row.whole("position", 0);
-    r.color = row.textOr("color", QStringLiteral("#3563e9"));
-    r.tagIds = row.textList("tags");
-    r.priority = row.number("priority", 0);
-    r.focused = row.flag("focused");
-    r.source = row.optionalText("source");
-    r.assignee = row.optionalText("assignee");
-    r.assignees = row.optionalText("assignees");
-    r.description = row.optionalText("description");
-    r.carriedSince = row.optionalInstant("carried_since");
-    r.refTaskId = row.optionalText("ref_task");
-    r.refProjectTaskId = row.optionalText("ref_project_task");
-    r.refProjectId = row.optionalText("ref_project");
-    r.recurWeekday = row.optionalNumber("recur_weekday");
-    r.reminderAt = row.optionalInstant("reminder_at");
-    r.reminderTime = row.nonEmptyText("reminder_time");
-    return r;
-}
-
-db::SubTask readSubTask(const JsonFields& row)
-{
-    db::SubTask r;
-    readSyncedColumns(row, r);
-    r.taskId = ownerTaskId(row);
-    r.title = row.text("title");
-    r.done = row.flag("done");
-    r.position = row.number("position", 0);
-    return r;
-}
-
-db::TaskComment readTaskComment(const JsonFields& row)
-{
-    db::TaskComment r;
-    readSyncedColumns(row, r);
-    r.taskId = ownerTaskId(row);
-    r.body = row.textOr("text", {});
-    r.authorName = row.textOr("author_name", {});
-    return r;
-}
-
-db::ProjectTask readProjectTask(const JsonFields& row)
-{
-    db::ProjectTask r;
-    readSyncedColumns(row, r);
-    r.projectId = row.text("project");
-    r.title = row.text("title");
-    r.doneDate = row.optionalInstant("done_date");
-    r.position = row.whole("position", 0);
-    r.status = row.optionalText("status");
-    r.priority = row.optionalWhole("priority");
-    r.description = row.optionalText("description");
-    r.assigneeIds = row.optionalJsonText("assignee_ids");
-    r.assignees = row.optionalJsonText("assignees");
-    return r;
-}
-
-db::ProjectUpdate readProjectUpdate(const JsonFields& row)
-{
-    db::ProjectUpdate r;
-    readSyncedColumns(row, r);
-    r.projectId = row.text("project");
-    r.body = row.textOr("text", {});
-    r.mediaId = row.optionalText("media");
-    r.authorName = row.nonEmptyText("author_name");
-    return r;
-}
-
-db::ArchiveEntry readArchiveEntry(const JsonFields& row)
-{
-    db::ArchiveEntry r;
-    readSyncedColumns(row, r);
-    r.date = row.instant("date");
-    r.title = row.text("title");
-    r.taskType = row.textOr("task_type", QStringLiteral("text"));
-    r.listName = row.textOr("list_name", {});
-    r.projectId = row.optionalText("project");
-    r.sourceTaskId = row.optionalText("source_task_id");
-    r.space = row.textOr("space", work);
-    return r;
-}
-
-db::MediaItem readMediaItem(const JsonFields& row)
-{
-    db::MediaItem r;
-    readSyncedColumns(row, r);
-    r.url = row.optionalText("url");
-    r.kind = row.textOr("kind", QStringLiteral("audio"));
-    r.durationMs = row.optionalWhole("duration_ms");
-    r.transcriptionStatus = row.textOr("transcription_status", QStringLiteral("none"));
-    r.transcript = row.textOr("transcript", {});
-    r.name = row.textOr("name", {});
-    return r;
-}
-
-db::Attachment readAttachment(const JsonFields& row)
-{
-    db::Attachment r;
-    readSyncedColumns(row, r);
-    r.taskId = row.optionalText("task");
-    r.noteId = row.optionalText("note");
-    r.kind = row.textOr("kind", QStringLiteral("link"));
-    r.mediaId = row.optionalText("media");
-    r.url = row.find("media_url") ? row.text("media_url") : row.textOr("url", {});
-    r.title = row.textOr("title", {});
-    r.size = row.number("size", 0);
-    r.position = row.number("position", 0);
-    return r;
-}
+template db::TaskList readRecord(const JsonFields&);
+template db::Tag readRecord(const JsonFields&);
+template db::Note readRecord(const JsonFields&);
+template db::Project readRecord(const JsonFields&);
+template db::Task readRecord(const JsonFields&);
+template db::SubTask readRecord(const JsonFields&);
+template db::TaskComment readRecord(const JsonFields&);
+template db::ProjectTask readRecord(const JsonFields&);
+template db::ProjectUpdate readRecord(const JsonFields&);
+template db::ArchiveEntry readRecord(const JsonFields&);
+template db::MediaItem readRecord(const JsonFields&);
+template db::Attachment readRecord(const JsonFields&);
 
 PulledDeletion readDeletion(const JsonFields& row)
 {

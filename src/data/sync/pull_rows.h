@@ -13,18 +13,9 @@ struct PulledDeletion {
     QString id;
 };
 
-db::TaskList readTaskList(const JsonFields& row);
-db::Tag readTag(const JsonFields& row);
-db::Note readNote(const JsonFields& row);
-db::Project readProject(const JsonFields& row);
-db::Task readTask(const JsonFields& row);
-db::SubTask readSubTask(const JsonFields& row);
-db::TaskComment readTaskComment(const JsonFields& row);
-db::ProjectTask readProjectTask(const JsonFields& row);
-db::ProjectUpdate readProjectUpdate(const JsonFields& row);
-db::ArchiveEntry readArchiveEntry(const JsonFields& row);
-db::MediaItem readMediaItem(const JsonFields& row);
-db::Attachment readAttachment(const JsonFields& row);
+// One row of the entity whose record it is, read by that entity's server fields.
+template <class Record>
+Record readRecord(const JsonFields& row);
 PulledDeletion readDeletion(const JsonFields& row);
 
 enum class Presence { required, optional };

@@ -51,15 +51,14 @@ std::optional<Record> readRow(const Json& list, const char* key, size_t index,
 // Lists and projects shared with the user (as viewer or editor) that the store has never held, not
 // even as deleted rows. Rows that break their rules are set aside when they are stored.
 template <class Record>
-void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key,
-                       Record (*reader)(const JsonFields&), const QString& table, const QString& kind,
-                       LocalMidnights& midnights, std::vector<SharedItem>& out)
+void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key, const QString& table,
+                       const QString& kind, LocalMidnights& midnights, std::vector<SharedItem>& out)
 {
     const Json* list = entityList(answer, key, Presence::optional);
     if (!list)
         return;
     for (size_t i = 0; i < list->size(); ++i) {
-        const std::optional<Record> row = readRow(*list, key, i, reader, midnights, nullptr);
+        const std::optional<Record> row = readRow(*list, key, i, readRecord<Record>, midnights, nullptr);
         if (!row || row->deletedAt || (row->sharedRole != viewer && row->sharedRole != editor))
             continue;
         if (!isStored(db, table, row->id))
@@ -70,10 +69,10 @@ void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key,
 std::vector<SharedItem> newlyShared(sql::Connection& db, const Json& answer, LocalMidnights& midnights)
 {
     std::vector<SharedItem> items;
-    appendNewlyShared(db, answer, "project", readProject, QStringLiteral("projects"),
-                      QStringLiteral("project"), midnights, items);
-    appendNewlyShared(db, answer, "tasklist", readTaskList, QStringLiteral("task_lists"),
-                      QStringLiteral("list"), midnights, items);
+    appendNewlyShared<db::Project>(db, answer, "project", QStringLiteral("projects"),
+                                   QStringLiteral("project"), midnights, items);
+    appendNewlyShared<db::TaskList>(db, answer, "tasklist", QStringLiteral("task_lists"),
+                                    QStringLiteral("list"), midnights, items);
     return items;
 }
 
@@ -141,15 +140,14 @@ std::vector<Record> readAll(const Json& answer, const char* key, Presence presen
 // Rows are read and written one at a time, for the thousands of rows of a first pull.
 template <class Table>
 void storeAll(sql::Connection& db, const Json& answer, const char* key, Presence presence,
-              typename Table::Record (*reader)(const JsonFields&), LocalMidnights& midnights,
-              std::vector<SetAsideRow>& setAside)
+              LocalMidnights& midnights, std::vector<SetAsideRow>& setAside)
 {
     const Json* list = entityList(answer, key, presence);
     if (!list)
         return;
     ReplaceWriter<Table> writer(db);
     for (size_t i = 0; i < list->size(); ++i) {
-        if (const auto row = readRow(*list, key, i, reader, midnights, &setAside))
+        if (const auto row = readRow(*list, key, i, readRecord<typename Table::Record>, midnights, &setAside))
             writer.write(*row);
     }
 }
@@ -211,26 +209,24 @@ PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since)
         std::vector<SetAsideRow>& aside = outcome.setAside;
         if (since != 0)
             outcome.newlyShared = newlyShared(db, answer, midnights);
-        storeAll<db::TaskListsTable>(db, answer, "tasklist", required, readTaskList, midnights, aside);
-        storeAll<db::TagsTable>(db, answer, "tag", required, readTag, midnights, aside);
-        storeAll<db::NotesTable>(db, answer, "note", required, readNote, midnights, aside);
-        storeAll<db::ProjectsTable>(db, answer, "project", optional, readProject, midnights, aside);
-        storeAll<db::TasksTable>(db, answer, "task", required, readTask, midnights, aside);
-        storeAll<db::SubTasksTable>(db, answer, "subtask", optional, readSubTask, midnights, aside);
-        storeAll<db::TaskCommentsTable>(db, answer, "taskcomment", optional, readTaskComment, midnights,
-                                        aside);
-        const auto projectTasks = readAll(answer, "projecttask", optional, readProjectTask, midnights, aside);
+        storeAll<db::TaskListsTable>(db, answer, "tasklist", required, midnights, aside);
+        storeAll<db::TagsTable>(db, answer, "tag", required, midnights, aside);
+        storeAll<db::NotesTable>(db, answer, "note", required, midnights, aside);
+        storeAll<db::ProjectsTable>(db, answer, "project", optional, midnights, aside);
+        storeAll<db::TasksTable>(db, answer, "task", required, midnights, aside);
+        storeAll<db::SubTasksTable>(db, answer, "subtask", optional, midnights, aside);
+        storeAll<db::TaskCommentsTable>(db, answer, "taskcomment", optional, midnights, aside);
+        const auto projectTasks =
+            readAll(answer, "projecttask", optional, readRecord<db::ProjectTask>, midnights, aside);
         if (since != 0)
             outcome.newlyAssigned = newlyAssigned(db, projectTasks);
         ReplaceWriter<db::ProjectTasksTable> projectTaskWriter(db);
         for (const db::ProjectTask& task : projectTasks)
             projectTaskWriter.write(task);
-        storeAll<db::ProjectUpdatesTable>(db, answer, "projectupdate", optional, readProjectUpdate, midnights,
-                                          aside);
-        storeAll<db::ArchiveEntriesTable>(db, answer, "archiveentry", required, readArchiveEntry, midnights,
-                                          aside);
-        storeAll<db::MediaItemsTable>(db, answer, "media", optional, readMediaItem, midnights, aside);
-        storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, readAttachment, midnights, aside);
+        storeAll<db::ProjectUpdatesTable>(db, answer, "projectupdate", optional, midnights, aside);
+        storeAll<db::ArchiveEntriesTable>(db, answer, "archiveentry", required, midnights, aside);
+        storeAll<db::MediaItemsTable>(db, answer, "media", optional, midnights, aside);
+        storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, midnights, aside);
         deleteRows(db, readAll(answer, "deleted", required, readDeletion, midnights, aside));
         db::AppDatabase::setValue(db, syncSeqKey, QString::number(seq));
         return outcome;

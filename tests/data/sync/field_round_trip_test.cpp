@@ -22,6 +22,12 @@ QDateTime day(int y, int m, int d)
     return QDate(y, m, d).startOfDay();
 }
 
+template <class Record>
+Json payload(const Record& record)
+{
+    return repo::payloadOf(record);
+}
+
 // One server row read by the pull, and what a queued change of that row sends back.
 template <class Record>
 struct Trip {
@@ -56,7 +62,7 @@ void expectTrips(Record (*reader)(const JsonFields&), const std::function<Json(c
         const Record pulled = reader(JsonFields(row, "row", 0));
         EXPECT_EQ(pulled, trip.pulled);
         if (send) {
-            EXPECT_EQ(dumpJson(send(pulled)), QString::fromUtf8(trip.sent));
+            EXPECT_EQ(send(pulled).dump(), trip.sent);
         }
         for (const char* key : full ? wholeKeys : std::initializer_list<const char*>()) {
             Json fraction = row;
@@ -69,7 +75,7 @@ void expectTrips(Record (*reader)(const JsonFields&), const std::function<Json(c
 TEST(FieldRoundTrip, TaskLists)
 {
     expectTrips<db::TaskList>(
-        sync::readTaskList, repo::listData,
+        sync::readRecord<db::TaskList>, repo::listData,
         {{R"({"id":"l1","name":"Launch","color":"#1fa06b","is_main":true,"position":103,"archived":true,
               "project":"p1","project_main":true,"shared_role":"editor","owner_name":"Ana",
               "space":"personal"})",
@@ -104,7 +110,7 @@ TEST(FieldRoundTrip, TaskLists)
 TEST(FieldRoundTrip, TagsAndComments)
 {
     expectTrips<db::Tag>(
-        sync::readTag, repo::tagData,
+        sync::readRecord<db::Tag>, repo::tagData,
         {{R"({"id":"g1","name":"home"})",
           {.id = "g1", .createdAt = created, .updatedAt = updated, .deletedAt = deleted, .name = "home"},
           R"({"name":"home"})"}});
@@ -113,7 +119,7 @@ TEST(FieldRoundTrip, TagsAndComments)
         return repo::commentData(c, "project_task");
     };
     expectTrips<db::TaskComment>(
-        sync::readTaskComment, sendToTask,
+        sync::readRecord<db::TaskComment>, sendToTask,
         {{R"({"id":"c1","task":"t1","project_task":"pt1","text":"looks good","author_name":"Ana"})",
           {.id = "c1",
            .createdAt = created,
@@ -124,7 +130,7 @@ TEST(FieldRoundTrip, TagsAndComments)
            .authorName = "Ana"},
           R"({"task":"t1","text":"looks good"})"}});
     expectTrips<db::TaskComment>(
-        sync::readTaskComment, sendToProjectTask,
+        sync::readRecord<db::TaskComment>, sendToProjectTask,
         {{R"({"id":"c2","project_task":"pt1"})",
           {.id = "c2", .createdAt = created, .updatedAt = updated, .deletedAt = deleted, .taskId = "pt1"},
           R"({"project_task":"pt1","text":""})"}});
@@ -135,7 +141,7 @@ TEST(FieldRoundTrip, ChecklistItems)
     const auto sendToTask = [](const db::SubTask& s) { return repo::subTaskData(s, "task"); };
     const auto sendToProjectTask = [](const db::SubTask& s) { return repo::subTaskData(s, "project_task"); };
     expectTrips<db::SubTask>(
-        sync::readSubTask, sendToTask,
+        sync::readRecord<db::SubTask>, sendToTask,
         {{R"({"id":"s1","task":"t1","project_task":"pt1","title":"step","done":true,"position":7.9})",
           {.id = "s1",
            .createdAt = created,
@@ -146,7 +152,7 @@ TEST(FieldRoundTrip, ChecklistItems)
            .done = true,
            .position = 7},
           R"({"task":"t1","title":"step","done":true,"position":7})"}});
-    expectTrips<db::SubTask>(sync::readSubTask, sendToProjectTask,
+    expectTrips<db::SubTask>(sync::readRecord<db::SubTask>, sendToProjectTask,
                              {{R"({"id":"s2","project_task":"pt1","title":"step"})",
                                {.id = "s2",
                                 .createdAt = created,
@@ -160,7 +166,7 @@ TEST(FieldRoundTrip, ChecklistItems)
 TEST(FieldRoundTrip, Notes)
 {
     expectTrips<db::Note>(
-        sync::readNote, repo::noteData,
+        sync::readRecord<db::Note>, payload<db::Note>,
         {{R"({"id":"n1","title":"Standup","body":"notes","is_voice":true,"media":"m1",
               "reminder_at":"2026-03-03T08:30:00.000Z","color":"#e0447c","archived":true,"pinned":true,
               "project":"p1","space":"personal","kind":"meeting","meeting_at":"2026-03-02T09:00:00.250Z",
@@ -196,7 +202,7 @@ TEST(FieldRoundTrip, Notes)
 TEST(FieldRoundTrip, Projects)
 {
     expectTrips<db::Project>(
-        sync::readProject, repo::projectData,
+        sync::readRecord<db::Project>, payload<db::Project>,
         {{R"({"id":"p1","name":"Launch","description":"Ship it","start_date":"2026-03-02",
               "deadline":"2026-04-30","status":"paused","paused_until":"2026-03-20","color":"#e39a17",
               "pinned":true,"position":4.7,"shared_role":"viewer","owner_name":"Bo","space":"personal",
@@ -238,7 +244,7 @@ TEST(FieldRoundTrip, Projects)
 TEST(FieldRoundTrip, Tasks)
 {
     expectTrips<db::Task>(
-        sync::readTask, repo::taskData,
+        sync::readRecord<db::Task>, repo::taskData,
         {{R"({"id":"t1","list":"l1","title":"Call Ana","type":"voice","transcript":"call ana","done":true,
               "done_at":"2026-03-02T08:30:15.250Z","scheduled_date":"2026-03-05","is_recurring":true,
               "recurrence":"weekly","origin_task":"o1","project":"p1","media":"m1","position":42,
@@ -304,7 +310,7 @@ TEST(FieldRoundTrip, Tasks)
 TEST(FieldRoundTrip, ProjectTasksAndUpdates)
 {
     expectTrips<db::ProjectTask>(
-        sync::readProjectTask, repo::projectTaskData,
+        sync::readRecord<db::ProjectTask>, repo::projectTaskData,
         {{R"({"id":"pt1","project":"p1","title":"Ship","done_date":"2026-03-02","position":5,
               "status":"review","priority":2,"description":"d","assignee_ids":[7,9],
               "assignees":["Ann","Bo"]})",
@@ -329,7 +335,7 @@ TEST(FieldRoundTrip, ProjectTasksAndUpdates)
           R"("description":"","assignee_ids":""})"}},
         {"position", "priority"});
     expectTrips<db::ProjectUpdate>(
-        sync::readProjectUpdate, repo::projectUpdateData,
+        sync::readRecord<db::ProjectUpdate>, payload<db::ProjectUpdate>,
         {{R"({"id":"u1","project":"p1","text":"Shipped","media":"m9","author_name":"Ana"})",
           {.id = "u1",
            .createdAt = created,
@@ -348,7 +354,7 @@ TEST(FieldRoundTrip, ProjectTasksAndUpdates)
 TEST(FieldRoundTrip, Attachments)
 {
     expectTrips<db::Attachment>(
-        sync::readAttachment, repo::attachmentData,
+        sync::readRecord<db::Attachment>, payload<db::Attachment>,
         {{R"({"id":"a1","task":"t1","note":"n1","kind":"image","media":"m1",
               "media_url":"https://files.test/m1.png","url":"https://example.org/a","title":"photo.png",
               "size":2048.5,"position":3.5})",
@@ -379,7 +385,7 @@ TEST(FieldRoundTrip, Attachments)
 TEST(FieldRoundTrip, ArchiveEntriesAndMedia)
 {
     expectTrips<db::ArchiveEntry>(
-        sync::readArchiveEntry, {},
+        sync::readRecord<db::ArchiveEntry>, {},
         {{R"({"id":"e1","date":"2026-03-02","title":"Done","task_type":"voice","list_name":"Inbox",
               "project":"p1","source_task_id":"t1","space":"personal"})",
           {.id = "e1",
@@ -400,7 +406,7 @@ TEST(FieldRoundTrip, ArchiveEntriesAndMedia)
            .date = day(2026, 3, 2),
            .title = "Done"}}});
     expectTrips<db::MediaItem>(
-        sync::readMediaItem, {},
+        sync::readRecord<db::MediaItem>, {},
         {{R"({"id":"m1","url":"https://files.test/m1.ogg","kind":"image","duration_ms":4200,
               "transcription_status":"done","transcript":"hello","name":"memo.ogg"})",
           {.id = "m1",

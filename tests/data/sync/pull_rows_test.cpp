@@ -20,7 +20,7 @@ Record read(Record (*reader)(const JsonFields&), const Json& row)
 
 db::Task readTask(const Json& row)
 {
-    return read(sync::readTask, row);
+    return read(sync::readRecord<db::Task>, row);
 }
 
 Json answerWith(const char* list, Json row)
@@ -69,7 +69,7 @@ TEST(PullRows, NoteAttendeesAndDefaults)
     const auto attendeesOf = [&](Json value) {
         if (!value.is_null())
             row["attendees"] = std::move(value);
-        return read(sync::readNote, row);
+        return read(sync::readRecord<db::Note>, row);
     };
     const db::Note plain = attendeesOf(Json());
     EXPECT_EQ(plain.attendees, "[]");
@@ -92,11 +92,11 @@ TEST(PullRows, OwnerTaskAndAttachmentUrlFallbacks)
     Json attachment = test::syncedRow("a1");
     attachment["url"] = "https://example.org/page";
     attachment["media_url"] = "https://example.org/media.png";
-    EXPECT_EQ(read(sync::readSubTask, item).taskId, "pt1");
-    EXPECT_EQ(read(sync::readTaskComment, comment).taskId, "t1");
-    EXPECT_EQ(read(sync::readTaskComment, comment).body, "");
-    EXPECT_EQ(read(sync::readAttachment, attachment).url, "https://example.org/media.png");
-    EXPECT_EQ(read(sync::readAttachment, attachment).kind, "link");
+    EXPECT_EQ(read(sync::readRecord<db::SubTask>, item).taskId, "pt1");
+    EXPECT_EQ(read(sync::readRecord<db::TaskComment>, comment).taskId, "t1");
+    EXPECT_EQ(read(sync::readRecord<db::TaskComment>, comment).body, "");
+    EXPECT_EQ(read(sync::readRecord<db::Attachment>, attachment).url, "https://example.org/media.png");
+    EXPECT_EQ(read(sync::readRecord<db::Attachment>, attachment).kind, "link");
 }
 
 TEST(PullRows, ProjectTaskJsonTextsAndUpdateAuthor)
@@ -108,12 +108,12 @@ TEST(PullRows, ProjectTaskJsonTextsAndUpdateAuthor)
     Json update = test::syncedRow("u1");
     update["project"] = "p1";
     update["author_name"] = "";
-    const db::ProjectTask readBack = read(sync::readProjectTask, task);
+    const db::ProjectTask readBack = read(sync::readRecord<db::ProjectTask>, task);
     EXPECT_EQ(readBack.assigneeIds, "[7,9]");
     EXPECT_EQ(readBack.assignees, R"(["Ann","Bo"])");
     EXPECT_EQ(readBack.doneDate, std::nullopt);
-    EXPECT_EQ(read(sync::readProjectUpdate, update).authorName, std::nullopt);
-    EXPECT_EQ(read(sync::readProjectUpdate, update).body, "");
+    EXPECT_EQ(read(sync::readRecord<db::ProjectUpdate>, update).authorName, std::nullopt);
+    EXPECT_EQ(read(sync::readRecord<db::ProjectUpdate>, update).body, "");
 }
 
 TEST(PullRows, SeqMustBeASequenceNumber)
@@ -135,7 +135,7 @@ TEST(PullRows, TextsAreKeptUpToTheirLimit)
     Json note = test::syncedRow("n1");
     note["title"] = longest;
     note["body"] = longest;
-    const db::Note readBack = read(sync::readNote, note);
+    const db::Note readBack = read(sync::readRecord<db::Note>, note);
     EXPECT_EQ(readBack.title.size(), qsizetype(longest.size()));
     EXPECT_EQ(readBack.body.size(), qsizetype(longest.size()));
 }
