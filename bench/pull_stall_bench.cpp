@@ -11,9 +11,9 @@
 #include "data/sync/api_sync_endpoint.h"
 #include "data/sync/sync_pull.h"
 
+#include "support/quiet_wait.h"
+
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -22,22 +22,11 @@
 #include <sys/resource.h>
 
 using namespace tavrik;
+using bench::wait;
 
 namespace {
 
 constexpr int taskCount = 100'000;
-
-template <class T>
-T wait(QFuture<T> future)
-{
-    QFutureWatcher<T> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    return future.result();
-}
 
 // The longest gap between two turns of the event loop while it runs.
 class StallMeter {

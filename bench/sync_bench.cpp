@@ -8,34 +8,18 @@
 #include "data/sync/sync_pull.h"
 #include "data/sync/sync_push.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
+#include "support/quiet_wait.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 using namespace tavrik;
+using bench::wait;
 
 namespace {
 
 constexpr int rowCount = 10'000;
-
-// Waits in the event loop without spinning it, so the waiting costs the threads being measured no
-// processor time.
-template <class T>
-T wait(QFuture<T> future)
-{
-    QFutureWatcher<T> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 // How the 10,000 rows split across the entities, roughly as one busy account holds them.
 const std::vector<std::pair<std::string, int>> pushMix = {
