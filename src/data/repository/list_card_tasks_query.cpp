@@ -7,8 +7,6 @@ namespace tavrik::repo {
 namespace {
 
 const QString tasksTable = QStringLiteral("tasks");
-// Past this many changed tasks, reading every list costs less than finding the few they touch.
-constexpr qsizetype mostFollowed = 1024;
 
 using Cards = std::vector<ListCardTasks>;
 
@@ -35,17 +33,12 @@ ListCardTasksQuery::ListCardTasksQuery(sql::Database* database, int firstCount)
 
 void ListCardTasksQuery::start()
 {
-    const sql::Changes changes = takeChanges();
-    bool whole = takeWholeRun() || !m_value || changes.allRows(tasksTable);
-    QSet<QString> keys;
-    if (!whole) {
-        keys = changes.keys(tasksTable);
-        whole = keys.size() > mostFollowed;
-    }
+    const bool wholeAsked = takeWholeRun() || !m_value;
+    std::optional<QSet<QString>> followed = takeChanges().keysToFollow(tasksTable, wholeAsked);
     database()
-        ->run([whole, keys = std::move(keys), shown = m_value.shared(),
+        ->run([followed = std::move(followed), shown = m_value.shared(),
                firstCount = m_firstCount](sql::Connection& db) -> std::shared_ptr<const Cards> {
-            if (whole) {
+            if (!followed) {
                 QStringList lists;
                 db.query(QStringLiteral("SELECT id FROM task_lists"), {},
                          [&lists](const sql::Statement& row) { lists.push_back(row.text(0)); });
@@ -53,6 +46,7 @@ void ListCardTasksQuery::start()
             }
             // A task changed stands in its list now, or stood among the first ones of the list it left: a
             // list it left from further down keeps its first tasks.
+            const QSet<QString>& keys = *followed;
             QSet<QString> touched = readListsOf(db, keys);
             for (const ListCardTasks& card : *shown) {
                 if (std::any_of(card.first.begin(), card.first.end(),

@@ -8,8 +8,6 @@ namespace tavrik::ui {
 namespace {
 
 const QString tasksTable = QStringLiteral("tasks");
-// Past this many changed tasks, one whole read costs less than reading them one by one.
-constexpr qsizetype mostFollowed = 1024;
 
 using Snapshot = std::shared_ptr<const TodaySnapshot>;
 
@@ -23,21 +21,17 @@ TodaySnapshotQuery::TodaySnapshotQuery(sql::Database* database)
 void TodaySnapshotQuery::start()
 {
     const sql::Changes changes = takeChanges();
-    bool whole = takeWholeRun() || !m_value || changes.allRows(tasksTable);
-    QSet<QString> keys;
-    if (!whole) {
-        keys = changes.keys(tasksTable);
-        whole = keys.size() > mostFollowed;
-    }
+    const bool wholeAsked = takeWholeRun() || !m_value;
+    std::optional<QSet<QString>> keys = changes.keysToFollow(tasksTable, wholeAsked);
     QFuture<Snapshot> next;
-    if (whole) {
+    if (!keys) {
         // Every task, aside: the worker's writes and the lists opened meanwhile go on, and what the writes
         // change is followed by the next run.
         next = database()->readAside([](sql::Connection& db) {
             return Snapshot(new TodaySnapshot{repo::readTaskDayStates(db), domain::celebrationsEnabled(db)});
         });
     } else {
-        next = database()->run([keys = std::move(keys), storedAnew = changes.storedAnew(tasksTable),
+        next = database()->run([keys = *std::move(keys), storedAnew = changes.storedAnew(tasksTable),
                                 shown = m_value.shared()](sql::Connection& db) {
             return Snapshot(new TodaySnapshot{
                 keys.isEmpty()

@@ -95,4 +95,15 @@ bool Changes::storedAnew(const QString& table) const
     return rows && rows->storedAnew;
 }
 
+std::optional<QSet<QString>> Changes::keysToFollow(const QString& table, bool wholeAsked,
+                                                   qsizetype mostFollowed) const
+{
+    if (wholeAsked || allRows(table))
+        return std::nullopt;
+    QSet<QString> changed = keys(table);
+    if (changed.size() > mostFollowed)
+        return std::nullopt;
+    return changed;
+}
+
 } // namespace tavrik::sql

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace tavrik::sql {
@@ -31,6 +32,10 @@ public:
     QSet<QString> keys(const QString& table) const;
     // Whether one of them may have been stored anew.
     bool storedAnew(const QString& table) const;
+    // The keys a query following the table row by row reads again, or none when one whole read costs less:
+    // the query asked for one, every row changed, or more keys changed than it follows one by one.
+    std::optional<QSet<QString>> keysToFollow(const QString& table, bool wholeAsked,
+                                              qsizetype mostFollowed = 1024) const;
 
 private:
     struct TableRows {

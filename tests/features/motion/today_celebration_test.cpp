@@ -45,7 +45,12 @@ protected:
         auto wrapper = std::make_unique<ui::TodayCelebration>(*providers, button, withMessages);
         wrapper->resize(600, 400);
         wrapper->show();
-        EXPECT_TRUE(test::waitUntil([&] { return providers->allTasksProvider.value().data.has_value(); }));
+        // The first snapshot is what later ones are compared with: a change it already holds is no
+        // completion.
+        EXPECT_TRUE(test::waitUntil([&] {
+            return providers->allTasksProvider.value().data.has_value() &&
+                   bool(providers->todaySnapshotProvider.value().data);
+        }));
         return wrapper;
     }
 
@@ -60,10 +65,25 @@ protected:
                        return t.id == task.id && t.done == task.done;
                    });
         }));
-        // The store runs its jobs in order: once this one is done, so is the wrapper's read of the setting.
-        test::await(providers->databaseProvider.read().run([](sql::Connection&) {}));
+        // The wrapper follows the day-state snapshot, read apart from the tasks above: it has seen the change
+        // once the snapshot holds it.
+        EXPECT_TRUE(test::waitUntil([&] { return snapshotSays(task); }));
         test::drainEvents();
         return task;
+    }
+
+    bool snapshotSays(const db::Task& task)
+    {
+        const auto& snapshot = providers->todaySnapshotProvider.value().data;
+        const repo::ListDayStates* states = snapshot ? snapshot->tasks.list(task.listId) : nullptr;
+        if (!states)
+            return false;
+        const std::string id = task.id.toStdString();
+        for (const auto& piece : states->pieces())
+            for (std::size_t i = 0; i < piece->size(); ++i)
+                if (piece->id(i) == id)
+                    return piece->state(i).done == task.done;
+        return false;
     }
 
     QPushButton* button = nullptr;

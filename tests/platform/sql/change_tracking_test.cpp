@@ -135,6 +135,25 @@ TEST_F(Store, ChangeDuringARunQueuesExactlyOneMoreAndADroppedQueryStops)
     EXPECT_EQ(runs, 2);
 }
 
+TEST(Changes, AQueryFollowsTheChangedKeysOnlyWhileThatCostsLessThanOneWholeRead)
+{
+    sql::Changes few, many, every;
+    few.markRow(QStringLiteral("tasks"), QStringLiteral("a"));
+    few.markRow(QStringLiteral("lists"), QStringLiteral("b"));
+    for (int i = 0; i < 5; ++i)
+        many.markRow(QStringLiteral("tasks"), QString::number(i));
+    every.markRow(QStringLiteral("tasks"), QStringLiteral("a"));
+    every.markTable(QStringLiteral("tasks"));
+    const QString tasks = QStringLiteral("tasks");
+
+    EXPECT_EQ(few.keysToFollow(tasks, false, 4), QSet<QString>{QStringLiteral("a")});
+    EXPECT_EQ(few.keysToFollow(QStringLiteral("notes"), false, 4), QSet<QString>());
+    EXPECT_EQ(few.keysToFollow(tasks, true, 4), std::nullopt) << "a whole read asked for";
+    EXPECT_EQ(many.keysToFollow(tasks, false, 4), std::nullopt) << "more keys than followed";
+    EXPECT_EQ(many.keysToFollow(tasks, false, 5)->size(), 5);
+    EXPECT_EQ(every.keysToFollow(tasks, false, 4), std::nullopt) << "every row changed";
+}
+
 TEST(Connection, SavepointsNestAndUndoOnlyTheirOwnLevel)
 {
     QTemporaryDir dir;
