@@ -3,10 +3,10 @@
 #include "core/theme/app_colors.h"
 #include "features/archive/archive_controller.h"
 #include "features/archive/archive_model.h"
-#include "features/search/result_icons.h"
-#include "features/search/text_snippet.h"
+#include "features/shared/result_icons.h"
+#include "features/shared/text_snippet.h"
 #include "features/shared/row_text.h"
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QPainter>

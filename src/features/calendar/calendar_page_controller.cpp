@@ -31,7 +31,7 @@ std::vector<T> onDay(const std::map<QDate, std::vector<T>>& buckets, const QDate
 CalendarPageController::CalendarPageController(Providers& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
-    , m_month(firstOfMonth(today()))
+    , m_month(domain::firstOfMonth(today()))
     , m_selected(today())
 {
     for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{
@@ -50,14 +50,15 @@ void CalendarPageController::reload()
     m_mainList = dataOrEmpty(m_providers.mainListProvider.value());
     const auto tasks = sharedOrEmpty(m_providers.datedTasksProvider.value());
     const auto entries = sharedOrEmpty(m_providers.archiveProvider.value());
-    m_buckets = bucketByDay(*tasks, *entries, m_mainList ? std::optional(m_mainList->id) : std::nullopt);
+    m_buckets =
+        domain::bucketByDay(*tasks, *entries, m_mainList ? std::optional(m_mainList->id) : std::nullopt);
     emit dataChanged();
 }
 
 std::vector<CalendarCell> CalendarPageController::cells() const
 {
     std::vector<CalendarCell> result;
-    for (const std::optional<QDate>& day : monthCells(m_month)) {
+    for (const std::optional<QDate>& day : domain::monthCells(m_month)) {
         if (day)
             result.push_back({day, m_buckets.openCount(*day), m_buckets.doneCount(*day)});
         else
@@ -88,19 +89,19 @@ bool CalendarPageController::selectedIsEmpty() const
 
 void CalendarPageController::showPreviousMonth()
 {
-    m_month = previousMonth(m_month);
+    m_month = domain::previousMonth(m_month);
     emit viewChanged();
 }
 
 void CalendarPageController::showNextMonth()
 {
-    m_month = nextMonth(m_month);
+    m_month = domain::nextMonth(m_month);
     emit viewChanged();
 }
 
 void CalendarPageController::goToday()
 {
-    m_month = firstOfMonth(today());
+    m_month = domain::firstOfMonth(today());
     m_selected = today();
     emit viewChanged();
 }

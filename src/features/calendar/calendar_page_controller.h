@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/calendar/calendar_days.h"
+#include "data/domain/calendar_days.h"
 
 #include <QFuture>
 #include <QObject>
@@ -32,7 +32,7 @@ public:
     const QDate& selected() const { return m_selected; }
     bool adding() const { return m_adding; }
     const std::optional<db::TaskList>& mainList() const { return m_mainList; }
-    const DayBuckets& buckets() const { return m_buckets; }
+    const domain::DayBuckets& buckets() const { return m_buckets; }
 
     std::vector<CalendarCell> cells() const;
     bool selectedIsPast() const { return m_selected < today(); }
@@ -67,7 +67,7 @@ private:
     QDate m_selected;
     bool m_adding = false;
     std::optional<db::TaskList> m_mainList;
-    DayBuckets m_buckets;
+    domain::DayBuckets m_buckets;
 };
 
 } // namespace tavrik::ui

@@ -3,7 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "features/app_menu/app_menu.h"
 #include "features/calendar/calendar_day_section.h"
-#include "features/calendar/calendar_labels.h"
+#include "features/shared/calendar_labels.h"
 #include "features/calendar/month_grid.h"
 #include "features/calendar/planning_icons.h"
 #include "features/shared/title_bar.h"

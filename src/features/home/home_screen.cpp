@@ -7,7 +7,7 @@
 #include "features/shared/title_bar.h"
 #include "features/home/lists_section.h"
 #include "features/home/main_section.h"
-#include "features/home/relative_day.h"
+#include "features/shared/relative_day.h"
 #include "features/lists/new_item_prompts.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/refresh_button.h"

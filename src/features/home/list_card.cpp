@@ -3,7 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "features/home/card_header.h"
 #include "features/home/compact_task_rows.h"
-#include "features/home/relative_day.h"
+#include "features/shared/relative_day.h"
 #include "features/shared/master_detail.h"
 #include "features/sharing/shared_chip.h"
 #include "features/tasks/undo_bar.h"

@@ -3,7 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/home/card_header.h"
-#include "features/home/relative_day.h"
+#include "features/shared/relative_day.h"
 #include "features/notes/note_text.h"
 #include "features/shared/master_detail.h"
 #include "providers.h"

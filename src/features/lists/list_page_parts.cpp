@@ -2,7 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/keyboard_focus.h"
-#include "features/lists/list_icons.h"
+#include "features/shared/list_icons.h"
 #include "features/shared/icons.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "features/lists/list_project_chip.h"
 
 #include "core/theme/app_colors.h"
-#include "features/lists/list_icons.h"
+#include "features/shared/list_icons.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
 #include "providers.h"

@@ -4,7 +4,7 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "features/export/save_text_file.h"
-#include "features/lists/list_icons.h"
+#include "features/shared/list_icons.h"
 #include "features/lists/list_menu_entries.h"
 #include "features/lists/list_page_parts.h"
 #include "features/lists/list_project_chip.h"

@@ -2,7 +2,7 @@
 
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
-#include "features/lists/list_icons.h"
+#include "features/shared/list_icons.h"
 #include "features/lists/list_page_parts.h"
 #include "features/media/read_aloud_button.h"
 #include "features/shared/empty_state.h"

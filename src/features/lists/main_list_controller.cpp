@@ -2,7 +2,7 @@
 
 #include "data/repository/repository_support.h"
 #include "features/export/text_export.h"
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 #include "providers.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "features/lists/project_picker_sheet.h"
 
 #include "core/theme/app_colors.h"
-#include "features/lists/list_icons.h"
+#include "features/shared/list_icons.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
 #include "features/shared/sheet_column.h"

@@ -1,6 +1,6 @@
 #include "features/meetings/meeting_format.h"
 
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "features/lists/list_page_parts.h"
 #include "features/meetings/meeting_icons.h"
 #include "features/meetings/meeting_style.h"
-#include "features/motion/motion_environment.h"
-#include "features/motion/reduced_motion.h"
+#include "features/shared/motion_environment.h"
+#include "features/shared/reduced_motion.h"
 #include "features/shared/icons.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/meetings/meetings_controller.h"
 
 #include "core/theme/app_colors.h"
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 #include "providers.h"
 
 #include <algorithm>

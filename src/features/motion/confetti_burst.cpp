@@ -1,7 +1,7 @@
 #include "features/motion/confetti_burst.h"
 
 #include "core/theme/app_colors.h"
-#include "features/motion/reduced_motion.h"
+#include "features/shared/reduced_motion.h"
 
 #include <QPainter>
 #include <QPainterPath>

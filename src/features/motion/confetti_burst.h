@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/motion/confetti.h"
-#include "features/motion/frame_ticker.h"
+#include "features/shared/frame_ticker.h"
 
 #include <QWidget>
 

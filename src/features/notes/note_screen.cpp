@@ -6,7 +6,7 @@
 #include "data/notes/markdown_links.h"
 #include "features/attachments/attachments_bar.h"
 #include "features/export/text_export.h"
-#include "features/lists/list_icons.h"
+#include "features/shared/list_icons.h"
 #include "features/lists/list_page_parts.h"
 #include "features/shared/title_bar.h"
 #include "features/lists/list_project_chip.h"

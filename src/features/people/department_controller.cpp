@@ -3,7 +3,7 @@
 #include "core/routing/router.h"
 #include "data/api/api_client.h"
 #include "data/db/app_database.h"
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "platform/continue_on.h"
 #include "platform/sql/table.h"
 #include "providers.h"

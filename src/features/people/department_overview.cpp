@@ -1,6 +1,6 @@
 #include "features/people/department_overview.h"
 
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QDateTime>

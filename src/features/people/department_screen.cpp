@@ -6,7 +6,7 @@
 #include "features/people/department_view.h"
 #include "features/people/people_shapes.h"
 #include "features/people/person_avatar.h"
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "features/shared/icons.h"
 #include "features/shared/progress_circle.h"
 #include "features/shared/refresh_button.h"

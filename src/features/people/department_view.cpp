@@ -5,7 +5,7 @@
 #include "features/people/department_overview.h"
 #include "features/people/people_shapes.h"
 #include "features/people/person_avatar.h"
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "features/shared/icons.h"
 #include "l10n/gen/app_localizations.h"
 

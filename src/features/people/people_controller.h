@@ -2,7 +2,7 @@
 
 #include "core/providers/async_value.h"
 #include "core/providers/future_provider.h"
-#include "features/people/company.h"
+#include "features/shared/company.h"
 #include "features/people/people_rows.h"
 #include "platform/json.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/people/company.h"
+#include "features/shared/company.h"
 #include "platform/json.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "features/people/people_shapes.h"
 #include "features/people/person_avatar.h"
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "features/shared/icons.h"
 #include "features/tasks/task_row_layout.h"
 

@@ -3,7 +3,7 @@
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
 #include "data/api/api_client.h"
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "platform/continue_on.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "features/people/person_avatar.h"
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_state.h"
 #include "features/project_tasks/search_list_dialog.h"

@@ -3,7 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/people/person_avatar.h"
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "features/project_tasks/assignee_views.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_state.h"

@@ -1,7 +1,7 @@
 #include "features/review/review_charts.h"
 
 #include "core/theme/app_colors.h"
-#include "features/calendar/calendar_labels.h"
+#include "features/shared/calendar_labels.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,8 @@
 #include "features/review/review_data.h"
 
 #include "data/repository/repository.h"
-#include "features/calendar/calendar_days.h"
+#include "data/domain/calendar_days.h"
+#include "data/domain/recurring_template.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/sql/table.h"
 
@@ -17,7 +18,7 @@ constexpr int updateWindowDays = 28;
 
 int daysBefore(const QDateTime& instant, const QDate& today)
 {
-    return int(localDay(instant).daysTo(today));
+    return int(domain::localDay(instant).daysTo(today));
 }
 
 void countTasks(ReviewData& data, const ReviewInputs& inputs)
@@ -27,13 +28,13 @@ void countTasks(ReviewData& data, const ReviewInputs& inputs)
     for (const db::Task& task : inputs.tasks) {
         if (task.listId != inputs.mainList->id || !task.scheduledDate)
             continue;
-        if (localDay(*task.scheduledDate) > data.today)
+        if (domain::localDay(*task.scheduledDate) > data.today)
             continue;
         if (task.done) {
             ++data.doneToday;
             continue;
         }
-        if (isRecurringTemplate(task))
+        if (domain::isRecurringTemplate(task))
             continue;
         data.openTasks.push_back(task);
         const int age = daysBefore(task.createdAt, data.today);
@@ -51,7 +52,7 @@ void countDays(ReviewData& data, const ReviewInputs& inputs)
     for (int day = 0; day < chartDays; ++day)
         counts[first.addDays(day)] = 0;
     for (const db::ArchiveEntry& entry : inputs.archiveEntries) {
-        const auto found = counts.find(localDay(entry.date));
+        const auto found = counts.find(domain::localDay(entry.date));
         if (found != counts.end())
             ++found->second;
     }
@@ -75,7 +76,7 @@ void countProjects(ReviewData& data, const ReviewInputs& inputs)
         if (project.status == QLatin1String("ongoing")) {
             const bool updatedToday =
                 std::any_of(updates.begin(), updates.end(), [&data](const auto* update) {
-                    return localDay(update->createdAt) >= data.today;
+                    return domain::localDay(update->createdAt) >= data.today;
                 });
             if (!updatedToday)
                 data.staleProjects.push_back(project);

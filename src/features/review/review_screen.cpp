@@ -3,7 +3,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/calendar/planning_icons.h"
-#include "features/home/relative_day.h"
+#include "features/shared/relative_day.h"
 #include "features/review/review_charts.h"
 #include "features/review/review_parts.h"
 #include "features/shared/async_view.h"

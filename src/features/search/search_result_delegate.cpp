@@ -2,13 +2,13 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
-#include "features/lists/list_icons.h"
-#include "features/search/result_icons.h"
+#include "features/shared/list_icons.h"
+#include "features/shared/result_icons.h"
 #include "features/search/search_controller.h"
 #include "features/search/search_results_model.h"
-#include "features/search/text_snippet.h"
+#include "features/shared/text_snippet.h"
 #include "features/shared/row_text.h"
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 
 #include <QPainter>
 #include <QTextOption>

@@ -5,7 +5,7 @@
 #include "features/search/search_results_model.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/row_list.h"
-#include "features/tasks/priority_flag.h"
+#include "features/shared/priority_flag.h"
 #include "features/tasks/undo_bar.h"
 #include "providers.h"
 

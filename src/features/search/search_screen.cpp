@@ -12,7 +12,7 @@
 #include "features/shared/icons.h"
 #include "features/shared/plain_tool_tip.h"
 #include "features/shared/title_bar.h"
-#include "features/tasks/priority_flag.h"
+#include "features/shared/priority_flag.h"
 #include "providers.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "core/theme/theme_changes.h"
-#include "features/motion/animated_svg.h"
+#include "features/shared/animated_svg.h"
 
 #include <QLabel>
 

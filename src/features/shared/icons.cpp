@@ -97,4 +97,20 @@ QIcon makeIcon(Icon icon, const QColor& color, int size)
     return shapeIcon(shapeOf(icon), color, size);
 }
 
+QIcon paintedIcon(int size, const std::function<void(QPainter&, const QRectF&)>& draw)
+{
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, QRectF(0, 0, size, size));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace tavrik::ui

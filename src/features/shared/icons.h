@@ -3,6 +3,11 @@
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
 
 namespace tavrik::ui {
 
@@ -38,5 +43,8 @@ QIcon makeIcon(Icon icon, const QColor& color, int size = 18);
 // icons with it.
 QPixmap shapePixmap(const char* shape, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 QIcon shapeIcon(const char* shape, const QColor& color, int size);
+
+// An icon drawn by code into a square box, sharp at one and two device pixels per pixel.
+QIcon paintedIcon(int size, const std::function<void(QPainter&, const QRectF&)>& draw);
 
 } // namespace tavrik::ui

@@ -5,7 +5,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "data/domain/settings.h"
-#include "features/motion/animated_svg.h"
+#include "features/shared/animated_svg.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "features/sharing/activity_entry.h"
 
 #include "features/people/people_shapes.h"
-#include "features/people/person_fields.h"
-#include "features/tasks/day_labels.h"
+#include "features/shared/person_fields.h"
+#include "features/shared/day_labels.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "core/theme/themed_look.h"
 #include "data/api/api_client.h"
 #include "features/people/people_shapes.h"
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "features/shared/icons.h"
 #include "platform/continue_on.h"
 #include "providers.h"

@@ -5,7 +5,7 @@
 #include "core/theme/themed_look.h"
 #include "features/people/people_shapes.h"
 #include "features/people/person_avatar.h"
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 #include "features/shared/icons.h"
 #include "features/shared/progress_circle.h"
 #include "features/shared/title_bar.h"

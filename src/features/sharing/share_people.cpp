@@ -1,6 +1,6 @@
 #include "features/sharing/share_people.h"
 
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 
 #include <algorithm>
 #include <map>

@@ -19,7 +19,7 @@
 #include "features/task_editor/relative_ago.h"
 #include "features/task_editor/sub_task_editor.h"
 #include "features/task_editor/task_editor_slots.h"
-#include "features/tasks/priority_flag.h"
+#include "features/shared/priority_flag.h"
 #include "l10n/formatting_locale.h"
 #include "providers.h"
 

@@ -1,6 +1,6 @@
 #include "features/task_screen/activity_item.h"
 
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "features/shared/bottom_sheet.h"
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 #include "features/tasks/undo_bar.h"
 #include "l10n/gen/app_localizations.h"
 #include "l10n/formatting_locale.h"

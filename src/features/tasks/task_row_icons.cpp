@@ -1,5 +1,7 @@
 #include "features/tasks/task_row_icons.h"
 
+#include "features/shared/icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -20,22 +22,6 @@ QPen line(const QRectF& box, const QColor& color, qreal width = 2.0)
 }
 
 } // namespace
-
-QIcon paintedIcon(int size, const std::function<void(QPainter&, const QRectF&)>& draw)
-{
-    QIcon icon;
-    for (qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        draw(painter, QRectF(0, 0, size, size));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 void drawCheckBox(QPainter& painter, const QRectF& box, bool done, const QColor& accent, const QColor& border)
 {

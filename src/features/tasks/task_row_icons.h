@@ -11,7 +11,6 @@ class QPainter;
 namespace tavrik::ui {
 
 // The small marks a task row paints for itself, each drawn into a square box.
-QIcon paintedIcon(int size, const std::function<void(QPainter&, const QRectF&)>& draw);
 void drawCheckBox(QPainter& painter, const QRectF& box, bool done, const QColor& accent,
                   const QColor& border);
 void drawSelectionMark(QPainter& painter, const QRectF& box, bool selected, const QColor& filled,

@@ -2,7 +2,7 @@
 
 #include "core/direction/interface_alignment.h"
 #include "core/theme/app_colors.h"
-#include "features/tasks/priority_flag.h"
+#include "features/shared/priority_flag.h"
 #include "features/tasks/task_list_controller.h"
 #include "l10n/gen/app_localizations.h"
 #include "providers.h"

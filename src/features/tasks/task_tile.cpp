@@ -3,7 +3,7 @@
 #include "core/direction/interface_alignment.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
-#include "features/tasks/priority_flag.h"
+#include "features/shared/priority_flag.h"
 #include "features/tasks/task_list_model.h"
 #include "features/tasks/task_row_icons.h"
 

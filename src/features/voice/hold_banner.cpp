@@ -1,7 +1,7 @@
 #include "features/voice/hold_banner.h"
 
-#include "features/motion/motion_environment.h"
-#include "features/motion/reduced_motion.h"
+#include "features/shared/motion_environment.h"
+#include "features/shared/reduced_motion.h"
 #include "features/shared/icons.h"
 #include "features/voice/elapsed_time.h"
 #include "features/voice/voice_icons.h"
@@ -19,7 +19,7 @@ namespace {
 
 const QColor idleGrey(0x30, 0x30, 0x30);
 const QColor cancellingRed(0xE5, 0x39, 0x35);
-constexpr int iconSize = 20;
+constexpr int holdIconSize = 20;
 
 QLabel* whiteLabel(QWidget* parent, int pixelSize, bool bold)
 {
@@ -80,8 +80,8 @@ void HoldBanner::setState(const HoldBannerState& state, const QString& hint)
     const bool colourChanges = state.cancelling != m_state.cancelling;
     m_state = state;
     m_icon->setPixmap(state.cancelling
-                          ? shapePixmap(voiceIcons::bin, Qt::white, iconSize, devicePixelRatioF())
-                          : iconPixmap(Icon::microphone, Qt::white, iconSize, devicePixelRatioF()));
+                          ? shapePixmap(voiceIcons::bin, Qt::white, holdIconSize, devicePixelRatioF())
+                          : iconPixmap(Icon::microphone, Qt::white, holdIconSize, devicePixelRatioF()));
     m_time->setText(elapsedTime(state.seconds));
     m_hintText = hint;
     elideHint();

@@ -2,8 +2,8 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/keyboard_focus.h"
-#include "features/motion/motion_environment.h"
-#include "features/motion/reduced_motion.h"
+#include "features/shared/motion_environment.h"
+#include "features/shared/reduced_motion.h"
 #include "features/shared/icons.h"
 #include "features/voice/voice_icons.h"
 

@@ -1,40 +1,10 @@
 #include "features/home/home_layout.h"
 #include "features/home/home_shortcuts.h"
-#include "features/home/relative_day.h"
-#include "l10n/gen/app_localizations.h"
 
 #include <gtest/gtest.h>
 
 namespace tavrik::ui {
 namespace {
-
-TEST(RelativeDayTest, CountsCalendarDaysInLocalTime)
-{
-    const auto l10n = lookupAppLocalizations(QStringLiteral("en"));
-    const QDateTime now(QDate(2026, 12, 14), QTime(0, 1));
-    const struct {
-        QDateTime time;
-        const char* expected;
-    } cases[] = {
-        {QDateTime(QDate(2026, 12, 13), QTime(23, 59)), "Yesterday"},
-        {QDateTime(QDate(2026, 12, 14), QTime(0, 0)), "Today"},
-        {QDateTime(QDate(2026, 12, 14), QTime(23, 30)), "Today"},
-        {QDateTime(QDate(2026, 12, 12), QTime(23, 59)), "Dec 12"},
-        {QDateTime(QDate(2026, 12, 15), QTime(0, 0)), "Dec 15"},
-        {QDateTime(QDate(2025, 12, 14), QTime(12, 0)), "Dec 14"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(relativeDay(*l10n, c.time, now), QString::fromUtf8(c.expected))
-            << c.time.toString().toStdString();
-    // A moment stored in UTC is read in local time.
-    EXPECT_EQ(relativeDay(*l10n, now.addSecs(-120).toUTC(), now), u"Yesterday");
-}
-
-TEST(RelativeDayTest, TitleDateInFull)
-{
-    EXPECT_EQ(fullDayLabel(QDate(2026, 12, 13), QStringLiteral("en")), u"Sunday, December 13");
-    EXPECT_TRUE(fullDayLabel(QDate(2026, 12, 13), QStringLiteral("ar")).contains(u"13"));
-}
 
 TEST(HomeShortcutsTest, FirstMatchingRowOfTheTable)
 {

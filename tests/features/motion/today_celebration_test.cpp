@@ -1,4 +1,4 @@
-#include "motion_fakes.h"
+#include "../shared/motion_fakes.h"
 
 #include "../shell/shell_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "../attachments/attach_fixture.h"
 
-#include "features/people/company.h"
+#include "features/shared/company.h"
 #include "features/people/people_controller.h"
 #include "features/people/people_rows.h"
 #include "features/people/people_screen.h"

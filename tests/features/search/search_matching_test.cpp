@@ -1,5 +1,5 @@
 #include "features/search/search_index.h"
-#include "features/search/text_snippet.h"
+#include "features/shared/text_snippet.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/toast.h"
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 #include "features/tasks/reschedule_sheet.h"
 
 #include <QPushButton>

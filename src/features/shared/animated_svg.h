@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/motion/frame_ticker.h"
-#include "features/motion/svg_layers.h"
+#include "features/shared/frame_ticker.h"
+#include "features/shared/svg_layers.h"
 
 #include <QPixmap>
 #include <QWidget>

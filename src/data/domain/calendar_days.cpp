@@ -1,6 +1,8 @@
-#include "features/calendar/calendar_days.h"
+#include "data/domain/calendar_days.h"
 
-namespace tavrik::ui {
+#include "data/domain/recurring_template.h"
+
+namespace tavrik::domain {
 
 namespace {
 
@@ -71,4 +73,4 @@ QDate nextMonth(const QDate& month)
     return firstOfMonth(month).addMonths(1);
 }
 
-} // namespace tavrik::ui
+} // namespace tavrik::domain

@@ -1,6 +1,6 @@
-#include "features/motion/motion_environment.h"
+#include "features/shared/motion_environment.h"
 
-#include "features/motion/reduced_motion.h"
+#include "features/shared/reduced_motion.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,19 +1,14 @@
 #include "task_titles.h"
 #include "planning_zone.h"
 
-#include "features/calendar/calendar_days.h"
-#include "features/calendar/calendar_labels.h"
-#include "features/project_tasks/project_format.h"
-#include "l10n/gen/app_localizations.h"
+#include "data/domain/calendar_days.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-namespace tavrik::ui {
+namespace tavrik::domain {
 namespace {
 
-QDateTime local(int year, int month, int day, int hour = 9, int minute = 0)
+QDateTime localTime(int year, int month, int day, int hour = 9, int minute = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
 }
@@ -85,21 +80,21 @@ TEST(CalendarMonthCells, NavigationCrossesYears)
 
 TEST(CalendarBuckets, OnlyScheduledTasksOfTheMainListAndNoTemplates)
 {
-    db::Task recurringTemplate = task("template", "main", local(2026, 12, 14));
+    db::Task recurringTemplate = task("template", "main", localTime(2026, 12, 14));
     recurringTemplate.isRecurring = true;
-    db::Task instance = task("instance", "main", local(2026, 12, 14));
+    db::Task instance = task("instance", "main", localTime(2026, 12, 14));
     instance.isRecurring = true;
     instance.originTaskId = QStringLiteral("template");
     const std::vector<db::Task> tasks{
-        task("open", "main", local(2026, 12, 14)),
+        task("open", "main", localTime(2026, 12, 14)),
         recurringTemplate,
         instance,
-        task("other list", "other", local(2026, 12, 14)),
+        task("other list", "other", localTime(2026, 12, 14)),
         task("undated", "main", std::nullopt),
-        task("done", "main", local(2026, 12, 14, 23, 59), true),
-        task("second", "main", local(2026, 12, 14, 0, 0)),
+        task("done", "main", localTime(2026, 12, 14, 23, 59), true),
+        task("second", "main", localTime(2026, 12, 14, 0, 0)),
     };
-    const std::vector<db::ArchiveEntry> entries{entry("archived", local(2026, 12, 14, 18))};
+    const std::vector<db::ArchiveEntry> entries{entry("archived", localTime(2026, 12, 14, 18))};
     const DayBuckets buckets = bucketByDay(tasks, entries, QStringLiteral("main"));
     const QDate day(2026, 12, 14);
     EXPECT_EQ(test::titles(buckets.open.at(day)), (QStringList{"open", "instance", "second"}));
@@ -119,12 +114,12 @@ TEST(CalendarBuckets, DaysAreCalendarDaysAcrossClockChanges)
     const auto zone = test::inZone("Europe/Berlin");
     // The first hour of a 23-hour and of a 25-hour day, and the last minute of each.
     const std::vector<db::Task> tasks{
-        task("spring start", "main", local(2026, 3, 29, 0, 30)),
-        task("spring end", "main", local(2026, 3, 29, 23, 59)),
-        task("autumn start", "main", local(2026, 10, 25, 0, 0)),
-        task("autumn end", "main", local(2026, 10, 25, 23, 59)),
+        task("spring start", "main", localTime(2026, 3, 29, 0, 30)),
+        task("spring end", "main", localTime(2026, 3, 29, 23, 59)),
+        task("autumn start", "main", localTime(2026, 10, 25, 0, 0)),
+        task("autumn end", "main", localTime(2026, 10, 25, 23, 59)),
     };
-    const std::vector<db::ArchiveEntry> entries{entry("after spring", local(2026, 3, 30, 0, 0))};
+    const std::vector<db::ArchiveEntry> entries{entry("after spring", localTime(2026, 3, 30, 0, 0))};
     const DayBuckets buckets = bucketByDay(tasks, entries, QStringLiteral("main"));
     EXPECT_EQ(test::titles(buckets.open.at(QDate(2026, 3, 29))), (QStringList{"spring start", "spring end"}));
     EXPECT_EQ(test::titles(buckets.open.at(QDate(2026, 10, 25))),
@@ -136,46 +131,5 @@ TEST(CalendarBuckets, DaysAreCalendarDaysAcrossClockChanges)
     EXPECT_EQ(bucketByDay({utc}, {}, QStringLiteral("main")).openCount(QDate(2026, 10, 25)), 1);
 }
 
-TEST(CalendarLabels, DayTitlesAndMonthNames)
-{
-    const auto en = lookupAppLocalizations(QStringLiteral("en"));
-    const QDate today(2026, 12, 31);
-    EXPECT_EQ(dayTitle(*en, today, today), QStringLiteral("Today"));
-    EXPECT_EQ(dayTitle(*en, QDate(2027, 1, 1), today), QStringLiteral("Tomorrow"));
-    EXPECT_EQ(dayTitle(*en, QDate(2026, 12, 30), today), QStringLiteral("Wednesday, December 30"));
-    EXPECT_EQ(monthYearLabel(QDate(2026, 3, 1), QStringLiteral("en")), QStringLiteral("March 2026"));
-    const QStringList weekdays = weekdayHeaders(QStringLiteral("en"));
-    ASSERT_EQ(weekdays.size(), 7);
-    EXPECT_EQ(weekdays.first(), QStringLiteral("Mon"));
-    EXPECT_EQ(weekdays.last(), QStringLiteral("Sun"));
-    EXPECT_EQ(narrowWeekday(QDate(2026, 12, 14), QStringLiteral("en")), QStringLiteral("M"));
-}
-
-// Arabic screens write numbers with the digits 0 to 9, as the messages do: dates beside counts on one
-// card must not mix them with Arabic-Indic digits.
-TEST(CalendarLabels, ArabicDatesUseTheDigitsOfTheMessages)
-{
-    const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
-    const QDateTime day = local(2026, 3, 14, 9, 5);
-    const QStringList texts{
-        monthYearLabel(QDate(2026, 3, 1), QStringLiteral("ar")),
-        dayTitle(*ar, QDate(2026, 3, 18), QDate(2026, 3, 14)),
-        projectDate(day, DatePattern::monthDay, QStringLiteral("ar")),
-        projectDate(day, DatePattern::yearMonthDay, QStringLiteral("ar")),
-        projectDate(day, DatePattern::weekdayMonthDay, QStringLiteral("ar")),
-        projectTime(day, QStringLiteral("ar")),
-    };
-    for (const QString& text : texts) {
-        const bool indic = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-            return (c.unicode() >= 0x0660 && c.unicode() <= 0x0669) ||
-                   (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9);
-        });
-        EXPECT_FALSE(indic) << text.toStdString();
-        EXPECT_TRUE(std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }))
-            << text.toStdString();
-    }
-    EXPECT_TRUE(projectDate(day, DatePattern::monthDay, QStringLiteral("ar")).startsWith(u"14 "));
-}
-
 } // namespace
-} // namespace tavrik::ui
+} // namespace tavrik::domain

@@ -2,7 +2,8 @@
 
 namespace tavrik::ui::listIcons {
 
-// Outline shapes for shapeIcon (features/shared/icons.h) that only the list pages use.
+// Outline shapes for shapeIcon (features/shared/icons.h) of the list pages, the note page and the
+// search rows.
 inline constexpr const char* star =
     R"(<path d="M12 3.5l2.6 5.3 5.9.9-4.3 4.1 1 5.8L12 16.9l-5.2 2.7 1-5.8-4.3-4.1 5.9-.9z" fill="C"/>)";
 inline constexpr const char* folder =

@@ -1,4 +1,4 @@
-#include "features/motion/frame_ticker.h"
+#include "features/shared/frame_ticker.h"
 
 namespace tavrik::ui {
 

@@ -2,7 +2,6 @@
 
 #include "data/db/gen/tables.h"
 #include "data/repository/task_records.h"
-#include "data/domain/recurring_template.h"
 
 #include <QDate>
 
@@ -10,10 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace tavrik::ui {
-
-// A recurring template only makes the instances that carry its id; it is never a task of its own day.
-using domain::isRecurringTemplate;
+namespace tavrik::domain {
 
 // The calendar day an instant falls on in local time.
 QDate localDay(const QDateTime& instant);
@@ -41,4 +37,4 @@ QDate firstOfMonth(const QDate& day);
 QDate previousMonth(const QDate& month);
 QDate nextMonth(const QDate& month);
 
-} // namespace tavrik::ui
+} // namespace tavrik::domain

@@ -2,8 +2,8 @@
 
 #include "fake_timers.h"
 
-#include "features/motion/motion_environment.h"
-#include "features/motion/reduced_motion.h"
+#include "features/shared/motion_environment.h"
+#include "features/shared/reduced_motion.h"
 
 namespace tavrik::test {
 

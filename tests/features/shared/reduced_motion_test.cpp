@@ -1,4 +1,4 @@
-#include "features/motion/reduced_motion.h"
+#include "features/shared/reduced_motion.h"
 
 #include "async.h"
 

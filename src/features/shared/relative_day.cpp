@@ -1,6 +1,6 @@
-#include "features/home/relative_day.h"
+#include "features/shared/relative_day.h"
 
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QLocale>

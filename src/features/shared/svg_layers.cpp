@@ -1,4 +1,4 @@
-#include "features/motion/svg_layers.h"
+#include "features/shared/svg_layers.h"
 
 #include <QRegularExpression>
 

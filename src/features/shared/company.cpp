@@ -1,6 +1,6 @@
-#include "features/people/company.h"
+#include "features/shared/company.h"
 
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 #include "motion_fakes.h"
 
 #include "core/l10n/localization.h"
-#include "features/motion/animated_svg.h"
+#include "features/shared/animated_svg.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/master_detail.h"
 

@@ -1,7 +1,7 @@
-#include "features/motion/animated_svg.h"
+#include "features/shared/animated_svg.h"
 
-#include "features/motion/anim_frame.h"
-#include "features/motion/reduced_motion.h"
+#include "features/shared/anim_frame.h"
+#include "features/shared/reduced_motion.h"
 
 #include <QFile>
 #include <QPainter>

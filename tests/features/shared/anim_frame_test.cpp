@@ -1,4 +1,4 @@
-#include "features/motion/anim_frame.h"
+#include "features/shared/anim_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/people/person_fields.h"
+#include "features/shared/person_fields.h"
 
 namespace tavrik::ui {
 

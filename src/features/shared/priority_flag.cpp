@@ -1,7 +1,7 @@
-#include "features/tasks/priority_flag.h"
+#include "features/shared/priority_flag.h"
 
 #include "core/theme/app_colors.h"
-#include "features/tasks/task_row_icons.h"
+#include "features/shared/icons.h"
 #include "l10n/gen/app_localizations.h"
 
 #include <QHBoxLayout>

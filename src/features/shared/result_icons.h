@@ -6,7 +6,7 @@
 namespace tavrik::ui::resultIcons {
 
 // Outline shapes for shapePixmap (features/shared/icons.h) of the search and archive rows; the folder
-// of project rows is the list pages' (features/lists/list_icons.h).
+// of project rows is the list pages' (features/shared/list_icons.h).
 inline constexpr const char* note =
     R"(<path d="M6 3.5h8.5l4 4V20a.5.5 0 0 1-.5.5H6a.5.5 0 0 1-.5-.5V4a.5.5 0 0 1 .5-.5z"/><path d="M8.5 11h7M8.5 14.5h7M8.5 18h4"/>)";
 inline constexpr const char* microphone =

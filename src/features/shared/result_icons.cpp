@@ -1,4 +1,4 @@
-#include "features/search/result_icons.h"
+#include "features/shared/result_icons.h"
 
 #include "features/shared/icons.h"
 

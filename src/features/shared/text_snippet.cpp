@@ -1,4 +1,4 @@
-#include "features/search/text_snippet.h"
+#include "features/shared/text_snippet.h"
 
 namespace tavrik::ui {
 

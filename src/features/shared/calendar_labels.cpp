@@ -1,6 +1,6 @@
-#include "features/calendar/calendar_labels.h"
+#include "features/shared/calendar_labels.h"
 
-#include "features/home/relative_day.h"
+#include "features/shared/relative_day.h"
 #include "l10n/formatting_locale.h"
 #include "l10n/gen/app_localizations.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/motion/motion_environment.h"
+#include "features/shared/motion_environment.h"
 
 #include <chrono>
 #include <functional>

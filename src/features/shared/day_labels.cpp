@@ -1,4 +1,4 @@
-#include "features/tasks/day_labels.h"
+#include "features/shared/day_labels.h"
 
 #include <QLocale>
 
