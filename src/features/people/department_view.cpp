@@ -6,6 +6,7 @@
 #include "features/people/people_shapes.h"
 #include "features/people/person_avatar.h"
 #include "features/shared/person_fields.h"
+#include "features/shared/priority_flag.h"
 #include "features/shared/icons.h"
 #include "l10n/gen/app_localizations.h"
 
@@ -63,18 +64,6 @@ int titleHeight(const QString& title, int width)
     const QFontMetrics metrics(taskTitleFont());
     const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, title);
     return std::min(needed.height(), titleLines * metrics.lineSpacing());
-}
-
-QColor priorityColor(qint64 priority)
-{
-    switch (priority) {
-    case 3:
-        return QColor(0xE5, 0x39, 0x35);
-    case 2:
-        return QColor(0xF9, 0xA8, 0x25);
-    default:
-        return QColor(0x4F, 0xC3, 0xF7);
-    }
 }
 
 // Draws in logical, left-to-right coordinates; mirrored in a right-to-left layout.
@@ -524,9 +513,8 @@ void DepartmentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                 draw.text(QRect(x + 6, tagTop, statusWidth - 12, 18), status, statusFont, colors.neutral700);
                 x += statusWidth + 6;
             }
-            const qint64 priority = integerAt(task, "priority", 0);
-            if (priority > 0) {
-                draw.icon(peopleShape::flag, QRect(x, tagTop + 2, 14, 14), priorityColor(priority));
+            if (const auto flag = priorityColor(integerAt(task, "priority", 0))) {
+                draw.icon(peopleShape::flag, QRect(x, tagTop + 2, 14, 14), *flag);
                 x += 20;
             }
             const qint64 assignees = integerAt(task, "assignee_count", 1);

@@ -29,18 +29,4 @@ QString projectTime(const QDateTime& time, const QString& language)
     return locale.toString(time.toLocalTime().time(), QStringLiteral("HH:mm"));
 }
 
-QColor priorityColor(qint64 priority)
-{
-    switch (priority) {
-    case 3:
-        return QColor(0xE5, 0x39, 0x35);
-    case 2:
-        return QColor(0xF9, 0xA8, 0x25);
-    case 1:
-        return QColor(0x4F, 0xC3, 0xF7);
-    default:
-        return {};
-    }
-}
-
 } // namespace tavrik::ui

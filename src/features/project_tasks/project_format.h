@@ -16,7 +16,4 @@ enum class DatePattern { monthDay, yearMonthDay, weekdayMonthDay };
 QString projectDate(const QDateTime& date, DatePattern pattern, const QString& language);
 QString projectTime(const QDateTime& time, const QString& language);
 
-// The colours of the priorities 1 to 3; invalid for none or any other value.
-QColor priorityColor(qint64 priority);
-
 } // namespace tavrik::ui

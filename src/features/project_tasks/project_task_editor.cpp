@@ -6,6 +6,7 @@
 #include "features/project_tasks/assignee_views.h"
 #include "features/project_tasks/assignees.h"
 #include "features/project_tasks/project_format.h"
+#include "features/shared/priority_flag.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_menu.h"
 #include "features/project_tasks/project_task_rows.h"
@@ -178,10 +179,10 @@ ProjectTaskEditor::ProjectTaskEditor(Providers& providers, const db::ProjectTask
     addCaption();
     auto* priorities = new QHBoxLayout;
     for (qint64 priority : {3, 2, 1, 0}) {
-        const QColor color = priorityColor(priority);
+        const std::optional<QColor> color = priorityColor(priority);
         QToolButton* button = chip(QString(), m_form);
-        button->setIcon(shapeIcon(color.isValid() ? projectIcons::flagFilled : projectIcons::flag,
-                                  color.isValid() ? color : AppColors::neutral400(), 16));
+        button->setIcon(shapeIcon(color ? projectIcons::flagFilled : projectIcons::flag,
+                                  color.value_or(AppColors::neutral400()), 16));
         button->setProperty("priority", priority);
         connect(button, &QToolButton::clicked, this, [this, priority] {
             m_priority = priority;

@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "features/project_tasks/assignees.h"
 #include "features/project_tasks/project_format.h"
+#include "features/shared/priority_flag.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/shared/icons.h"
 #include "features/shared/row_text.h"
@@ -331,10 +332,10 @@ void ProjectTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                                         onToday ? c.accent700 : c.neutral400, 18, dpr));
     }
 
-    const QColor flagColor = priorityColor(task.priority.value_or(0));
+    const std::optional<QColor> flagColor = priorityColor(task.priority.value_or(0));
     painter->drawPixmap(QRect(p.flag.center() - QPoint(8, 8), QSize(16, 16)),
-                        shapePixmap(flagColor.isValid() ? projectIcons::flagFilled : projectIcons::flag,
-                                    flagColor.isValid() ? flagColor : c.neutral400, 16, dpr));
+                        shapePixmap(flagColor ? projectIcons::flagFilled : projectIcons::flag,
+                                    flagColor.value_or(c.neutral400), 16, dpr));
 
     const QString text = endText(model, index.row());
     if (!text.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "features/lists/list_page_parts.h"
 #include "features/project_tasks/project_format.h"
+#include "features/shared/priority_flag.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_task_editor.h"
 #include "features/project_tasks/project_task_rows.h"
@@ -54,11 +55,10 @@ QMenu* showPriorityMenu(QWidget* context, Providers& providers, const db::Projec
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const qint64 current = task.priority.value_or(0);
     for (qint64 priority : {3, 2, 1, 0}) {
-        const QColor color = priorityColor(priority);
-        QAction* action =
-            menu->addAction(shapeIcon(color.isValid() ? projectIcons::flagFilled : projectIcons::flag,
-                                      color.isValid() ? color : AppColors::neutral400(), 18),
-                            AppColors::priorityLabelL10n(l10n, int(priority)));
+        const std::optional<QColor> color = priorityColor(priority);
+        QAction* action = menu->addAction(shapeIcon(color ? projectIcons::flagFilled : projectIcons::flag,
+                                                    color.value_or(AppColors::neutral400()), 18),
+                                          AppColors::priorityLabelL10n(l10n, int(priority)));
         action->setCheckable(true);
         action->setChecked(priority == current);
         QObject::connect(action, &QAction::triggered, menu, [&providers, task, priority] {

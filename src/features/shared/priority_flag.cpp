@@ -13,7 +13,7 @@
 
 namespace tavrik::ui {
 
-std::optional<QColor> PriorityFlag::colorOf(int priority)
+std::optional<QColor> priorityColor(qint64 priority)
 {
     switch (priority) {
     case 3:
@@ -29,7 +29,7 @@ std::optional<QColor> PriorityFlag::colorOf(int priority)
 
 void PriorityFlag::paint(QPainter& painter, const QRectF& box, int priority)
 {
-    const auto color = colorOf(priority);
+    const auto color = priorityColor(priority);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal s = box.width() / 24.0;
@@ -68,7 +68,7 @@ QMenu* PriorityFlag::menu(QWidget* parent, const AppLocalizations& l10n, int cur
     for (int priority : {3, 2, 1, 0}) {
         auto* action = menu->addAction(icon(priority, 18), AppColors::priorityLabelL10n(l10n, priority));
         action->setCheckable(true);
-        action->setChecked(priority == (colorOf(current) ? current : 0));
+        action->setChecked(priority == (priorityColor(current) ? current : 0));
         action->setData(priority);
         QObject::connect(action, &QAction::triggered, menu, [onChoose, priority] { onChoose(priority); });
     }

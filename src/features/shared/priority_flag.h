@@ -17,12 +17,14 @@ class AppLocalizations;
 
 namespace tavrik::ui {
 
+// The colour of a priority from 1 (low) to 3 (high) wherever one is drawn: list tasks, project tasks
+// and the department overview. None for "no priority" and for any value outside the scale.
+std::optional<QColor> priorityColor(qint64 priority);
+
 // The priority flag of a task row: filled in the priority's colour for 1 to 3, outlined otherwise, and
 // the menu that sets the priority.
 class PriorityFlag final {
 public:
-    // None for "no priority".
-    static std::optional<QColor> colorOf(int priority);
     static void paint(QPainter& painter, const QRectF& box, int priority);
     static QIcon icon(int priority, int size);
     static QString tooltip(const AppLocalizations& l10n, int priority);

@@ -71,7 +71,7 @@ QPushButton* makeChip(QWidget* parent, const char* objectName)
 
 QColor priorityColour(int priority)
 {
-    return PriorityFlag::colorOf(priority).value_or(AppColors::neutral400());
+    return priorityColor(priority).value_or(AppColors::neutral400());
 }
 
 // Only a field whose text differs is set: the echo of what the user types leaves the caret alone. The

@@ -10,6 +10,7 @@
 #include "features/shared/empty_state.h"
 #include "features/shared/entry_menu.h"
 #include "features/shared/plain_tool_tip.h"
+#include "features/shared/priority_flag.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/section_bar.h"
 #include "features/shared/segmented_control.h"
@@ -221,6 +222,26 @@ TEST_F(SharedViewsTest, ColourSheetMarksTheCurrentColourWhateverItsCaseAndGivesT
     // A click on the dimmed window above the panel.
     QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(400, 10));
     EXPECT_EQ(await(chosen), std::nullopt);
+}
+
+// Every view that draws a priority reads this one table; a value off the scale, however it arrives, has
+// no colour rather than the colour of the lowest priority.
+TEST(PriorityColourTest, ThreeColoursOnTheScaleAndNoneOffIt)
+{
+    const struct {
+        qint64 priority;
+        std::optional<QColor> color;
+    } cases[] = {
+        {3, QColor(0xE5, 0x39, 0x35)},
+        {2, QColor(0xF9, 0xA8, 0x25)},
+        {1, QColor(0x4F, 0xC3, 0xF7)},
+        {0, std::nullopt},
+        {4, std::nullopt},
+        {-1, std::nullopt},
+        {(qint64(1) << 32) + 3, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(priorityColor(c.priority), c.color) << c.priority;
 }
 
 TEST(UserTextTest, ButtonsMenusAndToolTipsShowUserTextAsItIs)
