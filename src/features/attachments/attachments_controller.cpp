@@ -15,17 +15,6 @@ namespace {
 
 const AttachmentList noAttachments;
 
-QString describeError(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return api::ApiClient::describe(e);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // Local writes whose outcome the bar does not wait for; a failure shows nothing.
 template <class T>
 void logFailure(QObject* context, QFuture<T> future)
@@ -33,7 +22,7 @@ void logFailure(QObject* context, QFuture<T> future)
     continueOn(
         context, future, [](const auto&...) {},
         [](std::exception_ptr error) {
-            qDebug().noquote() << "attachments: write failed:" << describeError(error);
+            qDebug().noquote() << "attachments: write failed:" << api::ApiClient::describe(error);
         });
 }
 
@@ -108,7 +97,7 @@ void uploadNext(std::shared_ptr<UploadRun> run)
             uploadNext(run);
         },
         [run](std::exception_ptr error) {
-            run->tell(describeError(error));
+            run->tell(api::ApiClient::describe(error));
             run->finish();
         });
 }

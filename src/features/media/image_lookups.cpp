@@ -49,15 +49,7 @@ QFuture<std::optional<QString>> lookupMedia(api::ApiClient& api, const QString& 
             promise->finish();
         },
         [promise, key, failureLog](std::exception_ptr error) {
-            QString message;
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                message = api::ApiClient::describe(e);
-            } catch (...) {
-                message = QStringLiteral("unknown error");
-            }
-            qDebug().noquote() << failureLog + message;
+            qDebug().noquote() << failureLog + api::ApiClient::describe(error);
             auto& entries = lookups();
             if (const auto found = entries.find(key); found != entries.end() && found->second == promise)
                 entries.erase(found);

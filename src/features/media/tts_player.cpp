@@ -124,15 +124,9 @@ void TtsPlayer::fetch(const std::shared_ptr<Reading>& reading, int position)
             settle(path);
         },
         [position, settle](std::exception_ptr error) {
-            QString message;
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                message = api::ApiClient::describe(e);
-            } catch (...) {
-                message = QStringLiteral("unknown error");
-            }
-            qDebug().noquote() << QStringLiteral("tts chunk %1 failed: %2").arg(position).arg(message);
+            qDebug().noquote() << QStringLiteral("tts chunk %1 failed: %2")
+                                      .arg(position)
+                                      .arg(api::ApiClient::describe(error));
             settle(std::nullopt);
         });
 }

@@ -1,5 +1,6 @@
 #include "features/notes/note_unsaved_texts.h"
 
+#include "data/api/api_client.h"
 #include "features/shared/toast.h"
 #include "platform/continue_on.h"
 #include "platform/json.h"
@@ -10,17 +11,6 @@
 namespace tavrik::ui {
 
 namespace {
-
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 const QString& storageKey()
 {
@@ -111,7 +101,7 @@ QFuture<std::optional<QString>> UnsavedNoteTexts::take(const QString& noteId)
 
 void UnsavedNoteTexts::keep(const QString& noteId, const QString& body, const std::exception_ptr& error)
 {
-    qDebug().noquote() << "note save failed after its page closed:" << describe(error);
+    qDebug().noquote() << "note save failed after its page closed:" << api::ApiClient::describe(error);
     m_held.insert(noteId, body);
     continueOn(
         this, m_providers.databaseProvider.read().run([noteId, body](sql::Connection& db) {
@@ -123,7 +113,8 @@ void UnsavedNoteTexts::keep(const QString& noteId, const QString& body, const st
         }),
         [] {},
         [](const std::exception_ptr& failure) {
-            qDebug().noquote() << "note: unsaved text kept only until the program ends:" << describe(failure);
+            qDebug().noquote() << "note: unsaved text kept only until the program ends:"
+                               << api::ApiClient::describe(failure);
         });
     if (m_window)
         Toast::show(m_window, m_providers.localizationProvider.read().l10n().noteSaveFailedClosed(), {},

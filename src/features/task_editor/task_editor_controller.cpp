@@ -1,5 +1,6 @@
 #include "features/task_editor/task_editor_controller.h"
 
+#include "data/api/api_client.h"
 #include "features/task_editor/task_fields.h"
 #include "platform/continue_on.h"
 #include "providers.h"
@@ -11,17 +12,6 @@
 namespace tavrik::ui {
 
 namespace {
-
-QString messageOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown");
-    }
-}
 
 // The fields that belong to the row itself, as stored.
 TaskEditorFields ownFieldsOf(const db::Task& task)
@@ -106,7 +96,7 @@ void TaskEditorController::load()
                 [this, task](std::exception_ptr) { finishLoad(*task, std::nullopt); });
         },
         [this](std::exception_ptr error) {
-            qDebug().noquote() << "task editor load failed:" << messageOf(error);
+            qDebug().noquote() << "task editor load failed:" << api::ApiClient::describe(error);
             emit missing();
         });
 }
@@ -277,14 +267,14 @@ bool TaskEditorController::save(const QString& pendingName)
             continueOn(
                 this, rearmed, [this] { emit saved(); },
                 [this](std::exception_ptr error) {
-                    qDebug().noquote() << "task reminders failed:" << messageOf(error);
+                    qDebug().noquote() << "task reminders failed:" << api::ApiClient::describe(error);
                     emit saved();
                 });
         },
         [this](std::exception_ptr error) {
             m_saving = false;
             emit savingChanged(false);
-            emit saveFailed(messageOf(error));
+            emit saveFailed(api::ApiClient::describe(error));
         });
     return true;
 }
