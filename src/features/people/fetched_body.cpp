@@ -1,22 +1,18 @@
 #include "features/people/fetched_body.h"
 
 #include "core/theme/app_colors.h"
-#include "features/shared/progress_circle.h"
+#include "features/shared/async_view.h"
 
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace tavrik::ui {
 
 FetchedBody makeFetchedBody(const QString& name, QAbstractItemModel* model, QWidget* parent)
 {
     auto* pages = new QStackedWidget(parent);
-    auto* loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(loading);
-    loadingColumn->addWidget(new ProgressCircle(32), 0, Qt::AlignCenter);
-    pages->addWidget(loading);
+    pages->addWidget(new BusyPage(32));
 
     auto* error = new QLabel;
     error->setObjectName(name + QStringLiteral("Error"));

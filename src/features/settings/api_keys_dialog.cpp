@@ -6,7 +6,7 @@
 #include "features/settings/code_box.h"
 #include "features/settings/settings_rows.h"
 #include "features/shared/dialog_title_row.h"
-#include "features/shared/progress_circle.h"
+#include "features/shared/async_view.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
 #include "l10n/formatting_locale.h"
@@ -112,9 +112,7 @@ ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QW
     m_error->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(errorRed.name()));
     layout->addWidget(m_error);
 
-    m_loading = new QWidget(content);
-    auto* loadingLayout = new QHBoxLayout(m_loading);
-    loadingLayout->addWidget(new ProgressCircle(22, m_loading), 0, Qt::AlignCenter);
+    m_loading = new BusyPage(22, content);
     layout->addWidget(m_loading);
 
     m_empty = new QLabel(content);

@@ -5,7 +5,7 @@
 #include "core/theme/themed_look.h"
 #include "features/settings/settings_rows.h"
 #include "features/shared/bottom_sheet.h"
-#include "features/shared/progress_circle.h"
+#include "features/shared/async_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,9 +88,7 @@ VoicePicker::VoicePicker(VoicePickerController::Services services, domain::Speec
         QStringLiteral("font-size: 12px; color: %1; padding: 0 20px;").arg(errorRed.name()));
     layout->addWidget(m_error);
 
-    m_loading = new QWidget(this);
-    auto* loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addWidget(new ProgressCircle(28, m_loading), 0, Qt::AlignCenter);
+    m_loading = new BusyPage(28, this);
     layout->addWidget(m_loading, 1);
 
     m_scroll = new QScrollArea(this);

@@ -6,14 +6,19 @@
 
 namespace tavrik::ui {
 
+BusyPage::BusyPage(int circleSize, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new ProgressCircle(circleSize, this), 0, Qt::AlignCenter);
+}
+
 AsyncView::AsyncView(QWidget* dataView, QWidget* errorView, QWidget* parent)
     : QStackedWidget(parent)
-    , m_loading(new QWidget(this))
+    , m_loading(new BusyPage(28, this))
     , m_error(errorView)
     , m_data(dataView)
 {
-    auto* layout = new QVBoxLayout(m_loading);
-    layout->addWidget(new ProgressCircle(28, m_loading), 0, Qt::AlignCenter);
     addWidget(m_loading);
     addWidget(m_error);
     addWidget(m_data);

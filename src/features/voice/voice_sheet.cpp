@@ -2,7 +2,7 @@
 
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
-#include "features/shared/progress_circle.h"
+#include "features/shared/async_view.h"
 #include "features/media/media_play_button.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
@@ -78,10 +78,8 @@ VoiceSheet::VoiceSheet(Providers& providers, VoiceTarget target, VoiceSheetOpeni
 
     m_body = new QStackedWidget(this);
     m_micPage = buildMicPage();
-    m_busyPage = new QWidget(m_body);
-    auto* busy = new QVBoxLayout(m_busyPage);
-    busy->setContentsMargins(0, 12, 0, 12);
-    busy->addWidget(new ProgressCircle(28, m_busyPage), 0, Qt::AlignCenter);
+    m_busyPage = new BusyPage(28, m_body);
+    m_busyPage->layout()->setContentsMargins(0, 12, 0, 12);
     m_reviewPage = buildReviewPage();
     m_body->addWidget(m_micPage);
     m_body->addWidget(m_busyPage);
