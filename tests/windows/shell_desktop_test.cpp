@@ -1,8 +1,8 @@
 #include "../features/shell/shell_fixture.h"
 #include "desktop_fakes.h"
+#include "still_brightness.h"
 
 #include "core/routing/router.h"
-#include "core/theme/platform_brightness.h"
 #include "core/window_bus.h"
 #include "features/auth/login_screen.h"
 #include "features/shell/app_start.h"
@@ -20,11 +20,6 @@
 
 namespace tavrik::ui {
 namespace {
-
-class StillBrightness final : public PlatformBrightness {
-public:
-    Brightness brightness() const override { return Brightness::light; }
-};
 
 class ShellDesktopTest : public ::testing::Test, public test::ShellFixture {
 protected:
@@ -68,7 +63,7 @@ protected:
         return root->findChild<QuickAddPrompt*>(QStringLiteral("quickAddPrompt"));
     }
 
-    StillBrightness brightness;
+    test::StillBrightness brightness;
     std::unique_ptr<TavrikApp> root;
     int otherWindow = 0;
     QStringList otherWindowMessages;

@@ -17,7 +17,7 @@ QDateTime on(const QDate& day, int hour = 9, int minute = 0)
     return QDateTime(day, QTime(hour, minute));
 }
 
-db::Task task(const QString& title, const QDate& scheduled, const QDate& created, bool done = false)
+db::Task reviewTask(const QString& title, const QDate& scheduled, const QDate& created, bool done = false)
 {
     db::Task t;
     t.id = title;
@@ -29,7 +29,7 @@ db::Task task(const QString& title, const QDate& scheduled, const QDate& created
     return t;
 }
 
-db::Project project(const QString& name, const QString& status)
+db::Project reviewProject(const QString& name, const QString& status)
 {
     db::Project p;
     p.id = name;
@@ -69,25 +69,25 @@ ReviewInputs inputsFor(const QDate& day)
 TEST(ReviewData, DueOpenCarriedAndDone)
 {
     ReviewInputs inputs = inputsFor(today);
-    db::Task recurringTemplate = task("template", today, today);
+    db::Task recurringTemplate = reviewTask("template", today, today);
     recurringTemplate.isRecurring = true;
-    db::Task doneInstance = task("instance", today, today, true);
+    db::Task doneInstance = reviewTask("instance", today, today, true);
     doneInstance.isRecurring = true;
     doneInstance.originTaskId = QStringLiteral("template");
-    db::Task otherList = task("other list", today, today);
+    db::Task otherList = reviewTask("other list", today, today);
     otherList.listId = QStringLiteral("other");
-    db::Task undated = task("undated", today, today);
+    db::Task undated = reviewTask("undated", today, today);
     undated.scheduledDate.reset();
     inputs.tasks = {
-        task("yesterday", today.addDays(-1), today.addDays(-1)),
-        task("tomorrow", today.addDays(1), today),
+        reviewTask("yesterday", today.addDays(-1), today.addDays(-1)),
+        reviewTask("tomorrow", today.addDays(1), today),
         recurringTemplate,
         doneInstance,
         otherList,
         undated,
-        task("fresh", today, today),
-        task("old", today.addDays(-3), today.addDays(-9)),
-        task("finished earlier", today.addDays(-2), today.addDays(-2), true),
+        reviewTask("fresh", today, today),
+        reviewTask("old", today.addDays(-3), today.addDays(-9)),
+        reviewTask("finished earlier", today.addDays(-2), today.addDays(-2), true),
     };
     const ReviewData data = buildReviewData(inputs);
     EXPECT_EQ(test::titles(data.openTasks), (QStringList{"yesterday", "fresh", "old"}));
@@ -118,10 +118,10 @@ TEST(ReviewData, AgesAreCalendarDaysAcrossClockChanges)
     };
     for (const Case& c : cases) {
         ReviewInputs inputs = inputsFor(c.today);
-        db::Task carried = task("carried", c.today, c.today);
+        db::Task carried = reviewTask("carried", c.today, c.today);
         carried.createdAt = c.created;
         inputs.tasks = {carried};
-        inputs.projects = {project("p", "ongoing")};
+        inputs.projects = {reviewProject("p", "ongoing")};
         inputs.updates = {update("p", c.created)};
         const ReviewData data = buildReviewData(inputs);
         EXPECT_EQ(data.longestCarryDays, 2) << c.today.toString(Qt::ISODate).toStdString();
@@ -137,7 +137,7 @@ TEST(ReviewData, AgesAreCalendarDaysAcrossClockChanges)
 TEST(ReviewData, FourteenDaysOfFinishedTasks)
 {
     ReviewInputs inputs = inputsFor(today);
-    inputs.tasks = {task("done today", today, today, true)};
+    inputs.tasks = {reviewTask("done today", today, today, true)};
     inputs.archiveEntries = {archived(on(today.addDays(-2), 8)), archived(on(today.addDays(-2), 12)),
                              archived(on(today.addDays(-2), 23, 59)),
                              // Overwritten by what the list knows of today.
@@ -164,13 +164,13 @@ TEST(ReviewData, FourteenDaysOfFinishedTasks)
 TEST(ReviewData, ProjectStatsAndStaleProjects)
 {
     ReviewInputs inputs = inputsFor(today);
-    inputs.projects = {project("three a", "ongoing"),
-                       project("none", "paused"),
-                       project("five", "ongoing"),
-                       project("three b", "completed"),
-                       project("one", "ongoing"),
-                       project("finished quiet", "completed"),
-                       project("not started", "not_started")};
+    inputs.projects = {reviewProject("three a", "ongoing"),
+                       reviewProject("none", "paused"),
+                       reviewProject("five", "ongoing"),
+                       reviewProject("three b", "completed"),
+                       reviewProject("one", "ongoing"),
+                       reviewProject("finished quiet", "completed"),
+                       reviewProject("not started", "not_started")};
     const auto add = [&inputs](const QString& id, int daysAgo, int times) {
         for (int i = 0; i < times; ++i)
             inputs.updates.push_back(update(id, on(today.addDays(-daysAgo), 8 + i)));

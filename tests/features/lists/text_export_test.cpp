@@ -8,7 +8,7 @@ namespace {
 
 const QDate sunday(2026, 12, 13);
 
-db::Task task(const QString& title, bool done = false, const QString& transcript = {})
+db::Task exportTask(const QString& title, bool done = false, const QString& transcript = {})
 {
     db::Task t;
     t.title = title;
@@ -37,19 +37,19 @@ TEST(TextExportTest, ChecklistOfAList)
         {"no tasks", list("Errands"), {}, "# Errands\n\n"},
         {"open and done, in the order given",
          list("Errands"),
-         {task("Milk", true), task("Bread")},
+         {exportTask("Milk", true), exportTask("Bread")},
          "# Errands\n\n- [x] Milk\n- [ ] Bread\n"},
         {"a transcript equal to the title is left out",
          list("L"),
-         {task("Call", false, "Call")},
+         {exportTask("Call", false, "Call")},
          "# L\n\n- [ ] Call\n"},
         {"each transcript line indented by six, empty lines kept",
          list("L"),
-         {task("Voice", false, "one\n\nthree")},
+         {exportTask("Voice", false, "one\n\nthree")},
          "# L\n\n- [ ] Voice\n      one\n      \n      three\n"},
         {"a main list is headed by the date, not its name",
          list("Today", true),
-         {task("A")},
+         {exportTask("A")},
          "# Main list — Sun, Dec 13 2026\n\n- [ ] A\n"},
     };
     for (const Case& c : cases)

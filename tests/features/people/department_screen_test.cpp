@@ -33,7 +33,7 @@ Json employee(const std::string& name, Json open, Json oldest = Json(), int task
     return entry;
 }
 
-QStringList names(const std::vector<Json>& employees)
+QStringList employeeNames(const std::vector<Json>& employees)
 {
     QStringList found;
     for (const Json& e : employees)
@@ -45,13 +45,13 @@ TEST(DepartmentOverviewTest, EmployeesSortByNameOpenCountOrOldestTaskWithTheIdle
 {
     const std::vector<Json> employees{employee("cy", 2, 0), employee("Ann", 5, 13), employee("bob", 0),
                                       employee("Di", 1, 20)};
-    EXPECT_EQ(names(sortedEmployees(employees, departmentSort::name)),
+    EXPECT_EQ(employeeNames(sortedEmployees(employees, departmentSort::name)),
               (QStringList{"Ann", "bob", "cy", "Di"}));
-    EXPECT_EQ(names(sortedEmployees(employees, QStringLiteral("other"))),
+    EXPECT_EQ(employeeNames(sortedEmployees(employees, QStringLiteral("other"))),
               (QStringList{"Ann", "bob", "cy", "Di"}));
-    EXPECT_EQ(names(sortedEmployees(employees, departmentSort::open)),
+    EXPECT_EQ(employeeNames(sortedEmployees(employees, departmentSort::open)),
               (QStringList{"Ann", "cy", "Di", "bob"}));
-    EXPECT_EQ(names(sortedEmployees(employees, departmentSort::oldest)),
+    EXPECT_EQ(employeeNames(sortedEmployees(employees, departmentSort::oldest)),
               (QStringList{"Di", "Ann", "cy", "bob"}))
         << "no open task comes after an open task of 0 days";
     EXPECT_EQ(userDisplayName({{"username", "u"}, {"email", "e"}}), u"u");

@@ -10,7 +10,7 @@
 namespace tavrik::ui {
 namespace {
 
-db::Project project(const QString& id, std::optional<bool> pinned, qint64 position)
+db::Project rankedProject(const QString& id, std::optional<bool> pinned, qint64 position)
 {
     db::Project p;
     p.id = id;
@@ -21,7 +21,7 @@ db::Project project(const QString& id, std::optional<bool> pinned, qint64 positi
     return p;
 }
 
-QStringList idsOf(const Projects& projects)
+QStringList projectIds(const Projects& projects)
 {
     QStringList ids;
     for (const db::Project& p : projects)
@@ -71,40 +71,42 @@ TEST(ProjectAssignees, EncodesEmptyAsEmptyText)
 
 TEST(ProjectsOrder, PinnedFirstThenPositionThenAge)
 {
-    db::Project older = project(QStringLiteral("C"), std::nullopt, 2);
-    db::Project newer = project(QStringLiteral("D"), false, 2);
+    db::Project older = rankedProject(QStringLiteral("C"), std::nullopt, 2);
+    db::Project newer = rankedProject(QStringLiteral("D"), false, 2);
     newer.createdAt = older.createdAt.addDays(1);
-    const Projects sorted = sortedProjects(
-        {newer, project(QStringLiteral("B"), true, 9), older, project(QStringLiteral("A"), std::nullopt, 1)});
-    EXPECT_EQ(idsOf(sorted), (QStringList{"B*", "A", "C", "D"}));
+    const Projects sorted = sortedProjects({newer, rankedProject(QStringLiteral("B"), true, 9), older,
+                                            rankedProject(QStringLiteral("A"), std::nullopt, 1)});
+    EXPECT_EQ(projectIds(sorted), (QStringList{"B*", "A", "C", "D"}));
 }
 
 TEST(ProjectsOrder, SearchMatchesNameOrDescriptionInAnyCase)
 {
-    db::Project withDescription = project(QStringLiteral("Apollo"), std::nullopt, 1);
+    db::Project withDescription = rankedProject(QStringLiteral("Apollo"), std::nullopt, 1);
     withDescription.description = QStringLiteral("Launch the ROCKET");
-    const Projects all{withDescription, project(QStringLiteral("Zephyr"), std::nullopt, 2)};
-    EXPECT_EQ(idsOf(matchingProjects(all, QStringLiteral("  rocket "))), (QStringList{"Apollo"}));
-    EXPECT_EQ(idsOf(matchingProjects(all, QStringLiteral("PHY"))), (QStringList{"Zephyr"}));
+    const Projects all{withDescription, rankedProject(QStringLiteral("Zephyr"), std::nullopt, 2)};
+    EXPECT_EQ(projectIds(matchingProjects(all, QStringLiteral("  rocket "))), (QStringList{"Apollo"}));
+    EXPECT_EQ(projectIds(matchingProjects(all, QStringLiteral("PHY"))), (QStringList{"Zephyr"}));
     EXPECT_EQ(matchingProjects(all, QStringLiteral(" ")).size(), 2u);
 }
 
 // The drop takes the pinned state of the project above it, or below it at the top.
 TEST(ProjectsOrder, TheDropDecidesThePin)
 {
-    const Projects p1u1u2{project("P1", true, 1), project("U1", false, 2), project("U2", false, 3)};
-    EXPECT_EQ(idsOf(reorderedProjects(p1u1u2, 2, 1)), (QStringList{"P1*", "U2*", "U1"}));
-    EXPECT_EQ(idsOf(reorderedProjects(p1u1u2, 1, 0)), (QStringList{"U1*", "P1*", "U2"}));
-    const Projects p1p2u1{project("P1", true, 1), project("P2", true, 2), project("U1", false, 3)};
-    EXPECT_EQ(idsOf(reorderedProjects(p1p2u1, 1, 3)), (QStringList{"P1*", "U1", "P2"}));
-    const Projects single{project("S", true, 1)};
-    EXPECT_EQ(idsOf(reorderedProjects(single, 0, 1)), (QStringList{"S*"}));
+    const Projects p1u1u2{rankedProject("P1", true, 1), rankedProject("U1", false, 2),
+                          rankedProject("U2", false, 3)};
+    EXPECT_EQ(projectIds(reorderedProjects(p1u1u2, 2, 1)), (QStringList{"P1*", "U2*", "U1"}));
+    EXPECT_EQ(projectIds(reorderedProjects(p1u1u2, 1, 0)), (QStringList{"U1*", "P1*", "U2"}));
+    const Projects p1p2u1{rankedProject("P1", true, 1), rankedProject("P2", true, 2),
+                          rankedProject("U1", false, 3)};
+    EXPECT_EQ(projectIds(reorderedProjects(p1p2u1, 1, 3)), (QStringList{"P1*", "U1", "P2"}));
+    const Projects single{rankedProject("S", true, 1)};
+    EXPECT_EQ(projectIds(reorderedProjects(single, 0, 1)), (QStringList{"S*"}));
 }
 
 TEST(ProjectMenu, AViewerGetsNothingThatWrites)
 {
     auto l10n = lookupAppLocalizations(QStringLiteral("en"));
-    db::Project p = project(QStringLiteral("P"), std::nullopt, 1);
+    db::Project p = rankedProject(QStringLiteral("P"), std::nullopt, 1);
     const auto keys = [&](const db::Project& of) {
         QStringList found;
         for (const ProjectMenuEntry& entry : projectMenuEntries(of, *l10n))
@@ -140,7 +142,7 @@ TEST(ProjectTaskRows, DisplayedStateFallsBackByDoneness)
 
 TEST(AssignedToMe, OnlyOpenTasksOfTheGivenProjectsAssignedToMe)
 {
-    const db::Project work = project(QStringLiteral("W"), std::nullopt, 1);
+    const db::Project work = rankedProject(QStringLiteral("W"), std::nullopt, 1);
     const auto task = [](const QString& projectId, const QString& ids, bool done) {
         db::ProjectTask t = withAssignees(ids);
         t.id = projectId + ids + (done ? "d" : "");

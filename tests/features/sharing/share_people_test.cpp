@@ -14,7 +14,7 @@ Json person(int id, const std::string& name, const std::string& email, Json depa
             {"departments", departments}};
 }
 
-std::vector<int> idsOf(const std::vector<Json>& people)
+std::vector<int> personIds(const std::vector<Json>& people)
 {
     std::vector<int> ids;
     for (const Json& p : people)
@@ -29,7 +29,7 @@ TEST(SharePeopleTest, PeopleWithALiveShareAreNotOfferedAndADeclinedOneOffersThem
     const std::vector<Json> shares{{{"email", "ANN@example.org"}, {"status", "accepted"}},
                                    {{"email", "bob@example.org"}, {"status", "sent"}},
                                    {{"email", "cy@example.org"}, {"status", "declined"}}};
-    EXPECT_EQ(idsOf(availablePeople(shares, people)), (std::vector<int>{3, 4}));
+    EXPECT_EQ(personIds(availablePeople(shares, people)), (std::vector<int>{3, 4}));
 }
 
 TEST(SharePeopleTest, AShareWithoutAnAddressHidesThePeopleWithoutOne)
@@ -37,8 +37,8 @@ TEST(SharePeopleTest, AShareWithoutAnAddressHidesThePeopleWithoutOne)
     Json nameless = person(5, "Eve", "");
     nameless.erase("email");
     const std::vector<Json> people{nameless, person(6, "Fay", "fay@example.org")};
-    EXPECT_EQ(idsOf(availablePeople({Json{{"status", "accepted"}}}, people)), std::vector<int>{6});
-    EXPECT_EQ(idsOf(availablePeople({}, people)), (std::vector<int>{5, 6}));
+    EXPECT_EQ(personIds(availablePeople({Json{{"status", "accepted"}}}, people)), std::vector<int>{6});
+    EXPECT_EQ(personIds(availablePeople({}, people)), (std::vector<int>{5, 6}));
 }
 
 TEST(SharePeopleTest, SuggestionsMatchNameUserNameOrAddressAndStopAtEight)
@@ -59,7 +59,7 @@ TEST(SharePeopleTest, SuggestionsMatchNameUserNameOrAddressAndStopAtEight)
         {QStringLiteral("nobody"), {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(idsOf(shareSuggestions(people, c.typed)), c.ids) << c.typed.toStdString();
+        EXPECT_EQ(personIds(shareSuggestions(people, c.typed)), c.ids) << c.typed.toStdString();
 }
 
 TEST(SharePeopleTest, GroupsFollowDepartmentsWithoutRegardToCaseAndOthersComeLast)
@@ -72,9 +72,9 @@ TEST(SharePeopleTest, GroupsFollowDepartmentsWithoutRegardToCaseAndOthersComeLas
     EXPECT_EQ(groups[0].department.toLower(), u"design");
     EXPECT_EQ(groups[1].department.toLower(), u"design");
     EXPECT_EQ(groups[2].department, u"Sales");
-    EXPECT_EQ(idsOf(groups[2].people), (std::vector<int>{1, 4}));
+    EXPECT_EQ(personIds(groups[2].people), (std::vector<int>{1, 4}));
     EXPECT_EQ(groups[3].department, QString());
-    EXPECT_EQ(idsOf(groups[3].people), std::vector<int>{2});
+    EXPECT_EQ(personIds(groups[3].people), std::vector<int>{2});
 
     const std::vector<PeopleGroup> noOthers = shareGroups({people[0], people[2]});
     ASSERT_EQ(noOthers.size(), 3u);

@@ -1,8 +1,8 @@
 #include "async.h"
 #include "shell_fixture.h"
+#include "still_brightness.h"
 
 #include "core/routing/router.h"
-#include "core/theme/platform_brightness.h"
 #include "core/window_bus.h"
 #include "features/auth/login_screen.h"
 #include "features/shell/app_start.h"
@@ -18,11 +18,6 @@
 
 namespace tavrik::ui {
 namespace {
-
-class StillBrightness final : public PlatformBrightness {
-public:
-    Brightness brightness() const override { return Brightness::light; }
-};
 
 TEST(StartUp, StepsRunInOrderAndAutostartIsRead)
 {
@@ -117,7 +112,7 @@ protected:
     }
     Router& router() { return providers->routerProvider.read(); }
 
-    StillBrightness brightness;
+    test::StillBrightness brightness;
     std::unique_ptr<TavrikApp> root;
 };
 

@@ -33,7 +33,7 @@ db::Task taskIn(const QString& listId)
     return task;
 }
 
-QStringList names(const std::vector<MoveTarget>& targets)
+QStringList targetNames(const std::vector<MoveTarget>& targets)
 {
     QStringList out;
     for (const MoveTarget& target : targets)
@@ -72,7 +72,7 @@ TEST(MoveTargetsTest, OwnListViewerListsAndTheSearchNarrowTheTargets)
         {"no main list", std::nullopt, {taskIn("main")}, {}, {"Work", "Home chores", "Team"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(names(moveTargets(c.main, others, c.tasks, c.search, *l10n)), c.expected) << c.name;
+        EXPECT_EQ(targetNames(moveTargets(c.main, others, c.tasks, c.search, *l10n)), c.expected) << c.name;
 }
 
 TEST(MoveTargetsTest, SearchTakesTheFocusFromSevenOtherLists)

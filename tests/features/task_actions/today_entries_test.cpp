@@ -6,7 +6,7 @@
 namespace tavrik::ui {
 namespace {
 
-db::Task task(const QString& title, std::optional<QString> projectId = {})
+db::Task todayTask(const QString& title, std::optional<QString> projectId = {})
 {
     db::Task t;
     t.id = title;
@@ -17,7 +17,7 @@ db::Task task(const QString& title, std::optional<QString> projectId = {})
 
 db::Task reference(const QString& title, std::optional<QString> refProjectId, bool toProjectTask = true)
 {
-    db::Task t = task(title);
+    db::Task t = todayTask(title);
     (toProjectTask ? t.refProjectTaskId : t.refTaskId) = "target-" + title;
     t.refProjectId = std::move(refProjectId);
     return t;
@@ -48,15 +48,15 @@ TEST(GroupTodayRefsTest, ReferencesStandUnderTheirProjectsAndEveryTaskOnce)
     };
     const std::vector<Case> cases{
         {"mixed main list",
-         {task("A"), reference("R1", "P"), task("U", "P"), reference("R2", std::nullopt, false),
+         {todayTask("A"), reference("R1", "P"), todayTask("U", "P"), reference("R2", std::nullopt, false),
           reference("R3", "Q")},
          {"A", "U[R1]", "R2", "<Q>[R3]"}},
         {"no update item: one header-only group at the end",
-         {reference("R1", "P"), task("A"), reference("R2", "P", false)},
+         {reference("R1", "P"), todayTask("A"), reference("R2", "P", false)},
          {"A", "<P>[R1,R2]"}},
-        {"update item without references", {task("U", "P"), task("A")}, {"U[]", "A"}},
+        {"update item without references", {todayTask("U", "P"), todayTask("A")}, {"U[]", "A"}},
         {"a second item of the same project takes nothing",
-         {task("U1", "P"), reference("R1", "P"), task("U2", "P")},
+         {todayTask("U1", "P"), reference("R1", "P"), todayTask("U2", "P")},
          {"U1[R1]", "U2[]"}},
         {"empty", {}, {}},
     };
@@ -72,7 +72,7 @@ TEST(GroupTodayRefsTest, FirstAndOpenFollowTheOwnTaskThenTheChildren)
     EXPECT_FALSE(headerOnly.hasOpen());
     EXPECT_EQ(headerOnly.first()->title, "R");
 
-    const TodayEntry ownOpen{task("U", "P"), "P", {doneRef}};
+    const TodayEntry ownOpen{todayTask("U", "P"), "P", {doneRef}};
     EXPECT_TRUE(ownOpen.hasOpen());
     EXPECT_EQ(ownOpen.first()->title, "U");
 
@@ -87,7 +87,7 @@ TEST(TodayRefsOfTest, TheFirstReferenceOfAnItemWinsAndProjectTasksComeFirst)
     both.refTaskId = QStringLiteral("list-task");
     db::Task later = reference("Later", "P");
     later.refProjectTaskId = both.refProjectTaskId;
-    const auto refs = todayRefsOf({task("Plain"), both, later});
+    const auto refs = todayRefsOf({todayTask("Plain"), both, later});
     EXPECT_EQ(refs.size(), 1);
     EXPECT_EQ(refs.value(*both.refProjectTaskId).title, "Both");
     EXPECT_FALSE(refs.contains("list-task"));

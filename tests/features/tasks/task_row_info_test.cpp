@@ -10,7 +10,7 @@ namespace {
 
 const QDate today(2026, 3, 11);
 
-db::Task task(std::function<void(db::Task&)> change = {})
+db::Task rowTask(std::function<void(db::Task&)> change = {})
 {
     db::Task t;
     t.id = QStringLiteral("t1");
@@ -59,7 +59,7 @@ TEST_F(TaskRowInfoTest, CarryBadgeCountsDaysFromTheSecondAndTurnsRedFromTheThird
         {std::nullopt, false, QString(), false},
     };
     for (const Case& c : cases) {
-        const TaskRowInfo info = describe(task([&](db::Task& t) {
+        const TaskRowInfo info = describe(rowTask([&](db::Task& t) {
             if (c.carriedSince)
                 t.carriedSince = QDateTime(*c.carriedSince, QTime(15, 0));
             t.done = c.done;
@@ -78,7 +78,7 @@ TEST_F(TaskRowInfoTest, CarryBadgeCountsDaysFromTheSecondAndTurnsRedFromTheThird
 
 TEST_F(TaskRowInfoTest, BadgesComeInTheirFixedOrder)
 {
-    const TaskRowInfo info = describe(task([](db::Task& t) {
+    const TaskRowInfo info = describe(rowTask([](db::Task& t) {
         t.carriedSince = QDateTime(today.addDays(-3), QTime(9, 0));
         t.type = QStringLiteral("voice");
         t.originTaskId = QStringLiteral("origin");
@@ -94,12 +94,12 @@ TEST_F(TaskRowInfoTest, BadgesComeInTheirFixedOrder)
 
 TEST_F(TaskRowInfoTest, PlayButtonOnlyForVoiceTasksWithMedia)
 {
-    EXPECT_FALSE(describe(task([](db::Task& t) { t.type = QStringLiteral("voice"); })).hasPlayButton);
-    EXPECT_TRUE(describe(task([](db::Task& t) {
+    EXPECT_FALSE(describe(rowTask([](db::Task& t) { t.type = QStringLiteral("voice"); })).hasPlayButton);
+    EXPECT_TRUE(describe(rowTask([](db::Task& t) {
                     t.type = QStringLiteral("voice");
                     t.mediaId = QStringLiteral("m1");
                 })).hasPlayButton);
-    EXPECT_FALSE(describe(task([](db::Task& t) {
+    EXPECT_FALSE(describe(rowTask([](db::Task& t) {
                      t.type = QStringLiteral("image");
                      t.mediaId = QStringLiteral("m1");
                  })).hasPlayButton);
@@ -108,7 +108,7 @@ TEST_F(TaskRowInfoTest, PlayButtonOnlyForVoiceTasksWithMedia)
 TEST_F(TaskRowInfoTest, TodayReferenceNamesItsProjectOutsideAGroupOnly)
 {
     const auto reference = [](const QString& projectId) {
-        return task([projectId](db::Task& t) {
+        return rowTask([projectId](db::Task& t) {
             t.refProjectTaskId = QStringLiteral("pt1");
             t.refProjectId = projectId;
         });
@@ -127,7 +127,7 @@ TEST_F(TaskRowInfoTest, TagIdsThatAreNotAListOrMatchNoTagShowNoTag)
     for (const char* stored : {R"(["g1", "missing"])", R"({"g1": true})", "not json", R"([1, 2])", ""}) {
         SCOPED_TRACE(stored);
         const TaskRowInfo info =
-            describe(task([stored](db::Task& t) { t.tagIds = QString::fromUtf8(stored); }));
+            describe(rowTask([stored](db::Task& t) { t.tagIds = QString::fromUtf8(stored); }));
         EXPECT_EQ(badgeTexts(info),
                   stored == std::string(R"(["g1", "missing"])") ? QStringList{"home"} : QStringList{});
     }
@@ -148,7 +148,7 @@ TEST_F(TaskRowInfoTest, AssigneesFallBackToTheSingleName)
         {std::nullopt, QStringLiteral("   "), {}},
     };
     for (const Case& c : cases) {
-        db::Task t = task();
+        db::Task t = rowTask();
         t.assignees = c.assignees;
         t.assignee = c.assignee;
         EXPECT_EQ(assigneeNamesOf(t), c.names) << c.assignees.value_or(QStringLiteral("-")).toStdString();
@@ -158,10 +158,10 @@ TEST_F(TaskRowInfoTest, AssigneesFallBackToTheSingleName)
 TEST_F(TaskRowInfoTest, ViewerAndCompactRowsTakeNoDragAndCompactShowsNoBadges)
 {
     sources.readOnly = true;
-    EXPECT_FALSE(describe(task()).canDrag());
+    EXPECT_FALSE(describe(rowTask()).canDrag());
     sources.readOnly = false;
     sources.compact = true;
-    const TaskRowInfo compact = describe(task([](db::Task& t) {
+    const TaskRowInfo compact = describe(rowTask([](db::Task& t) {
         t.type = QStringLiteral("voice");
         t.mediaId = QStringLiteral("m1");
         t.source = QStringLiteral("mail");
