@@ -5,10 +5,10 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "data/api/api_client.h"
+#include "features/people/people_shapes.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
 #include "features/shared/progress_circle.h"
-#include "features/sharing/activity_entry.h"
 #include "platform/continue_on.h"
 #include "providers.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 constexpr double maxHeightShare = 0.75;
 
-QWidget* entryRow(const ActivityEntry& entry, QWidget* parent)
+QWidget* entryRow(const ActivityLine& entry, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("activityRow"));
@@ -33,7 +33,8 @@ QWidget* entryRow(const ActivityEntry& entry, QWidget* parent)
     layout->setContentsMargins(16, 6, 16, 6);
     layout->setSpacing(12);
     auto* icon = new QLabel(row);
-    icon->setPixmap(shapePixmap(entry.shape, AppColors::neutral700(), 18, row->devicePixelRatioF()));
+    icon->setPixmap(
+        shapePixmap(sharedActivityShape(entry.kind), AppColors::neutral700(), 18, row->devicePixelRatioF()));
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -53,6 +54,24 @@ QWidget* entryRow(const ActivityEntry& entry, QWidget* parent)
 }
 
 } // namespace
+
+const char* sharedActivityShape(ActivityKind kind)
+{
+    switch (kind) {
+    case ActivityKind::deleted:
+        return peopleShape::bin;
+    case ActivityKind::changedTask:
+        return peopleShape::checkCircle;
+    case ActivityKind::changedNote:
+        return peopleShape::lines;
+    case ActivityKind::postedUpdate:
+        return peopleShape::megaphone;
+    case ActivityKind::changedList:
+        return peopleShape::checklist;
+    default:
+        return peopleShape::pencil;
+    }
+}
 
 ActivitySheet::ActivitySheet(Providers& providers, const QString& name, const std::optional<QString>& listId,
                              const std::optional<QString>& projectId, QWidget* parent)
@@ -113,8 +132,9 @@ void ActivitySheet::show(const std::vector<Json>& entries)
         return;
     }
     for (const Json& entry : entries)
-        m_rows->layout()->addWidget(
-            entryRow(describeSharedActivity(entry, localization.l10n(), localization.language()), m_rows));
+        m_rows->layout()->addWidget(entryRow(
+            describeActivity(entry, ActivityFeed::shared, localization.l10n(), localization.language()),
+            m_rows));
     qobject_cast<QVBoxLayout*>(m_rows->layout())->addStretch(1);
     auto* scroll = m_rows->parentWidget()->parentWidget();
     // The sheet follows its content: the list asks for the height of its rows.

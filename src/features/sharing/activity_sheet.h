@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shared/activity_line.h"
 #include "platform/json.h"
 
 #include <QFuture>
@@ -26,6 +27,9 @@ class ProgressCircle;
 QFuture<void> showActivitySheet(QWidget* context, Providers& providers, const QString& name,
                                 const std::optional<QString>& listId,
                                 const std::optional<QString>& projectId);
+
+// The outline beside an entry of the sheet, chosen by what the entry tells.
+const char* sharedActivityShape(ActivityKind kind);
 
 // The content of the activity sheet: it asks the server when it is made and shows how that went.
 class ActivitySheet final : public QWidget {

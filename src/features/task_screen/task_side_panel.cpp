@@ -3,12 +3,12 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "features/shared/activity_line.h"
 #include "features/shared/icons.h"
 #include "features/shared/plain_tool_tip.h"
 #include "features/shared/progress_circle.h"
 #include "features/shared/segmented_control.h"
 #include "features/task_editor/relative_ago.h"
-#include "features/task_screen/activity_item.h"
 #include "features/task_screen/task_side_panel_controller.h"
 #include "providers.h"
 
@@ -36,23 +36,22 @@ constexpr int maxFieldLines = 3;
 
 const char* sendShape = R"(<path d="M4 12l16-8-6 16-2.5-6.5z"/><path d="M11.5 13.5L20 4"/>)";
 
-const char* activityShape(ActivityKind kind)
+const char* taskActivityShape(ActivityKind kind)
 {
     switch (kind) {
     case ActivityKind::deleted:
         return R"(<path d="M4.5 7h15M9.5 7V4.5h5V7M6.5 7l1 13h9l1-13"/>)";
     case ActivityKind::commented:
         return R"(<path d="M4 5h16v11H9l-5 4z"/>)";
-    case ActivityKind::checklist:
+    case ActivityKind::changedChecklist:
         return R"(<path d="M4 7l2 2 3.5-3.5M4 15l2 2 3.5-3.5M12.5 7.5H20M12.5 15.5H20"/>)";
-    case ActivityKind::attachment:
+    case ActivityKind::changedAttachment:
         return R"(<path d="M16.5 7l-7.5 7.5a2 2 0 0 0 3 3l8-8a4 4 0 0 0-6-6l-8 8a6 6 0 0 0 8.5 8.5l6-6"/>)";
-    case ActivityKind::created:
+    case ActivityKind::createdTask:
         return R"(<circle cx="12" cy="12" r="8.5"/><path d="M12 8v8M8 12h8"/>)";
-    case ActivityKind::changed:
-        break;
+    default:
+        return R"(<path d="M4 20h4L19 9l-4-4L4 16z"/>)";
     }
-    return R"(<path d="M4 20h4L19 9l-4-4L4 16z"/>)";
 }
 
 QLabel* mutedCentred(QWidget* parent, const QString& name)
@@ -98,7 +97,7 @@ QWidget* activityRow(const ActivityLine& line, QWidget* parent)
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(8);
     auto* icon = new QLabel(row);
-    icon->setPixmap(shapePixmap(activityShape(line.kind), AppColors::neutral500(), activityIconSize,
+    icon->setPixmap(shapePixmap(taskActivityShape(line.kind), AppColors::neutral500(), activityIconSize,
                                 row->devicePixelRatioF()));
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -313,8 +312,8 @@ void TaskSidePanel::showActivity()
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(8);
     for (const Json& item : m_controller->activity())
-        layout->addWidget(
-            activityRow(describeActivity(item, localization.l10n(), localization.language()), list));
+        layout->addWidget(activityRow(
+            describeActivity(item, ActivityFeed::task, localization.l10n(), localization.language()), list));
     layout->addStretch(1);
     m_activityScroll->setWidget(list);
     m_activityList = list;

@@ -2,7 +2,6 @@
 
 #include "core/direction/text_direction.h"
 #include "features/people/people_shapes.h"
-#include "features/sharing/activity_entry.h"
 #include "features/sharing/activity_sheet.h"
 #include "features/sharing/invitations_banner.h"
 #include "features/sharing/shared_chip.h"
@@ -60,8 +59,9 @@ TEST(SharedActivityTest, VerbAndIconFollowTheKindAndADeletionAlwaysReadsDeleted)
         {{{"entity", "comment"}, {"actor_name", "Cy"}}, peopleShape::pencil, "Cy · made a change", " · "},
     };
     for (const auto& c : cases) {
-        const ActivityEntry shown = describeSharedActivity(c.entry, *l10n, QStringLiteral("en"));
-        EXPECT_STREQ(shown.shape, c.shape) << c.who;
+        const ActivityLine shown =
+            describeActivity(c.entry, ActivityFeed::shared, *l10n, QStringLiteral("en"));
+        EXPECT_STREQ(sharedActivityShape(shown.kind), c.shape) << c.who;
         EXPECT_EQ(shown.who, QString::fromUtf8(c.who));
         EXPECT_EQ(shown.what, QString::fromUtf8(c.what));
     }

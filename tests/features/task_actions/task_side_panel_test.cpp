@@ -1,6 +1,6 @@
 #include "../tasks/task_list_fixture.h"
 
-#include "features/task_screen/activity_item.h"
+#include "features/shared/activity_line.h"
 #include "features/task_screen/task_side_panel.h"
 #include "features/task_screen/task_side_panel_controller.h"
 #include "l10n/gen/app_localizations.h"
@@ -51,7 +51,7 @@ TEST(ActivityItemTest, VerbsFollowTheFirstMatchingRuleAndNullsReadAsUnknown)
         {Json(7), "? · changed a task", " · "},
     };
     for (const Case& c : cases) {
-        const ActivityLine line = describeActivity(c.item, *l10n, QStringLiteral("en"));
+        const ActivityLine line = describeActivity(c.item, ActivityFeed::task, *l10n, QStringLiteral("en"));
         EXPECT_EQ(line.who, c.who) << c.item.dump();
         EXPECT_EQ(line.what, c.what) << c.item.dump();
     }
