@@ -1,6 +1,7 @@
 #include "features/task_screen/task_screen.h"
 
 #include "core/theme/app_colors.h"
+#include "features/shared/async_view.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/title_bar.h"
 #include "features/task_editor/task_editor.h"
@@ -9,7 +10,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -20,7 +20,7 @@ TaskScreen::TaskScreen(Providers& providers, const QString& id, QWidget* parent)
     , m_providers(providers)
     , m_id(id)
     , m_pages(new QStackedWidget(this))
-    , m_spinner(new QWidget(m_pages))
+    , m_busy(new BusyPage(28, m_pages))
     , m_missing(new QLabel(m_pages))
 {
     setObjectName(QStringLiteral("taskScreen"));
@@ -34,13 +34,7 @@ TaskScreen::TaskScreen(Providers& providers, const QString& id, QWidget* parent)
     column->addWidget(bar);
     column->addWidget(m_pages, 1);
 
-    auto* spinnerLayout = new QVBoxLayout(m_spinner);
-    auto* progress = new QProgressBar(m_spinner);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(120);
-    spinnerLayout->addWidget(progress, 0, Qt::AlignCenter);
-    m_pages->addWidget(m_spinner);
+    m_pages->addWidget(m_busy);
     m_missing->setObjectName(QStringLiteral("taskScreenMissing"));
     m_missing->setTextFormat(Qt::PlainText);
     m_missing->setAlignment(Qt::AlignCenter);
@@ -80,7 +74,7 @@ void TaskScreen::showState(State state)
     m_state = state;
     switch (state) {
     case State::loading:
-        m_pages->setCurrentWidget(m_spinner);
+        m_pages->setCurrentWidget(m_busy);
         break;
     case State::editing:
         m_pages->setCurrentWidget(m_editor);

@@ -12,6 +12,7 @@ class Providers;
 
 namespace tavrik::ui {
 
+class BusyPage;
 class TaskEditor;
 
 // The task editor as a page of its own ("/task/:id"): a spinner while the task is looked up, then the
@@ -39,7 +40,7 @@ private:
     QToolButton* m_back = nullptr;
     QLabel* m_title = nullptr;
     QStackedWidget* m_pages;
-    QWidget* m_spinner;
+    BusyPage* m_busy;
     QLabel* m_missing;
     TaskEditor* m_editor = nullptr;
     QString m_error;

@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "features/shared/activity_line.h"
+#include "features/shared/async_view.h"
 #include "features/shared/icons.h"
 #include "features/shared/plain_tool_tip.h"
 #include "features/shared/progress_circle.h"
@@ -164,7 +165,7 @@ TaskSidePanel::TaskSidePanel(Providers& providers, const QString& taskId, QWidge
     , m_noComments(mutedCentred(m_commentsView, QStringLiteral("noComments")))
     , m_commentsScroll(scrolledColumn(m_commentsView, &m_commentsLayout))
     , m_activityView(new QStackedWidget(m_views))
-    , m_activityProgress(new ProgressCircle(24, m_activityView))
+    , m_activityBusy(new BusyPage(24, m_activityView))
     , m_activityError(new QLabel(m_activityView))
     , m_noActivity(mutedCentred(m_activityView, QStringLiteral("noActivity")))
     , m_activityScroll(new QScrollArea(m_activityView))
@@ -188,11 +189,7 @@ TaskSidePanel::TaskSidePanel(Providers& providers, const QString& taskId, QWidge
     m_commentsView->addWidget(m_commentsScroll);
     m_views->addWidget(m_commentsView);
 
-    auto* progressHolder = new QWidget(m_activityView);
-    auto* progressLayout = new QVBoxLayout(progressHolder);
-    m_activityProgress->setParent(progressHolder);
-    progressLayout->addWidget(m_activityProgress, 0, Qt::AlignCenter);
-    m_activityView->addWidget(progressHolder);
+    m_activityView->addWidget(m_activityBusy);
     m_activityError->setObjectName(QStringLiteral("activityError"));
     m_activityError->setTextFormat(Qt::PlainText);
     m_activityError->setAlignment(Qt::AlignCenter);
@@ -292,7 +289,7 @@ void TaskSidePanel::showActivity()
     switch (m_controller->activityState()) {
     case TaskSidePanelController::ActivityState::idle:
     case TaskSidePanelController::ActivityState::loading:
-        m_activityView->setCurrentIndex(0);
+        m_activityView->setCurrentWidget(m_activityBusy);
         return;
     case TaskSidePanelController::ActivityState::failed:
         m_activityError->setText(m_controller->activityError());

@@ -23,6 +23,7 @@ class Providers;
 namespace tavrik::ui {
 
 class BidiText;
+class BusyPage;
 class CommentRow;
 class ProgressCircle;
 class TaskSidePanelController;
@@ -86,7 +87,7 @@ private:
     QVBoxLayout* m_commentsLayout;
     QHash<QString, CommentRow*> m_rows;
     QStackedWidget* m_activityView;
-    ProgressCircle* m_activityProgress;
+    BusyPage* m_activityBusy;
     QLabel* m_activityError;
     QLabel* m_noActivity;
     QScrollArea* m_activityScroll;

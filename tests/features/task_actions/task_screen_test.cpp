@@ -1,10 +1,12 @@
 #include "../tasks/task_list_fixture.h"
 
+#include "features/shared/async_view.h"
 #include "features/task_editor/task_editor.h"
 #include "features/task_screen/task_screen.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSemaphore>
 #include <QTest>
 #include <QToolButton>
 
@@ -35,6 +37,27 @@ TEST_F(TaskScreenTest, AnUnknownIdSaysTheTaskNoLongerExists)
     EXPECT_EQ(screen.missingLabel()->text(), "This task no longer exists.");
     EXPECT_EQ(screen.titleLabel()->text(), "Edit task");
     EXPECT_EQ(screen.editor(), nullptr);
+}
+
+TEST_F(TaskScreenTest, TheBusyPageShowsUntilTheLookupAnswers)
+{
+    // The lookup queues behind a read that holds the store's reader.
+    QSemaphore readerHeld;
+    const QFuture<void> holding =
+        providers().databaseProvider.read().read([&readerHeld](sql::Connection&) { readerHeld.acquire(); });
+    TaskScreen screen(providers(), QStringLiteral("no-such-task"));
+    test::drainEvents();
+    const BusyPage* busy = screen.findChild<BusyPage*>();
+    const bool busyWhileHeld = busy && busy->isVisibleTo(&screen);
+    const TaskScreen::State stateWhileHeld = screen.state();
+    readerHeld.release();
+    test::await(holding);
+
+    EXPECT_EQ(stateWhileHeld, TaskScreen::State::loading);
+    EXPECT_TRUE(busyWhileHeld);
+    ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::missing; }));
+    ASSERT_NE(busy, nullptr);
+    EXPECT_FALSE(busy->isVisibleTo(&screen));
 }
 
 TEST_F(TaskScreenTest, ADeletedTaskIsFoundAndNotCalledGone)

@@ -1,6 +1,7 @@
 #include "../tasks/task_list_fixture.h"
 
 #include "features/shared/activity_line.h"
+#include "features/shared/async_view.h"
 #include "features/task_screen/task_side_panel.h"
 #include "features/task_screen/task_side_panel_controller.h"
 #include "l10n/gen/app_localizations.h"
@@ -188,6 +189,17 @@ TEST_F(TaskSidePanelTest, ActivityComesFromTheServerEachTimeItIsShown)
     EXPECT_TRUE(panel->commentField()->isVisible());
     QTest::mouseClick(panel->activitySegment(), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return shell.server.requestCount("/activity/") == 2; }));
+}
+
+TEST_F(TaskSidePanelTest, TheBusyPageShowsWhileTheServerHoldsItsAnswer)
+{
+    signIn();
+    // Held longer than the test runs; stopping the server ends the wait.
+    shell.server.delayResponses(std::chrono::minutes(10), {.pathPrefix = "/activity/"});
+    QTest::mouseClick(panel->activitySegment(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shell.server.requestCount("/activity/") == 1; }));
+    drainEvents();
+    EXPECT_NE(qobject_cast<BusyPage*>(panel->activityPage()), nullptr);
 }
 
 TEST_F(TaskSidePanelTest, AMalformedOrFailedAnswerShowsInPlaceOfTheList)
