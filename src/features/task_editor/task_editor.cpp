@@ -6,6 +6,7 @@
 #include "core/theme/themed_look.h"
 #include "features/attachments/attachments_bar.h"
 #include "features/attachments/media_video.h"
+#include "features/shared/async_view.h"
 #include "features/shared/date_picker.h"
 #include "features/shared/icons.h"
 #include "features/shared/time_picker.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -90,7 +90,6 @@ TaskEditor::TaskEditor(Providers& providers, const QString& taskId, bool fullPag
     , m_localization(providers.localizationProvider.read())
     , m_controller(new TaskEditorController(TaskEditorController::servicesOf(providers), taskId, this))
     , m_fullPage(fullPage)
-    , m_spinner(new QProgressBar(this))
     , m_body(new QWidget(this))
     , m_bodyLayout(new QHBoxLayout(m_body))
     , m_scroll(new QScrollArea(m_body))
@@ -105,16 +104,9 @@ TaskEditor::TaskEditor(Providers& providers, const QString& taskId, bool fullPag
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_spinner->setRange(0, 0);
-    m_spinner->setTextVisible(false);
-    m_spinner->setFixedHeight(4);
-    auto* loading = new QWidget(this);
+    auto* loading = new BusyPage(28, this);
     loading->setObjectName(QStringLiteral("loadingArea"));
     loading->setFixedHeight(loadingHeight);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addStretch(1);
-    loadingLayout->addWidget(m_spinner);
-    loadingLayout->addStretch(1);
     layout->addWidget(loading);
 
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);

@@ -9,7 +9,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QHBoxLayout;
@@ -93,7 +92,6 @@ private:
     bool m_wide = false;
     bool m_filled = false;
 
-    QProgressBar* m_spinner;
     QWidget* m_body;
     QHBoxLayout* m_bodyLayout;
     QScrollArea* m_scroll;
