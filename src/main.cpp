@@ -20,6 +20,7 @@
 #include "platform/instance/single_instance.h"
 #include "platform/sql/local_zone.h"
 #include "windows/bring_to_front.h"
+#include "windows/desktop_integration.h"
 #include "windows/sticky_window_manager.h"
 #include "windows/system_tray_icon.h"
 
@@ -106,7 +107,11 @@ int main(int argc, char** argv)
     // Each sticky note has a container of its own over the same store file.
     tavrik::windows::StickyWindowManager stickies(
         [&providers]() -> tavrik::db::AppDatabase& { return providers.databaseProvider.read(); },
-        [] { return std::make_unique<tavrik::Providers>(tavrik::ProviderOverrides{.stickyWindow = true}); });
+        []() -> std::unique_ptr<tavrik::AppServices> {
+            tavrik::ProviderOverrides overrides;
+            overrides.stickyWindow = true;
+            return std::make_unique<tavrik::Providers>(std::move(overrides));
+        });
     tavrik::windows::DesktopPlatform desktop{
         .tray = &tray,
         .hotkeys = &hotkeys,

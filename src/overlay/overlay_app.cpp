@@ -1,11 +1,11 @@
 #include "overlay/overlay_app.h"
 
+#include "core/app_services.h"
 #include "core/theme/themed_app.h"
 #include "data/domain/settings_actions.h"
 #include "overlay/bubble.h"
 #include "overlay/floating_window.h"
 #include "overlay/overlay_root.h"
-#include "providers.h"
 
 #include <QVBoxLayout>
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -27,7 +27,7 @@ class OverlayRoot;
 class OverlayApp final : public QWidget {
     Q_OBJECT
 public:
-    using MakeProviders = std::function<std::unique_ptr<Providers>()>;
+    using MakeProviders = std::function<std::unique_ptr<AppServices>()>;
 
     OverlayApp(MakeProviders makeProviders, FloatingWindow& window, ui::PlatformBrightness& brightness,
                QWidget* parent = nullptr);
@@ -37,7 +37,7 @@ public:
     void checkSession();
 
     // Replaced when the sign-in ends.
-    Providers& providers() const { return *m_providers; }
+    AppServices& providers() const { return *m_providers; }
     OverlayRoot& root() const { return *m_root; }
 
 private:
@@ -48,7 +48,7 @@ private:
     MakeProviders m_makeProviders;
     FloatingWindow& m_window;
     ui::PlatformBrightness& m_brightness;
-    std::unique_ptr<Providers> m_providers;
+    std::unique_ptr<AppServices> m_providers;
     ui::ThemedApp* m_themedApp = nullptr;
     OverlayRoot* m_root = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "overlay/overlay_panel.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
@@ -7,7 +8,6 @@
 #include "features/tasks/toggle_with_undo.h"
 #include "l10n/formatting_locale.h"
 #include "overlay/overlay_task_row.h"
-#include "providers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -35,7 +35,7 @@ QToolButton* iconButton(QWidget* parent, const QString& name, int iconSize)
 
 } // namespace
 
-OverlayPanel::OverlayPanel(Providers& providers, QWidget* parent)
+OverlayPanel::OverlayPanel(AppServices& providers, QWidget* parent)
     : QFrame(parent)
     , m_providers(providers)
     , m_heading(new QLabel(this))

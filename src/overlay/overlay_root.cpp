@@ -1,13 +1,14 @@
 #include "overlay/overlay_root.h"
 
+#include "core/app_services.h"
 #include "core/window_bus.h"
 #include "data/domain/settings_actions.h"
 #include "data/sync/store_session.h"
+#include "features/lifecycle/app_lifecycle.h"
 #include "features/motion/today_celebration.h"
 #include "overlay/bubble.h"
 #include "overlay/floating_window.h"
 #include "overlay/overlay_panel.h"
-#include "providers.h"
 
 #include <QLineEdit>
 #include <QStackedLayout>
@@ -16,7 +17,7 @@
 
 namespace tavrik::overlay {
 
-OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* parent)
+OverlayRoot::OverlayRoot(AppServices& providers, FloatingWindow& window, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_window(window)
@@ -48,7 +49,7 @@ OverlayRoot::OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* 
             if (std::exchange(m_checkWaiting, false))
                 checkSession();
             if (std::exchange(m_startWaiting, false))
-                m_providers.appLifecycleProvider.read().onStart();
+                m_providers.appLifecycleProvider().read().onStart();
         });
     connect(&m_window, &FloatingWindow::dataReceived, this, &OverlayRoot::onData);
 }
@@ -107,7 +108,7 @@ void OverlayRoot::expand()
     // The start syncs with the sign-in it finds: before the tokens are read it would find none and wait
     // for the periodic sync.
     if (m_sessionRead)
-        m_providers.appLifecycleProvider.read().onStart();
+        m_providers.appLifecycleProvider().read().onStart();
     else
         m_startWaiting = true;
 }

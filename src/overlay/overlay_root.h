@@ -10,7 +10,7 @@
 class QStackedLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::overlay {
@@ -25,7 +25,7 @@ class FloatingWindow;
 class OverlayRoot final : public QWidget {
     Q_OBJECT
 public:
-    OverlayRoot(Providers& providers, FloatingWindow& window, QWidget* parent = nullptr);
+    OverlayRoot(AppServices& providers, FloatingWindow& window, QWidget* parent = nullptr);
     ~OverlayRoot() override;
 
     // Makes the window the panel's size and fixed, shows the panel and runs the start work.
@@ -52,7 +52,7 @@ private:
     void showPanel();
     void dropPanel();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     FloatingWindow& m_window;
     QStackedLayout* m_stack;
     Bubble* m_bubble;

@@ -32,7 +32,7 @@ void logFailure(const char* prefix, const std::exception& error)
 
 DesktopIntegration::DesktopIntegration(QWidget& window, Options options, DesktopPlatform platform,
                                        QObject* parent)
-    : QObject(parent)
+    : ui::DesktopWindows(parent)
     , m_window(&window)
     , m_options(std::move(options))
     , m_platform(std::move(platform))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/desktop_windows.h"
 #include "data/db/app_database.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/autostart/launch_at_startup.h"
@@ -37,7 +38,7 @@ struct DesktopPlatform {
 
 // The main window's place on the desktop: tray icon and menu, hiding instead of closing, the
 // quick-capture hotkey, start at login, and what the other windows ask of the main window.
-class DesktopIntegration final : public QObject {
+class DesktopIntegration final : public ui::DesktopWindows {
     Q_OBJECT
 public:
     struct Options {
@@ -62,11 +63,10 @@ public:
 
     // Runs once, after the window's first frame.
     QFuture<void> init();
-    // Takes the stored language again for the window title and the tray.
-    QFuture<void> refreshTray();
-    QFuture<void> setLaunchAtStartup(bool enabled);
-    QFuture<bool> isLaunchAtStartup();
-    QFuture<void> openSticky(const QString& kind, const std::optional<QString>& id = {});
+    QFuture<void> refreshTray() override;
+    QFuture<void> setLaunchAtStartup(bool enabled) override;
+    QFuture<bool> isLaunchAtStartup() override;
+    QFuture<void> openSticky(const QString& kind, const std::optional<QString>& id = {}) override;
     QFuture<void> restoreStickies();
 
     int ownWindowId() const { return m_ownWindowId; }

@@ -1,10 +1,10 @@
 #include "windows/list_sticky.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
 #include "features/tasks/task_list_view.h"
-#include "providers.h"
 #include "windows/sticky_bar.h"
 
 #include <QEvent>
@@ -24,7 +24,7 @@ const QString defaultListColor = QStringLiteral("#3563e9");
 
 } // namespace
 
-ListSticky::ListSticky(Providers& providers, std::optional<QString> listId, StickyBar& bar, QWidget* parent)
+ListSticky::ListSticky(AppServices& providers, std::optional<QString> listId, StickyBar& bar, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_listId(std::move(listId))

@@ -13,7 +13,7 @@ class QLineEdit;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -29,7 +29,7 @@ class StickyBar;
 class ListSticky final : public QWidget {
     Q_OBJECT
 public:
-    ListSticky(Providers& providers, std::optional<QString> listId, StickyBar& bar,
+    ListSticky(AppServices& providers, std::optional<QString> listId, StickyBar& bar,
                QWidget* parent = nullptr);
     ~ListSticky() override;
 
@@ -56,7 +56,7 @@ private:
     void showBar();
     void retranslate();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::optional<QString> m_listId;
     StickyBar& m_bar;
     std::optional<db::TaskList> m_list;

@@ -1,9 +1,9 @@
 #include "windows/note_sticky.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/icons.h"
-#include "providers.h"
 #include "windows/sticky_bar.h"
 
 #include <QPlainTextEdit>
@@ -20,7 +20,7 @@ const QString defaultNoteColor = QStringLiteral("#7c5cf0");
 
 } // namespace
 
-NoteSticky::NoteSticky(Providers& providers, const QString& noteId, StickyBar& bar, QWidget* parent)
+NoteSticky::NoteSticky(AppServices& providers, const QString& noteId, StickyBar& bar, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_bar(bar)

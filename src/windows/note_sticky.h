@@ -8,7 +8,7 @@ class QPlainTextEdit;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::windows {
@@ -19,7 +19,7 @@ class StickyBar;
 class NoteSticky final : public QWidget {
     Q_OBJECT
 public:
-    NoteSticky(Providers& providers, const QString& noteId, StickyBar& bar, QWidget* parent = nullptr);
+    NoteSticky(AppServices& providers, const QString& noteId, StickyBar& bar, QWidget* parent = nullptr);
 
     NoteStickyController& controller() { return m_controller; }
     QPlainTextEdit* editor() const { return m_editor; }
@@ -31,7 +31,7 @@ private:
     void chooseColor();
     void retranslate();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     StickyBar& m_bar;
     NoteStickyController m_controller;
     QPlainTextEdit* m_editor;

@@ -1,10 +1,10 @@
 #include "windows/note_sticky_controller.h"
 
-#include "providers.h"
+#include "core/app_services.h"
 
 namespace tavrik::windows {
 
-NoteStickyController::NoteStickyController(Providers& providers, QString noteId, QObject* parent)
+NoteStickyController::NoteStickyController(AppServices& providers, QString noteId, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
     , m_noteId(std::move(noteId))

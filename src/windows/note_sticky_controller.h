@@ -10,7 +10,7 @@
 #include <optional>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::windows {
@@ -24,7 +24,7 @@ public:
     static constexpr std::chrono::milliseconds saveDelay{600};
     static constexpr qsizetype maxOwnBodies = 32;
 
-    NoteStickyController(Providers& providers, QString noteId, QObject* parent = nullptr);
+    NoteStickyController(AppServices& providers, QString noteId, QObject* parent = nullptr);
     // Saves what the last keystrokes left unsaved.
     ~NoteStickyController() override;
 
@@ -49,7 +49,7 @@ signals:
 private:
     void onNote();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_noteId;
     std::unique_ptr<Timer> m_debounce;
     std::optional<db::Note> m_last;

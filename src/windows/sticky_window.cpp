@@ -1,11 +1,11 @@
 #include "windows/sticky_window.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/window_bus.h"
 #include "data/domain/settings_actions.h"
 #include "features/motion/today_celebration.h"
 #include "features/settings/sticky_pin_setting.h"
-#include "providers.h"
 #include "windows/edge_resizer.h"
 #include "windows/list_sticky.h"
 #include "windows/note_sticky.h"
@@ -25,7 +25,7 @@ namespace tavrik::windows {
 
 namespace {
 
-QWidget* contentFor(Providers& providers, const StickyArgs& args, StickyBar& bar, QWidget* parent)
+QWidget* contentFor(AppServices& providers, const StickyArgs& args, StickyBar& bar, QWidget* parent)
 {
     if (args.kind == u"note")
         return new NoteSticky(providers, args.id.value_or(QString()), bar, parent);
@@ -49,7 +49,7 @@ QList<QRect> availableScreens()
 
 } // namespace
 
-StickyWindow::StickyWindow(StickyArgs args, std::unique_ptr<Providers> providers, QWidget* parent)
+StickyWindow::StickyWindow(StickyArgs args, std::unique_ptr<AppServices> providers, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_providers(std::move(providers))
     , m_args(std::move(args))
@@ -102,7 +102,7 @@ QString StickyWindow::boundsKey(const StickyArgs& args)
 
 QFuture<void> StickyWindow::open()
 {
-    Providers& p = *m_providers;
+    AppServices& p = *m_providers;
     db::AppDatabase& database = p.databaseProvider.read();
     // The sign-in is this window's own: its server client reads the tokens the main window stored.
     p.apiClientProvider.read().loadTokens().then(this, [this] {

@@ -1,7 +1,7 @@
 #include "windows/sticky_window_manager.h"
 
+#include "core/app_services.h"
 #include "data/db/app_database.h"
-#include "providers.h"
 #include "windows/bring_to_front.h"
 #include "windows/sticky_window.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::db {
@@ -28,7 +28,7 @@ class StickyWindow;
 class StickyWindowManager final : public QObject, public StickyWindows {
     Q_OBJECT
 public:
-    using MakeContainer = std::function<std::unique_ptr<Providers>()>;
+    using MakeContainer = std::function<std::unique_ptr<AppServices>()>;
 
     StickyWindowManager(std::function<db::AppDatabase&()> mainDatabase, MakeContainer makeContainer,
                         QObject* parent = nullptr);

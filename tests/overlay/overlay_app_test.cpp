@@ -7,6 +7,7 @@
 #include "core/direction/text_direction.h"
 #include "core/window_bus.h"
 #include "data/sync/kept_changes.h"
+#include "features/auth/login_controller.h"
 #include "features/home/home_screen.h"
 #include "features/lifecycle/sign_out.h"
 #include "features/motion/today_celebration.h"

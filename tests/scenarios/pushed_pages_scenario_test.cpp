@@ -122,7 +122,7 @@ TEST_F(PushedPagesScenarioTest, ARecordingPlayedOnAPushedListPageShowsTheBarAndO
         << ink(waiting).name().toStdString();
     ASSERT_TRUE(click(rows->viewport(), rows->partRect(waiting.id, TaskRowPart::playButton).center()));
     test::drainEvents();
-    EXPECT_FALSE(providers->mediaPlayerProvider.read().currentId().has_value());
+    EXPECT_FALSE(providers->mediaPlayer().currentId().has_value());
     EXPECT_TRUE(audio->played.isEmpty());
 
     // The stored recording plays, and the bar with its title, seek and stop shows over the pushed page.

@@ -6,6 +6,7 @@
 #include "features/notes/note_screen.h"
 #include "features/notes/note_screen_controller.h"
 #include "features/tasks/task_list_view.h"
+#include "windows/desktop_integration.h"
 #include "windows/list_sticky.h"
 #include "windows/note_sticky.h"
 #include "windows/sticky_window.h"

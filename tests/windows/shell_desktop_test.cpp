@@ -257,7 +257,7 @@ TEST_F(ShellDesktopTest, RootViewPublishesTheIntegrationAfterTheFirstFrameAndLan
     EXPECT_EQ(providers->desktopProvider.value(), nullptr);
     root->show();
     ASSERT_TRUE(test::waitUntil([&] { return !tray.menu.empty(); }));
-    windows::DesktopIntegration* desktop = providers->desktopProvider.value();
+    auto* desktop = dynamic_cast<windows::DesktopIntegration*>(providers->desktopProvider.value());
     ASSERT_NE(desktop, nullptr);
     EXPECT_EQ(desktop->ownWindowId(), providers->windowId());
     EXPECT_EQ(tray.labels().first(), u"Open Tavrik");

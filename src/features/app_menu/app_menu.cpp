@@ -1,5 +1,6 @@
 #include "features/app_menu/app_menu.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "features/app_menu/help_dialog.h"
@@ -13,7 +14,6 @@
 #include "features/sync/sync_label.h"
 #include "overlay/overlay_controller.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -30,7 +30,7 @@ const QStringList& AppMenuButton::values()
     return list;
 }
 
-AppMenuButton::AppMenuButton(Providers& providers, QWidget* parent, TextFilePicker pickFile)
+AppMenuButton::AppMenuButton(AppServices& providers, QWidget* parent, TextFilePicker pickFile)
     : ShellIconButton(QStringLiteral(":/assets/icons/more_vert.svg"), parent)
     , m_providers(providers)
     , m_pickFile(std::move(pickFile))
@@ -105,7 +105,7 @@ void AppMenuButton::toggleOverlay()
 void AppMenuButton::importNote()
 {
     QPointer<AppMenuButton> self(this);
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     m_pickFile(this, [self, providers](const TextFilePick& pick) {
         if (pick.error) {
             if (self)
@@ -131,7 +131,7 @@ void AppMenuButton::importNote()
     });
 }
 
-TitleBar* tabTitleBar(Providers& providers, QWidget* parent)
+TitleBar* tabTitleBar(AppServices& providers, QWidget* parent)
 {
     auto* bar = new TitleBar(providers.localizationProvider.read(), parent);
     bar->addMenu();
@@ -140,7 +140,7 @@ TitleBar* tabTitleBar(Providers& providers, QWidget* parent)
     return bar;
 }
 
-QWidget* tabBarActions(Providers& providers, QWidget* parent, bool sync)
+QWidget* tabBarActions(AppServices& providers, QWidget* parent, bool sync)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("tabBarActions"));

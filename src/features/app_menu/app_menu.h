@@ -6,7 +6,7 @@
 class QMenu;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -21,7 +21,7 @@ class AppMenuButton final : public ShellIconButton {
 public:
     static const QStringList& values();
 
-    AppMenuButton(Providers& providers, QWidget* parent = nullptr, TextFilePicker pickFile = pickTextFile);
+    AppMenuButton(AppServices& providers, QWidget* parent = nullptr, TextFilePicker pickFile = pickTextFile);
 
     // The menu of the button, built in the interface language; its actions carry the values as data.
     QMenu* buildMenu();
@@ -32,16 +32,16 @@ private:
     void importNote();
     void toggleOverlay();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     TextFilePicker m_pickFile;
 };
 
 // The title-bar actions of the top-level screens: the sync label (when asked for) with a gap, the
 // application menu and a trailing gap.
-QWidget* tabBarActions(Providers& providers, QWidget* parent, bool sync = true);
+QWidget* tabBarActions(AppServices& providers, QWidget* parent, bool sync = true);
 
 // The top bar of a main-screen tab: the drawer's menu button, the title and the title-bar actions.
-TitleBar* tabTitleBar(Providers& providers, QWidget* parent);
+TitleBar* tabTitleBar(AppServices& providers, QWidget* parent);
 
 // A close button for a page shown in a detail pane; none for a page pushed full-screen.
 QToolButton* paneCloseAction(QWidget* context, Localization& localization, QWidget* parent);

@@ -1,5 +1,6 @@
 #include "features/appearance/appearance_page.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -8,7 +9,6 @@
 #include "features/appearance/palette_swatches.h"
 #include "l10n/formatting_locale.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -376,10 +376,10 @@ void AppearancePage::coverOwner()
         setGeometry(m_owner->geometry());
 }
 
-QFuture<void> showAppearancePicker(QWidget* parent, Providers& providers,
+QFuture<void> showAppearancePicker(QWidget* parent, AppServices& providers,
                                    std::function<Brightness()> platform)
 {
-    Providers* p = &providers;
+    AppServices* p = &providers;
     auto save = [p](domain::ThemeMode mode, const QString& palette) {
         return domain::setAppearance(p->settingsRef(), mode, palette);
     };

@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -92,7 +92,7 @@ private:
 };
 
 // Opens the picker over the whole window; completes when it closes.
-QFuture<void> showAppearancePicker(QWidget* parent, Providers& providers,
+QFuture<void> showAppearancePicker(QWidget* parent, AppServices& providers,
                                    std::function<Brightness()> platform);
 
 } // namespace tavrik::ui

@@ -1,7 +1,7 @@
 #include "features/archive/archive_controller.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
-#include "providers.h"
 
 #include <algorithm>
 #include <map>
@@ -19,7 +19,7 @@ ArchiveRow heading(const QString& text)
 
 } // namespace
 
-ArchiveController::ArchiveController(Providers& providers, QObject* parent)
+ArchiveController::ArchiveController(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
 {

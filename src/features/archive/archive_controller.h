@@ -11,7 +11,7 @@
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 } // namespace tavrik
 
 namespace tavrik::ui {
@@ -35,7 +35,7 @@ struct ArchiveRow {
 class ArchiveController final : public QObject {
     Q_OBJECT
 public:
-    explicit ArchiveController(Providers& providers, QObject* parent = nullptr);
+    explicit ArchiveController(AppServices& providers, QObject* parent = nullptr);
 
     const AppLocalizations& l10n() const;
     QString language() const;
@@ -52,7 +52,7 @@ signals:
 private:
     void rebuild();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::vector<ArchiveRow> m_rows;
 };
 

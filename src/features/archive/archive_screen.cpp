@@ -1,11 +1,11 @@
 #include "features/archive/archive_screen.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "features/archive/archive_controller.h"
 #include "features/archive/archive_view.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/title_bar.h"
-#include "providers.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -13,7 +13,7 @@
 
 namespace tavrik::ui {
 
-ArchiveScreen::ArchiveScreen(Providers& providers, QWidget* parent)
+ArchiveScreen::ArchiveScreen(AppServices& providers, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(std::make_unique<ArchiveController>(providers))

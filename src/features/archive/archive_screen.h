@@ -8,7 +8,7 @@ class QLabel;
 class QStackedWidget;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -21,7 +21,7 @@ class EmptyState;
 class ArchiveScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit ArchiveScreen(Providers& providers, QWidget* parent = nullptr);
+    explicit ArchiveScreen(AppServices& providers, QWidget* parent = nullptr);
     ~ArchiveScreen() override;
 
     ArchiveController& controller() const { return *m_controller; }
@@ -32,7 +32,7 @@ public:
 private:
     void refresh();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::unique_ptr<ArchiveController> m_controller;
     QLabel* m_title;
     QStackedWidget* m_body;

@@ -1,8 +1,8 @@
 #include "features/attachments/attachment_image_viewer.h"
 
+#include "core/app_services.h"
 #include "features/media/media_icons.h"
 #include "features/media/media_image.h"
-#include "providers.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,7 +17,7 @@ constexpr int closeInset = 8;
 
 } // namespace
 
-AttachmentImageViewer::AttachmentImageViewer(Providers& providers, const QString& mediaId, QWidget* parent)
+AttachmentImageViewer::AttachmentImageViewer(AppServices& providers, const QString& mediaId, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint)
     , m_close(new QToolButton(this))
 {
@@ -51,7 +51,7 @@ void AttachmentImageViewer::resizeEvent(QResizeEvent* event)
     m_close->raise();
 }
 
-AttachmentImageViewer* openAttachmentImage(Providers& providers, const QString& mediaId, QWidget* anyWidget)
+AttachmentImageViewer* openAttachmentImage(AppServices& providers, const QString& mediaId, QWidget* anyWidget)
 {
     auto* viewer = new AttachmentImageViewer(providers, mediaId, anyWidget ? anyWidget->window() : nullptr);
     viewer->setModal(true);

@@ -1,5 +1,6 @@
 #include "features/attachments/attachments_bar.h"
 
+#include "core/app_services.h"
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -13,7 +14,6 @@
 #include "features/shared/progress_circle.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
-#include "providers.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -30,13 +30,13 @@ constexpr int spinnerSize = 18;
 
 } // namespace
 
-AttachmentsBar::AttachmentsBar(Providers& providers, std::optional<QString> taskId,
+AttachmentsBar::AttachmentsBar(AppServices& providers, std::optional<QString> taskId,
                                std::optional<QString> noteId, QWidget* parent)
     : AttachmentsBar(providers, std::move(taskId), std::move(noteId), pickAttachmentFiles, parent)
 {
 }
 
-AttachmentsBar::AttachmentsBar(Providers& providers, std::optional<QString> taskId,
+AttachmentsBar::AttachmentsBar(AppServices& providers, std::optional<QString> taskId,
                                std::optional<QString> noteId, AttachmentFilePicker pickFiles, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)

@@ -1,9 +1,9 @@
 #include "features/attachments/attachments_controller.h"
 
+#include "core/app_services.h"
 #include "features/attachments/attachment_rules.h"
 #include "platform/continue_on.h"
 #include "platform/uuid.h"
-#include "providers.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -28,7 +28,7 @@ void logFailure(QObject* context, QFuture<T> future)
 
 // One pick's uploads. They go on after the bar closes: only the messages and the busy state need it.
 struct UploadRun {
-    Providers& providers;
+    AppServices& providers;
     QStringList paths;
     qsizetype index = 0;
     bool images = false;
@@ -50,7 +50,7 @@ struct UploadRun {
 
 QFuture<db::Attachment> uploadOne(const UploadRun& run, const QFileInfo& file)
 {
-    Providers& providers = run.providers;
+    AppServices& providers = run.providers;
     const QString kind = run.images ? QStringLiteral("image") : QStringLiteral("file");
     return providers.apiClientProvider.read()
         .uploadMedia(file.filePath(), kind, newUuidV4())
@@ -104,7 +104,7 @@ void uploadNext(std::shared_ptr<UploadRun> run)
 
 } // namespace
 
-AttachmentsController::AttachmentsController(Providers& providers, std::optional<QString> taskId,
+AttachmentsController::AttachmentsController(AppServices& providers, std::optional<QString> taskId,
                                              std::optional<QString> noteId, QObject* parent)
     : QObject(parent)
     , m_providers(providers)

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -16,8 +16,8 @@ namespace tavrik::ui {
 class AttachmentsController final : public QObject {
     Q_OBJECT
 public:
-    AttachmentsController(Providers& providers, std::optional<QString> taskId, std::optional<QString> noteId,
-                          QObject* parent = nullptr);
+    AttachmentsController(AppServices& providers, std::optional<QString> taskId,
+                          std::optional<QString> noteId, QObject* parent = nullptr);
     ~AttachmentsController() override;
 
     const AttachmentList& attachments() const;
@@ -41,7 +41,7 @@ signals:
     void message(const QString& text);
 
 private:
-    Providers& m_providers;
+    AppServices& m_providers;
     std::optional<QString> m_taskId;
     std::optional<QString> m_noteId;
     std::unique_ptr<StreamProvider<AttachmentList>> m_list;

@@ -1,10 +1,10 @@
 #include "features/attachments/attachments_provider.h"
 
-#include "providers.h"
+#include "core/app_services.h"
 
 namespace tavrik::ui {
 
-std::unique_ptr<StreamProvider<AttachmentList>> attachmentsProvider(Providers& providers,
+std::unique_ptr<StreamProvider<AttachmentList>> attachmentsProvider(AppServices& providers,
                                                                     const std::optional<QString>& noteId,
                                                                     const std::optional<QString>& taskId)
 {

@@ -1,12 +1,12 @@
 #include "features/attachments/media_video.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/attachments/play_badge.h"
 #include "features/attachments/video_files.h"
 #include "features/shared/progress_circle.h"
 #include "platform/continue_on.h"
 #include "platform/error_text.h"
-#include "providers.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -22,12 +22,12 @@ constexpr qreal cornerRadius = 12;
 
 } // namespace
 
-MediaVideo::MediaVideo(Providers& providers, const QString& mediaId, int height, QWidget* parent)
+MediaVideo::MediaVideo(AppServices& providers, const QString& mediaId, int height, QWidget* parent)
     : MediaVideo(providers, mediaId, height, makeQtVideoPlayer, parent)
 {
 }
 
-MediaVideo::MediaVideo(Providers& providers, const QString& mediaId, int height,
+MediaVideo::MediaVideo(AppServices& providers, const QString& mediaId, int height,
                        VideoPlayerFactory makePlayer, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)

@@ -12,7 +12,7 @@ class QSlider;
 class QVariantAnimation;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -28,8 +28,8 @@ class MediaVideo final : public QWidget {
 public:
     enum class State { none, loading, failed, ready };
 
-    MediaVideo(Providers& providers, const QString& mediaId, int height, QWidget* parent = nullptr);
-    MediaVideo(Providers& providers, const QString& mediaId, int height, VideoPlayerFactory makePlayer,
+    MediaVideo(AppServices& providers, const QString& mediaId, int height, QWidget* parent = nullptr);
+    MediaVideo(AppServices& providers, const QString& mediaId, int height, VideoPlayerFactory makePlayer,
                QWidget* parent = nullptr);
     ~MediaVideo() override;
 
@@ -51,7 +51,7 @@ private:
     void placeChildren();
     void showPlayback();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_mediaId;
     int m_height;
     VideoPlayerFactory m_makePlayer;

@@ -11,6 +11,26 @@
 
 namespace tavrik::ui {
 
+// What the sign-in screen reaches of the window.
+struct LoginServices {
+    LoginApi* api = nullptr;
+    GoogleSignIn googleSignIn;
+    // The id of the account whose token pair the sign-in stored, as the server gives it.
+    std::function<QFuture<QString>()> accountId;
+    // What the store kept of an account whose sign-in ended.
+    std::function<QFuture<sync::KeptChanges>()> keptChanges;
+    // Empties the local store for the account, keeping the kept changes when they are its own; the
+    // sign-in counts once it has completed.
+    std::function<QFuture<void>(const QString& accountId, bool keepChanges)> prepareStore;
+    // Forgets the token pair of a sign-in that did not complete.
+    std::function<QFuture<void>()> forgetSignIn;
+    std::function<void()> signedIn;
+    // The sync signed the user out because the server refused the sign-in; the screen says so.
+    bool sessionLost = false;
+    TimerFactory* timers = nullptr;
+    const Clock* clock = nullptr;
+};
+
 // What the sign-in screen does: e-mail link with polling, six-digit code, or Google in the browser.
 // The screen shows its state and forwards input; this class holds the steps.
 class LoginController final : public QObject {
@@ -19,24 +39,7 @@ public:
     enum class Step { enter, sent };
     static constexpr std::chrono::milliseconds pollInterval{3000};
 
-    struct Services {
-        LoginApi* api = nullptr;
-        GoogleSignIn googleSignIn;
-        // The id of the account whose token pair the sign-in stored, as the server gives it.
-        std::function<QFuture<QString>()> accountId;
-        // What the store kept of an account whose sign-in ended.
-        std::function<QFuture<sync::KeptChanges>()> keptChanges;
-        // Empties the local store for the account, keeping the kept changes when they are its own; the
-        // sign-in counts once it has completed.
-        std::function<QFuture<void>(const QString& accountId, bool keepChanges)> prepareStore;
-        // Forgets the token pair of a sign-in that did not complete.
-        std::function<QFuture<void>()> forgetSignIn;
-        std::function<void()> signedIn;
-        // The sync signed the user out because the server refused the sign-in; the screen says so.
-        bool sessionLost = false;
-        TimerFactory* timers = nullptr;
-        const Clock* clock = nullptr;
-    };
+    using Services = LoginServices;
 
     explicit LoginController(Services services, QObject* parent = nullptr);
     ~LoginController() override;

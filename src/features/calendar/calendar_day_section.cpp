@@ -1,5 +1,6 @@
 #include "features/calendar/calendar_day_section.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -12,7 +13,6 @@
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +63,7 @@ QWidget* archiveRow(const db::ArchiveEntry& entry, QWidget* parent)
 
 } // namespace
 
-CalendarDaySection::CalendarDaySection(Providers& providers, TaskRowHooks hooks,
+CalendarDaySection::CalendarDaySection(AppServices& providers, TaskRowHooks hooks,
                                        CalendarPageController& controller, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)

@@ -11,7 +11,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -25,7 +25,7 @@ class QuickAdd;
 class CalendarDaySection final : public QWidget {
     Q_OBJECT
 public:
-    CalendarDaySection(Providers& providers, TaskRowHooks hooks, CalendarPageController& controller,
+    CalendarDaySection(AppServices& providers, TaskRowHooks hooks, CalendarPageController& controller,
                        QWidget* parent = nullptr);
 
     void refresh();
@@ -43,7 +43,7 @@ private:
     void placeLists();
     void showArchive();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     TaskRowHooks m_hooks;
     CalendarPageController& m_controller;
     QVBoxLayout* m_column;

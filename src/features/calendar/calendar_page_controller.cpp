@@ -1,6 +1,6 @@
 #include "features/calendar/calendar_page_controller.h"
 
-#include "providers.h"
+#include "core/app_services.h"
 
 namespace tavrik::ui {
 
@@ -28,7 +28,7 @@ std::vector<T> onDay(const std::map<QDate, std::vector<T>>& buckets, const QDate
 
 } // namespace
 
-CalendarPageController::CalendarPageController(Providers& providers, QObject* parent)
+CalendarPageController::CalendarPageController(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
     , m_month(domain::firstOfMonth(today()))

@@ -6,7 +6,7 @@
 #include <QObject>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -25,7 +25,7 @@ struct CalendarCell {
 class CalendarPageController final : public QObject {
     Q_OBJECT
 public:
-    explicit CalendarPageController(Providers& providers, QObject* parent = nullptr);
+    explicit CalendarPageController(AppServices& providers, QObject* parent = nullptr);
 
     QDate today() const;
     const QDate& month() const { return m_month; }
@@ -62,7 +62,7 @@ signals:
 private:
     void reload();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QDate m_month;
     QDate m_selected;
     bool m_adding = false;

@@ -1,5 +1,6 @@
 #include "features/calendar/calendar_screen.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/app_menu/app_menu.h"
 #include "features/calendar/calendar_day_section.h"
@@ -8,7 +9,6 @@
 #include "features/calendar/planning_icons.h"
 #include "features/shared/title_bar.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,7 +26,8 @@ constexpr int maxBodyWidth = 720;
 
 } // namespace
 
-CalendarScreen::CalendarScreen(Providers& providers, TaskRowHooks hooks, bool leadsWithMenu, QWidget* parent)
+CalendarScreen::CalendarScreen(AppServices& providers, TaskRowHooks hooks, bool leadsWithMenu,
+                               QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(providers)

@@ -11,7 +11,7 @@ class QScrollArea;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -24,7 +24,7 @@ class MonthGrid;
 class CalendarScreen final : public QWidget {
     Q_OBJECT
 public:
-    CalendarScreen(Providers& providers, TaskRowHooks hooks, bool leadsWithMenu, QWidget* parent = nullptr);
+    CalendarScreen(AppServices& providers, TaskRowHooks hooks, bool leadsWithMenu, QWidget* parent = nullptr);
 
     CalendarPageController& controller() { return m_controller; }
     QLabel* monthLabel() const { return m_monthLabel; }
@@ -43,7 +43,7 @@ private:
     void redraw();
     void retranslate();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     CalendarPageController m_controller;
     QLabel* m_title = nullptr;
     QToolButton* m_previous = nullptr;

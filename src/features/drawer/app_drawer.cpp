@@ -1,5 +1,6 @@
 #include "features/drawer/app_drawer.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/links/open_link.h"
 #include "core/routing/router.h"
@@ -13,7 +14,6 @@
 #include "features/shared/shell_icon_button.h"
 #include "features/updates/app_version_label.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -118,7 +118,7 @@ void AvatarView::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-AppDrawer::AppDrawer(Providers& providers, QWidget* parent)
+AppDrawer::AppDrawer(AppServices& providers, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_panel(new QWidget(this))
@@ -211,7 +211,7 @@ AppDrawer::AppDrawer(Providers& providers, QWidget* parent)
         QPointer<QWidget> anchor = parentWidget();
         closeDrawer();
         // The profile names the department; a click before it has arrived waits for it.
-        Providers* providers = &m_providers;
+        AppServices* providers = &m_providers;
         providers->profileProvider.whenReady(providers, [anchor, providers](const AsyncValue<Json>& profile) {
             if (anchor)
                 openMyDepartment(anchor, *providers, profile.data.value_or(Json::object()));

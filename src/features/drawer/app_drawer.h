@@ -10,7 +10,7 @@ class QPushButton;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -44,7 +44,7 @@ class AppDrawer final : public QWidget {
 public:
     static constexpr int panelWidth = 304;
 
-    AppDrawer(Providers& providers, QWidget* parent);
+    AppDrawer(AppServices& providers, QWidget* parent);
 
     void open();
     void closeDrawer();
@@ -73,7 +73,7 @@ private:
     void afterPictureChange(QFuture<void> change);
     QPushButton* entry(const QString& objectName, const QString& iconPath);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     DrawerProfile m_shown;
     QString m_loadedAvatar;
     QWidget* m_panel;

@@ -1,11 +1,11 @@
 #include "features/drawer/my_department.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "features/drawer/drawer_profile.h"
 #include "features/shared/choice_sheet.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QPointer>
 
@@ -22,7 +22,7 @@ QString idOf(const Json& department)
                            : QString::fromStdString(id->dump());
 }
 
-void choose(QWidget* anchor, Providers& providers, const std::vector<Json>& departments)
+void choose(QWidget* anchor, AppServices& providers, const std::vector<Json>& departments)
 {
     std::vector<Json> openable;
     for (const Json& department : departments) {
@@ -67,7 +67,7 @@ std::vector<Json> managedDepartments(const Json& profile)
     return managed;
 }
 
-void openMyDepartment(QWidget* anchor, Providers& providers, const Json& profile)
+void openMyDepartment(QWidget* anchor, AppServices& providers, const Json& profile)
 {
     const auto organisation = profile.find("organisation");
     const bool admin = organisation != profile.end() && organisation->is_object() &&
@@ -75,7 +75,7 @@ void openMyDepartment(QWidget* anchor, Providers& providers, const Json& profile
     if (!admin)
         return choose(anchor, providers, managedDepartments(profile));
     QPointer<QWidget> guard(anchor);
-    Providers* p = &providers;
+    AppServices* p = &providers;
     continueOn(
         p, providers.apiClientProvider.read().orgDepartments(),
         [guard, p](const std::vector<Json>& departments) { choose(guard, *p, departments); },

@@ -1,5 +1,6 @@
 #include "features/home/assigned_to_me_card.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/project_tasks/assignees.h"
@@ -10,7 +11,6 @@
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -66,7 +66,7 @@ std::vector<AssignedTask> assignedToMe(const std::vector<db::ProjectTask>& tasks
     return assigned;
 }
 
-AssignedToMeCard::AssignedToMeCard(Providers& providers, QWidget* parent)
+AssignedToMeCard::AssignedToMeCard(AppServices& providers, QWidget* parent)
     : QFrame(parent)
     , m_providers(providers)
 {

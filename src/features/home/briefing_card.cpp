@@ -1,12 +1,12 @@
 #include "features/home/briefing_card.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "data/domain/briefing_provider.h"
 #include "features/home/page_on_top.h"
 #include "features/shared/icons.h"
-#include "providers.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -26,7 +26,7 @@ constexpr const char* sunShape =
 
 } // namespace
 
-BriefingCard::BriefingCard(Providers& providers, domain::BriefingProvider& briefing, QWidget* parent)
+BriefingCard::BriefingCard(AppServices& providers, domain::BriefingProvider& briefing, QWidget* parent)
     : QFrame(parent)
     , m_providers(providers)
     , m_briefing(briefing)

@@ -10,7 +10,7 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 namespace tavrik::domain {
 class BriefingProvider;
@@ -23,7 +23,7 @@ namespace tavrik::ui {
 class BriefingCard final : public QFrame {
     Q_OBJECT
 public:
-    BriefingCard(Providers& providers, domain::BriefingProvider& briefing, QWidget* parent = nullptr);
+    BriefingCard(AppServices& providers, domain::BriefingProvider& briefing, QWidget* parent = nullptr);
 
     BriefingCardState& state() { return *m_state; }
     QStringList lines() const;
@@ -38,7 +38,7 @@ protected:
 private:
     void refresh();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     domain::BriefingProvider& m_briefing;
     BriefingCardState* m_state;
     QLabel* m_sun;

@@ -1,11 +1,11 @@
 #include "features/home/focus_card.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "features/shared/icons.h"
 #include "features/tasks/undo_bar.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +35,7 @@ QToolButton* iconButton(QWidget* parent)
 
 } // namespace
 
-FocusCard::FocusCard(Providers& providers, TaskRowHooks hooks, QWidget* parent)
+FocusCard::FocusCard(AppServices& providers, TaskRowHooks hooks, QWidget* parent)
     : QFrame(parent)
     , m_providers(providers)
     , m_hooks(std::move(hooks))

@@ -1,11 +1,11 @@
 #include "features/home/focus_card_controller.h"
 
+#include "core/app_services.h"
 #include "features/tasks/toggle_with_undo.h"
-#include "providers.h"
 
 namespace tavrik::ui {
 
-FocusCardController::FocusCardController(Providers& providers, QObject* parent)
+FocusCardController::FocusCardController(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
     , m_focus([&providers] { return providers.repositoryProvider.read().watchFocus(); })

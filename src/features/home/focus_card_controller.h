@@ -11,7 +11,7 @@
 #include <optional>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -20,7 +20,7 @@ namespace tavrik::ui {
 class FocusCardController final : public QObject {
     Q_OBJECT
 public:
-    explicit FocusCardController(Providers& providers, QObject* parent = nullptr);
+    explicit FocusCardController(AppServices& providers, QObject* parent = nullptr);
 
     // None while the query loads or no task is ongoing.
     std::optional<db::Task> task() const;
@@ -38,7 +38,7 @@ signals:
 private:
     void followList();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     mutable StreamProvider<std::optional<db::Task>> m_focus;
     QString m_listId;
     QMetaObject::Connection m_listConnection;

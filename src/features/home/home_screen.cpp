@@ -1,9 +1,11 @@
 #include "features/home/home_screen.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "data/domain/briefing_provider.h"
 #include "features/app_menu/help_dialog.h"
 #include "features/app_menu/app_menu.h"
+#include "features/motion/today_snapshot.h"
 #include "features/shared/title_bar.h"
 #include "features/home/lists_section.h"
 #include "features/home/main_section.h"
@@ -12,7 +14,6 @@
 #include "features/shared/master_detail.h"
 #include "features/shared/refresh_button.h"
 #include "features/sync/sync_banner.h"
-#include "providers.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -33,7 +34,7 @@ protected:
 
 } // namespace
 
-HomeScreen::HomeScreen(Providers& providers, TaskRowHooks hooks, bool showLists, QWidget* parent)
+HomeScreen::HomeScreen(AppServices& providers, TaskRowHooks hooks, bool showLists, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_showLists(showLists)
@@ -48,11 +49,11 @@ HomeScreen::HomeScreen(Providers& providers, TaskRowHooks hooks, bool showLists,
     setObjectName(QStringLiteral("homeScreen"));
     // The briefing counts the main list's due tasks from the day states of every task.
     const auto giveTaskStates = [this] {
-        const auto& snapshot = m_providers.todaySnapshotProvider.value();
+        const auto& snapshot = m_providers.todaySnapshotProvider().value();
         if (snapshot.hasData())
             m_briefing->setTaskStates(taskStatesOf(snapshot.data.shared()));
     };
-    connect(&providers.todaySnapshotProvider, &ProviderNotifier::changed, this, giveTaskStates);
+    connect(&providers.todaySnapshotProvider(), &ProviderNotifier::changed, this, giveTaskStates);
     giveTaskStates();
     m_main = new MainSection(providers, hooks, *m_briefing, m_content);
     m_inner->setContentsMargins(0, 0, 0, 0);

@@ -12,7 +12,7 @@ class QBoxLayout;
 class QScrollArea;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 namespace tavrik::domain {
 class BriefingProvider;
@@ -29,7 +29,7 @@ class TitleBar;
 class HomeScreen final : public QWidget {
     Q_OBJECT
 public:
-    HomeScreen(Providers& providers, TaskRowHooks hooks, bool showLists, QWidget* parent = nullptr);
+    HomeScreen(AppServices& providers, TaskRowHooks hooks, bool showLists, QWidget* parent = nullptr);
     ~HomeScreen() override;
 
     MainSection* mainSection() const { return m_main; }
@@ -51,7 +51,7 @@ private:
     void arrange();
     void retranslate();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     bool m_showLists;
     bool m_searchOpen = false;
     QDate m_day;

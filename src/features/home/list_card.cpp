@@ -1,5 +1,6 @@
 #include "features/home/list_card.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/home/card_header.h"
 #include "features/home/compact_task_rows.h"
@@ -7,7 +8,6 @@
 #include "features/shared/master_detail.h"
 #include "features/sharing/shared_chip.h"
 #include "features/tasks/undo_bar.h"
-#include "providers.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>
@@ -16,7 +16,7 @@
 
 namespace tavrik::ui {
 
-ListCard::ListCard(Providers& providers, ListsSectionController& controller, TaskRowHooks hooks,
+ListCard::ListCard(AppServices& providers, ListsSectionController& controller, TaskRowHooks hooks,
                    QWidget* parent)
     : CardFrame(providers.timers(), parent)
     , m_providers(providers)
@@ -44,7 +44,7 @@ ListCard::ListCard(Providers& providers, ListsSectionController& controller, Tas
     connect(m_rows, &CompactTaskRows::actionsAsked, this, &ListCard::askActions);
     connect(this, &CardFrame::tapped, this, [this] { openDetail(this, QStringLiteral("list"), m_list.id); });
     connect(this, &CardFrame::longPressed, this, [this] {
-        if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
+        if (DesktopWindows* desktop = m_providers.desktopProvider.value())
             desktop->openSticky(QStringLiteral("list"), m_list.id);
     });
 }
@@ -101,7 +101,7 @@ void ListCard::tapRow(const QString& taskId)
         return;
     }
     const db::Task before = *task;
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     m_providers.write([before](repo::Repository& r) { return r.toggleTask(before); })
         .then(this, [this, providers, before] {
             if (before.done)
@@ -163,7 +163,7 @@ void ListCard::dropEvent(QDropEvent* event)
     const db::TaskList list = m_list;
     const TaskDrag dragged = *drag;
     ListsSectionController* controller = &m_controller;
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     m_controller.drop(list, dragged).then(this, [this, list, dragged, controller, providers](bool moved) {
         if (!moved)
             return;

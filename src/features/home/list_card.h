@@ -7,7 +7,7 @@
 class QLabel;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -22,7 +22,7 @@ class ListCard final : public CardFrame {
 public:
     static constexpr int shownTasks = shownTasksPerCard;
 
-    ListCard(Providers& providers, ListsSectionController& controller, TaskRowHooks hooks,
+    ListCard(AppServices& providers, ListsSectionController& controller, TaskRowHooks hooks,
              QWidget* parent = nullptr);
 
     void setCard(const HomeCard& card);
@@ -44,7 +44,7 @@ private:
     void askActions(const QString& taskId);
     std::optional<db::Task> taskOf(const QString& taskId) const;
 
-    Providers& m_providers;
+    AppServices& m_providers;
     ListsSectionController& m_controller;
     TaskRowHooks m_hooks;
     db::TaskList m_list;

@@ -1,11 +1,11 @@
 #include "features/home/lists_screen.h"
 
+#include "core/app_services.h"
 #include "features/app_menu/app_menu.h"
 #include "features/shared/title_bar.h"
 #include "features/home/lists_section.h"
 #include "features/shared/button_text.h"
 #include "features/sync/sync_banner.h"
-#include "providers.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -16,7 +16,7 @@ namespace tavrik::ui {
 
 namespace {
 
-QWidget* meetingsPlaceholder(Providers& providers, QWidget* parent)
+QWidget* meetingsPlaceholder(AppServices& providers, QWidget* parent)
 {
     auto* note = new QLabel(parent);
     note->setObjectName(QStringLiteral("placeholderNote"));
@@ -33,7 +33,7 @@ QWidget* meetingsPlaceholder(Providers& providers, QWidget* parent)
 
 } // namespace
 
-ListsScreen::ListsScreen(Providers& providers, TaskRowHooks hooks, bool withMeetings, QWidget* parent,
+ListsScreen::ListsScreen(AppServices& providers, TaskRowHooks hooks, bool withMeetings, QWidget* parent,
                          MeetingsBuilder meetings)
     : QWidget(parent)
     , m_providers(providers)

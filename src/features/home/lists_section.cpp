@@ -1,5 +1,6 @@
 #include "features/home/lists_section.h"
 
+#include "core/app_services.h"
 #include "features/home/list_card.h"
 #include "features/home/note_card.h"
 #include "features/lists/new_item_prompts.h"
@@ -9,7 +10,6 @@
 #include "features/shared/section_bar.h"
 #include "features/voice/hold_to_record.h"
 #include "features/voice/voice_sheet.h"
-#include "providers.h"
 
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -29,14 +29,14 @@ QString keyOf(const HomeCard& card)
 
 } // namespace
 
-void toggleListsSearch(bool& searchOpen, Providers& providers)
+void toggleListsSearch(bool& searchOpen, AppServices& providers)
 {
     searchOpen = !searchOpen;
     if (!searchOpen)
         providers.listsSearchProvider.set(QString());
 }
 
-ListsSection::ListsSection(Providers& providers, TaskRowHooks hooks, bool onHome,
+ListsSection::ListsSection(AppServices& providers, TaskRowHooks hooks, bool onHome,
                            std::function<void()> onToggleSearch, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)

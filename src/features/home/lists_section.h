@@ -13,7 +13,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -31,7 +31,7 @@ class ListsSection final : public QWidget {
     Q_OBJECT
 public:
     // Without onToggleSearch (the lists screen) there is no search button.
-    ListsSection(Providers& providers, TaskRowHooks hooks, bool onHome,
+    ListsSection(AppServices& providers, TaskRowHooks hooks, bool onHome,
                  std::function<void()> onToggleSearch = {}, QWidget* parent = nullptr);
 
     void setSearchOpen(bool open);
@@ -52,7 +52,7 @@ private:
     void rebuild();
     void retranslate();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     TaskRowHooks m_hooks;
     bool m_onHome;
     bool m_searchOpen = false;
@@ -72,6 +72,6 @@ private:
 };
 
 // Flips the owner's search flag; closing the search clears the query.
-void toggleListsSearch(bool& searchOpen, Providers& providers);
+void toggleListsSearch(bool& searchOpen, AppServices& providers);
 
 } // namespace tavrik::ui

@@ -1,7 +1,8 @@
 #include "features/home/lists_section_controller.h"
 
+#include "core/app_services.h"
+#include "features/motion/today_snapshot.h"
 #include "platform/sql/table.h"
-#include "providers.h"
 
 #include <QHash>
 
@@ -20,13 +21,13 @@ bool matches(const HomeCard& card, const QString& query)
 
 } // namespace
 
-ListsSectionController::ListsSectionController(Providers& providers, QObject* parent)
+ListsSectionController::ListsSectionController(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
 {
     for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{
              &providers.otherListsProvider, &providers.notesProvider, &providers.listCardTasksProvider,
-             &providers.todaySnapshotProvider, &providers.listsSearchProvider})
+             &providers.todaySnapshotProvider(), &providers.listsSearchProvider})
         connect(source, &ProviderNotifier::changed, this, &ListsSectionController::rebuild);
     connect(&providers.localizationProvider.read(), &Localization::changed, this,
             &ListsSectionController::changed);
@@ -44,7 +45,7 @@ void ListsSectionController::rebuild()
     m_noteCount = notes.hasData() ? int(notes.data->size()) : 0;
     // Each list's live tasks are counted by the day states of every task; until they are read, a card
     // counts the tasks it shows.
-    const auto& states = m_providers.todaySnapshotProvider.value();
+    const auto& states = m_providers.todaySnapshotProvider().value();
     const repo::TaskDayStates* counted = states.hasData() ? &states.data->tasks : nullptr;
     if (lists.hasData())
         for (const db::TaskList& list : *lists.data) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -41,7 +41,7 @@ struct HomeCard {
 class ListsSectionController final : public QObject {
     Q_OBJECT
 public:
-    explicit ListsSectionController(Providers& providers, QObject* parent = nullptr);
+    explicit ListsSectionController(AppServices& providers, QObject* parent = nullptr);
 
     // The cards that match the query.
     const std::vector<HomeCard>& cards() const { return m_cards; }
@@ -66,7 +66,7 @@ private:
     // Takes the lists' first tasks once per result: the lists, notes and search change far more often.
     void takeFirstTasks();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     SharedValue<std::vector<repo::ListCardTasks>> m_countedTasks;
     QHash<QString, std::vector<db::Task>> m_firstTasksOfList;
     std::vector<HomeCard> m_cards;

@@ -1,5 +1,6 @@
 #include "features/home/main_section.h"
 
+#include "core/app_services.h"
 #include "features/home/assigned_to_me_card.h"
 #include "features/home/briefing_card.h"
 #include "features/home/focus_card.h"
@@ -13,7 +14,6 @@
 #include "features/updates/update_banner.h"
 #include "features/voice/hold_to_record.h"
 #include "features/voice/voice_sheet.h"
-#include "providers.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -31,7 +31,7 @@ constexpr int cardInset = 12;
 
 } // namespace
 
-MainSection::MainSection(Providers& providers, TaskRowHooks hooks, domain::BriefingProvider& briefing,
+MainSection::MainSection(AppServices& providers, TaskRowHooks hooks, domain::BriefingProvider& briefing,
                          QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)

@@ -11,7 +11,7 @@ class QScrollArea;
 class QStackedWidget;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 namespace tavrik::domain {
 class BriefingProvider;
@@ -37,7 +37,7 @@ class MainSection final : public QWidget {
 public:
     static constexpr int emptyStateLeast = 120;
 
-    MainSection(Providers& providers, TaskRowHooks hooks, domain::BriefingProvider& briefing,
+    MainSection(AppServices& providers, TaskRowHooks hooks, domain::BriefingProvider& briefing,
                 QWidget* parent = nullptr);
 
     MainSectionController& controller() { return *m_controller; }
@@ -69,7 +69,7 @@ private:
     void placeEmptyState();
     InlineAddTask* makeAddRow();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     TaskRowHooks m_hooks;
     MainSectionController* m_controller;
     SectionBar* m_bar;

@@ -1,13 +1,13 @@
 #include "features/home/main_section_controller.h"
 
+#include "core/app_services.h"
 #include "platform/sql/row_patches.h"
-#include "providers.h"
 
 #include <algorithm>
 
 namespace tavrik::ui {
 
-MainSectionController::MainSectionController(Providers& providers, QObject* parent)
+MainSectionController::MainSectionController(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
 {
@@ -113,7 +113,7 @@ QFuture<void> MainSectionController::sortOpenFirst()
 
 void MainSectionController::openSticky()
 {
-    if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
+    if (DesktopWindows* desktop = m_providers.desktopProvider.value())
         desktop->openSticky(QStringLiteral("main"));
 }
 

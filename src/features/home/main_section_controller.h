@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -24,7 +24,7 @@ namespace tavrik::ui {
 class MainSectionController final : public QObject {
     Q_OBJECT
 public:
-    explicit MainSectionController(Providers& providers, QObject* parent = nullptr);
+    explicit MainSectionController(AppServices& providers, QObject* parent = nullptr);
 
     // None while the main list loads or does not exist yet.
     const std::optional<db::TaskList>& mainList() const { return m_mainList; }
@@ -52,7 +52,7 @@ private:
     // Counts the open tasks of fresh, the next result after m_tasks.
     void countOpen(const std::shared_ptr<const repo::TaskRecords>& fresh);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::optional<db::TaskList> m_mainList;
     std::shared_ptr<const repo::TaskRecords> m_tasks = std::make_shared<const repo::TaskRecords>();
     QMetaObject::Connection m_tasksConnection;

@@ -1,18 +1,18 @@
 #include "features/home/note_card.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/home/card_header.h"
 #include "features/shared/relative_day.h"
 #include "features/notes/note_text.h"
 #include "features/shared/master_detail.h"
-#include "providers.h"
 
 #include <QVBoxLayout>
 
 namespace tavrik::ui {
 
-NoteCard::NoteCard(Providers& providers, QWidget* parent)
+NoteCard::NoteCard(AppServices& providers, QWidget* parent)
     : CardFrame(providers.timers(), parent)
     , m_providers(providers)
     , m_header(new CardHeader(this))
@@ -28,7 +28,7 @@ NoteCard::NoteCard(Providers& providers, QWidget* parent)
     column->addWidget(m_body);
     connect(this, &CardFrame::tapped, this, [this] { openDetail(this, QStringLiteral("note"), m_note.id); });
     connect(this, &CardFrame::longPressed, this, [this] {
-        if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
+        if (DesktopWindows* desktop = m_providers.desktopProvider.value())
             desktop->openSticky(QStringLiteral("note"), m_note.id);
     });
 }

@@ -1,9 +1,9 @@
 #include "features/lifecycle/sign_out.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "data/sync/kept_changes.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -15,9 +15,9 @@
 
 namespace tavrik::ui {
 
-SignOutSteps signOutSteps(Providers& providers)
+SignOutSteps signOutSteps(AppServices& providers)
 {
-    Providers* p = &providers;
+    AppServices* p = &providers;
     return SignOutSteps{
         .closeAccount = [p] { p->closeAccount(); },
         .closeAllStickies = [p] { p->closeAllStickies(); },
@@ -70,14 +70,14 @@ QFuture<void> signOut(const SignOutSteps& steps)
 
 namespace {
 
-void signOutLogged(Providers& providers)
+void signOutLogged(AppServices& providers)
 {
     signOut(signOutSteps(providers)).onFailed(&providers, [](const std::exception& error) {
         qDebug().noquote() << "sign-out:" << error.what();
     });
 }
 
-void askBeforeDiscarding(QWidget* parent, Providers& providers, int unsent)
+void askBeforeDiscarding(QWidget* parent, AppServices& providers, int unsent)
 {
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
     auto* box = new QMessageBox(QMessageBox::NoIcon, l10n.menuSignOut(), QString(), QMessageBox::NoButton,
@@ -89,7 +89,7 @@ void askBeforeDiscarding(QWidget* parent, Providers& providers, int unsent)
     box->addButton(l10n.cancel(), QMessageBox::RejectRole);
     QPushButton* confirm = box->addButton(l10n.menuSignOut(), QMessageBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("signOutUnsentConfirmButton"));
-    QPointer<Providers> container(&providers);
+    QPointer<AppServices> container(&providers);
     QObject::connect(box, &QMessageBox::buttonClicked, box, [container, confirm](QAbstractButton* button) {
         if (container && button == confirm)
             signOutLogged(*container);
@@ -99,10 +99,10 @@ void askBeforeDiscarding(QWidget* parent, Providers& providers, int unsent)
 
 } // namespace
 
-void signOutAsking(QWidget* parent, Providers& providers)
+void signOutAsking(QWidget* parent, AppServices& providers)
 {
     QPointer<QWidget> anchor(parent);
-    Providers* p = &providers;
+    AppServices* p = &providers;
     // Text still waiting for its autosave is an unsent change too, and is counted with the others.
     providers.savePendingEdits();
     continueOn(

@@ -8,7 +8,7 @@
 class QWidget;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -29,13 +29,13 @@ struct SignOutSteps {
     QObject* context = nullptr;
 };
 
-SignOutSteps signOutSteps(Providers& providers);
+SignOutSteps signOutSteps(AppServices& providers);
 
 // Not guarded: a failing step but logout ends the sequence there, and the returned future fails with it.
 QFuture<void> signOut(const SignOutSteps& steps);
 
 // The sign-out of the drawer and the menu. Changes not yet sent are discarded with the store, so with
 // any queued the user is asked first over parent's window; cancelling keeps everything as it was.
-void signOutAsking(QWidget* parent, Providers& providers);
+void signOutAsking(QWidget* parent, AppServices& providers);
 
 } // namespace tavrik::ui

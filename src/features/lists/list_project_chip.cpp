@@ -1,10 +1,10 @@
 #include "features/lists/list_project_chip.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/list_icons.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
-#include "providers.h"
 
 #include <QPainter>
 
@@ -27,7 +27,7 @@ QFont chipFont(QFont font)
 
 } // namespace
 
-ListProjectChip::ListProjectChip(Providers& providers, const QString& projectId, bool projectMain,
+ListProjectChip::ListProjectChip(AppServices& providers, const QString& projectId, bool projectMain,
                                  QWidget* parent)
     : QAbstractButton(parent)
     , m_providers(providers)

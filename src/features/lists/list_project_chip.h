@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -14,7 +14,7 @@ namespace tavrik::ui {
 class ListProjectChip final : public QAbstractButton {
     Q_OBJECT
 public:
-    ListProjectChip(Providers& providers, const QString& projectId, bool projectMain,
+    ListProjectChip(AppServices& providers, const QString& projectId, bool projectMain,
                     QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
@@ -25,7 +25,7 @@ protected:
 private:
     void refresh();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_projectId;
     bool m_projectMain;
     QColor m_color;

@@ -1,5 +1,6 @@
 #include "features/lists/list_screen.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
@@ -33,7 +34,6 @@
 #include "features/voice/voice_icons.h"
 #include "features/voice/voice_sheet.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -53,7 +53,7 @@
 
 namespace tavrik::ui {
 
-ListScreen::ListScreen(Providers& providers, TaskRowHooks hooks, const QString& listId, bool inPane,
+ListScreen::ListScreen(AppServices& providers, TaskRowHooks hooks, const QString& listId, bool inPane,
                        QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
@@ -362,7 +362,7 @@ void ListScreen::choose(const QString& value)
 void ListScreen::archive(const db::TaskList& list)
 {
     QPointer<ListScreen> self(this);
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     continueOn(
         this, m_controller.setArchived(list, !list.archived),
         [self, providers, list] {

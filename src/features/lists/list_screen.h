@@ -12,7 +12,7 @@ class QStackedWidget;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -35,7 +35,7 @@ class TaskListView;
 class ListScreen final : public QWidget {
     Q_OBJECT
 public:
-    ListScreen(Providers& providers, TaskRowHooks hooks, const QString& listId, bool inPane,
+    ListScreen(AppServices& providers, TaskRowHooks hooks, const QString& listId, bool inPane,
                QWidget* parent = nullptr);
 
     ListScreenController& controller() { return m_controller; }
@@ -81,7 +81,7 @@ private:
     void archive(const db::TaskList& list);
     void exportList(const db::TaskList& list);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     ListScreenController m_controller;
     SavePathPicker m_pickSavePath = pickSavePath;
     AsyncView* m_async;

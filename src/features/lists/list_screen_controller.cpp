@@ -1,14 +1,14 @@
 #include "features/lists/list_screen_controller.h"
 
+#include "core/app_services.h"
 #include "features/export/text_export.h"
 #include "features/lists/list_menu_entries.h"
-#include "providers.h"
 
 #include <algorithm>
 
 namespace tavrik::ui {
 
-ListScreenController::ListScreenController(Providers& providers, QString listId, QObject* parent)
+ListScreenController::ListScreenController(AppServices& providers, QString listId, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
     , m_listId(std::move(listId))

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -27,7 +27,7 @@ struct ExportedText {
 class ListScreenController final : public QObject {
     Q_OBJECT
 public:
-    ListScreenController(Providers& providers, QString listId, QObject* parent = nullptr);
+    ListScreenController(AppServices& providers, QString listId, QObject* parent = nullptr);
 
     const QString& listId() const { return m_listId; }
     // None while loading and once no live list has the id.
@@ -61,7 +61,7 @@ signals:
     void tasksChanged();
 
 private:
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_listId;
 };
 

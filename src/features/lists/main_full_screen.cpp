@@ -1,5 +1,6 @@
 #include "features/lists/main_full_screen.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "features/shared/list_icons.h"
@@ -14,7 +15,6 @@
 #include "features/voice/hold_to_record.h"
 #include "features/voice/voice_icons.h"
 #include "features/voice/voice_sheet.h"
-#include "providers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,7 +25,7 @@
 
 namespace tavrik::ui {
 
-MainFullScreen::MainFullScreen(Providers& providers, TaskRowHooks hooks, QWidget* parent)
+MainFullScreen::MainFullScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_hooks(std::move(hooks))

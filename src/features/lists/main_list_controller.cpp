@@ -1,9 +1,9 @@
 #include "features/lists/main_list_controller.h"
 
+#include "core/app_services.h"
 #include "data/repository/repository_support.h"
 #include "features/export/text_export.h"
 #include "features/shared/day_labels.h"
-#include "providers.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,7 +12,7 @@
 
 namespace tavrik::ui {
 
-MainListController::MainListController(Providers& providers, QObject* parent)
+MainListController::MainListController(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
 {

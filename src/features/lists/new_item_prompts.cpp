@@ -1,8 +1,8 @@
 #include "features/lists/new_item_prompts.h"
 
+#include "core/app_services.h"
 #include "features/lists/list_screen.h"
 #include "features/shared/prompt_text.h"
-#include "providers.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,8 +15,8 @@ namespace {
 using AfterOpen = std::function<void(QWidget* window, const QString& id)>;
 
 template <class Item, class Create>
-QFuture<void> askThenCreate(QWidget* parent, Providers& providers, const QString& hint, const QString& title,
-                            const QString& kind, OpenDetail openDetail, Create create,
+QFuture<void> askThenCreate(QWidget* parent, AppServices& providers, const QString& hint,
+                            const QString& title, const QString& kind, OpenDetail openDetail, Create create,
                             AfterOpen afterOpen = {})
 {
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
@@ -44,7 +44,7 @@ QFuture<void> askThenCreate(QWidget* parent, Providers& providers, const QString
 
 } // namespace
 
-QFuture<void> openNewList(QWidget* parent, Providers& providers, OpenDetail openDetail)
+QFuture<void> openNewList(QWidget* parent, AppServices& providers, OpenDetail openDetail)
 {
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
     return askThenCreate<db::TaskList>(
@@ -60,7 +60,7 @@ QFuture<void> openNewList(QWidget* parent, Providers& providers, OpenDetail open
         });
 }
 
-QFuture<void> openNewNote(QWidget* parent, Providers& providers, OpenDetail openDetail)
+QFuture<void> openNewNote(QWidget* parent, AppServices& providers, OpenDetail openDetail)
 {
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
     return askThenCreate<db::Note>(

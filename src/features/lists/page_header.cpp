@@ -1,10 +1,10 @@
 #include "features/lists/page_header.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "features/lists/list_page_parts.h"
 #include "features/shared/shell_icon_button.h"
 #include "features/shared/title_bar.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -29,13 +29,13 @@ PageName addPageName(TitleBar* bar)
     return {dot, name};
 }
 
-QToolButton* openAsStickyButton(QWidget* page, Providers& providers, const QString& kind,
+QToolButton* openAsStickyButton(QWidget* page, AppServices& providers, const QString& kind,
                                 std::function<QString()> itemId, QWidget* bar)
 {
     auto* button = new ShellIconButton(QStringLiteral(":/assets/icons/sticky_note.svg"), bar);
     button->setObjectName(QStringLiteral("openAsSticky"));
     QObject::connect(button, &QToolButton::clicked, page, [&providers, kind, itemId = std::move(itemId)] {
-        if (windows::DesktopIntegration* desktop = providers.desktopProvider.value())
+        if (DesktopWindows* desktop = providers.desktopProvider.value())
             desktop->openSticky(kind, itemId());
     });
     return button;

@@ -1,5 +1,6 @@
 #include "features/lists/project_picker_sheet.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/list_icons.h"
 #include "features/shared/bottom_sheet.h"
@@ -7,7 +8,6 @@
 #include "features/shared/sheet_column.h"
 #include "features/shared/sheet_entry.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -15,7 +15,7 @@
 
 namespace tavrik::ui {
 
-QFuture<std::optional<QString>> pickProjectForList(QWidget* context, Providers& providers,
+QFuture<std::optional<QString>> pickProjectForList(QWidget* context, AppServices& providers,
                                                    const std::optional<QString>& currentProjectId)
 {
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();

@@ -1,10 +1,10 @@
 #include "features/media/media_image.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/media/image_lookups.h"
 #include "features/media/image_viewer.h"
 #include "features/shared/progress_circle.h"
-#include "providers.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,7 +20,7 @@ constexpr qreal cornerRadius = 12;
 
 } // namespace
 
-MediaImage::MediaImage(Providers& providers, const QString& mediaId, int height, QWidget* parent)
+MediaImage::MediaImage(AppServices& providers, const QString& mediaId, int height, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_mediaId(mediaId)

@@ -1,15 +1,15 @@
 #include "features/media/media_play_button.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "features/media/media_icons.h"
 #include "features/shared/toast.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 namespace tavrik::ui {
 
-MediaPlayButton::MediaPlayButton(Providers& providers, const QString& mediaId, int size,
+MediaPlayButton::MediaPlayButton(AppServices& providers, const QString& mediaId, int size,
                                  std::optional<QString> title, QWidget* parent)
     : QToolButton(parent)
     , m_providers(providers)
@@ -20,7 +20,7 @@ MediaPlayButton::MediaPlayButton(Providers& providers, const QString& mediaId, i
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(size, size));
-    MediaPlayer& player = providers.mediaPlayerProvider.read();
+    MediaPlayer& player = providers.mediaPlayer();
     auto& item = providers.mediaItemProvider(mediaId);
     connect(&item, &ProviderNotifier::changed, this, &MediaPlayButton::refresh);
     connect(&player, &MediaPlayer::currentIdChanged, this, &MediaPlayButton::refresh);
@@ -37,13 +37,13 @@ MediaPlayButton::MediaPlayButton(Providers& providers, const QString& mediaId, i
 PlayButtonLook MediaPlayButton::look()
 {
     const auto& stored = m_providers.mediaItemProvider(m_mediaId).value().data;
-    return playButtonLook(m_providers.mediaPlayerProvider.read(), m_mediaId,
+    return playButtonLook(m_providers.mediaPlayer(), m_mediaId,
                           stored ? *stored : std::optional<db::MediaItem>());
 }
 
 bool MediaPlayButton::isCurrent() const
 {
-    return m_providers.mediaPlayerProvider.read().currentId() == m_mediaId;
+    return m_providers.mediaPlayer().currentId() == m_mediaId;
 }
 
 bool MediaPlayButton::isPlaying()
@@ -69,7 +69,7 @@ void MediaPlayButton::onTap()
     if (!m_url)
         return;
     continueOn(
-        this, m_providers.mediaPlayerProvider.read().toggle(m_mediaId, *m_url, m_title), [] {},
+        this, m_providers.mediaPlayer().toggle(m_mediaId, *m_url, m_title), [] {},
         [this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);

@@ -8,7 +8,7 @@
 #include <optional>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -18,8 +18,8 @@ namespace tavrik::ui {
 class MediaPlayButton final : public QToolButton {
     Q_OBJECT
 public:
-    MediaPlayButton(Providers& providers, const QString& mediaId, int size, std::optional<QString> title = {},
-                    QWidget* parent = nullptr);
+    MediaPlayButton(AppServices& providers, const QString& mediaId, int size,
+                    std::optional<QString> title = {}, QWidget* parent = nullptr);
 
     // This item is the player's current one (playing, paused or finished).
     bool isCurrent() const;
@@ -31,7 +31,7 @@ private:
     void refresh();
     void onTap();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_mediaId;
     int m_size;
     std::optional<QString> m_title;

@@ -1,12 +1,13 @@
 #include "features/media/read_aloud_button.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "features/media/media_icons.h"
+#include "features/media/tts_player.h"
 #include "features/shared/section_bar.h"
 #include "features/shared/toast.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -19,7 +20,7 @@ constexpr int iconSize = 20;
 
 } // namespace
 
-ReadAloudButton::ReadAloudButton(Providers& providers, std::function<QStringList()> texts, bool asBarButton,
+ReadAloudButton::ReadAloudButton(AppServices& providers, std::function<QStringList()> texts, bool asBarButton,
                                  QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
@@ -28,7 +29,7 @@ ReadAloudButton::ReadAloudButton(Providers& providers, std::function<QStringList
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&providers.ttsPlayerProvider.read(), &TtsPlayer::playingChanged, this, &ReadAloudButton::rebuild);
+    connect(&providers.ttsPlayer(), &TtsPlayer::playingChanged, this, &ReadAloudButton::rebuild);
     connect(&providers.localizationProvider.read(), &Localization::changed, this, &ReadAloudButton::rebuild);
     connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &ReadAloudButton::rebuild);
     rebuild();
@@ -37,7 +38,7 @@ ReadAloudButton::ReadAloudButton(Providers& providers, std::function<QStringList
 void ReadAloudButton::rebuild()
 {
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const bool playing = m_providers.ttsPlayerProvider.read().playing();
+    const bool playing = m_providers.ttsPlayer().playing();
     const QString label = playing ? l10n.readAloudStop() : l10n.readAloud();
     const bool hadFocus = m_button && m_button->hasFocus();
     QAbstractButton* made;
@@ -71,7 +72,7 @@ void ReadAloudButton::rebuild()
 
 void ReadAloudButton::onTap()
 {
-    TtsPlayer& player = m_providers.ttsPlayerProvider.read();
+    TtsPlayer& player = m_providers.ttsPlayer();
     if (player.playing()) {
         player.stop();
         return;

@@ -1,5 +1,6 @@
 #include "features/meetings/meeting_card.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/lists/list_page_parts.h"
@@ -9,7 +10,6 @@
 #include "features/meetings/meeting_style.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +49,7 @@ QHBoxLayout* row(QWidget* box, int spacing)
 
 } // namespace
 
-MeetingCard::MeetingCard(Providers& providers, QWidget* parent)
+MeetingCard::MeetingCard(AppServices& providers, QWidget* parent)
     : CardFrame(providers.timers(), parent)
     , m_providers(providers)
 {
@@ -110,7 +110,7 @@ MeetingCard::MeetingCard(Providers& providers, QWidget* parent)
     connect(this, &CardFrame::tapped, this,
             [this] { openDetail(this, QStringLiteral("meeting"), m_note.id); });
     connect(this, &CardFrame::longPressed, this, [this] {
-        if (windows::DesktopIntegration* desktop = m_providers.desktopProvider.value())
+        if (DesktopWindows* desktop = m_providers.desktopProvider.value())
             desktop->openSticky(QStringLiteral("note"), m_note.id);
     });
 }

@@ -6,7 +6,7 @@
 class QLabel;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -20,7 +20,7 @@ class MediaPlayButton;
 class MeetingCard final : public CardFrame {
     Q_OBJECT
 public:
-    explicit MeetingCard(Providers& providers, QWidget* parent = nullptr);
+    explicit MeetingCard(AppServices& providers, QWidget* parent = nullptr);
 
     void setNote(const db::Note& note);
     const db::Note& note() const { return m_note; }
@@ -42,7 +42,7 @@ private:
     void refresh();
     void followProject();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     db::Note m_note;
     std::optional<QString> m_followedProject;
     QMetaObject::Connection m_projectConnection;

@@ -1,5 +1,6 @@
 #include "features/meetings/meeting_header.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/meetings/meeting_format.h"
@@ -9,7 +10,6 @@
 #include "features/shared/icons.h"
 #include "features/task_editor/editor_providers.h"
 #include "features/task_editor/names_editor.h"
-#include "providers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -56,7 +56,7 @@ const QDate lastPickableDay(2100, 1, 1);
 
 } // namespace
 
-MeetingHeader::MeetingHeader(Providers& providers, QWidget* parent)
+MeetingHeader::MeetingHeader(AppServices& providers, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_pickers(MeetingPickers::dialogs(providers.localizationProvider.read()))

@@ -1,15 +1,15 @@
 #include "features/meetings/meetings_controller.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/day_labels.h"
-#include "providers.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace tavrik::ui {
 
-MeetingsController::MeetingsController(Providers& providers, QObject* parent)
+MeetingsController::MeetingsController(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
 {

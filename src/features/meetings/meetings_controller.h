@@ -11,7 +11,7 @@
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 } // namespace tavrik
 
 namespace tavrik::ui {
@@ -32,7 +32,7 @@ class MeetingsController final : public QObject {
 public:
     enum class EmptyReason { none, search, filters, noMeetings };
 
-    explicit MeetingsController(Providers& providers, QObject* parent = nullptr);
+    explicit MeetingsController(AppServices& providers, QObject* parent = nullptr);
 
     // Every meeting of the space; empty while it loads or when the query failed.
     const std::vector<db::Note>& meetings() const { return m_meetings; }
@@ -79,7 +79,7 @@ private:
     void readMeetings();
     void followProject(const QString& id);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::vector<db::Note> m_meetings;
     bool m_searchOpen = false;
     QString m_query;

@@ -1,5 +1,6 @@
 #include "features/meetings/meetings_screen.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/app_menu/app_menu.h"
 #include "features/shared/title_bar.h"
@@ -15,7 +16,6 @@
 #include "features/shared/refresh_button.h"
 #include "features/shared/section_bar.h"
 #include "features/sync/sync_banner.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -57,7 +57,7 @@ struct MeetingsScreen::GroupView {
     QString key;
 };
 
-MeetingsScreen::MeetingsScreen(Providers& providers, bool embedded, QWidget* parent)
+MeetingsScreen::MeetingsScreen(AppServices& providers, bool embedded, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(new MeetingsController(providers, this))

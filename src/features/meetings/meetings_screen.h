@@ -14,7 +14,7 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -35,7 +35,7 @@ class TitleBar;
 class MeetingsScreen final : public QWidget {
     Q_OBJECT
 public:
-    MeetingsScreen(Providers& providers, bool embedded, QWidget* parent = nullptr);
+    MeetingsScreen(AppServices& providers, bool embedded, QWidget* parent = nullptr);
     ~MeetingsScreen() override;
 
     // Replaces the date-range dialog, for tests.
@@ -73,7 +73,7 @@ private:
     void newMeeting();
     QMenu* startMenu(const QString& tooltip);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     MeetingsController* m_controller;
     MeetingPickers m_pickers;
     TitleBar* m_titleBar = nullptr;

@@ -1,8 +1,9 @@
 #include "features/motion/today_celebration.h"
 
+#include "core/app_services.h"
 #include "features/motion/completed_lists.h"
 #include "features/motion/confetti_burst.h"
-#include "providers.h"
+#include "features/motion/today_snapshot.h"
 
 #include <QVBoxLayout>
 
@@ -13,8 +14,8 @@ constexpr qint64 quietMs = 8000;
 constexpr int pieceCount = 160;
 } // namespace
 
-TodayCelebration::TodayCelebration(Providers& providers, QWidget* content, bool withMessages, QWidget* parent,
-                                   Following following)
+TodayCelebration::TodayCelebration(AppServices& providers, QWidget* content, bool withMessages,
+                                   QWidget* parent, Following following)
     : QWidget(parent)
     , m_providers(providers)
     , m_content(content)
@@ -34,9 +35,9 @@ void TodayCelebration::follow()
     if (m_following)
         return;
     m_following = true;
-    connect(&m_providers.todaySnapshotProvider, &ProviderNotifier::changed, this,
+    connect(&m_providers.todaySnapshotProvider(), &ProviderNotifier::changed, this,
             &TodayCelebration::onTasksChanged);
-    if (const auto& snapshot = m_providers.todaySnapshotProvider.value().data) {
+    if (const auto& snapshot = m_providers.todaySnapshotProvider().value().data) {
         m_previous = snapshot;
         m_previousNow = m_providers.clock().now();
     }
@@ -47,7 +48,7 @@ TodayCelebration::~TodayCelebration() = default;
 void TodayCelebration::onTasksChanged()
 {
     // A loading or failed provider still carries its last value; the first value never celebrates.
-    const auto& current = m_providers.todaySnapshotProvider.value().data;
+    const auto& current = m_providers.todaySnapshotProvider().value().data;
     if (!current)
         return;
     const QDateTime now = m_providers.clock().now();

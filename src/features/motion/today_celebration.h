@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -28,7 +28,7 @@ public:
     // lets its first rows be read before a whole read of a large store.
     enum class Following { now, whenAsked };
 
-    TodayCelebration(Providers& providers, QWidget* content, bool withMessages, QWidget* parent = nullptr,
+    TodayCelebration(AppServices& providers, QWidget* content, bool withMessages, QWidget* parent = nullptr,
                      Following following = Following::now);
     ~TodayCelebration() override;
 
@@ -51,7 +51,7 @@ private:
     void showBurst();
     void onBurstDone(int burstNumber);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QWidget* m_content;
     bool m_withMessages;
     // The snapshot before the current one and the time it was taken at; none until the first, which

@@ -1,5 +1,6 @@
 #include "features/notes/note_images.h"
 
+#include "core/app_services.h"
 #include "data/api/api_client.h"
 #include "data/api/api_errors.h"
 #include "data/media/media_cache.h"
@@ -7,7 +8,6 @@
 #include "platform/http/http_client.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/http/http_error.h"
-#include "providers.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -180,7 +180,7 @@ QFuture<QString> fetchNoteImage(http::HttpClient& web, const QString& folder, co
                                     media::MediaCache::noteImageLimit);
 }
 
-NoteImages::Fetch mediaCacheFetch(Providers& providers)
+NoteImages::Fetch mediaCacheFetch(AppServices& providers)
 {
     return [&providers](http::HttpClient& web, const QString& address) {
         return fetchNoteImage(web, providers.mediaFolder(), address);

@@ -16,7 +16,7 @@
 #include <optional>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::http {
@@ -82,6 +82,6 @@ private:
 // The copy of a note's picture in the media folder, downloaded once up to the note image limit.
 QFuture<QString> fetchNoteImage(http::HttpClient& web, const QString& folder, const QString& address);
 // fetchNoteImage into the user's media folder.
-NoteImages::Fetch mediaCacheFetch(Providers& providers);
+NoteImages::Fetch mediaCacheFetch(AppServices& providers);
 
 } // namespace tavrik::ui

@@ -1,5 +1,6 @@
 #include "features/notes/note_screen.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
@@ -33,7 +34,6 @@
 #include "features/tasks/undo_bar.h"
 #include "l10n/formatting_locale.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -54,7 +54,7 @@ namespace {
 constexpr int barIconSize = 22;
 constexpr int voiceIconSize = 22;
 
-QLocale localeOf(Providers& providers)
+QLocale localeOf(AppServices& providers)
 {
     return formattingLocale(providers.localizationProvider.read().language());
 }
@@ -63,7 +63,7 @@ void ignoreFailure(const std::exception_ptr&) {}
 
 } // namespace
 
-NoteScreen::NoteScreen(Providers& providers, const QString& noteId, bool inPane, QWidget* parent)
+NoteScreen::NoteScreen(AppServices& providers, const QString& noteId, bool inPane, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(providers, noteId)
@@ -539,7 +539,7 @@ void NoteScreen::linkProject(const db::Note& note)
 void NoteScreen::archive(const db::Note& note)
 {
     QPointer<NoteScreen> self(this);
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     continueOn(
         this, m_controller.setArchived(!note.archived),
         [self, providers, note] {
@@ -570,7 +570,7 @@ void NoteScreen::exportNote(const db::Note& note)
 void NoteScreen::importNote(const db::Note& note)
 {
     QPointer<NoteScreen> self(this);
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     m_pickTextFile(this, [self, providers, note](const TextFilePick& pick) {
         if (!self)
             return;
@@ -608,7 +608,7 @@ void NoteScreen::importNote(const db::Note& note)
 void NoteScreen::remove(const db::Note& note)
 {
     QPointer<NoteScreen> self(this);
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     continueOn(
         this, m_controller.deleteNote(),
         [self, providers, note] {

@@ -15,7 +15,7 @@ class QStackedWidget;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -38,7 +38,7 @@ public:
     // Hands a link that passed the scheme check to the desktop; tests stand in for the browser.
     using LinkOpener = std::function<bool(const QUrl& url)>;
 
-    NoteScreen(Providers& providers, const QString& noteId, bool inPane, QWidget* parent = nullptr);
+    NoteScreen(AppServices& providers, const QString& noteId, bool inPane, QWidget* parent = nullptr);
     ~NoteScreen() override;
 
     NoteScreenController& controller() { return m_controller; }
@@ -93,7 +93,7 @@ private:
     void importNote(const db::Note& note);
     void remove(const db::Note& note);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     NoteScreenController m_controller;
     bool m_inPane;
     SavePathPicker m_pickSavePath = pickSavePath;

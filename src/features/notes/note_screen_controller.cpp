@@ -1,10 +1,10 @@
 #include "features/notes/note_screen_controller.h"
 
+#include "core/app_services.h"
 #include "features/notes/note_document.h"
 #include "features/notes/note_text.h"
 #include "features/notes/note_unsaved_texts.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QTextCursor>
 
@@ -23,7 +23,7 @@ size_t bodyKey(const QString& body)
 
 } // namespace
 
-NoteScreenController::NoteScreenController(Providers& providers, QString noteId, QObject* parent)
+NoteScreenController::NoteScreenController(AppServices& providers, QString noteId, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
     , m_noteId(std::move(noteId))
@@ -36,7 +36,7 @@ NoteScreenController::NoteScreenController(Providers& providers, QString noteId,
     });
     connect(&providers.noteProvider(m_noteId), &ProviderNotifier::changed, this,
             &NoteScreenController::onRow);
-    connect(&providers, &Providers::pendingEditsDue, this, &NoteScreenController::flush);
+    connect(&providers, &AppServices::pendingEditsDue, this, &NoteScreenController::flush);
     // The note shows once text kept from an earlier page is read, so that typing never races it.
     continueOn(
         this, UnsavedNoteTexts::of(providers).take(m_noteId),
@@ -323,7 +323,7 @@ QFuture<void> NoteScreenController::change(const db::Note::Changes& changes)
 
 QFuture<void> NoteScreenController::setReminder(const std::optional<QDateTime>& at)
 {
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     // Scheduled even when the page closes meanwhile: the reminder is stored by then.
     return providers
         ->write([id = m_noteId, at](repo::Repository& repository) {

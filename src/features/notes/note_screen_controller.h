@@ -13,7 +13,7 @@
 #include <optional>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -28,7 +28,7 @@ inline constexpr std::chrono::milliseconds noteAutosaveDelay{600};
 class NoteScreenController final : public QObject {
     Q_OBJECT
 public:
-    NoteScreenController(Providers& providers, QString noteId, QObject* parent = nullptr);
+    NoteScreenController(AppServices& providers, QString noteId, QObject* parent = nullptr);
     // A change not yet written is written now; should that fail, UnsavedNoteTexts keeps it.
     ~NoteScreenController() override;
 
@@ -106,7 +106,7 @@ private:
     void takeKeptText();
     void setPreview(bool preview);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_noteId;
     QTextDocument m_document;
     // The editor's text until the document is filled, and whether it changed since the last save.

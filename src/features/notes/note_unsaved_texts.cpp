@@ -1,10 +1,10 @@
 #include "features/notes/note_unsaved_texts.h"
 
+#include "core/app_services.h"
 #include "data/api/api_client.h"
 #include "features/shared/toast.h"
 #include "platform/continue_on.h"
 #include "platform/json.h"
-#include "providers.h"
 
 #include <QDebug>
 
@@ -37,7 +37,7 @@ void storeTexts(sql::Connection& db, const Json& texts)
 
 } // namespace
 
-UnsavedNoteTexts::UnsavedNoteTexts(Providers& providers)
+UnsavedNoteTexts::UnsavedNoteTexts(AppServices& providers)
     : QObject(&providers)
     , m_providers(providers)
 {
@@ -48,7 +48,7 @@ UnsavedNoteTexts::UnsavedNoteTexts(Providers& providers)
     });
 }
 
-UnsavedNoteTexts& UnsavedNoteTexts::of(Providers& providers)
+UnsavedNoteTexts& UnsavedNoteTexts::of(AppServices& providers)
 {
     auto* found = providers.findChild<UnsavedNoteTexts*>(QString(), Qt::FindDirectChildrenOnly);
     return found ? *found : *new UnsavedNoteTexts(providers);

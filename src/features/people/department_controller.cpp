@@ -1,12 +1,12 @@
 #include "features/people/department_controller.h"
 
+#include "core/app_services.h"
 #include "core/routing/router.h"
 #include "data/api/api_client.h"
 #include "data/db/app_database.h"
 #include "features/shared/person_fields.h"
 #include "platform/continue_on.h"
 #include "platform/sql/table.h"
-#include "providers.h"
 
 #include <QPromise>
 
@@ -32,7 +32,7 @@ QString idText(const Json& map, const char* key)
 
 } // namespace
 
-DepartmentController::DepartmentController(Providers& providers, QString departmentId, EditProjectTask edit,
+DepartmentController::DepartmentController(AppServices& providers, QString departmentId, EditProjectTask edit,
                                            QObject* parent)
     : QObject(parent)
     , m_providers(providers)

@@ -1,5 +1,6 @@
 #include "features/people/department_screen.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "features/people/department_overview.h"
@@ -11,7 +12,6 @@
 #include "features/shared/progress_circle.h"
 #include "features/shared/refresh_button.h"
 #include "features/shared/title_bar.h"
-#include "providers.h"
 
 #include <QActionGroup>
 #include <QKeyEvent>
@@ -27,7 +27,7 @@
 
 namespace tavrik::ui {
 
-DepartmentScreen::DepartmentScreen(Providers& providers, const QString& departmentId,
+DepartmentScreen::DepartmentScreen(AppServices& providers, const QString& departmentId,
                                    DepartmentController::EditProjectTask edit, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
@@ -80,7 +80,7 @@ void DepartmentScreen::retranslate()
     m_sort->setToolTip(l10n.departmentSort());
     m_sort->setAccessibleName(l10n.departmentSort());
     m_refresh->setLabel(l10n.homeRefresh());
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     const auto catalogue = [providers]() -> const AppLocalizations& {
         return providers->localizationProvider.read().l10n();
     };

@@ -10,7 +10,7 @@ class QListView;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -26,7 +26,7 @@ struct DepartmentTarget;
 class DepartmentScreen final : public QWidget {
     Q_OBJECT
 public:
-    DepartmentScreen(Providers& providers, const QString& departmentId,
+    DepartmentScreen(AppServices& providers, const QString& departmentId,
                      DepartmentController::EditProjectTask edit, QWidget* parent = nullptr);
 
     DepartmentController& controller() const { return *m_controller; }
@@ -52,7 +52,7 @@ private:
     bool handleKey(int key);
     void moveFocus(int step);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     DepartmentController* m_controller;
     AvatarPictures* m_pictures;
     DepartmentModel* m_model;

@@ -1,5 +1,6 @@
 #include "features/people/people_screen.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -13,7 +14,6 @@
 #include "features/shared/refresh_button.h"
 #include "features/shared/title_bar.h"
 #include "features/task_editor/editor_providers.h"
-#include "providers.h"
 
 #include <QLabel>
 #include <QListView>
@@ -22,7 +22,7 @@
 
 namespace tavrik::ui {
 
-PeopleScreen::PeopleScreen(Providers& providers, QWidget* parent)
+PeopleScreen::PeopleScreen(AppServices& providers, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(new PeopleController(providers.apiClientProvider.read(),

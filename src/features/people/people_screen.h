@@ -8,7 +8,7 @@ class QLabel;
 class QListView;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -23,7 +23,7 @@ class RefreshButton;
 class PeopleScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit PeopleScreen(Providers& providers, QWidget* parent = nullptr);
+    explicit PeopleScreen(AppServices& providers, QWidget* parent = nullptr);
 
     PeopleController& controller() const { return *m_controller; }
     QLabel* title() const { return m_title; }
@@ -38,7 +38,7 @@ private:
     void redraw();
     void retranslate();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     PeopleController* m_controller;
     AvatarPictures* m_pictures;
     PeopleModel* m_model;

@@ -1,5 +1,6 @@
 #include "features/project_tasks/assignee_views.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/people/person_avatar.h"
 #include "features/shared/person_fields.h"
@@ -10,7 +11,6 @@
 #include "features/shared/icons.h"
 #include "features/shared/toast.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -130,13 +130,13 @@ Assignees PickAssigneesDialog::result() const
     return picked;
 }
 
-QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, Providers& providers,
+QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, AppServices& providers,
                                                 const QString& projectId, const QList<qint64>& current)
 {
     auto promise = std::make_shared<QPromise<std::optional<Assignees>>>();
     promise->start();
     QPointer<QWidget> caller(context);
-    Providers* container = &providers;
+    AppServices* container = &providers;
     auto& members = ProjectState::of(providers).projectMembersProvider(projectId);
     // Members already fetched are used as they are; a fetch that failed is tried once more.
     if (members.value().hasError())
@@ -176,7 +176,7 @@ QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, Providers& pro
     return promise->future();
 }
 
-AssigneeField::AssigneeField(Providers& providers, const QString& projectId, Changed onChanged,
+AssigneeField::AssigneeField(AppServices& providers, const QString& projectId, Changed onChanged,
                              QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)

@@ -1,16 +1,16 @@
 #include "features/project_tasks/post_update_for_project.h"
 
+#include "core/app_services.h"
 #include "features/project_tasks/project_update_dialog.h"
 #include "platform/continue_on.h"
 #include "platform/sql/table.h"
-#include "providers.h"
 
 #include <QPointer>
 #include <QPromise>
 
 namespace tavrik::ui {
 
-QFuture<void> postUpdateForProject(QWidget* context, Providers& providers, const QString& projectId,
+QFuture<void> postUpdateForProject(QWidget* context, AppServices& providers, const QString& projectId,
                                    bool openProjectButton)
 {
     auto promise = std::make_shared<QPromise<void>>();

@@ -1,11 +1,11 @@
 #include "features/project_tasks/project_state.h"
 
+#include "core/app_services.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 namespace tavrik::ui {
 
-MyUserIdProvider::MyUserIdProvider(Providers& providers, QObject* parent)
+MyUserIdProvider::MyUserIdProvider(AppServices& providers, QObject* parent)
     : ProviderNotifier(parent)
     , m_providers(providers)
 {
@@ -42,7 +42,7 @@ void MyUserIdProvider::read()
         [](const std::exception_ptr&) {});
 }
 
-ProjectState::ProjectState(Providers& providers)
+ProjectState::ProjectState(AppServices& providers)
     : QObject(&providers)
     , myUserIdProvider(providers, this)
     , m_providers(providers)
@@ -66,7 +66,7 @@ FutureProvider<Json>& ProjectState::projectMembersProvider(const QString& projec
     return *found->second;
 }
 
-ProjectState& ProjectState::of(Providers& providers)
+ProjectState& ProjectState::of(AppServices& providers)
 {
     if (auto* state =
             providers.findChild<ProjectState*>(QStringLiteral("projectState"), Qt::FindDirectChildrenOnly))

@@ -11,7 +11,7 @@
 #include <optional>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -22,13 +22,13 @@ namespace tavrik::ui {
 class MyUserIdProvider final : public ProviderNotifier {
     Q_OBJECT
 public:
-    explicit MyUserIdProvider(Providers& providers, QObject* parent = nullptr);
+    explicit MyUserIdProvider(AppServices& providers, QObject* parent = nullptr);
     const std::optional<qint64>& value();
 
 private:
     void read();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::optional<qint64> m_value;
     bool m_started = false;
     int m_reads = 0;
@@ -38,7 +38,7 @@ private:
 class ProjectState final : public QObject {
     Q_OBJECT
 public:
-    explicit ProjectState(Providers& providers);
+    explicit ProjectState(AppServices& providers);
 
     MyUserIdProvider myUserIdProvider;
     // While true the project page lists only the tasks assigned to the user, in every project, until
@@ -49,10 +49,10 @@ public:
     FutureProvider<Json>& projectMembersProvider(const QString& projectId);
 
     // The one state of the window, made on first use and kept as long as the container.
-    static ProjectState& of(Providers& providers);
+    static ProjectState& of(AppServices& providers);
 
 private:
-    Providers& m_providers;
+    AppServices& m_providers;
     std::map<QString, std::unique_ptr<FutureProvider<Json>>> m_members;
 };
 

@@ -1,5 +1,6 @@
 #include "features/project_tasks/project_task_editor.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "data/repository/repository_support.h"
@@ -17,7 +18,6 @@
 #include "features/task_screen/task_side_panel.h"
 #include "features/today/today_actions.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -78,7 +78,7 @@ QToolButton* headerButton(const QIcon& icon, QWidget* parent)
 
 } // namespace
 
-ProjectTaskEditor::ProjectTaskEditor(Providers& providers, const db::ProjectTask& task, QWidget* parent)
+ProjectTaskEditor::ProjectTaskEditor(AppServices& providers, const db::ProjectTask& task, QWidget* parent)
     : QDialog(parent)
     , m_providers(providers)
     , m_task(task)
@@ -438,7 +438,7 @@ void ProjectTaskEditor::save()
         .assignees = std::optional<QString>(encodeIds(m_assigneeNames)),
     });
     QPointer<ProjectTaskEditor> self(this);
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     m_providers.write([row](repo::Repository& r) { return r.updateProjectTask(row); })
         .then(this,
               [self] {
@@ -461,7 +461,7 @@ ProjectTaskEditor* openProjectTaskEditor()
     return shownEditor();
 }
 
-QFuture<void> showEditProjectTaskDialog(QWidget* parent, Providers& providers, const db::ProjectTask& task)
+QFuture<void> showEditProjectTaskDialog(QWidget* parent, AppServices& providers, const db::ProjectTask& task)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();

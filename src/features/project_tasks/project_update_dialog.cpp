@@ -1,5 +1,6 @@
 #include "features/project_tasks/project_update_dialog.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
@@ -15,7 +16,6 @@
 #include "features/voice/voice_icons.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -59,7 +59,7 @@ QString tonalSheet(const QColor& background, const QColor& text)
 
 } // namespace
 
-ProjectUpdateDialog::ProjectUpdateDialog(Providers& providers, db::Project project, bool openProjectButton,
+ProjectUpdateDialog::ProjectUpdateDialog(AppServices& providers, db::Project project, bool openProjectButton,
                                          QWidget* parent)
     : QDialog(parent)
     , m_providers(providers)
@@ -262,7 +262,7 @@ void ProjectUpdateDialog::stopRecording()
 void ProjectUpdateDialog::uploadRecording(const QString& path, qint64 durationMs)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    Providers& providers = m_providers;
+    AppServices& providers = m_providers;
     // The follow-up belongs to the container, not to the dialog: closed meanwhile, the media item is
     // still stored. The recording is either on the server or not kept for a later try: the file goes
     // either way.
@@ -338,10 +338,10 @@ void ProjectUpdateDialog::post()
 
 void ProjectUpdateDialog::openProject()
 {
-    windows::DesktopIntegration* desktop = m_providers.desktopProvider.value();
+    DesktopWindows* desktop = m_providers.desktopProvider.value();
     discard();
     const QString route = QStringLiteral("/project/") + m_project.id;
-    Providers& providers = m_providers;
+    AppServices& providers = m_providers;
     accept();
     if (desktop)
         providers.routerProvider.read().push(route);
@@ -400,7 +400,7 @@ void ProjectUpdateDialog::refresh()
     m_errorLabel->setText(m_error.value_or(QString()));
 }
 
-QFuture<void> showProjectUpdateDialog(QWidget* context, Providers& providers, const db::Project& project,
+QFuture<void> showProjectUpdateDialog(QWidget* context, AppServices& providers, const db::Project& project,
                                       bool openProjectButton)
 {
     auto promise = std::make_shared<QPromise<void>>();

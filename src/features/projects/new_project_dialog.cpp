@@ -1,12 +1,12 @@
 #include "features/projects/new_project_dialog.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "features/project_tasks/project_format.h"
 #include "features/shared/date_picker.h"
 #include "features/shared/dialog_title_row.h"
 #include "features/shared/master_detail.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 #include "l10n/formatting_locale.h"
 
 #include <QCheckBox>
@@ -119,7 +119,7 @@ NewProjectDialog* openNewProjectDialog()
     return shownDialog();
 }
 
-QFuture<void> createProjectDialog(QWidget* context, Providers& providers)
+QFuture<void> createProjectDialog(QWidget* context, AppServices& providers)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -133,7 +133,7 @@ QFuture<void> createProjectDialog(QWidget* context, Providers& providers)
     auto* dialog = new NewProjectDialog(l10n, language, today, pick, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     shownDialog() = dialog;
-    Providers* container = &providers;
+    AppServices* container = &providers;
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, caller, container](int result) {
         const QString name = dialog->nameField()->text().trimmed();
         if (result != QDialog::Accepted || name.isEmpty()) {

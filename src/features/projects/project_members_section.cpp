@@ -1,5 +1,6 @@
 #include "features/projects/project_members_section.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/people/person_avatar.h"
@@ -15,7 +16,6 @@
 #include "l10n/gen/app_localizations.h"
 #include "data/sync/sync_service.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,7 +83,8 @@ protected:
 
 } // namespace
 
-ProjectMembersSection::ProjectMembersSection(Providers& providers, const QString& projectId, QWidget* parent)
+ProjectMembersSection::ProjectMembersSection(AppServices& providers, const QString& projectId,
+                                             QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_projectId(projectId)
@@ -249,7 +250,7 @@ void ProjectMembersSection::remove(const Json& member)
         .then(this, [self, user](bool yes) {
             if (!self || !yes)
                 return;
-            Providers& providers = self->m_providers;
+            AppServices& providers = self->m_providers;
             const QString projectId = self->m_projectId;
             continueOn(
                 self.data(),
@@ -281,7 +282,7 @@ void ProjectMembersSection::showAddDialog()
 
 void ProjectMembersSection::addAll(const std::vector<std::pair<qint64, QString>>& picked)
 {
-    Providers& providers = m_providers;
+    AppServices& providers = m_providers;
     const QString projectId = m_projectId;
     QPointer<ProjectMembersSection> self(this);
     auto added = std::make_shared<int>(0);

@@ -16,7 +16,7 @@ class QVBoxLayout;
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 } // namespace tavrik
 
 namespace tavrik::api {
@@ -34,7 +34,7 @@ class AvatarPictures;
 class ProjectMembersSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectMembersSection(Providers& providers, const QString& projectId, QWidget* parent = nullptr);
+    ProjectMembersSection(AppServices& providers, const QString& projectId, QWidget* parent = nullptr);
 
     QToolButton* addButton() const { return m_add; }
     QLabel* onlyYouText() const { return m_onlyYou; }
@@ -51,7 +51,7 @@ private:
     void refresh();
     void addAll(const std::vector<std::pair<qint64, QString>>& picked);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_projectId;
     QLabel* m_title;
     QToolButton* m_add;

@@ -1,5 +1,6 @@
 #include "features/projects/project_screen.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "data/repository/repository_support.h"
@@ -31,7 +32,6 @@
 #include "features/tasks/inline_add_task.h"
 #include "features/today/today_actions.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,7 +59,7 @@ QFrame* rowDivider(QWidget* parent)
 
 } // namespace
 
-ProjectScreen::ProjectScreen(Providers& providers, const QString& projectId, bool inPane, QWidget* parent)
+ProjectScreen::ProjectScreen(AppServices& providers, const QString& projectId, bool inPane, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_projectId(projectId)

@@ -16,7 +16,7 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -44,7 +44,7 @@ public:
     // Replaces the confirmation of "Delete project", for tests.
     using Confirm = std::function<QFuture<bool>(const QString& name)>;
 
-    ProjectScreen(Providers& providers, const QString& projectId, bool inPane, QWidget* parent = nullptr);
+    ProjectScreen(AppServices& providers, const QString& projectId, bool inPane, QWidget* parent = nullptr);
 
     const QString& projectId() const { return m_projectId; }
     const std::optional<db::Project>& project() const { return m_project; }
@@ -84,7 +84,7 @@ private:
     void deleteProject();
     void update(const db::Project& changed);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_projectId;
     std::optional<db::Project> m_project;
     BidiText* m_title;

@@ -1,5 +1,6 @@
 #include "features/projects/project_sections.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "data/repository/write_access.h"
@@ -14,7 +15,6 @@
 #include "features/shared/prompt_text.h"
 #include "features/shared/sheet_column.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,7 +153,7 @@ QLabel* emptyLine(QWidget* parent)
     return label;
 }
 
-ProjectHeader::ProjectHeader(Providers& providers, QWidget* parent)
+ProjectHeader::ProjectHeader(AppServices& providers, QWidget* parent)
     : QFrame(parent)
     , m_providers(providers)
     , m_dot(new ListColorDot(10, this))
@@ -251,7 +251,7 @@ bool ProjectHeader::showsDescription() const
     return !m_description->isHidden();
 }
 
-ProjectListsSection::ProjectListsSection(Providers& providers, const QString& projectId, QWidget* parent)
+ProjectListsSection::ProjectListsSection(AppServices& providers, const QString& projectId, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_projectId(projectId)
@@ -437,7 +437,7 @@ void ProjectListsSection::linkList()
     sheet->open();
 }
 
-ProjectNotesSection::ProjectNotesSection(Providers& providers, const QString& projectId, bool meetings,
+ProjectNotesSection::ProjectNotesSection(AppServices& providers, const QString& projectId, bool meetings,
                                          QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
@@ -565,7 +565,8 @@ void ProjectNotesSection::create()
         });
 }
 
-ProjectUpdatesSection::ProjectUpdatesSection(Providers& providers, const QString& projectId, QWidget* parent)
+ProjectUpdatesSection::ProjectUpdatesSection(AppServices& providers, const QString& projectId,
+                                             QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_projectId(projectId)

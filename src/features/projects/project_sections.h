@@ -13,7 +13,7 @@ class QProgressBar;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -32,7 +32,7 @@ QLabel* emptyLine(QWidget* parent);
 class ProjectHeader final : public QFrame {
     Q_OBJECT
 public:
-    ProjectHeader(Providers& providers, QWidget* parent = nullptr);
+    ProjectHeader(AppServices& providers, QWidget* parent = nullptr);
     void show(const db::Project& project, int done, int total);
     QString statusText() const;
     QString progressText() const;
@@ -41,7 +41,7 @@ public:
     bool showsDescription() const;
 
 private:
-    Providers& m_providers;
+    AppServices& m_providers;
     ListColorDot* m_dot;
     QLabel* m_status;
     QLabel* m_progress;
@@ -55,7 +55,7 @@ private:
 class ProjectListsSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectListsSection(Providers& providers, const QString& projectId, QWidget* parent = nullptr);
+    ProjectListsSection(AppServices& providers, const QString& projectId, QWidget* parent = nullptr);
     void setProjectName(const QString& name) { m_projectName = name; }
     void setReadOnly(bool readOnly);
     QWidget* newListButton() const { return m_newList; }
@@ -71,7 +71,7 @@ private:
     void linkList();
     void linkAsFirst(const db::TaskList& list);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_projectId;
     QString m_projectName;
     QToolButton* m_newList;
@@ -87,7 +87,7 @@ private:
 class ProjectNotesSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectNotesSection(Providers& providers, const QString& projectId, bool meetings,
+    ProjectNotesSection(AppServices& providers, const QString& projectId, bool meetings,
                         QWidget* parent = nullptr);
     void setProjectName(const QString& name) { m_projectName = name; }
     void setReadOnly(bool readOnly);
@@ -100,7 +100,7 @@ private:
     void refresh();
     void create();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_projectId;
     bool m_meetings;
     QString m_projectName;
@@ -115,7 +115,7 @@ private:
 class ProjectUpdatesSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectUpdatesSection(Providers& providers, const QString& projectId, QWidget* parent = nullptr);
+    ProjectUpdatesSection(AppServices& providers, const QString& projectId, QWidget* parent = nullptr);
     QLabel* emptyText() const { return m_empty; }
     int cardCount() const;
     // Whether the page offers "Post update", which the empty feed's text points at.
@@ -126,7 +126,7 @@ private:
     void refresh();
     void showEmptyText();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_projectId;
     QLabel* m_title;
     QLabel* m_empty;

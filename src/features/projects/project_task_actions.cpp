@@ -1,5 +1,6 @@
 #include "features/projects/project_task_actions.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/lists/list_page_parts.h"
@@ -14,7 +15,6 @@
 #include "features/shared/sheet_entry.h"
 #include "features/task_actions/today_ref_menu_tile.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -24,7 +24,7 @@
 
 namespace tavrik::ui {
 
-QMenu* showStatusMenu(QWidget* context, Providers& providers, const db::ProjectTask& task,
+QMenu* showStatusMenu(QWidget* context, AppServices& providers, const db::ProjectTask& task,
                       const QStringList& states, const QPoint& at)
 {
     auto* menu = new QMenu(context);
@@ -47,7 +47,8 @@ QMenu* showStatusMenu(QWidget* context, Providers& providers, const db::ProjectT
     return menu;
 }
 
-QMenu* showPriorityMenu(QWidget* context, Providers& providers, const db::ProjectTask& task, const QPoint& at)
+QMenu* showPriorityMenu(QWidget* context, AppServices& providers, const db::ProjectTask& task,
+                        const QPoint& at)
 {
     const AppLocalizations& l10n = l10nOf(providers);
     auto* menu = new QMenu(context);
@@ -70,7 +71,7 @@ QMenu* showPriorityMenu(QWidget* context, Providers& providers, const db::Projec
     return menu;
 }
 
-BottomSheet* showProjectTaskActions(QWidget* context, Providers& providers, const db::ProjectTask& task,
+BottomSheet* showProjectTaskActions(QWidget* context, AppServices& providers, const db::ProjectTask& task,
                                     bool readOnly)
 {
     const AppLocalizations& l10n = l10nOf(providers);
@@ -116,7 +117,7 @@ BottomSheet* showProjectTaskActions(QWidget* context, Providers& providers, cons
     return sheet;
 }
 
-BottomSheet* pickTargetList(QWidget* context, Providers& providers, const db::ProjectTask& task)
+BottomSheet* pickTargetList(QWidget* context, AppServices& providers, const db::ProjectTask& task)
 {
     const AppLocalizations& l10n = l10nOf(providers);
     std::vector<db::TaskList> targets;

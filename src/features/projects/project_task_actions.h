@@ -9,7 +9,7 @@ class QMenu;
 class QWidget;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -17,14 +17,14 @@ namespace tavrik::ui {
 class BottomSheet;
 
 // The pop-up menus and sheets of a project task row. Every change goes through the single write path.
-QMenu* showStatusMenu(QWidget* context, Providers& providers, const db::ProjectTask& task,
+QMenu* showStatusMenu(QWidget* context, AppServices& providers, const db::ProjectTask& task,
                       const QStringList& states, const QPoint& at);
-QMenu* showPriorityMenu(QWidget* context, Providers& providers, const db::ProjectTask& task,
+QMenu* showPriorityMenu(QWidget* context, AppServices& providers, const db::ProjectTask& task,
                         const QPoint& at);
 // Edit, Today, move to a list and delete; a viewer of the project gets only what changes nothing of it.
-BottomSheet* showProjectTaskActions(QWidget* context, Providers& providers, const db::ProjectTask& task,
+BottomSheet* showProjectTaskActions(QWidget* context, AppServices& providers, const db::ProjectTask& task,
                                     bool readOnly);
 // The lists of the active space, the main list first; the tapped one receives the task.
-BottomSheet* pickTargetList(QWidget* context, Providers& providers, const db::ProjectTask& task);
+BottomSheet* pickTargetList(QWidget* context, AppServices& providers, const db::ProjectTask& task);
 
 } // namespace tavrik::ui

@@ -1,10 +1,10 @@
 #include "features/projects/projects_controller.h"
 
-#include "providers.h"
+#include "core/app_services.h"
 
 namespace tavrik::ui {
 
-ProjectsController::ProjectsController(Providers& providers, QObject* parent)
+ProjectsController::ProjectsController(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
 {

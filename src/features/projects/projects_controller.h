@@ -6,7 +6,7 @@
 #include <QSet>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -16,7 +16,7 @@ namespace tavrik::ui {
 class ProjectsController final : public QObject {
     Q_OBJECT
 public:
-    ProjectsController(Providers& providers, QObject* parent = nullptr);
+    ProjectsController(AppServices& providers, QObject* parent = nullptr);
 
     // The projects in order, before the search.
     const Projects& all() const { return m_all; }
@@ -39,7 +39,7 @@ signals:
 private:
     void refresh();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     Projects m_all;
     Projects m_shown;
     QString m_query;

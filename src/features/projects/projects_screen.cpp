@@ -1,5 +1,6 @@
 #include "features/projects/projects_screen.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "features/app_menu/app_menu.h"
 #include "features/lists/list_page_parts.h"
@@ -17,7 +18,6 @@
 #include "features/shared/shell_menu_button.h"
 #include "features/sync/sync_banner.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +34,7 @@ inline constexpr const char* plusShape = R"(<path d="M12 5v14M5 12h14"/>)";
 
 } // namespace
 
-ProjectsScreen::ProjectsScreen(Providers& providers, bool isTab, QWidget* parent)
+ProjectsScreen::ProjectsScreen(AppServices& providers, bool isTab, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(new ProjectsController(providers, this))

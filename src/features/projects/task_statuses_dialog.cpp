@@ -1,5 +1,6 @@
 #include "features/projects/task_statuses_dialog.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "data/repository/project_task_states.h"
@@ -9,7 +10,6 @@
 #include "features/shared/toast.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/json.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +41,7 @@ QLineEdit* nameField(const QString& text, const QString& hint)
 
 } // namespace
 
-TaskStatusesDialog::TaskStatusesDialog(Providers& providers, const db::Project& project, QWidget* parent)
+TaskStatusesDialog::TaskStatusesDialog(AppServices& providers, const db::Project& project, QWidget* parent)
     : QDialog(parent)
     , m_providers(providers)
     , m_project(project)
@@ -238,7 +238,7 @@ TaskStatusesDialog* openTaskStatusesDialog()
     return shownDialog();
 }
 
-QFuture<void> showTaskStatusesDialog(QWidget* context, Providers& providers, const db::Project& project)
+QFuture<void> showTaskStatusesDialog(QWidget* context, AppServices& providers, const db::Project& project)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();

@@ -11,7 +11,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -23,7 +23,7 @@ class TaskStatusesDialog final : public QDialog {
 public:
     static constexpr int maxStates = 8;
 
-    TaskStatusesDialog(Providers& providers, const db::Project& project, QWidget* parent = nullptr);
+    TaskStatusesDialog(AppServices& providers, const db::Project& project, QWidget* parent = nullptr);
 
     QList<QLineEdit*> nameFields() const { return m_names; }
     QPushButton* addButton() const { return m_add; }
@@ -40,7 +40,7 @@ private:
     void backToSimple();
     void rebuild();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     db::Project m_project;
     QList<QLineEdit*> m_names;
     QLabel* m_title;
@@ -56,7 +56,7 @@ private:
 };
 
 // Opens the dialog over context's window; completes when it has closed.
-QFuture<void> showTaskStatusesDialog(QWidget* context, Providers& providers, const db::Project& project);
+QFuture<void> showTaskStatusesDialog(QWidget* context, AppServices& providers, const db::Project& project);
 // The dialog opened last, while it is open; for tests.
 TaskStatusesDialog* openTaskStatusesDialog();
 

@@ -1,11 +1,11 @@
 #include "features/review/review_controller.h"
 
+#include "core/app_services.h"
 #include "features/tasks/toggle_with_undo.h"
-#include "providers.h"
 
 namespace tavrik::ui {
 
-ReviewController::ReviewController(Providers& providers, QObject* parent)
+ReviewController::ReviewController(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
 {

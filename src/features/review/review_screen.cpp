@@ -1,5 +1,6 @@
 #include "features/review/review_screen.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/calendar/planning_icons.h"
@@ -12,7 +13,6 @@
 #include "features/shared/toast.h"
 #include "features/tasks/reschedule_sheet.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,7 +65,7 @@ QToolButton* iconButton(const QIcon& icon, const QString& tip, const QString& na
 
 } // namespace
 
-ReviewScreen::ReviewScreen(Providers& providers, TaskRowHooks hooks, QWidget* parent)
+ReviewScreen::ReviewScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_hooks(std::move(hooks))

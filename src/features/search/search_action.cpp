@@ -1,12 +1,12 @@
 #include "features/search/search_action.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
-#include "providers.h"
 
 namespace tavrik::ui {
 
-SearchAction::SearchAction(Providers& providers, QWidget* parent)
+SearchAction::SearchAction(AppServices& providers, QWidget* parent)
     : ShellIconButton(QStringLiteral(":/assets/icons/search.svg"), parent)
     , m_providers(providers)
 {

@@ -3,7 +3,7 @@
 #include "features/shared/shell_icon_button.h"
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -12,12 +12,12 @@ namespace tavrik::ui {
 class SearchAction final : public ShellIconButton {
     Q_OBJECT
 public:
-    explicit SearchAction(Providers& providers, QWidget* parent = nullptr);
+    explicit SearchAction(AppServices& providers, QWidget* parent = nullptr);
 
 private:
     void retranslate();
 
-    Providers& m_providers;
+    AppServices& m_providers;
 };
 
 } // namespace tavrik::ui

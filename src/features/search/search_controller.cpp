@@ -1,12 +1,12 @@
 #include "features/search/search_controller.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/day_labels.h"
-#include "providers.h"
 
 namespace tavrik::ui {
 
-SearchController::SearchController(Providers& providers, TaskRowHooks hooks, QObject* parent)
+SearchController::SearchController(AppServices& providers, TaskRowHooks hooks, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
     , m_hooks(std::move(hooks))

@@ -15,7 +15,7 @@
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 } // namespace tavrik
 
 namespace tavrik::ui {
@@ -32,7 +32,7 @@ public:
         bool operator==(const Choice&) const = default;
     };
 
-    SearchController(Providers& providers, TaskRowHooks hooks = {}, QObject* parent = nullptr);
+    SearchController(AppServices& providers, TaskRowHooks hooks = {}, QObject* parent = nullptr);
 
     const AppLocalizations& l10n() const;
 
@@ -101,7 +101,7 @@ private:
     void find(bool fromStore);
     void filtersEdited();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     TaskRowHooks m_hooks;
     QString m_query;
     SearchFilters m_filters;

@@ -1,5 +1,6 @@
 #include "features/search/search_results_view.h"
 
+#include "core/app_services.h"
 #include "features/search/search_controller.h"
 #include "features/search/search_result_delegate.h"
 #include "features/search/search_results_model.h"
@@ -7,7 +8,6 @@
 #include "features/shared/row_list.h"
 #include "features/shared/priority_flag.h"
 #include "features/tasks/undo_bar.h"
-#include "providers.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -17,7 +17,7 @@
 
 namespace tavrik::ui {
 
-SearchResultsView::SearchResultsView(Providers& providers, SearchController& controller, QWidget* parent)
+SearchResultsView::SearchResultsView(AppServices& providers, SearchController& controller, QWidget* parent)
     : QListView(parent)
     , m_providers(providers)
     , m_controller(controller)

@@ -6,7 +6,7 @@
 #include <QListView>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -21,7 +21,7 @@ class SearchResultsModel;
 class SearchResultsView final : public QListView {
     Q_OBJECT
 public:
-    SearchResultsView(Providers& providers, SearchController& controller, QWidget* parent = nullptr);
+    SearchResultsView(AppServices& providers, SearchController& controller, QWidget* parent = nullptr);
 
     SearchResultsModel& resultsModel() const { return *m_model; }
     // Where the parts of that task's row sit, in viewport coordinates; empty for rows that are not tasks.
@@ -37,7 +37,7 @@ private:
     void open(const QModelIndex& index);
     void tick(db::Task task);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     SearchController& m_controller;
     SearchResultsModel* m_model;
     SearchResultDelegate* m_delegate;

@@ -1,5 +1,6 @@
 #include "features/search/search_screen.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
@@ -13,7 +14,6 @@
 #include "features/shared/plain_tool_tip.h"
 #include "features/shared/title_bar.h"
 #include "features/shared/priority_flag.h"
-#include "providers.h"
 
 #include <QAction>
 #include <QEvent>
@@ -56,7 +56,7 @@ QString doneValue(DoneFilter done)
 
 } // namespace
 
-SearchScreen::SearchScreen(Providers& providers, TaskRowHooks hooks, QWidget* parent)
+SearchScreen::SearchScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(std::make_unique<SearchController>(providers, std::move(hooks)))

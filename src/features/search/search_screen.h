@@ -14,7 +14,7 @@ class QMenu;
 class QStackedWidget;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -29,7 +29,7 @@ class SearchResultsView;
 class SearchScreen final : public QWidget {
     Q_OBJECT
 public:
-    SearchScreen(Providers& providers, TaskRowHooks hooks, QWidget* parent = nullptr);
+    SearchScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent = nullptr);
     ~SearchScreen() override;
 
     SearchController& controller() const { return *m_controller; }
@@ -61,7 +61,7 @@ private:
     void retranslate();
     void restyle();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::unique_ptr<SearchController> m_controller;
     QLineEdit* m_input = nullptr;
     QAction* m_clear = nullptr;

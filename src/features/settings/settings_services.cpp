@@ -1,17 +1,17 @@
 #include "features/settings/settings_services.h"
 
+#include "core/app_services.h"
 #include "features/settings/sticky_pin_setting.h"
-#include "providers.h"
 
 namespace tavrik::ui {
 
-SettingsScreenServices settingsScreenServices(Providers& providers, SettingsHooks hooks)
+SettingsScreenServices settingsScreenServices(AppServices& providers, SettingsHooks hooks)
 {
     SettingsScreenServices services;
     const domain::SettingsRef ref = providers.settingsRef();
     services.settings.settings = ref;
-    if (windows::DesktopIntegration* desktop = providers.desktopProvider.value()) {
-        QPointer<windows::DesktopIntegration> integration(desktop);
+    if (DesktopWindows* desktop = providers.desktopProvider.value()) {
+        QPointer<DesktopWindows> integration(desktop);
         services.settings.isLaunchAtStartup = [integration]() -> QFuture<bool> {
             if (!integration)
                 return QtFuture::makeReadyFuture(false);

@@ -3,7 +3,7 @@
 #include "features/settings/settings_screen.h"
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -15,6 +15,6 @@ struct SettingsHooks {
 };
 
 // The settings screen's services from the window's container.
-SettingsScreenServices settingsScreenServices(Providers& providers, SettingsHooks hooks);
+SettingsScreenServices settingsScreenServices(AppServices& providers, SettingsHooks hooks);
 
 } // namespace tavrik::ui

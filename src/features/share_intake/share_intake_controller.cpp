@@ -1,5 +1,6 @@
 #include "features/share_intake/share_intake_controller.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "data/repository/repository_support.h"
 #include "data/repository/write_access.h"
@@ -8,7 +9,6 @@
 #include "platform/continue_on.h"
 #include "platform/sql/table.h"
 #include "platform/uuid.h"
-#include "providers.h"
 
 #include <QPointer>
 
@@ -17,7 +17,7 @@
 
 namespace tavrik::ui {
 
-ShareIntakeController::ShareIntakeController(Providers& providers, SharePayload payload, Hooks hooks,
+ShareIntakeController::ShareIntakeController(AppServices& providers, SharePayload payload, Hooks hooks,
                                              QObject* parent)
     : QObject(parent)
     , m_providers(providers)
@@ -58,7 +58,7 @@ void ShareIntakeController::asTask(const QString& listId, bool today)
 {
     if (const std::optional<SharedFile> audio = firstAudio(m_payload))
         return openAudio({.listId = listId, .isNote = false, .path = audio->path});
-    Providers& providers = m_providers;
+    AppServices& providers = m_providers;
     const std::optional<SharedFile> visual = firstVisual(m_payload);
     // The list is read again before anything is uploaded: it may have been shared to view only since.
     QFuture<void> accepted = providers.databaseProvider.read().run([listId](sql::Connection& db) {
@@ -101,7 +101,7 @@ void ShareIntakeController::asNote()
 {
     if (const std::optional<SharedFile> audio = firstAudio(m_payload))
         return openAudio({.listId = std::nullopt, .isNote = true, .path = audio->path});
-    Providers& providers = m_providers;
+    AppServices& providers = m_providers;
     fileShared(QtFuture::makeReadyFuture(), [&providers,
                                              payload = m_payload](const std::optional<QString>& mediaId) {
         const QString title = sharedNoteTitle(payload, providers.localizationProvider.read().l10n());
@@ -170,7 +170,7 @@ void ShareIntakeController::openAudio(const AudioImport& import)
     });
 }
 
-QFuture<std::optional<QString>> ShareIntakeController::uploadVisual(Providers& providers,
+QFuture<std::optional<QString>> ShareIntakeController::uploadVisual(AppServices& providers,
                                                                     const SharePayload& payload)
 {
     const std::optional<SharedFile> visual = firstVisual(payload);

@@ -10,7 +10,7 @@
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 } // namespace tavrik
 
 namespace tavrik::ui {
@@ -36,7 +36,8 @@ public:
         std::function<void(const std::optional<QString>& next)> leave;
     };
 
-    ShareIntakeController(Providers& providers, SharePayload payload, Hooks hooks, QObject* parent = nullptr);
+    ShareIntakeController(AppServices& providers, SharePayload payload, Hooks hooks,
+                          QObject* parent = nullptr);
 
     const SharePayload& payload() const { return m_payload; }
     const AppLocalizations& l10n() const;
@@ -65,9 +66,9 @@ private:
     void fail(std::exception_ptr error);
     void openAudio(const AudioImport& import);
     // The visual file uploaded and stored: its media id, or none when nothing visual is shared.
-    static QFuture<std::optional<QString>> uploadVisual(Providers& providers, const SharePayload& payload);
+    static QFuture<std::optional<QString>> uploadVisual(AppServices& providers, const SharePayload& payload);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     SharePayload m_payload;
     Hooks m_hooks;
     bool m_busy = false;

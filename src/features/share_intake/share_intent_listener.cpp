@@ -1,8 +1,8 @@
 #include "features/share_intake/share_intent_listener.h"
 
+#include "core/app_services.h"
 #include "features/share_intake/share_arguments.h"
 #include "features/shared/toast.h"
-#include "providers.h"
 
 namespace tavrik::ui {
 
@@ -34,7 +34,7 @@ void ShareIntentListener::deliverArguments(const QStringList& arguments) const
         m_onRefused(refused);
 }
 
-ShareIntentListener::Callback openShareScreen(Providers& providers)
+ShareIntentListener::Callback openShareScreen(AppServices& providers)
 {
     return [&providers](const SharePayload& payload) {
         if (!providers.loggedInProvider.value())
@@ -43,7 +43,7 @@ ShareIntentListener::Callback openShareScreen(Providers& providers)
     };
 }
 
-ShareIntentListener::RefusedCallback sayNotShared(Providers& providers, std::function<QWidget*()> window)
+ShareIntentListener::RefusedCallback sayNotShared(AppServices& providers, std::function<QWidget*()> window)
 {
     return [&providers, window = std::move(window)](const std::vector<RefusedShare>& refused) {
         QWidget* shown = window();

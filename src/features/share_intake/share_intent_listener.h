@@ -11,7 +11,7 @@
 class QWidget;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -36,8 +36,8 @@ private:
 };
 
 // Pushes "/share" with the payload when the user is signed in; does nothing when signed out.
-ShareIntentListener::Callback openShareScreen(Providers& providers);
+ShareIntentListener::Callback openShareScreen(AppServices& providers);
 // Says in a toast over the window which files were not taken and why, signed in or not.
-ShareIntentListener::RefusedCallback sayNotShared(Providers& providers, std::function<QWidget*()> window);
+ShareIntentListener::RefusedCallback sayNotShared(AppServices& providers, std::function<QWidget*()> window);
 
 } // namespace tavrik::ui

@@ -1,5 +1,6 @@
 #include "features/share_intake/share_screen.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
@@ -14,7 +15,6 @@
 #include "features/shared/title_bar.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -80,7 +80,7 @@ QWidget* fileRow(const SharedFile& file, QWidget* parent)
 
 } // namespace
 
-ShareScreen::ShareScreen(Providers& providers, SharePayload payload, OpenAudioSheet openAudioSheet,
+ShareScreen::ShareScreen(AppServices& providers, SharePayload payload, OpenAudioSheet openAudioSheet,
                          QWidget* parent)
     : QWidget(parent)
     , m_pages(new QStackedWidget(this))

@@ -13,7 +13,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -29,7 +29,7 @@ public:
     using OpenAudioSheet =
         std::function<void(QWidget* over, const AudioImport& import, std::function<void()> closed)>;
 
-    ShareScreen(Providers& providers, SharePayload payload, OpenAudioSheet openAudioSheet,
+    ShareScreen(AppServices& providers, SharePayload payload, OpenAudioSheet openAudioSheet,
                 QWidget* parent = nullptr);
     ~ShareScreen() override;
 

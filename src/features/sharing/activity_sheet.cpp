@@ -1,5 +1,6 @@
 #include "features/sharing/activity_sheet.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
@@ -10,7 +11,6 @@
 #include "features/shared/icons.h"
 #include "features/shared/progress_circle.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -73,8 +73,9 @@ const char* sharedActivityShape(ActivityKind kind)
     }
 }
 
-ActivitySheet::ActivitySheet(Providers& providers, const QString& name, const std::optional<QString>& listId,
-                             const std::optional<QString>& projectId, QWidget* parent)
+ActivitySheet::ActivitySheet(AppServices& providers, const QString& name,
+                             const std::optional<QString>& listId, const std::optional<QString>& projectId,
+                             QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_title(new BidiText(providers.localizationProvider.read().l10n().activityTitle(name), this))
@@ -151,7 +152,7 @@ void ActivitySheet::fail(const QString& error)
     m_message->show();
 }
 
-QFuture<void> showActivitySheet(QWidget* context, Providers& providers, const QString& name,
+QFuture<void> showActivitySheet(QWidget* context, AppServices& providers, const QString& name,
                                 const std::optional<QString>& listId, const std::optional<QString>& projectId)
 {
     auto promise = std::make_shared<QPromise<void>>();

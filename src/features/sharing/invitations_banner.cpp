@@ -1,5 +1,6 @@
 #include "features/sharing/invitations_banner.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
@@ -9,7 +10,6 @@
 #include "features/shared/person_fields.h"
 #include "features/shared/icons.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +35,7 @@ QString invitationText(const Json& invitation, const AppLocalizations& l10n)
                                optionalText(invitation, "name").value_or(QString()), role);
 }
 
-InvitationsBanner::InvitationsBanner(Providers& providers, QWidget* parent)
+InvitationsBanner::InvitationsBanner(AppServices& providers, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
 {
@@ -119,7 +119,7 @@ QWidget* InvitationsBanner::strip(const Json& invitation)
 
 void InvitationsBanner::respond(const QString& id, bool accept)
 {
-    Providers* providers = &m_providers;
+    AppServices* providers = &m_providers;
     const auto answered = [providers, accept] {
         providers->invitationsProvider.invalidate();
         if (accept)

@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 } // namespace tavrik
 
 namespace tavrik::ui {
@@ -24,7 +24,7 @@ QString invitationText(const Json& invitation, const AppLocalizations& l10n);
 class InvitationsBanner final : public QWidget {
     Q_OBJECT
 public:
-    explicit InvitationsBanner(Providers& providers, QWidget* parent = nullptr);
+    explicit InvitationsBanner(AppServices& providers, QWidget* parent = nullptr);
 
     // The strips shown, in the server's order.
     std::vector<QWidget*> strips() const;
@@ -34,7 +34,7 @@ private:
     QWidget* strip(const Json& invitation);
     void respond(const QString& id, bool accept);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::vector<Json> m_shown;
     bool m_built = false;
 };

@@ -1,5 +1,6 @@
 #include "features/sharing/public_link_dialog.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
@@ -10,7 +11,6 @@
 #include "features/shared/progress_circle.h"
 #include "features/shared/toast.h"
 #include "features/sharing/public_link_controller.h"
-#include "providers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -27,10 +27,10 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int contentWidth = 440;
+constexpr int linkDialogWidth = 440;
 
 // Sizes given in logical pixels that are not whole, such as 12.5.
-QFont fontOfPixels(const QFont& base, qreal pixels)
+QFont linkFontOfPixels(const QFont& base, qreal pixels)
 {
     QFont font = base;
     font.setPointSizeF(pixels * 72.0 / 96.0);
@@ -48,7 +48,7 @@ QPushButton* button(const QString& style, const QIcon& icon, QWidget* parent)
 
 } // namespace
 
-PublicLinkDialog::PublicLinkDialog(Providers& providers, const QString& id, const QString& kind,
+PublicLinkDialog::PublicLinkDialog(AppServices& providers, const QString& id, const QString& kind,
                                    const QString& title, QWidget* parent)
     : QDialog(parent)
     , m_controller(new PublicLinkController(providers.apiClientProvider.read(), kind, id, this))
@@ -63,7 +63,7 @@ PublicLinkDialog::PublicLinkDialog(Providers& providers, const QString& id, cons
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
     auto* content = new QWidget(this);
-    content->setFixedWidth(contentWidth);
+    content->setFixedWidth(linkDialogWidth);
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
@@ -78,7 +78,7 @@ PublicLinkDialog::PublicLinkDialog(Providers& providers, const QString& id, cons
     auto* explanation = new QLabel(l10n.publicLinkExplanation(), content);
     explanation->setTextFormat(Qt::PlainText);
     explanation->setWordWrap(true);
-    explanation->setFont(fontOfPixels(explanation->font(), 12.5));
+    explanation->setFont(linkFontOfPixels(explanation->font(), 12.5));
     setThemedStyleSheet(explanation, [](const AppPalette& colors) {
         return QStringLiteral("color: %1;").arg(colors.neutral500.name());
     });
@@ -116,7 +116,7 @@ PublicLinkDialog::PublicLinkDialog(Providers& providers, const QString& id, cons
     m_address->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_address->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_address->setFrameShape(QFrame::NoFrame);
-    m_address->setFont(fontOfPixels(m_address->font(), 12.5));
+    m_address->setFont(linkFontOfPixels(m_address->font(), 12.5));
     m_address->setStyleSheet(QStringLiteral("background: transparent; padding: 0;"));
     m_address->setFixedHeight(2 * QFontMetrics(m_address->font()).lineSpacing() +
                               2 * int(m_address->document()->documentMargin()) + 2);
@@ -201,7 +201,7 @@ void PublicLinkDialog::copy()
         Toast::show(this, m_linkCopied);
 }
 
-QFuture<void> showPublicLinkDialog(QWidget* context, Providers& providers, const QString& id,
+QFuture<void> showPublicLinkDialog(QWidget* context, AppServices& providers, const QString& id,
                                    const QString& kind, const QString& title)
 {
     auto promise = std::make_shared<QPromise<void>>();

@@ -1,5 +1,6 @@
 #include "features/sharing/share_dialog.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -11,7 +12,6 @@
 #include "features/shared/title_bar.h"
 #include "features/sharing/share_controller.h"
 #include "features/sharing/share_people.h"
-#include "providers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -90,7 +90,7 @@ public:
 
 } // namespace
 
-ShareDialog::ShareDialog(Providers& providers, const QString& name, const std::optional<QString>& listId,
+ShareDialog::ShareDialog(AppServices& providers, const QString& name, const std::optional<QString>& listId,
                          const std::optional<QString>& projectId, QWidget* parent)
     : QDialog(parent)
     , m_providers(providers)
@@ -399,7 +399,7 @@ QWidget* ShareDialog::shareRow(const Json& share, QWidget* parent)
     return row;
 }
 
-QFuture<void> showShareDialog(QWidget* context, Providers& providers, const QString& name,
+QFuture<void> showShareDialog(QWidget* context, AppServices& providers, const QString& name,
                               const std::optional<QString>& listId, const std::optional<QString>& projectId)
 {
     auto promise = std::make_shared<QPromise<void>>();

@@ -1,5 +1,6 @@
 #include "features/shell/app_routes.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/theme/platform_brightness.h"
 #include "features/app_menu/help_dialog.h"
@@ -26,7 +27,6 @@
 #include "features/task_screen/task_screen.h"
 #include "features/voice/voice_sheet.h"
 #include "platform/when_ended.h"
-#include "providers.h"
 
 #include <QPointer>
 
@@ -40,7 +40,7 @@ Brightness platformBrightnessOf(QWidget* widget)
     return app ? app->platformBrightness().brightness() : Brightness::light;
 }
 
-SettingsHooks settingsHooks(Providers& providers)
+SettingsHooks settingsHooks(AppServices& providers)
 {
     return {
         .showAppearancePicker =
@@ -57,21 +57,21 @@ SettingsHooks settingsHooks(Providers& providers)
 }
 
 // The rows of a pushed page open their sheets and dialogs over the page stack, which outlives the page.
-TaskRowHooks pageRowHooks(Providers& providers)
+TaskRowHooks pageRowHooks(AppServices& providers)
 {
     return taskRowHooks(providers, &providers.routerProvider.read());
 }
 
 } // namespace
 
-std::vector<Route> appRoutes(Providers& providers)
+std::vector<Route> appRoutes(AppServices& providers, std::function<LoginServices()> loginServices)
 {
     std::vector<Route> routes;
     for (const QString& path : routePaths()) {
         PageBuilder build;
         if (path == u"/login") {
-            build = [&providers](const RouteMatch&) -> QWidget* {
-                return new LoginScreen(providers.loginServices(), providers.localizationProvider.read());
+            build = [&providers, loginServices](const RouteMatch&) -> QWidget* {
+                return new LoginScreen(loginServices(), providers.localizationProvider.read());
             };
         } else if (path == u"/") {
             build = [&providers](const RouteMatch&) -> QWidget* {

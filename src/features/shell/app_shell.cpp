@@ -1,5 +1,6 @@
 #include "features/shell/app_shell.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -20,7 +21,6 @@
 #include "features/shell/shell_tabs.h"
 #include "features/task_actions/task_row_hooks_factory.h"
 #include "platform/timers.h"
-#include "providers.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -57,7 +57,7 @@ QString iconOf(const QString& key, bool selected)
 constexpr std::chrono::milliseconds remainingTabsDelay(1000);
 const QStringList allTabKeys{tabs::today, tabs::lists, tabs::meetings, tabs::projects, tabs::calendar};
 
-QWidget* detailPage(Providers& providers, const DetailTarget& target, QWidget* shell)
+QWidget* detailPage(AppServices& providers, const DetailTarget& target, QWidget* shell)
 {
     static const QStringList kinds{QStringLiteral("list"), QStringLiteral("note"), QStringLiteral("meeting"),
                                    QStringLiteral("project")};
@@ -91,7 +91,7 @@ ShellMenuButton::ShellMenuButton(Localization& localization, QWidget* parent)
     });
 }
 
-AppShell::AppShell(Providers& providers, std::function<void(AppShell&)> firstFrame, QWidget* parent)
+AppShell::AppShell(AppServices& providers, std::function<void(AppShell&)> firstFrame, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_firstFrame(std::move(firstFrame))

@@ -11,7 +11,7 @@ class QStackedWidget;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 class Timer;
 } // namespace tavrik
 
@@ -29,7 +29,8 @@ class AppShell final : public QWidget {
     Q_OBJECT
 public:
     // firstFrame runs once, after the frame was first shown, while it still exists.
-    AppShell(Providers& providers, std::function<void(AppShell&)> firstFrame = {}, QWidget* parent = nullptr);
+    AppShell(AppServices& providers, std::function<void(AppShell&)> firstFrame = {},
+             QWidget* parent = nullptr);
     ~AppShell() override;
 
     QStringList tabKeys() const { return m_keys; }
@@ -66,7 +67,7 @@ private:
     void fitRailButtons();
     QString labelOf(const QString& key) const;
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::function<void(AppShell&)> m_firstFrame;
     bool m_firstFrameDone = false;
     QString m_keptKey;

@@ -1,9 +1,9 @@
 #include "features/shell/app_start.h"
 
+#include "core/app_services.h"
 #include "data/domain/settings_actions.h"
 #include "data/media/pending_uploads.h"
 #include "features/shell/task_editor_views.h"
-#include "providers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,7 +11,7 @@
 
 namespace tavrik::ui {
 
-StartSteps startStepsOf(Providers& providers, std::function<void(bool autostart)> runRootView)
+StartSteps startStepsOf(AppServices& providers, std::function<void(bool autostart)> runRootView)
 {
     installTaskEditorViews();
     StartSteps steps;

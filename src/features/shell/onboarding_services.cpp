@@ -1,5 +1,6 @@
 #include "features/shell/onboarding_services.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/theme/platform_brightness.h"
 #include "data/domain/settings_values.h"
@@ -11,7 +12,6 @@
 #include "features/onboarding/sample_tasks.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/tavrik_app.h"
-#include "providers.h"
 
 #include <QPointer>
 
@@ -30,9 +30,9 @@ bool storeIsEmpty(sql::Connection& db)
 
 } // namespace
 
-OnboardingServices onboardingServices(Providers& providers, AppShell& shell)
+OnboardingServices onboardingServices(AppServices& providers, AppShell& shell)
 {
-    Providers* p = &providers;
+    AppServices* p = &providers;
     QPointer<AppShell> frame(&shell);
     OnboardingServices services;
     services.profile = [p] { return p->profileProvider.future(); };

@@ -3,7 +3,7 @@
 #include "features/onboarding/onboarding.h"
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -11,6 +11,6 @@ namespace tavrik::ui {
 class AppShell;
 
 // The services of the main window's onboarding, around its frame.
-OnboardingServices onboardingServices(Providers& providers, AppShell& shell);
+OnboardingServices onboardingServices(AppServices& providers, AppShell& shell);
 
 } // namespace tavrik::ui

@@ -1,11 +1,11 @@
 #include "features/shell/placeholder_pages.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "features/app_menu/app_menu.h"
 #include "features/shared/title_bar.h"
 #include "features/sync/sync_banner.h"
-#include "providers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -41,7 +41,7 @@ QString routeTitle(const QString& pattern, const AppLocalizations& l10n)
     return l10n.appTitle();
 }
 
-PlaceholderPage::PlaceholderPage(Providers& providers, TitleText title, Leading leading, bool withSync,
+PlaceholderPage::PlaceholderPage(AppServices& providers, TitleText title, Leading leading, bool withSync,
                                  QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
@@ -87,7 +87,7 @@ void PlaceholderPage::refresh()
     m_note->setText(l10n.placeholderNothingYet());
 }
 
-NotFoundPage::NotFoundPage(Providers& providers, QWidget* parent)
+NotFoundPage::NotFoundPage(AppServices& providers, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_text(new QLabel(this))

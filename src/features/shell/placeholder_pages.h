@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 } // namespace tavrik
 
 namespace tavrik::ui {
@@ -34,14 +34,14 @@ public:
         paneClose,
     };
 
-    PlaceholderPage(Providers& providers, TitleText title, Leading leading, bool withSync = true,
+    PlaceholderPage(AppServices& providers, TitleText title, Leading leading, bool withSync = true,
                     QWidget* parent = nullptr);
     QString title() const;
 
 private:
     void refresh();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     TitleText m_title;
     QLabel* m_titleLabel = nullptr;
     QLabel* m_note;
@@ -51,12 +51,12 @@ private:
 class NotFoundPage final : public QWidget {
     Q_OBJECT
 public:
-    NotFoundPage(Providers& providers, QWidget* parent = nullptr);
+    NotFoundPage(AppServices& providers, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QLabel* m_text;
     QPushButton* m_home;
 };

@@ -1,8 +1,8 @@
 #include "features/shell/quick_add_prompt.h"
 
+#include "core/app_services.h"
 #include "core/routing/router.h"
 #include "core/theme/app_colors.h"
-#include "providers.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -96,7 +96,7 @@ void QuickAddNotice::place()
     move((window->width() - width()) / 2, window->height() - height() - noticeBottomMargin);
 }
 
-QFuture<void> quickAdd(Providers& providers)
+QFuture<void> quickAdd(AppServices& providers)
 {
     QWidget* page = providers.routerProvider.read().currentPage();
     if (!page)

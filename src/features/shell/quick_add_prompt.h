@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 class Timer;
 class TimerFactory;
 } // namespace tavrik
@@ -62,6 +62,6 @@ private:
 // adds it for today to the active space's main list through the write path, then confirms it. Nothing
 // happens without a page, with an empty answer or without a main list. Finishes when the prompt is
 // answered and the task written.
-QFuture<void> quickAdd(Providers& providers);
+QFuture<void> quickAdd(AppServices& providers);
 
 } // namespace tavrik::ui

@@ -9,12 +9,12 @@ namespace tavrik::ui {
 void installTaskEditorViews()
 {
     TaskEditorSlots editorSlots;
-    editorSlots.media = [](Providers& providers, const db::Task& task, QWidget* parent) -> QWidget* {
+    editorSlots.media = [](AppServices& providers, const db::Task& task, QWidget* parent) -> QWidget* {
         if (task.type != QLatin1String("image") || !task.mediaId)
             return nullptr;
         return new MediaImage(providers, *task.mediaId, 180, parent);
     };
-    editorSlots.sidePanel = [](Providers& providers, const db::Task& task, QWidget* parent) -> QWidget* {
+    editorSlots.sidePanel = [](AppServices& providers, const db::Task& task, QWidget* parent) -> QWidget* {
         return new TaskSidePanel(providers, task.id, parent);
     };
     setTaskEditorSlots(std::move(editorSlots));

@@ -1,13 +1,14 @@
 #include "features/shell/tavrik_app.h"
 
+#include "core/app_services.h"
 #include "core/theme/themed_app.h"
+#include "features/lifecycle/app_lifecycle.h"
 #include "features/media/now_playing.h"
 #include "features/motion/today_celebration.h"
 #include "features/shell/main_window_placement.h"
 #include "features/shell/page_keys.h"
 #include "features/shell/quick_add_prompt.h"
 #include "platform/timers.h"
-#include "providers.h"
 #include "windows/desktop_integration.h"
 
 #include <QEvent>
@@ -27,7 +28,7 @@ constexpr std::chrono::milliseconds celebrationDelay{1000};
 
 } // namespace
 
-TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& brightness,
+TavrikApp::TavrikApp(AppServices& providers, bool autostart, PlatformBrightness& brightness,
                      const windows::DesktopPlatform* desktopPlatform, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
@@ -42,8 +43,8 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
     column->setContentsMargins(0, 0, 0, 0);
     // Every routed page sits in the now-playing bar's scope, under the celebration of a completed list:
     // a recording played on a pushed page keeps its transport there too.
-    auto* playing = new NowPlayingScope(providers.mediaPlayerProvider.read(),
-                                        providers.localizationProvider.read(), pagesHost);
+    auto* playing =
+        new NowPlayingScope(providers.mediaPlayer(), providers.localizationProvider.read(), pagesHost);
     m_celebration =
         new TodayCelebration(providers, playing, true, this, TodayCelebration::Following::whenAsked);
     column->addWidget(m_celebration);
@@ -54,11 +55,11 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
 
     // Not waited for: its failures end up in the sync state, never here.
     if (providers.loggedInProvider.value())
-        providers.appLifecycleProvider.read().onStart();
+        providers.appLifecycleProvider().read().onStart();
 
     connect(&providers.loggedInProvider, &ProviderNotifier::changed, this, [this] {
         if (m_providers.loggedInProvider.value())
-            m_providers.appLifecycleProvider.read().onStart();
+            m_providers.appLifecycleProvider().read().onStart();
     });
     connect(&providers.routerProvider, &ProviderNotifier::changed, this, &TavrikApp::showCurrentRouter);
     Localization& localization = providers.localizationProvider.read();
@@ -73,15 +74,15 @@ TavrikApp::TavrikApp(Providers& providers, bool autostart, PlatformBrightness& b
             [this] { handlePageKey(m_providers.routerProvider.read(), Qt::Key_Left, Qt::AltModifier); });
 
     if (desktopPlatform) {
-        Providers* p = &providers;
+        AppServices* p = &providers;
         m_desktop = std::make_unique<windows::DesktopIntegration>(
             *this,
             windows::DesktopIntegration::Options{
                 .onFocus =
                     [p] {
                         // A return to the application syncs in its resume already.
-                        if (p->appLifecycleProvider.isMade() &&
-                            p->appLifecycleProvider.read().syncCoversFocus())
+                        if (p->appLifecycleProvider().isMade() &&
+                            p->appLifecycleProvider().read().syncCoversFocus())
                             return;
                         p->syncServiceProvider.read().schedule(focusSyncDelay);
                     },

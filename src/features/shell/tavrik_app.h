@@ -8,7 +8,7 @@
 class QStackedLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 class Timer;
 } // namespace tavrik
 
@@ -31,7 +31,7 @@ class TodayCelebration;
 class TavrikApp final : public QWidget {
     Q_OBJECT
 public:
-    TavrikApp(Providers& providers, bool autostart, PlatformBrightness& brightness,
+    TavrikApp(AppServices& providers, bool autostart, PlatformBrightness& brightness,
               const windows::DesktopPlatform* desktopPlatform = nullptr, QWidget* parent = nullptr);
     ~TavrikApp() override;
 
@@ -51,7 +51,7 @@ private:
     void showCurrentRouter();
     void retitle();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     bool m_autostart;
     PlatformBrightness& m_brightness;
     ThemedApp* m_themedApp = nullptr;

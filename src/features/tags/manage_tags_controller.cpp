@@ -1,10 +1,10 @@
 #include "features/tags/manage_tags_controller.h"
 
-#include "providers.h"
+#include "core/app_services.h"
 
 namespace tavrik::ui {
 
-ManageTagsController::Services ManageTagsController::servicesOf(Providers& providers)
+ManageTagsController::Services ManageTagsController::servicesOf(AppServices& providers)
 {
     Services services;
     services.tags = &providers.tagsProvider;

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -26,7 +26,7 @@ public:
         std::function<QFuture<void>(const db::Tag& tag, const QString& name)> renameTag;
         std::function<QFuture<void>(const db::Tag& tag)> deleteTag;
     };
-    static Services servicesOf(Providers& providers);
+    static Services servicesOf(AppServices& providers);
 
     explicit ManageTagsController(Services services, QObject* parent = nullptr);
 

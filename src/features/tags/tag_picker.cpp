@@ -1,5 +1,6 @@
 #include "features/tags/tag_picker.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
@@ -7,7 +8,6 @@
 #include "features/shared/icons.h"
 #include "features/shared/prompt_text.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 #include "features/shared/button_text.h"
 
 #include <QDebug>
@@ -15,7 +15,7 @@
 
 namespace tavrik::ui {
 
-TagPicker::Services TagPicker::servicesOf(Providers& providers)
+TagPicker::Services TagPicker::servicesOf(AppServices& providers)
 {
     Services services;
     services.tags = &providers.tagsProvider;

@@ -13,7 +13,7 @@
 class QPushButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -33,7 +33,7 @@ public:
         // tag is written only by the editor's Save.
         std::function<QFuture<db::Tag>(const QString& name)> createTag;
     };
-    static Services servicesOf(Providers& providers);
+    static Services servicesOf(AppServices& providers);
 
     TagPicker(Services services, Localization& localization,
               std::function<void(const QStringList& selected)> onChanged, QWidget* parent = nullptr);

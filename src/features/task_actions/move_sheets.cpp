@@ -1,5 +1,6 @@
 #include "features/task_actions/move_sheets.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -9,7 +10,6 @@
 #include "features/shared/toast.h"
 #include "features/task_actions/action_icons.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -72,7 +72,7 @@ QLabel* boldHeading(const QString& text, QWidget* parent)
 // The list-move sheet: the search field filters the rows at once and keeps its caret.
 class ListMoveContent final : public QWidget {
 public:
-    ListMoveContent(QWidget* context, Providers& providers, std::vector<db::Task> tasks)
+    ListMoveContent(QWidget* context, AppServices& providers, std::vector<db::Task> tasks)
         : m_context(context)
         , m_providers(providers)
         , m_tasks(std::move(tasks))
@@ -176,7 +176,7 @@ private:
 
     void pick(const db::TaskList& list)
     {
-        Providers& providers = m_providers;
+        AppServices& providers = m_providers;
         const std::vector<db::Task> tasks = m_tasks;
         close();
         moveTasksTo(providers, tasks, list).onFailed([](const std::exception& error) {
@@ -186,7 +186,7 @@ private:
 
     void pickNewList()
     {
-        Providers* providers = &m_providers;
+        AppServices* providers = &m_providers;
         const std::vector<db::Task> tasks = m_tasks;
         QPointer<QWidget> context = m_context;
         close();
@@ -219,7 +219,7 @@ private:
     }
 
     QPointer<QWidget> m_context;
-    Providers& m_providers;
+    AppServices& m_providers;
     std::vector<db::Task> m_tasks;
     QLineEdit* m_search;
     SheetColumn* m_rows;
@@ -266,29 +266,30 @@ std::vector<db::Project> projectTargets(const std::vector<db::Project>& projects
     return targets;
 }
 
-QFuture<void> moveTasksTo(Providers& providers, const std::vector<db::Task>& tasks, const db::TaskList& list)
+QFuture<void> moveTasksTo(AppServices& providers, const std::vector<db::Task>& tasks,
+                          const db::TaskList& list)
 {
     std::vector<db::Task> moving;
     for (const db::Task& task : tasks)
         if (task.listId != list.id)
             moving.push_back(task);
-    Providers* container = &providers;
+    AppServices* container = &providers;
     return eachInTurn(&providers, std::move(moving), 0, [container, list](const db::Task& task) {
         return container->write([task, list](repo::Repository& r) { return r.moveTask(task, list); });
     });
 }
 
-QFuture<void> moveTasksToProject(Providers& providers, const std::vector<db::Task>& tasks,
+QFuture<void> moveTasksToProject(AppServices& providers, const std::vector<db::Task>& tasks,
                                  const db::Project& project)
 {
-    Providers* container = &providers;
+    AppServices* container = &providers;
     return eachInTurn(&providers, tasks, 0, [container, project](const db::Task& task) {
         return container->write(
             [task, project](repo::Repository& r) { return r.moveTaskToProject(task, project); });
     });
 }
 
-BottomSheet* showBulkMoveSheet(QWidget* context, Providers& providers, const std::vector<db::Task>& tasks)
+BottomSheet* showBulkMoveSheet(QWidget* context, AppServices& providers, const std::vector<db::Task>& tasks)
 {
     auto* content = new ListMoveContent(context, providers, tasks);
     auto* sheet = new BottomSheet(context, content);
@@ -296,12 +297,12 @@ BottomSheet* showBulkMoveSheet(QWidget* context, Providers& providers, const std
     return sheet;
 }
 
-BottomSheet* showMoveSheet(QWidget* context, Providers& providers, const db::Task& task)
+BottomSheet* showMoveSheet(QWidget* context, AppServices& providers, const db::Task& task)
 {
     return showBulkMoveSheet(context, providers, {task});
 }
 
-BottomSheet* showMoveToProjectSheet(QWidget* context, Providers& providers,
+BottomSheet* showMoveToProjectSheet(QWidget* context, AppServices& providers,
                                     const std::vector<db::Task>& tasks)
 {
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
@@ -323,7 +324,7 @@ BottomSheet* showMoveToProjectSheet(QWidget* context, Providers& providers,
     }
     auto* sheet = new BottomSheet(context, content);
     QPointer<QWidget> caller(context);
-    Providers* container = &providers;
+    AppServices* container = &providers;
     // The rows are filled once the projects have loaded, so that "none yet" is never said too early.
     const auto fillAndOpen = [=] {
         const AppLocalizations& texts = container->localizationProvider.read().l10n();

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 } // namespace tavrik
 
 namespace tavrik::ui {
@@ -39,14 +39,15 @@ std::vector<db::Project> projectTargets(const std::vector<db::Project>& projects
 
 // One awaited write per task, in order, skipping those already in the list; the first failing write
 // ends the run and fails the result.
-QFuture<void> moveTasksTo(Providers& providers, const std::vector<db::Task>& tasks, const db::TaskList& list);
-QFuture<void> moveTasksToProject(Providers& providers, const std::vector<db::Task>& tasks,
+QFuture<void> moveTasksTo(AppServices& providers, const std::vector<db::Task>& tasks,
+                          const db::TaskList& list);
+QFuture<void> moveTasksToProject(AppServices& providers, const std::vector<db::Task>& tasks,
                                  const db::Project& project);
 
-BottomSheet* showBulkMoveSheet(QWidget* context, Providers& providers, const std::vector<db::Task>& tasks);
-BottomSheet* showMoveSheet(QWidget* context, Providers& providers, const db::Task& task);
+BottomSheet* showBulkMoveSheet(QWidget* context, AppServices& providers, const std::vector<db::Task>& tasks);
+BottomSheet* showMoveSheet(QWidget* context, AppServices& providers, const db::Task& task);
 // "Moved to " and the project's name follow once every task has moved, while the context is shown.
-BottomSheet* showMoveToProjectSheet(QWidget* context, Providers& providers,
+BottomSheet* showMoveToProjectSheet(QWidget* context, AppServices& providers,
                                     const std::vector<db::Task>& tasks);
 
 } // namespace tavrik::ui

@@ -1,5 +1,6 @@
 #include "features/task_actions/task_action_sheets.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/color_picker.h"
@@ -13,7 +14,6 @@
 #include "features/tasks/reschedule_sheet.h"
 #include "features/tasks/undo_bar.h"
 #include "features/today/today_entries.h"
-#include "providers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -37,7 +37,7 @@ bool offersToday(const AsyncValue<std::optional<db::TaskList>>& list)
 
 // Writes whose outcome the sheet does not wait for; a failure shows nothing.
 template <class Op>
-void writeUnawaited(Providers& providers, Op op)
+void writeUnawaited(AppServices& providers, Op op)
 {
     providers.write(std::move(op)).onFailed([](const std::exception& error) {
         qDebug().noquote() << "tasks: write failed:" << error.what();
@@ -99,10 +99,10 @@ BottomSheet* openEntrySheet(QWidget* context, QWidget* content)
     return new BottomSheet(context, content);
 }
 
-QFuture<void> deleteWithUndo(QWidget* context, Providers& providers, const db::Task& task)
+QFuture<void> deleteWithUndo(QWidget* context, AppServices& providers, const db::Task& task)
 {
     QPointer<QWidget> caller(context);
-    Providers* container = &providers;
+    AppServices* container = &providers;
     return providers.write([task](repo::Repository& r) { return r.deleteTask(task); })
         .then(&providers, [caller, container, task] {
             if (!caller)
@@ -117,14 +117,14 @@ QFuture<void> deleteWithUndo(QWidget* context, Providers& providers, const db::T
         });
 }
 
-BottomSheet* showTaskActions(QWidget* context, Providers& providers, const db::Task& task,
+BottomSheet* showTaskActions(QWidget* context, AppServices& providers, const db::Task& task,
                              std::function<void()> onSelect)
 {
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
     const bool reference = isTodayReference(task);
     EntrySheetBuilder sheet(context, sheetHead(task.title, l10n.actionsTaskSubtitle(), nullptr));
     QPointer<QWidget> caller(context);
-    Providers* container = &providers;
+    AppServices* container = &providers;
 
     sheet.add(ActionIcon::pencil, l10n.taskEditAction(), l10n.actionsEditSubtitle(), [=] {
         if (!caller)
@@ -209,12 +209,12 @@ BottomSheet* showTaskActions(QWidget* context, Providers& providers, const db::T
     return sheet.sheet();
 }
 
-BottomSheet* showCarrySheet(QWidget* context, Providers& providers, const db::Task& task, int carryDays)
+BottomSheet* showCarrySheet(QWidget* context, AppServices& providers, const db::Task& task, int carryDays)
 {
     const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
     EntrySheetBuilder sheet(context, sheetHead(task.title, l10n.actionsCarryStillOpen(carryDays), nullptr));
     QPointer<QWidget> caller(context);
-    Providers* container = &providers;
+    AppServices* container = &providers;
     sheet.add(ActionIcon::playCircle, l10n.actionsDoItToday(), l10n.actionsOngoingSubtitle(),
               [=] { writeUnawaited(*container, [task](repo::Repository& r) { return r.setFocus(task); }); });
     sheet.add(ActionIcon::snooze, l10n.actionsReschedule(), {}, [=] {

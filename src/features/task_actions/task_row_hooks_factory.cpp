@@ -1,12 +1,13 @@
 #include "features/task_actions/task_row_hooks_factory.h"
 
+#include "core/app_services.h"
+#include "features/media/media_player.h"
 #include "features/project_tasks/post_update_for_project.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/task_actions/move_sheets.h"
 #include "features/task_actions/task_action_sheets.h"
 #include "features/task_actions/today_ref_target.h"
 #include "features/task_editor/edit_task_dialog.h"
-#include "providers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -27,9 +28,9 @@ void whenClosed(BottomSheet* sheet, std::function<void()> done)
 
 } // namespace
 
-TaskRowHooks taskRowHooks(Providers& providers, QWidget* context)
+TaskRowHooks taskRowHooks(AppServices& providers, QWidget* context)
 {
-    Providers* container = &providers;
+    AppServices* container = &providers;
     QPointer<QWidget> screen(context);
     TaskRowHooks hooks;
     hooks.openEditor = [container, screen](const db::Task& task) {
@@ -56,11 +57,9 @@ TaskRowHooks taskRowHooks(Providers& providers, QWidget* context)
                                    const QString& title) {
         if (!url || url->isEmpty())
             return;
-        container->mediaPlayerProvider.read()
-            .toggle(mediaId, *url, title)
-            .onFailed([](const std::exception& error) {
-                qDebug().noquote() << "media: not played:" << error.what();
-            });
+        container->mediaPlayer().toggle(mediaId, *url, title).onFailed([](const std::exception& error) {
+            qDebug().noquote() << "media: not played:" << error.what();
+        });
     };
     // A recording's address comes with its upload: the rows' buttons follow their items as they do the
     // player. Shared by every copy of the hooks, so each item is watched once per screen.
@@ -76,14 +75,14 @@ TaskRowHooks taskRowHooks(Providers& providers, QWidget* context)
             });
         }
         const auto& stored = item.value().data;
-        return playButtonLook(container->mediaPlayerProvider.read(), mediaId,
+        return playButtonLook(container->mediaPlayer(), mediaId,
                               stored ? *stored : std::optional<db::MediaItem>());
     };
     hooks.watchPlayer = [container, screen, repaints](std::function<void()> repaint) {
         if (!screen)
             return;
         repaints->push_back(repaint);
-        MediaPlayer* player = &container->mediaPlayerProvider.read();
+        MediaPlayer* player = &container->mediaPlayer();
         QObject::connect(player, &MediaPlayer::currentIdChanged, screen, repaint);
         QObject::connect(player, &MediaPlayer::stateChanged, screen, [repaint](AudioState) { repaint(); });
     };

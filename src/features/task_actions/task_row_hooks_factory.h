@@ -5,13 +5,13 @@
 class QWidget;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
 
 // What the task rows of a screen open: the editor, the task sheets, the targets of Today references
 // and the window's media player. context is the screen the sheets and dialogs open over.
-TaskRowHooks taskRowHooks(Providers& providers, QWidget* context);
+TaskRowHooks taskRowHooks(AppServices& providers, QWidget* context);
 
 } // namespace tavrik::ui

@@ -1,17 +1,17 @@
 #include "features/task_actions/today_ref_menu_tile.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/sheet_entry.h"
 #include "features/task_actions/action_icons.h"
 #include "features/today/today_actions.h"
-#include "providers.h"
 
 #include <QVBoxLayout>
 
 namespace tavrik::ui {
 
-TodayRefMenuTile::TodayRefMenuTile(Providers& providers, std::optional<db::ProjectTask> projectTask,
+TodayRefMenuTile::TodayRefMenuTile(AppServices& providers, std::optional<db::ProjectTask> projectTask,
                                    std::optional<db::Task> task, BottomSheet* sheetContext,
                                    QWidget* actionContext, QWidget* parent)
     : QWidget(parent)

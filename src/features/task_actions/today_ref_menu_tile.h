@@ -8,7 +8,7 @@
 #include <optional>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -22,7 +22,7 @@ class TodayRefMenuTile final : public QWidget {
     Q_OBJECT
 public:
     // actionContext: where the sheet was opened; the change and its message act there.
-    TodayRefMenuTile(Providers& providers, std::optional<db::ProjectTask> projectTask,
+    TodayRefMenuTile(AppServices& providers, std::optional<db::ProjectTask> projectTask,
                      std::optional<db::Task> task, BottomSheet* sheetContext, QWidget* actionContext,
                      QWidget* parent = nullptr);
 
@@ -33,7 +33,7 @@ private:
     void refresh();
     void activate();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     std::optional<db::ProjectTask> m_projectTask;
     std::optional<db::Task> m_task;
     QPointer<BottomSheet> m_sheet;

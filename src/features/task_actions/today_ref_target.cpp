@@ -1,11 +1,11 @@
 #include "features/task_actions/today_ref_target.h"
 
+#include "core/app_services.h"
 #include "data/repository/write_access.h"
 #include "features/project_tasks/project_task_editor.h"
 #include "features/shared/master_detail.h"
 #include "features/task_editor/edit_task_dialog.h"
 #include "platform/sql/table.h"
-#include "providers.h"
 
 #include <QPointer>
 
@@ -18,14 +18,14 @@ QFuture<void> done()
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<void> editTask(const QPointer<QWidget>& context, Providers& providers, const QString& taskId)
+QFuture<void> editTask(const QPointer<QWidget>& context, AppServices& providers, const QString& taskId)
 {
     if (!context)
         return done();
     return showEditTaskDialog(context, providers, taskId);
 }
 
-QFuture<void> editProjectTask(const QPointer<QWidget>& context, Providers& providers,
+QFuture<void> editProjectTask(const QPointer<QWidget>& context, AppServices& providers,
                               const db::ProjectTask& projectTask)
 {
     if (!context)
@@ -50,10 +50,10 @@ std::optional<ListTask> listTaskOf(sql::Connection& db, const QString& id)
 
 } // namespace
 
-QFuture<void> openTodayRefTarget(QWidget* context, Providers& providers, const db::Task& task)
+QFuture<void> openTodayRefTarget(QWidget* context, AppServices& providers, const db::Task& task)
 {
     QPointer<QWidget> caller(context);
-    Providers* container = &providers;
+    AppServices* container = &providers;
     if (task.refProjectTaskId) {
         const QString id = *task.refProjectTaskId;
         const auto& known = providers.projectTaskByIdProvider.value();

@@ -1,5 +1,6 @@
 #include "features/task_editor/edit_task_dialog.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -8,7 +9,6 @@
 #include "features/shared/toast.h"
 #include "features/task_editor/editor_icons.h"
 #include "features/task_editor/task_editor.h"
-#include "providers.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -43,7 +43,7 @@ QToolButton* headerButton(QWidget* parent, const QIcon& icon, const char* object
 
 } // namespace
 
-EditTaskDialog::EditTaskDialog(Providers& providers, const QString& taskId, QWidget* parent)
+EditTaskDialog::EditTaskDialog(AppServices& providers, const QString& taskId, QWidget* parent)
     : QDialog(parent)
     , m_providers(providers)
     , m_taskId(taskId)
@@ -123,7 +123,7 @@ void EditTaskDialog::copyId()
 void EditTaskDialog::openFullPage()
 {
     const QString location = QStringLiteral("/task/") + m_taskId;
-    Providers& providers = m_providers;
+    AppServices& providers = m_providers;
     reject();
     providers.routerProvider.read().push(location);
 }
@@ -142,7 +142,7 @@ void EditTaskDialog::retranslate()
     label(m_close, l10n.close());
 }
 
-QFuture<void> showEditTaskDialog(QWidget* parent, Providers& providers, const QString& taskId)
+QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& providers, const QString& taskId)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();

@@ -7,7 +7,7 @@ class QLabel;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -19,7 +19,7 @@ class TaskEditor;
 class EditTaskDialog final : public QDialog {
     Q_OBJECT
 public:
-    EditTaskDialog(Providers& providers, const QString& taskId, QWidget* parent);
+    EditTaskDialog(AppServices& providers, const QString& taskId, QWidget* parent);
 
     TaskEditor* editor() const { return m_editor; }
     QToolButton* copyIdButton() const { return m_copyId; }
@@ -36,7 +36,7 @@ private:
     // Wide from a window of 760 on: at most 940 wide, else 440; never taller than 92% of the window.
     void fitToWindow();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_taskId;
     QLabel* m_title;
     QToolButton* m_copyId;
@@ -46,6 +46,6 @@ private:
 };
 
 // Shows the editor of the task over parent's window; completes when the dialog is closed.
-QFuture<void> showEditTaskDialog(QWidget* parent, Providers& providers, const QString& taskId);
+QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& providers, const QString& taskId);
 
 } // namespace tavrik::ui

@@ -1,17 +1,17 @@
 #include "features/task_editor/editor_providers.h"
 
-#include "providers.h"
+#include "core/app_services.h"
 
 namespace tavrik::ui {
 
-EditorProviders& EditorProviders::of(Providers& providers)
+EditorProviders& EditorProviders::of(AppServices& providers)
 {
     if (auto* existing = providers.findChild<EditorProviders*>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
     return *new EditorProviders(providers);
 }
 
-EditorProviders::EditorProviders(Providers& providers)
+EditorProviders::EditorProviders(AppServices& providers)
     : QObject(&providers)
     , subTasksProvider([&providers](const QString& parentId) {
         return providers.repositoryProvider.read().watchSubTasks(parentId);

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -31,9 +31,9 @@ public:
     using SubTasks = std::vector<db::SubTask>;
 
     // The one set of the container, made on first use.
-    static EditorProviders& of(Providers& providers);
+    static EditorProviders& of(AppServices& providers);
 
-    explicit EditorProviders(Providers& providers);
+    explicit EditorProviders(AppServices& providers);
 
     // The live items of a parent, by position then creation time.
     ProviderFamily<SubTasks> subTasksProvider;

@@ -1,16 +1,16 @@
 #include "features/task_editor/sub_task_chip.h"
 
+#include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "features/task_editor/editor_icons.h"
-#include "providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace tavrik::ui {
 
-SubTaskChip::SubTaskChip(Providers& providers, const QString& parentId, QWidget* parent)
+SubTaskChip::SubTaskChip(AppServices& providers, const QString& parentId, QWidget* parent)
     : SubTaskChip(EditorProviders::of(providers), providers.localizationProvider.read(), parentId, parent)
 {
 }

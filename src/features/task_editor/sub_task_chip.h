@@ -7,7 +7,7 @@
 class QLabel;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -19,7 +19,7 @@ class Localization;
 class SubTaskChip final : public QWidget {
     Q_OBJECT
 public:
-    SubTaskChip(Providers& providers, const QString& parentId, QWidget* parent = nullptr);
+    SubTaskChip(AppServices& providers, const QString& parentId, QWidget* parent = nullptr);
     SubTaskChip(EditorProviders& editorProviders, Localization& localization, const QString& parentId,
                 QWidget* parent = nullptr);
 

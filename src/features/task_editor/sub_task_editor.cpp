@@ -1,5 +1,6 @@
 #include "features/task_editor/sub_task_editor.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
@@ -7,7 +8,6 @@
 #include "features/task_editor/editor_providers.h"
 #include "features/task_editor/sub_task_row.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@
 
 namespace tavrik::ui {
 
-SubTaskEditor::Services SubTaskEditor::servicesOf(Providers& providers, const QString& parentId)
+SubTaskEditor::Services SubTaskEditor::servicesOf(AppServices& providers, const QString& parentId)
 {
     Services services;
     services.items = &EditorProviders::of(providers).subTasksProvider(parentId);

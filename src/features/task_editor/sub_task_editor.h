@@ -13,7 +13,7 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -32,7 +32,7 @@ public:
         std::function<QFuture<void>(const db::SubTask& item)> toggle;
         std::function<QFuture<void>(const db::SubTask& item)> remove;
     };
-    static Services servicesOf(Providers& providers, const QString& parentId);
+    static Services servicesOf(AppServices& providers, const QString& parentId);
 
     SubTaskEditor(Services services, Localization& localization, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "features/task_editor/task_editor.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
@@ -22,7 +23,6 @@
 #include "features/task_editor/task_editor_slots.h"
 #include "features/shared/priority_flag.h"
 #include "l10n/formatting_locale.h"
-#include "providers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -84,7 +84,7 @@ void setTextIfDifferent(QPlainTextEdit* field, const QString& text)
 
 } // namespace
 
-TaskEditor::TaskEditor(Providers& providers, const QString& taskId, bool fullPage, QWidget* parent)
+TaskEditor::TaskEditor(AppServices& providers, const QString& taskId, bool fullPage, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_localization(providers.localizationProvider.read())

@@ -15,7 +15,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -33,7 +33,7 @@ public:
     // At this window width and above the form and the side panel stand side by side.
     static constexpr int wideFrom = 760;
 
-    TaskEditor(Providers& providers, const QString& taskId, bool fullPage, QWidget* parent = nullptr);
+    TaskEditor(AppServices& providers, const QString& taskId, bool fullPage, QWidget* parent = nullptr);
 
     TaskEditorController& controller() const { return *m_controller; }
     bool isFullPage() const { return m_fullPage; }
@@ -85,7 +85,7 @@ private:
     void save();
     QLocale locale() const;
 
-    Providers& m_providers;
+    AppServices& m_providers;
     Localization& m_localization;
     TaskEditorController* m_controller;
     bool m_fullPage;

@@ -1,9 +1,9 @@
 #include "features/task_editor/task_editor_controller.h"
 
+#include "core/app_services.h"
 #include "data/api/api_client.h"
 #include "features/task_editor/task_fields.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QDebug>
 
@@ -29,7 +29,7 @@ TaskEditorFields ownFieldsOf(const db::Task& task)
 
 } // namespace
 
-TaskEditorController::Services TaskEditorController::servicesOf(Providers& providers)
+TaskEditorController::Services TaskEditorController::servicesOf(AppServices& providers)
 {
     Services services;
     services.getTask = [&providers](const QString& id) {

@@ -14,7 +14,7 @@
 #include <optional>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -34,7 +34,7 @@ public:
         StreamProvider<repo::TaskRecords>* allTasks = nullptr;
         const Clock* clock = nullptr;
     };
-    static Services servicesOf(Providers& providers);
+    static Services servicesOf(AppServices& providers);
 
     TaskEditorController(Services services, QString taskId, QObject* parent = nullptr);
 

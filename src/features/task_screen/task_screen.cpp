@@ -1,11 +1,11 @@
 #include "features/task_screen/task_screen.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/async_view.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/title_bar.h"
 #include "features/task_editor/task_editor.h"
-#include "providers.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -15,7 +15,7 @@
 
 namespace tavrik::ui {
 
-TaskScreen::TaskScreen(Providers& providers, const QString& id, QWidget* parent)
+TaskScreen::TaskScreen(AppServices& providers, const QString& id, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_id(id)

@@ -7,7 +7,7 @@ class QStackedWidget;
 class QToolButton;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -22,7 +22,7 @@ class TaskScreen final : public QWidget {
 public:
     enum class State { loading, editing, missing, failed };
 
-    TaskScreen(Providers& providers, const QString& id, QWidget* parent = nullptr);
+    TaskScreen(AppServices& providers, const QString& id, QWidget* parent = nullptr);
 
     State state() const { return m_state; }
     TaskEditor* editor() const { return m_editor; }
@@ -34,7 +34,7 @@ private:
     void showState(State state);
     void showNote();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_id;
     State m_state = State::loading;
     QToolButton* m_back = nullptr;

@@ -1,5 +1,6 @@
 #include "features/task_screen/task_side_panel.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -11,7 +12,6 @@
 #include "features/shared/segmented_control.h"
 #include "features/task_editor/relative_ago.h"
 #include "features/task_screen/task_side_panel_controller.h"
-#include "providers.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -154,7 +154,7 @@ void CommentField::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-TaskSidePanel::TaskSidePanel(Providers& providers, const QString& taskId, QWidget* parent)
+TaskSidePanel::TaskSidePanel(AppServices& providers, const QString& taskId, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(new TaskSidePanelController(providers, taskId, this))
@@ -374,7 +374,7 @@ void TaskSidePanel::retranslate()
     m_send->setAccessibleName(l10n.panelSend());
 }
 
-CommentRow::CommentRow(Providers& providers, const db::TaskComment& comment, QWidget* parent)
+CommentRow::CommentRow(AppServices& providers, const db::TaskComment& comment, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_avatar(new QLabel(this))

@@ -17,7 +17,7 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -51,7 +51,7 @@ private:
 class TaskSidePanel final : public QWidget {
     Q_OBJECT
 public:
-    TaskSidePanel(Providers& providers, const QString& taskId, QWidget* parent = nullptr);
+    TaskSidePanel(AppServices& providers, const QString& taskId, QWidget* parent = nullptr);
     ~TaskSidePanel() override;
 
     TaskSidePanelController& controller() const { return *m_controller; }
@@ -76,7 +76,7 @@ private:
     void onSending(bool sending);
     void retranslate();
 
-    Providers& m_providers;
+    AppServices& m_providers;
     TaskSidePanelController* m_controller;
     QToolButton* m_commentsSegment;
     QToolButton* m_activitySegment;
@@ -105,7 +105,7 @@ class CommentRow final : public QWidget {
 public:
     static constexpr std::chrono::milliseconds longPressDelay{500};
 
-    CommentRow(Providers& providers, const db::TaskComment& comment, QWidget* parent = nullptr);
+    CommentRow(AppServices& providers, const db::TaskComment& comment, QWidget* parent = nullptr);
 
     const db::TaskComment& comment() const { return m_comment; }
     void setComment(const db::TaskComment& comment);
@@ -121,7 +121,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    Providers& m_providers;
+    AppServices& m_providers;
     db::TaskComment m_comment;
     QLabel* m_avatar;
     BidiText* m_author;

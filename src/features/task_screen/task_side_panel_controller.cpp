@@ -1,13 +1,13 @@
 #include "features/task_screen/task_side_panel_controller.h"
 
-#include "providers.h"
+#include "core/app_services.h"
 
 #include <QPointer>
 #include <QPromise>
 
 namespace tavrik::ui {
 
-TaskSidePanelController::TaskSidePanelController(Providers& providers, QString taskId, QObject* parent)
+TaskSidePanelController::TaskSidePanelController(AppServices& providers, QString taskId, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
     , m_taskId(std::move(taskId))

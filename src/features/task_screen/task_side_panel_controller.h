@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -22,7 +22,7 @@ class TaskSidePanelController final : public QObject {
 public:
     enum class ActivityState { idle, loading, failed, loaded };
 
-    TaskSidePanelController(Providers& providers, QString taskId, QObject* parent = nullptr);
+    TaskSidePanelController(AppServices& providers, QString taskId, QObject* parent = nullptr);
 
     const QString& taskId() const { return m_taskId; }
     // Oldest first; empty while loading.
@@ -49,7 +49,7 @@ private:
     void fetchActivity();
     QString authorName() const;
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_taskId;
     bool m_showActivity = false;
     bool m_sending = false;

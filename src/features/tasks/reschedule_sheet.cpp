@@ -1,5 +1,6 @@
 #include "features/tasks/reschedule_sheet.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
@@ -8,7 +9,6 @@
 #include "features/tasks/undo_bar.h"
 #include "l10n/gen/app_localizations.h"
 #include "l10n/formatting_locale.h"
-#include "providers.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -49,12 +49,12 @@ QPushButton* choiceRow(QWidget* parent, const QString& title, const QString& sub
     return button;
 }
 
-void pick(QPointer<QWidget> context, Providers& providers, const db::Task& task, const QDate& day,
+void pick(QPointer<QWidget> context, AppServices& providers, const db::Task& task, const QDate& day,
           const QDate& today)
 {
     const QDateTime oldDate = task.scheduledDate.value_or(QDateTime(today, QTime(0, 0)));
     const QDateTime newDate(day, QTime(0, 0));
-    Providers* container = &providers;
+    AppServices* container = &providers;
     providers.write([task, newDate](repo::Repository& r) { return r.rescheduleTask(task, newDate); })
         .then(&providers, [context, container, task, day, oldDate] {
             if (!context)
@@ -71,7 +71,7 @@ void pick(QPointer<QWidget> context, Providers& providers, const db::Task& task,
         });
 }
 
-void pickFromCalendar(QPointer<QWidget> context, Providers& providers, const db::Task& task,
+void pickFromCalendar(QPointer<QWidget> context, AppServices& providers, const db::Task& task,
                       const RescheduleDays& days)
 {
     if (!context)
@@ -93,7 +93,7 @@ void pickFromCalendar(QPointer<QWidget> context, Providers& providers, const db:
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    Providers* container = &providers;
+    AppServices* container = &providers;
     QObject::connect(dialog, &QDialog::accepted, dialog, [context, container, task, calendar, days] {
         pick(context, *container, task, calendar->selectedDate(), days.today);
     });
@@ -113,7 +113,7 @@ RescheduleDays rescheduleDays(const QDate& today, const std::optional<QDateTime>
     return days;
 }
 
-BottomSheet* showRescheduleSheet(QWidget* context, Providers& providers, const db::Task& task)
+BottomSheet* showRescheduleSheet(QWidget* context, AppServices& providers, const db::Task& task)
 {
     const RescheduleDays days = rescheduleDays(providers.clock().now().date(), task.scheduledDate);
     const auto& localization = providers.localizationProvider.read();
@@ -143,7 +143,7 @@ BottomSheet* showRescheduleSheet(QWidget* context, Providers& providers, const d
 
     auto* sheet = new BottomSheet(context, content);
     QPointer<QWidget> caller(context);
-    Providers* container = &providers;
+    AppServices* container = &providers;
     const auto addChoice = [&](QPushButton* button, std::function<void()> act) {
         layout->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, act = std::move(act)] {

@@ -1,11 +1,11 @@
 #include "features/tasks/task_list_controller.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/tasks/toggle_with_undo.h"
 #include "features/today/collapsed_today_groups.h"
 #include "platform/sql/row_patches.h"
 #include "platform/sql/table.h"
-#include "providers.h"
 
 #include <QPointer>
 
@@ -22,7 +22,7 @@ QFuture<void> done()
 
 } // namespace
 
-TaskListController::TaskListController(Providers& providers, QString listId, TaskRowHooks hooks,
+TaskListController::TaskListController(AppServices& providers, QString listId, TaskRowHooks hooks,
                                        QObject* parent)
     : QObject(parent)
     , m_providers(providers)
@@ -661,7 +661,7 @@ QFuture<void> TaskListController::swipeToEnd(const QString& taskId)
     const db::Task deleted = *task;
     return m_providers.write([deleted](repo::Repository& r) { return r.deleteTask(deleted); })
         .then(this, [this, deleted] {
-            Providers* providers = &m_providers;
+            AppServices* providers = &m_providers;
             emit undoOffered(
                 m_providers.localizationProvider.read().l10n().taskDeleted(), [providers, deleted] {
                     providers->write([deleted](repo::Repository& r) { return r.restoreTask(deleted); });

@@ -19,7 +19,7 @@
 
 namespace tavrik {
 class AppLocalizations;
-class Providers;
+class AppServices;
 class TimerFactory;
 } // namespace tavrik
 
@@ -31,7 +31,7 @@ namespace tavrik::ui {
 class TaskListController final : public QObject {
     Q_OBJECT
 public:
-    TaskListController(Providers& providers, QString listId, TaskRowHooks hooks = {},
+    TaskListController(AppServices& providers, QString listId, TaskRowHooks hooks = {},
                        QObject* parent = nullptr);
     ~TaskListController() override;
 
@@ -152,7 +152,7 @@ private:
                             std::function<QFuture<void>(const db::Task&)> write);
     QFuture<void> reorderWith(const db::Task& dragged, int index, std::vector<db::Task> tasks);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     QString m_listId;
     TaskRowHooks m_hooks;
     TaskListModel m_model;

@@ -1,5 +1,6 @@
 #include "features/tasks/task_list_view.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
@@ -7,7 +8,6 @@
 #include "features/tasks/task_rows_view.h"
 #include "features/tasks/undo_bar.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 #include "features/shared/button_text.h"
 
 #include <QEvent>
@@ -44,7 +44,7 @@ QIcon bulkIcon(int position)
 
 } // namespace
 
-TaskListView::TaskListView(Providers& providers, const QString& listId, TaskRowHooks hooks, QWidget* parent)
+TaskListView::TaskListView(AppServices& providers, const QString& listId, TaskRowHooks hooks, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(std::make_unique<TaskListController>(providers, listId, std::move(hooks)))

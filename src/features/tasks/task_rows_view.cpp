@@ -1,11 +1,11 @@
 #include "features/tasks/task_rows_view.h"
 
+#include "core/app_services.h"
 #include "core/direction/interface_alignment.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/priority_flag.h"
 #include "features/tasks/task_list_controller.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

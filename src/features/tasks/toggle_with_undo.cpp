@@ -1,14 +1,14 @@
 #include "features/tasks/toggle_with_undo.h"
 
+#include "core/app_services.h"
 #include "data/repository/write_access.h"
-#include "providers.h"
 
 namespace tavrik::ui {
 
-QFuture<void> toggleOrTellViewOnly(Providers& providers, QObject* context, const db::Task& task,
+QFuture<void> toggleOrTellViewOnly(AppServices& providers, QObject* context, const db::Task& task,
                                    TellRefusal tell)
 {
-    Providers* container = &providers;
+    AppServices* container = &providers;
     return providers.write([task](repo::Repository& r) { return r.toggleTask(task); })
         .onFailed(context, [container, tell](const repo::ViewOnlyError& refused) {
             tell(container->localizationProvider.read().l10n().taskViewOnly());
@@ -16,9 +16,10 @@ QFuture<void> toggleOrTellViewOnly(Providers& providers, QObject* context, const
         });
 }
 
-QFuture<void> toggleWithUndo(Providers& providers, QObject* context, const db::Task& before, OfferUndo offer)
+QFuture<void> toggleWithUndo(AppServices& providers, QObject* context, const db::Task& before,
+                             OfferUndo offer)
 {
-    Providers* container = &providers;
+    AppServices* container = &providers;
     return toggleOrTellViewOnly(providers, context, before,
                                 [offer](const QString& message) { offer(message, {}); })
         .then(context, [container, before, offer] {

@@ -1,7 +1,7 @@
 #include "features/today/collapsed_today_groups.h"
 
+#include "core/app_services.h"
 #include "platform/json.h"
-#include "providers.h"
 
 #include <QDebug>
 
@@ -25,11 +25,11 @@ QStringList collapsedTodayGroupsFrom(const std::optional<QString>& stored)
     return keys;
 }
 
-QFuture<void> loadCollapsedTodayGroups(Providers& providers)
+QFuture<void> loadCollapsedTodayGroups(AppServices& providers)
 {
     if (providers.collapsedTodayGroupsProvider.value())
         return QtFuture::makeReadyFuture();
-    Providers* container = &providers;
+    AppServices* container = &providers;
     return providers.databaseProvider.read()
         .getValue(QString::fromLatin1(collapsedTodayGroupsKey))
         .then(&providers,
@@ -44,7 +44,7 @@ QFuture<void> loadCollapsedTodayGroups(Providers& providers)
         });
 }
 
-void toggleTodayGroup(Providers& providers, const QString& key)
+void toggleTodayGroup(AppServices& providers, const QString& key)
 {
     QStringList keys = providers.collapsedTodayGroupsProvider.value().value_or(QStringList{});
     if (!keys.removeOne(key))

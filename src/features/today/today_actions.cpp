@@ -1,7 +1,7 @@
 #include "features/today/today_actions.h"
 
+#include "core/app_services.h"
 #include "features/shared/toast.h"
-#include "providers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -17,7 +17,7 @@ QFuture<void> done()
 
 } // namespace
 
-QFuture<void> toggleOnToday(QWidget* context, Providers& providers,
+QFuture<void> toggleOnToday(QWidget* context, AppServices& providers,
                             const std::optional<db::ProjectTask>& projectTask,
                             const std::optional<db::Task>& task)
 {
@@ -25,7 +25,7 @@ QFuture<void> toggleOnToday(QWidget* context, Providers& providers,
         return done();
     const QString itemId = projectTask ? projectTask->id : task->id;
     QPointer<QWidget> caller(context);
-    Providers* container = &providers;
+    AppServices* container = &providers;
     return providers.repositoryProvider.read()
         .todayRefFor(itemId)
         .then(&providers,

@@ -9,14 +9,14 @@
 class QWidget;
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
 
 // Puts the item on Today, or takes its reference off when it has one. "Added to Today" shows only after
 // a reference was written and while the context is still shown; without a main list nothing happens.
-QFuture<void> toggleOnToday(QWidget* context, Providers& providers,
+QFuture<void> toggleOnToday(QWidget* context, AppServices& providers,
                             const std::optional<db::ProjectTask>& projectTask,
                             const std::optional<db::Task>& task);
 

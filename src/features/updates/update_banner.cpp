@@ -1,5 +1,6 @@
 #include "features/updates/update_banner.h"
 
+#include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "core/theme/tinted_icon.h"
@@ -8,7 +9,6 @@
 #include "data/update/update_service.h"
 #include "features/updates/app_update_check.h"
 #include "platform/error_text.h"
-#include "providers.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -122,7 +122,7 @@ UpdateBanner::UpdateBanner(QFuture<std::optional<update::AppUpdate>> check, Inst
     });
 }
 
-UpdateBanner* UpdateBanner::forApp(Providers& providers, QWidget* parent)
+UpdateBanner* UpdateBanner::forApp(AppServices& providers, QWidget* parent)
 {
     auto* banner = new UpdateBanner(
         appUpdateCheck(providers.apiClientProvider.read().baseUrl()),

@@ -1,10 +1,10 @@
 #include "features/voice/hold_to_record.h"
 
+#include "core/app_services.h"
 #include "features/shared/toast.h"
 #include "features/voice/voice_capture_session.h"
 #include "features/voice/voice_sheet.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@
 
 namespace tavrik::ui {
 
-HoldToRecord::HoldToRecord(Providers& providers, QAbstractButton* button, std::optional<VoiceTarget> target)
+HoldToRecord::HoldToRecord(AppServices& providers, QAbstractButton* button, std::optional<VoiceTarget> target)
     : QObject(button)
     , m_providers(providers)
     , m_button(button)

@@ -1,11 +1,11 @@
 #include "features/voice/voice_capture_session.h"
 
+#include "core/app_services.h"
 #include "data/domain/settings.h"
 #include "features/voice/device_stt.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
 #include "platform/error_text.h"
-#include "providers.h"
 
 #include <QPointer>
 
@@ -16,7 +16,7 @@ bool dictatesOnDevice(const domain::Settings& settings)
     return settings.speechEngine() == domain::SpeechEngine::device;
 }
 
-VoiceCaptureSession::VoiceCaptureSession(Providers& providers, QObject* parent)
+VoiceCaptureSession::VoiceCaptureSession(AppServices& providers, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
 {

@@ -1,5 +1,6 @@
 #include "features/voice/voice_sheet.h"
 
+#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/async_view.h"
@@ -10,7 +11,6 @@
 #include "features/voice/voice_icons.h"
 #include "features/voice/voice_mic_button.h"
 #include "l10n/gen/app_localizations.h"
-#include "providers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -55,7 +55,7 @@ QPushButton* styledButton(const QString& objectName, QWidget* parent)
 
 } // namespace
 
-VoiceSheet::VoiceSheet(Providers& providers, VoiceTarget target, VoiceSheetOpening opening, QWidget* parent)
+VoiceSheet::VoiceSheet(AppServices& providers, VoiceTarget target, VoiceSheetOpening opening, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_controller(new VoiceSheetController(providers, std::move(target), std::move(opening), this))
@@ -305,7 +305,7 @@ void VoiceSheet::refreshTasks()
 
 namespace {
 
-QFuture<void> openSheet(QWidget* context, Providers& providers, const VoiceTarget& target,
+QFuture<void> openSheet(QWidget* context, AppServices& providers, const VoiceTarget& target,
                         VoiceSheetOpening opening)
 {
     const bool uploadsAtOnce = opening.audioPath.has_value();
@@ -324,19 +324,19 @@ QFuture<void> openSheet(QWidget* context, Providers& providers, const VoiceTarge
 
 } // namespace
 
-QFuture<void> showVoiceSheet(QWidget* context, Providers& providers, const VoiceTarget& target)
+QFuture<void> showVoiceSheet(QWidget* context, AppServices& providers, const VoiceTarget& target)
 {
     return openSheet(context, providers, target, {});
 }
 
-QFuture<void> showAudioImportSheet(QWidget* context, Providers& providers, const VoiceTarget& target,
+QFuture<void> showAudioImportSheet(QWidget* context, AppServices& providers, const VoiceTarget& target,
                                    const QString& audioPath, bool ownsFile)
 {
     return openSheet(context, providers, target,
                      VoiceSheetOpening{.audioPath = audioPath, .ownsAudioFile = ownsFile});
 }
 
-QFuture<void> showTranscriptSheet(QWidget* context, Providers& providers, const VoiceTarget& target,
+QFuture<void> showTranscriptSheet(QWidget* context, AppServices& providers, const VoiceTarget& target,
                                   const QString& transcript)
 {
     return openSheet(context, providers, target, VoiceSheetOpening{.transcript = transcript});

@@ -1,11 +1,11 @@
 #include "features/voice/voice_sheet_controller.h"
 
+#include "core/app_services.h"
 #include "data/domain/title_cut.h"
 #include "data/repository/repository_support.h"
 #include "features/voice/voice_capture_session.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
-#include "providers.h"
 
 #include <QFile>
 #include <QUuid>
@@ -26,7 +26,7 @@ std::optional<qint64> sentDuration(qint64 durationMs)
 
 } // namespace
 
-VoiceSheetController::VoiceSheetController(Providers& providers, VoiceTarget target,
+VoiceSheetController::VoiceSheetController(AppServices& providers, VoiceTarget target,
                                            VoiceSheetOpening opening, QObject* parent)
     : QObject(parent)
     , m_providers(providers)
@@ -280,7 +280,7 @@ void VoiceSheetController::save()
         continueOn(
             this, m_providers.write([title, note](repo::Repository& r) { return r.createNote(title, note); }),
             [this](const db::Note& created) {
-                Providers& providers = m_providers;
+                AppServices& providers = m_providers;
                 emit finished();
                 providers.routerProvider.read().push(QStringLiteral("/note/") + created.id);
             },

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace tavrik {
-class Providers;
+class AppServices;
 }
 
 namespace tavrik::ui {
@@ -35,7 +35,7 @@ struct VoiceSheetOpening {
 class VoiceSheetController final : public QObject {
     Q_OBJECT
 public:
-    VoiceSheetController(Providers& providers, VoiceTarget target, VoiceSheetOpening opening,
+    VoiceSheetController(AppServices& providers, VoiceTarget target, VoiceSheetOpening opening,
                          QObject* parent = nullptr);
     ~VoiceSheetController() override;
 
@@ -91,7 +91,7 @@ private:
     // Today when the list is the active space's main list, else none.
     void scheduledDateFor(const QString& listId, std::function<void(std::optional<QDateTime>)> then);
 
-    Providers& m_providers;
+    AppServices& m_providers;
     VoiceTarget m_target;
     std::unique_ptr<VoiceCaptureSession> m_session;
     VoiceStage m_stage = VoiceStage::idle;

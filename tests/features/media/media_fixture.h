@@ -6,6 +6,8 @@
 #include "async.h"
 #include "fake_timers.h"
 #include "memory_secure_store.h"
+#include "features/media/media_player.h"
+#include "features/media/tts_player.h"
 #include "providers.h"
 #include "test_server/test_server.h"
 
@@ -74,8 +76,8 @@ protected:
                                                                 {"created_at", "2026-01-01T00:00:00Z"},
                                                                 {"updated_at", "2026-01-01T00:00:00Z"}}));
     }
-    ui::MediaPlayer& player() { return providers->mediaPlayerProvider.read(); }
-    ui::TtsPlayer& ttsPlayer() { return providers->ttsPlayerProvider.read(); }
+    ui::MediaPlayer& player() { return providers->mediaPlayer(); }
+    ui::TtsPlayer& ttsPlayer() { return providers->ttsPlayer(); }
     // The sound output of the media player, made with it.
     FakeAudioPlayer& mediaAudio()
     {

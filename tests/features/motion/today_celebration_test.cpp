@@ -49,7 +49,7 @@ protected:
         // completion.
         EXPECT_TRUE(test::waitUntil([&] {
             return providers->allTasksProvider.value().data.has_value() &&
-                   bool(providers->todaySnapshotProvider.value().data);
+                   bool(providers->todaySnapshotProvider().value().data);
         }));
         return wrapper;
     }
@@ -74,7 +74,7 @@ protected:
 
     bool snapshotSays(const db::Task& task)
     {
-        const auto& snapshot = providers->todaySnapshotProvider.value().data;
+        const auto& snapshot = providers->todaySnapshotProvider().value().data;
         const repo::ListDayStates* states = snapshot ? snapshot->tasks.list(task.listId) : nullptr;
         if (!states)
             return false;

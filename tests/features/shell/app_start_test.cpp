@@ -227,7 +227,7 @@ TEST_F(AppStartTest, MadeWhileTheApplicationIsActiveTheFirstReturnToItIsAResume)
     ASSERT_TRUE(test::waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
     storeSignIn();
     startAsMain();
-    AppLifecycle& lifecycle = providers->appLifecycleProvider.read();
+    AppLifecycle& lifecycle = providers->appLifecycleProvider().read();
     lifecycle.syncCoversFocus();
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
@@ -344,7 +344,7 @@ TEST_P(ReturnOfFocusTest, SyncsOnceAndArmsAgainOnlyWhatChanged)
     moved.reminderAt = day(0).addSecs(15 * 3600);
     test::await(providers->repositoryProvider.read().updateTask(moved));
 
-    AppLifecycle& lifecycle = providers->appLifecycleProvider.read();
+    AppLifecycle& lifecycle = providers->appLifecycleProvider().read();
     lifecycle.didChangeAppLifecycleState(Qt::ApplicationActive);
     lifecycle.didChangeAppLifecycleState(Qt::ApplicationInactive);
     if (focusFirst)

@@ -138,7 +138,7 @@ TEST_F(EditTaskDialogTest, CopyIdPutsTheIdOnTheClipboardAndSaysSo)
 
 TEST_F(EditTaskDialogTest, WideFromAWindowOf760WithTheSidePanelBeside)
 {
-    setTaskEditorSlots({.sidePanel = [](Providers&, const db::Task&, QWidget* parent) {
+    setTaskEditorSlots({.sidePanel = [](AppServices&, const db::Task&, QWidget* parent) {
         auto* panel = new QLabel(QStringLiteral("panel"), parent);
         panel->setObjectName(QStringLiteral("fakePanel"));
         return panel;
