@@ -26,6 +26,7 @@
 #include "features/tasks/task_list_model.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
+#include "windows/desktop_integration.h"
 
 #include <benchmark/benchmark.h>
 
