@@ -1,13 +1,15 @@
-// createTask against a list of 10,000 or 100,000 tasks: latency per call, and the rate of 10,000 calls
-// beside a bare sqlite3 insert of a task row and its mutation on the same kind of file. Argument 0
-// puts the files in the temporary folder (every commit waits for the disk), 1 in /dev/shm (memory),
-// which shows the cost of the code without the disk's flush. The second argument is the number of tasks
-// in the list. createTask is also timed call for call beside a bare transaction writing a task row and
-// its queued change with the store's settings.
+// createTask against a list of 10,000, 100,000 or 300,000 tasks: latency per call, and the rate of
+// 10,000 calls beside a bare sqlite3 insert of a task row and its mutation on the same kind of file.
+// Argument 0 puts the files in the temporary folder (every commit waits for the disk), 1 in /dev/shm
+// (memory), which shows the cost of the code without the disk's flush. The second argument is the number
+// of tasks in the list. createTask is also timed call for call beside a bare transaction writing a task
+// row and its queued change with the store's settings.
+#include "data/db/store_pragmas.h"
 #include "data/repository/payloads.h"
 #include "data/repository/repository.h"
 #include "platform/uuid.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -67,6 +69,14 @@ void settleDisk()
     ::sync();
 }
 
+// The store tells the interface thread of every commit; the application's event loop takes the news as it
+// comes, so the benchmark does too, outside the time it measures. Left queued, ten thousand of them would
+// make every later allocation of the writer grow the heap.
+void deliverStoreNews()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
 // A store holding one list with the given number of tasks.
 struct SeededStore {
     QTemporaryDir dir;
@@ -105,6 +115,7 @@ void BM_CreateTaskLatency(benchmark::State& state)
         benchmark::DoNotOptimize(
             seeded.repository.createTask(seeded.list.id, QStringLiteral("New task")).result());
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        deliverStoreNews();
     }
     std::sort(micros.begin(), micros.end());
     const auto at = [&](double q) { return micros[size_t(q * double(micros.size() - 1))]; };
@@ -124,10 +135,13 @@ void BM_CreateTaskCalls(benchmark::State& state)
 {
     SeededStore seeded(folderFor(state), state.range(1));
     for (auto _ : state) {
-        const auto start = Clock::now();
-        for (int i = 0; i < timedCalls; ++i)
+        double seconds = 0;
+        for (int i = 0; i < timedCalls; ++i) {
+            const auto call = Clock::now();
             seeded.repository.createTask(seeded.list.id, QStringLiteral("New task")).waitForFinished();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            seconds += std::chrono::duration<double>(Clock::now() - call).count();
+            deliverStoreNews();
+        }
         state.counters["calls_per_s"] = timedCalls / seconds;
     }
 }
@@ -139,8 +153,8 @@ BENCHMARK(BM_CreateTaskCalls)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: what SQLite itself needs per committed task row and its queued change on a WAL file with
-// the store's schema and synchronous FULL, as the store keeps it, statements prepared once, and its log
-// copied off the committing thread as the store's is.
+// the store's schema, opened and set as the store's connection (journal, flushes, cache), statements
+// prepared once, and its log copied off the committing thread as the store's is.
 class RawStatement {
 public:
     RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
@@ -168,8 +182,8 @@ private:
 class BareCopier {
 public:
     explicit BareCopier(const QString& path)
+        : m_db(sql::Connection::open(path))
     {
-        sqlite3_open(path.toUtf8().constData(), &m_db);
         m_thread = std::thread([this] { run(); });
     }
     ~BareCopier()
@@ -180,7 +194,6 @@ public:
         }
         m_wake.notify_one();
         m_thread.join();
-        sqlite3_close(m_db);
     }
     // Called by the committing connection with the frames its log holds.
     void afterCommit(int frames)
@@ -204,19 +217,14 @@ private:
             if (m_stopping)
                 return;
             lock.unlock();
-            // A first read tells the connection that the file keeps a log.
-            sqlite3_exec(m_db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-            int copied = 0;
-            const bool done = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                                        &copied) == SQLITE_OK;
+            const std::optional<int> copied = m_db->checkpoint();
             lock.lock();
-            if (done)
-                m_copied = copied;
+            m_copied = copied.value_or(m_copied);
             m_asked = false;
         }
     }
 
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<sql::Connection> m_db;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     int m_copied = 0;
@@ -239,8 +247,14 @@ public:
             schemaOnly.getValue("ord").waitForFinished();
             schemaOnly.close().waitForFinished();
         }
-        sqlite3_open(path.toUtf8().constData(), &m_db);
-        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        // Opened and set as the store opens its connection, so that both pay the same for locks, cache
+        // and flushes.
+        m_connection = sql::Connection::open(path);
+        db::applyStorePragmas(*m_connection);
+        m_connection->selectOne(QStringLiteral("PRAGMA journal_mode=WAL"));
+        m_db = m_connection->handle();
+        m_begin.emplace(m_db, "BEGIN IMMEDIATE");
+        m_commit.emplace(m_db, "COMMIT");
         m_task.emplace(m_db,
                        "INSERT INTO tasks (id, created_at, updated_at, list_id, title, color, position) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -267,18 +281,20 @@ public:
     }
     ~BareStore()
     {
+        m_begin.reset();
+        m_commit.reset();
         m_task.reset();
         m_mutation.reset();
-        sqlite3_close(m_db);
+        m_connection.reset();
         m_copier.reset();
     }
 
     // One task and its queued change, in a transaction of their own.
     void commitOne()
     {
-        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        m_begin->run();
         insert();
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        m_commit->run();
     }
 
 private:
@@ -302,7 +318,10 @@ private:
 
     QTemporaryDir m_dir;
     std::optional<BareCopier> m_copier;
+    std::unique_ptr<sql::Connection> m_connection;
     sqlite3* m_db = nullptr;
+    std::optional<RawStatement> m_begin;
+    std::optional<RawStatement> m_commit;
     std::optional<RawStatement> m_task;
     std::optional<RawStatement> m_mutation;
     QByteArray m_listId = newUuidV4().toUtf8();
@@ -336,6 +355,7 @@ void BM_CreateTaskBesideBare(benchmark::State& state)
         benchmark::DoNotOptimize(
             seeded.repository.createTask(seeded.list.id, QStringLiteral("New task")).result());
         store.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        deliverStoreNews();
         start = Clock::now();
         bare.commitOne();
         floor.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -354,9 +374,9 @@ void BM_CreateTaskBesideBare(benchmark::State& state)
 }
 BENCHMARK(BM_CreateTaskBesideBare)
     ->Args({0, 10'000})
-    ->Args({0, 100'000})
+    ->Args({0, 300'000})
     ->Args({1, 10'000})
-    ->Args({1, 100'000})
+    ->Args({1, 300'000})
     ->Iterations(2000)
     // The disk's flush time wanders from run to run by more than the store adds: the median of five says it.
     ->Repetitions(5)
