@@ -72,21 +72,18 @@ qint64 RepositoryContext::nextOrd(sql::Connection& db)
     qint64 last = stored.value_or(QString()).toLongLong(&isNumber);
     if (!isNumber)
         last = ordStart;
-    const qint64 next = last + 1;
-    // Every task placed advances it: a stored counter is updated in place, cheaper than an upsert.
     if (stored)
-        sql::updateById<db::KeyValuesTable>(db, {.value = QString::number(next)}, ordKey);
-    else
-        db::AppDatabase::setValue(db, ordKey, QString::number(next));
-    return next;
+        return nextOrdAfter(db, last);
+    db::AppDatabase::setValue(db, ordKey, QString::number(last + 1));
+    return last + 1;
 }
 
-qint64 RepositoryContext::nextTaskPosition(sql::Connection& db, const QString& listId)
+qint64 RepositoryContext::nextOrdAfter(sql::Connection& db, qint64 stored)
 {
-    // Before the counter's own write, which would look like a change of the file to what is kept.
-    const qint64 largest = m_positions.largest(db, listId);
-    const qint64 counter = nextOrd(db);
-    return largest >= counter ? largest + 1 : counter;
+    // Every task placed advances it: a stored counter is updated in place, cheaper than an upsert.
+    const qint64 next = stored + 1;
+    sql::updateById<db::KeyValuesTable>(db, {.value = QString::number(next)}, ordKey);
+    return next;
 }
 
 void RepositoryContext::touchList(sql::Connection& db, const QString& listId, const QDateTime& at)

@@ -2,7 +2,7 @@
 
 #include "data/db/app_database.h"
 #include "data/repository/repository_support.h"
-#include "data/repository/task_positions.h"
+#include "data/repository/task_placement.h"
 #include "platform/clock.h"
 
 #include <mutex>
@@ -87,10 +87,15 @@ public:
     }
     // Hands out the next value of the "ord" counter (101 first).
     static qint64 nextOrd(sql::Connection& db);
+    // The same when the counter is known to be stored with that value: nothing is read.
+    static qint64 nextOrdAfter(sql::Connection& db, qint64 stored);
     // A position after every live task of the list that also advances the counter.
-    qint64 nextTaskPosition(sql::Connection& db, const QString& listId);
-    // Tells the next nextTaskPosition of the list about a task just stored at its end; see TaskPositions.
-    void placedLast(sql::Connection& db, const db::Task& task) { m_positions.placedLast(db, task); }
+    qint64 nextTaskPosition(sql::Connection& db, const QString& listId)
+    {
+        return m_placement.nextPosition(db, listId);
+    }
+    // What adding a task to a list reads, kept between calls on the worker.
+    TaskPlacement& taskPlacement() { return m_placement; }
     // Bumps the list's updated time and queues it; nothing is queued when there is no such list. `at` is
     // the time of the change that touches it, so the queue shows the two as one change of the user's.
     static void touchList(sql::Connection& db, const QString& listId, const QDateTime& at);
@@ -106,7 +111,7 @@ private:
     const Clock& m_clock;
     mutable std::mutex m_spaceMutex;
     std::optional<QString> m_activeSpace;
-    TaskPositions m_positions;
+    TaskPlacement m_placement;
 };
 
 } // namespace tavrik::repo

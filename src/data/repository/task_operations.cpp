@@ -43,8 +43,8 @@ db::Task TaskOperations::createTask(RepositoryContext& context, sql::Connection&
                                     const QString& title, const NewTask& options)
 {
     const QDateTime now = context.now();
-    const qint64 position = context.nextTaskPosition(db, listId);
-    const auto list = sql::selectById<db::TaskListsTable>(db, listId);
+    TaskPlacement& placement = context.taskPlacement();
+    const auto [position, list] = placement.place(db, listId);
     const QString color = list && !list->isMain ? list->color : itemColor(position);
     const db::Task task{.id = newUuidV4(),
                         .createdAt = now,
@@ -68,8 +68,8 @@ db::Task TaskOperations::createTask(RepositoryContext& context, sql::Connection&
     sql::insert<db::TasksTable>(db, task);
     RepositoryContext::enqueueWritable(db, entity::task, task.id, op::upsert, taskData(task), now);
     if (list)
-        RepositoryContext::touchList(db, *list, now);
-    context.placedLast(db, task);
+        placement.touchList(db, *list, now);
+    placement.placedLast(db, task);
     return task;
 }
 

@@ -1,14 +1,18 @@
 #include "repository_fixture.h"
 
+#include "data/repository/payloads.h"
+#include "data/repository/write_access.h"
+
 #include <random>
 
 using namespace tavrik;
 
 namespace {
 
-// createTask keeps each list's largest position between calls; whatever else writes to the file, the
-// next task must still get the position that a scan of the whole list gives.
-class TaskPositionsTest : public test::RepositoryTest {
+// createTask keeps what it reads of a list between calls (its largest position, its row, the counter) and
+// the second it last touched it; whatever else writes to the file, the next task must still be placed,
+// coloured and queued as a fresh read of the store gives.
+class TaskPlacementTest : public test::RepositoryTest {
 protected:
     // What nextTaskPosition must hand out next, worked out from the stored rows alone.
     qint64 expectedNext(const QString& listId)
@@ -68,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(TaskPositionsTest, EveryKindOfWriteIsSeenByTheNextTask)
+TEST_F(TaskPlacementTest, EveryKindOfWriteIsSeenByTheNextTask)
 {
     struct Lists {
         db::TaskList today, other;
@@ -152,7 +156,7 @@ TEST_F(TaskPositionsTest, EveryKindOfWriteIsSeenByTheNextTask)
 }
 
 // Random runs of the repository's own writes over a few lists, checked against a scan after each step.
-TEST_F(TaskPositionsTest, RandomWritesNeverLeaveAStalePosition)
+TEST_F(TaskPlacementTest, RandomWritesNeverLeaveAStalePosition)
 {
     std::mt19937 random(20260302);
     const std::vector<db::TaskList> lists{putList("Today", true), putList("A"), putList("B")};
@@ -195,6 +199,88 @@ TEST_F(TaskPositionsTest, RandomWritesNeverLeaveAStalePosition)
         const qint64 expected = expectedNext(list.id);
         EXPECT_EQ(wait(repository.createTask(list.id, "step")).position, expected);
     }
+}
+
+// Tasks added to a list within one second touch it once: the row holds that time and the queue that
+// change already, and the push sends only the last queued change of each row.
+TEST_F(TaskPlacementTest, TasksAddedWithinASecondQueueTheirListOnce)
+{
+    const db::TaskList list = putList("Errands");
+    const std::vector<db::Task> created = wait(repository.createTasks(list.id, {{"a", {}}, {"b", {}}}));
+    wait(repository.createTask(list.id, "c"));
+    EXPECT_EQ(queueSummary(), QStringList({"task upsert", "tasklist upsert", "task upsert", "task upsert"}));
+
+    clock.advanceSecs(1);
+    wait(repository.createTask(list.id, "d"));
+    const auto touches = mutationsOf("tasklist");
+    ASSERT_EQ(touches.size(), 2u);
+    EXPECT_EQ(touches[1].updatedAt, seconds(clock.now()));
+    EXPECT_EQ(touches[1].data, dumpJson(repo::listData(*stored<db::TaskListsTable>(list.id))));
+    EXPECT_EQ(stored<db::TaskListsTable>(list.id)->updatedAt, seconds(clock.now()));
+    // A second list is touched on its own.
+    const db::TaskList other = putList("Other");
+    wait(repository.createTask(other.id, "e"));
+    EXPECT_EQ(mutationsOf("tasklist").back().entityId, other.id);
+}
+
+// Within one second, after a write that changes what createTask keeps of the list, the next task takes
+// the list as stored now and the server is sent the list as stored now.
+TEST_F(TaskPlacementTest, AChangeOfTheListWithinTheSameSecondIsSeenByTheNextTask)
+{
+    const auto otherWindow = [this](QString sql) {
+        return [this, sql](const db::TaskList& list) {
+            fromAnotherWindow([sql, id = list.id](sql::Connection& c) { c.execute(sql, {id}); });
+        };
+    };
+    const std::vector<std::pair<const char*, std::function<void(const db::TaskList&)>>> writes{
+        {"another window renames the list and gives it another colour",
+         otherWindow("UPDATE task_lists SET name = 'Shop', color = '#00ff00' WHERE id = ?")},
+        {"another window makes it a main list",
+         otherWindow("UPDATE task_lists SET is_main = 1 WHERE id = ?")},
+        {"another window sets the counter far ahead",
+         otherWindow("UPDATE key_values SET value = '9000' WHERE key = 'ord' AND ? IS NOT NULL")},
+        {"a pull stores the list with another colour, touched at this very second",
+         [&](const db::TaskList& list) {
+             putOver<db::TaskListsTable>(stored<db::TaskListsTable>(list.id)->copyWith(
+                 {.updatedAt = seconds(clock.now()), .color = QStringLiteral("#0000ff")}));
+         }},
+        {"the list is changed through the repository",
+         [&](const db::TaskList& list) {
+             wait(repository.updateList(*stored<db::TaskListsTable>(list.id),
+                                        {.name = QStringLiteral("Home")}));
+         }},
+        {"the counter is set on this connection", [&](const db::TaskList&) { setValue("ord", "7000"); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        const db::TaskList list = putList("Errands");
+        wait(repository.createTask(list.id, "kept"));
+
+        write(list);
+        const qint64 position = expectedNext(list.id);
+        const db::Task added = wait(repository.createTask(list.id, "next"));
+        const db::TaskList now = *stored<db::TaskListsTable>(list.id);
+        EXPECT_EQ(added.position, position);
+        EXPECT_EQ(added.color, now.isMain ? repo::itemColor(position) : now.color);
+        const auto touches = mutationsOf("tasklist");
+        ASSERT_FALSE(touches.empty());
+        EXPECT_EQ(touches.back().data, dumpJson(repo::listData(now)));
+        EXPECT_EQ(touches.back().updatedAt, seconds(clock.now()));
+    }
+}
+
+// A list shared to view only since the last task refuses the next one, whoever changed its role.
+TEST_F(TaskPlacementTest, AListMadeViewOnlyElsewhereRefusesTheNextTask)
+{
+    const db::TaskList list = putList("Shared");
+    wait(repository.createTask(list.id, "mine"));
+    const auto before = mutations();
+    fromAnotherWindow([id = list.id](sql::Connection& c) {
+        c.execute("UPDATE task_lists SET shared_role = 'viewer' WHERE id = ?", {id});
+    });
+    EXPECT_THROW(wait(repository.createTask(list.id, "refused")), repo::ViewOnlyError);
+    EXPECT_EQ(all<db::TasksTable>().size(), 1u);
+    EXPECT_EQ(mutations().size(), before.size());
 }
 
 } // namespace
