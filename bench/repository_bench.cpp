@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -77,15 +78,28 @@ void deliverStoreNews()
     QCoreApplication::sendPostedEvents();
 }
 
+// The time now, a second later at every reading: tasks added as a person types them, each in a second of
+// its own, rather than many within one second as a batch adds them.
+class SecondApartClock final : public tavrik::Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime().addSecs(m_readings++); }
+
+private:
+    mutable std::atomic<qint64> m_readings = 0;
+};
+
 // A store holding one list with the given number of tasks.
 struct SeededStore {
     QTemporaryDir dir;
+    SecondApartClock secondApart;
     std::unique_ptr<db::AppDatabase> store = std::make_unique<db::AppDatabase>(dir.filePath("tavrik.db"));
-    repo::Repository repository{*store};
+    repo::Repository repository;
     db::TaskList list = makeList(QDateTime::currentDateTime());
 
-    SeededStore(const QString& folder, qint64 tasks)
+    SeededStore(const QString& folder, qint64 tasks, bool tasksSecondsApart = false)
         : dir(folder)
+        , repository(*store, tasksSecondsApart ? static_cast<const tavrik::Clock&>(secondApart)
+                                               : SystemClock::instance())
     {
         store
             ->run([list = list, tasks](sql::Connection& c) {
@@ -344,12 +358,16 @@ BENCHMARK(BM_RawSqliteTaskAndMutation)->Arg(0)->Arg(1)->Iterations(1)->Unit(benc
 
 // createTask and the bare transaction beside it, call for call in turn, so that both see the same disk
 // and the same load: latency of each at p50 and p99, and their ratio.
+// The third argument 1 adds each task a second after the last (SecondApartClock), 0 many within a second.
+// The empty job's round trip is the part of createTask's time that is the hand-over to the store's worker
+// and back, which the bare transaction, run on the calling thread, does not have.
 void BM_CreateTaskBesideBare(benchmark::State& state)
 {
-    SeededStore seeded(folderFor(state), state.range(1));
+    SeededStore seeded(folderFor(state), state.range(1), state.range(2) == 1);
     BareStore bare(state, state.range(1));
     std::vector<double> store;
     std::vector<double> floor;
+    std::vector<double> emptyJob;
     for (auto _ : state) {
         auto start = Clock::now();
         benchmark::DoNotOptimize(
@@ -359,9 +377,12 @@ void BM_CreateTaskBesideBare(benchmark::State& state)
         start = Clock::now();
         bare.commitOne();
         floor.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        start = Clock::now();
+        seeded.store->run([](sql::Connection&) {}).waitForFinished();
+        emptyJob.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    std::sort(store.begin(), store.end());
-    std::sort(floor.begin(), floor.end());
+    for (std::vector<double>* micros : {&store, &floor, &emptyJob})
+        std::sort(micros->begin(), micros->end());
     const auto at = [](const std::vector<double>& micros, double q) {
         return micros[size_t(q * double(micros.size() - 1))];
     };
@@ -369,14 +390,12 @@ void BM_CreateTaskBesideBare(benchmark::State& state)
     state.counters["store_p99_us"] = at(store, 0.99);
     state.counters["bare_p50_us"] = at(floor, 0.50);
     state.counters["bare_p99_us"] = at(floor, 0.99);
+    state.counters["empty_job_p50_us"] = at(emptyJob, 0.50);
     state.counters["ratio_p50"] = at(store, 0.50) / at(floor, 0.50);
     state.counters["ratio_p99"] = at(store, 0.99) / at(floor, 0.99);
 }
 BENCHMARK(BM_CreateTaskBesideBare)
-    ->Args({0, 10'000})
-    ->Args({0, 300'000})
-    ->Args({1, 10'000})
-    ->Args({1, 300'000})
+    ->ArgsProduct({{0, 1}, {10'000, 300'000}, {0, 1}})
     ->Iterations(2000)
     // The disk's flush time wanders from run to run by more than the store adds: the median of five says it.
     ->Repetitions(5)
