@@ -273,10 +273,11 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
         head.done = doneChildren(entry);
         head.collapsed = collapsed.contains(*entry.key);
         if (entry.task) {
-            addRow(*entry.task, false, e).group = head;
+            addRow(*entry.task, false, e).group = std::make_shared<const TodayGroupHead>(head);
         } else {
             head.headerOnly = true;
-            places.push_back({.readOnly = listReadOnly, .group = head});
+            places.push_back(
+                {.readOnly = listReadOnly, .group = std::make_shared<const TodayGroupHead>(head)});
             m_rowEntry.push_back(e);
         }
         if (head.collapsed)
@@ -320,7 +321,8 @@ TaskRowInfo TaskListController::describePlace(const TaskRowPlace& place)
         m_rowSources.readOnly = place.readOnly;
         row =
             describeTaskRow(*place.task, m_rowSources, l10n(), inTasks ? &m_tagIdsOfTask[*inTasks] : nullptr);
-        row.group = place.group;
+        if (place.group)
+            row.group = *place.group;
     }
     row.partBreak = place.partBreak;
     row.selected = place.selected;
@@ -353,8 +355,11 @@ bool TaskListController::patchGroupedRows(const std::vector<std::size_t>& replac
         const TodayEntryPlaces& entry = m_entries[std::size_t(slot.entry)];
         const int headRow = m_entryFirstRow[std::size_t(slot.entry)];
         TaskRowPlace head = *m_model.placeAt(headRow);
-        if (head.group)
-            head.group->done = doneChildren(entry);
+        if (head.group) {
+            TodayGroupHead counted = *head.group;
+            counted.done = doneChildren(entry);
+            head.group = std::make_shared<const TodayGroupHead>(std::move(counted));
+        }
         if (slot.child < 0) {
             TaskRowPlace own = placeOf(all[i], false, listReadOnly);
             own.group = head.group;

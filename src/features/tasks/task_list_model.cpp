@@ -12,8 +12,9 @@ const QString groupRowPrefix = QStringLiteral("todayGroup:");
 
 bool TaskRowPlace::sameMarks(const TaskRowPlace& other) const
 {
+    const bool sameGroup = group == other.group || (group && other.group && *group == *other.group);
     return inGroup == other.inGroup && readOnly == other.readOnly && partBreak == other.partBreak &&
-           selected == other.selected && group == other.group;
+           selected == other.selected && sameGroup;
 }
 
 TaskListModel::~TaskListModel() = default;
@@ -171,7 +172,8 @@ void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
                      .readOnly = described.readOnly,
                      .partBreak = described.partBreak,
                      .selected = described.selected,
-                     .group = described.group};
+                     .group = described.group ? std::make_shared<const TodayGroupHead>(*described.group)
+                                              : nullptr};
         given.push_back(std::move(row));
     }
     applyRows(std::move(given));
@@ -200,20 +202,57 @@ bool TaskListModel::sameRow(const Row& shown, const Row& next) const
     return (before == after || (before && after && *before == *after)) && shown.place.sameMarks(next.place);
 }
 
-void TaskListModel::applyRows(std::vector<Row> rows)
+void TaskListModel::updateRow(int at, Row& next)
 {
     // A row that stays as it was keeps its description and takes the new place of its task.
-    const auto update = [this](int at, Row& next) {
-        Row& shown = m_rows[std::size_t(at)];
-        if (sameRow(shown, next)) {
-            shown.place = std::move(next.place);
-            if (shown.givenDescribed)
-                shown.described = std::move(next.described);
-            return;
-        }
-        shown = std::move(next);
-        emit dataChanged(index(at), index(at));
-    };
+    Row& shown = m_rows[std::size_t(at)];
+    if (sameRow(shown, next)) {
+        shown.place = std::move(next.place);
+        if (shown.givenDescribed)
+            shown.described = std::move(next.described);
+        return;
+    }
+    shown = std::move(next);
+    emit dataChanged(index(at), index(at));
+}
+
+bool TaskListModel::applyRun(std::vector<Row>& rows)
+{
+    const std::size_t shownCount = m_rows.size();
+    const std::size_t nextCount = rows.size();
+    const std::size_t both = std::min(shownCount, nextCount);
+    std::size_t head = 0;
+    while (head < both && idOf(m_rows[head]) == idOf(rows[head]))
+        ++head;
+    std::size_t tail = 0;
+    while (tail < both - head && idOf(m_rows[shownCount - 1 - tail]) == idOf(rows[nextCount - 1 - tail]))
+        ++tail;
+    if (head + tail != both)
+        return false;
+    for (std::size_t row = 0; row < head; ++row)
+        updateRow(int(row), rows[row]);
+    if (nextCount > shownCount) {
+        const int first = int(head);
+        const int last = int(nextCount - tail) - 1;
+        beginInsertRows({}, first, last);
+        m_rows.insert(m_rows.begin() + first, std::make_move_iterator(rows.begin() + first),
+                      std::make_move_iterator(rows.begin() + last + 1));
+        endInsertRows();
+    } else if (shownCount > nextCount) {
+        const int first = int(head);
+        const int last = int(shownCount - tail) - 1;
+        beginRemoveRows({}, first, last);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        endRemoveRows();
+    }
+    for (std::size_t row = nextCount - tail; row < nextCount; ++row)
+        updateRow(int(row), rows[row]);
+    return true;
+}
+
+void TaskListModel::applyRows(std::vector<Row> rows)
+{
+    const auto update = [this](int at, Row& next) { updateRow(at, next); };
     if (m_rows.empty() && !rows.empty()) {
         // A first fill arrives as one insertion, so the view lays the rows out once.
         beginInsertRows({}, 0, int(rows.size()) - 1);
@@ -221,14 +260,10 @@ void TaskListModel::applyRows(std::vector<Row> rows)
         endInsertRows();
         return;
     }
-    if (rows.size() == m_rows.size() &&
-        std::equal(rows.begin(), rows.end(), m_rows.begin(),
-                   [](const Row& a, const Row& b) { return idOf(a) == idOf(b); })) {
-        // The common change (a tick, a rename) moves nothing: compare in place.
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            update(int(row), rows[row]);
+    // The common changes compare in place: a tick or a rename moves nothing, the rest of a long list
+    // arrives after its first part, a task is added or deleted.
+    if (applyRun(rows))
         return;
-    }
     QSet<QString> wanted;
     for (const Row& row : rows)
         wanted.insert(idOf(row));

@@ -25,8 +25,8 @@ struct TaskRowPlace {
     bool partBreak = false;
     // Absent outside selection mode.
     std::optional<bool> selected;
-    // Of a row that heads a Today group.
-    std::optional<TodayGroupHead> group;
+    // Of a row that heads a Today group; shared, as few rows head one and a long list holds many rows.
+    std::shared_ptr<const TodayGroupHead> group;
 
     // Everything but the task: what the rows' giver decides beside it.
     bool sameMarks(const TaskRowPlace& other) const;
@@ -87,6 +87,11 @@ private:
     static QString idOf(const Row& row);
     bool sameRow(const Row& shown, const Row& next) const;
     void applyRows(std::vector<Row> rows);
+    // Applies rows that differ from the shown ones only by one run inserted or one run removed between
+    // rows that stay at both ends; false, having changed nothing, for any other difference.
+    bool applyRun(std::vector<Row>& rows);
+    // Takes the row as it now stands at that place; reports it unless it shows as before.
+    void updateRow(int at, Row& next);
     TaskRowInfo describe(const Row& row) const;
 
     std::vector<Row> m_rows;

@@ -179,6 +179,28 @@ public:
         ++m_size;
     }
 
+    // Appends the records of a batch as pieces of their own, without moving them one by one: a long
+    // result read a batch at a time is held where its batches were built.
+    void append(std::vector<T> records)
+    {
+        if (records.empty())
+            return;
+        if (records.size() < 2 * pieceSize) {
+            m_starts.push_back(m_size);
+            m_size += records.size();
+            m_pieces.push_back(std::make_shared<Piece>(std::move(records)));
+            return;
+        }
+        for (std::size_t at = 0; at < records.size(); at += pieceSize) {
+            const auto from = records.begin() + difference_type(at);
+            const auto to = records.begin() + difference_type(std::min(at + pieceSize, records.size()));
+            m_starts.push_back(m_size);
+            m_size += std::size_t(to - from);
+            m_pieces.push_back(
+                std::make_shared<Piece>(std::make_move_iterator(from), std::make_move_iterator(to)));
+        }
+    }
+
     // Changes, each copying the piece it falls in unless this list alone holds it.
     void replace(std::size_t i, T record)
     {

@@ -54,6 +54,17 @@ void eraseRecords(RecordList<Record>& records, const std::vector<size_t>& places
     records.erase(places);
 }
 template <class Record>
+void appendRecords(std::vector<Record>& records, std::vector<Record> batch)
+{
+    records.insert(records.end(), std::make_move_iterator(batch.begin()),
+                   std::make_move_iterator(batch.end()));
+}
+template <class Record>
+void appendRecords(RecordList<Record>& records, std::vector<Record> batch)
+{
+    records.append(std::move(batch));
+}
+template <class Record>
 void insertRecord(std::vector<Record>& records, size_t i, const Record& record)
 {
     records.insert(records.begin() + qsizetype(i), record);
@@ -140,13 +151,18 @@ private:
                         const QVariant& filterKey, RowsIn<Container>& into)
     {
         std::vector<Record> records = Table::mapAll(rows);
+        size_t kept = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (filter.keeps && !filter.keeps(records[i], filterKey))
                 continue;
-            into.records.push_back(std::move(records[i]));
+            if (kept != i)
+                records[kept] = std::move(records[i]);
+            ++kept;
             into.index.keys.push_back(order.keyOf(rows[i]));
             order.appendPlace(rows[i], into.index.places);
         }
+        records.erase(records.begin() + qsizetype(kept), records.end());
+        appendRecords(into.records, std::move(records));
     }
 
     // The whole result, read a batch of rows at a time: the rows as read take several times the room of

@@ -32,9 +32,10 @@ TEST(TaskListModelTest, NewRowsArriveAsSingleChangesThatKeepTrackedRows)
 {
     // New rows side by side come as one insertion: the rest of a long list after its first part.
     const std::vector<std::tuple<QString, QString, int>> cases{
-        {"ABCD", "BCAD", 0}, {"ABCD", "ADBC", 0}, {"ABCD", "DCBA", 0},  {"ABCD", "AXBD", 1},
-        {"ABCD", "", 0},     {"", "ABC", 1},      {"ABCDEF", "FB", 0},  {"ABC", "CXAYB", 2},
-        {"AB", "ABCDEF", 1}, {"AB", "XYAZWB", 2}, {"ABC", "XYZABC", 1},
+        {"ABCD", "BCAD", 0},   {"ABCD", "ADBC", 0},   {"ABCD", "DCBA", 0},   {"ABCD", "AXBD", 1},
+        {"ABCD", "", 0},       {"", "ABC", 1},        {"ABCDEF", "FB", 0},   {"ABC", "CXAYB", 2},
+        {"AB", "ABCDEF", 1},   {"AB", "XYAZWB", 2},   {"ABC", "XYZABC", 1},  {"ABCDEF", "ABEF", 0},
+        {"ABCDEF", "CDEF", 0}, {"ABCDEF", "ABCD", 0}, {"ABEF", "ABCDEF", 1}, {"ABCD", "ABDC", 0},
     };
     for (const auto& [from, to, insertions] : cases) {
         SCOPED_TRACE((from + " -> " + to).toStdString());
@@ -170,6 +171,41 @@ TEST(TaskListModelTest, PlacedRowsAreDescribedWhenFirstShownAndAgainOnlyOnceChan
     model.setPlaces(placesOver(*same), describe, true);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(model.describedCount(), 0);
+}
+
+// A group's head is held once and shared by the places made from it: heads made anew that read the
+// same leave their row as it is, and one whose count changed is reported.
+TEST(TaskListModelTest, GroupHeadsAreComparedByWhatTheyHold)
+{
+    const db::Task task{.id = QStringLiteral("t1"), .title = QStringLiteral("Update")};
+    const auto placesWith = [&](int done) {
+        return std::vector<TaskRowPlace>{
+            {.task = &task,
+             .group = std::make_shared<const TodayGroupHead>(
+                 TodayGroupHead{.key = QStringLiteral("p1"), .done = done, .total = 2})},
+            {.readOnly = true,
+             .group = std::make_shared<const TodayGroupHead>(
+                 TodayGroupHead{.key = QStringLiteral("p2"), .total = 1, .headerOnly = true})},
+        };
+    };
+    const TaskListModel::Describer describe = [](const TaskRowPlace& place) {
+        TaskRowInfo info;
+        if (place.task)
+            info.task = *place.task;
+        info.group = *place.group;
+        return info;
+    };
+    TaskListModel model;
+    model.setPlaces(placesWith(0), describe, false);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    model.setPlaces(placesWith(0), describe, false);
+    EXPECT_EQ(changed.size(), 0);
+    model.setPlaces(placesWith(1), describe, false);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 0);
+    EXPECT_EQ(model.infoAt(0)->group->done, 1);
+    EXPECT_EQ(model.rowOf(TaskListModel::groupRowId(QStringLiteral("p2"))), 1);
 }
 
 } // namespace

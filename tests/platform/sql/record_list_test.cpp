@@ -115,3 +115,30 @@ TEST(RecordList, ACopyAndItsChangedCopyShareTheUntouchedPieces)
     });
     EXPECT_EQ(movedPieces, 1u);
 }
+
+// Batches read one after another are held where they were built, and a later change still copies only
+// the piece it falls in.
+TEST(RecordList, AppendedBatchesKeepTheirRecordsWhereTheyWereBuilt)
+{
+    sql::RecordList<int> list;
+    std::vector<int> plain;
+    for (const int size : {300, 0, 1, 700, 40}) {
+        std::vector<int> batch(size_t(size), 0);
+        std::iota(batch.begin(), batch.end(), int(plain.size()));
+        plain.insert(plain.end(), batch.begin(), batch.end());
+        const int* built = batch.data();
+        const bool whole = size > 0 && size < 512;
+        list.append(std::move(batch));
+        if (whole)
+            EXPECT_EQ(&list.back(), built + size - 1) << "a batch of " << size;
+    }
+    EXPECT_EQ(list.toVector(), plain);
+    EXPECT_EQ(list.size(), plain.size());
+    EXPECT_EQ(list[1000], 1000);
+
+    const sql::RecordList<int> before = list;
+    list.replace(1000, -1);
+    list.insert(5, -2);
+    EXPECT_EQ(before.toVector(), plain);
+    EXPECT_EQ(&before[plain.size() - 1], &list[plain.size()]) << "the last piece is still shared";
+}
