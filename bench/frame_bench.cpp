@@ -6,7 +6,8 @@
 // list 50 or 200 ms after the last tick, each timed from the input event until the changed view has
 // painted; a list's open is timed both to its first rows and to its whole list. Reports the median (p50),
 // the 90th and 95th percentiles and the slowest of the iterations, and the process's resident memory and
-// its peak when the benchmark ends.
+// its peak when the benchmark ends. Beside them, as the floor under a list's open, the longest list read with
+// SQLite alone.
 #include "desktop_fakes.h"
 #include "shell_fixture.h"
 #include "still_brightness.h"
@@ -38,6 +39,8 @@
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -159,6 +162,7 @@ public:
     ~SignedInWindow() { root.reset(); }
 
     AppShell* shell() const { return root ? root->findChild<AppShell*>() : nullptr; }
+    QString storePath() const { return dir.filePath(QStringLiteral("tavrik.db")); }
 
     // The live tasks of a list as the file holds them, read outside any timed step on a connection of its
     // own, so that no job of the window's store waits for it or holds it up.
@@ -525,6 +529,55 @@ BENCHMARK_REGISTER_F(FrameBench, OpenLongestOtherList)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The floor under the open of the list that holds most tasks: its rows read in the list's order with SQLite
+// alone, on a connection of its own, every column stepped through and its texts copied out, nothing kept.
+BENCHMARK_DEFINE_F(FrameBench, BareReadOfLongestList)(benchmark::State& state)
+{
+    const QString listId = bigList == BigList::other ? bigOtherListId : mainListId;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray path = QFile::encodeName(window->storePath());
+    const QByteArray id = listId.toUtf8();
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db,
+                           "SELECT rowid, * FROM tasks WHERE list_id = ? AND deleted_at IS NULL"
+                           " ORDER BY position, created_at, rowid",
+                           -1, &statement, nullptr) != SQLITE_OK) {
+        state.SkipWithError("the store could not be read");
+        sqlite3_close(db);
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_bind_text(statement, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        qint64 read = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
+                    read += QString::fromUtf8(
+                                reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                sqlite3_column_bytes(statement, column))
+                                .size();
+                else
+                    read += sqlite3_column_int64(statement, column);
+            }
+        }
+        sqlite3_reset(statement);
+        benchmark::DoNotOptimize(read);
+        const qint64 elapsed = timer.nsecsElapsed();
+        state.SetIterationTime(double(elapsed) / 1e9);
+        samples.push_back(double(elapsed) / 1e6);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    report(state);
+}
+BENCHMARK_REGISTER_F(FrameBench, BareReadOfLongestList)
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // A list opened as a user's first gesture: its window synced, its first second past, and what the start

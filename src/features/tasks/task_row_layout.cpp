@@ -32,6 +32,19 @@ QFont sized(const QFont& base, qreal pixels, QFont::Weight weight)
     return font;
 }
 
+// Whether a title of printable ASCII holds one line even if each character were as wide as the font's
+// widest, with a pixel to spare for rounding: then it needs no layout, which a long list would pay for at
+// every row it lays out.
+bool surelyOneLine(const QString& text, const QFont& font, int width)
+{
+    if (text.isEmpty() || font.resolveMask() & (QFont::LetterSpacingResolved | QFont::WordSpacingResolved))
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return (QFontMetricsF(font).maxWidth() + 1) * qreal(text.size()) <= qreal(width);
+}
+
 } // namespace
 
 QStringList wrapTaskTitle(const QString& title, const QFont& font, int width, int maxLines)
@@ -39,6 +52,8 @@ QStringList wrapTaskTitle(const QString& title, const QFont& font, int width, in
     QStringList lines;
     if (width <= 0)
         return lines;
+    if (maxLines >= 1 && surelyOneLine(title, font, width))
+        return {title.trimmed()};
     const QString text = cutForDisplay(title, width, maxLines);
     QTextLayout layout(text, font);
     QTextOption option;

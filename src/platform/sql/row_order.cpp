@@ -77,10 +77,18 @@ RowOrder::RowOrder(const TableInfo& table, const RowsQuery& query)
                (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition);
 }
 
-void RowOrder::appendPlace(const Row& row, std::vector<Value>& places) const
+RowOrder::Columns RowOrder::columnsOf(const Row& row) const
 {
+    Columns at{.key = row.indexOf(m_key), .order = {}};
     for (const QString& column : m_columns)
-        places.push_back(row[column]);
+        at.order.push_back(row.indexOf(column));
+    return at;
+}
+
+void RowOrder::appendPlace(const Row& row, const Columns& at, std::vector<Value>& places) const
+{
+    for (const int column : at.order)
+        places.push_back(row.at(column));
     // The statements select the rowid first.
     places.push_back(row.at(0));
 }

@@ -30,9 +30,15 @@ public:
     const QString& rowSql() const { return m_rowSql; }
     // How many values a row's place has.
     size_t width() const { return m_columns.size() + 1; }
+    // Where the key and the order columns stand in the rows of one statement, found once for all of them.
+    struct Columns {
+        int key = 0;
+        std::vector<int> order;
+    };
+    Columns columnsOf(const Row& row) const;
     // Appends the place of a row read by either statement.
-    void appendPlace(const Row& row, std::vector<Value>& places) const;
-    QString keyOf(const Row& row) const { return row.text(row.indexOf(m_key)); }
+    void appendPlace(const Row& row, const Columns& at, std::vector<Value>& places) const;
+    QString keyOf(const Row& row, const Columns& at) const { return row.text(at.key); }
     // Below zero when a stands before b, as SQLite sorts them (NULL, numbers, then text by code point).
     int compare(const Value* a, const Value* b) const;
 

@@ -150,7 +150,10 @@ private:
     static void collect(const RowOrder& order, std::vector<Row> rows, const RecordFilter<Record>& filter,
                         const QVariant& filterKey, RowsIn<Container>& into)
     {
+        if (rows.empty())
+            return;
         std::vector<Record> records = Table::mapAll(rows);
+        const RowOrder::Columns at = order.columnsOf(rows.front());
         size_t kept = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (filter.keeps && !filter.keeps(records[i], filterKey))
@@ -158,8 +161,8 @@ private:
             if (kept != i)
                 records[kept] = std::move(records[i]);
             ++kept;
-            into.index.keys.push_back(order.keyOf(rows[i]));
-            order.appendPlace(rows[i], into.index.places);
+            into.index.keys.push_back(order.keyOf(rows[i], at));
+            order.appendPlace(rows[i], at, into.index.places);
         }
         records.erase(records.begin() + qsizetype(kept), records.end());
         appendRecords(into.records, std::move(records));

@@ -224,5 +224,30 @@ TEST(TaskTitleBound, ARowLaysOutOnlyWhatItsLinesCanShow)
     }
 }
 
+// A short plain title is answered without a layout; the answer is the layout's, and a title that does not
+// surely fit is laid out. A font whose spacing is set, even to nothing, is always laid out.
+TEST(TaskTitleBound, AShortTitleWrapsAsItsLayoutWould)
+{
+    QFont plain;
+    plain.setPixelSize(13);
+    QFont laidOut = plain;
+    laidOut.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    const QStringList titles{QStringLiteral("Task number 12"),
+                             QStringLiteral("  padded title  "),
+                             QStringLiteral("a"),
+                             QStringLiteral("Buy milk, eggs and bread for the week"),
+                             QStringLiteral("caf\u00e9 au lait"),
+                             QStringLiteral("two\nlines")};
+    for (const QString& title : titles) {
+        for (const int width : {40, 120, 420}) {
+            SCOPED_TRACE((title + QStringLiteral(" in %1").arg(width)).toStdString());
+            EXPECT_EQ(wrapTaskTitle(title, plain, width, 2), wrapTaskTitle(title, laidOut, width, 2));
+            EXPECT_EQ(wrapTaskTitle(title, plain, width, 6), wrapTaskTitle(title, laidOut, width, 6));
+        }
+    }
+    EXPECT_EQ(wrapTaskTitle(QStringLiteral("  padded title  "), plain, 420, 2),
+              QStringList{QStringLiteral("padded title")});
+}
+
 } // namespace
 } // namespace tavrik::ui
