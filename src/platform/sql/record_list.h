@@ -185,8 +185,7 @@ public:
     {
         if (records.empty())
             return;
-        // A piece splits once it passes twice its size, so a batch up to that stays whole.
-        if (records.size() <= 2 * pieceSize) {
+        if (records.size() < 2 * pieceSize) {
             m_starts.push_back(m_size);
             m_size += records.size();
             m_pieces.push_back(std::make_shared<Piece>(std::move(records)));
