@@ -24,15 +24,20 @@ constexpr mode_t fileMode = 0600;
 }
 
 // Only ever takes permissions away, so a stricter mode that the user chose stays. O_NOFOLLOW: a link
-// there is left as it is, and so is what it leads to.
+// there is left as it is, and so is what it leads to. O_PATH: closing a file opened to read or write
+// drops every lock this process holds on it, and the store's other connections in this process (other
+// windows) hold SQLite's; another program would then take itself for the file's only user, copy the
+// log into the file and delete the log and its index under them.
 void tighten(const QByteArray& path, mode_t allowed)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat info {};
     const mode_t mode = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? info.st_mode & 07777 : 0;
-    const bool failed = (mode & ~allowed) != 0 && ::fchmod(fd, mode & allowed) != 0;
+    // A file opened by its path alone takes no fchmod: it is changed through the descriptor's own name.
+    const QByteArray opened = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+    const bool failed = (mode & ~allowed) != 0 && ::chmod(opened.constData(), mode & allowed) != 0;
     const int code = errno;
     ::close(fd);
     if (failed) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -142,4 +143,34 @@ TEST(StoreFiles, FileThatRefusesWriteAheadModeOpensInTheModeItKeeps)
     EXPECT_EQ(sql::integerOf(db->selectOne(QStringLiteral("PRAGMA user_version"))->at(0)), db::schemaVersion);
     db->execute(QStringLiteral("INSERT INTO key_values (key, value) VALUES ('k', 'v')"));
     EXPECT_EQ(sql::textOf(db->selectOne(QStringLiteral("SELECT value FROM key_values"))->at(0)), "v");
+}
+
+// A window opening its store while another window of the same process has the file open must leave that
+// window's locks in place: without them, another program closing the file takes itself for its only user
+// and deletes the log and its index, and what the first window commits next no other program sees.
+TEST(StoreFiles, AStoreOpenedBesideAnotherLeavesItsLocksToOtherPrograms)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tavrik.db"));
+    const auto anotherProgram = [&path](const QString& sql) {
+        QProcess program;
+        program.start(QStringLiteral("sqlite3"), {path, sql});
+        EXPECT_TRUE(program.waitForFinished(30'000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        return QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+    };
+    db::AppDatabase first(path);
+    auto closeFirst = qScopeGuard([&] { first.close().waitForFinished(); });
+    test::await(first.setValue(QStringLiteral("before"), QStringLiteral("1")));
+    {
+        db::AppDatabase second(path);
+        test::await(second.getValue(QStringLiteral("before")));
+        second.close().waitForFinished();
+    }
+
+    EXPECT_EQ(anotherProgram(QStringLiteral("SELECT value FROM key_values WHERE key = 'before'")), "1");
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral("-shm")));
+    test::await(first.setValue(QStringLiteral("after"), QStringLiteral("2")));
+    EXPECT_EQ(anotherProgram(QStringLiteral("SELECT value FROM key_values WHERE key = 'after'")), "2");
 }
