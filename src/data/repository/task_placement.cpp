@@ -18,7 +18,6 @@ void TaskPlacement::revalidate(sql::Connection& db)
 
 qint64 TaskPlacement::advance(sql::Connection& db, const QString& listId)
 {
-    // Before the counter's own write, which would look like a change of the file to what is kept.
     auto largest = m_largest.constFind(listId);
     if (largest == m_largest.cend()) {
         const auto row = db.selectOne(

@@ -3,6 +3,8 @@
 #include "data/repository/payloads.h"
 #include "data/repository/write_access.h"
 
+#include <QProcess>
+
 #include <random>
 
 using namespace tavrik;
@@ -69,6 +71,14 @@ protected:
         db::AppDatabase other(store.path());
         test::await(other.run(std::move(job)));
         other.close().waitForFinished();
+    }
+    // Runs SQL in a program of its own on the store's file, as a floating bubble's program would.
+    void fromAnotherProgram(const QString& sql)
+    {
+        QProcess program;
+        program.start(QStringLiteral("sqlite3"), {store.path(), sql});
+        ASSERT_TRUE(program.waitForFinished(30'000));
+        ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     }
 };
 
@@ -237,6 +247,11 @@ TEST_F(TaskPlacementTest, AChangeOfTheListWithinTheSameSecondIsSeenByTheNextTask
          otherWindow("UPDATE task_lists SET name = 'Shop', color = '#00ff00' WHERE id = ?")},
         {"another window makes it a main list",
          otherWindow("UPDATE task_lists SET is_main = 1 WHERE id = ?")},
+        {"another program renames the list",
+         [&](const db::TaskList& list) {
+             fromAnotherProgram(
+                 QStringLiteral("UPDATE task_lists SET name = 'Elsewhere' WHERE id = '%1'").arg(list.id));
+         }},
         {"another window sets the counter far ahead",
          otherWindow("UPDATE key_values SET value = '9000' WHERE key = 'ord' AND ? IS NOT NULL")},
         {"a pull stores the list with another colour, touched at this very second",
