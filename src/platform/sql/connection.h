@@ -59,9 +59,9 @@ public:
     // Hands the result rows to the callback a batch at a time, with the number of rows the statement
     // gave last time as a guess at the whole.
     template <class F>
-    void selectInBatches(const QString& sql, const std::vector<Value>& args, F&& onBatch)
+    void selectInBatches(const QString& sql, const std::vector<Value>& args, F&& onBatch,
+                         size_t batchSize = 512)
     {
-        constexpr size_t batchSize = 512;
         Statement& statement = prepare(sql);
         statement.bind(args);
         struct ResetAtEnd {

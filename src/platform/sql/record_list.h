@@ -185,7 +185,8 @@ public:
     {
         if (records.empty())
             return;
-        if (records.size() < 2 * pieceSize) {
+        // A piece splits once it passes twice its size, so a batch up to that stays whole.
+        if (records.size() <= 2 * pieceSize) {
             m_starts.push_back(m_size);
             m_size += records.size();
             m_pieces.push_back(std::make_shared<Piece>(std::move(records)));
@@ -243,9 +244,10 @@ public:
         index();
     }
 
-private:
+    // How many records a piece holds as built: a batch of this many is best appended.
     static constexpr std::size_t pieceSize = 256;
 
+private:
     std::size_t pieceOf(std::size_t i) const
     {
         return std::size_t(std::upper_bound(m_starts.begin(), m_starts.end(), i) - m_starts.begin()) - 1;

@@ -175,15 +175,22 @@ private:
     {
         constexpr bool inOneVector = std::is_same_v<Records, std::vector<Record>>;
         ResultRows into;
-        db.selectInBatches(order.wholeSql(), args, [&](std::vector<Row> rows, qsizetype expected) {
-            if (into.records.empty()) {
-                if constexpr (inOneVector)
-                    into.records.reserve(size_t(expected));
-                into.index.keys.reserve(size_t(expected));
-                into.index.places.reserve(size_t(expected) * order.width());
-            }
-            collect(order, std::move(rows), filter, filterKey, into);
-        });
+        // A RecordList keeps each batch as one of its pieces.
+        size_t batchSize = 512;
+        if constexpr (!inOneVector)
+            batchSize = Records::pieceSize;
+        db.selectInBatches(
+            order.wholeSql(), args,
+            [&](std::vector<Row> rows, qsizetype expected) {
+                if (into.records.empty()) {
+                    if constexpr (inOneVector)
+                        into.records.reserve(size_t(expected));
+                    into.index.keys.reserve(size_t(expected));
+                    into.index.places.reserve(size_t(expected) * order.width());
+                }
+                collect(order, std::move(rows), filter, filterKey, into);
+            },
+            batchSize);
         // The first read grows its vectors by doubling; a later one may give far fewer rows than the last.
         // A RecordList grows a piece at a time.
         if (into.index.keys.capacity() > into.index.keys.size() + into.index.keys.size() / 8 + 16) {

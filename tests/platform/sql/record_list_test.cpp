@@ -122,12 +122,12 @@ TEST(RecordList, AppendedBatchesKeepTheirRecordsWhereTheyWereBuilt)
 {
     sql::RecordList<int> list;
     std::vector<int> plain;
-    for (const int size : {300, 0, 1, 700, 40}) {
+    for (const int size : {300, 0, 1, 512, 700, 40}) {
         std::vector<int> batch(size_t(size), 0);
         std::iota(batch.begin(), batch.end(), int(plain.size()));
         plain.insert(plain.end(), batch.begin(), batch.end());
         const int* built = batch.data();
-        const bool whole = size > 0 && size < 512;
+        const bool whole = size > 0 && size <= 512;
         list.append(std::move(batch));
         if (whole)
             EXPECT_EQ(&list.back(), built + size - 1) << "a batch of " << size;
