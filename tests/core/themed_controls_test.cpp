@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
@@ -182,27 +181,6 @@ TEST_F(ThemedControlsTest, FocusFramesShowAfterTabButNotAfterAClickEvenWhenTabWa
         shown.control->clearFocus();
         EXPECT_EQ(byMouse, shown.look()) << name << ": a click draws no focus frame";
     }
-}
-
-// A window manager that gives the keyboard to no window when a dialog closes leaves the window it stood
-// over inactive in Qt's eyes, and every shortcut of that window dead until a click.
-TEST_F(ThemedControlsTest, TheWindowADialogStoodOverIsActiveAgainWhenTheDialogCloses)
-{
-    QWidget window;
-    window.resize(300, 200);
-    window.show();
-    QDialog dialog(&window);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-
-    dialog.hide();
-    QApplication::setActiveWindow(nullptr); // what such a window manager leaves
-    EXPECT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
-
-    // A window the user left for another program stays as it is.
-    QApplication::setActiveWindow(nullptr);
-    drainEvents();
-    EXPECT_FALSE(window.isActiveWindow());
 }
 
 // Controls that paint themselves leave the keyboard's focus to the one frame: two marks would disagree in

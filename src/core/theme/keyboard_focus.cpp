@@ -57,8 +57,6 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) {
             pressed(qobject_cast<QWidget*>(watched));
-        } else if (type == QEvent::Hide) {
-            hidden(qobject_cast<QWidget*>(watched));
         } else if (m_host && watched == m_host.data()) {
             // A list's rows move under the frame as it scrolls and changes; a control only resizes.
             if (type == QEvent::Resize || type == QEvent::Paint)
@@ -68,24 +66,6 @@ protected:
     }
 
 private:
-    // A window manager may give the keyboard back to no window when a dialog closes (openbox does): keys
-    // then still reach the window under the pointer, but Qt takes it for inactive and its shortcuts stay
-    // dead until a click. The window the dialog stood over is asked to be active again.
-    static void hidden(QWidget* widget)
-    {
-        if (!widget || !widget->isWindow() || widget->windowType() == Qt::Popup ||
-            widget->windowType() == Qt::ToolTip)
-            return;
-        QWidget* parent = widget->parentWidget();
-        QPointer<QWidget> over(parent ? parent->window() : nullptr);
-        if (!over)
-            return;
-        QTimer::singleShot(0, over, [over] {
-            if (over && over->isVisible() && !QApplication::activeWindow())
-                over->activateWindow();
-        });
-    }
-
     void pressed(QWidget* widget)
     {
         QWidget* window = widget ? widget->window() : nullptr;

@@ -21,8 +21,7 @@ public:
                        const QWidget* widget = nullptr) const override;
 };
 
-// Installs the style and the watch of focus, mouse presses and closing dialogs on the application, once.
-// The window a dialog stood over takes the keyboard back when the dialog closes.
+// Installs the style and the watch of focus and mouse presses on the application, once.
 void useKeyboardFocusFrames(QApplication& app);
 
 // Whether a widget has the focus and the keyboard moved it: the frame stands on it.
