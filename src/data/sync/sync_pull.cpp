@@ -137,17 +137,48 @@ std::vector<Record> readAll(const Json& answer, const char* key, Presence presen
     return records;
 }
 
+// The changes made here since the push read the queue, which the next push sends, each with the time
+// it will give the server. A pulled row older than such a change would undo it on this computer until
+// that push; worse, a later change built on the undone row would send it back. The server keeps the
+// newer of the two (the pushed one on a tie), and so does the pull.
+class QueuedChanges {
+public:
+    explicit QueuedChanges(sql::Connection& db)
+    {
+        // In queue order, so the last change of a row gives its time, as the push merges them.
+        db.query(QStringLiteral("SELECT \"entity\", \"entity_id\", \"updated_at\" FROM \"pending_mutations\" "
+                                "ORDER BY \"seq\""),
+                 {}, [&](const sql::Statement& row) {
+                     m_sentAtMs.insert(keyOf(row.text(0), row.text(1)), row.integer(2) * 1000);
+                 });
+    }
+
+    bool outdates(const char* entity, const QString& id, const QDateTime& pulledUpdatedAt) const
+    {
+        if (m_sentAtMs.isEmpty())
+            return false;
+        const auto sentAt = m_sentAtMs.constFind(keyOf(QString::fromLatin1(entity), id));
+        return sentAt != m_sentAtMs.cend() && pulledUpdatedAt.toMSecsSinceEpoch() <= *sentAt;
+    }
+
+private:
+    static QString keyOf(const QString& entity, const QString& id) { return entity + u':' + id; }
+
+    QHash<QString, qint64> m_sentAtMs;
+};
+
 // Rows are read and written one at a time, for the thousands of rows of a first pull.
 template <class Table>
 void storeAll(sql::Connection& db, const Json& answer, const char* key, Presence presence,
-              LocalMidnights& midnights, std::vector<SetAsideRow>& setAside)
+              LocalMidnights& midnights, const QueuedChanges& queued, std::vector<SetAsideRow>& setAside)
 {
     const Json* list = entityList(answer, key, presence);
     if (!list)
         return;
     ReplaceWriter<Table> writer(db);
     for (size_t i = 0; i < list->size(); ++i) {
-        if (const auto row = readRow(*list, key, i, readRecord<typename Table::Record>, midnights, &setAside))
+        const auto row = readRow(*list, key, i, readRecord<typename Table::Record>, midnights, &setAside);
+        if (row && !queued.outdates(key, row->id, row->updatedAt))
             writer.write(*row);
     }
 }
@@ -209,24 +240,27 @@ PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since)
         std::vector<SetAsideRow>& aside = outcome.setAside;
         if (since != 0)
             outcome.newlyShared = newlyShared(db, answer, midnights);
-        storeAll<db::TaskListsTable>(db, answer, "tasklist", required, midnights, aside);
-        storeAll<db::TagsTable>(db, answer, "tag", required, midnights, aside);
-        storeAll<db::NotesTable>(db, answer, "note", required, midnights, aside);
-        storeAll<db::ProjectsTable>(db, answer, "project", optional, midnights, aside);
-        storeAll<db::TasksTable>(db, answer, "task", required, midnights, aside);
-        storeAll<db::SubTasksTable>(db, answer, "subtask", optional, midnights, aside);
-        storeAll<db::TaskCommentsTable>(db, answer, "taskcomment", optional, midnights, aside);
+        const QueuedChanges queued(db);
+        storeAll<db::TaskListsTable>(db, answer, "tasklist", required, midnights, queued, aside);
+        storeAll<db::TagsTable>(db, answer, "tag", required, midnights, queued, aside);
+        storeAll<db::NotesTable>(db, answer, "note", required, midnights, queued, aside);
+        storeAll<db::ProjectsTable>(db, answer, "project", optional, midnights, queued, aside);
+        storeAll<db::TasksTable>(db, answer, "task", required, midnights, queued, aside);
+        storeAll<db::SubTasksTable>(db, answer, "subtask", optional, midnights, queued, aside);
+        storeAll<db::TaskCommentsTable>(db, answer, "taskcomment", optional, midnights, queued, aside);
         const auto projectTasks =
             readAll(answer, "projecttask", optional, readRecord<db::ProjectTask>, midnights, aside);
         if (since != 0)
             outcome.newlyAssigned = newlyAssigned(db, projectTasks);
         ReplaceWriter<db::ProjectTasksTable> projectTaskWriter(db);
-        for (const db::ProjectTask& task : projectTasks)
-            projectTaskWriter.write(task);
-        storeAll<db::ProjectUpdatesTable>(db, answer, "projectupdate", optional, midnights, aside);
-        storeAll<db::ArchiveEntriesTable>(db, answer, "archiveentry", required, midnights, aside);
-        storeAll<db::MediaItemsTable>(db, answer, "media", optional, midnights, aside);
-        storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, midnights, aside);
+        for (const db::ProjectTask& task : projectTasks) {
+            if (!queued.outdates("projecttask", task.id, task.updatedAt))
+                projectTaskWriter.write(task);
+        }
+        storeAll<db::ProjectUpdatesTable>(db, answer, "projectupdate", optional, midnights, queued, aside);
+        storeAll<db::ArchiveEntriesTable>(db, answer, "archiveentry", required, midnights, queued, aside);
+        storeAll<db::MediaItemsTable>(db, answer, "media", optional, midnights, queued, aside);
+        storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, midnights, queued, aside);
         deleteRows(db, readAll(answer, "deleted", required, readDeletion, midnights, aside));
         db::AppDatabase::setValue(db, syncSeqKey, QString::number(seq));
         return outcome;

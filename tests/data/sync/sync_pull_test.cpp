@@ -105,6 +105,34 @@ TEST_F(SyncPull, RowsAreReplacedWholeAndDeletedRowsStayHidden)
     EXPECT_TRUE(stored->deletedAt);
 }
 
+// A change made while the pull was on its way is sent by the next push, where the server keeps the newer
+// of the two: the pull keeps it too, rather than showing the older row until then.
+TEST_F(SyncPull, ARowChangedHereSinceThePushKeepsTheNewerOfItAndThePulledOne)
+{
+    const qint64 pulledAt =
+        QDateTime::fromString(QStringLiteral("2026-03-01T09:00:00Z"), Qt::ISODate).toSecsSinceEpoch();
+    const auto answerTitled = [](const char* title, qint64 seq) {
+        Json answer = test::emptyPullAnswer(seq);
+        for (const char* id : {"newer", "older", "same-second", "other-entity"})
+            answer["task"].push_back(test::serverTask(id, "l1", title));
+        return answer;
+    };
+    apply(answerTitled("Mine", 3));
+    store.sync([pulledAt](sql::Connection& c) {
+        test::enqueue(c, test::mutation("task", "newer", "upsert", "{}", pulledAt + 60));
+        test::enqueue(c, test::mutation("task", "older", "upsert", "{}", pulledAt - 60));
+        test::enqueue(c, test::mutation("task", "same-second", "upsert", "{}", pulledAt));
+        test::enqueue(c, test::mutation("note", "other-entity", "upsert", "{}", pulledAt + 60));
+    });
+
+    apply(answerTitled("Theirs", 4));
+    const std::vector<std::pair<const char*, const char*>> expected{
+        {"newer", "Mine"}, {"older", "Theirs"}, {"same-second", "Mine"}, {"other-entity", "Theirs"}};
+    for (const auto& [id, title] : expected)
+        EXPECT_EQ(row<db::TasksTable>(QString::fromLatin1(id))->title, QString::fromLatin1(title)) << id;
+    EXPECT_EQ(value(QStringLiteral("sync_seq")), "4");
+}
+
 TEST_F(SyncPull, DeletionsRemoveRowsAndAProjectTakesItsTasksAlong)
 {
     Json answer = test::emptyPullAnswer(1);
