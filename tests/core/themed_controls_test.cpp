@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
@@ -181,6 +182,62 @@ TEST_F(ThemedControlsTest, FocusFramesShowAfterTabButNotAfterAClickEvenWhenTabWa
         shown.control->clearFocus();
         EXPECT_EQ(byMouse, shown.look()) << name << ": a click draws no focus frame";
     }
+}
+
+// Offscreen, as under a window manager that gives the keyboard to no window when a dialog closes, Qt
+// makes no window active by itself: the window's shortcuts and its focus frame would stay dead.
+TEST_F(ThemedControlsTest, ADialogThatClosesGivesTheKeyboardBackToTheControlThatHadItBefore)
+{
+    auto* button = new QToolButton;
+    button->setFocusPolicy(Qt::StrongFocus);
+    FocusWindow shown(button);
+    shown.field->setFocus();
+    QTest::keyClick(shown.field, Qt::Key_Tab);
+    ASSERT_TRUE(showsFocusFrame(button));
+
+    for (const bool byEscape : {true, false}) {
+        const char* how = byEscape ? "closed by Escape" : "hidden";
+        QDialog dialog(&shown.window);
+        dialog.open();
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &dialog; })) << how;
+        if (byEscape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.hide();
+        EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &shown.window; })) << how;
+        EXPECT_TRUE(button->hasFocus()) << how;
+        EXPECT_TRUE(showsFocusFrame(button)) << how;
+    }
+}
+
+TEST_F(ThemedControlsTest, AClosingDialogLeavesTheKeyboardToAWindowThatTookIt)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // A dialog closing as the next one opens in its place: the next one keeps the keyboard.
+    QDialog first(&window), next(&window);
+    first.open();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &first; }));
+    first.hide();
+    next.open();
+    drainEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &next);
+    next.hide();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &window; }));
+
+    // The user went to another window while the dialog stood open: it closing meanwhile leaves the
+    // keyboard there.
+    QDialog dialog(&window);
+    dialog.open();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+    QWidget elsewhere;
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    dialog.hide();
+    drainEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &elsewhere);
 }
 
 // Controls that paint themselves leave the keyboard's focus to the one frame: two marks would disagree in

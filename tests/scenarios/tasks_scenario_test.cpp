@@ -55,6 +55,8 @@ protected:
             return (prompt =
                         shownWidget<QWidget>([](QWidget* w) { return w->objectName() == u"promptText"; }));
         }));
+        // A user types once the prompt has the keyboard.
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == prompt->window(); }));
         auto* field = prompt->findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);
         QTest::keyClicks(field, answer);
@@ -156,16 +158,19 @@ protected:
         QApplication::sendEvent(rows()->viewport(), &move);
     }
 
-    // Walks the keyboard focus down the rows to the task, then presses Delete.
+    // Walks the list's current row down to the task with the keyboard, then presses Delete. The keys go
+    // where a keyboard's go: the list has the focus since its rows were clicked, the task editor that
+    // opened over it having given the keyboard back as it closed.
     void deleteByKeyboard(const QString& title)
     {
-        rows()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(rows(), Qt::Key_Home);
+        ASSERT_EQ(QApplication::activeWindow(), root.get());
+        ASSERT_EQ(QApplication::focusWidget(), rows());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         const int target = model().rowOf(shownTask(title).id);
         for (int step = 0; step < 10 && rows()->currentIndex().row() != target; ++step)
-            QTest::keyClick(rows(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         ASSERT_EQ(rows()->currentIndex().row(), target);
-        QTest::keyClick(rows(), Qt::Key_Delete);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     }
 
     std::optional<Json> serverRow(const char* entity, const QString& id)

@@ -11,6 +11,7 @@
 #include <QStyleOption>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 namespace tavrik::ui {
 
@@ -128,6 +129,53 @@ private:
     QPointer<FocusFrame> m_frame;
 };
 
+// A window manager may give the keyboard to no window when a dialog closes (openbox does): keys then
+// still reach the window under it, but Qt takes that window for inactive, so its shortcuts stay dead
+// and its focused control shows no frame until a click. The window the dialog stood over takes the
+// keyboard back, or the dialog that blocks it now, when one opened as the other closed.
+class KeyboardReturn final : public QObject {
+public:
+    explicit KeyboardReturn(QApplication& app)
+        : QObject(&app)
+    {
+        setObjectName(QStringLiteral("keyboardReturn"));
+        app.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType())
+            closed(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void closed(QWidget* window)
+    {
+        if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            return;
+        // Qt forgets its active window as the window hides, but the keyboard stays this one's until the
+        // window manager moves it. A dialog that closes while another program has the keyboard, or a
+        // window that never had it, leaves it where it is.
+        QWidget* parent = window->parentWidget();
+        if (!parent || !window->windowHandle() || QGuiApplication::focusWindow() != window->windowHandle())
+            return;
+        // A turn later, once a dialog opened in its place has been made active.
+        QTimer::singleShot(0, this, [over = QPointer<QWidget>(parent->window())] {
+            if (QApplication::activeWindow())
+                return;
+            QWidget* next = QApplication::activeModalWidget();
+            if (!next)
+                next = over;
+            // Asked of the window itself: while the closed dialog is still the keyboard's window, Qt may
+            // count the window under it as active, and the widget's own request would do nothing.
+            if (next && next->isVisible() && next->windowHandle())
+                next->windowHandle()->requestActivate();
+        });
+    }
+};
+
 bool isKeyboardFocusStyle(QStyle* style)
 {
     // Under an application style sheet the style in use wraps the installed one and owns it.
@@ -157,6 +205,8 @@ void useKeyboardFocusFrames(QApplication& app)
         QApplication::setStyle(new KeyboardFocusStyle);
     if (!app.findChild<QObject*>(QStringLiteral("keyboardFocusWatch"), Qt::FindDirectChildrenOnly))
         new FocusFrames(app);
+    if (!app.findChild<QObject*>(QStringLiteral("keyboardReturn"), Qt::FindDirectChildrenOnly))
+        new KeyboardReturn(app);
 }
 
 bool showsFocusFrame(const QWidget* widget)

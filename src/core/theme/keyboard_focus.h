@@ -21,7 +21,9 @@ public:
                        const QWidget* widget = nullptr) const override;
 };
 
-// Installs the style and the watch of focus and mouse presses on the application, once.
+// Installs the style and the watch of focus and mouse presses on the application, once. With them, a
+// dialog that closes gives the keyboard back to the window it stood over, even under a window manager
+// that gives it to no window, so that the window's shortcuts work and its frame shows at once.
 void useKeyboardFocusFrames(QApplication& app);
 
 // Whether a widget has the focus and the keyboard moved it: the frame stands on it.
