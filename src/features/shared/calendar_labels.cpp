@@ -6,24 +6,15 @@
 
 namespace tavrik::ui {
 
-namespace {
-
-QLocale localeOf(const QString& language)
-{
-    return formattingLocale(language);
-}
-
-} // namespace
-
 QString monthYearLabel(const QDate& month, const QString& language)
 {
-    return localeOf(language).standaloneMonthName(month.month(), QLocale::LongFormat) + QLatin1Char(' ') +
-           QString::number(month.year());
+    return formattingLocale(language).standaloneMonthName(month.month(), QLocale::LongFormat) +
+           QLatin1Char(' ') + QString::number(month.year());
 }
 
 QStringList weekdayHeaders(const QString& language)
 {
-    const QLocale locale = localeOf(language);
+    const QLocale locale = formattingLocale(language);
     QStringList names;
     for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
         names << locale.standaloneDayName(day, QLocale::ShortFormat);
@@ -32,7 +23,7 @@ QStringList weekdayHeaders(const QString& language)
 
 QString narrowWeekday(const QDate& day, const QString& language)
 {
-    return localeOf(language).standaloneDayName(day.dayOfWeek(), QLocale::NarrowFormat);
+    return formattingLocale(language).standaloneDayName(day.dayOfWeek(), QLocale::NarrowFormat);
 }
 
 QString dayTitle(const AppLocalizations& l10n, const QDate& day, const QDate& today)
