@@ -56,34 +56,6 @@ public:
         }
         statement.setRowsLastTime(rows);
     }
-    // Hands the result rows to the callback a batch at a time, with the number of rows the statement
-    // gave last time as a guess at the whole.
-    template <class F>
-    void selectInBatches(const QString& sql, const std::vector<Value>& args, F&& onBatch,
-                         size_t batchSize = 512)
-    {
-        Statement& statement = prepare(sql);
-        statement.bind(args);
-        struct ResetAtEnd {
-            Statement& statement;
-            ~ResetAtEnd() { statement.reset(); }
-        } resetAtEnd{statement};
-        const qsizetype expected = statement.rowsLastTime();
-        qsizetype count = 0;
-        std::vector<Row> rows;
-        rows.reserve(batchSize);
-        while (statement.step()) {
-            ++count;
-            rows.push_back(statement.row());
-            if (rows.size() == batchSize) {
-                onBatch(std::exchange(rows, {}), expected);
-                rows.reserve(batchSize);
-            }
-        }
-        if (!rows.empty())
-            onBatch(std::move(rows), expected);
-        statement.setRowsLastTime(count);
-    }
     // Returns the number of rows changed.
     qint64 execute(const QString& sql, const std::vector<Value>& args = {});
     // The same with the values read where they are, as the write helpers hold them.

@@ -77,15 +77,15 @@ RowOrder::RowOrder(const TableInfo& table, const RowsQuery& query)
                (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition);
 }
 
-RowOrder::Columns RowOrder::columnsOf(const Row& row) const
+RowOrder::Columns RowOrder::columnsOf(const Statement& statement) const
 {
-    Columns at{.key = row.indexOf(m_key), .order = {}};
+    Columns at{.key = statement.indexOf(m_key), .order = {}};
     for (const QString& column : m_columns)
-        at.order.push_back(row.indexOf(column));
+        at.order.push_back(statement.indexOf(column));
     return at;
 }
 
-void RowOrder::appendPlace(const Row& row, const Columns& at, std::vector<Value>& places) const
+void RowOrder::appendPlace(const Statement& row, const Columns& at, std::vector<Value>& places) const
 {
     for (const int column : at.order)
         places.push_back(row.at(column));

@@ -35,10 +35,10 @@ public:
         int key = 0;
         std::vector<int> order;
     };
-    Columns columnsOf(const Row& row) const;
-    // Appends the place of a row read by either statement.
-    void appendPlace(const Row& row, const Columns& at, std::vector<Value>& places) const;
-    QString keyOf(const Row& row, const Columns& at) const { return row.text(at.key); }
+    Columns columnsOf(const Statement& statement) const;
+    // Appends the place of the row either statement stands on.
+    void appendPlace(const Statement& row, const Columns& at, std::vector<Value>& places) const;
+    QString keyOf(const Statement& row, const Columns& at) const { return row.text(at.key); }
     // Below zero when a stands before b, as SQLite sorts them (NULL, numbers, then text by code point).
     int compare(const Value* a, const Value* b) const;
 

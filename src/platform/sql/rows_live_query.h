@@ -145,54 +145,70 @@ private:
             startPatch(std::move(keys));
     }
 
-    // Appends the rows that pass the filter, in the order given.
-    template <class Container>
-    static void collect(const RowOrder& order, std::vector<Row> rows, const RecordFilter<Record>& filter,
-                        const QVariant& filterKey, RowsIn<Container>& into)
-    {
-        if (rows.empty())
-            return;
-        std::vector<Record> records = Table::mapAll(rows);
-        const RowOrder::Columns at = order.columnsOf(rows.front());
-        size_t kept = 0;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (filter.keeps && !filter.keeps(records[i], filterKey))
-                continue;
-            if (kept != i)
-                records[kept] = std::move(records[i]);
-            ++kept;
-            into.index.keys.push_back(order.keyOf(rows[i], at));
-            order.appendPlace(rows[i], at, into.index.places);
+    // Takes the row a statement stands on, when it passes the filter, with its key and place; the
+    // record is read straight from the statement. The columns are found at the statement's first row,
+    // so one collector serves one statement.
+    class Collector {
+    public:
+        Collector(const RowOrder& order, const RecordFilter<Record>& filter, const QVariant& filterKey)
+            : m_order(order)
+            , m_filter(filter)
+            , m_filterKey(filterKey)
+        {
         }
-        records.erase(records.begin() + qsizetype(kept), records.end());
-        appendRecords(into.records, std::move(records));
-    }
 
-    // The whole result, read a batch of rows at a time: the rows as read take several times the room of
-    // their records, which a large result need not hold all at once.
+        void take(const Statement& row, std::vector<Record>& records, Index& index)
+        {
+            if (!m_at)
+                m_at.emplace(Table::columnsOf(row), m_order.columnsOf(row));
+            Record record = Table::read(row, m_at->first);
+            if (m_filter.keeps && !m_filter.keeps(record, m_filterKey))
+                return;
+            records.push_back(std::move(record));
+            index.keys.push_back(m_order.keyOf(row, m_at->second));
+            m_order.appendPlace(row, m_at->second, index.places);
+        }
+
+    private:
+        const RowOrder& m_order;
+        const RecordFilter<Record>& m_filter;
+        const QVariant& m_filterKey;
+        std::optional<std::pair<typename Table::Columns, RowOrder::Columns>> m_at;
+    };
+
+    // The whole result. A RecordList takes it a piece at a time, each piece built where it stays.
     static ResultRows collectWhole(const RowOrder& order, Connection& db, const std::vector<Value>& args,
                                    const RecordFilter<Record>& filter, const QVariant& filterKey)
     {
         constexpr bool inOneVector = std::is_same_v<Records, std::vector<Record>>;
         ResultRows into;
-        // A RecordList keeps each batch as one of its pieces.
-        size_t batchSize = 512;
-        if constexpr (!inOneVector)
-            batchSize = Records::pieceSize;
-        db.selectInBatches(
-            order.wholeSql(), args,
-            [&](std::vector<Row> rows, qsizetype expected) {
-                if (into.records.empty()) {
-                    if constexpr (inOneVector)
-                        into.records.reserve(size_t(expected));
-                    into.index.keys.reserve(size_t(expected));
-                    into.index.places.reserve(size_t(expected) * order.width());
+        Collector collector(order, filter, filterKey);
+        std::vector<Record> piece;
+        bool first = true;
+        db.query(order.wholeSql(), args, [&](const Statement& row) {
+            if (first) {
+                first = false;
+                const auto expected = size_t(row.rowsLastTime());
+                if constexpr (inOneVector)
+                    into.records.reserve(expected);
+                else
+                    piece.reserve(Records::pieceSize);
+                into.index.keys.reserve(expected);
+                into.index.places.reserve(expected * order.width());
+            }
+            if constexpr (inOneVector) {
+                collector.take(row, into.records, into.index);
+            } else {
+                collector.take(row, piece, into.index);
+                if (piece.size() == Records::pieceSize) {
+                    into.records.append(std::exchange(piece, {}));
+                    piece.reserve(Records::pieceSize);
                 }
-                collect(order, std::move(rows), filter, filterKey, into);
-            },
-            batchSize);
-        // The first read grows its vectors by doubling; a later one may give far fewer rows than the last.
-        // A RecordList grows a piece at a time.
+            }
+        });
+        if constexpr (!inOneVector)
+            into.records.append(std::move(piece));
+        // The same statement may give far fewer rows than last time.
         if (into.index.keys.capacity() > into.index.keys.size() + into.index.keys.size() / 8 + 16) {
             if constexpr (inOneVector)
                 into.records.shrink_to_fit();
@@ -243,17 +259,19 @@ private:
         this->database()
             ->read([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
                     state = m_state](Connection& db) {
-                std::vector<Row> rows;
-                // One row past the part tells whether more follow.
-                db.query(order.wholeSql(), query.args, [&rows](const Statement& statement) {
-                    rows.push_back(statement.row());
-                    return rows.size() <= firstPartRows;
-                });
-                const bool whole = rows.size() <= firstPartRows;
-                if (!whole)
-                    rows.pop_back();
+                Collector collector(order, filter, key);
+                std::vector<Record> records;
                 ResultRows part;
-                collect(order, std::move(rows), filter, key, part);
+                size_t rows = 0;
+                // One row past the part tells whether more follow.
+                db.query(order.wholeSql(), query.args, [&](const Statement& row) {
+                    if (++rows > firstPartRows)
+                        return false;
+                    collector.take(row, records, part.index);
+                    return true;
+                });
+                const bool whole = rows <= firstPartRows;
+                appendRecords(part.records, std::move(records));
                 if (whole)
                     return FirstPart{takeWhole(*state, std::move(part)), true};
                 return FirstPart{std::make_shared<const Records>(std::move(part.records)), false};
@@ -284,16 +302,17 @@ private:
         this->database()
             ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey, state = m_state,
                    shown = this->m_value.shared(), keys = std::move(keys)](Connection& db) {
-                std::vector<Row> rows;
-                std::vector<Value> args;
-                for (const QString& key : keys) {
-                    args.assign(1, key);
-                    args.insert(args.end(), query.args.begin(), query.args.end());
-                    if (auto row = db.selectOne(order.rowSql(), args))
-                        rows.push_back(std::move(*row));
-                }
+                Collector collector(order, filter, key);
                 Rows fresh;
-                collect(order, std::move(rows), filter, key, fresh);
+                std::vector<Value> args;
+                for (const QString& changed : keys) {
+                    args.assign(1, changed);
+                    args.insert(args.end(), query.args.begin(), query.args.end());
+                    db.query(order.rowSql(), args, [&](const Statement& row) {
+                        collector.take(row, fresh.records, fresh.index);
+                        return false;
+                    });
+                }
                 std::lock_guard lock(state->mutex);
                 auto records = std::make_shared<Records>(*shown);
                 const Edit edit = plan(order, keys, fresh, state->index);

@@ -10,6 +10,7 @@ namespace tavrik::sql {
 namespace {
 
 constexpr qsizetype maxKeptTextBytes = 64 * 1024;
+constexpr size_t maxSharedTextBytes = 256;
 
 [[noreturn]] void fail(sqlite3* db, int rc)
 {
@@ -121,17 +122,22 @@ Row Statement::row() const
     const int count = sqlite3_column_count(m_stmt);
     std::vector<Value> values;
     values.reserve(count);
-    if (m_lastTexts.size() < size_t(count))
-        m_lastTexts.resize(size_t(count));
     for (int i = 0; i < count; ++i)
-        values.push_back(sqlite3_column_type(m_stmt, i) == SQLITE_TEXT ? sharedText(i) : at(i));
+        values.push_back(at(i));
     return Row(m_names, std::move(values));
 }
 
 QString Statement::sharedText(int column) const
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
-                                 size_t(sqlite3_column_bytes(m_stmt, column)));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!text)
+        return {};
+    const std::string_view bytes(text, size_t(sqlite3_column_bytes(m_stmt, column)));
+    // A long text is seldom repeated, and would be held here until the statement's next use.
+    if (bytes.size() > maxSharedTextBytes)
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    if (m_lastTexts.size() <= size_t(column))
+        m_lastTexts.resize(size_t(sqlite3_column_count(m_stmt)));
     LastText& last = m_lastTexts[size_t(column)];
     if (last.text.isNull() || bytes != last.utf8) {
         last.utf8.assign(bytes);
@@ -150,8 +156,7 @@ Value Statement::at(int column) const
     case SQLITE_NULL:
         return {};
     default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
-                                 sqlite3_column_bytes(m_stmt, column));
+        return sharedText(column);
     }
 }
 
@@ -162,8 +167,7 @@ bool Statement::isNull(int column) const
 
 QString Statement::text(int column) const
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    return sharedText(column);
 }
 
 std::string_view Statement::utf8(int column) const

@@ -27,10 +27,13 @@ public:
     // True while a row is available.
     bool step();
     Row row() const;
-    // A column of the current row, read in place.
+    // A column of the current row, read in place. A text that reads as the same column of the row
+    // before is shared with it: the rows of a long result repeat a few values (their list, their
+    // colour), which are then held once.
     Value at(int column) const;
     bool isNull(int column) const;
     // Numbers are read as their decimal text, and text as the number it begins with, as SQLite converts.
+    // Shared as at() shares it.
     QString text(int column) const;
     // The column's text as SQLite holds it, valid until the next step: for copying bytes on unchanged.
     std::string_view utf8(int column) const;
@@ -44,8 +47,7 @@ public:
     bool readOnly() const;
 
 private:
-    // The column's text, shared with the row before when it reads the same: the rows of a long result
-    // repeat a few values (their list, their colour), which are then held once.
+    // The column's text, shared with the row before when it reads the same.
     QString sharedText(int column) const;
     template <class ValueAt>
     void bindAll(int count, const ValueAt& valueAt);

@@ -430,6 +430,44 @@ TEST_F(RowsLiveQueryTest, AFirstReadOfALongResultShowsItsFirstPartBeforeTheRest)
     EXPECT_EQ(shortList[0].first->size(), 10u);
 }
 
+// A filtered result read whole in pieces, then patched: a row the filter now keeps lands in its place,
+// one it drops goes, and the rows between stay as read.
+TEST_F(RowsLiveQueryTest, AFilteredLongResultIsReadWholeAndPatchedInPlace)
+{
+    m_store.sync([](sql::Connection& db) {
+        for (int n = 0; n < 1000; ++n)
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n));
+    });
+    const sql::RowsQuery query{.where = QStringLiteral("list_id = ?"),
+                               .args = {QStringLiteral("a")},
+                               .orderBy = {{QStringLiteral("position")}}};
+    const auto even = [](const db::Task& t) { return t.position % 2 == 0; };
+    auto live = sql::watchRows<db::TasksTable, sql::RecordList<db::Task>>(
+        m_store.db(), query,
+        {.key = [] { return QVariant(0); },
+         .keeps = [even](const db::Task& t, const QVariant&) { return even(t); }});
+    const auto expected = [&] {
+        std::vector<db::Task> kept = wholeResult(m_store, query);
+        std::erase_if(kept, [&](const db::Task& t) { return !even(t); });
+        return kept;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return live->value().has_value() && !live->isPartial(); }));
+    settle();
+    ASSERT_EQ(live->value()->size(), 500u);
+    EXPECT_EQ(live->value()->toVector(), expected());
+
+    write([](sql::Connection& db) {
+        db::Task moved = task(QStringLiteral("t301"), QStringLiteral("a"), 600);
+        sql::replace<db::TasksTable>(db, moved);
+        db::Task dropped = task(QStringLiteral("t400"), QStringLiteral("a"), 401);
+        sql::replace<db::TasksTable>(db, dropped);
+        sql::replace<db::TasksTable>(
+            db, task(QStringLiteral("t10"), QStringLiteral("a"), 10, QStringLiteral("renamed")));
+    });
+    EXPECT_EQ(live->value()->toVector(), expected());
+    EXPECT_EQ((*live->value())[5].title, QStringLiteral("renamed"));
+}
+
 // A whole read runs on the store's reader: a long job on the store's worker does not hold it up.
 TEST_F(RowsLiveQueryTest, AWholeReadIsNotHeldUpBehindTheStoresOtherJobs)
 {

@@ -111,6 +111,32 @@ TEST_F(WriteValues, ATextRepeatedFromTheRowBeforeIsHeldOnce)
     EXPECT_NE(textOf(1, 1).constData(), textOf(2, 1).constData());
 }
 
+// Records are read from the statement as it steps: its texts are shared the same way, NULL stays a null
+// text, and a long text, seldom repeated, is read on its own rather than kept for the next row.
+TEST_F(WriteValues, TextsReadInPlaceAreSharedAsARowsAre)
+{
+    const QString longText(300, QLatin1Char('x'));
+    for (int i = 0; i < 4; ++i)
+        insert(QStringLiteral("n%1").arg(i),
+               {{QStringLiteral("title"), i < 2 ? QStringLiteral("same") : longText},
+                {QStringLiteral("body"), i == 0 ? sql::Value() : sql::Value(QStringLiteral("b"))}});
+
+    std::vector<QString> titles;
+    std::vector<QString> bodies;
+    db->query(QStringLiteral("SELECT title, body FROM notes ORDER BY id"), {},
+              [&](const sql::Statement& row) {
+                  titles.push_back(row.text(0));
+                  bodies.push_back(row.text(1));
+              });
+    ASSERT_EQ(titles.size(), 4u);
+    EXPECT_EQ(titles[0].constData(), titles[1].constData());
+    EXPECT_EQ(titles[2], longText);
+    EXPECT_EQ(titles[3], longText);
+    EXPECT_NE(titles[2].constData(), titles[3].constData());
+    EXPECT_TRUE(bodies[0].isNull());
+    EXPECT_EQ(bodies[1].constData(), bodies[2].constData());
+}
+
 // The values of one write never leak into the next through the reused statement: a column left out is
 // its default, NULL stays NULL, and an upsert writes each value where it belongs.
 TEST_F(WriteValues, EachWriteBindsOnlyItsOwnValues)
