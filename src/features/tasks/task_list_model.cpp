@@ -185,6 +185,8 @@ void TaskListModel::setPlaces(std::vector<TaskRowPlace> places, Describer descri
     std::vector<Row> rows(places.size());
     for (std::size_t i = 0; i < places.size(); ++i)
         rows[i].place = std::move(places[i]);
+    // Moved out, the places of a long list give their room back before the rows are applied.
+    places = {};
     applyRows(std::move(rows));
     if (describeAll && !m_rows.empty()) {
         for (Row& row : m_rows)
@@ -231,6 +233,15 @@ bool TaskListModel::applyRun(std::vector<Row>& rows)
         return false;
     for (std::size_t row = 0; row < head; ++row)
         updateRow(int(row), rows[row]);
+    if (nextCount > shownCount && tail == 0) {
+        // The rest of a long list after its first part: the new rows take the shown ones in front,
+        // rather than the shown rows growing to hold a copy of the rest beside the new.
+        beginInsertRows({}, int(head), int(nextCount) - 1);
+        std::move(m_rows.begin(), m_rows.end(), rows.begin());
+        m_rows = std::move(rows);
+        endInsertRows();
+        return true;
+    }
     if (nextCount > shownCount) {
         const int first = int(head);
         const int last = int(nextCount - tail) - 1;

@@ -171,6 +171,26 @@ TEST(TaskListModelTest, PlacedRowsAreDescribedWhenFirstShownAndAgainOnlyOnceChan
     model.setPlaces(placesOver(*same), describe, true);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(model.describedCount(), 0);
+
+    // The rest of a long list after its first part keeps what the first rows described.
+    TaskListModel growing;
+    QAbstractItemModelTester growingTester(&growing, QAbstractItemModelTester::FailureReportingMode::Warning);
+    const std::vector<TaskRowPlace> all = placesOver(*same);
+    growing.setPlaces({all.begin(), all.begin() + 10}, describe, false);
+    const QPersistentModelIndex tracked(growing.index(2));
+    EXPECT_EQ(growing.infoAt(2)->task.title, "Task 2");
+    described = 0;
+    QSignalSpy grown(&growing, &QAbstractItemModel::rowsInserted);
+    growing.setPlaces(all, describe, false);
+    ASSERT_EQ(grown.size(), 1);
+    EXPECT_EQ(grown.front().at(1).toInt(), 10);
+    EXPECT_EQ(grown.front().at(2).toInt(), 99);
+    EXPECT_EQ(growing.describedCount(), 1);
+    EXPECT_EQ(tracked.row(), 2);
+    EXPECT_EQ(growing.infoAt(2)->task.title, "Task 2");
+    EXPECT_EQ(growing.infoAt(50)->task.title, "Task 50");
+    EXPECT_EQ(growing.rowOf(QStringLiteral("t99")), 99);
+    EXPECT_EQ(described, 1);
 }
 
 // A group's head is held once and shared by the places made from it: heads made anew that read the
