@@ -11,8 +11,25 @@ const QString tasksTable = QStringLiteral("tasks");
 using Cards = std::vector<ListCardTasks>;
 
 // The shown cards with those of the read lists replaced by what was read: a list without live tasks left.
-std::shared_ptr<const Cards> withLists(const Cards& shown, const QSet<QString>& read, Cards fresh)
+// The shown cards themselves when what was read is what they hold.
+std::shared_ptr<const Cards> withLists(const std::shared_ptr<const Cards>& shownCards,
+                                       const QSet<QString>& read, Cards fresh)
 {
+    const Cards& shown = *shownCards;
+    const auto unchanged = [&] {
+        std::size_t held = 0;
+        for (const ListCardTasks& card : shown) {
+            if (!read.contains(card.listId))
+                continue;
+            ++held;
+            if (std::none_of(fresh.begin(), fresh.end(),
+                             [&card](const ListCardTasks& f) { return f == card; }))
+                return false;
+        }
+        return held == fresh.size();
+    };
+    if (unchanged())
+        return shownCards;
     auto cards = std::make_shared<Cards>();
     cards->reserve(shown.size() + fresh.size());
     for (const ListCardTasks& card : shown) {
@@ -53,9 +70,16 @@ void ListCardTasksQuery::start()
                                 [&keys](const db::Task& task) { return keys.contains(task.id); }))
                     touched.insert(card.listId);
             }
-            return withLists(*shown, touched, readListCardTasks(db, touched.values(), firstCount));
+            return withLists(shown, touched, readListCardTasks(db, touched.values(), firstCount));
         })
-        .then(this, [this](std::shared_ptr<const Cards> cards) { publish(std::move(cards)); })
+        .then(this,
+              [this](std::shared_ptr<const Cards> cards) {
+                  // A write that left every card's first tasks as they were is not announced.
+                  if (cards == m_value.shared())
+                      runFinished();
+                  else
+                      publish(std::move(cards));
+              })
         .onFailed(this, [this](const std::exception& error) {
             // The changes this run took are lost with it: read every list next time.
             markWholeRun();

@@ -15,17 +15,14 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tavrik::ui {
 
 namespace {
 
 constexpr int cardsInset = 14;
 constexpr int cardSpacing = 10;
-
-QString keyOf(const HomeCard& card)
-{
-    return (card.list ? QStringLiteral("list:") : QStringLiteral("note:")) + card.id();
-}
 
 } // namespace
 
@@ -124,6 +121,9 @@ void ListsSection::retranslate()
     m_refresh->setLabel(l10n.homeRefresh());
     m_search->setPlaceholderText(l10n.searchHint());
     m_empty->setMessage(l10n.homeEmptyLists());
+    // Every card tells its texts anew.
+    for (auto& [key, shown] : m_cards)
+        shown.card.reset();
     rebuild();
 }
 
@@ -137,36 +137,47 @@ void ListsSection::rebuild()
         m_bar->setTitle(counts);
     }
 
-    std::map<QString, CardFrame*> kept;
-    for (CardFrame* card : cards())
-        m_cardsLayout->removeWidget(card);
-    int index = 0;
-    for (const HomeCard& card : m_controller->cards()) {
-        const QString key = keyOf(card);
-        CardFrame* view = nullptr;
+    // A card the change left as it was keeps its view untouched, unless the day it tells has passed.
+    const QDate today = m_providers.clock().now().date();
+    const bool newDay = std::exchange(m_day, today) != today;
+    std::map<QString, Shown> kept;
+    QStringList order;
+    for (const ListsSectionController::Card& card : m_controller->cards()) {
+        const QString key = card->key();
+        order << key;
+        Shown shown;
         if (auto found = m_cards.find(key); found != m_cards.end()) {
-            view = found->second;
+            shown = found->second;
             m_cards.erase(found);
         }
-        if (card.list) {
-            auto* listCard =
-                view ? static_cast<ListCard*>(view) : new ListCard(m_providers, *m_controller, m_hooks);
-            listCard->setCard(card);
-            view = listCard;
-        } else {
-            auto* noteCard = view ? static_cast<NoteCard*>(view) : new NoteCard(m_providers);
-            noteCard->setCard(card);
-            view = noteCard;
+        if (!shown.view)
+            shown.view = card->list
+                             ? static_cast<CardFrame*>(new ListCard(m_providers, *m_controller, m_hooks))
+                             : new NoteCard(m_providers);
+        if (shown.card != card || newDay) {
+            if (card->list)
+                static_cast<ListCard*>(shown.view)->setCard(*card);
+            else
+                static_cast<NoteCard*>(shown.view)->setCard(*card);
+            shown.card = card;
         }
-        m_cardsLayout->insertWidget(index++, view);
-        view->show();
-        kept.emplace(key, view);
+        kept.emplace(key, shown);
     }
     for (auto& [key, stale] : m_cards) {
-        stale->hide();
-        stale->deleteLater();
+        stale.view->hide();
+        stale.view->deleteLater();
     }
     m_cards = std::move(kept);
+    if (order != m_order) {
+        for (CardFrame* card : cards())
+            m_cardsLayout->removeWidget(card);
+        for (int index = 0; index < order.size(); ++index) {
+            CardFrame* view = m_cards.at(order[index]).view;
+            m_cardsLayout->insertWidget(index, view);
+            view->show();
+        }
+        m_order = std::move(order);
+    }
     m_area->setCurrentWidget(m_cards.empty() ? static_cast<QWidget*>(m_empty) : m_scroll);
 }
 

@@ -3,6 +3,7 @@
 #include "features/home/lists_section_controller.h"
 #include "features/tasks/task_row_hooks.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <functional>
@@ -52,6 +53,12 @@ private:
     void rebuild();
     void retranslate();
 
+    // A card's view and the card it last showed.
+    struct Shown {
+        CardFrame* view = nullptr;
+        ListsSectionController::Card card;
+    };
+
     AppServices& m_providers;
     TaskRowHooks m_hooks;
     bool m_onHome;
@@ -68,7 +75,11 @@ private:
     QScrollArea* m_scroll;
     QVBoxLayout* m_cardsLayout;
     EmptyState* m_empty;
-    std::map<QString, CardFrame*> m_cards;
+    std::map<QString, Shown> m_cards;
+    // The keys of the cards in the order shown.
+    QStringList m_order;
+    // The day the cards last told their days ("Today", "Yesterday") for.
+    QDate m_day;
 };
 
 // Flips the owner's search flag; closing the search clears the query.

@@ -38,34 +38,63 @@ void ListsSectionController::rebuild()
 {
     const auto& lists = m_providers.otherListsProvider.value();
     const auto& notes = m_providers.notesProvider.value();
+    const auto& states = m_providers.todaySnapshotProvider().value();
     takeFirstTasks();
+    Sources sources{lists.hasData() ? lists.data.shared() : nullptr,
+                    notes.hasData() ? notes.data.shared() : nullptr, m_countedTasks.shared()};
+    // A tick changes the day states and at most one list's first tasks: only what came anew is compared.
+    const bool listsAnew = sources.lists != m_sources.lists;
+    const bool notesAnew = sources.notes != m_sources.notes;
+    const bool firstTasksAnew = sources.firstTasks != m_sources.firstTasks;
+    m_sources = std::move(sources);
 
-    std::vector<HomeCard> all;
-    m_listCount = lists.hasData() ? int(lists.data->size()) : 0;
-    m_noteCount = notes.hasData() ? int(notes.data->size()) : 0;
+    std::vector<Card> all;
+    QHash<QString, Card> listCards;
+    QHash<QString, Card> noteCards;
+    const int listCount = lists.hasData() ? int(lists.data->size()) : 0;
+    const int noteCount = notes.hasData() ? int(notes.data->size()) : 0;
     // Each list's live tasks are counted by the day states of every task; until they are read, a card
     // counts the tasks it shows.
-    const auto& states = m_providers.todaySnapshotProvider().value();
     const repo::TaskDayStates* counted = states.hasData() ? &states.data->tasks : nullptr;
+    const std::vector<db::Task> none;
     if (lists.hasData())
         for (const db::TaskList& list : *lists.data) {
-            std::vector<db::Task> first = m_firstTasksOfList.value(list.id);
+            const auto first = m_firstTasksOfList.constFind(list.id);
+            const std::vector<db::Task>& shown = first != m_firstTasksOfList.constEnd() ? **first : none;
             const repo::ListDayStates* ofList = counted ? counted->list(list.id) : nullptr;
-            const int count = counted ? (ofList ? int(ofList->size()) : 0) : int(first.size());
-            all.push_back({list.updatedAt, list, std::move(first), count, std::nullopt});
+            const int count = counted ? (ofList ? int(ofList->size()) : 0) : int(shown.size());
+            Card card = m_listCards.value(list.id);
+            if (!card || card->taskCount != count || (listsAnew && *card->list != list) ||
+                (firstTasksAnew && card->firstTasks != shown))
+                card = std::make_shared<const HomeCard>(
+                    HomeCard{list.updatedAt, list, shown, count, std::nullopt});
+            listCards.insert(list.id, card);
+            all.push_back(std::move(card));
         }
     if (notes.hasData())
-        for (const db::Note& note : *notes.data)
-            all.push_back({note.updatedAt, std::nullopt, {}, 0, note});
+        for (const db::Note& note : *notes.data) {
+            Card card = m_noteCards.value(note.id);
+            if (!card || (notesAnew && *card->note != note))
+                card = std::make_shared<const HomeCard>(HomeCard{note.updatedAt, std::nullopt, {}, 0, note});
+            noteCards.insert(note.id, card);
+            all.push_back(std::move(card));
+        }
+    m_listCards = std::move(listCards);
+    m_noteCards = std::move(noteCards);
     // Stable, so that equal times keep lists before notes in their queries' order.
     std::stable_sort(all.begin(), all.end(),
-                     [](const HomeCard& a, const HomeCard& b) { return a.updatedAt > b.updatedAt; });
+                     [](const Card& a, const Card& b) { return a->updatedAt > b->updatedAt; });
 
     const QString query = m_providers.listsSearchProvider.value().toLower();
-    m_cards.clear();
-    for (HomeCard& card : all)
-        if (query.isEmpty() || matches(card, query))
-            m_cards.push_back(std::move(card));
+    std::vector<Card> cards;
+    for (Card& card : all)
+        if (query.isEmpty() || matches(*card, query))
+            cards.push_back(std::move(card));
+    if (cards == m_cards && listCount == m_listCount && noteCount == m_noteCount)
+        return;
+    m_cards = std::move(cards);
+    m_listCount = listCount;
+    m_noteCount = noteCount;
     emit changed();
 }
 
@@ -82,7 +111,7 @@ void ListsSectionController::takeFirstTasks()
     if (!current)
         return;
     for (const repo::ListCardTasks& ofList : *current)
-        m_firstTasksOfList.insert(ofList.listId, ofList.first);
+        m_firstTasksOfList.insert(ofList.listId, &ofList.first);
 }
 
 QString ListsSectionController::countsLine() const

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,17 +35,24 @@ struct HomeCard {
     std::optional<db::Note> note;
 
     QString id() const { return list ? list->id : note->id; }
+    // Unique among lists and notes alike.
+    QString key() const { return (list ? QStringLiteral("list:") : QStringLiteral("note:")) + id(); }
+    bool operator==(const HomeCard&) const = default;
 };
 
 // The logic of the lists section without widgets: the cards of the space's other lists and notes, the
 // latest change first, filtered by the search query, the counts line, and dropping tasks on list cards.
+// A card that a change leaves as it was stays the same object, so that its view need not be refreshed, and
+// a change that leaves every card and count as it was is not announced.
 class ListsSectionController final : public QObject {
     Q_OBJECT
 public:
     explicit ListsSectionController(AppServices& providers, QObject* parent = nullptr);
 
+    using Card = std::shared_ptr<const HomeCard>;
+
     // The cards that match the query.
-    const std::vector<HomeCard>& cards() const { return m_cards; }
+    const std::vector<Card>& cards() const { return m_cards; }
     int listCount() const { return m_listCount; }
     int noteCount() const { return m_noteCount; }
     // "<lists> · <notes>", counted before the filter.
@@ -65,11 +73,22 @@ private:
     void rebuild();
     // Takes the lists' first tasks once per result: the lists, notes and search change far more often.
     void takeFirstTasks();
+    // The results the cards were last made from, held so that a new result is told by its address.
+    struct Sources {
+        std::shared_ptr<const void> lists;
+        std::shared_ptr<const void> notes;
+        std::shared_ptr<const void> firstTasks;
+    };
 
     AppServices& m_providers;
     SharedValue<std::vector<repo::ListCardTasks>> m_countedTasks;
-    QHash<QString, std::vector<db::Task>> m_firstTasksOfList;
-    std::vector<HomeCard> m_cards;
+    // Into the counted result.
+    QHash<QString, const std::vector<db::Task>*> m_firstTasksOfList;
+    Sources m_sources;
+    // Every card before the filter, by the id of its list or note, as the last change left it.
+    QHash<QString, Card> m_listCards;
+    QHash<QString, Card> m_noteCards;
+    std::vector<Card> m_cards;
     int m_listCount = 0;
     int m_noteCount = 0;
 };

@@ -100,7 +100,10 @@ int Toast::bottomInset() const
     // A bar along the window's bottom edge (the narrow frame's tabs) stays reachable under the message.
     int inset = 0;
     for (const QWidget* bar : m_host->findChildren<QWidget*>()) {
-        if (!bar->property(keepClearProperty).toBool() || !bar->isVisibleTo(m_host))
+        // Only widgets given properties of their own are asked: looking the name up among the declared
+        // properties of every widget of a window of many cards costs about a millisecond a message.
+        if (!bar->dynamicPropertyNames().contains(keepClearProperty) ||
+            !bar->property(keepClearProperty).toBool() || !bar->isVisibleTo(m_host))
             continue;
         const QRect area(bar->mapTo(m_host, QPoint(0, 0)), bar->size());
         inset = std::max(inset, m_host->height() - area.top());

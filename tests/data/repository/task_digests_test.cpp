@@ -142,6 +142,30 @@ TEST_F(TaskDigestsTest, ListCardsFollowingATickWalkNoOtherTasks)
     EXPECT_LT(steps.steps(), stored);
 }
 
+// A write below a list's first tasks leaves every card as it was: nothing is announced.
+TEST_F(TaskDigestsTest, ListCardsAreNotAnnouncedAfterAWriteThatLeavesThemAsTheyWere)
+{
+    std::vector<db::Task> tasks;
+    for (const char* title : {"a", "b", "c", "d"})
+        tasks.push_back(putTask(title, errands));
+    auto live = repository.watchListCardTasks(3);
+    const auto* before = &firstValue(live);
+    QSignalSpy changes(live.get(), &sql::LiveQueryBase::changed);
+
+    wait(repository.toggleTask(tasks.back()));
+    for (int i = 0; i < 3; ++i) {
+        test::drainEvents();
+        store.sync([](sql::Connection&) {});
+    }
+    test::drainEvents();
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(&*live->value(), before);
+
+    wait(repository.toggleTask(tasks.front()));
+    ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_TRUE(byList(*live->value())[errands.id].front().done);
+}
+
 // Run again on changes of tasks: a large store must not be walked row by row.
 TEST_F(TaskDigestsTest, ListCardsReadTheIndexOfLiveTasksByList)
 {

@@ -3,6 +3,9 @@
 #include "features/home/focus_card_controller.h"
 #include "features/home/lists_section_controller.h"
 #include "features/home/main_section_controller.h"
+#include "features/motion/today_snapshot.h"
+
+#include <QSignalSpy>
 
 #include <algorithm>
 
@@ -10,6 +13,7 @@ namespace tavrik::ui {
 namespace {
 
 using test::await;
+using test::drainEvents;
 using test::waitUntil;
 
 class MainSectionControllerTest : public test::HomeFixture {};
@@ -95,11 +99,11 @@ TEST_F(MainSectionControllerTest, ALongMainListShowsItsFirstRowsAndCountsOnlyThe
 
 class ListsSectionControllerTest : public test::HomeFixture {};
 
-QStringList titlesOf(const std::vector<HomeCard>& cards)
+QStringList titlesOf(const std::vector<ListsSectionController::Card>& cards)
 {
     QStringList titles;
-    for (const HomeCard& card : cards)
-        titles << (card.list ? card.list->name : card.note->title);
+    for (const auto& card : cards)
+        titles << (card->list ? card->list->name : card->note->title);
     return titles;
 }
 
@@ -119,7 +123,7 @@ TEST_F(ListsSectionControllerTest, CardsLatestFirstFilteredByNameTitleOrBody)
     ASSERT_TRUE(waitUntil([&] { return controller.cards().size() == 4; }));
     EXPECT_EQ(titlesOf(controller.cards()), (QStringList{"Trip", "Ideas", "Pinned-less", "Groceries"}));
     EXPECT_EQ(controller.countsLine(), u"2 lists · 2 notes");
-    ASSERT_TRUE(waitUntil([&] { return controller.cards().back().taskCount == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return controller.cards().back()->taskCount == 1; }));
 
     const struct {
         const char* query;
@@ -135,6 +139,53 @@ TEST_F(ListsSectionControllerTest, CardsLatestFirstFilteredByNameTitleOrBody)
         EXPECT_EQ(titlesOf(controller.cards()), c.expected) << c.query;
         EXPECT_EQ(controller.countsLine(), u"2 lists · 2 notes");
     }
+}
+
+// A tick changes one card at most: every other card stays the object it was, so that its view is left
+// alone, and a tick that no card shows is not announced at all.
+TEST_F(ListsSectionControllerTest, AWriteRemakesOnlyTheCardItChanges)
+{
+    const db::TaskList main = makeMainList();
+    const db::Task onMain = makeTask(main.id, QStringLiteral("on main"));
+    const db::TaskList errands = makeList(QStringLiteral("Errands"), at(13, 9));
+    const db::Task post = makeTask(errands.id, QStringLiteral("post"));
+    makeList(QStringLiteral("Trip"), at(12, 9));
+    makeNote(QStringLiteral("Ideas"), QString(), at(11, 9));
+    ListsSectionController controller(providers());
+    const auto cardOf = [&](const QString& name) {
+        for (const ListsSectionController::Card& card : controller.cards())
+            if ((card->list ? card->list->name : card->note->title) == name)
+                return card;
+        return ListsSectionController::Card();
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            drainEvents();
+            await(providers().databaseProvider.read().run([](sql::Connection&) {}));
+        }
+        drainEvents();
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return controller.cards().size() == 3 && cardOf("Errands")->firstTasks.size() == 1 &&
+               !providers().todaySnapshotProvider().value().loading;
+    }));
+    settle();
+    const auto trip = cardOf("Trip");
+    const auto ideas = cardOf("Ideas");
+    const auto errandsBefore = cardOf("Errands");
+    QSignalSpy announced(&controller, &ListsSectionController::changed);
+
+    await(repository().toggleTask(onMain));
+    settle();
+    EXPECT_EQ(announced.count(), 0) << "the main list has no card";
+    EXPECT_EQ(cardOf("Errands"), errandsBefore);
+
+    await(repository().toggleTask(post));
+    ASSERT_TRUE(waitUntil([&] { return cardOf("Errands")->firstTasks.front().done; }));
+    EXPECT_GE(announced.count(), 1);
+    EXPECT_NE(cardOf("Errands"), errandsBefore);
+    EXPECT_EQ(cardOf("Trip"), trip);
+    EXPECT_EQ(cardOf("Ideas"), ideas);
 }
 
 TEST_F(ListsSectionControllerTest, DropsRefusedOnTheOwnListAndOnAViewersList)

@@ -381,6 +381,21 @@ TEST_F(HomeScreenTest, ListCardsShowThreeTasksAndTakeDropsFromOtherLists)
     ASSERT_TRUE(waitUntil([&] { return storedTask(done.id).listId == four.id; }));
 }
 
+// Cards a change leaves alone are not given their texts again, but the day they tell moves on with the
+// next change after midnight.
+TEST_F(HomeScreenTest, AnUnchangedCardTellsItsDayAnewOnceTheDayHasPassed)
+{
+    makeMainList();
+    makeList(QStringLiteral("Trip"), shell.clock.now());
+    open(true);
+    ASSERT_TRUE(
+        waitUntil([&] { return cardOf("Trip") && cardOf("Trip")->header()->meta() == u"List · Today"; }));
+    shell.clock.advanceDays(1);
+    makeNote(QStringLiteral("Ideas"), QString(), shell.clock.now());
+    EXPECT_TRUE(waitUntil([&] { return cardOf("Trip")->header()->meta() == u"List · Yesterday"; }))
+        << cardOf("Trip")->header()->meta().toStdString();
+}
+
 TEST_F(HomeScreenTest, ASharedListsCardCutsALongOwnersNameAndKeepsTheRole)
 {
     makeMainList();
