@@ -37,7 +37,6 @@ struct HomeCard {
     QString id() const { return list ? list->id : note->id; }
     // Unique among lists and notes alike.
     QString key() const { return (list ? QStringLiteral("list:") : QStringLiteral("note:")) + id(); }
-    bool operator==(const HomeCard&) const = default;
 };
 
 // The logic of the lists section without widgets: the cards of the space's other lists and notes, the
