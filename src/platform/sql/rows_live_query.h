@@ -327,8 +327,44 @@ private:
     // Takes out every changed row, then puts each one that still matches in its place. A row whose
     // place did not change is replaced where it stands, so a rename moves nothing. Brings the index
     // along and returns what the result must undergo.
+    // Rows changed where they stand (a task ticked or renamed) are found by their place in the order,
+    // which holds no ties, so such a patch does not walk the whole result. Nothing when a changed row
+    // left the result, came into it or moved.
+    static std::optional<Edit> replacedWhereTheyStand(const RowOrder& order, const QSet<QString>& changed,
+                                                      Rows& fresh, const Index& index)
+    {
+        if (fresh.index.keys.size() != size_t(changed.size()))
+            return std::nullopt;
+        const size_t width = order.width();
+        std::vector<std::pair<size_t, size_t>> found; // (place in the result, row read again)
+        found.reserve(fresh.index.keys.size());
+        for (size_t j = 0; j < fresh.index.keys.size(); ++j) {
+            const Value* place = &fresh.index.places[j * width];
+            size_t low = 0;
+            size_t high = index.keys.size();
+            while (low < high) {
+                const size_t mid = (low + high) / 2;
+                if (order.compare(&index.places[mid * width], place) < 0)
+                    low = mid + 1;
+                else
+                    high = mid;
+            }
+            if (low == index.keys.size() || index.keys[low] != fresh.index.keys[j] ||
+                order.compare(&index.places[low * width], place) != 0)
+                return std::nullopt;
+            found.emplace_back(low, j);
+        }
+        std::sort(found.begin(), found.end());
+        Edit edit;
+        for (const auto& [i, j] : found)
+            edit.replaced.emplace_back(i, std::move(fresh.records[j]));
+        return edit;
+    }
+
     static Edit plan(const RowOrder& order, const QSet<QString>& changed, Rows& fresh, Index& index)
     {
+        if (std::optional<Edit> inPlace = replacedWhereTheyStand(order, changed, fresh, index))
+            return std::move(*inPlace);
         std::vector<QString>& keys = index.keys;
         std::vector<Value>& places = index.places;
         const size_t width = order.width();
