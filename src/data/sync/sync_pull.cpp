@@ -3,6 +3,7 @@
 #include "data/db/app_database.h"
 #include "data/sync/pull_rows.h"
 #include "data/sync/replace_writer.h"
+#include "data/sync/sync_push.h"
 #include "data/sync/store_session.h"
 
 #include <QHash>
@@ -146,10 +147,11 @@ public:
     explicit QueuedChanges(sql::Connection& db)
     {
         // In queue order, so the last change of a row gives its time, as the push merges them.
-        db.query(QStringLiteral("SELECT \"entity\", \"entity_id\", \"updated_at\" FROM \"pending_mutations\" "
-                                "ORDER BY \"seq\""),
+        db.query(QStringLiteral("SELECT \"entity\", \"entity_id\", \"updated_at\", \"data\" "
+                                "FROM \"pending_mutations\" ORDER BY \"seq\""),
                  {}, [&](const sql::Statement& row) {
-                     m_sentAtMs.insert(keyOf(row.text(0), row.text(1)), row.integer(2) * 1000);
+                     if (isSendablePayload(row.utf8(3)))
+                         m_sentAtMs.insert(keyOf(row.text(0), row.text(1)), row.integer(2) * 1000);
                  });
     }
 

@@ -70,12 +70,6 @@ void appendJsonString(QByteArray& out, std::string_view text)
     out += '"';
 }
 
-bool isJsonObject(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(" \t\n\r");
-    return first != std::string_view::npos && text[first] == '{' && Json::accept(text.begin(), text.end());
-}
-
 // Writes the timestamp into the buffer; returns its length. The push writes it straight into the body.
 int writeUtcTimestamp(char (&text)[40], qint64 msecsSinceEpoch)
 {
@@ -90,6 +84,12 @@ int writeUtcTimestamp(char (&text)[40], qint64 msecsSinceEpoch)
 }
 
 } // namespace
+
+bool isSendablePayload(std::string_view data)
+{
+    const size_t first = data.find_first_not_of(" \t\n\r");
+    return first != std::string_view::npos && data[first] == '{' && Json::accept(data.begin(), data.end());
+}
 
 QString utcTimestamp(qint64 msecsSinceEpoch)
 {
@@ -112,7 +112,7 @@ PushBatch readPushBatch(sql::Connection& db)
                  const std::string_view entityId = row.utf8(2);
                  const std::string_view data = row.utf8(4);
                  batch.lastSeq = seq;
-                 if (!isJsonObject(data)) {
+                 if (!isSendablePayload(data)) {
                      qDebug().noquote() << QStringLiteral("sync: kept unreadable queued change %1 (%2 %3)")
                                                .arg(seq)
                                                .arg(row.text(1), row.text(2));

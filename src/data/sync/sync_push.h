@@ -25,6 +25,9 @@ struct PushBatch {
 // context's thread; fails with the first error.
 QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoint& client, QObject* context);
 
+// A queued payload the push sends: a JSON object. Any other is kept in the queue and never sent.
+bool isSendablePayload(std::string_view data);
+
 // Reads the whole queue in sequence order and merges it by entity and id.
 PushBatch readPushBatch(sql::Connection& db);
 

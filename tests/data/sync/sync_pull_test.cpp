@@ -113,7 +113,7 @@ TEST_F(SyncPull, ARowChangedHereSinceThePushKeepsTheNewerOfItAndThePulledOne)
         QDateTime::fromString(QStringLiteral("2026-03-01T09:00:00Z"), Qt::ISODate).toSecsSinceEpoch();
     const auto answerTitled = [](const char* title, qint64 seq) {
         Json answer = test::emptyPullAnswer(seq);
-        for (const char* id : {"newer", "older", "same-second", "other-entity"})
+        for (const char* id : {"newer", "older", "same-second", "other-entity", "never-sent"})
             answer["task"].push_back(test::serverTask(id, "l1", title));
         return answer;
     };
@@ -123,11 +123,16 @@ TEST_F(SyncPull, ARowChangedHereSinceThePushKeepsTheNewerOfItAndThePulledOne)
         test::enqueue(c, test::mutation("task", "older", "upsert", "{}", pulledAt - 60));
         test::enqueue(c, test::mutation("task", "same-second", "upsert", "{}", pulledAt));
         test::enqueue(c, test::mutation("note", "other-entity", "upsert", "{}", pulledAt + 60));
+        // A payload the push cannot read stays queued and is never sent.
+        test::enqueue(c, test::mutation("task", "never-sent", "upsert", "{broken", pulledAt + 60));
     });
 
     apply(answerTitled("Theirs", 4));
-    const std::vector<std::pair<const char*, const char*>> expected{
-        {"newer", "Mine"}, {"older", "Theirs"}, {"same-second", "Mine"}, {"other-entity", "Theirs"}};
+    const std::vector<std::pair<const char*, const char*>> expected{{"newer", "Mine"},
+                                                                    {"older", "Theirs"},
+                                                                    {"same-second", "Mine"},
+                                                                    {"other-entity", "Theirs"},
+                                                                    {"never-sent", "Theirs"}};
     for (const auto& [id, title] : expected)
         EXPECT_EQ(row<db::TasksTable>(QString::fromLatin1(id))->title, QString::fromLatin1(title)) << id;
     EXPECT_EQ(value(QStringLiteral("sync_seq")), "4");
