@@ -324,9 +324,22 @@ private:
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }
 
-    // Takes out every changed row, then puts each one that still matches in its place. A row whose
-    // place did not change is replaced where it stands, so a rename moves nothing. Brings the index
-    // along and returns what the result must undergo.
+    // The first of the index's rows that does not stand before the place.
+    static size_t firstNotBefore(const RowOrder& order, const Index& index, const Value* place)
+    {
+        const size_t width = order.width();
+        size_t low = 0;
+        size_t high = index.keys.size();
+        while (low < high) {
+            const size_t mid = (low + high) / 2;
+            if (order.compare(&index.places[mid * width], place) < 0)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    }
+
     // Rows changed where they stand (a task ticked or renamed) are found by their place in the order,
     // which holds no ties, so such a patch does not walk the whole result. Nothing when a changed row
     // left the result, came into it or moved.
@@ -340,15 +353,7 @@ private:
         found.reserve(fresh.index.keys.size());
         for (size_t j = 0; j < fresh.index.keys.size(); ++j) {
             const Value* place = &fresh.index.places[j * width];
-            size_t low = 0;
-            size_t high = index.keys.size();
-            while (low < high) {
-                const size_t mid = (low + high) / 2;
-                if (order.compare(&index.places[mid * width], place) < 0)
-                    low = mid + 1;
-                else
-                    high = mid;
-            }
+            const size_t low = firstNotBefore(order, index, place);
             if (low == index.keys.size() || index.keys[low] != fresh.index.keys[j] ||
                 order.compare(&index.places[low * width], place) != 0)
                 return std::nullopt;
@@ -361,6 +366,9 @@ private:
         return edit;
     }
 
+    // Takes out every changed row, then puts each one that still matches in its place. A row whose
+    // place did not change is replaced where it stands, so a rename moves nothing. Brings the index
+    // along and returns what the result must undergo.
     static Edit plan(const RowOrder& order, const QSet<QString>& changed, Rows& fresh, Index& index)
     {
         if (std::optional<Edit> inPlace = replacedWhereTheyStand(order, changed, fresh, index))
@@ -406,15 +414,7 @@ private:
             if (placed[j])
                 continue;
             const Value* place = &fresh.index.places[j * width];
-            size_t low = 0;
-            size_t high = keys.size();
-            while (low < high) {
-                const size_t mid = (low + high) / 2;
-                if (order.compare(&places[mid * width], place) < 0)
-                    low = mid + 1;
-                else
-                    high = mid;
-            }
+            const size_t low = firstNotBefore(order, index, place);
             edit.inserted.emplace_back(low, std::move(fresh.records[j]));
             keys.insert(keys.begin() + qsizetype(low), std::move(fresh.index.keys[j]));
             places.insert(places.begin() + qsizetype(low * width), place, place + width);
