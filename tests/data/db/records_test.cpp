@@ -433,7 +433,7 @@ TEST(Reading, MapReadsColumnsBehindAPrefixAndRefusesNullInNotNullColumns)
         for (const sql::ColumnSpec& column : db::TasksTable::info().columns)
             withNullColor << (column.name == "color" ? QStringLiteral("NULL AS color") : column.name);
         try {
-            db::TasksTable::mapAll(db.select("SELECT " + withNullColor.join(", ") + " FROM tasks"));
+            db::TasksTable::readAll(db, "SELECT " + withNullColor.join(", ") + " FROM tasks", {});
             ADD_FAILURE() << "a NULL in a NOT NULL column was read";
         } catch (const sql::Error& error) {
             EXPECT_TRUE(QString::fromUtf8(error.what()).contains("tasks.color")) << error.what();

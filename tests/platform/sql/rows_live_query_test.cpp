@@ -38,12 +38,17 @@ struct Watched {
     std::unique_ptr<sql::LiveQuery<sql::RecordList<db::Task>>> pieced;
 };
 
-// What the query gives when it is run whole, as the live query's result must always read.
+// What the query gives when it is run whole, as the live query's result must always read: read row by
+// row, apart from the statement-direct reading the live query does.
 std::vector<db::Task> wholeResult(test::TempStore& store, const sql::RowsQuery& query)
 {
     const sql::RowOrder order(db::TasksTable::info(), query);
-    return store.sync(
-        [&](sql::Connection& db) { return db::TasksTable::mapAll(db.select(order.wholeSql(), query.args)); });
+    return store.sync([&](sql::Connection& db) {
+        std::vector<db::Task> records;
+        for (const sql::Row& row : db.select(order.wholeSql(), query.args))
+            records.push_back(db::TasksTable::map(row));
+        return records;
+    });
 }
 
 class RowsLiveQueryTest : public testing::Test {
