@@ -163,7 +163,8 @@ protected:
     // opened over it having given the keyboard back as it closed.
     void deleteByKeyboard(const QString& title)
     {
-        ASSERT_EQ(QApplication::activeWindow(), root.get());
+        // The editor hands the keyboard back a turn after it closes.
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == root.get(); }));
         ASSERT_EQ(QApplication::focusWidget(), rows());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         const int target = model().rowOf(shownTask(title).id);
