@@ -357,6 +357,8 @@ protected:
         }
         state.counters["VmRSS_MB"] = statusKilobytes("VmRSS:") / 1024;
         state.counters["VmHWM_MB"] = statusKilobytes("VmHWM:") / 1024;
+        state.counters["RssAnon_MB"] = statusKilobytes("RssAnon:") / 1024;
+        state.counters["RssFile_MB"] = statusKilobytes("RssFile:") / 1024;
     }
 
     void openListRounds(benchmark::State& state, const QString& listId);

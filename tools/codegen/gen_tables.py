@@ -26,6 +26,13 @@ class Field:
         return f"std::optional<{base}>" if self.nullable else base
 
     @property
+    def member(self):
+        """The record's type for the field: a nullable text or time keeps its absence in the value."""
+        if self.nullable and self.kind in ("text", "json", "datetime"):
+            return f"Nullable<{CPP_TYPE[self.kind]}>"
+        return self.cpp
+
+    @property
     def initializer(self):
         """The record's starting value: the column's SQL default, so a record built without the field
         stores what an insert without the column would."""
@@ -99,7 +106,7 @@ def header(tables):
         n = len(t.fields)
         out.append(f"struct {t.record} {{")
         for f in t.fields:
-            out.append(f"    {f.cpp} {f.name}{f.initializer};")
+            out.append(f"    {f.member} {f.name}{f.initializer};")
         out.append("")
         out.append(f"    bool operator==(const {t.record}&) const = default;")
         out.append("    QString toString() const;")
@@ -319,7 +326,7 @@ def source(tables):
         for f in t.fields:
             if f.nullable:
                 out.append(f"    if (r.{f.name} || !nullToAbsent)")
-                out.append(f'        columns.emplace_back(QStringLiteral("{f.column}"), sql::toValue(r.{f.name}));')
+                out.append(f'        columns.emplace_back(QStringLiteral("{f.column}"), columnValue(r.{f.name}));')
             elif f.kind == "datetime":
                 # An invalid date-time was never given: missing on insert, NULL (refused) on a replace.
                 out.append(f"    if (r.{f.name}.isValid() || !nullToAbsent)")

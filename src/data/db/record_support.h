@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/db/nullable.h"
 #include "platform/sql/table.h"
 
 #include <QHashFunctions>
@@ -38,6 +39,11 @@ QString describeField(const std::optional<T>& v)
     return v ? describeField(*v) : QStringLiteral("null");
 }
 template <class T>
+QString describeField(const Nullable<T>& v)
+{
+    return v ? describeField(*v) : QStringLiteral("null");
+}
+template <class T>
 QString describeSlot(const std::optional<T>& slot)
 {
     return slot ? QStringLiteral("Value(%1)").arg(describeField(*slot)) : QStringLiteral("Value.absent()");
@@ -63,6 +69,23 @@ template <class T>
 size_t hashField(size_t seed, const std::optional<T>& v)
 {
     return v ? hashField(qHashMulti(seed, 1), *v) : qHashMulti(seed, 0);
+}
+
+template <class T>
+size_t hashField(size_t seed, const Nullable<T>& v)
+{
+    return v ? hashField(qHashMulti(seed, 1), *v) : qHashMulti(seed, 0);
+}
+
+template <class T>
+sql::Value columnValue(const Nullable<T>& v)
+{
+    return v ? sql::toValue(*v) : sql::Value{};
+}
+template <class T>
+sql::Value columnValue(const std::optional<T>& v)
+{
+    return sql::toValue(v);
 }
 
 // Reads one column of a stored sql::Row or of the sql::Statement being stepped, by the field's type.

@@ -94,7 +94,7 @@ void MediaVideo::followItem()
     const auto& stored = m_providers.mediaItemProvider(m_mediaId).value().data;
     const std::optional<db::MediaItem> item = stored ? *stored : std::nullopt;
     const std::optional<QString> url =
-        item && item->url && !item->url->isEmpty() ? item->url : std::optional<QString>();
+        item && item->url && !item->url->isEmpty() ? std::optional<QString>(item->url) : std::nullopt;
     if (url == m_url)
         return;
     // Remembered before any waiting, so that each address is set up once.

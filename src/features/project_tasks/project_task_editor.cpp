@@ -431,7 +431,8 @@ void ProjectTaskEditor::save()
     const db::ProjectTask row = m_task.copyWith({
         .title = title,
         .doneDate = doneDate,
-        .status = projectStates.isEmpty() ? m_task.status : std::optional<QString>(m_selected),
+        .status = projectStates.isEmpty() ? std::optional<QString>(m_task.status)
+                                          : std::optional<QString>(m_selected),
         .priority = std::optional<qint64>(m_priority),
         .description = std::optional<QString>(m_description->toPlainText()),
         .assigneeIds = std::optional<QString>(encodeIds(m_assigneeIds)),

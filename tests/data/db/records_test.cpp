@@ -252,6 +252,44 @@ TEST(Records, NullableBooleansReadNullAsEmptyWhichEqualsNeitherTrueNorFalse)
     EXPECT_NE(task("t"), task("t").copyWith({.focused = false}));
 }
 
+TEST(Records, NullableTextsAndTimesKeepNullApartFromEmptyThroughTheStoreAndCopies)
+{
+    test::TempStore store;
+    const auto read = store.sync([](sql::Connection& db) {
+        for (const auto& [id, value] :
+             {std::pair{"a", sql::Value()}, {"b", QString()}, {"c", QStringLiteral("x")}})
+            db.execute("INSERT INTO tasks (id, created_at, updated_at, list_id, title, color, description) "
+                       "VALUES (?, 0, 0, 'l', 't', '#000000', ?)",
+                       {QString::fromLatin1(id), value});
+        db.execute("UPDATE tasks SET description = '' WHERE id = 'b'");
+        return sql::select<db::TasksTable>(db, "ORDER BY id");
+    });
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_FALSE(read[0].description.has_value());
+    ASSERT_TRUE(read[1].description.has_value()) << "an empty text is not NULL";
+    EXPECT_EQ(*read[1].description, QString());
+    EXPECT_EQ(read[2].description, QStringLiteral("x"));
+    EXPECT_NE(read[0], read[0].copyWith({.description = QString()}));
+    EXPECT_NE(qHash(read[0]), qHash(read[0].copyWith({.description = QString()})));
+    EXPECT_EQ(read[1].description, read[0].copyWith({.description = QString()}).description)
+        << "a null text given is an empty one";
+    EXPECT_EQ(read[0].description, read[1].copyWith({.description = db::cleared<QString>()}).description);
+
+    db::Task timed = task("t");
+    EXPECT_FALSE(timed.reminderAt);
+    timed.reminderAt = QDateTime();
+    EXPECT_FALSE(timed.reminderAt) << "an invalid time is no time";
+    timed.reminderAt = t1;
+    const std::optional<QDateTime> asOptional = timed.reminderAt;
+    EXPECT_EQ(asOptional, t1);
+    const db::Task stored = store.sync([&](sql::Connection& db) {
+        sql::insert<db::TasksTable>(db, timed);
+        return *sql::selectById<db::TasksTable>(db, "t");
+    });
+    EXPECT_EQ(stored.reminderAt, t1);
+    EXPECT_FALSE(stored.doneAt);
+}
+
 TEST(Records, CopyWithChangesOnlyItsOwnFields)
 {
     static_assert(CAN_CHANGE(db::Task, title) && CAN_CHANGE(db::Task, deletedAt) &&
