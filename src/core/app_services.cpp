@@ -84,6 +84,7 @@ AppServices::AppServices(AppServiceOverrides overrides)
           [this] { return repositoryProvider.read().watchArchivedLists(settings.activeSpace()); })
     , allListsProvider([this] { return repositoryProvider.read().watchAllLists(); })
     , allTasksProvider([this] { return repositoryProvider.read().watchAllTasks(); })
+    , todayReferencesProvider([this] { return repositoryProvider.read().watchTodayReferences(); })
     , listCardTasksProvider(
           [this] { return repositoryProvider.read().watchListCardTasks(listCardTaskCount()); })
     , projectsWithDoneTasksProvider([this] { return repositoryProvider.read().watchProjectsWithDoneTasks(); })
@@ -112,9 +113,9 @@ AppServices::AppServices(AppServiceOverrides overrides)
     , projectUpdatesProvider(
           [this](const QString& id) { return repositoryProvider.read().watchProjectUpdates(id); })
     , mediaItemProvider([this](const QString& id) { return repositoryProvider.read().watchMedia(id); })
-    , todayRefsProvider(allTasksProvider,
+    , todayRefsProvider(todayReferencesProvider,
                         [this] {
-                            const auto& tasks = allTasksProvider.value();
+                            const auto& tasks = todayReferencesProvider.value();
                             return tasks.hasData() ? todayRefsOf(*tasks.data) : QHash<QString, db::Task>{};
                         })
     , allProjectTasksProvider([this] { return repositoryProvider.read().watchAllProjectTasks(); })

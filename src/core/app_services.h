@@ -113,6 +113,7 @@ public:
     Stream<Lists> archivedListsProvider;                  // by space
     Stream<Lists> allListsProvider;
     Stream<repo::TaskRecords> allTasksProvider;
+    Stream<repo::TaskRecords> todayReferencesProvider;
     // Narrow reads of every live task, for what is shown from the start.
     Stream<std::vector<repo::ListCardTasks>> listCardTasksProvider;
     Stream<std::vector<QString>> projectsWithDoneTasksProvider;

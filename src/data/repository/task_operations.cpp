@@ -343,6 +343,23 @@ std::unique_ptr<sql::LiveQuery<TaskRecords>> TaskOperations::watchAllTasks()
                                                        {.where = QStringLiteral("deleted_at IS NULL")});
 }
 
+std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>> TaskOperations::watchTask(const QString& id)
+{
+    return m_context->watch<std::optional<db::Task>>(
+        {tasksTable}, [id](RepositoryContext&, sql::Connection& db) {
+            return sql::selectOne<db::TasksTable>(db, QStringLiteral("WHERE id = ? AND deleted_at IS NULL"),
+                                                  {id});
+        });
+}
+
+std::unique_ptr<sql::LiveQuery<TaskRecords>> TaskOperations::watchTodayReferences()
+{
+    return sql::watchRows<db::TasksTable, TaskRecords>(
+        m_context->store(),
+        {.where = QStringLiteral(
+             "deleted_at IS NULL AND (ref_task_id IS NOT NULL OR ref_project_task_id IS NOT NULL)")});
+}
+
 std::unique_ptr<sql::LiveQuery<std::vector<ListCardTasks>>> TaskOperations::watchListCardTasks(int firstCount)
 {
     auto live = std::make_unique<ListCardTasksQuery>(&m_context->store(), firstCount);

@@ -59,6 +59,10 @@ public:
     // without undated recurring templates.
     std::unique_ptr<sql::LiveQuery<TaskRecords>> watchTasks(const QString& listId);
     std::unique_ptr<sql::LiveQuery<TaskRecords>> watchAllTasks();
+    // The live task of that id; none once it is deleted.
+    std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>> watchTask(const QString& id);
+    // The live tasks that put a task or a project task on Today, in the order all tasks come in.
+    std::unique_ptr<sql::LiveQuery<TaskRecords>> watchTodayReferences();
     // Per list with live tasks, the first of them, in the order stored; a write reads again only the lists
     // it touches.
     std::unique_ptr<sql::LiveQuery<std::vector<ListCardTasks>>> watchListCardTasks(int firstCount);

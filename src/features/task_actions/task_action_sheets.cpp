@@ -198,7 +198,7 @@ BottomSheet* showTaskActions(QWidget* context, AppServices& providers, const db:
                 return sheet.sheet()->closeSheet();
             if (!offersToday(list))
                 return sheet.finish();
-            container->allTasksProvider.whenReady(sheet.sheet(), [=](const auto&) mutable {
+            container->todayReferencesProvider.whenReady(sheet.sheet(), [=](const auto&) mutable {
                 if (!caller)
                     return sheet.sheet()->closeSheet();
                 sheet.insertWidget(1, new TodayRefMenuTile(*container, std::nullopt, task, sheet.sheet(),

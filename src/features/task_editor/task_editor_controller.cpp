@@ -62,7 +62,9 @@ TaskEditorController::Services TaskEditorController::servicesOf(AppServices& pro
                   })
             .unwrap();
     };
-    services.allTasks = &providers.allTasksProvider;
+    services.watchTask = [&providers](const QString& id) {
+        return providers.repositoryProvider.read().watchTask(id);
+    };
     services.clock = &providers.clock();
     return services;
 }
@@ -125,23 +127,21 @@ void TaskEditorController::finishLoad(const db::Task& task, const std::optional<
     m_opened = fields;
     m_fields = fields;
     m_loading = false;
-    if (m_services.allTasks) {
-        connect(m_services.allTasks, &ProviderNotifier::changed, this, &TaskEditorController::followStored);
-        m_services.allTasks->value();
+    if (m_services.watchTask) {
+        m_stored = std::make_unique<StreamProvider<std::optional<db::Task>>>(
+            [watch = m_services.watchTask, id = m_taskId] { return watch(id); });
+        connect(m_stored.get(), &ProviderNotifier::changed, this, &TaskEditorController::followStored);
+        m_stored->value();
     }
     emit loaded();
 }
 
 void TaskEditorController::followStored()
 {
-    const auto& value = m_services.allTasks->value();
-    if (!value.data)
+    const auto& value = m_stored->value();
+    if (!value.data || !*value.data)
         return;
-    const auto found = std::find_if(value.data->begin(), value.data->end(),
-                                    [this](const db::Task& task) { return task.id == m_taskId; });
-    if (found == value.data->end())
-        return;
-    const TaskEditorFields stored = ownFieldsOf(*found);
+    const TaskEditorFields stored = ownFieldsOf(**value.data);
     bool replaced = false;
     // A field the user has not touched shows the stored value; one being edited keeps what was typed.
     const auto follow = [&](auto member) {

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavrik {
@@ -30,8 +31,8 @@ public:
         std::function<QFuture<void>(const TaskSave& save)> writeSave;
         // Every live task's reminders armed again for the current work days.
         std::function<QFuture<void>()> rearmReminders;
-        // Followed while the editor is open; may be null.
-        StreamProvider<repo::TaskRecords>* allTasks = nullptr;
+        // The stored task, followed while the editor is open; may be empty.
+        std::function<std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>>(const QString& id)> watchTask;
         const Clock* clock = nullptr;
     };
     static Services servicesOf(AppServices& providers);
@@ -98,6 +99,7 @@ private:
     TaskEditorFields m_fields;
     bool m_loading = true;
     bool m_saving = false;
+    std::unique_ptr<StreamProvider<std::optional<db::Task>>> m_stored;
 };
 
 } // namespace tavrik::ui

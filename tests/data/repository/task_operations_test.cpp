@@ -206,6 +206,39 @@ TEST_F(TaskTest, WatchFocusFollowsTheOngoingTask)
     EXPECT_EQ((*live->value())->id, a.id);
 }
 
+TEST_F(TaskTest, OneTaskAndTheTodayReferencesAreFollowedWithoutTheRest)
+{
+    const db::Task plain = putTask("plain");
+    const db::Task ref = putTask("ref");
+    const db::Task projectRef = putTask("project ref");
+    store.sync([&](sql::Connection& c) {
+        c.execute("UPDATE tasks SET ref_task_id = 'elsewhere' WHERE id = ?", {ref.id});
+        c.execute("UPDATE tasks SET ref_project_task_id = 'p-task' WHERE id = ?", {projectRef.id});
+    });
+    auto refs = repository.watchTodayReferences();
+    auto one = repository.watchTask(ref.id);
+    QSignalSpy refsChanged(refs.get(), &sql::LiveQueryBase::changed);
+    QSignalSpy oneChanged(one.get(), &sql::LiveQueryBase::changed);
+    ASSERT_TRUE(test::waitUntil([&] { return refsChanged.count() == 1 && oneChanged.count() == 1; }));
+    const auto titles = [&] {
+        QStringList shown;
+        for (const db::Task& t : *refs->value())
+            shown << t.title;
+        return shown;
+    };
+    EXPECT_EQ(titles(), (QStringList{"ref", "project ref"}));
+    EXPECT_EQ((*one->value())->title, u"ref");
+
+    wait(repository.updateTask(task(ref.id).copyWith({.title = QStringLiteral("renamed")})));
+    ASSERT_TRUE(test::waitUntil([&] { return (*one->value())->title == u"renamed"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return titles() == QStringList({"renamed", "project ref"}); }));
+
+    wait(repository.deleteTask(task(ref.id)));
+    ASSERT_TRUE(test::waitUntil([&] { return !one->value()->has_value(); })) << "a deleted task is gone";
+    ASSERT_TRUE(test::waitUntil([&] { return titles() == QStringList({"project ref"}); }));
+    EXPECT_EQ(task(plain.id).title, u"plain");
+}
+
 TEST_F(TaskTest, DeleteTaskTakesItsChecklistWithoutQueueingIt)
 {
     const db::Task doomed = putTask("Doomed");
