@@ -20,6 +20,8 @@ QFuture<void> done()
     return QtFuture::makeReadyFuture();
 }
 
+const QStringList noTagIds;
+
 } // namespace
 
 TaskListController::TaskListController(AppServices& providers, QString listId, TaskRowHooks hooks,
@@ -137,21 +139,39 @@ void TaskListController::readTagIds(const std::vector<std::size_t>* replaced)
                 m_tagUses.remove(id);
         }
     };
-    if (replaced && m_tagIdsOfTask.size() == all.size()) {
+    const auto read = [&](std::size_t i) {
+        QStringList ids = readableTagIdsOf(all[i]);
+        count(ids, 1);
+        if (!ids.isEmpty())
+            m_tagIdsOfTask.insert(i, std::move(ids));
+    };
+    if (replaced) {
         for (const std::size_t i : *replaced) {
-            count(m_tagIdsOfTask[i], -1);
-            m_tagIdsOfTask[i] = readableTagIdsOf(all[i]);
-            count(m_tagIdsOfTask[i], 1);
+            count(m_tagIdsOfTask.take(i), -1);
+            read(i);
         }
         return;
     }
     m_tagIdsOfTask.clear();
-    m_tagIdsOfTask.reserve(all.size());
     m_tagUses.clear();
-    for (const db::Task& task : all) {
-        m_tagIdsOfTask.push_back(readableTagIdsOf(task));
-        count(m_tagIdsOfTask.back(), 1);
-    }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        read(i);
+}
+
+const QStringList& TaskListController::tagIdsAt(std::size_t task) const
+{
+    const auto found = m_tagIdsOfTask.constFind(task);
+    return found == m_tagIdsOfTask.cend() ? noTagIds : *found;
+}
+
+std::vector<std::size_t> TaskListController::shownPlaces() const
+{
+    std::vector<std::size_t> shown;
+    shown.reserve(m_tagFilter ? m_tagIdsOfTask.size() : tasks().size());
+    for (std::size_t i = 0; i < tasks().size(); ++i)
+        if (!m_tagFilter || tagIdsAt(i).contains(*m_tagFilter))
+            shown.push_back(i);
+    return shown;
 }
 
 void TaskListController::describeRows(bool reuseRows, const std::vector<std::size_t>* replaced,
@@ -162,7 +182,6 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     const std::vector<db::Tag> tags = m_describedWith.tags;
 
     readTagIds(replaced);
-    const std::vector<QStringList>& tagIdsOfTask = m_tagIdsOfTask;
     std::vector<db::Tag> used;
     for (const db::Tag& tag : tags)
         if (m_tagUses.contains(tag.id))
@@ -195,24 +214,11 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     // change. The shown tasks are gathered only past this, so that a tick costs the same in any length
     // of list; a grouped list reads them only while it groups them.
     if (patch && m_groupToday && !m_tagFilter && !m_openWorkFirst &&
-        patchGroupedRows(*replaced, *before, listReadOnly)) {
-        m_shown.clear();
+        patchGroupedRows(*replaced, *before, listReadOnly))
         return;
-    }
-    m_shown.clear();
-    m_shown.reserve(all.size());
-    std::vector<std::size_t> shownAt;
-    shownAt.reserve(all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (m_tagFilter && !tagIdsOfTask[i].contains(*m_tagFilter))
-            continue;
-        m_shown.push_back(&all[i]);
-        shownAt.push_back(i);
-    }
     m_entries.clear();
-    m_rowEntry.clear();
     m_entryFirstRow.clear();
-    m_slotOfTask.clear();
+    m_entryOfTask.clear();
     if (m_rowsAreTasks && rowsWereTasks && patch && std::size_t(m_model.taskRowCount()) == all.size()) {
         // Only the replaced rows can differ from what the model shows.
         moveRowsFrom(*before);
@@ -226,19 +232,20 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     };
     std::vector<TaskRowPlace> places;
     if (!m_groupToday) {
+        std::vector<std::size_t> shown = shownPlaces();
         if (m_openWorkFirst)
-            std::stable_partition(m_shown.begin(), m_shown.end(),
-                                  [](const db::Task* task) { return !task->done; });
-        places.reserve(m_shown.size());
-        for (std::size_t i = 0; i < m_shown.size(); ++i) {
-            places.push_back(placeOf(*m_shown[i], false, listReadOnly));
-            places.back().partBreak = m_openWorkFirst && i > 0 && m_shown[i]->done && !m_shown[i - 1]->done;
+            std::stable_partition(shown.begin(), shown.end(), [&](std::size_t i) { return !all[i].done; });
+        places.reserve(shown.size());
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+            const db::Task& task = all[shown[row]];
+            places.push_back(placeOf(task, false, listReadOnly));
+            places.back().partBreak = m_openWorkFirst && row > 0 && task.done && !all[shown[row - 1]].done;
         }
         m_model.setPlaces(std::move(places), describe, !reuseRows);
         return;
     }
 
-    m_entries = groupTodayRefPlaces(all, shownAt);
+    m_entries = groupTodayRefPlaces(all, shownPlaces());
     int restFrom = int(m_entries.size());
     if (m_openWorkFirst) {
         const auto rest =
@@ -247,49 +254,46 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
         restFrom = int(rest - m_entries.begin());
     }
     const QStringList& collapsed = m_describedWith.collapsedGroups;
-    places.reserve(shownAt.size());
-    m_rowEntry.reserve(shownAt.size());
-    const auto addRow = [&](std::size_t task, bool inGroup, int entry) -> TaskRowPlace& {
+    std::size_t rowCount = 0;
+    for (const TodayEntryPlaces& entry : m_entries)
+        rowCount += 1 + entry.children().size();
+    places.reserve(rowCount);
+    const auto addRow = [&](std::size_t task, bool inGroup) -> TaskRowPlace& {
         places.push_back(placeOf(all[task], inGroup, listReadOnly));
-        m_rowEntry.push_back(entry);
         return places.back();
     };
     m_entryFirstRow.reserve(m_entries.size());
-    m_slotOfTask.assign(all.size(), TaskSlot{});
+    m_entryOfTask.assign(all.size(), -1);
     for (int e = 0; e < int(m_entries.size()); ++e) {
         const TodayEntryPlaces& entry = m_entries[std::size_t(e)];
+        const std::optional<std::size_t> own = entry.task();
         m_entryFirstRow.push_back(int(places.size()));
-        if (entry.task)
-            m_slotOfTask[*entry.task] = {e, -1};
-        for (int child = 0; child < int(entry.children.size()); ++child)
-            m_slotOfTask[entry.children[std::size_t(child)]] = {e, child};
-        if (!entry.key || (entry.task && entry.children.empty())) {
-            addRow(*entry.task, false, e);
+        if (own)
+            m_entryOfTask[*own] = e;
+        for (const std::size_t child : entry.children())
+            m_entryOfTask[child] = e;
+        if (!entry.key() || (own && entry.children().empty())) {
+            addRow(*own, false);
             continue;
         }
         TodayGroupHead head;
-        head.key = *entry.key;
-        head.total = int(entry.children.size());
+        head.key = *entry.key();
+        head.total = int(entry.children().size());
         head.done = doneChildren(entry);
-        head.collapsed = collapsed.contains(*entry.key);
-        if (entry.task) {
-            addRow(*entry.task, false, e).group = std::make_shared<const TodayGroupHead>(head);
+        head.collapsed = collapsed.contains(head.key);
+        if (own) {
+            addRow(*own, false).group = SharedGroupHead(head);
         } else {
             head.headerOnly = true;
-            places.push_back(
-                {.readOnly = listReadOnly, .group = std::make_shared<const TodayGroupHead>(head)});
-            m_rowEntry.push_back(e);
+            places.push_back({.readOnly = listReadOnly, .group = SharedGroupHead(head)});
         }
         if (head.collapsed)
             continue;
-        for (const std::size_t child : entry.children)
-            addRow(child, true, e);
+        for (const std::size_t child : entry.children())
+            addRow(child, true);
     }
-    if (restFrom > 0) {
-        const auto rest = std::find(m_rowEntry.begin(), m_rowEntry.end(), restFrom);
-        if (rest != m_rowEntry.end())
-            places[std::size_t(rest - m_rowEntry.begin())].partBreak = true;
-    }
+    if (restFrom > 0 && restFrom < int(m_entries.size()))
+        places[std::size_t(m_entryFirstRow[std::size_t(restFrom)])].partBreak = true;
     m_model.setPlaces(std::move(places), describe, !reuseRows);
 }
 
@@ -304,8 +308,7 @@ TaskRowPlace TaskListController::placeOf(const db::Task& task, bool inGroup, boo
 int TaskListController::doneChildren(const TodayEntryPlaces& entry) const
 {
     const repo::TaskRecords& all = tasks();
-    return int(std::count_if(entry.children.begin(), entry.children.end(),
-                             [&](std::size_t child) { return all[child].done; }));
+    return int(std::ranges::count_if(entry.children(), [&](std::size_t child) { return all[child].done; }));
 }
 
 TaskRowInfo TaskListController::describePlace(const TaskRowPlace& place)
@@ -319,8 +322,7 @@ TaskRowInfo TaskListController::describePlace(const TaskRowPlace& place)
         const std::optional<std::size_t> inTasks = all.placeOf(place.task);
         m_rowSources.inGroup = place.inGroup;
         m_rowSources.readOnly = place.readOnly;
-        row =
-            describeTaskRow(*place.task, m_rowSources, l10n(), inTasks ? &m_tagIdsOfTask[*inTasks] : nullptr);
+        row = describeTaskRow(*place.task, m_rowSources, l10n(), inTasks ? &tagIdsAt(*inTasks) : nullptr);
         if (place.group)
             row.group = *place.group;
     }
@@ -339,7 +341,7 @@ bool TaskListController::patchGroupedRows(const std::vector<std::size_t>& replac
                                           const repo::TaskRecords& before, bool listReadOnly)
 {
     const repo::TaskRecords& all = tasks();
-    if (m_slotOfTask.size() != all.size())
+    if (m_entryOfTask.size() != all.size())
         return false;
     // Where a task stands decides its group: a reference by the project it points into, any other task
     // by its own project.
@@ -347,30 +349,31 @@ bool TaskListController::patchGroupedRows(const std::vector<std::size_t>& replac
         return std::pair(isTodayReference(task) ? task.refProjectId : std::nullopt, task.projectId);
     };
     for (const std::size_t i : replaced)
-        if (m_slotOfTask[i].entry < 0 || groupOf(before[i]) != groupOf(all[i]))
+        if (m_entryOfTask[i] < 0 || groupOf(before[i]) != groupOf(all[i]))
             return false;
     moveRowsFrom(before);
     for (const std::size_t i : replaced) {
-        const TaskSlot slot = m_slotOfTask[i];
-        const TodayEntryPlaces& entry = m_entries[std::size_t(slot.entry)];
-        const int headRow = m_entryFirstRow[std::size_t(slot.entry)];
+        const std::size_t e = std::size_t(m_entryOfTask[i]);
+        const TodayEntryPlaces& entry = m_entries[e];
+        const int headRow = m_entryFirstRow[e];
+        const std::optional<std::size_t> child = entry.task() == i ? std::nullopt : entry.childOf(i);
         TaskRowPlace head = *m_model.placeAt(headRow);
         if (head.group) {
             TodayGroupHead counted = *head.group;
             counted.done = doneChildren(entry);
-            head.group = std::make_shared<const TodayGroupHead>(std::move(counted));
+            head.group = SharedGroupHead(std::move(counted));
         }
-        if (slot.child < 0) {
+        if (!child) {
             TaskRowPlace own = placeOf(all[i], false, listReadOnly);
             own.group = head.group;
             own.partBreak = head.partBreak;
             head = std::move(own);
         }
         const bool collapsed = head.group && head.group->collapsed;
-        if (slot.child < 0 || !head.sameMarks(*m_model.placeAt(headRow)))
+        if (!child || !head.sameMarks(*m_model.placeAt(headRow)))
             m_model.replaceRow(headRow, std::move(head));
-        if (slot.child >= 0 && !collapsed) {
-            const int row = headRow + 1 + slot.child;
+        if (child && !collapsed) {
+            const int row = headRow + 1 + int(*child);
             TaskRowPlace child = placeOf(all[i], true, listReadOnly);
             child.partBreak = m_model.placeAt(row)->partBreak;
             m_model.replaceRow(row, std::move(child));
@@ -431,34 +434,38 @@ void TaskListController::toggleGroup(const QString& key)
 
 std::optional<TodayEntry> TaskListController::entryOfRow(int row) const
 {
-    if (!m_groupToday) {
-        if (row < 0 || row >= int(m_shown.size()))
-            return std::nullopt;
-        return TodayEntry{*m_shown[std::size_t(row)], std::nullopt, {}};
-    }
-    if (row < 0 || row >= int(m_rowEntry.size()))
+    const TaskRowPlace* place = m_model.placeAt(row);
+    if (!place)
         return std::nullopt;
-    return m_entries[std::size_t(m_rowEntry[std::size_t(row)])].entryIn(tasks());
+    if (!m_groupToday)
+        return TodayEntry{*place->task, std::nullopt, {}};
+    return m_entries[std::size_t(entryAt(row))].entryIn(tasks());
+}
+
+int TaskListController::entryAt(int row) const
+{
+    return int(std::upper_bound(m_entryFirstRow.begin(), m_entryFirstRow.end(), row) -
+               m_entryFirstRow.begin()) -
+           1;
 }
 
 const db::Task* TaskListController::lastShownTask() const
 {
-    if (!m_groupToday)
-        return m_shown.empty() ? nullptr : m_shown.back();
+    if (!m_groupToday) {
+        const TaskRowPlace* last = m_model.placeAt(m_model.taskRowCount() - 1);
+        return last ? last->task : nullptr;
+    }
     if (m_entries.empty())
         return nullptr;
     const TodayEntryPlaces& last = m_entries.back();
-    return &tasks()[last.task ? *last.task : last.children.front()];
+    return &tasks()[last.task().value_or(last.children().front())];
 }
 
 int TaskListController::zoneRow(int row) const
 {
-    if (row < 0 || row >= int(m_rowEntry.size()))
+    if (!m_groupToday || !m_model.placeAt(row))
         return row;
-    const int entry = m_rowEntry[std::size_t(row)];
-    while (row > 0 && m_rowEntry[std::size_t(row - 1)] == entry)
-        --row;
-    return row;
+    return m_entryFirstRow[std::size_t(entryAt(row))];
 }
 
 std::optional<QString> TaskListController::projectName(const QString& projectId)

@@ -134,6 +134,10 @@ private:
     int doneChildren(const TodayEntryPlaces& entry) const;
     // The tag ids of every task and how many tasks use each, read again only where replaced says.
     void readTagIds(const std::vector<std::size_t>* replaced);
+    // Of the task at that place in m_tasks.
+    const QStringList& tagIdsAt(std::size_t task) const;
+    // The places in m_tasks of the tasks the tag filter lets through, ascending.
+    std::vector<std::size_t> shownPlaces() const;
     std::optional<db::Task> taskOf(const QString& taskId) const;
     bool takesGestures() const { return !selecting() && !readOnly(); }
     // A task of a list shared with the user as viewer takes no gesture either, wherever it is shown: the
@@ -147,6 +151,8 @@ private:
     std::optional<db::Project> projectOf(const QString& projectId);
     TaskRowInfo groupHeaderRow(const TodayGroupHead& head);
     std::optional<TodayEntry> entryOfRow(int row) const;
+    // Of a grouped list, the entry a shown row belongs to.
+    int entryAt(int row) const;
     const db::Task* lastShownTask() const;
     QFuture<void> writeEach(std::vector<db::Task> tasks, std::size_t next,
                             std::function<QFuture<void>(const db::Task&)> write);
@@ -157,10 +163,9 @@ private:
     TaskRowHooks m_hooks;
     TaskListModel m_model;
     SharedTasks m_tasks = std::make_shared<const repo::TaskRecords>();
-    // The tasks the rows show, in order; they point into m_tasks.
-    std::vector<const db::Task*> m_shown;
-    // Of each task, in m_tasks's order, its readable tag ids; and the tasks using each tag id.
-    std::vector<QStringList> m_tagIdsOfTask;
+    // The readable tag ids of the tasks that have any, by place in m_tasks: few tasks of a long list have
+    // tags. And how many tasks use each tag id.
+    QHash<std::size_t, QStringList> m_tagIdsOfTask;
     QHash<QString, int> m_tagUses;
     // The model shows one row for each task, in order: no group and no filter.
     bool m_rowsAreTasks = false;
@@ -190,18 +195,11 @@ private:
     bool m_openWorkFirst = false;
     // What the rows are described from when first shown.
     TaskRowSources m_rowSources;
-    // Of a grouped list, the shown entries, and for each model row the entry it belongs to.
+    // Of a grouped list, the shown entries, the first model row of each (ascending, so a row finds its
+    // entry by a search), and the entry of each task by its place in m_tasks (-1 when not shown).
     std::vector<TodayEntryPlaces> m_entries;
-    std::vector<int> m_rowEntry;
-    // Of a grouped list, the first model row of each entry, and where each shown task stands among the
-    // entries, by its place in m_tasks: its entry (-1 when not shown), and its place among the entry's
-    // references or -1 for the entry's own task.
     std::vector<int> m_entryFirstRow;
-    struct TaskSlot {
-        int entry = -1;
-        int child = -1;
-    };
-    std::vector<TaskSlot> m_slotOfTask;
+    std::vector<int> m_entryOfTask;
 };
 
 } // namespace tavrik::ui

@@ -10,11 +10,20 @@ const QString groupRowPrefix = QStringLiteral("todayGroup:");
 
 } // namespace
 
+SharedGroupHead::SharedGroupHead(TodayGroupHead head)
+    : m_data(new Data(std::move(head)))
+{
+}
+
+bool SharedGroupHead::operator==(const SharedGroupHead& other) const
+{
+    return m_data == other.m_data || (m_data && other.m_data && m_data->head == other.m_data->head);
+}
+
 bool TaskRowPlace::sameMarks(const TaskRowPlace& other) const
 {
-    const bool sameGroup = group == other.group || (group && other.group && *group == *other.group);
     return inGroup == other.inGroup && readOnly == other.readOnly && partBreak == other.partBreak &&
-           selected == other.selected && sameGroup;
+           selected == other.selected && group == other.group;
 }
 
 TaskListModel::~TaskListModel() = default;
@@ -145,15 +154,16 @@ void TaskListModel::replaceRow(int row, TaskRowPlace place)
     Row& replaced = m_rows[std::size_t(row)];
     replaced.place = std::move(place);
     replaced.described.reset();
-    replaced.givenDescribed = false;
     emit dataChanged(index(row), index(row));
 }
 
 void TaskListModel::moveTasks(const db::Task* from, const db::Task* to, std::size_t count)
 {
+    if (m_rowsGiven)
+        return;
     for (Row& row : m_rows) {
         const db::Task* task = row.place.task;
-        if (task && !row.givenDescribed && task >= from && task < from + count)
+        if (task && task >= from && task < from + count)
             row.place.task = to + (task - from);
     }
 }
@@ -165,18 +175,17 @@ void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
     for (TaskRowInfo& info : rows) {
         Row row;
         row.described = std::make_unique<TaskRowInfo>(std::move(info));
-        row.givenDescribed = true;
         const TaskRowInfo& described = *row.described;
         row.place = {.task = described.isGroupHeader() ? nullptr : &described.task,
                      .inGroup = described.inGroup,
                      .readOnly = described.readOnly,
                      .partBreak = described.partBreak,
                      .selected = described.selected,
-                     .group = described.group ? std::make_shared<const TodayGroupHead>(*described.group)
-                                              : nullptr};
+                     .group = described.group ? SharedGroupHead(*described.group) : SharedGroupHead()};
         given.push_back(std::move(row));
     }
-    applyRows(std::move(given));
+    applyRows(std::move(given), true);
+    m_rowsGiven = true;
 }
 
 void TaskListModel::setPlaces(std::vector<TaskRowPlace> places, Describer describe, bool describeAll)
@@ -187,7 +196,8 @@ void TaskListModel::setPlaces(std::vector<TaskRowPlace> places, Describer descri
         rows[i].place = std::move(places[i]);
     // Moved out, the places of a long list give their room back before the rows are applied.
     places = {};
-    applyRows(std::move(rows));
+    applyRows(std::move(rows), false);
+    m_rowsGiven = false;
     if (describeAll && !m_rows.empty()) {
         for (Row& row : m_rows)
             row.described.reset();
@@ -195,22 +205,22 @@ void TaskListModel::setPlaces(std::vector<TaskRowPlace> places, Describer descri
     }
 }
 
-bool TaskListModel::sameRow(const Row& shown, const Row& next) const
+bool TaskListModel::sameRow(const Row& shown, const Row& next, bool nextGiven) const
 {
-    if (shown.givenDescribed || next.givenDescribed)
-        return shown.givenDescribed && next.givenDescribed && *shown.described == *next.described;
+    if (m_rowsGiven || nextGiven)
+        return m_rowsGiven && nextGiven && *shown.described == *next.described;
     const db::Task* before = shown.place.task;
     const db::Task* after = next.place.task;
     return (before == after || (before && after && *before == *after)) && shown.place.sameMarks(next.place);
 }
 
-void TaskListModel::updateRow(int at, Row& next)
+void TaskListModel::updateRow(int at, Row& next, bool nextGiven)
 {
     // A row that stays as it was keeps its description and takes the new place of its task.
     Row& shown = m_rows[std::size_t(at)];
-    if (sameRow(shown, next)) {
+    if (sameRow(shown, next, nextGiven)) {
         shown.place = std::move(next.place);
-        if (shown.givenDescribed)
+        if (nextGiven)
             shown.described = std::move(next.described);
         return;
     }
@@ -218,7 +228,7 @@ void TaskListModel::updateRow(int at, Row& next)
     emit dataChanged(index(at), index(at));
 }
 
-bool TaskListModel::applyRun(std::vector<Row>& rows)
+bool TaskListModel::applyRun(std::vector<Row>& rows, bool nextGiven)
 {
     const std::size_t shownCount = m_rows.size();
     const std::size_t nextCount = rows.size();
@@ -232,7 +242,7 @@ bool TaskListModel::applyRun(std::vector<Row>& rows)
     if (head + tail != both)
         return false;
     for (std::size_t row = 0; row < head; ++row)
-        updateRow(int(row), rows[row]);
+        updateRow(int(row), rows[row], nextGiven);
     if (nextCount > shownCount && tail == 0) {
         // The rest of a long list after its first part: the new rows take the shown ones in front,
         // rather than the shown rows growing to hold a copy of the rest beside the new.
@@ -257,13 +267,13 @@ bool TaskListModel::applyRun(std::vector<Row>& rows)
         endRemoveRows();
     }
     for (std::size_t row = nextCount - tail; row < nextCount; ++row)
-        updateRow(int(row), rows[row]);
+        updateRow(int(row), rows[row], nextGiven);
     return true;
 }
 
-void TaskListModel::applyRows(std::vector<Row> rows)
+void TaskListModel::applyRows(std::vector<Row> rows, bool nextGiven)
 {
-    const auto update = [this](int at, Row& next) { updateRow(at, next); };
+    const auto update = [this, nextGiven](int at, Row& next) { updateRow(at, next, nextGiven); };
     if (m_rows.empty() && !rows.empty()) {
         // A first fill arrives as one insertion, so the view lays the rows out once.
         beginInsertRows({}, 0, int(rows.size()) - 1);
@@ -273,7 +283,7 @@ void TaskListModel::applyRows(std::vector<Row> rows)
     }
     // The common changes compare in place: a tick or a rename moves nothing, the rest of a long list
     // arrives after its first part, a task is added or deleted.
-    if (applyRun(rows))
+    if (applyRun(rows, nextGiven))
         return;
     QSet<QString> wanted;
     for (const Row& row : rows)

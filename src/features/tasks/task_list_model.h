@@ -6,12 +6,36 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QSet>
+#include <QSharedData>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace tavrik::ui {
+
+// The head of a Today group as the rows placed with it hold it: shared, and one pointer wide, as few rows
+// head a group and a long list holds many rows. Two are equal when they hold equal heads.
+class SharedGroupHead {
+public:
+    SharedGroupHead() = default;
+    explicit SharedGroupHead(TodayGroupHead head);
+
+    explicit operator bool() const { return bool(m_data); }
+    const TodayGroupHead& operator*() const { return m_data->head; }
+    const TodayGroupHead* operator->() const { return &m_data->head; }
+    bool operator==(const SharedGroupHead& other) const;
+
+private:
+    struct Data : QSharedData {
+        explicit Data(TodayGroupHead head)
+            : head(std::move(head))
+        {
+        }
+        TodayGroupHead head;
+    };
+    QExplicitlySharedDataPointer<const Data> m_data;
+};
 
 // Where a row of a task list stands and what marks it beside its task: enough to order the rows and tell
 // which changed. What the row shows is described from it only when the row is first shown, so that a long
@@ -25,8 +49,8 @@ struct TaskRowPlace {
     bool partBreak = false;
     // Absent outside selection mode.
     std::optional<bool> selected;
-    // Of a row that heads a Today group; shared, as few rows head one and a long list holds many rows.
-    std::shared_ptr<const TodayGroupHead> group;
+    // Of a row that heads a Today group.
+    SharedGroupHead group;
 
     // Everything but the task: what the rows' giver decides beside it.
     bool sameMarks(const TaskRowPlace& other) const;
@@ -55,7 +79,7 @@ public:
     void setPlaces(std::vector<TaskRowPlace> places, Describer describe, bool describeAll);
     // The tasks the places point into now stand, in the same order, from to on.
     void moveTasks(const db::Task* from, const db::Task* to, std::size_t count);
-    // Changes one row in place; it is described again when next asked for.
+    // Changes one row of those placed in place; it is described again when next asked for.
     void replaceRow(int row, TaskRowPlace place);
     // Asks how the rows' play buttons show now and reports only the rows whose answer changed, with
     // IsPlayingRole: a player event (a position, a state) must not repaint or lay out the whole list.
@@ -82,19 +106,23 @@ private:
         TaskRowPlace place;
         // Made when first asked for; given with the row by setRows.
         mutable std::unique_ptr<TaskRowInfo> described;
-        bool givenDescribed = false;
     };
     static QString idOf(const Row& row);
-    bool sameRow(const Row& shown, const Row& next) const;
-    void applyRows(std::vector<Row> rows);
+    bool sameRow(const Row& shown, const Row& next, bool nextGiven) const;
+    // nextGiven: the rows come described, from setRows. Every row left is a new one or one that stays as
+    // it was, so all are of the new kind once applied.
+    void applyRows(std::vector<Row> rows, bool nextGiven);
     // Applies rows that differ from the shown ones only by one run inserted or one run removed between
     // rows that stay at both ends; false, having changed nothing, for any other difference.
-    bool applyRun(std::vector<Row>& rows);
+    bool applyRun(std::vector<Row>& rows, bool nextGiven);
     // Takes the row as it now stands at that place; reports it unless it shows as before.
-    void updateRow(int at, Row& next);
+    void updateRow(int at, Row& next, bool nextGiven);
     TaskRowInfo describe(const Row& row) const;
 
     std::vector<Row> m_rows;
+    // The rows came described, from setRows, rather than placed: every row is one or the other, as each
+    // new set of rows takes the place of every row before it.
+    bool m_rowsGiven = false;
     Describer m_describe;
     // How the rows' play buttons showed at the last refresh, by task.
     QHash<QString, PlayButtonLook> m_playLooks;

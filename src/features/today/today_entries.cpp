@@ -24,21 +24,52 @@ bool isTodayReference(const db::Task& task)
     return task.refProjectTaskId.has_value() || task.refTaskId.has_value();
 }
 
+TodayEntryPlaces::TodayEntryPlaces(std::size_t task)
+    : m_task(task)
+{
+}
+
+TodayEntryPlaces::TodayEntryPlaces(std::optional<std::size_t> task, QString key,
+                                   std::vector<std::size_t> children)
+    : m_task(task.value_or(noTask))
+    , m_group(std::make_unique<const Group>(Group{std::move(key), std::move(children)}))
+{
+}
+
+std::optional<std::size_t> TodayEntryPlaces::task() const
+{
+    return m_task == noTask ? std::nullopt : std::optional(m_task);
+}
+
+std::span<const std::size_t> TodayEntryPlaces::children() const
+{
+    return m_group ? std::span(m_group->children) : std::span<const std::size_t>();
+}
+
+std::optional<std::size_t> TodayEntryPlaces::childOf(std::size_t task) const
+{
+    const std::span<const std::size_t> all = children();
+    const auto found = std::lower_bound(all.begin(), all.end(), task);
+    return found != all.end() && *found == task ? std::optional(std::size_t(found - all.begin()))
+                                                : std::nullopt;
+}
+
 TodayEntry TodayEntryPlaces::entryIn(const repo::TaskRecords& tasks) const
 {
-    TodayEntry entry{task ? std::optional(tasks[*task]) : std::nullopt, key, {}};
-    entry.children.reserve(children.size());
-    for (const std::size_t child : children)
+    TodayEntry entry{task() ? std::optional(tasks[m_task]) : std::nullopt,
+                     m_group ? std::optional(m_group->key) : std::nullopt,
+                     {}};
+    entry.children.reserve(children().size());
+    for (const std::size_t child : children())
         entry.children.push_back(tasks[child]);
     return entry;
 }
 
 bool TodayEntryPlaces::hasOpenIn(const repo::TaskRecords& tasks) const
 {
-    if (task && !tasks[*task].done)
+    if (task() && !tasks[m_task].done)
         return true;
-    return std::any_of(children.begin(), children.end(),
-                       [&](std::size_t child) { return !tasks[child].done; });
+    return std::ranges::any_of(children(), [&](std::size_t child) { return !tasks[child].done; });
 }
 
 std::vector<TodayEntryPlaces> groupTodayRefPlaces(const repo::TaskRecords& tasks,
@@ -47,32 +78,33 @@ std::vector<TodayEntryPlaces> groupTodayRefPlaces(const repo::TaskRecords& tasks
     // Groups by project, in the order their project first occurs.
     std::vector<QString> order;
     QHash<QString, std::vector<std::size_t>> groups;
-    std::vector<std::size_t> plain;
-    plain.reserve(shown.size());
+    const auto grouped = [&](const db::Task& task) { return isTodayReference(task) && task.refProjectId; };
+    std::size_t plainCount = 0;
     for (const std::size_t i : shown) {
         const db::Task& task = tasks[i];
-        if (isTodayReference(task) && task.refProjectId) {
-            if (!groups.contains(*task.refProjectId))
-                order.push_back(*task.refProjectId);
-            groups[*task.refProjectId].push_back(i);
-        } else {
-            plain.push_back(i);
+        if (!grouped(task)) {
+            ++plainCount;
+            continue;
         }
+        if (!groups.contains(*task.refProjectId))
+            order.push_back(*task.refProjectId);
+        groups[*task.refProjectId].push_back(i);
     }
 
     std::vector<TodayEntryPlaces> entries;
-    entries.reserve(plain.size() + order.size());
-    for (const std::size_t i : plain) {
-        const std::optional<QString>& projectId = tasks[i].projectId;
-        if (!projectId) {
-            entries.push_back({i, std::nullopt, {}});
+    entries.reserve(plainCount + order.size());
+    for (const std::size_t i : shown) {
+        const db::Task& task = tasks[i];
+        if (grouped(task))
             continue;
-        }
-        entries.push_back({i, *projectId, groups.take(*projectId)});
+        if (task.projectId)
+            entries.emplace_back(i, *task.projectId, groups.take(*task.projectId));
+        else
+            entries.emplace_back(i);
     }
     for (const QString& key : order) {
         if (groups.contains(key))
-            entries.push_back({std::nullopt, key, groups.take(key)});
+            entries.emplace_back(std::nullopt, key, groups.take(key));
     }
     return entries;
 }

@@ -81,6 +81,39 @@ TEST(GroupTodayRefsTest, FirstAndOpenFollowTheOwnTaskThenTheChildren)
     EXPECT_EQ((TodayEntry{std::nullopt, "P", {}}.first()), nullptr);
 }
 
+// The places of a filtered list: children keep their places in the whole list, and a task finds where it
+// stands among its group's children.
+TEST(GroupTodayRefsTest, PlacesOfAShownPartNameTheirGroupsChildren)
+{
+    const repo::TaskRecords tasks({todayTask("U", "P"), reference("R1", "P"), todayTask("A"),
+                                   reference("R2", "P"), reference("R3", "Q"), reference("R4", "Q")});
+    const std::vector<TodayEntryPlaces> entries = groupTodayRefPlaces(tasks, {0, 1, 3, 4, 5});
+    ASSERT_EQ(entries.size(), 2u);
+    const TodayEntryPlaces& own = entries[0];
+    EXPECT_EQ(own.task(), 0u);
+    EXPECT_EQ(*own.key(), "P");
+    EXPECT_EQ(std::vector(own.children().begin(), own.children().end()), (std::vector<std::size_t>{1, 3}));
+    const TodayEntryPlaces& headerOnly = entries[1];
+    EXPECT_EQ(headerOnly.task(), std::nullopt);
+    EXPECT_EQ(*headerOnly.key(), "Q");
+    struct Case {
+        const TodayEntryPlaces& entry;
+        std::size_t task;
+        std::optional<std::size_t> child;
+    };
+    for (const Case& c : std::vector<Case>{
+             {own, 1, 0}, {own, 3, 1}, {own, 0, {}}, {own, 2, {}}, {headerOnly, 5, 1}, {headerOnly, 3, {}}})
+        EXPECT_EQ(c.entry.childOf(c.task), c.child) << c.task;
+
+    const std::vector<TodayEntryPlaces> plain = groupTodayRefPlaces(tasks, {2});
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].task(), 2u);
+    EXPECT_EQ(plain[0].key(), nullptr);
+    EXPECT_TRUE(plain[0].children().empty());
+    // A long main list holds one such entry for nearly every task.
+    EXPECT_LE(sizeof(TodayEntryPlaces), 2 * sizeof(void*));
+}
+
 TEST(TodayRefsOfTest, TheFirstReferenceOfAnItemWinsAndProjectTasksComeFirst)
 {
     db::Task both = reference("Both", "P");

@@ -373,6 +373,71 @@ TEST_F(TaskListControllerTest, PatchedResultsKeepTheRowsAndTheUsedTagsInStep)
     EXPECT_EQ(shownOrder(), "ABCD");
 }
 
+// In a long list where few tasks have tags, patches that tag, retag and untag tasks keep the filter, the
+// used tags and the rows' badges right.
+TEST_F(TaskListControllerTest, PatchedTagsInALongListKeepTheFilterAndTheUsedTagsRight)
+{
+    const db::Tag home = await(repository().createTag(QStringLiteral("home")));
+    const db::Tag work = await(repository().createTag(QStringLiteral("work")));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& tags = providers().tagsProvider.value();
+        return tags.hasData() && tags.data->size() == 2;
+    }));
+    const auto tagged = [](const db::Tag& tag) { return QStringLiteral("[\"%1\"]").arg(tag.id); };
+    std::vector<db::Task> rows(300);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].id = rows[i].title = QString::number(i);
+        rows[i].listId = list.id;
+    }
+    rows[10].tagIds = rows[200].tagIds = tagged(home);
+    auto current = std::make_shared<const repo::TaskRecords>(std::move(rows));
+    TaskListController longList(providers(), list.id, log.hooks());
+    longList.setTasks(current);
+    const auto patch = [&](const std::vector<std::pair<std::size_t, QString>>& changes) {
+        std::vector<db::Task> next = current->toVector();
+        std::vector<std::size_t> replaced;
+        for (const auto& [at, tagIds] : changes) {
+            next[at].tagIds = tagIds;
+            replaced.push_back(at);
+        }
+        auto after = std::make_shared<const repo::TaskRecords>(std::move(next));
+        sql::notePatch(current, after, replaced);
+        current = std::move(after);
+        longList.setTasks(current);
+    };
+    const auto shown = [&] {
+        QStringList titles;
+        for (int row = 0; row < longList.model().taskRowCount(); ++row)
+            titles << longList.model().infoAt(row)->task.title;
+        return titles;
+    };
+    const auto used = [&] {
+        QStringList names;
+        for (const db::Tag& tag : longList.usedTags())
+            names << tag.name;
+        return names;
+    };
+
+    longList.chooseTagFilter(home.id);
+    EXPECT_EQ(shown(), (QStringList{"10", "200"}));
+    patch({{200, tagged(work)}, {250, tagged(home)}});
+    EXPECT_EQ(used(), (QStringList{"home", "work"}));
+    EXPECT_EQ(shown(), (QStringList{"10", "250"}));
+    EXPECT_EQ(longList.model().infoAt(1)->badges.size(), 1u);
+
+    patch({{10, QStringLiteral("[]")}, {250, QString()}});
+    EXPECT_EQ(used(), QStringList{"work"});
+    EXPECT_FALSE(longList.tagFilter().has_value());
+    ASSERT_EQ(longList.model().taskRowCount(), 300);
+    EXPECT_TRUE(longList.model().infoAt(250)->badges.empty());
+
+    // Unfiltered, a patch replaces its rows where they stand.
+    patch({{5, tagged(home)}, {200, QString()}});
+    EXPECT_EQ(used(), QStringList{"home"});
+    EXPECT_EQ(longList.model().infoAt(5)->badges.size(), 1u);
+    EXPECT_TRUE(longList.model().infoAt(200)->badges.empty());
+}
+
 TEST_F(TaskListControllerTest, CarryBadgeOpensTheCarrySheetWithItsDays)
 {
     db::Task a = controller->tasks()[0];

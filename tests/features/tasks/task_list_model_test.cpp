@@ -201,10 +201,9 @@ TEST(TaskListModelTest, GroupHeadsAreComparedByWhatTheyHold)
     const auto placesWith = [&](int done) {
         return std::vector<TaskRowPlace>{
             {.task = &task,
-             .group = std::make_shared<const TodayGroupHead>(
-                 TodayGroupHead{.key = QStringLiteral("p1"), .done = done, .total = 2})},
+             .group = SharedGroupHead(TodayGroupHead{.key = QStringLiteral("p1"), .done = done, .total = 2})},
             {.readOnly = true,
-             .group = std::make_shared<const TodayGroupHead>(
+             .group = SharedGroupHead(
                  TodayGroupHead{.key = QStringLiteral("p2"), .total = 1, .headerOnly = true})},
         };
     };
@@ -226,6 +225,8 @@ TEST(TaskListModelTest, GroupHeadsAreComparedByWhatTheyHold)
     EXPECT_EQ(changed.front().at(0).toModelIndex().row(), 0);
     EXPECT_EQ(model.infoAt(0)->group->done, 1);
     EXPECT_EQ(model.rowOf(TaskListModel::groupRowId(QStringLiteral("p2"))), 1);
+    // A long list holds a place for every row, and few rows head a group.
+    EXPECT_LE(sizeof(TaskRowPlace), 3 * sizeof(void*));
 }
 
 } // namespace

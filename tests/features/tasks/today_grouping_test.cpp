@@ -116,6 +116,23 @@ TEST_F(TodayGroupingTest, PatchedResultsKeepTheGroupsAndTheirCountersInStep)
     EXPECT_EQ(shown(), (QStringList{"A2", "U[1/2]", "Project[1/1]", ">R3"}));
 }
 
+// A patch of a reference that is not the first of its group replaces that reference's own row.
+TEST_F(TodayGroupingTest, APatchedLaterReferenceOfAGroupReplacesItsOwnRow)
+{
+    tasks[3].refProjectId = project.id;
+    const auto before = std::make_shared<const repo::TaskRecords>(tasks);
+    controller->setTasks(before);
+    ASSERT_EQ(shown(), (QStringList{"A", "U[1/2]", ">R1", ">R2", "Project[0/1]", ">R3"}));
+    std::vector<db::Task> next = tasks;
+    next[3].done = true;
+    next[3].title = QStringLiteral("R2b");
+    const auto after = std::make_shared<const repo::TaskRecords>(std::move(next));
+    sql::notePatch(before, after, std::vector<std::size_t>{3});
+
+    controller->setTasks(after);
+    EXPECT_EQ(shown(), (QStringList{"A", "U[2/2]", ">R1", ">R2b", "Project[0/1]", ">R3"}));
+}
+
 TEST_F(TodayGroupingTest, CollapsingHidesTheReferencesAndStoresTheKeysInOrder)
 {
     controller->toggleGroup(QStringLiteral("Q"));
