@@ -230,18 +230,8 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     const TaskListModel::Describer describe = [this](const TaskRowPlace& place) {
         return describePlace(place);
     };
-    std::vector<TaskRowPlace> places;
     if (!m_groupToday) {
-        std::vector<std::size_t> shown = shownPlaces();
-        if (m_openWorkFirst)
-            std::stable_partition(shown.begin(), shown.end(), [&](std::size_t i) { return !all[i].done; });
-        places.reserve(shown.size());
-        for (std::size_t row = 0; row < shown.size(); ++row) {
-            const db::Task& task = all[shown[row]];
-            places.push_back(placeOf(task, false, listReadOnly));
-            places.back().partBreak = m_openWorkFirst && row > 0 && task.done && !all[shown[row - 1]].done;
-        }
-        m_model.setPlaces(std::move(places), describe, !reuseRows);
+        m_model.setPlaces(ungroupedPlaces(listReadOnly), describe, !reuseRows);
         return;
     }
 
@@ -254,6 +244,7 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
         restFrom = int(rest - m_entries.begin());
     }
     const QStringList& collapsed = m_describedWith.collapsedGroups;
+    std::vector<TaskRowPlace> places;
     std::size_t rowCount = 0;
     for (const TodayEntryPlaces& entry : m_entries)
         rowCount += 1 + entry.children().size();
@@ -295,6 +286,22 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     if (restFrom > 0 && restFrom < int(m_entries.size()))
         places[std::size_t(m_entryFirstRow[std::size_t(restFrom)])].partBreak = true;
     m_model.setPlaces(std::move(places), describe, !reuseRows);
+}
+
+std::vector<TaskRowPlace> TaskListController::ungroupedPlaces(bool listReadOnly) const
+{
+    const repo::TaskRecords& all = tasks();
+    std::vector<std::size_t> shown = shownPlaces();
+    if (m_openWorkFirst)
+        std::stable_partition(shown.begin(), shown.end(), [&](std::size_t i) { return !all[i].done; });
+    std::vector<TaskRowPlace> places;
+    places.reserve(shown.size());
+    for (std::size_t row = 0; row < shown.size(); ++row) {
+        const db::Task& task = all[shown[row]];
+        places.push_back(placeOf(task, false, listReadOnly));
+        places.back().partBreak = m_openWorkFirst && row > 0 && task.done && !all[shown[row - 1]].done;
+    }
+    return places;
 }
 
 TaskRowPlace TaskListController::placeOf(const db::Task& task, bool inGroup, bool listReadOnly) const
@@ -356,24 +363,24 @@ bool TaskListController::patchGroupedRows(const std::vector<std::size_t>& replac
         const std::size_t e = std::size_t(m_entryOfTask[i]);
         const TodayEntryPlaces& entry = m_entries[e];
         const int headRow = m_entryFirstRow[e];
-        const std::optional<std::size_t> child = entry.task() == i ? std::nullopt : entry.childOf(i);
+        const std::optional<std::size_t> childAt = entry.task() == i ? std::nullopt : entry.childOf(i);
         TaskRowPlace head = *m_model.placeAt(headRow);
         if (head.group) {
             TodayGroupHead counted = *head.group;
             counted.done = doneChildren(entry);
             head.group = SharedGroupHead(std::move(counted));
         }
-        if (!child) {
+        if (!childAt) {
             TaskRowPlace own = placeOf(all[i], false, listReadOnly);
             own.group = head.group;
             own.partBreak = head.partBreak;
             head = std::move(own);
         }
         const bool collapsed = head.group && head.group->collapsed;
-        if (!child || !head.sameMarks(*m_model.placeAt(headRow)))
+        if (!childAt || !head.sameMarks(*m_model.placeAt(headRow)))
             m_model.replaceRow(headRow, std::move(head));
-        if (child && !collapsed) {
-            const int row = headRow + 1 + int(*child);
+        if (childAt && !collapsed) {
+            const int row = headRow + 1 + int(*childAt);
             TaskRowPlace child = placeOf(all[i], true, listReadOnly);
             child.partBreak = m_model.placeAt(row)->partBreak;
             m_model.replaceRow(row, std::move(child));
@@ -444,9 +451,8 @@ std::optional<TodayEntry> TaskListController::entryOfRow(int row) const
 
 int TaskListController::entryAt(int row) const
 {
-    return int(std::upper_bound(m_entryFirstRow.begin(), m_entryFirstRow.end(), row) -
-               m_entryFirstRow.begin()) -
-           1;
+    const auto after = std::upper_bound(m_entryFirstRow.begin(), m_entryFirstRow.end(), row);
+    return int(after - m_entryFirstRow.begin()) - 1;
 }
 
 const db::Task* TaskListController::lastShownTask() const

@@ -122,6 +122,9 @@ private:
     void describeRows(bool reuseRows, const std::vector<std::size_t>* replaced = nullptr,
                       const repo::TaskRecords* before = nullptr);
     TaskRowPlace placeOf(const db::Task& task, bool inGroup, bool listReadOnly) const;
+    // The rows of a list not grouped. Its shown tasks are gathered here, so that a long list lets them go
+    // before the model makes its rows from these.
+    std::vector<TaskRowPlace> ungroupedPlaces(bool listReadOnly) const;
     // What a row shows, described when the model is first asked for it.
     TaskRowInfo describePlace(const TaskRowPlace& place);
     // Points the model's rows from the records of `before` to the same records now shown, after a patch

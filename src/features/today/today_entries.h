@@ -38,7 +38,7 @@ public:
     std::optional<std::size_t> task() const;
     // The project id of a group; none for a plain row.
     const QString* key() const { return m_group ? &m_group->key : nullptr; }
-    // In the order of the tasks they were grouped from.
+    // Ascending, as the places they were grouped from.
     std::span<const std::size_t> children() const;
     // Where the task at that place stands among the children; none when it is not one of them.
     std::optional<std::size_t> childOf(std::size_t task) const;
