@@ -10,8 +10,8 @@ class AppServices;
 
 namespace tavrik::ui {
 
-// The review without widgets: computes the figures anew on every change of the tasks or the archive
-// and keeps the latest answer. An answer that a newer computation has overtaken is dropped.
+// The review without widgets: computes the figures anew on every change of what they are read from and
+// keeps the latest answer. An answer that a newer change has overtaken is not shown.
 class ReviewController final : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +36,8 @@ private:
     State m_state = State::loading;
     std::optional<ReviewData> m_data;
     QString m_error;
-    quint64 m_generation = 0;
+    bool m_computing = false;
+    bool m_again = false;
 };
 
 } // namespace tavrik::ui

@@ -42,13 +42,12 @@ protected:
         putRaw<db::ProjectUpdatesTable>(u);
     }
     const ReviewData& data() { return *screen->controller().data(); }
-    // The screen computes again, and shows its spinner, once the live queries it watches give their first
-    // values, which may come after a first answer: only an answer after both of them is the settled one.
+    // The screen computes again, and shows its spinner, once the archive it watches gives its first value,
+    // which may come after a first answer: only an answer after it is the settled one.
     void settle(const std::function<bool()>& condition)
     {
         ASSERT_TRUE(waitUntil([&] {
-            return !providers().allTasksProvider.value().loading &&
-                   !providers().archiveProvider.value().loading &&
+            return !providers().archiveProvider.value().loading &&
                    screen->controller().state() == ReviewController::State::data && condition();
         }));
         drainEvents();
@@ -126,6 +125,19 @@ TEST_F(ReviewScreenTest, DoneOnATaskSharedToViewOnlySaysSoAndChangesNothing)
     EXPECT_FALSE(storedTask(reference.id).done);
     EXPECT_FALSE(storedTask(olgas.id).done);
     EXPECT_EQ(texts(QStringLiteral("openTaskTitle")), QStringList{"Book the room"});
+}
+
+TEST_F(ReviewScreenTest, AProjectUpdateWrittenWhileOpenShowsWithoutAnyTaskChanging)
+{
+    makeMainList();
+    shell.clock.set(at(14, 10));
+    const db::Project project = makeProject(QStringLiteral("Website"), QStringLiteral("ongoing"));
+    open();
+    settle([&] { return texts(QStringLiteral("projectSummary")) == QStringList{"0 updates · last never"}; });
+
+    // Written as the app writes it, which tells the store of the updates and the project alone.
+    await(repository().postProjectUpdate(project, QStringLiteral("Progress")));
+    settle([&] { return texts(QStringLiteral("projectSummary")) == QStringList{"1 update · last today"}; });
 }
 
 TEST_F(ReviewScreenTest, NothingYetReadsAsEmpty)
