@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sql/row_places.h"
 #include "platform/sql/table.h"
 
 namespace tavrik::sql {
@@ -36,11 +37,11 @@ public:
         std::vector<int> order;
     };
     Columns columnsOf(const Statement& statement) const;
-    // Appends the place of the row either statement stands on.
-    void appendPlace(const Statement& row, const Columns& at, std::vector<Value>& places) const;
+    // Appends the place of the row the statement stands on.
+    void appendPlace(const Statement& row, const Columns& at, RowPlaces& places) const;
     QString keyOf(const Statement& row, const Columns& at) const { return row.text(at.key); }
-    // Below zero when a stands before b, as SQLite sorts them (NULL, numbers, then text by code point).
-    int compare(const Value* a, const Value* b) const;
+    // Below zero when row i of a stands before row j of b.
+    int compare(const RowPlaces& a, size_t i, const RowPlaces& b, size_t j) const;
 
 private:
     QString m_key;

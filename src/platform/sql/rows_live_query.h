@@ -93,14 +93,24 @@ public:
     }
 
 private:
-    // The keys of the result's rows and their places in the order (RowOrder::width() values each), in
-    // the result's order.
+    // The keys of the result's rows and their places in the order, in the result's order.
     struct Index {
+        Index() = default;
+        explicit Index(const RowOrder& order)
+            : places(order.width())
+        {
+        }
+        size_t size() const { return keys.size(); }
+
         std::vector<QString> keys;
-        std::vector<Value> places;
+        RowPlaces places;
     };
     template <class Container>
     struct RowsIn {
+        explicit RowsIn(const RowOrder& order)
+            : index(order)
+        {
+        }
         Container records;
         Index index;
     };
@@ -181,7 +191,7 @@ private:
                                    const RecordFilter<Record>& filter, const QVariant& filterKey)
     {
         constexpr bool inOneVector = std::is_same_v<Records, std::vector<Record>>;
-        ResultRows into;
+        ResultRows into(order);
         Collector collector(order, filter, filterKey);
         std::vector<Record> piece;
         bool first = true;
@@ -194,7 +204,7 @@ private:
                 else
                     piece.reserve(Records::pieceSize);
                 into.index.keys.reserve(expected);
-                into.index.places.reserve(expected * order.width());
+                into.index.places.reserve(expected);
             }
             if constexpr (inOneVector) {
                 collector.take(row, into.records, into.index);
@@ -213,7 +223,7 @@ private:
             if constexpr (inOneVector)
                 into.records.shrink_to_fit();
             into.index.keys.shrink_to_fit();
-            into.index.places.shrink_to_fit();
+            into.index.places.shrinkToFit();
         }
         return into;
     }
@@ -261,7 +271,7 @@ private:
                     state = m_state](Connection& db) {
                 Collector collector(order, filter, key);
                 std::vector<Record> records;
-                ResultRows part;
+                ResultRows part(order);
                 size_t rows = 0;
                 // One row past the part tells whether more follow.
                 db.query(order.wholeSql(), query.args, [&](const Statement& row) {
@@ -303,7 +313,7 @@ private:
             ->run([query = m_query, order = m_order, filter = m_filter, key = m_filterKey, state = m_state,
                    shown = this->m_value.shared(), keys = std::move(keys)](Connection& db) {
                 Collector collector(order, filter, key);
-                Rows fresh;
+                Rows fresh(order);
                 std::vector<Value> args;
                 for (const QString& changed : keys) {
                     args.assign(1, changed);
@@ -324,15 +334,14 @@ private:
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }
 
-    // The first of the index's rows that does not stand before the place.
-    static size_t firstNotBefore(const RowOrder& order, const Index& index, const Value* place)
+    // The first of the index's rows that does not stand before row j of the fresh rows.
+    static size_t firstNotBefore(const RowOrder& order, const Index& index, const Index& fresh, size_t j)
     {
-        const size_t width = order.width();
         size_t low = 0;
-        size_t high = index.keys.size();
+        size_t high = index.size();
         while (low < high) {
             const size_t mid = (low + high) / 2;
-            if (order.compare(&index.places[mid * width], place) < 0)
+            if (order.compare(index.places, mid, fresh.places, j) < 0)
                 low = mid + 1;
             else
                 high = mid;
@@ -346,16 +355,14 @@ private:
     static std::optional<Edit> replacedWhereTheyStand(const RowOrder& order, const QSet<QString>& changed,
                                                       Rows& fresh, const Index& index)
     {
-        if (fresh.index.keys.size() != size_t(changed.size()))
+        if (fresh.index.size() != size_t(changed.size()))
             return std::nullopt;
-        const size_t width = order.width();
         std::vector<std::pair<size_t, size_t>> found; // (place in the result, row read again)
-        found.reserve(fresh.index.keys.size());
-        for (size_t j = 0; j < fresh.index.keys.size(); ++j) {
-            const Value* place = &fresh.index.places[j * width];
-            const size_t low = firstNotBefore(order, index, place);
-            if (low == index.keys.size() || index.keys[low] != fresh.index.keys[j] ||
-                order.compare(&index.places[low * width], place) != 0)
+        found.reserve(fresh.index.size());
+        for (size_t j = 0; j < fresh.index.size(); ++j) {
+            const size_t low = firstNotBefore(order, index, fresh.index, j);
+            if (low == index.size() || index.keys[low] != fresh.index.keys[j] ||
+                order.compare(index.places, low, fresh.index.places, j) != 0)
                 return std::nullopt;
             found.emplace_back(low, j);
         }
@@ -373,11 +380,9 @@ private:
     {
         if (std::optional<Edit> inPlace = replacedWhereTheyStand(order, changed, fresh, index))
             return std::move(*inPlace);
-        std::vector<QString>& keys = index.keys;
-        std::vector<Value>& places = index.places;
-        const size_t width = order.width();
+        const std::vector<QString>& keys = index.keys;
         Edit edit;
-        std::vector<bool> placed(fresh.index.keys.size(), false);
+        std::vector<bool> placed(fresh.index.size(), false);
         // Comparing a few keys directly is cheaper than hashing every key of a large result.
         const std::vector<QString> few = changed.size() <= 4
                                              ? std::vector<QString>(changed.begin(), changed.end())
@@ -387,37 +392,28 @@ private:
                 return changed.contains(key);
             return std::find(few.begin(), few.end(), key) != few.end();
         };
-        size_t kept = 0;
         for (size_t i = 0; i < keys.size(); ++i) {
-            if (isChanged(keys[i])) {
-                const auto at = std::find(fresh.index.keys.begin(), fresh.index.keys.end(), keys[i]);
-                const size_t j = size_t(at - fresh.index.keys.begin());
-                if (at == fresh.index.keys.end() ||
-                    order.compare(&fresh.index.places[j * width], &places[i * width]) != 0) {
-                    edit.removed.push_back(i);
-                    continue;
-                }
-                edit.replaced.emplace_back(i, std::move(fresh.records[j]));
-                placed[j] = true;
+            if (!isChanged(keys[i]))
+                continue;
+            const auto at = std::find(fresh.index.keys.begin(), fresh.index.keys.end(), keys[i]);
+            const size_t j = size_t(at - fresh.index.keys.begin());
+            if (at == fresh.index.keys.end() || order.compare(fresh.index.places, j, index.places, i) != 0) {
+                edit.removed.push_back(i);
+                continue;
             }
-            if (kept != i) {
-                keys[kept] = std::move(keys[i]);
-                std::move(places.begin() + qsizetype(i * width), places.begin() + qsizetype((i + 1) * width),
-                          places.begin() + qsizetype(kept * width));
-            }
-            ++kept;
+            edit.replaced.emplace_back(i, std::move(fresh.records[j]));
+            placed[j] = true;
         }
-        keys.erase(keys.begin() + qsizetype(kept), keys.end());
-        places.erase(places.begin() + qsizetype(kept * width), places.end());
+        eraseRecords(index.keys, edit.removed);
+        index.places.erase(edit.removed);
 
-        for (size_t j = 0; j < fresh.index.keys.size(); ++j) {
+        for (size_t j = 0; j < fresh.index.size(); ++j) {
             if (placed[j])
                 continue;
-            const Value* place = &fresh.index.places[j * width];
-            const size_t low = firstNotBefore(order, index, place);
+            const size_t low = firstNotBefore(order, index, fresh.index, j);
             edit.inserted.emplace_back(low, std::move(fresh.records[j]));
-            keys.insert(keys.begin() + qsizetype(low), std::move(fresh.index.keys[j]));
-            places.insert(places.begin() + qsizetype(low * width), place, place + width);
+            index.keys.insert(index.keys.begin() + qsizetype(low), std::move(fresh.index.keys[j]));
+            index.places.insert(low, fresh.index.places, j);
         }
         return edit;
     }
