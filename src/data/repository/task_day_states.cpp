@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <tuple>
+#include <unordered_set>
 
 namespace tavrik::repo {
 
@@ -72,6 +73,24 @@ void DayTally::forEach(const std::function<void(const DayState& state, int count
         visit(state, count);
 }
 
+DayState DayStatePiece::state(std::size_t i) const
+{
+    const std::uint8_t marks = m_marks[i];
+    return {.rowid = m_rowids[i],
+            .scheduled = m_dates[i].scheduled,
+            .carried = m_dates[i].carried,
+            .done = (marks & 1) != 0,
+            .isRecurring = (marks & 2) != 0,
+            .origin = DayState::Origin((marks >> 2) & 3),
+            .fromCalendar = (marks & 16) != 0};
+}
+
+std::uint8_t DayStatePiece::marksOf(const DayState& state)
+{
+    return std::uint8_t((state.done ? 1 : 0) | (state.isRecurring ? 2 : 0) | (int(state.origin) << 2) |
+                        (state.fromCalendar ? 16 : 0));
+}
+
 std::string_view DayStatePiece::id(std::size_t i) const
 {
     const std::uint32_t start = i == 0 ? 0 : m_idEnds[i - 1];
@@ -82,10 +101,12 @@ void DayStatePiece::insert(std::size_t i, const DayState& state, std::string_vie
 {
     const std::uint32_t start = i == 0 ? 0 : m_idEnds[i - 1];
     const auto length = std::uint32_t(id.size());
-    m_states.insert(m_states.begin() + std::ptrdiff_t(i), state);
-    m_idHashes.insert(m_idHashes.begin() + std::ptrdiff_t(i), TaskDayStates::hashOf(id));
+    const auto at = std::ptrdiff_t(i);
+    m_rowids.insert(m_rowids.begin() + at, state.rowid);
+    m_dates.insert(m_dates.begin() + at, {state.scheduled, state.carried});
+    m_marks.insert(m_marks.begin() + at, marksOf(state));
     m_ids.insert(start, id);
-    m_idEnds.insert(m_idEnds.begin() + std::ptrdiff_t(i), start + length);
+    m_idEnds.insert(m_idEnds.begin() + at, start + length);
     for (std::size_t after = i + 1; after < m_idEnds.size(); ++after)
         m_idEnds[after] += length;
 }
@@ -94,18 +115,21 @@ void DayStatePiece::erase(std::size_t i)
 {
     const std::uint32_t start = i == 0 ? 0 : m_idEnds[i - 1];
     const std::uint32_t length = m_idEnds[i] - start;
-    m_states.erase(m_states.begin() + std::ptrdiff_t(i));
-    m_idHashes.erase(m_idHashes.begin() + std::ptrdiff_t(i));
+    const auto at = std::ptrdiff_t(i);
+    m_rowids.erase(m_rowids.begin() + at);
+    m_dates.erase(m_dates.begin() + at);
+    m_marks.erase(m_marks.begin() + at);
     m_ids.erase(start, length);
-    m_idEnds.erase(m_idEnds.begin() + std::ptrdiff_t(i));
+    m_idEnds.erase(m_idEnds.begin() + at);
     for (std::size_t after = i; after < m_idEnds.size(); ++after)
         m_idEnds[after] -= length;
 }
 
 void DayStatePiece::append(const DayState& state, std::string_view id)
 {
-    m_states.push_back(state);
-    m_idHashes.push_back(TaskDayStates::hashOf(id));
+    m_rowids.push_back(state.rowid);
+    m_dates.push_back({state.scheduled, state.carried});
+    m_marks.push_back(marksOf(state));
     m_ids.append(id);
     m_idEnds.push_back(std::uint32_t(m_ids.size()));
 }
@@ -114,27 +138,40 @@ std::shared_ptr<DayStatePiece> DayStatePiece::splitOff(std::size_t from)
 {
     auto rest = std::make_shared<DayStatePiece>();
     const std::uint32_t start = from == 0 ? 0 : m_idEnds[from - 1];
-    rest->m_states.assign(m_states.begin() + std::ptrdiff_t(from), m_states.end());
-    rest->m_idHashes.assign(m_idHashes.begin() + std::ptrdiff_t(from), m_idHashes.end());
+    const auto at = std::ptrdiff_t(from);
+    rest->m_rowids.assign(m_rowids.begin() + at, m_rowids.end());
+    rest->m_dates.assign(m_dates.begin() + at, m_dates.end());
+    rest->m_marks.assign(m_marks.begin() + at, m_marks.end());
     rest->m_ids = m_ids.substr(start);
     for (std::size_t i = from; i < m_idEnds.size(); ++i)
         rest->m_idEnds.push_back(m_idEnds[i] - start);
-    m_states.resize(from);
-    m_idHashes.resize(from);
+    m_rowids.resize(from);
+    m_dates.resize(from);
+    m_marks.resize(from);
     m_ids.resize(start);
     m_idEnds.resize(from);
     return rest;
 }
 
-const DayState* ListDayStates::firstCountingOn(qint64 midnight) const
+void DayStatePiece::shrinkToFit()
+{
+    m_rowids.shrink_to_fit();
+    m_dates.shrink_to_fit();
+    m_marks.shrink_to_fit();
+    m_ids.shrink_to_fit();
+    m_idEnds.shrink_to_fit();
+}
+
+std::optional<DayState> ListDayStates::firstCountingOn(qint64 midnight) const
 {
     for (const auto& piece : m_pieces) {
         for (std::size_t i = 0; i < piece->size(); ++i) {
-            if (piece->state(i).countsOn(midnight))
-                return &piece->state(i);
+            DayState state = piece->state(i);
+            if (state.countsOn(midnight))
+                return state;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 DayStatePiece& ListDayStates::own(std::size_t piece)
@@ -152,17 +189,26 @@ DayStatePiece& ListDayStates::own(std::size_t piece)
 std::size_t ListDayStates::pieceFor(qint64 rowid) const
 {
     const auto at = std::partition_point(m_pieces.begin(), m_pieces.end(), [rowid](const auto& piece) {
-        return piece->state(piece->size() - 1).rowid < rowid;
+        return piece->rowid(piece->size() - 1) < rowid;
     });
     return at == m_pieces.end() ? m_pieces.size() - 1 : std::size_t(at - m_pieces.begin());
 }
 
 void ListDayStates::append(const DayState& state, std::string_view id)
 {
-    if (m_pieces.empty() || m_pieces.back()->size() >= pieceSize)
+    if (m_pieces.empty() || m_pieces.back()->size() >= pieceSize) {
+        finishAppending();
         m_pieces.push_back(std::make_shared<DayStatePiece>());
+    }
     own(m_pieces.size() - 1).append(state, id);
     m_tally.add(state, 1);
+}
+
+void ListDayStates::finishAppending()
+{
+    // A piece shared with other states was copied to its size already.
+    if (!m_pieces.empty() && m_pieces.back().use_count() == 1)
+        own(m_pieces.size() - 1).shrinkToFit();
 }
 
 void ListDayStates::insert(const DayState& state, std::string_view id)
@@ -175,9 +221,9 @@ void ListDayStates::insert(const DayState& state, std::string_view id)
     }
     const std::size_t piece = pieceFor(state.rowid);
     DayStatePiece& into = own(piece);
-    const auto at = std::partition_point(into.m_states.begin(), into.m_states.end(),
-                                         [&state](const DayState& held) { return held.rowid < state.rowid; });
-    into.insert(std::size_t(at - into.m_states.begin()), state, id);
+    const auto at = std::partition_point(into.m_rowids.begin(), into.m_rowids.end(),
+                                         [&state](qint64 held) { return held < state.rowid; });
+    into.insert(std::size_t(at - into.m_rowids.begin()), state, id);
     if (into.size() >= 2 * pieceSize)
         m_pieces.insert(m_pieces.begin() + std::ptrdiff_t(piece + 1), into.splitOff(pieceSize));
 }
@@ -194,10 +240,10 @@ std::optional<std::pair<std::size_t, std::size_t>> ListDayStates::find(qint64 ro
         return std::nullopt;
     const std::size_t piece = pieceFor(rowid);
     const DayStatePiece& in = *m_pieces[piece];
-    const auto at = std::partition_point(in.m_states.begin(), in.m_states.end(),
-                                         [rowid](const DayState& held) { return held.rowid < rowid; });
-    const auto i = std::size_t(at - in.m_states.begin());
-    if (at == in.m_states.end() || at->rowid != rowid || in.id(i) != id)
+    const auto at = std::partition_point(in.m_rowids.begin(), in.m_rowids.end(),
+                                         [rowid](qint64 held) { return held < rowid; });
+    const auto i = std::size_t(at - in.m_rowids.begin());
+    if (at == in.m_rowids.end() || *at != rowid || in.id(i) != id)
         return std::nullopt;
     return std::pair(piece, i);
 }
@@ -233,6 +279,7 @@ TaskDayStates TaskDayStates::Builder::finish()
     std::sort(m_lists.begin(), m_lists.end(),
               [](const auto& left, const auto& right) { return left->listId() < right->listId(); });
     for (auto& list : m_lists) {
+        list->finishAppending();
         states.m_size += list->size();
         states.m_lists.push_back(std::move(list));
     }
@@ -249,14 +296,14 @@ const ListDayStates* TaskDayStates::list(const QString& listId) const
 bool TaskDayStates::operator==(const TaskDayStates& other) const
 {
     const auto sameTasks = [](const ListDayStates& a, const ListDayStates& b) {
-        std::vector<std::pair<const DayState*, std::string_view>> ours;
+        std::vector<std::pair<DayState, std::string_view>> ours;
         for (const auto& piece : a.pieces())
             for (std::size_t i = 0; i < piece->size(); ++i)
-                ours.emplace_back(&piece->state(i), piece->id(i));
+                ours.emplace_back(piece->state(i), piece->id(i));
         std::size_t next = 0;
         for (const auto& piece : b.pieces()) {
             for (std::size_t i = 0; i < piece->size(); ++i, ++next) {
-                if (next >= ours.size() || *ours[next].first != piece->state(i) ||
+                if (next >= ours.size() || ours[next].first != piece->state(i) ||
                     ours[next].second != piece->id(i))
                     return false;
             }
@@ -268,11 +315,6 @@ bool TaskDayStates::operator==(const TaskDayStates& other) const
                                                     return a->listId() == b->listId() &&
                                                            a->tally() == b->tally() && sameTasks(*a, *b);
                                                 });
-}
-
-std::uint64_t TaskDayStates::hashOf(std::string_view id)
-{
-    return std::hash<std::string_view>()(id);
 }
 
 TaskDayStates TaskDayStates::withChanges(const QSet<QString>& changed,
@@ -315,26 +357,23 @@ TaskDayStates TaskDayStates::withChanges(const QSet<QString>& changed,
                 break;
         }
     }
-    // A task no longer stored, or stored anew under another rowid, is looked for by its id. Only these
-    // few are compared with every task, by hash first.
-    std::vector<std::pair<std::uint64_t, std::string>> sought;
+    // A task no longer stored, or stored anew under another rowid, is looked for by its id, every task
+    // once.
+    std::vector<std::string> soughtIds;
     for (const QString& id : std::as_const(unfound)) {
         const bool stored =
             std::any_of(fresh.begin(), fresh.end(), [&id](const auto& row) { return row.id == id; });
-        if (!stored || storedAnew) {
-            std::string utf8 = id.toStdString();
-            sought.emplace_back(hashOf(utf8), std::move(utf8));
-        }
+        if (!stored || storedAnew)
+            soughtIds.push_back(id.toStdString());
     }
-    if (!sought.empty()) {
-        std::vector<std::pair<QString, std::pair<qint64, std::string>>> found;
+    if (!soughtIds.empty()) {
+        const std::unordered_set<std::string_view> sought(soughtIds.begin(), soughtIds.end());
+        std::vector<std::pair<QString, std::pair<qint64, std::string_view>>> found;
         for (const auto& shown : m_lists) {
             for (const auto& piece : shown->pieces()) {
                 for (std::size_t i = 0; i < piece->size(); ++i) {
-                    for (const auto& [hash, id] : sought) {
-                        if (piece->idHash(i) == hash && piece->id(i) == id)
-                            found.push_back({shown->listId(), {piece->state(i).rowid, id}});
-                    }
+                    if (const auto id = sought.find(piece->id(i)); id != sought.end())
+                        found.push_back({shown->listId(), {piece->rowid(i), *id}});
                 }
             }
         }

@@ -55,25 +55,34 @@ private:
     int m_size = 0;
 };
 
-// Up to a few hundred tasks of one list, by rowid, with their ids.
+// Up to a few hundred tasks of one list, by rowid, with their ids. Each part of a state is held apart,
+// without the padding of a whole DayState.
 class DayStatePiece {
 public:
-    std::size_t size() const { return m_states.size(); }
-    const DayState& state(std::size_t i) const { return m_states[i]; }
+    std::size_t size() const { return m_rowids.size(); }
+    DayState state(std::size_t i) const;
+    qint64 rowid(std::size_t i) const { return m_rowids[i]; }
     // Valid while the piece lives.
     std::string_view id(std::size_t i) const;
-    std::uint64_t idHash(std::size_t i) const { return m_idHashes[i]; }
 
 private:
     friend class ListDayStates;
+    struct Dates {
+        qint64 scheduled;
+        qint64 carried;
+    };
     void insert(std::size_t i, const DayState& state, std::string_view id);
     void erase(std::size_t i);
     void append(const DayState& state, std::string_view id);
     std::shared_ptr<DayStatePiece> splitOff(std::size_t from);
+    // Gives back what growing left unused: for a piece no longer appended to.
+    void shrinkToFit();
+    static std::uint8_t marksOf(const DayState& state);
 
-    std::vector<DayState> m_states;
-    // Each task's id hashed, to look among many tasks for a few ids without comparing their texts.
-    std::vector<std::uint64_t> m_idHashes;
+    std::vector<qint64> m_rowids;
+    std::vector<Dates> m_dates;
+    // Done, recurring, origin and from the calendar, in one byte.
+    std::vector<std::uint8_t> m_marks;
     // The ids one after another, and where each ends.
     std::string m_ids;
     std::vector<std::uint32_t> m_idEnds;
@@ -94,11 +103,13 @@ public:
     std::size_t size() const { return std::size_t(m_tally.size()); }
     const Pieces& pieces() const { return m_pieces; }
     // The first task counting on that day, in the order stored; none when none does.
-    const DayState* firstCountingOn(qint64 midnight) const;
+    std::optional<DayState> firstCountingOn(qint64 midnight) const;
 
     // Changes, each copying the piece it falls in unless this list alone holds it: a task stored after every
     // one the list holds, as a whole read gives them, and a task put in its place.
     void append(const DayState& state, std::string_view id);
+    // Gives back the room that appending left unused.
+    void finishAppending();
     void insert(const DayState& state, std::string_view id);
     bool holds(qint64 rowid, std::string_view id) const;
     // Takes out the task of that rowid and id; false when it holds none.
@@ -153,8 +164,6 @@ public:
     // are now, deleted or not. storedAnew: some may have been stored again under a new rowid.
     TaskDayStates withChanges(const QSet<QString>& changed, const std::vector<StoredDayState>& fresh,
                               bool storedAnew) const;
-
-    static std::uint64_t hashOf(std::string_view id);
 
 private:
     Lists m_lists;
