@@ -353,6 +353,50 @@ TEST_F(RowsLiveQueryTest, TellsWhichRowsAPatchReplacedWhereTheyStood)
     EXPECT_EQ(sql::replacedRows(before, renamed), Places(std::vector<size_t>{3, 12})) << "still held";
 }
 
+// An order column read whole as integers takes NULL, text and reals from later patches, in a long result
+// and in one held in pieces: the rows keep their order through ticks, moves and rows put in after it.
+TEST_F(RowsLiveQueryTest, AnOrderColumnOfIntegersTakesOtherValuesFromPatches)
+{
+    write([](sql::Connection& db) {
+        for (int n = 0; n < 600; ++n) {
+            db::Task t = task(QStringLiteral("t%1").arg(n), QStringLiteral("a"), n % 7);
+            t.reminderAt = t0.addSecs(n % 11);
+            sql::insert<db::TasksTable>(db, t);
+        }
+    });
+    Watched& w = watch({.where = QStringLiteral("list_id = ?"),
+                        .args = {QStringLiteral("a")},
+                        .orderBy = {{QStringLiteral("reminder_at"), true}, {QStringLiteral("position")}}});
+    ASSERT_TRUE(test::waitUntil([&] { return !w.live->isPartial() && !w.pieced->isPartial(); }));
+    expectEveryResultWhole(QStringLiteral("the whole read"));
+
+    const auto setColumn = [this](const QString& id, const QString& column, const sql::Value& value) {
+        write([=](sql::Connection& db) {
+            db.execute(QStringLiteral("UPDATE tasks SET %1 = ? WHERE id = ?").arg(column), {value, id});
+            db.markRowChanged(QStringLiteral("tasks"), id);
+        });
+        expectEveryResultWhole(QStringLiteral("%1 of %2 set").arg(column, id));
+    };
+    const auto tick = [this](const QString& id) {
+        write([id](sql::Connection& db) {
+            sql::update<db::TasksTable>(db, db::TasksCompanion{.done = true}, QStringLiteral("id = ?"), {id});
+        });
+        expectEveryResultWhole(QStringLiteral("%1 ticked").arg(id));
+    };
+    setColumn(QStringLiteral("t10"), QStringLiteral("reminder_at"), sql::Value());
+    tick(QStringLiteral("t300"));
+    tick(QStringLiteral("t10"));
+    setColumn(QStringLiteral("t20"), QStringLiteral("position"), QStringLiteral("later"));
+    setColumn(QStringLiteral("t30"), QStringLiteral("position"), 2.5);
+    tick(QStringLiteral("t31"));
+    setColumn(QStringLiteral("t40"), QStringLiteral("position"), QStringLiteral("sooner"));
+    write([](sql::Connection& db) {
+        sql::insert<db::TasksTable>(db, task(QStringLiteral("new"), QStringLiteral("a"), 3));
+    });
+    expectEveryResultWhole(QStringLiteral("a row put in"));
+    tick(QStringLiteral("t599"));
+}
+
 // The worker runs one job at a time: after a write, the queries that follow its rows are asked first, so
 // a changed row is not held up behind whole reads of the same table, whatever order they were made in.
 TEST_F(RowsLiveQueryTest, FollowersOfAWriteRunBeforeWholeReadsOfTheSameTable)
