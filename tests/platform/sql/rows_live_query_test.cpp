@@ -60,7 +60,11 @@ protected:
         w.live = sql::watchRows<db::TasksTable>(m_store.db(), w.query);
         w.pieced = sql::watchRows<db::TasksTable, sql::RecordList<db::Task>>(m_store.db(), w.query);
         w.spy = std::make_unique<QSignalSpy>(w.live.get(), &sql::LiveQueryBase::changed);
-        EXPECT_TRUE(test::waitUntil([&] { return w.spy->count() == 1 && w.pieced->value().has_value(); }));
+        // A long result is told twice, its first part and then the whole, and the two queries read apart.
+        EXPECT_TRUE(test::waitUntil([&] {
+            return w.live->value().has_value() && !w.live->isPartial() && w.pieced->value().has_value() &&
+                   !w.pieced->isPartial();
+        }));
         return w;
     }
     // Runs a job, then lets every live query that it touched read and emit: the change notice, the run
