@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,5 +122,129 @@ void BM_KeystrokeToResults(benchmark::State& state)
                 taskCount, noteCount, percentileMs(times, 0.5), percentileMs(times, 0.95), times.size());
 }
 BENCHMARK(BM_KeystrokeToResults)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The longest gap between two turns of the event loop while it runs.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_clock.start();
+        m_lastNs = 0;
+        m_timer.start();
+    }
+    qint64 stopNs()
+    {
+        tick();
+        m_timer.stop();
+        return m_longestNs;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, now - m_lastNs);
+        m_lastNs = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+
+// One rename of a task, from the write to what it changes shown, and the longest the interface thread
+// went without turning its event loop meanwhile. Arg 0 is the baseline, with no search screen open: the
+// write is done once every task's live query holds it. Arg 1 has the search screen open on a query the
+// renamed tasks come to match: the write is done once the screen's results hold the new title.
+void BM_TaskWrite(benchmark::State& state)
+{
+    const bool searchOpen = state.range(0) == 1;
+    Providers& providers = *bigStore().shell.providers;
+    auto& allTasks = providers.allTasksProvider;
+    if (!test::waitUntil([&] { return !allTasks.value().loading && allTasks.value().data; }, 60000)) {
+        state.SkipWithError("the store never delivered every task");
+        return;
+    }
+    QWidget window;
+    window.resize(480, 800);
+    std::unique_ptr<ui::SearchScreen> screen;
+    const QString marker = QStringLiteral("marker%1").arg(searchOpen ? 1 : 0);
+    if (searchOpen) {
+        screen = std::make_unique<ui::SearchScreen>(providers, ui::TaskRowHooks{}, &window);
+        screen->resize(window.size());
+        window.show();
+        for (const QChar typed : marker)
+            QTest::keyClick(screen->input(), typed.toLatin1());
+        if (!test::waitUntil([&] { return screen->controller().query() == marker; }, 60000)) {
+            state.SkipWithError("the search screen never took the query");
+            return;
+        }
+    }
+
+    StallMeter meter;
+    std::vector<qint64> times;
+    std::vector<qint64> stalls;
+    int renamed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString id = QStringLiteral("task-%1").arg((renamed * 7919) % taskCount);
+        const db::Task task = *test::await(providers.repositoryProvider.read().getTask(id));
+        const QString title = QStringLiteral("Renamed %1 %2").arg(renamed).arg(marker);
+        ++renamed;
+        QEventLoop loop;
+        QMetaObject::Connection shown;
+        if (searchOpen) {
+            ui::SearchController& controller = screen->controller();
+            shown = QObject::connect(&controller, &ui::SearchController::resultsChanged, &loop, [&] {
+                const ui::SearchResults& results = controller.results();
+                if (int(results.tasks.size()) != renamed)
+                    return;
+                for (const int found : results.tasks)
+                    if (results.corpus->tasks()[std::size_t(found)].title == title)
+                        loop.quit();
+            });
+        } else {
+            shown = QObject::connect(&allTasks, &ui::ProviderNotifier::changed, &loop, [&] {
+                if (!allTasks.value().loading)
+                    loop.quit();
+            });
+        }
+        QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+        state.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        meter.start();
+        providers.repositoryProvider.read().updateTask(task, {.title = title});
+        const int failed = loop.exec();
+        times.push_back(timer.nsecsElapsed());
+        stalls.push_back(meter.stopNs());
+
+        state.PauseTiming();
+        QObject::disconnect(shown);
+        if (failed != 0) {
+            state.SkipWithError("the write never showed");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["p50_ms"] = percentileMs(times, 0.5);
+    state.counters["p95_ms"] = percentileMs(times, 0.95);
+    state.counters["stall_p50_ms"] = percentileMs(stalls, 0.5);
+    state.counters["stall_max_ms"] = percentileMs(stalls, 1.0);
+    std::printf("task write over %d tasks, %s: write to shown p50 %.2f ms, p95 %.2f ms; longest stall "
+                "p50 %.2f ms, max %.2f ms (%zu writes)\n",
+                taskCount, searchOpen ? "search screen open" : "baseline, no search screen",
+                percentileMs(times, 0.5), percentileMs(times, 0.95), percentileMs(stalls, 0.5),
+                percentileMs(stalls, 1.0), times.size());
+}
+BENCHMARK(BM_TaskWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
