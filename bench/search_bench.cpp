@@ -207,7 +207,7 @@ void BM_TaskWrite(benchmark::State& state)
                 if (int(results.tasks.size()) != renamed)
                     return;
                 for (const int found : results.tasks)
-                    if (results.corpus->tasks()[std::size_t(found)].title == title)
+                    if (results.corpus->tasks()[std::size_t(found)]->title == title)
                         loop.quit();
             });
         } else {

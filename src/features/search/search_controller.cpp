@@ -42,9 +42,9 @@ QString SearchController::language() const
 void SearchController::rebuildCorpus()
 {
     m_taskRows.clear();
-    m_corpus = std::make_shared<const SearchCorpus>(valueOrEmpty(m_providers.allTasksProvider).toVector(),
-                                                    valueOrEmpty(m_providers.allNotesProvider),
-                                                    valueOrEmpty(m_providers.projectsProvider));
+    m_corpus = std::make_shared<const SearchCorpus>(
+        valueOrEmpty(m_providers.allTasksProvider), valueOrEmpty(m_providers.allNotesProvider),
+        valueOrEmpty(m_providers.projectsProvider), m_corpus.get());
     find(true);
 }
 

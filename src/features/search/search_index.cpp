@@ -1,5 +1,7 @@
 #include "features/search/search_index.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace tavrik::ui {
@@ -64,20 +66,88 @@ QString foldQuery(const QString& input)
     return input.trimmed().toLower();
 }
 
-SearchCorpus::SearchCorpus(std::vector<db::Task> tasks, std::vector<db::Note> notes,
-                           std::vector<db::Project> projects)
-    : m_tasks(std::move(tasks))
+SearchCorpus::SearchCorpus(repo::TaskRecords tasks, std::vector<db::Note> notes,
+                           std::vector<db::Project> projects, const SearchCorpus* previous)
+    : m_taskRecords(std::move(tasks))
     , m_notes(std::move(notes))
     , m_projects(std::move(projects))
 {
-    keepLiveLatestFirst(m_tasks);
+    foldTasks(previous);
+    orderTasks();
     keepLiveLatestFirst(m_notes);
     keepLiveLatestFirst(m_projects);
     const QChar newline(u'\n');
-    m_taskTexts = foldedTexts(m_tasks, [&](const db::Task& t) { return t.title + newline + t.transcript; });
     m_noteTexts = foldedTexts(m_notes, [&](const db::Note& n) { return n.title + newline + n.body; });
     m_projectTexts =
         foldedTexts(m_projects, [&](const db::Project& p) { return p.name + newline + p.description; });
+}
+
+void SearchCorpus::foldTasks(const SearchCorpus* previous)
+{
+    // A write leaves the other records where they stood, so the previous records are walked beside these
+    // and looked up by id only where the two part.
+    const repo::TaskRecords* before = previous ? &previous->m_taskRecords : nullptr;
+    std::size_t at = 0;
+    auto beforeAt = before ? before->begin() : repo::TaskRecords::const_iterator();
+    std::optional<QHash<QString, std::size_t>> placesBefore;
+    const auto findBefore = [&](const QString& id) {
+        if (!placesBefore) {
+            placesBefore.emplace();
+            placesBefore->reserve(qsizetype(before->size()));
+            std::size_t place = 0;
+            for (const db::Task& task : *before)
+                placesBefore->insert(task.id, place++);
+        }
+        const auto found = placesBefore->constFind(id);
+        return found == placesBefore->cend() ? std::optional<std::size_t>() : std::optional(*found);
+    };
+    const QChar newline(u'\n');
+    m_taskFolded.reserve(m_taskRecords.size());
+    for (const db::Task& task : m_taskRecords) {
+        if (task.deletedAt) {
+            m_taskFolded.emplace_back();
+            continue;
+        }
+        if (before && (at == before->size() || beforeAt->id != task.id)) {
+            if (const std::optional<std::size_t> place = findBefore(task.id)) {
+                at = *place;
+                beforeAt = before->begin() + std::ptrdiff_t(at);
+            }
+        }
+        if (before && at < before->size() && beforeAt->id == task.id) {
+            const db::Task& old = *beforeAt;
+            const bool same = &old == &task || (old.title == task.title && old.transcript == task.transcript);
+            m_taskFolded.push_back(same ? previous->m_taskFolded[at]
+                                        : (task.title + newline + task.transcript).toLower());
+            ++at;
+            ++beforeAt;
+            continue;
+        }
+        m_taskFolded.push_back((task.title + newline + task.transcript).toLower());
+    }
+}
+
+void SearchCorpus::orderTasks()
+{
+    std::vector<std::pair<const db::Task*, std::size_t>> entries;
+    entries.reserve(m_taskRecords.size());
+    std::size_t place = 0;
+    for (const db::Task& task : m_taskRecords) {
+        if (!task.deletedAt)
+            entries.emplace_back(&task, place);
+        ++place;
+    }
+    // Equal times keep the store's order.
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first->updatedAt != b.first->updatedAt ? a.first->updatedAt > b.first->updatedAt
+                                                        : a.second < b.second;
+    });
+    m_tasks.reserve(entries.size());
+    m_taskPlaces.reserve(entries.size());
+    for (const auto& [task, at] : entries) {
+        m_tasks.push_back(task);
+        m_taskPlaces.push_back(at);
+    }
 }
 
 SearchResults findInCorpus(std::shared_ptr<const SearchCorpus> corpus, const QString& query,
@@ -91,8 +161,8 @@ SearchResults findInCorpus(std::shared_ptr<const SearchCorpus> corpus, const QSt
     if (filters.has(SearchKind::tasks)) {
         const auto& tasks = corpus->tasks();
         for (int i = 0; i < int(tasks.size()); ++i)
-            if (keepsTask(tasks[std::size_t(i)], filters) &&
-                matches(corpus->taskTexts()[std::size_t(i)], query))
+            if (keepsTask(*tasks[std::size_t(i)], filters) &&
+                matches(corpus->taskText(std::size_t(i)), query))
                 results.tasks.push_back(i);
     }
     if (filters.has(SearchKind::notes) && !narrowsTasksOnly && !filters.tagId &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/repository/task_records.h"
 
 #include <QString>
 
@@ -31,23 +32,35 @@ struct SearchFilters {
 QString foldQuery(const QString& input);
 
 // The rows that can be found, each with its searched text folded once, live rows only, latest change
-// first. Made anew only when the store delivers new rows, so a keystroke only scans prepared texts.
+// first. Made anew only when the store delivers new rows, so a keystroke only scans prepared texts. The
+// tasks are the store's records themselves, shared with the live query that delivered them.
 class SearchCorpus {
 public:
-    SearchCorpus(std::vector<db::Task> tasks, std::vector<db::Note> notes, std::vector<db::Project> projects);
+    // previous: the corpus this one follows, whose folded texts of tasks whose title and transcript did
+    // not change are taken over, so that one write does not fold every task again.
+    SearchCorpus(repo::TaskRecords tasks, std::vector<db::Note> notes, std::vector<db::Project> projects,
+                 const SearchCorpus* previous = nullptr);
 
-    const std::vector<db::Task>& tasks() const { return m_tasks; }
+    const std::vector<const db::Task*>& tasks() const { return m_tasks; }
     const std::vector<db::Note>& notes() const { return m_notes; }
     const std::vector<db::Project>& projects() const { return m_projects; }
-    const std::vector<QString>& taskTexts() const { return m_taskTexts; }
+    // Of tasks()[i].
+    const QString& taskText(std::size_t i) const { return m_taskFolded[m_taskPlaces[i]]; }
     const std::vector<QString>& noteTexts() const { return m_noteTexts; }
     const std::vector<QString>& projectTexts() const { return m_projectTexts; }
 
 private:
-    std::vector<db::Task> m_tasks;
+    void foldTasks(const SearchCorpus* previous);
+    void orderTasks();
+
+    repo::TaskRecords m_taskRecords;
+    // By place in m_taskRecords.
+    std::vector<QString> m_taskFolded;
+    std::vector<const db::Task*> m_tasks;
+    // The place in m_taskRecords of each of m_tasks.
+    std::vector<std::size_t> m_taskPlaces;
     std::vector<db::Note> m_notes;
     std::vector<db::Project> m_projects;
-    std::vector<QString> m_taskTexts;
     std::vector<QString> m_noteTexts;
     std::vector<QString> m_projectTexts;
 };

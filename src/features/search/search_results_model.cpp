@@ -61,7 +61,7 @@ const SearchResultsModel::Row* SearchResultsModel::rowAt(int row) const
 const db::Task* SearchResultsModel::taskAt(int row) const
 {
     const Row* found = rowAt(row);
-    return found && found->kind == RowKind::task ? &m_results.corpus->tasks()[std::size_t(found->item)]
+    return found && found->kind == RowKind::task ? m_results.corpus->tasks()[std::size_t(found->item)]
                                                  : nullptr;
 }
 
@@ -91,7 +91,7 @@ QString SearchResultsModel::itemId(const Row& row) const
     const auto& corpus = *m_results.corpus;
     switch (row.kind) {
     case RowKind::task:
-        return corpus.tasks()[std::size_t(row.item)].id;
+        return corpus.tasks()[std::size_t(row.item)]->id;
     case RowKind::note:
         return corpus.notes()[std::size_t(row.item)].id;
     case RowKind::project:

@@ -93,7 +93,7 @@ Found find(const QString& input, const SearchFilters& filters)
     const SearchResults results = findInCorpus(corpus(), foldQuery(input), filters);
     Found found;
     for (int i : results.tasks)
-        found.tasks << results.corpus->tasks()[std::size_t(i)].title;
+        found.tasks << results.corpus->tasks()[std::size_t(i)]->title;
     for (int i : results.notes)
         found.notes << results.corpus->notes()[std::size_t(i)].title;
     for (int i : results.projects)
@@ -154,6 +154,101 @@ TEST(SearchMatching, QueryAndFiltersKeepTheRightRowsLatestChangeFirst)
             c.filters(filters);
         EXPECT_EQ(find(c.input, filters), c.expected) << c.name;
     }
+}
+
+// The titles of the tasks a query finds, in the corpus's order.
+QStringList tasksFound(const SearchCorpus& corpus, const QString& input)
+{
+    const SearchResults results = findInCorpus(
+        std::shared_ptr<const SearchCorpus>(&corpus, [](const SearchCorpus*) {}), foldQuery(input), {});
+    QStringList titles;
+    for (int i : results.tasks)
+        titles << results.corpus->tasks()[std::size_t(i)]->title;
+    return titles;
+}
+
+// Longer than one piece of a record list, so that a change copies one piece and shares the others.
+repo::TaskRecords manyTasks()
+{
+    repo::TaskRecords tasks;
+    for (int i = 0; i < 600; ++i) {
+        db::Task task = makeTask(QStringLiteral("Task %1").arg(i), 1 + i % 3);
+        task.id = QStringLiteral("id-%1").arg(i);
+        task.transcript = i % 2 == 0 ? QStringLiteral("spoken %1").arg(i) : QString();
+        tasks.push_back(std::move(task));
+    }
+    return tasks;
+}
+
+TEST(SearchMatching, ACorpusFollowingAnotherFindsWhatAFreshOneFinds)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(repo::TaskRecords&)> apply;
+    };
+    const auto renamed = [](repo::TaskRecords& tasks, std::size_t at, const QString& title,
+                            const QString& transcript) {
+        db::Task task = tasks[at];
+        task.title = title;
+        task.transcript = transcript;
+        task.updatedAt = day(20);
+        tasks.replace(at, task);
+    };
+    const std::vector<Edit> edits{
+        {"a title changed where it stands",
+         [&](repo::TaskRecords& t) { renamed(t, 300, QStringLiteral("Renamed"), t[300].transcript); }},
+        {"a transcript changed",
+         [&](repo::TaskRecords& t) { renamed(t, 2, t[2].title, QStringLiteral("new")); }},
+        {"a task put in between",
+         [](repo::TaskRecords& t) {
+             db::Task task = makeTask(QStringLiteral("Inserted"), 20);
+             task.id = QStringLiteral("inserted");
+             t.insert(10, task);
+         }},
+        {"tasks taken out",
+         [](repo::TaskRecords& t) {
+             t.erase({0, 299, 599});
+         }},
+        {"a task taken out and another renamed after it",
+         [&](repo::TaskRecords& t) {
+             t.erase({5});
+             renamed(t, 400, QStringLiteral("Renamed"), {});
+         }},
+        {"a task deleted",
+         [&](repo::TaskRecords& t) {
+             db::Task task = t[7];
+             task.deletedAt = day(20);
+             t.replace(7, task);
+         }},
+    };
+    const QStringList queries{{},
+                              QStringLiteral("renamed"),
+                              QStringLiteral("task 300"),
+                              QStringLiteral("task 2"),
+                              QStringLiteral("spoken 2"),
+                              QStringLiteral("new"),
+                              QStringLiteral("inserted"),
+                              QStringLiteral("task 7")};
+    const repo::TaskRecords before = manyTasks();
+    const SearchCorpus previous(before, {}, {});
+    for (const Edit& edit : edits) {
+        repo::TaskRecords after = before;
+        edit.apply(after);
+        const SearchCorpus following(after, {}, {}, &previous);
+        const SearchCorpus fresh(after, {}, {});
+        for (const QString& query : queries)
+            EXPECT_EQ(tasksFound(following, query), tasksFound(fresh, query))
+                << edit.name << ": " << query.toStdString();
+    }
+
+    repo::TaskRecords after = before;
+    renamed(after, 300, QStringLiteral("Renamed"), {});
+    const SearchCorpus following(after, {}, {}, &previous);
+    EXPECT_EQ(tasksFound(following, QStringLiteral("renamed")), QStringList{QStringLiteral("Renamed")});
+    EXPECT_TRUE(tasksFound(following, QStringLiteral("task 300")).isEmpty());
+    // Ties keep the store's order: the tasks of the latest day in the order they were given.
+    EXPECT_EQ(tasksFound(following, QStringLiteral("task")).mid(0, 3),
+              (QStringList{QStringLiteral("Task 2"), QStringLiteral("Task 5"), QStringLiteral("Task 8")}));
 }
 
 TEST(SearchMatching, CutsNeverSplitACharacterOfTwoUnits)

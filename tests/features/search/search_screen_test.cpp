@@ -103,6 +103,26 @@ TEST_F(SearchScreenTest, FollowsTheStoreWhileAQueryIsShownAndKeepsItsPlace)
     EXPECT_EQ(screen.countLabel()->text(), QStringLiteral("41 results"));
 }
 
+TEST_F(SearchScreenTest, ATaskRenamedWhileTheScreenIsOpenIsFoundByItsNewTitleOnly)
+{
+    const auto main = list(QStringLiteral("Today"), true);
+    std::vector<db::Task> errands;
+    for (int i = 0; i < 300; ++i)
+        errands.push_back(task(main.id, QStringLiteral("errand %1").arg(i), at(3).addSecs(i)));
+    ui::SearchScreen& screen = openScreen();
+    type(QStringLiteral("dentist"));
+    ASSERT_TRUE(waitUntil([&] { return screen.controller().results().total() == 0; }));
+
+    await(repository().updateTask(errands[150], {.title = QStringLiteral("Dentist")}));
+    ASSERT_TRUE(waitUntil([&] { return screen.controller().results().total() == 1; }));
+    EXPECT_EQ(shown().at(1), QStringLiteral("Dentist"));
+
+    screen.input()->clear();
+    type(QStringLiteral("errand 15"));
+    EXPECT_EQ(screen.controller().results().total(), 10);
+    EXPECT_FALSE(shown().contains(QStringLiteral("errand 150")));
+}
+
 TEST_F(SearchScreenTest, ChipsNarrowTheKindsAndTheLastKindStays)
 {
     project(QStringLiteral("Website"), QStringLiteral("ongoing"), at(5));
