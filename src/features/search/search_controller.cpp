@@ -3,6 +3,9 @@
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/day_labels.h"
+#include "platform/continue_on.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tavrik::ui {
 
@@ -41,11 +44,42 @@ QString SearchController::language() const
 
 void SearchController::rebuildCorpus()
 {
-    m_taskRows.clear();
-    m_corpus = std::make_shared<const SearchCorpus>(
-        valueOrEmpty(m_providers.allTasksProvider), valueOrEmpty(m_providers.allNotesProvider),
-        valueOrEmpty(m_providers.projectsProvider), m_corpus.get());
-    find(true);
+    // One build at a time, so that an older build never lands after a newer one; writes meanwhile are
+    // taken by one more build once it lands.
+    if (m_building) {
+        m_buildAgain = true;
+        return;
+    }
+    m_building = true;
+    continueOn(
+        this,
+        QtConcurrent::run([tasks = valueOrEmpty(m_providers.allTasksProvider),
+                           notes = valueOrEmpty(m_providers.allNotesProvider),
+                           projects = valueOrEmpty(m_providers.projectsProvider), previous = m_corpus,
+                           query = m_query, filters = m_filters]() mutable {
+            return findInCorpus(std::make_shared<const SearchCorpus>(std::move(tasks), std::move(notes),
+                                                                     std::move(projects), previous.get()),
+                                query, filters);
+        }),
+        [this, query = m_query, filters = m_filters](SearchResults results) {
+            m_taskRows.clear();
+            m_corpus = results.corpus;
+            if (query == m_query && filters == m_filters) {
+                m_results = std::move(results);
+                emit resultsChanged(true);
+            } else {
+                find(true);
+            }
+            corpusBuilt();
+        },
+        [this](const std::exception_ptr&) { corpusBuilt(); });
+}
+
+void SearchController::corpusBuilt()
+{
+    m_building = false;
+    if (std::exchange(m_buildAgain, false))
+        rebuildCorpus();
 }
 
 void SearchController::readLists()

@@ -21,8 +21,8 @@ class AppServices;
 namespace tavrik::ui {
 
 // The search screen without widgets: the query and filters, the results over the live tasks, notes
-// and projects, and the texts of the filter bar. The searched texts are prepared again only when the
-// store delivers new rows; a keystroke only scans them.
+// and projects, and the texts of the filter bar. The searched texts are prepared again, off the
+// interface thread, only when the store delivers new rows; a keystroke only scans them.
 class SearchController final : public QObject {
     Q_OBJECT
 public:
@@ -94,7 +94,9 @@ signals:
 private:
     // A task of a list shared with the user as a viewer: shown, never changed.
     bool isViewersTask(const db::Task& task) const;
+    // Builds the corpus off the interface thread; the results shown stay until it lands.
     void rebuildCorpus();
+    void corpusBuilt();
     void readLists();
     void readTags();
     void readChecklists();
@@ -106,6 +108,8 @@ private:
     QString m_query;
     SearchFilters m_filters;
     std::shared_ptr<const SearchCorpus> m_corpus;
+    bool m_building = false;
+    bool m_buildAgain = false;
     SearchResults m_results;
     std::vector<Choice> m_lists;
     QHash<QString, QString> m_listTexts;

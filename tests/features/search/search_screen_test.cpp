@@ -123,6 +123,29 @@ TEST_F(SearchScreenTest, ATaskRenamedWhileTheScreenIsOpenIsFoundByItsNewTitleOnl
     EXPECT_FALSE(shown().contains(QStringLiteral("errand 150")));
 }
 
+TEST_F(SearchScreenTest, QuickWritesLeaveTheResultsOfTheNewest)
+{
+    const auto main = list(QStringLiteral("Today"), true);
+    const db::Task errand = task(main.id, QStringLiteral("errand"), at(3));
+    ui::SearchScreen& screen = openScreen();
+    type(QStringLiteral("errand"));
+    ASSERT_TRUE(waitUntil([&] { return screen.controller().results().total() == 1; }));
+
+    // Each write lands in the store's live query while the build for the one before may be running.
+    for (const QString title :
+         {QStringLiteral("errand one"), QStringLiteral("errand two"), QStringLiteral("errand three")}) {
+        repository().updateTask(errand, {.title = title});
+        ASSERT_TRUE(waitUntil([&] {
+            const repo::TaskRecords tasks = valueOrEmpty(providers().allTasksProvider);
+            return !tasks.empty() && tasks.front().title == title;
+        }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return shown().contains(QStringLiteral("errand three")); }));
+    drainEvents();
+    EXPECT_EQ(screen.controller().results().total(), 1);
+    EXPECT_EQ(shown().at(1), QStringLiteral("errand three"));
+}
+
 TEST_F(SearchScreenTest, ChipsNarrowTheKindsAndTheLastKindStays)
 {
     project(QStringLiteral("Website"), QStringLiteral("ongoing"), at(5));
