@@ -116,7 +116,10 @@ void SearchCorpus::foldTasks(const SearchCorpus* previous)
         }
         if (before && at < before->size() && beforeAt->id == task.id) {
             const db::Task& old = *beforeAt;
-            const bool same = &old == &task || (old.title == task.title && old.transcript == task.transcript);
+            // A deleted record's text was never folded.
+            const bool same =
+                !old.deletedAt &&
+                (&old == &task || (old.title == task.title && old.transcript == task.transcript));
             m_taskFolded.push_back(same ? previous->m_taskFolded[at]
                                         : (task.title + newline + task.transcript).toLower());
             ++at;

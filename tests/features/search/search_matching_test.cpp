@@ -246,6 +246,15 @@ TEST(SearchMatching, ACorpusFollowingAnotherFindsWhatAFreshOneFinds)
     const SearchCorpus following(after, {}, {}, &previous);
     EXPECT_EQ(tasksFound(following, QStringLiteral("renamed")), QStringList{QStringLiteral("Renamed")});
     EXPECT_TRUE(tasksFound(following, QStringLiteral("task 300")).isEmpty());
+    repo::TaskRecords deleted = before;
+    db::Task gone = deleted[7];
+    gone.deletedAt = day(20);
+    deleted.replace(7, gone);
+    const SearchCorpus withoutIt(deleted, {}, {}, &previous);
+    const SearchCorpus restored(before, {}, {}, &withoutIt);
+    EXPECT_EQ(tasksFound(restored, QStringLiteral("task 7")),
+              tasksFound(SearchCorpus(before, {}, {}), QStringLiteral("task 7")));
+    EXPECT_FALSE(tasksFound(restored, QStringLiteral("task 7")).isEmpty());
     // Ties keep the store's order: the tasks of the latest day in the order they were given.
     EXPECT_EQ(tasksFound(following, QStringLiteral("task")).mid(0, 3),
               (QStringList{QStringLiteral("Task 2"), QStringLiteral("Task 5"), QStringLiteral("Task 8")}));
