@@ -12,6 +12,7 @@
 #include "data/sync/sync_pull.h"
 
 #include "support/quiet_wait.h"
+#include "support/stall_meter.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -27,42 +28,6 @@ using bench::wait;
 namespace {
 
 constexpr int taskCount = 100'000;
-
-// The longest gap between two turns of the event loop while it runs.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        m_longestNs = 0;
-        m_clock.start();
-        m_lastNs = 0;
-        m_timer.start();
-    }
-    double stopMs()
-    {
-        tick();
-        m_timer.stop();
-        return double(m_longestNs) / 1e6;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longestNs = std::max(m_longestNs, now - m_lastNs);
-        m_lastNs = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastNs = 0;
-    qint64 m_longestNs = 0;
-};
 
 Json syncedRow(const std::string& id)
 {
@@ -189,7 +154,7 @@ void pullInto(benchmark::State& state, const std::string& body, const QString& t
     api::ApiClient client(api::ApiClient::Options{.serverUrl = server.origin(), .secureStore = &secrets});
     sync::ApiSyncEndpoint endpoint(client);
     QObject context;
-    StallMeter meter;
+    bench::StallMeter meter;
     double longestStall = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -219,7 +184,7 @@ void pullInto(benchmark::State& state, const std::string& body, const QString& t
 
 void BM_IdleEventLoop(benchmark::State& state)
 {
-    StallMeter meter;
+    bench::StallMeter meter;
     double longestStall = 0;
     for (auto _ : state) {
         meter.start();

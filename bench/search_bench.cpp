@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include "support/bench_percentiles.h"
+#include "support/stall_meter.h"
 
 namespace {
 
@@ -123,42 +124,6 @@ void BM_KeystrokeToResults(benchmark::State& state)
 }
 BENCHMARK(BM_KeystrokeToResults)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The longest gap between two turns of the event loop while it runs.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        m_longestNs = 0;
-        m_clock.start();
-        m_lastNs = 0;
-        m_timer.start();
-    }
-    qint64 stopNs()
-    {
-        tick();
-        m_timer.stop();
-        return m_longestNs;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longestNs = std::max(m_longestNs, now - m_lastNs);
-        m_lastNs = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastNs = 0;
-    qint64 m_longestNs = 0;
-};
-
 // One rename of a task, from the write to what it changes shown, and the longest the interface thread
 // went without turning its event loop meanwhile. Arg 0 is the baseline, with no search screen open: the
 // write is done once every task's live query holds it. Arg 1 has the search screen open on a query the
@@ -188,7 +153,7 @@ void BM_TaskWrite(benchmark::State& state)
         }
     }
 
-    StallMeter meter;
+    bench::StallMeter meter;
     std::vector<qint64> times;
     std::vector<qint64> stalls;
     int renamed = 0;

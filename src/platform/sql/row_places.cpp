@@ -57,23 +57,6 @@ int compareValues(const Value& a, const Value& b)
     return da == db ? 0 : (da < db ? -1 : 1);
 }
 
-template <class T>
-void eraseAt(std::vector<T>& items, const std::vector<size_t>& rows)
-{
-    if (rows.empty())
-        return;
-    size_t kept = rows.front();
-    auto removed = rows.begin();
-    for (size_t i = kept; i < items.size(); ++i) {
-        if (removed != rows.end() && *removed == i) {
-            ++removed;
-            continue;
-        }
-        items[kept++] = std::move(items[i]);
-    }
-    items.erase(items.begin() + qsizetype(kept), items.end());
-}
-
 } // namespace
 
 RowPlaces::RowPlaces(size_t width)

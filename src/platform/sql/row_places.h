@@ -6,6 +6,24 @@
 
 namespace tavrik::sql {
 
+// Takes out the items at these places, given ascending, keeping the others in their order.
+template <class T>
+void eraseAt(std::vector<T>& items, const std::vector<size_t>& places)
+{
+    if (places.empty())
+        return;
+    size_t kept = places.front();
+    auto removed = places.begin();
+    for (size_t i = kept; i < items.size(); ++i) {
+        if (removed != places.end() && *removed == i) {
+            ++removed;
+            continue;
+        }
+        items[kept++] = std::move(items[i]);
+    }
+    items.erase(items.begin() + qsizetype(kept), items.end());
+}
+
 // The places of a result's rows in a query's order (see RowOrder), held column by column: the values of
 // one order column for every row, then the rowids. A column keeps bare integers, a quarter of the room of
 // values, until a row brings another kind of value; order columns are mostly integers and rowids always.

@@ -33,23 +33,7 @@ void replaceRecord(RecordList<Record>& records, size_t i, const Record& record)
     records.replace(i, record);
 }
 template <class Record>
-void eraseRecords(std::vector<Record>& records, const std::vector<size_t>& places)
-{
-    if (places.empty())
-        return;
-    size_t kept = places.front();
-    auto removed = places.begin();
-    for (size_t i = kept; i < records.size(); ++i) {
-        if (removed != places.end() && *removed == i) {
-            ++removed;
-            continue;
-        }
-        records[kept++] = std::move(records[i]);
-    }
-    records.erase(records.begin() + qsizetype(kept), records.end());
-}
-template <class Record>
-void eraseRecords(RecordList<Record>& records, const std::vector<size_t>& places)
+void eraseAt(RecordList<Record>& records, const std::vector<size_t>& places)
 {
     records.erase(places);
 }
@@ -404,7 +388,7 @@ private:
             edit.replaced.emplace_back(i, std::move(fresh.records[j]));
             placed[j] = true;
         }
-        eraseRecords(index.keys, edit.removed);
+        eraseAt(index.keys, edit.removed);
         index.places.erase(edit.removed);
 
         for (size_t j = 0; j < fresh.index.size(); ++j) {
@@ -434,7 +418,7 @@ private:
     {
         for (const auto& [i, record] : edit.replaced)
             replaceRecord(records, i, record);
-        eraseRecords(records, edit.removed);
+        eraseAt(records, edit.removed);
         for (const auto& [i, record] : edit.inserted)
             insertRecord(records, i, record);
     }
