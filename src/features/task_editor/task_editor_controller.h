@@ -2,7 +2,6 @@
 
 #include "core/providers/provider.h"
 #include "data/db/gen/tables.h"
-#include "data/repository/task_records.h"
 #include "features/task_editor/task_editor_fields.h"
 #include "features/task_editor/task_save.h"
 #include "platform/clock.h"

@@ -123,7 +123,7 @@ QHash<QString, db::Task> todayRefsOf(const repo::TaskRecords& tasks)
 {
     QHash<QString, db::Task> refs;
     for (const db::Task& task : tasks) {
-        const std::optional<QString>& item = task.refProjectTaskId ? task.refProjectTaskId : task.refTaskId;
+        const db::Nullable<QString>& item = task.refProjectTaskId ? task.refProjectTaskId : task.refTaskId;
         if (item && !refs.contains(*item))
             refs.insert(*item, task);
     }
