@@ -4,7 +4,8 @@
 // switching tabs, opening the drawer, opening each list for the first time from the lists screen, opening
 // the longest other list, opening a list while the start's reads still run, and ticking a row of the main
 // list 50 or 200 ms after the last tick, each timed from the input event until the changed view has
-// painted; a list's open is timed both to its first rows and to its whole list. Reports the median (p50),
+// painted; a list's open is timed to its first rows, to its whole list known (every row counted and placed,
+// whether read yet or still to come) and to its whole list read. Reports the median (p50),
 // the 90th and 95th percentiles and the slowest of the iterations, and the process's resident memory and
 // its peak when the benchmark ends. Beside them, as the floor under a list's open, the longest list read with
 // SQLite alone.
@@ -90,9 +91,14 @@ public:
     // view is reported, not skipped.
     bool waitForPaint(qint64 limitMs = 10000)
     {
+        return runUntil([this] { return m_painted; }, limitMs);
+    }
+    // Runs the event loop until done says so; false after the limit without it.
+    static bool runUntil(const std::function<bool()>& done, qint64 limitMs)
+    {
         QElapsedTimer waited;
         waited.start();
-        while (!m_painted) {
+        while (!done()) {
             if (waited.elapsed() > limitMs)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -264,18 +270,31 @@ double statusKilobytes(const char* field)
     return 0;
 }
 
+// The rows of the list shown in the detail pane.
+const TaskListModel* listModelIn(const MasterDetailLayout* panes)
+{
+    auto* page = qobject_cast<ListScreen*>(panes->currentPage());
+    auto* rows = page ? page->findChild<TaskRowsView*>() : nullptr;
+    return rows ? qobject_cast<const TaskListModel*>(rows->model()) : nullptr;
+}
+
+// Which rows of a list count: those whose tasks are read, or those too that stand for tasks still to come.
+enum class RowsCounted { read, toCome };
+
 // The rows of the list of that id painted, with at least that many of its tasks in them, in the detail
 // pane.
 bool paintsRowsOfList(QWidget* painted, const MasterDetailLayout* panes, const QString& listId,
-                      int atLeast = 1)
+                      int atLeast = 1, RowsCounted counted = RowsCounted::read)
 {
     auto* rows = qobject_cast<TaskRowsView*>(painted->parentWidget());
     if (!rows || painted != rows->viewport() || !panes->isAncestorOf(rows))
         return false;
     const auto* model = qobject_cast<const TaskListModel*>(rows->model());
     auto* page = qobject_cast<ListScreen*>(panes->currentPage());
-    return model && model->taskRowCount() >= std::max(atLeast, 1) && page &&
-           page->controller().listId() == listId && page->isAncestorOf(rows);
+    if (!model || !page || page->controller().listId() != listId || !page->isAncestorOf(rows))
+        return false;
+    const int shown = model->taskRowCount() + (counted == RowsCounted::toCome ? model->rowsToComeCount() : 0);
+    return model->taskRowCount() > 0 && shown >= atLeast;
 }
 
 class FrameBench : public benchmark::Fixture {
@@ -286,7 +305,8 @@ public:
         window = std::make_unique<SignedInWindow>();
         probe = std::make_unique<PaintProbe>();
         samples.clear();
-        wholeSamples.clear();
+        knownSamples.clear();
+        readSamples.clear();
     }
     void TearDown(const benchmark::State&) override
     {
@@ -318,8 +338,8 @@ protected:
         samples.push_back(double(elapsed) / 1e6);
     }
 
-    // Times one input until the first rows of the list have painted in the panes, the sample, and on until
-    // its whole list has, the whole sample.
+    // Times one input until the first rows of the list have painted in the panes, the sample, then until
+    // its whole list has painted known, every row counted and placed, and on until every row is read.
     template <class Input>
     void measureListOpen(benchmark::State& state, const MasterDetailLayout* panes, const QString& listId,
                          int wholeRows, Input&& input)
@@ -331,7 +351,7 @@ protected:
                 return false;
             if (!first)
                 first = timer.nsecsElapsed();
-            return paintsRowsOfList(painted, panes, listId, wholeRows);
+            return paintsRowsOfList(painted, panes, listId, wholeRows, RowsCounted::toCome);
         });
         timer.start();
         input();
@@ -340,9 +360,20 @@ protected:
             state.SkipWithError("the whole list never painted");
             return;
         }
+        const qint64 known = timer.nsecsElapsed();
+        // Rows to come take their tasks where they stand: off screen, nothing need paint again.
+        const auto read = [&] {
+            const TaskListModel* model = listModelIn(panes);
+            return model && model->taskRowCount() >= wholeRows;
+        };
+        if (!PaintProbe::runUntil(read, 120000)) {
+            state.SkipWithError("the whole list was never read");
+            return;
+        }
         state.SetIterationTime(double(*first) / 1e9);
         samples.push_back(double(*first) / 1e6);
-        wholeSamples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        knownSamples.push_back(double(known) / 1e6);
+        readSamples.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
     void report(benchmark::State& state)
@@ -351,9 +382,11 @@ protected:
         state.counters["p90_ms"] = percentile(samples, 0.9);
         state.counters["p95_ms"] = percentile(samples, 0.95);
         state.counters["max_ms"] = percentile(samples, 1.0);
-        if (!wholeSamples.empty()) {
-            state.counters["whole_p50_ms"] = percentile(wholeSamples, 0.5);
-            state.counters["whole_max_ms"] = percentile(wholeSamples, 1.0);
+        if (!knownSamples.empty()) {
+            state.counters["known_p50_ms"] = percentile(knownSamples, 0.5);
+            state.counters["known_max_ms"] = percentile(knownSamples, 1.0);
+            state.counters["read_p50_ms"] = percentile(readSamples, 0.5);
+            state.counters["read_max_ms"] = percentile(readSamples, 1.0);
         }
         state.counters["VmRSS_MB"] = statusKilobytes("VmRSS:") / 1024;
         state.counters["VmHWM_MB"] = statusKilobytes("VmHWM:") / 1024;
@@ -366,7 +399,8 @@ protected:
     std::unique_ptr<SignedInWindow> window;
     std::unique_ptr<PaintProbe> probe;
     std::vector<double> samples;
-    std::vector<double> wholeSamples;
+    std::vector<double> knownSamples;
+    std::vector<double> readSamples;
 };
 
 BENCHMARK_DEFINE_F(FrameBench, SwitchTab)(benchmark::State& state)
@@ -591,7 +625,8 @@ public:
         window = std::make_unique<SignedInWindow>(SignedInWindow::Start::fresh);
         probe = std::make_unique<PaintProbe>();
         samples.clear();
-        wholeSamples.clear();
+        knownSamples.clear();
+        readSamples.clear();
     }
 };
 

@@ -308,5 +308,69 @@ TEST_F(PlanningScenarioTest, ALongMainListIsShownCountedAndTickedFarDown)
     EXPECT_FALSE(onServer("task", QStringLiteral("long-1202")).has_value()) << "only the ticked task is sent";
 }
 
+// A list that has gathered most of the user's tasks, opened for the first time: its page shows the whole
+// length of the list from its first rows, and its last task, ticked once read, reaches the server.
+TEST_F(PlanningScenarioTest, ALongListOpenedFirstShowsItsWholeLengthAndItsLastTaskIsTicked)
+{
+    ASSERT_NO_FATAL_FAILURE(startSignedInAtHome());
+    const db::TaskList archive = test::await(
+        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Archive")); }));
+    constexpr int count = 1500;
+    const QDateTime created = providers->clock().now().addDays(-1);
+    test::await(providers->databaseProvider.read().run([&](sql::Connection& db) {
+        db.transaction([&] {
+            for (int n = 0; n < count; ++n)
+                sql::insert<db::TasksTable>(db, db::Task{.id = QStringLiteral("kept-%1").arg(n),
+                                                         .createdAt = created,
+                                                         .updatedAt = created,
+                                                         .listId = archive.id,
+                                                         .title = QStringLiteral("Kept %1").arg(n),
+                                                         .position = n,
+                                                         .color = archive.color});
+        });
+    }));
+
+    ASSERT_TRUE(chooseTab(tabs::lists));
+    ListCard* card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (card =
+                    shownWidget<ListCard>([&](ListCard* found) { return found->list().id == archive.id; }));
+    }));
+    ASSERT_TRUE(click(card));
+    ListScreen* page = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        page = shownWidget<ListScreen>();
+        return page && page->showsList() && page->taskList() &&
+               page->taskList()->controller().model().taskRowCount() > 0;
+    }));
+    const TaskListModel& model = page->taskList()->controller().model();
+    EXPECT_EQ(model.taskRowCount() + model.rowsToComeCount(), count)
+        << "the whole length from the first rows";
+
+    const QString last = QStringLiteral("kept-1499");
+    TaskRowsView* rows = page->taskList()->rows();
+    ASSERT_TRUE(test::waitUntil([&] {
+        rows->scrollToBottom();
+        const QRect box = rows->partRect(last, TaskRowPart::checkBox);
+        return !box.isEmpty() && rows->viewport()->rect().contains(box) &&
+               rows->indexAt(box.center()) == model.index(model.rowOf(last));
+    }));
+    EXPECT_EQ(model.rowsToComeCount(), 0);
+    ASSERT_TRUE(clickRowPart(rows, last, TaskRowPart::checkBox));
+    const auto stored = [&] {
+        return test::await(providers->databaseProvider.read().run(
+            [&](sql::Connection& db) { return sql::selectById<db::TasksTable>(db, last); }));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return stored() && stored()->done; }));
+
+    const auto pulled = [&] { return server.requestCount("/sync/"); };
+    const int before = pulled();
+    timers.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(test::waitUntil([&] { return pulled() > before && syncState() == sync::SyncState::synced; }));
+    const auto row = onServer("task", last);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(row->value("done_at", Json()).is_string()) << row->dump();
+}
+
 } // namespace
 } // namespace tavrik::ui

@@ -230,8 +230,12 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     const TaskListModel::Describer describe = [this](const TaskRowPlace& place) {
         return describePlace(place);
     };
+    // A long list read in parts shows the rows still to come as such, so that its length shows at once;
+    // how many of them a tag would keep is not known before they are read, and a compact list (a sticky
+    // note) is as high as the rows it holds.
+    const std::size_t rowsToCome = m_tagFilter || m_compact ? 0 : all.rowsToCome();
     if (!m_groupToday) {
-        m_model.setPlaces(ungroupedPlaces(listReadOnly), describe, !reuseRows);
+        m_model.setPlaces(ungroupedPlaces(listReadOnly), describe, !reuseRows, rowsToCome);
         return;
     }
 
@@ -285,7 +289,7 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     }
     if (restFrom > 0 && restFrom < int(m_entries.size()))
         places[std::size_t(m_entryFirstRow[std::size_t(restFrom)])].partBreak = true;
-    m_model.setPlaces(std::move(places), describe, !reuseRows);
+    m_model.setPlaces(std::move(places), describe, !reuseRows, rowsToCome);
 }
 
 std::vector<TaskRowPlace> TaskListController::ungroupedPlaces(bool listReadOnly) const
@@ -724,7 +728,8 @@ void TaskListController::togglePlay(const QString& taskId)
 
 bool TaskListController::willAccept(const TaskDrag& drag, int row) const
 {
-    if (readOnly())
+    // Where a task dropped among the rows still to come would land is not known before they are read.
+    if (readOnly() || (row >= m_model.taskRowCount() && m_model.rowsToComeCount() > 0))
         return false;
     if (const std::optional<TodayEntry> entry = entryOfRow(row))
         return entry->task && entry->task->id != drag.task.id;

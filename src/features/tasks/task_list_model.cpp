@@ -30,14 +30,14 @@ TaskListModel::~TaskListModel() = default;
 
 int TaskListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : taskRowCount() + 1;
+    return parent.isValid() ? 0 : taskRowCount() + rowsToComeCount() + 1;
 }
 
 QVariant TaskListModel::data(const QModelIndex& index, int role) const
 {
     const TaskRowPlace* place = placeAt(index.row());
     if (role == IsLastItemRole)
-        return place == nullptr;
+        return index.row() == rowCount() - 1;
     if (!place)
         return {};
     switch (role) {
@@ -120,6 +120,13 @@ std::optional<TaskRowInfo> TaskListModel::describedOf(const QModelIndex& index)
     return model ? model->describedAt(index.row()) : std::nullopt;
 }
 
+bool TaskListModel::isToCome(const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const TaskListModel*>(index.model());
+    return model && index.row() >= model->taskRowCount() &&
+           index.row() < model->taskRowCount() + model->rowsToComeCount();
+}
+
 const TaskRowPlace* TaskListModel::placeOf(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const TaskListModel*>(index.model());
@@ -188,7 +195,8 @@ void TaskListModel::setRows(std::vector<TaskRowInfo> rows)
     m_rowsGiven = true;
 }
 
-void TaskListModel::setPlaces(std::vector<TaskRowPlace> places, Describer describe, bool describeAll)
+void TaskListModel::setPlaces(std::vector<TaskRowPlace> places, Describer describe, bool describeAll,
+                              std::size_t rowsToCome)
 {
     m_describe = std::move(describe);
     std::vector<Row> rows(places.size());
@@ -198,11 +206,57 @@ void TaskListModel::setPlaces(std::vector<TaskRowPlace> places, Describer descri
     places = {};
     applyRows(std::move(rows), false);
     m_rowsGiven = false;
+    setRowsToCome(rowsToCome);
     if (describeAll && !m_rows.empty()) {
         for (Row& row : m_rows)
             row.described.reset();
         emit dataChanged(index(0), index(taskRowCount() - 1));
     }
+}
+
+void TaskListModel::setRowsToCome(std::size_t rows)
+{
+    const int first = taskRowCount();
+    if (rows > m_rowsToCome) {
+        beginInsertRows({}, first + int(m_rowsToCome), first + int(rows) - 1);
+        m_rowsToCome = rows;
+        endInsertRows();
+    } else if (rows < m_rowsToCome) {
+        beginRemoveRows({}, first + int(rows), first + int(m_rowsToCome) - 1);
+        m_rowsToCome = rows;
+        endRemoveRows();
+    }
+}
+
+void TaskListModel::appendRows(std::vector<Row>& rows)
+{
+    const std::size_t shown = m_rows.size();
+    // Rows to come become the new rows where they stand, so that the view keeps its layout and scroll;
+    // only new rows past them are inserted.
+    const std::size_t filled = std::min(rows.size() - shown, m_rowsToCome);
+    std::vector<Row> past;
+    if (filled == 0) {
+        beginInsertRows({}, int(shown), int(rows.size()) - 1);
+    } else {
+        const auto pastToCome = rows.begin() + qsizetype(shown + filled);
+        past.assign(std::make_move_iterator(pastToCome), std::make_move_iterator(rows.end()));
+        rows.erase(pastToCome, rows.end());
+    }
+    // The new rows take the shown ones in front, rather than the shown rows growing to hold a copy of
+    // the rest beside the new.
+    std::move(m_rows.begin(), m_rows.end(), rows.begin());
+    m_rows = std::move(rows);
+    if (filled == 0) {
+        endInsertRows();
+        return;
+    }
+    m_rowsToCome -= filled;
+    emit dataChanged(index(int(shown)), index(int(shown + filled) - 1));
+    if (past.empty())
+        return;
+    beginInsertRows({}, taskRowCount(), taskRowCount() + int(past.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(past.begin()), std::make_move_iterator(past.end()));
+    endInsertRows();
 }
 
 bool TaskListModel::sameRow(const Row& shown, const Row& next, bool nextGiven) const
@@ -244,12 +298,8 @@ bool TaskListModel::applyRun(std::vector<Row>& rows, bool nextGiven)
     for (std::size_t row = 0; row < head; ++row)
         updateRow(int(row), rows[row], nextGiven);
     if (nextCount > shownCount && tail == 0) {
-        // The rest of a long list after its first part: the new rows take the shown ones in front,
-        // rather than the shown rows growing to hold a copy of the rest beside the new.
-        beginInsertRows({}, int(head), int(nextCount) - 1);
-        std::move(m_rows.begin(), m_rows.end(), rows.begin());
-        m_rows = std::move(rows);
-        endInsertRows();
+        // The rest of a long list after its first part.
+        appendRows(rows);
         return true;
     }
     if (nextCount > shownCount) {

@@ -56,9 +56,10 @@ struct TaskRowPlace {
     bool sameMarks(const TaskRowPlace& other) const;
 };
 
-// The rows of a task list followed by one last item (the footer, or an empty drop row). A new set of
-// rows is applied as removals, moves, insertions and changes of single rows, never as a reset, so that
-// the view keeps its selection, current row and scroll position.
+// The rows of a task list, then the rows still to come of a long list read in parts, then one last item
+// (the footer, or an empty drop row). A new set of rows is applied as removals, moves, insertions and
+// changes of single rows, never as a reset, so that the view keeps its selection, current row and scroll
+// position.
 class TaskListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -75,8 +76,10 @@ public:
     void setRows(std::vector<TaskRowInfo> rows);
     // Rows described by describe when first asked for; their tasks must outlive them or be moved
     // (moveTasks). A row keeps its description while its task and marks stay, unless describeAll: then
-    // every row is described again, as what they show beside their tasks has changed.
-    void setPlaces(std::vector<TaskRowPlace> places, Describer describe, bool describeAll);
+    // every row is described again, as what they show beside their tasks has changed. rowsToCome rows
+    // stand after them, counted but not yet read: the new rows that follow take their places first.
+    void setPlaces(std::vector<TaskRowPlace> places, Describer describe, bool describeAll,
+                   std::size_t rowsToCome = 0);
     // The tasks the places point into now stand, in the same order, from to on.
     void moveTasks(const db::Task* from, const db::Task* to, std::size_t count);
     // Changes one row of those placed in place; it is described again when next asked for.
@@ -85,6 +88,7 @@ public:
     // IsPlayingRole: a player event (a position, a state) must not repaint or lay out the whole list.
     void refreshPlaying(const std::function<PlayButtonLook(const QString& mediaId)>& lookOf);
     int taskRowCount() const { return int(m_rows.size()); }
+    int rowsToComeCount() const { return int(m_rowsToCome); }
     // The row described, kept for as long as the row stays as it is.
     const TaskRowInfo* infoAt(int row) const;
     // The row described without keeping the description: for laying out every row of a long list.
@@ -93,9 +97,11 @@ public:
     int rowOf(const QString& taskId) const;
     // How many rows have been described and kept.
     int describedCount() const;
-    QModelIndex lastItemIndex() const { return index(taskRowCount()); }
+    QModelIndex lastItemIndex() const { return index(taskRowCount() + rowsToComeCount()); }
 
     static const TaskRowInfo* infoOf(const QModelIndex& index);
+    // A row still to come, shown as such until its task is read.
+    static bool isToCome(const QModelIndex& index);
     static std::optional<TaskRowInfo> describedOf(const QModelIndex& index);
     static const TaskRowPlace* placeOf(const QModelIndex& index);
     // The id of a group's header row.
@@ -117,9 +123,13 @@ private:
     bool applyRun(std::vector<Row>& rows, bool nextGiven);
     // Takes the row as it now stands at that place; reports it unless it shows as before.
     void updateRow(int at, Row& next, bool nextGiven);
+    // Takes rows that follow the shown ones: into the places of rows to come first, then after them.
+    void appendRows(std::vector<Row>& rows);
+    void setRowsToCome(std::size_t rows);
     TaskRowInfo describe(const Row& row) const;
 
     std::vector<Row> m_rows;
+    std::size_t m_rowsToCome = 0;
     // The rows came described, from setRows, rather than placed: every row is one or the other, as each
     // new set of rows takes the place of every row before it.
     bool m_rowsGiven = false;

@@ -25,6 +25,8 @@ namespace {
 constexpr int swipeStartDistance = 8;
 constexpr double flingSpeed = 1.0; // pixels per millisecond
 constexpr int flingDistance = 24;
+// More changed rows than a screen holds.
+constexpr int manyChangedRows = 128;
 
 } // namespace
 
@@ -124,6 +126,14 @@ bool TaskRowsView::takesSwipes(const TaskRowInfo& info) const
 void TaskRowsView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                const QList<int>& roles)
 {
+    // Measuring each of many rows here would describe every one at once (the rest of a long list taking
+    // the places of its rows to come): they are laid out again in batches instead, and the pending layout
+    // spares the base its own walk over them.
+    if (bottomRight.row() - topLeft.row() >= manyChangedRows) {
+        scheduleDelayedItemsLayout();
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
     // QListView lays every row out again after any change of data, which a list of thousands pays for
     // at each tick; only a row whose height changed needs that.
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace tavrik::ui {
 
 namespace {
@@ -62,8 +64,43 @@ TaskRowGeometry TaskTile::geometry(const QStyleOptionViewItem& option, const Tas
     return g;
 }
 
+TaskRowGeometry TaskTile::toComeGeometry(const QStyleOptionViewItem& option) const
+{
+    TaskRowInfo oneLine;
+    oneLine.task.title = QStringLiteral("-");
+    return geometry(option, oneLine);
+}
+
+void TaskTile::paintRowToCome(QPainter& painter, const QStyleOptionViewItem& option) const
+{
+    const AppPalette& colors = AppColors::current();
+    const QRect row = option.rect.adjusted(0, 0, 0, -1);
+    painter.fillRect(QRect(row.left(), row.bottom() + 1, row.width(), 1), colors.divider);
+    QStyleOptionViewItem laid = option;
+    laid.rect = row;
+    const TaskRowGeometry g = toComeGeometry(laid);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.divider);
+    painter.drawRoundedRect(g.checkBox, 4, 4);
+    const int barWidth = std::min(g.title.width(), std::max(60, g.title.width() * 2 / 5));
+    const int barHeight = std::min(g.title.height(), 10);
+    const int barLeft = option.direction == Qt::LeftToRight ? g.title.left() : g.title.right() - barWidth + 1;
+    painter.drawRoundedRect(QRect(barLeft, g.title.center().y() - barHeight / 2, barWidth, barHeight), 5, 5);
+    painter.restore();
+}
+
 QSize TaskTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (TaskListModel::isToCome(index)) {
+        if (m_toComeHeight.width != m_rowWidth || m_toComeHeight.font != option.font) {
+            QStyleOptionViewItem sized = option;
+            sized.rect = QRect(0, 0, m_rowWidth, 0);
+            m_toComeHeight = {option.font, m_rowWidth, toComeGeometry(sized).height + 1};
+        }
+        return {m_rowWidth, m_toComeHeight.height};
+    }
     // A long list lays every row out: the rows are described for their height without being kept.
     const std::optional<TaskRowInfo> info = TaskListModel::describedOf(index);
     const int width = m_rowWidth;
@@ -77,6 +114,10 @@ QSize TaskTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& 
 
 void TaskTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (TaskListModel::isToCome(index)) {
+        paintRowToCome(*painter, option);
+        return;
+    }
     const TaskRowInfo* info = TaskListModel::infoOf(index);
     const AppPalette& colors = AppColors::current();
     if (!info) {

@@ -51,6 +51,9 @@ private:
     void paintGroupToggle(QPainter& painter, const TaskRowGeometry& g, const TodayGroupHead& group,
                           const QStyleOptionViewItem& option) const;
     void paintSwipeBackground(QPainter& painter, const QRect& row, const Qt::LayoutDirection direction) const;
+    // A row still to come: as high as a task of one line, its check box and title shown as faint shapes.
+    TaskRowGeometry toComeGeometry(const QStyleOptionViewItem& option) const;
+    void paintRowToCome(QPainter& painter, const QStyleOptionViewItem& option) const;
 
     const TaskRowMotion& m_motion;
     std::function<PlayButtonLook(const QString&)> m_playButton = [](const QString&) {
@@ -59,6 +62,14 @@ private:
     int m_rowWidth = 360;
     int m_lastItemHeight = 40;
     bool m_hasFooter = false;
+    // The height of a row to come at the font and width it was laid out for: a long list lays out
+    // thousands of them at once.
+    struct ToComeHeight {
+        QFont font;
+        int width = -1;
+        int height = 0;
+    };
+    mutable ToComeHeight m_toComeHeight;
 };
 
 } // namespace tavrik::ui

@@ -124,6 +124,10 @@ public:
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
+    // Of the first part of a longer result, shown while the rest is read: about how many rows follow it,
+    // counted but not read. None for a whole result.
+    std::size_t rowsToCome() const { return m_rowsToCome; }
+    void setRowsToCome(std::size_t rows) { m_rowsToCome = rows; }
     const_iterator begin() const { return const_iterator(this, 0, 0, 0); }
     const_iterator end() const { return const_iterator(this, m_size, m_pieces.size(), 0); }
     const_iterator cbegin() const { return begin(); }
@@ -284,6 +288,7 @@ private:
     // Where each piece starts in the list.
     std::vector<std::size_t> m_starts;
     std::size_t m_size = 0;
+    std::size_t m_rowsToCome = 0;
 };
 
 } // namespace tavrik::sql

@@ -26,6 +26,8 @@ RowOrder::RowOrder(const TableInfo& table, const RowsQuery& query)
     const QString condition = query.where.isEmpty() ? QString() : QStringLiteral("(%1)").arg(query.where);
     m_wholeSql = select + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
                  QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    m_countSql = QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table.name)) +
+                 (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
     m_rowSql = select + QStringLiteral(" WHERE %1 = ?").arg(quoted(m_key)) +
                (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition);
 }

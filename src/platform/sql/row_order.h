@@ -29,6 +29,8 @@ public:
     const QString& wholeSql() const { return m_wholeSql; }
     // One row by its key, when it matches; takes the key followed by the query's values.
     const QString& rowSql() const { return m_rowSql; }
+    // How many rows match the condition, counted without reading them.
+    const QString& countSql() const { return m_countSql; }
     // How many values a row's place has.
     size_t width() const { return m_columns.size() + 1; }
     // Where the key and the order columns stand in the rows of one statement, found once for all of them.
@@ -49,6 +51,7 @@ private:
     std::vector<bool> m_descending;
     QString m_wholeSql;
     QString m_rowSql;
+    QString m_countSql;
 };
 
 } // namespace tavrik::sql

@@ -268,6 +268,13 @@ private:
                 appendRecords(part.records, std::move(records));
                 if (whole)
                     return FirstPart{takeWhole(*state, std::move(part)), true};
+                if constexpr (requires(Records & list) { list.setRowsToCome(0); }) {
+                    // Counted rather than read, the rest is known long before it is read, so that its
+                    // length shows at once. A filter may still leave some of it out.
+                    const std::optional<Row> count = db.selectOne(order.countSql(), query.args);
+                    const auto matching = count ? size_t(integerOf(count->at(0))) : size_t(0);
+                    part.records.setRowsToCome(matching > firstPartRows ? matching - firstPartRows : 0);
+                }
                 return FirstPart{std::make_shared<const Records>(std::move(part.records)), false};
             })
             .then(this,

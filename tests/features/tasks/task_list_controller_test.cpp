@@ -328,6 +328,37 @@ TEST_F(TaskListControllerTest, TagFilterShowsTaggedTasksAndClearsWhenItsTagGoesU
     EXPECT_EQ(shownOrder(), "ABCD");
 }
 
+// The first part of a long list shows the rows still to come after its tasks, unless a tag filter would
+// leave out some of them. No drop lands among them or after them, where the list's end is not known yet.
+TEST_F(TaskListControllerTest, TheRowsToComeOfALongListStandAfterItsFirstPartAndTakeNoDrop)
+{
+    const db::Tag tag = await(repository().createTag(QStringLiteral("home")));
+    db::Task b = storedTask(idOf("B"));
+    b.tagIds = QStringLiteral("[\"%1\"]").arg(tag.id);
+    await(repository().updateTask(b));
+    ASSERT_TRUE(waitUntil([&] { return controller->usedTags().size() == 1; }));
+    auto part = std::make_shared<repo::TaskRecords>(controller->tasks());
+    part->setRowsToCome(1000);
+    controller->setTasks(std::shared_ptr<const repo::TaskRecords>(part));
+    const TaskListModel& model = controller->model();
+    EXPECT_EQ(shownOrder(), "ABCD");
+    EXPECT_EQ(model.rowsToComeCount(), 1000);
+    EXPECT_TRUE(controller->willAccept(dragOf("A"), 2));
+    EXPECT_FALSE(controller->willAccept(dragOf("A"), 10));
+    EXPECT_FALSE(controller->willAccept(dragOf("A"), 1004)) << "the last item";
+
+    controller->chooseTagFilter(tag.id);
+    EXPECT_EQ(shownOrder(), "B");
+    EXPECT_EQ(model.rowsToComeCount(), 0);
+    controller->chooseTagFilter(tag.id);
+    EXPECT_EQ(model.rowsToComeCount(), 1000);
+
+    controller->setTasks(std::make_shared<const repo::TaskRecords>(part->toVector()));
+    EXPECT_EQ(shownOrder(), "ABCD");
+    EXPECT_EQ(model.rowsToComeCount(), 0);
+    EXPECT_TRUE(controller->willAccept(dragOf("A"), 4));
+}
+
 // A live query that says which rows it replaced spares the controller comparing every row: only those
 // rows are described again.
 TEST_F(TaskListControllerTest, AResultThatReplacedRowsDescribesOnlyThoseRows)

@@ -193,6 +193,66 @@ TEST(TaskListModelTest, PlacedRowsAreDescribedWhenFirstShownAndAgainOnlyOnceChan
     EXPECT_EQ(described, 1);
 }
 
+// The rows still to come of a long list read in parts stand between its first rows and the last item.
+// The rest, once read, takes their places where they stand; only a difference in length is inserted or
+// removed, so the view keeps its layout and scroll.
+TEST(TaskListModelTest, TheRestOfALongListTakesThePlacesOfItsRowsToCome)
+{
+    std::vector<db::Task> tasks;
+    for (int i = 0; i < 100; ++i)
+        tasks.push_back({.id = QStringLiteral("t%1").arg(i), .title = QStringLiteral("Task %1").arg(i)});
+    std::vector<TaskRowPlace> all;
+    for (const db::Task& task : tasks)
+        all.push_back({.task = &task});
+    const TaskListModel::Describer describe = [](const TaskRowPlace& place) {
+        return TaskRowInfo{.task = *place.task};
+    };
+    struct Case {
+        int toCome;
+        int inserted;
+        int removed;
+    };
+    // The first part is 10 rows of 100: rows to come counted right, too many (a filter left some out),
+    // too few (tasks added since the count), and none.
+    for (const Case& c : {Case{90, 0, 0}, Case{95, 0, 5}, Case{80, 10, 0}, Case{0, 90, 0}}) {
+        SCOPED_TRACE(c.toCome);
+        TaskListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        model.setPlaces({all.begin(), all.begin() + 10}, describe, false, std::size_t(c.toCome));
+        ASSERT_EQ(model.rowCount(), 10 + c.toCome + 1);
+        EXPECT_FALSE(TaskListModel::isToCome(model.index(9)));
+        EXPECT_EQ(TaskListModel::isToCome(model.index(10)), c.toCome > 0);
+        EXPECT_EQ(model.placeAt(10), nullptr);
+        EXPECT_FALSE(TaskListModel::isToCome(model.lastItemIndex()));
+        EXPECT_TRUE(model.data(model.lastItemIndex(), TaskListModel::IsLastItemRole).toBool());
+        EXPECT_FALSE(model.data(model.index(10), TaskListModel::IsLastItemRole).toBool() && c.toCome > 0);
+        const QPersistentModelIndex first(model.index(2));
+        const QPersistentModelIndex toCome(c.toCome > 40 ? model.index(40) : QModelIndex());
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+        model.setPlaces(all, describe, false);
+
+        const auto count = [](const QSignalSpy& spy) {
+            int rows = 0;
+            for (const QList<QVariant>& signal : spy)
+                rows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+            return rows;
+        };
+        EXPECT_EQ(count(inserted), c.inserted);
+        EXPECT_EQ(count(removed), c.removed);
+        EXPECT_EQ(model.rowCount(), 101);
+        EXPECT_EQ(model.rowsToComeCount(), 0);
+        EXPECT_EQ(first.row(), 2);
+        if (toCome.isValid()) {
+            EXPECT_EQ(toCome.row(), 40);
+            EXPECT_EQ(toCome.data(TaskListModel::TaskIdRole).toString(), "t40");
+        }
+        EXPECT_EQ(model.infoAt(99)->task.title, "Task 99");
+        EXPECT_FALSE(TaskListModel::isToCome(model.index(50)));
+    }
+}
+
 // A group's head is held once and shared by the places made from it: heads made anew that read the
 // same leave their row as it is, and one whose count changed is reported.
 TEST(TaskListModelTest, GroupHeadsAreComparedByWhatTheyHold)

@@ -441,6 +441,43 @@ TEST_F(TaskListViewTest, ALongListDescribesTheRowsOnScreenAndTheOthersAsTheyCome
     EXPECT_TRUE(rows()->viewport()->rect().intersects(rows()->visualRect(model.index(last))));
 }
 
+// A long list read in parts shows its whole length from its first part: its rows to come stand as high
+// as its one-line rows. The rest takes their places without moving what is in sight and describes only
+// what comes into sight.
+TEST_F(TaskListViewTest, ALongListReadInPartsShowsItsWholeLengthFromItsFirstPart)
+{
+    std::vector<db::Task> tasks;
+    for (int i = 0; i < 400; ++i)
+        tasks.push_back({.id = QStringLiteral("long-%1").arg(i),
+                         .listId = list.id,
+                         .title = QStringLiteral("Long %1").arg(i),
+                         .position = i,
+                         .color = QStringLiteral("#3563e9")});
+    auto part =
+        std::make_shared<repo::TaskRecords>(std::vector<db::Task>(tasks.begin(), tasks.begin() + 100));
+    part->setRowsToCome(300);
+    view->setTasks(TaskListController::SharedTasks(part));
+    const TaskListModel& model = view->controller().model();
+    ASSERT_EQ(model.rowCount(), 401);
+    QScrollBar* scroll = rows()->verticalScrollBar();
+    const auto heightOf = [&](int row) { return rows()->visualRect(model.index(row)).height(); };
+    ASSERT_TRUE(waitUntil([&] { return heightOf(399) > 0; }));
+    EXPECT_EQ(heightOf(250), heightOf(50));
+    const int range = scroll->maximum();
+    scroll->setValue(range / 2);
+    drainEvents();
+    const int middle = scroll->value();
+    ASSERT_GT(middle, 0);
+
+    view->setTasks(std::make_shared<const repo::TaskRecords>(tasks));
+    ASSERT_TRUE(waitUntil([&] { return model.taskRowCount() == 400 && model.rowsToComeCount() == 0; }));
+    drainEvents();
+    EXPECT_EQ(scroll->maximum(), range);
+    EXPECT_EQ(scroll->value(), middle);
+    EXPECT_LT(model.describedCount(), 100) << "the rows in sight, not the rest";
+    EXPECT_EQ(model.infoAt(399)->task.title, "Long 399");
+}
+
 // Rows keep their laid-out heights across changes, except a row whose new title needs more lines.
 TEST_F(TaskListViewTest, ARenameThatWrapsGrowsItsRowAndMovesTheRowsBelowIt)
 {

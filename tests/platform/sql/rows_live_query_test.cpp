@@ -455,32 +455,49 @@ TEST_F(RowsLiveQueryTest, AFirstReadOfALongResultShowsItsFirstPartBeforeTheRest)
         for (int n = 0; n < 10; ++n)
             sql::insert<db::TasksTable>(db, task(QStringLiteral("s%1").arg(n), QStringLiteral("short"), n));
     });
-    const auto shown = [this](const QString& list) {
+    using Records = sql::RecordList<db::Task>;
+    const auto shown = [this](const QString& list, sql::RecordFilter<db::Task> filter = {}) {
         const sql::RowsQuery query{.where = QStringLiteral("list_id = ?"),
                                    .args = {list},
                                    .orderBy = {{QStringLiteral("position")}}};
-        auto live = sql::watchRows<db::TasksTable>(m_store.db(), query);
-        std::vector<std::pair<std::shared_ptr<const std::vector<db::Task>>, bool>> results;
+        auto live = sql::watchRows<db::TasksTable, Records>(m_store.db(), query, std::move(filter));
+        std::vector<std::pair<std::shared_ptr<const Records>, bool>> results;
         QObject::connect(live.get(), &sql::LiveQueryBase::changed, live.get(), [&results, raw = live.get()] {
             results.emplace_back(raw->value().shared(), raw->isPartial());
         });
         EXPECT_TRUE(test::waitUntil([&] { return !results.empty() && !results.back().second; }));
         settle();
-        EXPECT_EQ(*results.back().first, wholeResult(m_store, query));
         return results;
     };
 
     const auto longList = shown(QStringLiteral("long"));
     ASSERT_EQ(longList.size(), 2u);
     EXPECT_TRUE(longList[0].second);
-    const std::vector<db::Task>& part = *longList[0].first;
+    const Records& part = *longList[0].first;
     ASSERT_GE(part.size(), 20u);
     ASSERT_LT(part.size(), 1000u);
-    EXPECT_TRUE(std::equal(part.begin(), part.end(), longList[1].first->begin())) << "the whole's beginning";
+    EXPECT_EQ(part.size() + part.rowsToCome(), 1000u) << "the rest is counted before it is read";
+    const Records& whole = *longList[1].first;
+    EXPECT_EQ(whole.toVector(), wholeResult(m_store, {.where = QStringLiteral("list_id = 'long'"),
+                                                      .orderBy = {{QStringLiteral("position")}}}));
+    EXPECT_EQ(whole.rowsToCome(), 0u);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin())) << "the whole's beginning";
+
+    // A filter may leave out rows of the rest: they are counted all the same, and the whole is exact.
+    const auto filtered =
+        shown(QStringLiteral("long"),
+              {.key = [] { return QVariant(0); },
+               .keeps = [](const db::Task& t, const QVariant&) { return t.position % 2 == 0; }});
+    ASSERT_EQ(filtered.size(), 2u);
+    const Records& filteredPart = *filtered[0].first;
+    EXPECT_GE(filteredPart.rowsToCome(), 500u - filteredPart.size());
+    EXPECT_LE(filteredPart.size() + filteredPart.rowsToCome(), 1000u);
+    EXPECT_EQ(filtered[1].first->size(), 500u);
 
     const auto shortList = shown(QStringLiteral("short"));
     ASSERT_EQ(shortList.size(), 1u);
     EXPECT_EQ(shortList[0].first->size(), 10u);
+    EXPECT_EQ(shortList[0].first->rowsToCome(), 0u);
 }
 
 // A filtered result read whole in pieces, then patched: a row the filter now keeps lands in its place,
