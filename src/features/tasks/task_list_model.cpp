@@ -96,6 +96,31 @@ int TaskListModel::describedCount() const
         std::count_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return bool(row.described); }));
 }
 
+int TaskListModel::rowHeight(int row, int width, const std::function<int()>& measure) const
+{
+    if (width != m_measuredWidth) {
+        for (const Row& shown : m_rows)
+            shown.height = 0;
+        m_measuredWidth = width;
+    }
+    const Row& shown = m_rows[std::size_t(row)];
+    if (shown.height == 0)
+        shown.height = measure();
+    return shown.height;
+}
+
+int TaskListModel::unmeasuredRows(int width) const
+{
+    if (width != m_measuredWidth)
+        return taskRowCount();
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.height == 0; }));
+}
+
+void TaskListModel::forgetHeights()
+{
+    m_measuredWidth = -1;
+}
+
 int TaskListModel::rowOf(const QString& taskId) const
 {
     for (int row = 0; row < taskRowCount(); ++row) {
@@ -112,12 +137,6 @@ const TaskRowInfo* TaskListModel::infoOf(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const TaskListModel*>(index.model());
     return model ? model->infoAt(index.row()) : nullptr;
-}
-
-std::optional<TaskRowInfo> TaskListModel::describedOf(const QModelIndex& index)
-{
-    const auto* model = qobject_cast<const TaskListModel*>(index.model());
-    return model ? model->describedAt(index.row()) : std::nullopt;
 }
 
 bool TaskListModel::isToCome(const QModelIndex& index)
@@ -161,6 +180,7 @@ void TaskListModel::replaceRow(int row, TaskRowPlace place)
     Row& replaced = m_rows[std::size_t(row)];
     replaced.place = std::move(place);
     replaced.described.reset();
+    replaced.height = 0;
     emit dataChanged(index(row), index(row));
 }
 
@@ -208,8 +228,10 @@ void TaskListModel::setPlaces(std::vector<TaskRowPlace> places, Describer descri
     m_rowsGiven = false;
     setRowsToCome(rowsToCome);
     if (describeAll && !m_rows.empty()) {
-        for (Row& row : m_rows)
+        for (Row& row : m_rows) {
             row.described.reset();
+            row.height = 0;
+        }
         emit dataChanged(index(0), index(taskRowCount() - 1));
     }
 }

@@ -97,12 +97,18 @@ public:
     int rowOf(const QString& taskId) const;
     // How many rows have been described and kept.
     int describedCount() const;
+    // The height of the row at that width, measured once while the row stays as it is: laying a long list
+    // out again then describes only the rows that changed.
+    int rowHeight(int row, int width, const std::function<int()>& measure) const;
+    // How many rows have no height measured at that width; rows still to come have theirs.
+    int unmeasuredRows(int width) const;
+    // The heights measured so far no longer hold (another font).
+    void forgetHeights();
     QModelIndex lastItemIndex() const { return index(taskRowCount() + rowsToComeCount()); }
 
     static const TaskRowInfo* infoOf(const QModelIndex& index);
     // A row still to come, shown as such until its task is read.
     static bool isToCome(const QModelIndex& index);
-    static std::optional<TaskRowInfo> describedOf(const QModelIndex& index);
     static const TaskRowPlace* placeOf(const QModelIndex& index);
     // The id of a group's header row.
     static QString groupRowId(const QString& key);
@@ -112,6 +118,8 @@ private:
         TaskRowPlace place;
         // Made when first asked for; given with the row by setRows.
         mutable std::unique_ptr<TaskRowInfo> described;
+        // At m_measuredWidth; none while 0.
+        mutable int height = 0;
     };
     static QString idOf(const Row& row);
     bool sameRow(const Row& shown, const Row& next, bool nextGiven) const;
@@ -134,6 +142,7 @@ private:
     // new set of rows takes the place of every row before it.
     bool m_rowsGiven = false;
     Describer m_describe;
+    mutable int m_measuredWidth = -1;
     // How the rows' play buttons showed at the last refresh, by task.
     QHash<QString, PlayButtonLook> m_playLooks;
 };

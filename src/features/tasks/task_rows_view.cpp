@@ -16,7 +16,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace tavrik::ui {
 
@@ -27,6 +30,9 @@ constexpr double flingSpeed = 1.0; // pixels per millisecond
 constexpr int flingDistance = 24;
 // More changed rows than a screen holds.
 constexpr int manyChangedRows = 128;
+// Rows measured in one layout pass or one turn of the event loop: about 10 ms of describing.
+constexpr int onePassRows = 1500;
+constexpr int rowsMeasuredPerTurn = 1500;
 
 } // namespace
 
@@ -123,15 +129,58 @@ bool TaskRowsView::takesSwipes(const TaskRowInfo& info) const
     return !info.compact && !info.readOnly && !info.isGroupHeader() && !m_controller.selecting();
 }
 
+void TaskRowsView::doItemsLayout()
+{
+    // Rows whose heights are known are laid out in one pass, which keeps the scroll position: a layout in
+    // batches starts again from the top and takes the view there. Only a list's first fill, with every
+    // height still to measure, is laid out in batches.
+    const bool onePass = m_controller.model().unmeasuredRows(m_tile->rowWidth()) <= onePassRows;
+    if (onePass)
+        setLayoutMode(SinglePass);
+    QListView::doItemsLayout();
+    if (onePass)
+        setLayoutMode(Batched);
+}
+
+void TaskRowsView::relayoutKeepingScroll()
+{
+    if (verticalScrollBar()->value() == 0 ||
+        m_controller.model().unmeasuredRows(m_tile->rowWidth()) <= onePassRows) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    const bool measuring = m_measureFrom >= 0;
+    m_measureFrom = 0;
+    if (!measuring)
+        QTimer::singleShot(0, this, &TaskRowsView::measureSomeRows);
+}
+
+void TaskRowsView::measureSomeRows()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const TaskListModel& rows = m_controller.model();
+    const int end = std::min(rows.taskRowCount(), m_measureFrom + rowsMeasuredPerTurn);
+    for (int row = m_measureFrom; row < end; ++row)
+        m_tile->sizeHint(option, rows.index(row));
+    m_measureFrom = end;
+    if (end < rows.taskRowCount()) {
+        QTimer::singleShot(0, this, &TaskRowsView::measureSomeRows);
+        return;
+    }
+    m_measureFrom = -1;
+    scheduleDelayedItemsLayout();
+}
+
 void TaskRowsView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                const QList<int>& roles)
 {
     // Measuring each of many rows here would describe every one at once (the rest of a long list taking
-    // the places of its rows to come): they are laid out again in batches instead, and the pending layout
-    // spares the base its own walk over them.
+    // the places of its rows to come, another palette): what is in sight is painted again, and the rows
+    // are laid out again once measured.
     if (bottomRight.row() - topLeft.row() >= manyChangedRows) {
-        scheduleDelayedItemsLayout();
-        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        viewport()->update();
+        relayoutKeepingScroll();
         return;
     }
     // QListView lays every row out again after any change of data, which a list of thousands pays for
@@ -153,9 +202,18 @@ void TaskRowsView::resizeEvent(QResizeEvent* event)
 {
     if (m_tile->rowWidth() != viewport()->width()) {
         m_tile->setRowWidth(viewport()->width());
-        scheduleDelayedItemsLayout();
+        relayoutKeepingScroll();
     }
     QListView::resizeEvent(event);
+}
+
+void TaskRowsView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_controller.model().forgetHeights();
+        relayoutKeepingScroll();
+    }
+    QListView::changeEvent(event);
 }
 
 void TaskRowsView::mousePressEvent(QMouseEvent* event)

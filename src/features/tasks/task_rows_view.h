@@ -40,9 +40,11 @@ public:
     QPixmap dragCard(const db::Task& task) const;
 
 protected:
+    void doItemsLayout() override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -66,6 +68,10 @@ private:
     int dropEntryAt(const QPoint& point) const;
     bool updateDropTarget(QDropEvent* event);
     void setDropRow(int row);
+    // Lays the rows out again without losing the place the user scrolled to (see doItemsLayout): rows of
+    // a long list whose heights were never measured are measured a slice at a time first.
+    void relayoutKeepingScroll();
+    void measureSomeRows();
 
     TaskListController& m_controller;
     TaskRowMotion m_motion;
@@ -73,6 +79,8 @@ private:
     std::unique_ptr<Timer> m_longPress;
     std::unique_ptr<Press> m_press;
     std::function<void(QDrag*)> m_runDrag;
+    // The next row to measure before laying the rows out again; none while below 0.
+    int m_measureFrom = -1;
 };
 
 } // namespace tavrik::ui

@@ -101,15 +101,17 @@ QSize TaskTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& 
         }
         return {m_rowWidth, m_toComeHeight.height};
     }
-    // A long list lays every row out: the rows are described for their height without being kept.
-    const std::optional<TaskRowInfo> info = TaskListModel::describedOf(index);
     const int width = m_rowWidth;
-    if (!info)
+    const auto* model = qobject_cast<const TaskListModel*>(index.model());
+    if (!model || !model->placeAt(index.row()))
         return {width, m_lastItemHeight};
-    QStyleOptionViewItem sized = option;
-    sized.rect = QRect(0, 0, width, 0);
-    // One pixel for the divider under the row.
-    return {width, geometry(sized, *info).height + 1};
+    // A long list lays every row out: the rows are described for their height without being kept.
+    return {width, model->rowHeight(index.row(), width, [&] {
+                QStyleOptionViewItem sized = option;
+                sized.rect = QRect(0, 0, width, 0);
+                // One pixel for the divider under the row.
+                return geometry(sized, *model->describedAt(index.row())).height + 1;
+            })};
 }
 
 void TaskTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -447,7 +447,7 @@ TEST_F(TaskListViewTest, ALongListDescribesTheRowsOnScreenAndTheOthersAsTheyCome
 TEST_F(TaskListViewTest, ALongListReadInPartsShowsItsWholeLengthFromItsFirstPart)
 {
     std::vector<db::Task> tasks;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 3000; ++i)
         tasks.push_back({.id = QStringLiteral("long-%1").arg(i),
                          .listId = list.id,
                          .title = QStringLiteral("Long %1").arg(i),
@@ -455,14 +455,14 @@ TEST_F(TaskListViewTest, ALongListReadInPartsShowsItsWholeLengthFromItsFirstPart
                          .color = QStringLiteral("#3563e9")});
     auto part =
         std::make_shared<repo::TaskRecords>(std::vector<db::Task>(tasks.begin(), tasks.begin() + 100));
-    part->setRowsToCome(300);
+    part->setRowsToCome(2900);
     view->setTasks(TaskListController::SharedTasks(part));
     const TaskListModel& model = view->controller().model();
-    ASSERT_EQ(model.rowCount(), 401);
+    ASSERT_EQ(model.rowCount(), 3001);
     QScrollBar* scroll = rows()->verticalScrollBar();
     const auto heightOf = [&](int row) { return rows()->visualRect(model.index(row)).height(); };
-    ASSERT_TRUE(waitUntil([&] { return heightOf(399) > 0; }));
-    EXPECT_EQ(heightOf(250), heightOf(50));
+    ASSERT_TRUE(waitUntil([&] { return heightOf(2999) > 0; }));
+    EXPECT_EQ(heightOf(2500), heightOf(50));
     const int range = scroll->maximum();
     scroll->setValue(range / 2);
     drainEvents();
@@ -470,12 +470,54 @@ TEST_F(TaskListViewTest, ALongListReadInPartsShowsItsWholeLengthFromItsFirstPart
     ASSERT_GT(middle, 0);
 
     view->setTasks(std::make_shared<const repo::TaskRecords>(tasks));
-    ASSERT_TRUE(waitUntil([&] { return model.taskRowCount() == 400 && model.rowsToComeCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return model.taskRowCount() == 3000 && model.rowsToComeCount() == 0; }));
     drainEvents();
     EXPECT_EQ(scroll->maximum(), range);
     EXPECT_EQ(scroll->value(), middle);
     EXPECT_LT(model.describedCount(), 100) << "the rows in sight, not the rest";
-    EXPECT_EQ(model.infoAt(399)->task.title, "Long 399");
+    EXPECT_EQ(model.infoAt(2999)->task.title, "Long 2999");
+}
+
+// A long list scrolled far down keeps its place when its rows are laid out again: after a row in sight
+// wraps onto more lines, and in a narrower window.
+TEST_F(TaskListViewTest, ALongListScrolledFarDownKeepsItsPlaceWhenItsRowsAreLaidOutAgain)
+{
+    std::vector<db::Task> tasks;
+    for (int i = 0; i < 3000; ++i)
+        tasks.push_back({.id = QStringLiteral("long-%1").arg(i),
+                         .listId = list.id,
+                         .title = QStringLiteral("Long %1").arg(i),
+                         .position = i,
+                         .color = QStringLiteral("#3563e9")});
+    view->setTasks(std::make_shared<const repo::TaskRecords>(tasks));
+    const TaskListModel& model = view->controller().model();
+    QScrollBar* scroll = rows()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return rows()->visualRect(model.index(2999)).height() > 0; }));
+    drainEvents();
+    scroll->setValue(scroll->maximum() / 2);
+    drainEvents();
+    const auto topRow = [&] { return rows()->indexAt(QPoint(1, 1)).row(); };
+    const int top = topRow();
+    ASSERT_GT(top, 1000);
+
+    tasks[std::size_t(top + 2)].title =
+        QStringLiteral("A title far too long for one line of the list, so that it wraps onto a second");
+    view->setTasks(std::make_shared<const repo::TaskRecords>(tasks));
+    ASSERT_TRUE(waitUntil([&] {
+        return rows()->visualRect(model.index(top + 2)).height() >
+               rows()->visualRect(model.index(top)).height();
+    }));
+    drainEvents();
+    EXPECT_EQ(topRow(), top);
+
+    window.resize(360, 640);
+    ASSERT_TRUE(waitUntil([&] { return view->rows()->tile().rowWidth() == viewport()->width(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return rows()->visualRect(model.index(top + 2)).bottom() ==
+               rows()->visualRect(model.index(top + 3)).top() - 1;
+    }));
+    drainEvents();
+    EXPECT_EQ(topRow(), top);
 }
 
 // Rows keep their laid-out heights across changes, except a row whose new title needs more lines.
