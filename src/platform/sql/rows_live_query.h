@@ -225,11 +225,14 @@ private:
 
     void readWhole()
     {
-        this->database()
-            ->read([query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
-                    state = m_state](Connection& db) {
-                return takeWhole(*state, collectWhole(order, db, query.args, filter, key));
-            })
+        const auto job = [query = m_query, order = m_order, filter = m_filter, key = m_filterKey,
+                          state = m_state](Connection& db) {
+            return takeWhole(*state, collectWhole(order, db, query.args, filter, key));
+        };
+        // A long result is read aside, so that the first part of a list being opened does not wait behind
+        // it: this one already shows its length.
+        Database* store = this->database();
+        (this->m_value->size() >= firstPartRows ? store->readAside(job) : store->read(job))
             .then(this, [this](std::shared_ptr<const Records> records) { this->publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }

@@ -538,6 +538,35 @@ TEST_F(RowsLiveQueryTest, AFilteredLongResultIsReadWholeAndPatchedInPlace)
     EXPECT_EQ((*live->value())[5].title, QStringLiteral("renamed"));
 }
 
+// The rest of a long result, once its length shows, is read aside: a list opened meanwhile shows at once.
+TEST_F(RowsLiveQueryTest, TheRestOfALongResultDoesNotHoldUpAListOpenedMeanwhile)
+{
+    write([](sql::Connection& db) {
+        for (int n = 0; n < 1000; ++n)
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("long"), n));
+        sql::insert<db::TasksTable>(db, task(QStringLiteral("s"), QStringLiteral("short"), 0));
+    });
+    const auto listOf = [](const char* list) {
+        return sql::RowsQuery{.where = QStringLiteral("list_id = ?"),
+                              .args = {QString::fromLatin1(list)},
+                              .orderBy = {{QStringLiteral("position")}}};
+    };
+    QSemaphore held;
+    const QFuture<void> holding = m_store->readAside([&held](sql::Connection&) { held.acquire(); });
+    auto longList = sql::watchRows<db::TasksTable, sql::RecordList<db::Task>>(m_store.db(), listOf("long"));
+    EXPECT_TRUE(test::waitUntil([&] { return longList->value().has_value(); }));
+    auto shortList = sql::watchRows<db::TasksTable, sql::RecordList<db::Task>>(m_store.db(), listOf("short"));
+    const bool shownWhileTheRestWaits = test::waitUntil([&] { return shortList->value().has_value(); });
+    const bool restWaited = !test::waitUntil([&] { return !longList->isPartial(); }, 300);
+    held.release();
+    test::await(holding);
+
+    EXPECT_TRUE(shownWhileTheRestWaits);
+    EXPECT_TRUE(restWaited);
+    ASSERT_TRUE(test::waitUntil([&] { return !longList->isPartial(); }));
+    EXPECT_EQ(longList->value()->size(), 1000u);
+}
+
 // A whole read runs on the store's reader: a long job on the store's worker does not hold it up.
 TEST_F(RowsLiveQueryTest, AWholeReadIsNotHeldUpBehindTheStoresOtherJobs)
 {
