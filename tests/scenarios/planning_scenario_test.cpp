@@ -43,6 +43,42 @@ protected:
         return todays([&](const db::Task& task) { return task.title == title && !task.refTaskId; });
     }
 
+    // Tasks an earlier sync brought, made a day ago: stored, nothing queued.
+    void storeSynced(int count, const std::function<void(db::Task& task, int n)>& fill)
+    {
+        const QDateTime created = providers->clock().now().addDays(-1);
+        test::await(providers->databaseProvider.read().run([&](sql::Connection& db) {
+            db.transaction([&] {
+                for (int n = 0; n < count; ++n) {
+                    db::Task task{.createdAt = created, .updatedAt = created};
+                    fill(task, n);
+                    sql::insert<db::TasksTable>(db, task);
+                }
+            });
+        }));
+    }
+
+    // The sync the timers start once a minute.
+    ::testing::AssertionResult syncOnce()
+    {
+        const int before = server.requestCount("/sync/");
+        timers.advance(std::chrono::seconds(60));
+        if (test::waitUntil([&] {
+                return server.requestCount("/sync/") > before && syncState() == sync::SyncState::synced;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no sync ended";
+    }
+    ::testing::AssertionResult doneOnServer(const QString& taskId)
+    {
+        const auto row = onServer("task", taskId);
+        if (!row)
+            return ::testing::AssertionFailure() << "not on the server";
+        if (!row->value("done_at", Json()).is_string())
+            return ::testing::AssertionFailure() << row->dump();
+        return ::testing::AssertionSuccess();
+    }
+
     // A click on one part of a task's row, where the user sees it.
     ::testing::AssertionResult clickRowPart(TaskRowsView* rows, const QString& taskId, TaskRowPart part)
     {
@@ -235,15 +271,9 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
     EXPECT_EQ(harvest.at(1), u"beans in **August**\n");
 
     // The sync carries everything to the server.
-    const auto pulled = [&] { return server.requestCount("/sync/"); };
-    const int before = pulled();
-    timers.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(test::waitUntil([&] { return pulled() > before && syncState() == sync::SyncState::synced; }));
-    for (const QString& title : {QStringLiteral("Call Sam"), QStringLiteral("Pay rent")}) {
-        const auto row = onServer("task", todaysTitled(title)->id);
-        ASSERT_TRUE(row.has_value()) << title.toStdString();
-        EXPECT_TRUE(row->value("done_at", Json()).is_string()) << row->dump();
-    }
+    ASSERT_TRUE(syncOnce());
+    for (const QString& title : {QStringLiteral("Call Sam"), QStringLiteral("Pay rent")})
+        EXPECT_TRUE(doneOnServer(todaysTitled(title)->id)) << title.toStdString();
     const auto ref = onServer("task", seedsToday.id);
     ASSERT_TRUE(ref.has_value());
     EXPECT_EQ(ref->value("ref_task", Json()), seeds.id.toStdString()) << ref->dump();
@@ -259,22 +289,16 @@ TEST_F(PlanningScenarioTest, ALongMainListIsShownCountedAndTickedFarDown)
     ASSERT_NO_FATAL_FAILURE(startSignedInAtHome());
     const db::TaskList main = *mainSection().controller().mainList();
 
-    // Tasks an earlier sync brought: stored, nothing queued. More than fill the first screenful.
+    // More than fill the first screenful.
     constexpr int count = 1500;
-    const QDateTime created = providers->clock().now().addDays(-1);
-    test::await(providers->databaseProvider.read().run([&](sql::Connection& db) {
-        db.transaction([&] {
-            for (int n = 0; n < count; ++n)
-                sql::insert<db::TasksTable>(db, db::Task{.id = QStringLiteral("long-%1").arg(n),
-                                                         .createdAt = created,
-                                                         .updatedAt = created,
-                                                         .listId = main.id,
-                                                         .title = QStringLiteral("Errand %1").arg(n),
-                                                         .done = n % 5 == 0,
-                                                         .position = 1000 + n,
-                                                         .color = main.color});
-        });
-    }));
+    storeSynced(count, [&](db::Task& task, int n) {
+        task.id = QStringLiteral("long-%1").arg(n);
+        task.listId = main.id;
+        task.title = QStringLiteral("Errand %1").arg(n);
+        task.done = n % 5 == 0;
+        task.position = 1000 + n;
+        task.color = main.color;
+    });
     ASSERT_TRUE(test::waitUntil([&] { return mainSection().controller().tasks().size() == count; }));
     EXPECT_EQ(mainSection().controller().subtitle(), u"1200 open · 300 done");
 
@@ -298,13 +322,8 @@ TEST_F(PlanningScenarioTest, ALongMainListIsShownCountedAndTickedFarDown)
     EXPECT_EQ(mainSection().controller().subtitle(), u"1199 open · 301 done");
     EXPECT_EQ(mainSection().controller().tasks().size(), size_t(count)) << "a tick moves no task out";
 
-    const auto pulled = [&] { return server.requestCount("/sync/"); };
-    const int before = pulled();
-    timers.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(test::waitUntil([&] { return pulled() > before && syncState() == sync::SyncState::synced; }));
-    const auto row = onServer("task", farDown);
-    ASSERT_TRUE(row.has_value());
-    EXPECT_TRUE(row->value("done_at", Json()).is_string()) << row->dump();
+    ASSERT_TRUE(syncOnce());
+    EXPECT_TRUE(doneOnServer(farDown));
     EXPECT_FALSE(onServer("task", QStringLiteral("long-1202")).has_value()) << "only the ticked task is sent";
 }
 
@@ -316,19 +335,13 @@ TEST_F(PlanningScenarioTest, ALongListOpenedFirstShowsItsWholeLengthAndItsLastTa
     const db::TaskList archive = test::await(
         providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Archive")); }));
     constexpr int count = 1500;
-    const QDateTime created = providers->clock().now().addDays(-1);
-    test::await(providers->databaseProvider.read().run([&](sql::Connection& db) {
-        db.transaction([&] {
-            for (int n = 0; n < count; ++n)
-                sql::insert<db::TasksTable>(db, db::Task{.id = QStringLiteral("kept-%1").arg(n),
-                                                         .createdAt = created,
-                                                         .updatedAt = created,
-                                                         .listId = archive.id,
-                                                         .title = QStringLiteral("Kept %1").arg(n),
-                                                         .position = n,
-                                                         .color = archive.color});
-        });
-    }));
+    storeSynced(count, [&](db::Task& task, int n) {
+        task.id = QStringLiteral("kept-%1").arg(n);
+        task.listId = archive.id;
+        task.title = QStringLiteral("Kept %1").arg(n);
+        task.position = n;
+        task.color = archive.color;
+    });
 
     ASSERT_TRUE(chooseTab(tabs::lists));
     ListCard* card = nullptr;
@@ -363,13 +376,8 @@ TEST_F(PlanningScenarioTest, ALongListOpenedFirstShowsItsWholeLengthAndItsLastTa
     };
     ASSERT_TRUE(test::waitUntil([&] { return stored() && stored()->done; }));
 
-    const auto pulled = [&] { return server.requestCount("/sync/"); };
-    const int before = pulled();
-    timers.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(test::waitUntil([&] { return pulled() > before && syncState() == sync::SyncState::synced; }));
-    const auto row = onServer("task", last);
-    ASSERT_TRUE(row.has_value());
-    EXPECT_TRUE(row->value("done_at", Json()).is_string()) << row->dump();
+    ASSERT_TRUE(syncOnce());
+    EXPECT_TRUE(doneOnServer(last));
 }
 
 } // namespace

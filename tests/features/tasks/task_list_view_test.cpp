@@ -85,6 +85,18 @@ protected:
         drainEvents();
     }
     Toast* toast() { return Toast::current(&window); }
+    // Tasks of the list, one line each, as given to the view rather than stored.
+    std::vector<db::Task> longList(int count) const
+    {
+        std::vector<db::Task> tasks;
+        for (int i = 0; i < count; ++i)
+            tasks.push_back({.id = QStringLiteral("long-%1").arg(i),
+                             .listId = list.id,
+                             .title = QStringLiteral("Long %1").arg(i),
+                             .position = i,
+                             .color = QStringLiteral("#3563e9")});
+        return tasks;
+    }
     db::Task storedByTitle(const QString& title)
     {
         for (const db::Task& t : stored(list.id))
@@ -446,13 +458,7 @@ TEST_F(TaskListViewTest, ALongListDescribesTheRowsOnScreenAndTheOthersAsTheyCome
 // what comes into sight.
 TEST_F(TaskListViewTest, ALongListReadInPartsShowsItsWholeLengthFromItsFirstPart)
 {
-    std::vector<db::Task> tasks;
-    for (int i = 0; i < 3000; ++i)
-        tasks.push_back({.id = QStringLiteral("long-%1").arg(i),
-                         .listId = list.id,
-                         .title = QStringLiteral("Long %1").arg(i),
-                         .position = i,
-                         .color = QStringLiteral("#3563e9")});
+    std::vector<db::Task> tasks = longList(3000);
     auto part =
         std::make_shared<repo::TaskRecords>(std::vector<db::Task>(tasks.begin(), tasks.begin() + 100));
     part->setRowsToCome(2900);
@@ -482,13 +488,7 @@ TEST_F(TaskListViewTest, ALongListReadInPartsShowsItsWholeLengthFromItsFirstPart
 // wraps onto more lines, and in a narrower window.
 TEST_F(TaskListViewTest, ALongListScrolledFarDownKeepsItsPlaceWhenItsRowsAreLaidOutAgain)
 {
-    std::vector<db::Task> tasks;
-    for (int i = 0; i < 3000; ++i)
-        tasks.push_back({.id = QStringLiteral("long-%1").arg(i),
-                         .listId = list.id,
-                         .title = QStringLiteral("Long %1").arg(i),
-                         .position = i,
-                         .color = QStringLiteral("#3563e9")});
+    std::vector<db::Task> tasks = longList(3000);
     view->setTasks(std::make_shared<const repo::TaskRecords>(tasks));
     const TaskListModel& model = view->controller().model();
     QScrollBar* scroll = rows()->verticalScrollBar();
