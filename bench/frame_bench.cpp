@@ -160,9 +160,11 @@ public:
         // After the sync the start arms the reminders from the tasks with a reminder: the window
         // stands once the seeded reminder is armed.
         test::waitUntil([this] { return notifications.scheduleCount > 0; }, 120000);
-        // A long list shows its first part before the rest: the window stands once the reads under way
-        // have come in.
+        // A long list shows its first part before the rest, which is read aside: the window stands once
+        // the reads under way have come in.
         test::await(providers->databaseProvider.read().read([](sql::Connection&) {}));
+        test::drainEvents();
+        test::await(providers->databaseProvider.read().readAside([](sql::Connection&) {}));
         test::drainEvents();
     }
     ~SignedInWindow() { root.reset(); }

@@ -132,9 +132,10 @@ bool TaskRowsView::takesSwipes(const TaskRowInfo& info) const
 void TaskRowsView::doItemsLayout()
 {
     // Rows whose heights are known are laid out in one pass, which keeps the scroll position: a layout in
-    // batches starts again from the top and takes the view there. Only a list's first fill, with every
-    // height still to measure, is laid out in batches.
-    const bool onePass = m_controller.model().unmeasuredRows(m_tile->rowWidth()) <= onePassRows;
+    // batches starts again from the top and takes the view there. A list's first fill, with every height
+    // still to measure or rows still to come, is laid out in batches, so that its first rows show at once.
+    const TaskListModel& rows = m_controller.model();
+    const bool onePass = rows.unmeasuredRows(m_tile->rowWidth()) + rows.rowsToComeCount() <= onePassRows;
     if (onePass)
         setLayoutMode(SinglePass);
     QListView::doItemsLayout();

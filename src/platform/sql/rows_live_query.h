@@ -214,6 +214,17 @@ private:
 
     // How many rows a first read shows before the rest: more than the tallest window holds.
     static constexpr size_t firstPartRows = 256;
+    // Rows of a result whose whole read takes long enough to hold up other reads: tens of milliseconds.
+    static constexpr size_t longResultRows = 8192;
+
+    // How many rows the next whole read is expected to give: as many as now, and those still to come.
+    size_t expectedRows() const
+    {
+        size_t rows = this->m_value->size();
+        if constexpr (requires(const Records& list) { list.rowsToCome(); })
+            rows += this->m_value->rowsToCome();
+        return rows;
+    }
 
     void startWhole()
     {
@@ -230,9 +241,9 @@ private:
             return takeWhole(*state, collectWhole(order, db, query.args, filter, key));
         };
         // A long result is read aside, so that the first part of a list being opened does not wait behind
-        // it: this one already shows its length.
+        // it: this one already shows its length. A short one is read at once.
         Database* store = this->database();
-        (this->m_value->size() >= firstPartRows ? store->readAside(job) : store->read(job))
+        (expectedRows() > longResultRows ? store->readAside(job) : store->read(job))
             .then(this, [this](std::shared_ptr<const Records> records) { this->publish(std::move(records)); })
             .onFailed(this, [this](const std::exception& error) { failedWith(error); });
     }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 
 namespace tavrik::ui {
 namespace {
@@ -141,7 +142,12 @@ TEST_F(MoveSheetsTest, PickingAListMovesOnlyTheTasksNotYetThere)
     const QDateTime untouched = storedTask(atHome.id).updatedAt;
     showBulkMoveSheet(&window, providers(), {tasks[0], atHome, tasks[2]});
     drainEvents();
-    EXPECT_EQ(entryTitles(), (QStringList{"Main list (Today)", "Work", "Home", "New list…"}));
+    // The other lists stand latest changed first: a task added to a list changes it, on the real clock.
+    const QStringList entries = entryTitles();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries.front(), "Main list (Today)");
+    EXPECT_EQ((QSet<QString>{entries[1], entries[2]}), (QSet<QString>{"Work", "Home"}));
+    EXPECT_EQ(entries.back(), "New list…");
     pick("Home");
     ASSERT_TRUE(waitUntil([&] { return titlesIn(home.id).size() == 3; }));
     EXPECT_EQ(titlesIn(work.id), QStringList{"Second"});

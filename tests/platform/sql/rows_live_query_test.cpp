@@ -539,12 +539,19 @@ TEST_F(RowsLiveQueryTest, AFilteredLongResultIsReadWholeAndPatchedInPlace)
 }
 
 // The rest of a long result, once its length shows, is read aside: a list opened meanwhile shows at once.
+// The rest of a shorter one is read at once.
 TEST_F(RowsLiveQueryTest, TheRestOfALongResultDoesNotHoldUpAListOpenedMeanwhile)
 {
     write([](sql::Connection& db) {
-        for (int n = 0; n < 1000; ++n)
-            sql::insert<db::TasksTable>(db, task(QStringLiteral("t%1").arg(n), QStringLiteral("long"), n));
-        sql::insert<db::TasksTable>(db, task(QStringLiteral("s"), QStringLiteral("short"), 0));
+        db.transaction([&db] {
+            for (int n = 0; n < 10000; ++n)
+                sql::insert<db::TasksTable>(db,
+                                            task(QStringLiteral("t%1").arg(n), QStringLiteral("long"), n));
+            for (int n = 0; n < 1000; ++n)
+                sql::insert<db::TasksTable>(db,
+                                            task(QStringLiteral("m%1").arg(n), QStringLiteral("medium"), n));
+            sql::insert<db::TasksTable>(db, task(QStringLiteral("s"), QStringLiteral("short"), 0));
+        });
     });
     const auto listOf = [](const char* list) {
         return sql::RowsQuery{.where = QStringLiteral("list_id = ?"),
@@ -557,14 +564,19 @@ TEST_F(RowsLiveQueryTest, TheRestOfALongResultDoesNotHoldUpAListOpenedMeanwhile)
     EXPECT_TRUE(test::waitUntil([&] { return longList->value().has_value(); }));
     auto shortList = sql::watchRows<db::TasksTable, sql::RecordList<db::Task>>(m_store.db(), listOf("short"));
     const bool shownWhileTheRestWaits = test::waitUntil([&] { return shortList->value().has_value(); });
+    auto mediumList =
+        sql::watchRows<db::TasksTable, sql::RecordList<db::Task>>(m_store.db(), listOf("medium"));
+    const bool mediumReadWhole =
+        test::waitUntil([&] { return mediumList->value().has_value() && !mediumList->isPartial(); });
     const bool restWaited = !test::waitUntil([&] { return !longList->isPartial(); }, 300);
     held.release();
     test::await(holding);
 
     EXPECT_TRUE(shownWhileTheRestWaits);
+    EXPECT_TRUE(mediumReadWhole);
     EXPECT_TRUE(restWaited);
     ASSERT_TRUE(test::waitUntil([&] { return !longList->isPartial(); }));
-    EXPECT_EQ(longList->value()->size(), 1000u);
+    EXPECT_EQ(longList->value()->size(), 10000u);
 }
 
 // A whole read runs on the store's reader: a long job on the store's worker does not hold it up.
