@@ -142,6 +142,7 @@ private:
     // new set of rows takes the place of every row before it.
     bool m_rowsGiven = false;
     Describer m_describe;
+    // The width the rows' heights were measured at.
     mutable int m_measuredWidth = -1;
     // How the rows' play buttons showed at the last refresh, by task.
     QHash<QString, PlayButtonLook> m_playLooks;
