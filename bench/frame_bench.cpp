@@ -166,6 +166,13 @@ public:
         test::drainEvents();
         test::await(providers->databaseProvider.read().readAside([](sql::Connection&) {}));
         test::drainEvents();
+        test::waitUntil(
+            [this] {
+                const auto& tasks = providers->tasksOfListProvider(mainListId).value();
+                return tasks.hasData() && !tasks.loading;
+            },
+            120000);
+        test::drainEvents();
     }
     ~SignedInWindow() { root.reset(); }
 
