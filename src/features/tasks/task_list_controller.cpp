@@ -234,6 +234,7 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     // how many of them a tag would keep is not known before they are read, and a compact list (a sticky
     // note) is as high as the rows it holds.
     const std::size_t rowsToCome = m_tagFilter || m_compact ? 0 : all.rowsToCome();
+    m_model.setToComeText(l10n().listRowLoading());
     if (!m_groupToday) {
         m_model.setPlaces(ungroupedPlaces(listReadOnly), describe, !reuseRows, rowsToCome);
         return;

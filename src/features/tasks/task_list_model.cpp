@@ -38,6 +38,8 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const
     const TaskRowPlace* place = placeAt(index.row());
     if (role == IsLastItemRole)
         return index.row() == rowCount() - 1;
+    if (role == Qt::AccessibleTextRole && isToCome(index))
+        return m_toComeText;
     if (!place)
         return {};
     switch (role) {

@@ -89,6 +89,8 @@ public:
     void refreshPlaying(const std::function<PlayButtonLook(const QString& mediaId)>& lookOf);
     int taskRowCount() const { return int(m_rows.size()); }
     int rowsToComeCount() const { return int(m_rowsToCome); }
+    // What a screen reader says of a row still to come.
+    void setToComeText(QString text) { m_toComeText = std::move(text); }
     // The row described, kept for as long as the row stays as it is.
     const TaskRowInfo* infoAt(int row) const;
     // The row described without keeping the description: for laying out every row of a long list.
@@ -138,6 +140,7 @@ private:
 
     std::vector<Row> m_rows;
     std::size_t m_rowsToCome = 0;
+    QString m_toComeText;
     // The rows came described, from setRows, rather than placed: every row is one or the other, as each
     // new set of rows takes the place of every row before it.
     bool m_rowsGiven = false;

@@ -218,8 +218,13 @@ TEST(TaskListModelTest, TheRestOfALongListTakesThePlacesOfItsRowsToCome)
         SCOPED_TRACE(c.toCome);
         TaskListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        model.setToComeText(QStringLiteral("Loading…"));
         model.setPlaces({all.begin(), all.begin() + 10}, describe, false, std::size_t(c.toCome));
         ASSERT_EQ(model.rowCount(), 10 + c.toCome + 1);
+        EXPECT_EQ(model.data(model.index(10), Qt::AccessibleTextRole).toString(),
+                  c.toCome > 0 ? "Loading…" : "");
+        EXPECT_EQ(model.data(model.index(10), Qt::DisplayRole).toString(), "")
+            << "no keyboard search finds it";
         EXPECT_FALSE(TaskListModel::isToCome(model.index(9)));
         EXPECT_EQ(TaskListModel::isToCome(model.index(10)), c.toCome > 0);
         EXPECT_EQ(model.placeAt(10), nullptr);
