@@ -216,12 +216,14 @@ private:
     static constexpr size_t firstPartRows = 256;
     // Rows of a result whose whole read takes long enough to hold up other reads: tens of milliseconds.
     static constexpr size_t longResultRows = 8192;
+    // A first part in a RecordList carries the count of the rows still to come.
+    static constexpr bool countsRowsToCome = requires(Records & list) { list.setRowsToCome(0); };
 
     // How many rows the next whole read is expected to give: as many as now, and those still to come.
     size_t expectedRows() const
     {
         size_t rows = this->m_value->size();
-        if constexpr (requires(const Records& list) { list.rowsToCome(); })
+        if constexpr (countsRowsToCome)
             rows += this->m_value->rowsToCome();
         return rows;
     }
@@ -282,7 +284,7 @@ private:
                 appendRecords(part.records, std::move(records));
                 if (whole)
                     return FirstPart{takeWhole(*state, std::move(part)), true};
-                if constexpr (requires(Records & list) { list.setRowsToCome(0); }) {
+                if constexpr (countsRowsToCome) {
                     // Counted rather than read, the rest is known long before it is read, so that its
                     // length shows at once. A filter may still leave some of it out.
                     const std::optional<Row> count = db.selectOne(order.countSql(), query.args);
