@@ -2,6 +2,7 @@
 
 #include "data/db/gen/tables.h"
 
+#include <QDebug>
 #include <QSet>
 
 namespace tavrik::db {
@@ -201,8 +202,11 @@ void openSchema(sql::Connection& db)
         });
     }
     // A file system without shared memory keeps its rollback journal; the store works on in that mode,
-    // with SQLite's locking still keeping the windows apart.
-    db.selectOne(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // with SQLite's locking still keeping the windows apart, but slower, so the log says why.
+    const QString mode = sql::textOf(db.selectOne(QStringLiteral("PRAGMA journal_mode=WAL"))->at(0));
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qWarning().noquote() << "store: write-ahead logging is not available here, the journal stays in mode"
+                             << mode;
 }
 
 } // namespace tavrik::db

@@ -1,4 +1,5 @@
 #include "async.h"
+#include "debug_log.h"
 
 #include "data/db/app_database.h"
 #include "data/db/schema_upgrade.h"
@@ -133,12 +134,15 @@ TEST(StoreFiles, AreTightenedNeverThroughALink)
 }
 
 // SQLite's "unix-none" file system has no shared memory, so it refuses WAL and keeps a rollback journal.
-TEST(StoreFiles, FileThatRefusesWriteAheadModeOpensInTheModeItKeeps)
+TEST(StoreFiles, FileThatRefusesWriteAheadModeOpensInTheModeItKeepsAndSaysSo)
 {
     QTemporaryDir dir;
     auto db = sql::Connection::open(dir.filePath(QStringLiteral("tavrik.db")), std::chrono::seconds(1),
                                     "unix-none");
+    test::DebugLog log;
     ASSERT_NO_THROW(db::openSchema(*db));
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("store: write-ahead logging is not available")).size(), 1)
+        << log.lines().join(u'\n').toStdString();
     EXPECT_EQ(sql::textOf(db->selectOne(QStringLiteral("PRAGMA journal_mode"))->at(0)), "delete");
     EXPECT_EQ(sql::integerOf(db->selectOne(QStringLiteral("PRAGMA user_version"))->at(0)), db::schemaVersion);
     db->execute(QStringLiteral("INSERT INTO key_values (key, value) VALUES ('k', 'v')"));
