@@ -3,6 +3,7 @@
 #include "platform/keychain/keychain_thread.h"
 
 #include <QHash>
+#include <QLibrary>
 #include <QMutex>
 #include <QPromise>
 
@@ -18,21 +19,43 @@ SecureStoreError storeError(const QKeychain::Job& job)
     return SecureStoreError("secure storage: " + job.errorString().toStdString());
 }
 
-template <class Job, class OnDone>
-void startJob(const QString& service, const QString& key, std::function<void(Job&)> prepare, OnDone onDone)
+// libsecret keeps one connection to the secret service for the whole process, with the session it opened
+// there. A service that restarted knows no such session, and every call fails until that connection is
+// dropped; the next call then opens a fresh one.
+void forgetSecretServiceConnection()
 {
-    onKeychainThread([service, key, prepare = std::move(prepare), onDone = std::move(onDone)]() mutable {
-        auto* job = new Job(service);
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
-        job->setKey(key);
-        if (prepare)
-            prepare(*job);
-        QObject::connect(
-            job, &QKeychain::Job::finished, job,
-            [onDone = std::move(onDone)](QKeychain::Job* done) { onDone(static_cast<Job&>(*done)); });
-        job->start();
-    });
+    using Disconnect = void (*)();
+    static const auto disconnect = reinterpret_cast<Disconnect>(
+        QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect"));
+    if (disconnect)
+        disconnect();
+}
+
+// A job that fails for any reason but a missing entry or a refusal is tried once more over a fresh
+// connection, so a restarted keyring is written to again without a new sign-in.
+template <class Job, class OnDone>
+void startJob(const QString& service, const QString& key, std::function<void(Job&)> prepare, OnDone onDone,
+              bool mayRetry = true)
+{
+    onKeychainThread(
+        [service, key, prepare = std::move(prepare), onDone = std::move(onDone), mayRetry]() mutable {
+            auto* job = new Job(service);
+            job->setAutoDelete(true);
+            job->setInsecureFallback(false);
+            job->setKey(key);
+            if (prepare)
+                prepare(*job);
+            QObject::connect(job, &QKeychain::Job::finished, job,
+                             [service, key, prepare, onDone, mayRetry](QKeychain::Job* done) {
+                                 if (mayRetry && done->error() == QKeychain::OtherError) {
+                                     forgetSecretServiceConnection();
+                                     startJob<Job>(service, key, prepare, onDone, false);
+                                     return;
+                                 }
+                                 onDone(static_cast<Job&>(*done));
+                             });
+            job->start();
+        });
 }
 
 QFuture<std::optional<QString>> startRead(const QString& service, const QString& key)

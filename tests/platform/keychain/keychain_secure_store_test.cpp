@@ -70,5 +70,32 @@ TEST(KeychainSecureStoreTest, AWriteDropsWhatWasReadAheadOfIt)
     EXPECT_EQ(test::await(store.read(key)), std::nullopt);
 }
 
+// The keyring daemon is replaced by a new one, as when the desktop's secret service restarts: the session
+// this process opened with the old one is gone.
+void restartTheKeyring()
+{
+    QProcess daemon;
+    daemon.start(
+        QStringLiteral("gnome-keyring-daemon"),
+        {QStringLiteral("--replace"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    ASSERT_TRUE(daemon.waitForStarted());
+    daemon.write("\n");
+    daemon.closeWriteChannel();
+    ASSERT_TRUE(daemon.waitForFinished());
+    ASSERT_EQ(daemon.exitCode(), 0) << daemon.readAllStandardError().toStdString();
+}
+
+TEST(KeychainSecureStoreTest, AKeyringThatRestartsIsWrittenToAndReadAgain)
+{
+    KeychainSecureStore store(service);
+    const QString key = QStringLiteral("across-a-restart");
+    test::await(store.write(key, QStringLiteral("before")));
+    restartTheKeyring();
+
+    test::await(store.write(key, QStringLiteral("after")));
+    EXPECT_EQ(test::await(store.read(key)), QStringLiteral("after"));
+    test::await(store.remove(key));
+}
+
 } // namespace
 } // namespace tavrik::keychain
