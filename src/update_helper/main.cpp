@@ -2,9 +2,11 @@
 // program again: the new one, or the old one kept as it was, told why the update failed. Started by
 // the program itself from the update's private work folder, which it removes when done:
 //   tavrik-update-helper <program's process id> <new folder> <program folder> <program file> <work folder>
+//                        <the user's cache folder, which holds the work folder>
 
 #include "data/update/folder_copy.h"
 #include "data/update/update_failure.h"
+#include "platform/own_folder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -46,8 +48,10 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() != 6) {
-        std::fputs("usage: tavrik-update-helper PID NEW_FOLDER PROGRAM_FOLDER PROGRAM WORK_FOLDER\n", stderr);
+    if (arguments.size() != 7) {
+        std::fputs(
+            "usage: tavrik-update-helper PID NEW_FOLDER PROGRAM_FOLDER PROGRAM WORK_FOLDER CACHE_FOLDER\n",
+            stderr);
         return 2;
     }
     bool ok = false;
@@ -63,7 +67,11 @@ int main(int argc, char** argv)
     }
     QString failure;
     try {
-        tavrik::update::copyFolderOver(arguments[2], arguments[3]);
+        // Checked from the cache folder down and copied through the folder held since that check, so no
+        // other user can swap in a folder of theirs between the two.
+        const tavrik::HeldFolder source = tavrik::openOwnFolderWithin(
+            arguments[6], arguments[2], tavrik::OthersMay::list, tavrik::MakeMissing::no);
+        tavrik::update::copyFolderOver(source.path(), arguments[3]);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
         std::fprintf(stderr, "%s\n", error.what());

@@ -140,5 +140,33 @@ TEST(OwnFolder, ItsGroupCountsAsOtherUsersUnlessTheGroupIsTheUsersOwn)
     EXPECT_EQ(modeOf(folder), 0750u);
 }
 
+// Every folder from the top down is opened by its own name and checked; what is then reached through the
+// held folder is the folder that was checked, even once its name leads elsewhere.
+TEST(OwnFolderWithin, IsOpenedFromTheTopDownAndHeldThroughARenameOfItsPath)
+{
+    QTemporaryDir root;
+    const QString top = root.filePath("cache");
+    const QString folder = top + "/app/updates";
+    const HeldFolder held = openOwnFolderWithin(top, folder, OthersMay::nothing, MakeMissing::yes);
+    EXPECT_EQ(modeOf(top + "/app"), 0700u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    QFile mark(folder + "/checked.txt");
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+
+    ASSERT_TRUE(QDir().rename(top + "/app", root.filePath("moved")));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(QFileInfo::exists(held.path() + "/checked.txt"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/checked.txt"));
+
+    try {
+        openOwnFolderWithin(top, root.filePath("elsewhere"), OthersMay::list, MakeMissing::yes);
+        FAIL() << "a folder outside the top was taken";
+    } catch (const FolderError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains("lies outside")) << error.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("elsewhere")));
+}
+
 } // namespace
 } // namespace tavrik

@@ -63,6 +63,7 @@ TEST(UpdateScenario, ACopyOfTheProgramUpdatesItselfThroughTheBannerFromTheLocalS
     update::InstallPlace place{.programPath = folder + "/tavrik",
                                .helperPath = folder + "/tavrik-update-helper",
                                .workRoot = root.filePath(QStringLiteral("cache/updates")),
+                               .cacheFolder = root.filePath(QStringLiteral("cache")),
                                .processId = running.processId(),
                                .quit = [&] {
                                    quit = true;
@@ -156,6 +157,7 @@ TEST(UpdateScenario, AnArchiveThatLeadsOutOfTheProgramFolderOrUnpacksTooLargeIsR
     const update::InstallPlace place{.programPath = copy->folder + "/tavrik",
                                      .helperPath = copy->folder + "/tavrik-update-helper",
                                      .workRoot = root.filePath(QStringLiteral("cache/updates")),
+                                     .cacheFolder = root.filePath(QStringLiteral("cache")),
                                      .processId = QCoreApplication::applicationPid(),
                                      .quit = [&] { quit = true; }};
     for (const auto& [archive, refusal] : archives) {

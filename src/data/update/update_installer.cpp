@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace tavrik::update {
 
@@ -56,21 +57,24 @@ void checkBeforeDownload(const AppUpdate& update, const InstallPlace& place)
         fail(QStringLiteral("The update helper %1 is missing.").arg(place.helperPath));
 }
 
-// A folder of the user's own, made atomically (0700) under a folder of theirs that nobody else may write
-// in, so nobody else can hand this program a folder to unpack into or to run the helper from. Others
-// may list the folder above: every work folder in it is closed to them.
-QString makeWorkFolder(const QString& workRoot)
+// A folder of the user's own, made atomically (0700) under folders of theirs that nobody else may write
+// in, from the cache folder down, so nobody else can hand this program a folder to unpack into or to run
+// the helper from. Others may list the folder above: every work folder in it is closed to them.
+QString makeWorkFolder(const InstallPlace& place)
 {
+    std::optional<HeldFolder> root;
     try {
-        prepareOwnFolder(workRoot, OthersMay::list);
+        root.emplace(
+            openOwnFolderWithin(place.cacheFolder, place.workRoot, OthersMay::list, MakeMissing::yes));
     } catch (const FolderError& error) {
         fail(QStringLiteral("Could not prepare the update: %1").arg(QString::fromUtf8(error.what())));
     }
-    QByteArray pattern = QFile::encodeName(QDir(workRoot).filePath(QStringLiteral("update-XXXXXX")));
+    // Made through the folder just checked, whatever its name leads to by now.
+    QByteArray pattern = QFile::encodeName(QDir(root->path()).filePath(QStringLiteral("update-XXXXXX")));
     if (!::mkdtemp(pattern.data()))
         fail(QStringLiteral("Could not make a folder in %1: %2")
-                 .arg(workRoot, QString::fromLocal8Bit(std::strerror(errno))));
-    return QFile::decodeName(pattern);
+                 .arg(place.workRoot, QString::fromLocal8Bit(std::strerror(errno))));
+    return QDir(place.workRoot).filePath(QFileInfo(QFile::decodeName(pattern)).fileName());
 }
 
 // The archive once it is whole on disk: its digest is read from the file, never from memory.
@@ -114,9 +118,12 @@ void handOver(const QString& work, const InstallPlace& place)
     if (!QFile::copy(place.helperPath, helper) ||
         !QFile::setPermissions(helper, QFileInfo(place.helperPath).permissions()))
         fail(QStringLiteral("Could not prepare the update helper in %1").arg(work));
-    const QStringList arguments{QString::number(place.processId), source,
+    const QStringList arguments{QString::number(place.processId),
+                                source,
                                 QFileInfo(place.programPath).absolutePath(),
-                                QFileInfo(place.programPath).absoluteFilePath(), work};
+                                QFileInfo(place.programPath).absoluteFilePath(),
+                                work,
+                                place.cacheFolder};
     if (!QProcess::startDetached(helper, arguments, work))
         fail(QStringLiteral("Could not start the update helper."));
 }
@@ -131,6 +138,7 @@ InstallPlace InstallPlace::ofRunningProgram()
                 QDir(QFileInfo(program).absolutePath()).filePath(QString::fromLatin1(helperFileName)),
             .workRoot = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                             .filePath(QStringLiteral("updates")),
+            .cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
             .processId = QCoreApplication::applicationPid(),
             .quit = [] { QCoreApplication::exit(0); }};
 }
@@ -147,7 +155,7 @@ QFuture<void> installUpdate(const AppUpdate& update, const InstallPlace& place, 
     QString work;
     try {
         checkBeforeDownload(update, place);
-        work = makeWorkFolder(place.workRoot);
+        work = makeWorkFolder(place);
     } catch (...) {
         if (!work.isEmpty())
             QDir(work).removeRecursively();

@@ -19,6 +19,9 @@ struct InstallPlace {
     QString helperPath;
     // The user's own folder in which each installation makes a private work folder of its own.
     QString workRoot;
+    // The user's cache folder, which holds the work root: no folder from it down to what the helper
+    // copies may be a link, another user's, or open to other users' writing.
+    QString cacheFolder;
     // The process whose end the helper waits for.
     qint64 processId = 0;
     // Ends the program once the helper runs.

@@ -12,11 +12,26 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace tavrik::update {
 namespace {
+
+// The id of a program that has already ended, for the helper to find it gone.
+qint64 anEndedProcessId()
+{
+    QProcess ended;
+    ended.start("sleep", {"60"});
+    ended.waitForStarted();
+    const qint64 id = ended.processId();
+    ended.kill();
+    ended.waitForFinished();
+    return id;
+}
 
 // A copy of a small program in a folder of its own checks the local server, downloads the archive
 // that the test built, checks and unpacks it, ends, and is replaced and started again by the helper.
@@ -76,17 +91,11 @@ TEST(SelfUpdate, AHelperThatCannotWriteTheNewVersionKeepsAndRestartsTheOldOne)
     const QStringList before =
         QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
-    // A program that has already ended.
-    QProcess ended;
-    ended.start("sleep", {"60"});
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 endedId = ended.processId();
-    ended.kill();
-    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 endedId = anEndedProcessId();
     QProcess helper;
     helper.setChildProcessModifier([] { test::FileSizeLimit::applyInChild(2 * 1024 * 1024); });
-    helper.start(program + "/tavrik-update-helper",
-                 {QString::number(endedId), work + "/unpacked", program, program + "/tavrik", work});
+    helper.start(program + "/tavrik-update-helper", {QString::number(endedId), work + "/unpacked", program,
+                                                     program + "/tavrik", work, root.path()});
     ASSERT_TRUE(helper.waitForFinished(30000));
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << "ended by the file-size signal";
     EXPECT_EQ(helper.exitCode(), 1);
@@ -104,6 +113,61 @@ TEST(SelfUpdate, AHelperThatCannotWriteTheNewVersionKeepsAndRestartsTheOldOne)
     after.removeAll("failure.txt");
     EXPECT_EQ(after, before);
     EXPECT_FALSE(QFileInfo::exists(work)) << "the work folder is removed after a failure too";
+}
+
+// Between the program's check of the update and the helper's copy, another user swaps the unpacked
+// folder for one of theirs: a link to their folder, or a folder they can write in. The helper checks the
+// whole path from the cache folder down and copies only through the folder it checked.
+TEST(SelfUpdate, AnUnpackedFolderSwappedAfterTheCheckIsNotInstalled)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& unpacked, const QString& theirs)> swap;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"a link to their folder",
+         [](const QString& unpacked, const QString& theirs) {
+             return QDir(unpacked).removeRecursively() && QFile::link(theirs, unpacked);
+         },
+         "is a link, which is not followed"},
+        {"a folder they can write in",
+         [](const QString& unpacked, const QString& theirs) {
+             return QDir(unpacked).removeRecursively() && QDir().rename(theirs, unpacked) &&
+                    ::chmod(QFile::encodeName(unpacked).constData(), 0777) == 0;
+         },
+         "can be written by other users"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const auto copy = test::ProgramCopy::placeIn(root.filePath("program"));
+        ASSERT_TRUE(copy);
+        const QString& program = copy->folder;
+        const QString work = root.filePath("cache/updates/update-1");
+        ASSERT_TRUE(test::writeFile(work + "/unpacked/build.txt", "2"));
+        ASSERT_TRUE(
+            test::writeFile(work + "/unpacked/tavrik", copy->program, QFile::ReadOwner | QFile::ExeOwner));
+        const QString theirs = root.filePath("theirs");
+        ASSERT_TRUE(test::writeFile(theirs + "/build.txt", "666"));
+        ASSERT_TRUE(test::writeFile(theirs + "/tavrik", "#!/bin/sh\necho theirs > ran.txt\n",
+                                    QFile::ReadOwner | QFile::ExeOwner));
+        ASSERT_TRUE(c.swap(work + "/unpacked", theirs));
+
+        QProcess helper;
+        helper.start(program + "/tavrik-update-helper",
+                     {QString::number(anEndedProcessId()), work + "/unpacked", program, program + "/tavrik",
+                      work, root.filePath("cache")});
+        ASSERT_TRUE(helper.waitForFinished(30000));
+        EXPECT_EQ(helper.exitCode(), 1);
+
+        ASSERT_TRUE(test::waitUntil([&] { return !test::readFile(program + "/ran.txt").isEmpty(); }, 30000))
+            << "the old program was not started again";
+        EXPECT_EQ(test::readFile(program + "/ran.txt"), "1");
+        EXPECT_EQ(test::readFile(program + "/build.txt"), "1");
+        EXPECT_TRUE(QString::fromUtf8(test::readFile(program + "/failure.txt")).contains(c.reason))
+            << test::readFile(program + "/failure.txt").toStdString();
+    }
 }
 
 TEST(SelfUpdate, AProgramThatIsUpToDateInstallsNothing)

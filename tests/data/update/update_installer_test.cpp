@@ -67,7 +67,8 @@ protected:
         ASSERT_TRUE(test::writeFile(programPath(), "old program"));
         place = {.programPath = programPath(),
                  .helperPath = QStringLiteral(TAVRIK_UPDATE_HELPER),
-                 .workRoot = root.filePath("cache/updates"),
+                 .workRoot = root.filePath("cache/Tavrik/updates"),
+                 .cacheFolder = root.filePath("cache"),
                  .processId = QCoreApplication::applicationPid(),
                  .quit = [this] { ++quits; }};
     }
@@ -206,43 +207,49 @@ TEST_F(UpdateInstallerTest, TheArchiveIsWrittenAsItArrivesIntoAPrivateFolderThat
     EXPECT_TRUE(workFolders().isEmpty()) << "a refused update leaves nothing behind";
 }
 
-// Where the work folders go, another user's link planted in a shared cache folder, or a folder that
-// others can write in: nothing is downloaded, and nothing there or behind the link changes.
+// Where the work folders go, or in any folder above them up to the cache folder, another user's link
+// planted in a shared cache folder, or a folder that others can write in: nothing is downloaded, and
+// nothing there or behind the link changes.
 TEST_F(UpdateInstallerTest, AWorkRootThatIsNotAFolderOfTheUsersOwnIsRefusedBeforeAnyDownload)
 {
     const AppUpdate update = offer(test::zipArchive({{"tavrik", "new"}}));
     const QString elsewhere = root.filePath("elsewhere");
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     ASSERT_TRUE(QFile::setPermissions(elsewhere, QFile::Permissions(0x7755)));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(place.workRoot).path()));
-    const QByteArray workRoot = QFile::encodeName(place.workRoot);
+    const QString above = QFileInfo(place.workRoot).path();
     struct Case {
         const char* name;
-        std::function<bool()> plant;
+        QString where;
+        std::function<bool(const QByteArray& where)> plant;
         const char* reason;
     };
+    const auto link = [&](const QByteArray& where) {
+        return QFile::link(elsewhere, QFile::decodeName(where));
+    };
+    const auto shared = [](const QByteArray& where) {
+        return ::mkdir(where.constData(), 0700) == 0 && ::chmod(where.constData(), 01777) == 0;
+    };
     const std::vector<Case> cases{
-        {"a link", [&] { return QFile::link(elsewhere, place.workRoot); },
-         "is a link, which is not followed"},
-        {"a folder that others can write in",
-         [&] {
-             return ::mkdir(workRoot.constData(), 0700) == 0 && ::chmod(workRoot.constData(), 01777) == 0;
-         },
-         "can be written by other users"},
+        {"a link", place.workRoot, link, "is a link, which is not followed"},
+        {"a folder that others can write in", place.workRoot, shared, "can be written by other users"},
+        {"a link above it", above, link, "is a link, which is not followed"},
+        {"a folder above it that others can write in", above, shared, "can be written by other users"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(c.plant()) << c.name;
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(c.where).path()));
+        ASSERT_TRUE(QDir(c.where).removeRecursively()) << "the work root an earlier case made";
+        const QByteArray where = QFile::encodeName(c.where);
+        ASSERT_TRUE(c.plant(where));
         struct stat planted {};
-        ::lstat(workRoot.constData(), &planted);
-        EXPECT_EQ(
-            failureOf(update),
-            QStringLiteral("Could not prepare the update: the folder %1 %2").arg(place.workRoot, c.reason))
-            << c.name;
+        ::lstat(where.constData(), &planted);
+        EXPECT_EQ(failureOf(update),
+                  QStringLiteral("Could not prepare the update: the folder %1 %2").arg(c.where, c.reason));
         struct stat after {};
-        ::lstat(workRoot.constData(), &after);
-        EXPECT_EQ(after.st_mode, planted.st_mode) << c.name;
-        EXPECT_TRUE(QDir(place.workRoot).isEmpty()) << c.name;
-        ASSERT_TRUE(QFile::remove(place.workRoot) || QDir().rmdir(place.workRoot)) << c.name;
+        ::lstat(where.constData(), &after);
+        EXPECT_EQ(after.st_mode, planted.st_mode);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing was made behind the link";
+        ASSERT_TRUE(QFile::remove(c.where) || QDir(c.where).removeRecursively());
     }
     EXPECT_EQ(QFileInfo(elsewhere).permissions(), QFile::Permissions(0x7755))
         << "the link's target kept its mode";
