@@ -13,7 +13,7 @@
 #include "features/motion/today_snapshot.h"
 #include "features/motion/today_snapshot_query.h"
 #include "features/shell/app_routes.h"
-#include "features/shell/placeholder_pages.h"
+#include "features/shell/not_found_page.h"
 #include "features/task_editor/editor_providers.h"
 #include "features/today/today_entries.h"
 #include "features/voice/device_stt.h"

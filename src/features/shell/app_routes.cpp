@@ -21,7 +21,7 @@
 #include "features/share_intake/share_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/onboarding_services.h"
-#include "features/shell/placeholder_pages.h"
+#include "features/shell/not_found_page.h"
 #include "features/shell/tavrik_app.h"
 #include "features/task_actions/task_row_hooks_factory.h"
 #include "features/task_screen/task_screen.h"
@@ -29,6 +29,8 @@
 #include "platform/when_ended.h"
 
 #include <QPointer>
+
+#include <stdexcept>
 
 namespace tavrik::ui {
 
@@ -143,14 +145,8 @@ std::vector<Route> appRoutes(AppServices& providers, std::function<LoginServices
                                           providers.localizationProvider.read());
             };
         } else {
-            build = [&providers](const RouteMatch& match) -> QWidget* {
-                return new PlaceholderPage(
-                    providers,
-                    [pattern = match.pattern](const AppLocalizations& l10n) {
-                        return routeTitle(pattern, l10n);
-                    },
-                    PlaceholderPage::Leading::back);
-            };
+            // Every route has its screen: a route added without one is a mistake the first start shows.
+            throw std::logic_error("no screen for the route " + path.toStdString());
         }
         routes.push_back(Route{path, std::move(build)});
     }

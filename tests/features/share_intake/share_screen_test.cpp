@@ -10,7 +10,7 @@
 #include "features/share_intake/share_screen.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
-#include "features/shell/placeholder_pages.h"
+#include "features/shell/not_found_page.h"
 #include "platform/instance/single_instance.h"
 
 #include <QApplication>

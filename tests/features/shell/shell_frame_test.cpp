@@ -10,7 +10,7 @@
 #include "features/shared/shell_menu_button.h"
 #include "features/shared/toast.h"
 #include "features/shell/app_shell.h"
-#include "features/shell/placeholder_pages.h"
+#include "features/shell/not_found_page.h"
 #include "features/shell/shell_tabs.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +81,12 @@ TEST(DetailStackTest, OpenReplacesPushMovesToTopCloseGoesBack)
     EXPECT_TRUE(stack.entries().empty());
 }
 
+// A pushed page that stands for a route's screen, named by the route's pattern.
+class TitledPage final : public QWidget {
+public:
+    explicit TitledPage(const QString& pattern) { setObjectName(pattern); }
+};
+
 class AppShellTest : public ::testing::Test, public test::ShellFixture {
 protected:
     // A router whose "/" is the frame, as the application builds it, without the first-run steps;
@@ -93,9 +99,7 @@ protected:
              [this](const RouteMatch& match) -> QWidget* {
                  const QString pattern =
                      u'/' + match.params.value(QStringLiteral("kind")) + QStringLiteral("/:id");
-                 return new PlaceholderPage(
-                     *providers, [pattern](const AppLocalizations& l) { return routeTitle(pattern, l); },
-                     PlaceholderPage::Leading::back);
+                 return new TitledPage(pattern);
              }},
         };
         router = std::make_unique<Router>(
@@ -293,7 +297,7 @@ TEST_F(AppShellTest, OpenDetailUsesThePaneWhenThereIsOneAndRoutesOtherwise)
     // The Today tab has no pane: its items are pushed, and closing pops them.
     openDetail(shell.tabView(tabs::today), QStringLiteral("list"), QStringLiteral("A"));
     EXPECT_EQ(router->currentPath(), u"/list/A");
-    EXPECT_EQ(qobject_cast<PlaceholderPage*>(router->currentPage())->title(), u"List");
+    EXPECT_EQ(router->currentPage()->objectName(), u"/list/:id");
     closeDetail(router->currentPage());
     QCoreApplication::processEvents();
     EXPECT_EQ(router->currentPath(), u"/");
