@@ -3,13 +3,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace tavrik::ui {
 
+class AccentSwatch;
 class Localization;
 
 // The seven accents as round swatches in their order, wrapping, in the colours of the theme applied
-// now; the selected one carries a ring and a check mark.
+// now; the selected one carries a ring and a check mark. From the keyboard the row is one tab stop, on
+// the selected swatch; the arrow keys move between swatches and Space or Enter chooses one.
 class PaletteSwatches final : public QWidget {
     Q_OBJECT
 public:
@@ -21,25 +24,28 @@ public:
 
     void setSelected(const QString& name);
     QString selected() const { return m_selected; }
-    // Where the swatch of the accent at that position is drawn.
-    QRect swatchRect(int index) const;
+    // The swatch of the accent at that position.
+    AccentSwatch* swatch(int index) const { return m_swatches.at(static_cast<std::size_t>(index)); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int indexAt(const QPoint& point) const;
+    void name();
+    void place();
+    void moveFocus(int index);
     int perRow(int width) const;
 
     QString m_selected;
     std::function<void(const QString&)> m_onChoose;
     Localization& m_localization;
+    std::vector<AccentSwatch*> m_swatches;
 };
 
 } // namespace tavrik::ui

@@ -26,6 +26,8 @@ namespace tavrik::ui {
 namespace {
 
 constexpr int contentWidth = 460;
+constexpr int examplePixelSize = 11;
+constexpr int secretPixelSize = 12;
 
 } // namespace
 
@@ -87,7 +89,7 @@ ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QW
     m_copyExample->setCursor(Qt::PointingHandCursor);
     exampleHeaderRow->addWidget(m_copyExample);
     exampleLayout->addLayout(exampleHeaderRow);
-    m_example = new CodeBox(exampleFrame);
+    m_example = new CodeBox(examplePixelSize, exampleFrame);
     m_example->setCode(ApiKeysController::exampleCall(api.baseUrl()));
     m_example->copyButton()->hide();
     exampleLayout->addWidget(m_example);
@@ -102,7 +104,7 @@ ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QW
     m_secretText->setWordWrap(true);
     m_secretText->setStyleSheet(QStringLiteral("font-size: 12.5px; font-weight: 600;"));
     secretLayout->addWidget(m_secretText);
-    m_secret = new CodeBox(m_secretBox);
+    m_secret = new CodeBox(secretPixelSize, m_secretBox);
     secretLayout->addWidget(m_secret);
     layout->addWidget(m_secretBox);
 

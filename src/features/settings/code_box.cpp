@@ -13,7 +13,21 @@
 
 namespace tavrik::ui {
 
-CodeBox::CodeBox(QWidget* parent)
+namespace {
+
+// Consolas where it is installed, else the system's monospace font: named by the family the font engine
+// really found, since a style sheet carries no hint to fall back on.
+QString monospaceFamily()
+{
+    const QString consolas = QStringLiteral("Consolas");
+    if (QFontInfo(QFont(consolas)).family() == consolas)
+        return consolas;
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+}
+
+} // namespace
+
+CodeBox::CodeBox(int pixelSize, QWidget* parent)
     : QFrame(parent)
     , m_code(new QLabel(this))
     , m_copy(new QToolButton(this))
@@ -30,12 +44,9 @@ CodeBox::CodeBox(QWidget* parent)
     m_code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_code->setWordWrap(true);
     m_code->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont mono(QStringLiteral("Consolas"));
-    mono.setStyleHint(QFont::Monospace);
-    if (!QFontInfo(mono).fixedPitch())
-        mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
-    m_code->setFont(mono);
+    // Its own style sheet: the theme's family for every widget would win over a font set in code.
+    m_code->setStyleSheet(
+        QStringLiteral("font-family: \"%1\"; font-size: %2px;").arg(monospaceFamily()).arg(pixelSize));
     layout->addWidget(m_code, 1);
     followTheme(m_copy, [this] { m_copy->setIcon(makeIcon(Icon::copy, AppColors::neutral700())); });
     m_copy->setAutoRaise(true);

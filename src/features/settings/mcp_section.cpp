@@ -14,6 +14,8 @@ namespace tavrik::ui {
 
 namespace {
 
+constexpr int snippetPixelSize = 12;
+
 QLabel* makeText(QWidget* parent, ColorOf color, bool bold = false)
 {
     auto* label = new QLabel(parent);
@@ -58,9 +60,9 @@ McpSection::McpSection(const QUrl& apiBase, Localization& localization, QWidget*
     m_heading = makeText(this, &AppPalette::text, true);
     m_repoText = makeText(this, &AppPalette::neutral700);
     m_ids = makeText(this, &AppPalette::neutral700);
-    m_command = new CodeBox(this);
+    m_command = new CodeBox(snippetPixelSize, this);
     m_command->setCode(addCommand(apiBase));
-    m_config = new CodeBox(this);
+    m_config = new CodeBox(snippetPixelSize, this);
     m_config->setCode(repoConfig(apiBase));
 
     auto* layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "features/appearance/accent_swatch.h"
 #include "features/appearance/palette_swatches.h"
 #include "features/settings/account_section.h"
 #include "features/settings/calendar_section.h"
@@ -161,7 +162,9 @@ void SettingsScreen::build()
         section);
     auto* swatchRow = new QWidget(section);
     auto* swatchBox = new QHBoxLayout(swatchRow);
-    swatchBox->setContentsMargins(16, 0, 16, 8);
+    // The swatches keep room for their focus frame around each circle: the circles still start 16 in.
+    const int frameRoom = AccentSwatch::focusMargin;
+    swatchBox->setContentsMargins(16 - frameRoom, 0, 16 - frameRoom, 8 - frameRoom);
     swatchBox->addWidget(m_accents);
     // At the start edge, under its caption, like every other row.
     swatchBox->addStretch();
@@ -303,6 +306,8 @@ void SettingsScreen::retitle()
         m_headers[i]->setTitle(titles[i]);
     m_body->retitle();
     m_back->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+    m_back->setToolTip(l10n.back());
+    m_back->setAccessibleName(l10n.back());
 
     for (auto& [code, row] : m_languages) {
         row->setTitle(code.isEmpty() ? l10n.settingsFollowDeviceLanguage()

@@ -1,6 +1,7 @@
 #include "../shell/shell_fixture.h"
 #include "async.h"
 
+#include "features/appearance/accent_swatch.h"
 #include "features/appearance/appearance_controller.h"
 #include "features/appearance/appearance_page.h"
 #include "features/appearance/palette_label.h"
@@ -112,7 +113,7 @@ TEST_F(AppearancePageTest, TappingAndChoosingChangeOnlyThePage)
     EXPECT_FALSE(p.followChip()->isChecked());
     EXPECT_FALSE(p.darkHalf()->hasCurrentBadge());
 
-    QTest::mouseClick(p.swatches(), Qt::LeftButton, {}, p.swatches()->swatchRect(4).center());
+    QTest::mouseClick(p.swatches()->swatch(4), Qt::LeftButton);
     EXPECT_EQ(p.controller().palette(), u"rose");
     EXPECT_EQ(p.lightHalf()->palette().accent, QColor(QStringLiteral("#E0447C")));
     EXPECT_EQ(p.darkHalf()->palette().accent, QColor(QStringLiteral("#EC6B9A")));

@@ -8,6 +8,7 @@
 
 #include "core/theme/app_palette.h"
 #include "core/window_bus.h"
+#include "features/appearance/accent_swatch.h"
 #include "features/appearance/palette_swatches.h"
 #include "features/settings/account_section.h"
 #include "features/settings/mcp_section.h"
@@ -208,7 +209,7 @@ TEST_F(SettingsScreenTest, EachControlWritesItsSetting)
     auto screen = open();
     QTest::mouseClick(screen->themeRow(domain::ThemeMode::dark), Qt::LeftButton);
     PaletteSwatches* swatches = screen->accentSwatches();
-    QTest::mouseClick(swatches, Qt::LeftButton, {}, swatches->swatchRect(2).center());
+    QTest::mouseClick(swatches->swatch(2), Qt::LeftButton);
     QTest::mouseClick(screen->celebrationsRow(), Qt::LeftButton);
     QTest::mouseClick(screen->layoutRow(domain::HomeLayout::combined), Qt::LeftButton);
     QTest::mouseClick(screen->speechRow(domain::SpeechEngine::device), Qt::LeftButton);
@@ -316,8 +317,7 @@ TEST_F(SettingsScreenTest, AppearanceAndWorkDaysReachTheServerProfile)
     api::ApiClient& api = providers().apiClientProvider.read();
     await(api.loadTokens());
     auto screen = open();
-    QTest::mouseClick(screen->accentSwatches(), Qt::LeftButton, {},
-                      screen->accentSwatches()->swatchRect(4).center());
+    QTest::mouseClick(screen->accentSwatches()->swatch(4), Qt::LeftButton);
     QTest::mouseClick(screen->themeRow(domain::ThemeMode::dark), Qt::LeftButton);
     QTest::mouseClick(screen->dayChips().at(5), Qt::LeftButton);
     const auto profileHas = [&](const char* key, const std::string& value) {
