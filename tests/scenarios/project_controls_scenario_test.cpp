@@ -221,7 +221,7 @@ TEST_F(ProjectControlsScenarioTest, AViewerWhoClicksATickBoxIsToldWhyNothingChan
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isEnabled());
     ASSERT_TRUE(click(row, box->geometry().center()));
-    EXPECT_TRUE(toldViewOnly(card));
+    ASSERT_TRUE(toldViewOnly(card));
     Toast::current(card)->dismiss();
 
     // So does the tick box of the task's row on the project page.
