@@ -116,6 +116,9 @@ TaskStatusesDialog::TaskStatusesDialog(AppServices& providers, const db::Project
     column->addWidget(m_back, 0, Qt::AlignLeading);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    // The column lies on the dialog itself, not on a panel of the window's colour.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     page->addWidget(m_scroll, 1);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
