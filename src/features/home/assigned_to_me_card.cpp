@@ -8,11 +8,12 @@
 #include "features/project_tasks/project_menu.h"
 #include "features/project_tasks/project_state.h"
 #include "features/project_tasks/project_task_editor.h"
+#include "features/project_tasks/tick_box.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/toast.h"
 #include "l10n/gen/app_localizations.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -25,12 +26,14 @@ namespace tavrik::ui {
 
 namespace {
 
-// A row whose free space opens the task's editor.
+// A row whose free space opens the task's editor. A click on a control that cannot be used reaches the
+// row too: it is answered with the reason instead.
 class AssignedRow final : public QWidget {
 public:
-    AssignedRow(std::function<void()> onTap, QWidget* parent)
+    AssignedRow(std::function<void()> onTap, std::function<void()> onRefused, QWidget* parent)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
+        , m_onRefused(std::move(onRefused))
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -38,12 +41,19 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        const QPoint at = event->position().toPoint();
+        if (event->button() != Qt::LeftButton || !rect().contains(at))
+            return;
+        const QWidget* control = childAt(at);
+        if (control && !control->isEnabled())
+            m_onRefused();
+        else
             m_onTap();
     }
 
 private:
     std::function<void()> m_onTap;
+    std::function<void()> m_onRefused;
 };
 
 } // namespace
@@ -149,15 +159,24 @@ void AssignedToMeCard::refresh()
                 if (self)
                     showEditProjectTaskDialog(self, self->m_providers, task);
             },
+            [self] {
+                if (self)
+                    Toast::show(self, self->m_providers.localizationProvider.read().l10n().taskViewOnly(), {},
+                                Toast::defaultDuration, &self->m_providers.timers());
+            },
             this);
         row->setObjectName(task.id);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 4, 0, 4);
         line->setSpacing(8);
-        auto* box = new QCheckBox(row);
+        auto* box = new TickBox(row);
         box->setObjectName(QStringLiteral("completeAssigned"));
         // A viewer of the project may not complete its tasks, even those assigned to them.
-        box->setEnabled(!isViewerOf(project));
+        const bool viewer = isViewerOf(project);
+        box->setEnabled(!viewer);
+        box->setCursor(viewer ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
+        if (viewer)
+            box->setToolTip(l10n.taskViewOnly());
         connect(box, &QCheckBox::clicked, this, [this, task] { complete(task); });
         line->addWidget(box);
         auto* title = new BidiText(task.title, row);

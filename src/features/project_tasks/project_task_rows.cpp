@@ -5,6 +5,7 @@
 #include "features/project_tasks/project_format.h"
 #include "features/shared/priority_flag.h"
 #include "features/project_tasks/project_icons.h"
+#include "features/project_tasks/tick_box.h"
 #include "features/shared/icons.h"
 #include "features/shared/row_text.h"
 #include "features/task_editor/editor_icons.h"
@@ -173,6 +174,8 @@ QString ProjectTaskRowDelegate::toolTip(const ProjectTaskRowsModel& model, const
                                         const ProjectTaskRowParts& parts, const QPoint& point) const
 {
     const AppLocalizations& l10n = m_l10n();
+    if (model.isReadOnly() && parts.tick.contains(point))
+        return l10n.taskViewOnly();
     if (parts.avatars.contains(point))
         return projectAssigneeNames(task).join(QStringLiteral(", "));
     if (parts.today.contains(point))
@@ -263,13 +266,7 @@ void ProjectTaskRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                           option.rect.right() - (direction == Qt::RightToLeft ? startInset : 0), y);
     }
 
-    const QRectF box = QRectF(p.tick).adjusted(0.75, 0.75, -0.75, -0.75);
-    painter->setPen(QPen(done ? projectColor : c.neutral400, 1.5));
-    painter->setBrush(done ? projectColor : Qt::transparent);
-    painter->drawRoundedRect(box, 6, 6);
-    if (done)
-        painter->drawPixmap(QRect(p.tick.center() - QPoint(6, 6), QSize(13, 13)),
-                            shapePixmap(projectIcons::tick, Qt::white, 13, dpr));
+    drawTickBox(*painter, QRectF(p.tick), done, {projectColor, c.neutral400, !model.isReadOnly()});
 
     QFont title = titleFont(option.font);
     title.setStrikeOut(done);
@@ -442,7 +439,9 @@ void ProjectTaskRowsView::mouseReleaseEvent(QMouseEvent* event)
     const db::ProjectTask task = m_model->taskAt(row);
     const ProjectTaskRowParts p = partsOf(row);
     if (p.tick.contains(point)) {
-        if (!m_readOnly)
+        if (m_readOnly)
+            emit tickRefused(task);
+        else
             emit tickRequested(task);
         return;
     }
@@ -475,7 +474,9 @@ void ProjectTaskRowsView::keyPressEvent(QKeyEvent* event)
         emit editRequested(task);
         return;
     case Qt::Key_Space:
-        if (!m_readOnly)
+        if (m_readOnly)
+            emit tickRefused(task);
+        else
             emit tickRequested(task);
         return;
     case Qt::Key_Delete:

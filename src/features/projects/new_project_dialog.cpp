@@ -3,13 +3,13 @@
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "features/project_tasks/project_format.h"
+#include "features/project_tasks/tick_box.h"
 #include "features/shared/date_picker.h"
 #include "features/shared/dialog_title_row.h"
 #include "features/shared/master_detail.h"
 #include "l10n/gen/app_localizations.h"
 #include "l10n/formatting_locale.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +46,7 @@ NewProjectDialog::NewProjectDialog(const AppLocalizations& l10n, const QString& 
     , m_description(new QPlainTextEdit(this))
     , m_deadlineLabel(new QLabel(this))
     , m_pick(new QPushButton(l10n.newProjectPick(), this))
-    , m_notStarted(new QCheckBox(l10n.newProjectNotStarted(), this))
+    , m_notStarted(new TickBox(l10n.newProjectNotStarted(), this))
     , m_create(new QPushButton(l10n.create(), this))
 {
     setObjectName(QStringLiteral("newProjectDialog"));

@@ -17,6 +17,7 @@
 #include "data/sync/sync_service.h"
 #include "platform/continue_on.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,47 @@ protected:
         option->decorationPosition = QStyleOptionViewItem::Right;
     }
 };
+
+void showAfterCurrentMessage(QWidget* context, const QString& text, TimerFactory& timers);
+
+// Waits for the message on screen to go, then shows the next one.
+class NextMessage final : public QObject {
+public:
+    NextMessage(Toast* shown, QWidget* context, QString text, TimerFactory& timers)
+        : QObject(context)
+        , m_context(context)
+        , m_text(std::move(text))
+        , m_timers(timers)
+    {
+        shown->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            watched->removeEventFilter(this);
+            showAfterCurrentMessage(m_context, m_text, m_timers);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_context;
+    QString m_text;
+    TimerFactory& m_timers;
+};
+
+// Shows the message once the one on screen has gone, so that both are read: after a failed add, the
+// error first, then how many were added before it.
+void showAfterCurrentMessage(QWidget* context, const QString& text, TimerFactory& timers)
+{
+    if (Toast* shown = Toast::current(context))
+        new NextMessage(shown, context, text, timers);
+    else
+        Toast::show(context, text, {}, Toast::defaultDuration, &timers);
+}
 
 } // namespace
 
@@ -290,8 +332,8 @@ void ProjectMembersSection::addAll(const std::vector<std::pair<qint64, QString>>
     const auto finish = [self, &providers, projectId, added] {
         ProjectState::of(providers).projectMembersProvider(projectId).invalidate();
         if (self && *added > 0)
-            Toast::show(self, providers.localizationProvider.read().l10n().membersAdded(*added), {},
-                        Toast::defaultDuration, &providers.timers());
+            showAfterCurrentMessage(self, providers.localizationProvider.read().l10n().membersAdded(*added),
+                                    providers.timers());
     };
     *next = [self, &providers, projectId, picked, added, next, finish](std::size_t index) {
         if (index >= picked.size()) {

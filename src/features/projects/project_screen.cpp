@@ -229,6 +229,10 @@ QWidget* ProjectScreen::buildBody()
     connect(m_rows, &ProjectTaskRowsView::tickRequested, this, [this](const db::ProjectTask& task) {
         m_providers.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
     });
+    connect(m_rows, &ProjectTaskRowsView::tickRefused, this, [this] {
+        Toast::show(this, l10nOf(m_providers).taskViewOnly(), {}, Toast::defaultDuration,
+                    &m_providers.timers());
+    });
     connect(m_rows, &ProjectTaskRowsView::todayRequested, this,
             [this](const db::ProjectTask& task) { toggleOnToday(this, m_providers, task, std::nullopt); });
     connect(m_rows, &ProjectTaskRowsView::priorityMenuRequested, this,

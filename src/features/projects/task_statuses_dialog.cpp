@@ -17,7 +17,9 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +32,29 @@ QPointer<TaskStatusesDialog>& shownDialog()
     static QPointer<TaskStatusesDialog> shown;
     return shown;
 }
+
+constexpr int contentWidth = 380;
+// Kept free above and below the dialog on a screen too short for all its states.
+constexpr int screenMargin = 48;
+
+// As wide as the column with room for its scroll bar beside it, and as tall as the column: the dialog
+// opens showing every control, and scrolls only where the screen is too short for them.
+class ColumnScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const int wrapped = widget() ? widget()->heightForWidth(contentWidth) : -1;
+        const int height = wrapped >= 0 ? wrapped : widget() ? widget()->sizeHint().height() : 0;
+        return {contentWidth + verticalScrollBar()->sizeHint().width(), height};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {contentWidth + verticalScrollBar()->sizeHint().width(),
+                QScrollArea::minimumSizeHint().height()};
+    }
+};
 
 QLineEdit* nameField(const QString& text, const QString& hint)
 {
@@ -56,11 +81,12 @@ TaskStatusesDialog::TaskStatusesDialog(AppServices& providers, const db::Project
     big.setBold(true);
     m_title->setFont(big);
     page->addWidget(m_title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = new ColumnScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
-    content->setFixedWidth(380);
+    content->setFixedWidth(contentWidth);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     m_explain = new QLabel(content);
@@ -89,8 +115,11 @@ TaskStatusesDialog::TaskStatusesDialog(AppServices& providers, const db::Project
     connect(m_back, &QPushButton::clicked, this, &TaskStatusesDialog::backToSimple);
     column->addWidget(m_back, 0, Qt::AlignLeading);
     column->addStretch(1);
-    scroll->setWidget(content);
-    page->addWidget(scroll, 1);
+    m_scroll->setWidget(content);
+    // The column lies on the dialog itself, not on a panel of the window's colour.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    page->addWidget(m_scroll, 1);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = new QPushButton(this);
@@ -156,11 +185,26 @@ void TaskStatusesDialog::rebuild()
                 [this, field = m_names[i]] { removeAt(int(m_names.indexOf(field))); });
         line->addWidget(remove);
         m_rows->addWidget(row);
+        // Shown now rather than at the layout's next turn, so that the dialog is measured with it.
+        row->show();
     }
     m_simple->setVisible(m_names.isEmpty());
     m_add->setText(m_names.isEmpty() ? l10n.statusesUseCustom() : l10n.statusesAdd());
     m_add->setEnabled(m_names.size() < maxStates);
     m_back->setVisible(!m_names.isEmpty());
+    fitToColumn();
+}
+
+void TaskStatusesDialog::fitToColumn()
+{
+    ensurePolished();
+    m_scroll->widget()->adjustSize();
+    m_scroll->updateGeometry();
+    layout()->activate();
+    // Grows with the states as far as the screen allows; beyond that the column scrolls.
+    const QSize wanted = sizeHint();
+    const int room = screen()->availableGeometry().height() - 2 * screenMargin;
+    resize(wanted.width(), std::max(minimumSizeHint().height(), std::min(wanted.height(), room)));
 }
 
 void TaskStatusesDialog::add()

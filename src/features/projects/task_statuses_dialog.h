@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tavrik {
@@ -31,6 +32,7 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLabel* simpleText() const { return m_simple; }
+    QScrollArea* column() const { return m_scroll; }
     void removeAt(int index);
     void save();
 
@@ -39,6 +41,7 @@ private:
     void add();
     void backToSimple();
     void rebuild();
+    void fitToColumn();
 
     AppServices& m_providers;
     db::Project m_project;
@@ -46,6 +49,7 @@ private:
     QLabel* m_title;
     QLabel* m_explain;
     QLabel* m_simple;
+    QScrollArea* m_scroll;
     QWidget* m_rowsBox;
     QVBoxLayout* m_rows;
     QPushButton* m_add;

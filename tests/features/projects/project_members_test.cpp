@@ -47,7 +47,7 @@ protected:
         shell.secureStore.set(QStringLiteral("refresh"), QString::fromStdString(ana.tokens.refresh));
         const qint64 organisation = server.createOrganisation("Acme");
         server.addOrganisationMember(organisation, ana.id);
-        const std::string design = server.createDepartment(organisation, "Design");
+        design = server.createDepartment(organisation, "Design");
         server.addDepartmentMember(design, ana.id, true);
         bo = server.createUser("bo@example.org", "Bo");
         server.addOrganisationMember(organisation, bo);
@@ -107,6 +107,7 @@ protected:
         return found;
     }
 
+    std::string design;
     qint64 bo = 0;
     QWidget window;
     ProjectMembersSection* section = nullptr;
@@ -143,6 +144,33 @@ TEST_F(ProjectMembersTest, TheOwnerAddsAColleagueAndRemovesThem)
         waitUntil([&] { return (confirm = openWidget<QMessageBox>(QStringLiteral("confirmDialog"))); }));
     confirm->findChild<QPushButton*>(QStringLiteral("filledButton"))->click();
     ASSERT_TRUE(waitUntil([&] { return roles() == QStringList{"Owner"}; }));
+}
+
+TEST_F(ProjectMembersTest, AFailedAddIsReadFirstAndThenHowManyWereAddedBeforeIt)
+{
+    const qint64 cy = shell.server.createUser("cy@example.org", "Cy");
+    shell.server.addDepartmentMember(design, cy);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return roles() == QStringList{"Owner"}; }));
+    const QString department = QString::fromStdString(design);
+    const qint64 nobody = 999999;
+    section->showAddDialog();
+    auto* dialog = openWidget<AddMembersDialog>(QStringLiteral("addMembersDialog"));
+    ASSERT_NE(dialog, nullptr);
+    for (const qint64 person : {bo, nobody, cy})
+        dialog->setTicked(person, department, true);
+    dialog->addButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return roles() == QStringList({"Owner", "Editor"}); }));
+    const QString added = providers().localizationProvider.read().l10n().membersAdded(1);
+    ASSERT_NE(Toast::current(section), nullptr);
+    const QString error = Toast::current(section)->text();
+    EXPECT_NE(error, added) << "the error is shown, not replaced in the same turn";
+    EXPECT_TRUE(error.contains(u"No such user")) << error.toStdString();
+
+    shell.timers.advance(Toast::defaultDuration);
+    ASSERT_TRUE(
+        waitUntil([&] { return Toast::current(section) && Toast::current(section)->text() == added; }));
+    EXPECT_EQ(roles(), QStringList({"Owner", "Editor"})) << "the person after the failure is not sent";
 }
 
 // The columns of a label's image that hold ink, as [first, last].

@@ -1,6 +1,7 @@
 #include "projects_fixture.h"
 
 #include "core/direction/text_direction.h"
+#include "core/theme/app_colors.h"
 #include "data/repository/repository_support.h"
 #include "data/domain/settings_actions.h"
 #include "features/project_tasks/assignee_views.h"
@@ -9,6 +10,7 @@
 #include "features/project_tasks/project_task_editor.h"
 #include "features/project_tasks/project_task_rows.h"
 #include "features/projects/extended_fab.h"
+#include "features/projects/project_members_section.h"
 #include "features/projects/project_screen.h"
 #include "features/projects/project_sections.h"
 #include "features/projects/project_task_actions.h"
@@ -25,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -176,6 +180,33 @@ TEST_F(ProjectScreenTest, AViewerCanWriteNothing)
     drainEvents();
     EXPECT_TRUE(queued().empty());
     EXPECT_FALSE(stored<db::ProjectTasksTable>(task.id)->doneDate.has_value());
+}
+
+TEST_F(ProjectScreenTest, AViewersTickBoxLooksDisabledAndAClickSaysWhy)
+{
+    putProject(QStringLiteral("p"), QStringLiteral("Shared"), {}, {}, QStringLiteral("viewer"));
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Theirs"), 1);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Theirs"}; }));
+    ProjectTaskRowsView* rows = screen->taskRows();
+    const ProjectTaskRowParts parts = rows->partsOf(0);
+    const QImage drawn = rows->viewport()->grab().toImage();
+    const QPoint beside = parts.tick.center() - QPoint(parts.tick.width(), 0);
+    EXPECT_EQ(drawn.pixelColor(parts.tick.center()), AppColors::current().fill) << "a grey box";
+    EXPECT_NE(drawn.pixelColor(beside), AppColors::current().fill) << "on the row's own ground";
+    EXPECT_EQ(rows->rowDelegate()->toolTip(*rows->rowsModel(), task, parts, parts.tick.center()),
+              l10n().taskViewOnly());
+
+    clickRowPart(0, &ProjectTaskRowParts::tick);
+    ASSERT_TRUE(waitUntil([&] { return Toast::current(screen) != nullptr; }));
+    EXPECT_EQ(Toast::current(screen)->text(), l10n().taskViewOnly());
+    Toast::current(screen)->dismiss();
+    rows->setCurrentIndex(rows->rowsModel()->index(0));
+    QTest::keyClick(rows, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return Toast::current(screen) != nullptr; }));
+    EXPECT_EQ(Toast::current(screen)->text(), l10n().taskViewOnly());
+    drainEvents();
+    EXPECT_TRUE(queued().empty());
 }
 
 TEST_F(ProjectScreenTest, AnOwnersPageOffersTodayAndPointsAtPostUpdate)
@@ -359,6 +390,54 @@ TEST_F(ProjectScreenTest, TaskStatesTakeTwoToEightTrimmedNames)
         return stored<db::ProjectsTable>(QStringLiteral("p"))->taskStatuses ==
                QStringLiteral(R"(["Idea","Shipped"])");
     }));
+}
+
+// Whether the widget shows whole in the dialog and, inside the scrolling column, in its visible part.
+::testing::AssertionResult shownWhole(TaskStatusesDialog* dialog, QWidget* control)
+{
+    const QRect inDialog(control->mapTo(dialog, QPoint()), control->size());
+    if (!dialog->rect().contains(inDialog))
+        return ::testing::AssertionFailure() << control->metaObject()->className() << " is cut by the dialog";
+    QWidget* viewport = dialog->column()->viewport();
+    if (viewport->isAncestorOf(control) &&
+        !viewport->rect().contains(QRect(control->mapTo(viewport, QPoint()), control->size())))
+        return ::testing::AssertionFailure() << control->metaObject()->className() << " is scrolled away";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(ProjectScreenTest, TheStatusesDialogShowsItsWholeColumnInNarrowAndWideWindows)
+{
+    const db::Project project = putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
+    open();
+    for (const int width : {700, 1280}) {
+        window.resize(width, 900);
+        showTaskStatusesDialog(screen, providers(), project);
+        TaskStatusesDialog* dialog = openTaskStatusesDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+        for (const bool customStates : {false, true}) {
+            if (customStates)
+                dialog->addButton()->click();
+            drainEvents();
+            const QString where =
+                QStringLiteral("%1 px, %2").arg(width).arg(customStates ? "states" : "simple");
+            EXPECT_EQ(dialog->column()->widget()->width(), 380) << where.toStdString();
+            EXPECT_GE(dialog->column()->viewport()->width(), 380) << where.toStdString();
+            EXPECT_FALSE(dialog->column()->verticalScrollBar()->isVisible()) << where.toStdString();
+            int controls = 0;
+            for (QWidget* control : dialog->findChildren<QWidget*>()) {
+                const bool isControl = qobject_cast<QLabel*>(control) || qobject_cast<QLineEdit*>(control) ||
+                                       qobject_cast<QAbstractButton*>(control);
+                if (!isControl || !control->isVisible())
+                    continue;
+                ++controls;
+                EXPECT_TRUE(shownWhole(dialog, control)) << where.toStdString();
+            }
+            EXPECT_GE(controls, customStates ? 13 : 6) << where.toStdString();
+        }
+        dialog->reject();
+        ASSERT_TRUE(waitUntil([&] { return openTaskStatusesDialog() == nullptr; }));
+    }
 }
 
 TEST_F(ProjectScreenTest, TaskStatesChangeOnlyTheStatesOfTheStoredProject)

@@ -3,11 +3,14 @@
 #include "../shell/screenshot_fixture.h"
 
 #include "data/api/api_client.h"
+#include "features/home/assigned_to_me_card.h"
 #include "features/project_tasks/assignee_views.h"
+#include "features/projects/new_project_dialog.h"
 #include "features/projects/project_members_section.h"
 #include "features/projects/project_screen.h"
 #include "features/projects/projects_controller.h"
 #include "features/projects/projects_screen.h"
+#include "features/projects/task_statuses_dialog.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -54,6 +57,55 @@ TEST_F(ProjectsScreenshotsTest, DISABLED_ProjectsListAndProjectPage)
             test::drainEvents();
             m_look.save(&page, QStringLiteral("project_%1").arg(width));
         }
+    });
+}
+
+// What a new project, a project's task states and a viewer's tick boxes look like.
+TEST_F(ProjectsScreenshotsTest, DISABLED_NewProjectStatesAndAViewersTickBoxes)
+{
+    test::await(
+        providers->databaseProvider.read().setValue(QStringLiteral("my_user_id"), QStringLiteral("7")));
+    repo::Repository& repository = providers->repositoryProvider.read();
+    const db::Project launch =
+        test::await(repository.createProject(QStringLiteral("Launch"), std::nullopt, QString(), false));
+    const db::ProjectTask task =
+        test::await(repository.createProjectTask(launch.id, QStringLiteral("Print flyers")));
+    test::await(repository.updateProjectTask(task.copyWith({.assigneeIds = QStringLiteral("[7]")})));
+    test::await(providers->databaseProvider.read().run([id = launch.id](sql::Connection& c) {
+        auto project = *sql::selectById<db::ProjectsTable>(c, id);
+        project.sharedRole = QStringLiteral("viewer");
+        sql::insertOrReplace<db::ProjectsTable>(c, project);
+    }));
+    providers->databaseProvider.read().notifyChanged();
+    m_look.eachLook([&] {
+        const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
+        NewProjectDialog created(
+            l10n, QStringLiteral("en"), QDate(2026, 12, 14),
+            [](const QDate&, const QDate&, const QDate&) {
+                return QtFuture::makeReadyFuture(std::optional<QDate>());
+            },
+            nullptr);
+        created.show();
+        test::drainEvents();
+        m_look.save(&created, QStringLiteral("new_project"));
+        TaskStatusesDialog states(*providers, launch);
+        states.show();
+        test::drainEvents();
+        states.addButton()->click();
+        test::drainEvents();
+        m_look.save(&states, QStringLiteral("task_statuses"));
+        ProjectScreen page(*providers, launch.id, false);
+        page.resize(700, 600);
+        page.show();
+        test::waitUntil([&] { return !page.isLoading(); });
+        test::drainEvents();
+        m_look.save(&page, QStringLiteral("viewer_page"));
+        AssignedToMeCard card(*providers);
+        card.resize(500, 120);
+        card.show();
+        test::waitUntil([&] { return !card.rows().isEmpty(); });
+        test::drainEvents();
+        m_look.save(&card, QStringLiteral("viewer_assigned"));
     });
 }
 
