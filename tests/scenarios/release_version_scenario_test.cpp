@@ -47,7 +47,7 @@ TEST_F(ReleaseVersionScenarioTest,
     ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible(); }, 10000))
         << "the build before is offered it";
     const QString offered = shownText(*banner, "updateTitle");
-    EXPECT_EQ(offered, u"Version " + version + u" is available");
+    EXPECT_EQ(offered, QStringLiteral("Version %1 is available").arg(version));
 
     // The new build starts over the store and the sign-in that the build before left.
     storeSignIn();
@@ -59,11 +59,11 @@ TEST_F(ReleaseVersionScenarioTest,
     ASSERT_TRUE(
         test::waitUntil([&] { return (sheet = BottomSheet::openOver(root.get())) != nullptr; }, 10000));
     ASSERT_TRUE(test::waitUntil([&] { return !shownText(*sheet, "releaseNotesTitle").isEmpty(); }));
-    EXPECT_EQ(shownText(*sheet, "releaseNotesTitle"), u"What's new in " + version);
+    EXPECT_EQ(shownText(*sheet, "releaseNotesTitle"), QStringLiteral("What's new in %1").arg(version));
 
     EXPECT_EQ(update::runningBuild(), build);
     EXPECT_EQ(AppVersionLabel(providers->localizationProvider.read()).text(),
-              u"Version " + version + u" (" + QString::number(build) + u')');
+              QStringLiteral("Version %1 (%2)").arg(version).arg(build));
 }
 
 } // namespace
