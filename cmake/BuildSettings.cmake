@@ -6,7 +6,6 @@ set(TAVRIK_OAUTH_CLIENT_ID "" CACHE STRING "OAuth client identifier")
 set(TAVRIK_OAUTH_CLIENT_SECRET "" CACHE STRING "OAuth client secret")
 set(TAVRIK_NOTIFY_APP_ID "Tavrik" CACHE STRING "Application id for notifications")
 set(TAVRIK_NOTIFY_ACTIVATOR_ID "" CACHE STRING "Notification activator id")
-set(TAVRIK_BUILD_NUMBER "1" CACHE STRING "Build number that the update check compares with the server's")
 
 # The menu entry, the notifications' desktop-entry hint and the autostart entry (named after the
 # application name in lower case) all carry the id in lower case, so the desktop sees one application.

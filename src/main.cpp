@@ -119,6 +119,8 @@ int main(int argc, char** argv)
         .stickies = &stickies,
         .installMessageHandler =
             [&providers](auto handler) { return providers.setWindowMessageHandler(std::move(handler)); },
+        .startFloatingBubble =
+            [] { return tavrik::overlay::startBubbleProgram(QCoreApplication::applicationFilePath()); },
     };
     std::unique_ptr<tavrik::ui::TavrikApp> root;
     // Content shared by "Open with" or "--text" opens the share screen, when signed in.

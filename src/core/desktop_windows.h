@@ -19,6 +19,9 @@ public:
     virtual QFuture<void> refreshTray() = 0;
     virtual QFuture<void> setLaunchAtStartup(bool enabled) = 0;
     virtual QFuture<bool> isLaunchAtStartup() = 0;
+    // Starts the floating bubble, which runs apart from the main window, one per profile; false when it
+    // cannot be started.
+    virtual bool startFloatingBubble() = 0;
 };
 
 } // namespace tavrik::ui

@@ -1,12 +1,16 @@
 #include "overlay/overlay_controller.h"
 
+#include "core/desktop_windows.h"
 #include "l10n/gen/app_localizations.h"
 
 namespace tavrik::overlay {
 
-QFuture<std::optional<QString>> OverlayController::toggle(const AppLocalizations& l10n)
+QFuture<std::optional<QString>> OverlayController::toggle(const AppLocalizations& l10n,
+                                                          ui::DesktopWindows* desktop)
 {
-    return QtFuture::makeReadyFuture(std::optional<QString>(l10n.overlayAndroidOnly()));
+    const bool started = desktop && desktop->startFloatingBubble();
+    return QtFuture::makeReadyFuture(started ? std::nullopt
+                                             : std::optional<QString>(l10n.overlayStartFailed()));
 }
 
 } // namespace tavrik::overlay

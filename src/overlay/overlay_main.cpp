@@ -3,6 +3,7 @@
 #include "core/theme/platform_brightness.h"
 #include "core/window_bus.h"
 #include "data/db/app_database.h"
+#include "overlay/bubble_claim.h"
 #include "overlay/desktop_floating_window.h"
 #include "overlay/overlay_app.h"
 #include "overlay/store_refresh.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace tavrik::overlay {
@@ -31,9 +33,15 @@ void syncOnlyInTurn(ProviderOverrides& overrides, const QString& profileFolder)
 
 int overlayMain()
 {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const BubbleClaim claim(folder);
+    if (claim.elsewhere()) {
+        qDebug().noquote() << QString::fromLatin1(BubbleClaim::debugPrefix) +
+                                  QStringLiteral("the profile's bubble already runs");
+        return 0;
+    }
     ui::PortalBrightness brightness;
     DesktopFloatingWindow window;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     auto* app = new OverlayApp(
         [folder] {
             ProviderOverrides overrides;
@@ -45,6 +53,11 @@ int overlayMain()
     const StoreRefresh refresh(QDir(folder).filePath(QString::fromLatin1(db::AppDatabase::fileName)), window,
                                *app, ui::WindowBus::instance());
     return QApplication::exec();
+}
+
+bool startBubbleProgram(const QString& program)
+{
+    return QProcess::startDetached(program, {QString::fromLatin1(floatingBubbleArgument)});
 }
 
 } // namespace tavrik::overlay

@@ -289,6 +289,11 @@ QFuture<bool> DesktopIntegration::isLaunchAtStartup()
     return QtFuture::makeReadyFuture(m_startupEnabled);
 }
 
+bool DesktopIntegration::startFloatingBubble()
+{
+    return m_platform.startFloatingBubble && m_platform.startFloatingBubble();
+}
+
 QFuture<void> DesktopIntegration::openSticky(const QString& kind, const std::optional<QString>& id)
 {
     return m_platform.stickies ? m_platform.stickies->openSticky(kind, id) : done();

@@ -34,6 +34,8 @@ struct DesktopPlatform {
     // The system's languages, most preferred first.
     std::function<QStringList()> systemLanguages;
     std::function<void()> quitApplication;
+    // Starts the floating bubble's program; none where there is no bubble to start.
+    std::function<bool()> startFloatingBubble;
 };
 
 // The main window's place on the desktop: tray icon and menu, hiding instead of closing, the
@@ -66,6 +68,7 @@ public:
     QFuture<void> refreshTray() override;
     QFuture<void> setLaunchAtStartup(bool enabled) override;
     QFuture<bool> isLaunchAtStartup() override;
+    bool startFloatingBubble() override;
     QFuture<void> openSticky(const QString& kind, const std::optional<QString>& id = {}) override;
     QFuture<void> restoreStickies();
 

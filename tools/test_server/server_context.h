@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/update/app_version.h"
 #include "platform/json.h"
 #include "platform/sql/connection.h"
 
@@ -53,7 +54,10 @@ struct ServerSettings {
     GoogleAccount googleAccount;
     bool googleConsent = true;
     std::string whatsappNumber;
-    Json appVersion = {{"version", "0.1.0"}, {"build", 1}, {"notes", ""}};
+    // The application's own version, so that no update is offered until a test or a folder offers one.
+    Json appVersion = {{"version", update::runningVersion().toStdString()},
+                       {"build", update::runningBuild()},
+                       {"notes", ""}};
     std::map<std::string, Download> downloads;
     std::chrono::seconds accessTokenLifetime{3600};
 };

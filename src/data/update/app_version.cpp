@@ -1,12 +1,11 @@
 #include "data/update/app_version.h"
 
-#include "build_settings.h"
-
 namespace tavrik::update {
 
+// Both come from the build's one version file, so the name shown always belongs to the number compared.
 QString runningVersion()
 {
-    return QString::fromUtf8(build::version);
+    return QString::fromUtf8(TAVRIK_VERSION);
 }
 
 qint64 runningBuild()

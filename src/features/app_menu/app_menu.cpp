@@ -95,7 +95,8 @@ void AppMenuButton::choose(const QString& value)
 
 void AppMenuButton::toggleOverlay()
 {
-    overlay::OverlayController::toggle(m_providers.localizationProvider.read().l10n())
+    overlay::OverlayController::toggle(m_providers.localizationProvider.read().l10n(),
+                                       m_providers.desktopProvider.value())
         .then(this, [this](const std::optional<QString>& message) {
             if (message)
                 Toast::show(this, *message);

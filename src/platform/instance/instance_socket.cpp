@@ -71,4 +71,10 @@ QString syncLockPath(const QString& profileFolder)
     return QDir(profileFolder).filePath(QStringLiteral("sync.lock"));
 }
 
+QString bubbleLockPath(const QString& profileFolder)
+{
+    makeProfileFolder(profileFolder);
+    return QDir(profileFolder).filePath(QStringLiteral("bubble.lock"));
+}
+
 } // namespace tavrik::instance

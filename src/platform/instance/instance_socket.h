@@ -34,4 +34,7 @@ QString instanceLockPath(const QString& profileFolder);
 // The lock that the program syncing the profile holds, beside the store, while no main window runs.
 QString syncLockPath(const QString& profileFolder);
 
+// The lock that the program running the profile's floating bubble holds, beside the store.
+QString bubbleLockPath(const QString& profileFolder);
+
 } // namespace tavrik::instance

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "core/desktop_windows.h"
 #include "core/routing/router.h"
 #include "features/app_menu/app_menu.h"
 #include "features/app_menu/help_dialog.h"
@@ -167,31 +168,62 @@ TEST_F(AppMenuTest, CancelledImportChangesNothing)
     EXPECT_TRUE(storedNotes().isEmpty());
 }
 
-TEST_F(AppMenuTest, TheFloatingBubbleEntryOnlySaysItIsForAndroidInTheInterfaceLanguage)
+// The main window's desktop, which only counts the floating bubbles it is asked to start.
+class BubbleStartingDesktop final : public DesktopWindows {
+public:
+    QFuture<void> openSticky(const QString&, const std::optional<QString>&) override
+    {
+        return QtFuture::makeReadyFuture();
+    }
+    QFuture<void> refreshTray() override { return QtFuture::makeReadyFuture(); }
+    QFuture<void> setLaunchAtStartup(bool) override { return QtFuture::makeReadyFuture(); }
+    QFuture<bool> isLaunchAtStartup() override { return QtFuture::makeReadyFuture(false); }
+    bool startFloatingBubble() override
+    {
+        ++starts;
+        return startable;
+    }
+
+    bool startable = true;
+    int starts = 0;
+};
+
+TEST_F(AppMenuTest, TheFloatingBubbleEntryStartsTheBubbleOrSaysWhyItCannotInTheInterfaceLanguage)
 {
-    const std::vector<std::pair<const char*, QString>> cases{
-        {"en", QStringLiteral("The floating widget is Android-only.")},
-        {"ar", QStringLiteral("الأداة العائمة متاحة على Android فقط.")},
+    struct Case {
+        const char* language;
+        bool desktop;
+        bool startable;
+        std::optional<QString> message;
     };
-    for (const auto& [language, message] : cases) {
-        providers->settings.setLocale(QString::fromLatin1(language));
+    const QString failedEn = QStringLiteral("The floating bubble could not be started.");
+    const QString failedAr = QStringLiteral("تعذّر تشغيل الفقاعة العائمة.");
+    const std::vector<Case> cases{
+        {"en", true, true, std::nullopt},
+        {"en", true, false, failedEn},
+        {"ar", true, false, failedAr},
+        {"en", false, true, failedEn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.desktop ? " desktop" : " no desktop") +
+                     (c.startable ? " startable" : " unstartable"));
+        providers->settings.setLocale(QString::fromLatin1(c.language));
         test::drainEvents();
+        BubbleStartingDesktop desktop;
+        desktop.startable = c.startable;
+        providers->desktopProvider.set(c.desktop ? &desktop : nullptr);
         QWidget host;
         host.resize(400, 300);
         host.show();
         AppMenuButton button(*providers, &host);
         const QString before = router().currentPath();
-        const auto shownWindows = [] {
-            const QWidgetList windows = QApplication::topLevelWidgets();
-            return std::count_if(windows.begin(), windows.end(),
-                                 [](QWidget* widget) { return widget->isVisible(); });
-        };
-        const auto windowsBefore = shownWindows();
         button.choose(QStringLiteral("overlay"));
-        ASSERT_TRUE(test::waitUntil([&] { return Toast::current(&host) != nullptr; })) << language;
-        EXPECT_EQ(Toast::current(&host)->text(), message);
-        EXPECT_EQ(router().currentPath(), before) << "nothing else happens";
-        EXPECT_EQ(shownWindows(), windowsBefore) << "no window floats";
+        test::drainEvents();
+        EXPECT_EQ(desktop.starts, c.desktop ? 1 : 0);
+        Toast* toast = Toast::current(&host);
+        EXPECT_EQ(toast ? std::optional(toast->text()) : std::nullopt, c.message);
+        EXPECT_EQ(router().currentPath(), before) << "the main window stays where it was";
+        providers->desktopProvider.set(nullptr);
     }
     providers->settings.setLocale(QStringLiteral("en"));
 }

@@ -40,6 +40,7 @@ protected:
             .launchAtStartup = &launchAtStartup,
             .installMessageHandler =
                 [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+            .startFloatingBubble = [this] { return startBubbleProgram && startBubbleProgram(); },
         };
         test::await(startMainWindow(startStepsOf(*providers,
                                                  [this](bool autostart) {
@@ -54,6 +55,8 @@ protected:
     test::FakeTray tray;
     test::FakeHotkeys hotkeys;
     test::FakeLaunchAtStartup launchAtStartup;
+    // Stands in for starting the floating bubble's program; none can be started when empty.
+    std::function<bool()> startBubbleProgram;
     windows::DesktopPlatform desktop;
     std::unique_ptr<TavrikApp> root;
 };

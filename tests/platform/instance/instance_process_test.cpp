@@ -1,5 +1,7 @@
 #include "async.h"
 
+#include "platform/instance/single_instance.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 
 namespace {
+
+using tavrik::instance::SingleInstance;
 
 // The built program, started as a user would start it twice, over a profile and a runtime folder of
 // the test's own.
@@ -99,6 +103,22 @@ TEST_F(ProgramStartedTwice, ASecondWithAnotherRuntimeFolderStillMeetsTheFirstOve
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
 
     expectTheFirstToHearTheHandOver();
+}
+
+TEST_F(ProgramStartedTwice, ASecondFloatingBubbleOfTheProfileEndsAndLeavesTheFirstFloating)
+{
+    const QString bubbleLock = home.filePath(QStringLiteral("data/Tavrik/Tavrik/bubble.lock"));
+    const QStringList asBubble{QStringLiteral("--floating-bubble")};
+    start(first, asBubble);
+    ASSERT_TRUE(tavrik::test::waitUntil([&] { return SingleInstance::isHeld(bubbleLock); }, 20000))
+        << first.readAll().toStdString();
+
+    start(second, asBubble);
+    ASSERT_TRUE(second.waitForFinished(20000)) << "the second bubble runs beside the first";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAll().contains("floating bubble: the profile's bubble already runs"));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first one floats on";
 }
 
 } // namespace
