@@ -1,6 +1,7 @@
 #include "features/app_menu/app_menu.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "features/app_menu/help_dialog.h"
@@ -12,7 +13,6 @@
 #include "features/shared/title_bar.h"
 #include "features/shared/toast.h"
 #include "features/sync/sync_label.h"
-#include "overlay/overlay_controller.h"
 #include "platform/continue_on.h"
 
 #include <QHBoxLayout>
@@ -86,21 +86,20 @@ void AppMenuButton::choose(const QString& value)
     else if (value == u"settings")
         router.push(QStringLiteral("/settings"));
     else if (value == u"overlay")
-        toggleOverlay();
+        startFloatingBubble();
     else if (value == u"help")
         showHelpDialog(this, m_providers.localizationProvider.read());
     else if (value == u"logout")
         signOutAsking(this, m_providers);
 }
 
-void AppMenuButton::toggleOverlay()
+void AppMenuButton::startFloatingBubble()
 {
-    overlay::OverlayController::toggle(m_providers.localizationProvider.read().l10n(),
-                                       m_providers.desktopProvider.value())
-        .then(this, [this](const std::optional<QString>& message) {
-            if (message)
-                Toast::show(this, *message);
-        });
+    // The bubble runs apart from the main window, one per profile: choosing it again while it runs
+    // starts no second one, and says nothing.
+    DesktopWindows* desktop = m_providers.desktopProvider.value();
+    if (!desktop || !desktop->startFloatingBubble())
+        Toast::show(this, m_providers.localizationProvider.read().l10n().overlayStartFailed());
 }
 
 void AppMenuButton::importNote()

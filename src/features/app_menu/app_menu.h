@@ -30,7 +30,7 @@ public:
 
 private:
     void importNote();
-    void toggleOverlay();
+    void startFloatingBubble();
 
     AppServices& m_providers;
     TextFilePicker m_pickFile;
