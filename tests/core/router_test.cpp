@@ -91,6 +91,29 @@ TEST(Routes, SignedInPushPopAndGo)
     QCoreApplication::processEvents();
 }
 
+// A page taken out from under another leaves the top one shown; the last page stays.
+TEST(Routes, APageIsRemovedWhereverItStands)
+{
+    std::unique_ptr<Router> router(makeRouter(true));
+    router->push(QStringLiteral("/share"));
+    QWidget* share = router->currentPage();
+    router->push(QStringLiteral("/note/n1"));
+    QWidget* note = router->currentPage();
+
+    router->remove(share);
+    EXPECT_EQ(router->currentPage(), note);
+    ASSERT_EQ(router->stack().size(), 2);
+    EXPECT_EQ(router->stack().front().path, u"/");
+    router->remove(share);
+    EXPECT_EQ(router->stack().size(), 2) << "a page no longer stacked changes nothing";
+
+    router->remove(note);
+    EXPECT_EQ(router->currentPath(), u"/");
+    router->remove(router->currentPage());
+    EXPECT_EQ(router->currentPath(), u"/");
+    QCoreApplication::processEvents();
+}
+
 TEST(Routes, ExtraValueReachesThePage)
 {
     QVariant received;

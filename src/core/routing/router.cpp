@@ -1,5 +1,8 @@
 #include "core/routing/router.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tavrik::ui {
 
 namespace {
@@ -84,6 +87,20 @@ void Router::pop()
     dropPage(m_stack.back());
     m_stack.pop_back();
     setCurrentWidget(m_stack.back().widget);
+    emit navigated();
+}
+
+void Router::remove(const QWidget* page)
+{
+    const auto found = std::find_if(m_stack.begin(), m_stack.end(),
+                                    [page](const Page& each) { return each.widget == page; });
+    if (found == m_stack.end() || !canPop())
+        return;
+    const bool shown = std::next(found) == m_stack.end();
+    dropPage(*found);
+    m_stack.erase(found);
+    if (shown)
+        setCurrentWidget(m_stack.back().widget);
     emit navigated();
 }
 

@@ -22,6 +22,9 @@ public:
     void go(const QString& location, const QVariant& extra = {});
     bool canPop() const { return m_stack.size() > 1; }
     void pop();
+    // Takes that page out of the stack wherever it stands, so a page opened over it stays shown; the
+    // last page stays.
+    void remove(const QWidget* page);
 
     // The matches of the stacked pages, bottom first.
     QList<RouteMatch> stack() const;

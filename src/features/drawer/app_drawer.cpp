@@ -11,6 +11,7 @@
 #include "features/lifecycle/sign_out.h"
 #include "features/shared/button_text.h"
 #include "features/shared/choice_sheet.h"
+#include "features/shared/cover_image.h"
 #include "features/shared/shell_icon_button.h"
 #include "features/updates/app_version_label.h"
 #include "platform/continue_on.h"
@@ -95,11 +96,7 @@ void AvatarView::paintEvent(QPaintEvent*)
         clip.addEllipse(circle);
         painter.save();
         painter.setClipPath(clip);
-        const QImage scaled = m_image.scaled(circle.size().toSize() * devicePixelRatioF(),
-                                             Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        QRectF source(QPointF(0, 0), circle.size() * devicePixelRatioF());
-        source.moveCenter(QRectF(scaled.rect()).center());
-        painter.drawImage(circle, scaled, source);
+        painter.drawImage(circle, coverImage(m_image, (circle.size() * devicePixelRatioF()).toSize()));
         painter.restore();
     }
     const QRectF badge(circle.right() - badgeSize, circle.bottom() - badgeSize, badgeSize, badgeSize);

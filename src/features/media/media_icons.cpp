@@ -39,4 +39,12 @@ QIcon makeMediaIcon(MediaIcon icon, const QColor& color, int size)
     return shapeIcon(shapeOf(icon), color, size);
 }
 
+QIcon makeMediaIcon(MediaIcon icon, const QColor& color, int size, QIcon::Mode mode)
+{
+    QIcon result;
+    for (const qreal ratio : {1.0, 2.0})
+        result.addPixmap(shapePixmap(shapeOf(icon), color, size, ratio), mode);
+    return result;
+}
+
 } // namespace tavrik::ui

@@ -19,5 +19,7 @@ enum class MediaIcon {
 };
 
 QIcon makeMediaIcon(MediaIcon icon, const QColor& color, int size);
+// Drawn for a button in that state: a disabled one shows the colour it is given, not the style's greying.
+QIcon makeMediaIcon(MediaIcon icon, const QColor& color, int size, QIcon::Mode mode);
 
 } // namespace tavrik::ui

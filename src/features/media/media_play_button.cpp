@@ -4,8 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "features/media/media_icons.h"
-#include "features/shared/toast.h"
-#include "platform/continue_on.h"
+#include "features/media/toggle_media.h"
 
 namespace tavrik::ui {
 
@@ -59,27 +58,15 @@ void MediaPlayButton::refresh()
     setEnabled(shown.enabled);
     const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
     setIcon(makeMediaIcon(shown.playing ? MediaIcon::pauseCircleFilled : MediaIcon::playCircle, shown.color(),
-                          m_size));
+                          m_size, shown.enabled ? QIcon::Normal : QIcon::Disabled));
     setToolTip(shown.playing ? l10n.mediaPause() : l10n.mediaPlayRecording());
     setAccessibleName(toolTip());
 }
 
 void MediaPlayButton::onTap()
 {
-    if (!m_url)
-        return;
-    continueOn(
-        this, m_providers.mediaPlayer().toggle(m_mediaId, *m_url, m_title), [] {},
-        [this](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const NoAudioOutput&) {
-                Toast::show(this, m_providers.localizationProvider.read().l10n().mediaNoAudioOutput(), {},
-                            Toast::defaultDuration, &m_providers.timers());
-            } catch (...) {
-                // The player leaves failed downloads and loads to the button, which has nothing to add.
-            }
-        });
+    if (m_url)
+        toggleMedia(m_providers, this, m_mediaId, *m_url, m_title);
 }
 
 } // namespace tavrik::ui

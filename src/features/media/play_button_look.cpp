@@ -7,7 +7,10 @@ namespace tavrik::ui {
 
 QColor PlayButtonLook::color() const
 {
-    return current ? AppColors::current().accent : AppColors::neutral500();
+    if (current)
+        return AppColors::current().accent;
+    // The colour of the application's disabled texts, on a row as on a button.
+    return enabled ? AppColors::neutral500() : AppColors::neutral400();
 }
 
 std::optional<QString> playableUrl(const std::optional<db::MediaItem>& item)

@@ -20,7 +20,7 @@ struct PlayButtonLook {
     // Current, playing and not at its end: the pause sign.
     bool playing = false;
 
-    // The accent while current, neutral 500 otherwise.
+    // The accent while current, neutral 500 otherwise, and neutral 400 while it cannot be played.
     QColor color() const;
     bool operator==(const PlayButtonLook&) const = default;
 };

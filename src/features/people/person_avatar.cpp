@@ -3,6 +3,7 @@
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
 #include "data/api/api_client.h"
+#include "features/shared/cover_image.h"
 #include "features/shared/person_fields.h"
 #include "platform/continue_on.h"
 
@@ -30,11 +31,8 @@ void paintAvatar(QPainter& painter, const QRectF& circle, const QString& name, c
         QPainterPath clip;
         clip.addEllipse(circle);
         painter.setClipPath(clip);
-        const QImage scaled = picture.scaled(circle.size().toSize() * painter.device()->devicePixelRatioF(),
-                                             Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        QRectF source(QPointF(0, 0), circle.size() * painter.device()->devicePixelRatioF());
-        source.moveCenter(QRectF(scaled.rect()).center());
-        painter.drawImage(circle, scaled, source);
+        painter.drawImage(
+            circle, coverImage(picture, (circle.size() * painter.device()->devicePixelRatioF()).toSize()));
     }
     painter.restore();
 }

@@ -5,6 +5,7 @@
 #include "features/shared/day_labels.h"
 #include "platform/continue_on.h"
 
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace tavrik::ui {
@@ -27,6 +28,10 @@ SearchController::SearchController(AppServices& providers, TaskRowHooks hooks, Q
     });
     m_subTasks = providers.repositoryProvider.read().watchAllSubTasks();
     connect(m_subTasks.get(), &sql::LiveQueryBase::changed, this, &SearchController::readChecklists);
+    m_hooks.watchPlayer([guard = QPointer<SearchController>(this)] {
+        if (guard)
+            emit guard->playButtonsChanged();
+    });
     readLists();
     readTags();
     rebuildCorpus();
@@ -364,6 +369,24 @@ void SearchController::carryBadge(const db::Task& task)
     const TaskRowInfo& row = taskRow(task);
     if (row.carryDays > 1 && !isViewersTask(task))
         m_hooks.showCarrySheet(task, row.carryDays);
+}
+
+void SearchController::togglePlay(const db::Task& task)
+{
+    if (!task.mediaId)
+        return;
+    // The row's media item may not have been read yet: the first click waits for it.
+    m_providers.mediaItemProvider(*task.mediaId)
+        .whenReady(this, [this, mediaId = *task.mediaId,
+                          title = task.title](const AsyncValue<std::optional<db::MediaItem>>& media) {
+            m_hooks.togglePlay(mediaId, media.hasData() && *media.data ? (*media.data)->url : std::nullopt,
+                               title);
+        });
+}
+
+PlayButtonLook SearchController::playButton(const QString& mediaId) const
+{
+    return m_hooks.playButton(mediaId);
 }
 
 } // namespace tavrik::ui

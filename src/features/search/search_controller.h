@@ -84,12 +84,17 @@ public:
     QFuture<void> setPriority(const db::Task& task, int priority);
     // The carry badge of a task carried over more than one day offers to move it.
     void carryBadge(const db::Task& task);
+    // A voice task's play button plays or pauses its recording, the viewer's too.
+    void togglePlay(const db::Task& task);
+    PlayButtonLook playButton(const QString& mediaId) const;
 
 signals:
     // fromStore: the rows changed under the same query, so the view keeps its place.
     void resultsChanged(bool fromStore);
     // Lists, tags or the chips' labels changed.
     void filtersChanged();
+    // The player or a shown recording changed: the play buttons are painted again.
+    void playButtonsChanged();
 
 private:
     // A task of a list shared with the user as a viewer: shown, never changed.

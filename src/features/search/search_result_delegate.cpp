@@ -40,6 +40,7 @@ SearchResultDelegate::SearchResultDelegate(const SearchController& controller, Q
     : QStyledItemDelegate(parent)
     , m_controller(controller)
 {
+    m_tile.setPlayButton([&controller](const QString& mediaId) { return controller.playButton(mediaId); });
 }
 
 TaskRowGeometry SearchResultDelegate::taskGeometry(const QStyleOptionViewItem& option,

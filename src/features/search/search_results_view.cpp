@@ -26,6 +26,7 @@ SearchResultsView::SearchResultsView(AppServices& providers, SearchController& c
 {
     setUpRowList(this, QStringLiteral("searchResults"), m_model, m_delegate);
     connect(&controller, &SearchController::resultsChanged, this, &SearchResultsView::showResults);
+    connect(&controller, &SearchController::playButtonsChanged, viewport(), qOverload<>(&QWidget::update));
     showResults(false);
 }
 
@@ -99,6 +100,9 @@ void SearchResultsView::mouseReleaseEvent(QMouseEvent* event)
             return;
         case TaskRowPart::carryBadge:
             m_controller.carryBadge(chosen);
+            return;
+        case TaskRowPart::playButton:
+            m_controller.togglePlay(chosen);
             return;
         case TaskRowPart::priorityFlag: {
             QMenu* menu = PriorityFlag::menu(

@@ -11,7 +11,6 @@
 #include "features/shared/page_width.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/section_bar.h"
-#include "features/shared/master_detail.h"
 #include "features/shared/title_bar.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
@@ -220,9 +219,12 @@ std::vector<ShareChoiceRow*> ShareScreen::choices() const
 
 void ShareScreen::leave(const std::optional<QString>& next)
 {
-    QPointer<Router> router = qobject_cast<Router*>(parentWidget());
-    closeDetail(this);
-    if (next && router)
+    // Not a pop: the voice sheet may have opened its note over this page, and that note stays.
+    auto* router = qobject_cast<Router*>(parentWidget());
+    if (!router)
+        return;
+    router->remove(this);
+    if (next)
         router->push(*next);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "features/media/media_player.h"
+#include "features/media/toggle_media.h"
 #include "features/project_tasks/post_update_for_project.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/task_actions/move_sheets.h"
@@ -9,7 +10,6 @@
 #include "features/task_actions/today_ref_target.h"
 #include "features/task_editor/edit_task_dialog.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QSet>
 
@@ -53,13 +53,10 @@ TaskRowHooks taskRowHooks(AppServices& providers, QWidget* context)
         if (screen)
             openTodayRefTarget(screen, *container, task);
     };
-    hooks.togglePlay = [container](const QString& mediaId, const std::optional<QString>& url,
-                                   const QString& title) {
-        if (!url || url->isEmpty())
-            return;
-        container->mediaPlayer().toggle(mediaId, *url, title).onFailed([](const std::exception& error) {
-            qDebug().noquote() << "media: not played:" << error.what();
-        });
+    hooks.togglePlay = [container, screen](const QString& mediaId, const std::optional<QString>& url,
+                                           const QString& title) {
+        if (screen && url && !url->isEmpty())
+            toggleMedia(*container, screen, mediaId, *url, title);
     };
     // A recording's address comes with its upload: the rows' buttons follow their items as they do the
     // player. Shared by every copy of the hooks, so each item is watched once per screen.

@@ -3,6 +3,7 @@
 #include "debug_log.h"
 #include "shown_text.h"
 
+#include "core/theme/app_colors.h"
 #include "features/media/image_viewer.h"
 #include "features/media/media_image.h"
 #include "features/media/media_play_button.h"
@@ -95,8 +96,32 @@ TEST_F(MediaViewsTest, APlayButtonWithoutSoundOutputSaysSo)
     mediaAudio().outputs = false;
     QTest::mouseClick(a, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return Toast::current(a) != nullptr; }));
-    EXPECT_EQ(Toast::current(a)->text(), u"No sound output is available");
+    EXPECT_EQ(Toast::current(a)->text(), u"No sound output was found. Connect speakers or headphones.");
     EXPECT_EQ(player().currentId(), std::nullopt);
+}
+
+// What cannot be played is drawn in the colour of the application's disabled texts.
+TEST_F(MediaViewsTest, APlayButtonThatCannotPlayLooksDisabled)
+{
+    storeMediaWithoutUrl("pending");
+    storedMedia("a-1", "first", "a.m4a");
+    auto* none = add(new MediaPlayButton(*providers, "pending", 20));
+    auto* a = add(new MediaPlayButton(*providers, "a-1", 20));
+    ASSERT_TRUE(waitUntil([&] { return a->isEnabled(); }));
+    ASSERT_FALSE(none->isEnabled());
+    const auto pixelsOf = [](QWidget* button, const QColor& colour) {
+        const QImage shown = button->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                count += shown.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        return count;
+    };
+    const AppPalette& colors = AppColors::current();
+    EXPECT_GT(pixelsOf(none, colors.neutral400), 0);
+    EXPECT_EQ(pixelsOf(none, colors.neutral500), 0);
+    EXPECT_GT(pixelsOf(a, colors.neutral500), 0);
+    EXPECT_EQ(pixelsOf(a, colors.neutral400), 0);
 }
 
 TEST_F(MediaViewsTest, ReadAloudButtonsShareTheReadingState)
