@@ -8,6 +8,7 @@
 #include "features/shell/app_start.h"
 #include "features/shell/quick_add_prompt.h"
 #include "features/shell/tavrik_app.h"
+#include "windows/desktop_integration.h"
 
 #include <gtest/gtest.h>
 
