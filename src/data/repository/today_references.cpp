@@ -58,6 +58,9 @@ db::Task TodayReferences::putListTaskOnToday(RepositoryContext& context, sql::Co
     if (auto existing = todayRefFor(db, task.id))
         return *existing;
     const auto list = sql::selectById<db::TaskListsTable>(db, task.listId);
+    // The reference's tick would tick the task, which is the owner's to change.
+    if (list && isViewOnlyRole(list->sharedRole))
+        throw ViewOnlyError(entity::task, task.id);
     const QString space = list ? list->space : context.activeSpace(db);
     const db::TaskList mainList = mainListForTarget(context, db, space);
     return insertTodayRef(context, db, mainList,
@@ -75,6 +78,8 @@ db::Task TodayReferences::putProjectTaskOnToday(RepositoryContext& context, sql:
     if (auto existing = todayRefFor(db, projectTask.id))
         return *existing;
     const auto project = sql::selectById<db::ProjectsTable>(db, projectTask.projectId);
+    if (project && isViewOnlyRole(project->sharedRole))
+        throw ViewOnlyError(entity::projectTask, projectTask.id);
     const QString space = project ? project->space : context.activeSpace(db);
     const db::TaskList mainList = mainListForTarget(context, db, space);
     return insertTodayRef(context, db, mainList,

@@ -64,6 +64,7 @@ bool isViewOnlyRole(const std::optional<QString>& sharedRole)
 
 ViewOnlyError::ViewOnlyError(const QString& entity, const QString& entityId)
     : RepositoryError(QStringLiteral("%1 %2: shared with the user to view only").arg(entity, entityId))
+    , m_entity(entity)
 {
 }
 

@@ -15,6 +15,12 @@ bool isViewOnlyRole(const std::optional<QString>& sharedRole);
 class ViewOnlyError : public RepositoryError {
 public:
     ViewOnlyError(const QString& entity, const QString& entityId);
+    // The kind of row refused (entity::task, entity::note, …): it tells whether a list or a project
+    // stood in the way.
+    const QString& entity() const { return m_entity; }
+
+private:
+    QString m_entity;
 };
 
 // A condition on the rows of table tasks: not in a list shared with the user to view only. A change that

@@ -20,16 +20,17 @@
 #include "features/notes/note_images.h"
 #include "features/notes/note_menu.h"
 #include "features/notes/note_preview.h"
+#include "features/notes/note_project_picker.h"
 #include "features/notes/note_reminder.h"
 #include "features/notes/note_unsaved_texts.h"
 #include "features/shared/async_view.h"
-#include "features/shared/choice_sheet.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
+#include "features/shared/view_only_refusal.h"
 #include "features/sharing/public_link_dialog.h"
 #include "features/tasks/undo_bar.h"
 #include "l10n/formatting_locale.h"
@@ -515,23 +516,19 @@ void NoteScreen::rename(const db::Note& note)
 void NoteScreen::linkProject(const db::Note& note)
 {
     // The projects may not have been read yet: the sheet opens once they have, with all of them.
-    m_providers.projectsProvider.whenReady(this, [this, note](const auto& projects) {
-        const AppLocalizations& l10n = l10nOf(m_providers);
-        std::vector<SheetChoice> choices{
-            {QString(), l10n.noteNoProject(), QStringLiteral(":/assets/icons/close.svg")}};
-        if (projects.data) {
-            for (const db::Project& project : *projects.data) {
-                if (!project.deletedAt)
-                    choices.push_back(
-                        {project.id, project.name, QStringLiteral(":/assets/icons/folder.svg")});
-            }
-        }
+    m_providers.projectsProvider.whenReady(this, [this, note](const auto&) {
         QPointer<NoteScreen> self(this);
-        showChoiceSheet(this, l10n.noteLinkProjectHeader(), choices)
+        pickNoteProject(this, m_providers, note.projectId)
             .then(this, [self](const std::optional<QString>& chosen) {
-                if (self && chosen)
-                    continueOn(
-                        self.data(), self->m_controller.setProject(*chosen), [] {}, ignoreFailure);
+                if (!self || !chosen)
+                    return;
+                // A project shared with the user to view only takes no note, nor gives one up.
+                continueOn(
+                    self.data(), self->m_controller.setProject(*chosen), [] {},
+                    [self](std::exception_ptr failure) {
+                        if (self)
+                            tellIfViewOnly(self, self->m_providers, failure);
+                    });
             });
     });
 }

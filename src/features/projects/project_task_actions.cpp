@@ -13,6 +13,8 @@
 #include "features/shared/icons.h"
 #include "features/shared/sheet_column.h"
 #include "features/shared/sheet_entry.h"
+#include "features/shared/view_only_refusal.h"
+#include "features/task_actions/move_sheets.h"
 #include "features/task_actions/today_ref_menu_tile.h"
 #include "l10n/gen/app_localizations.h"
 
@@ -120,38 +122,47 @@ BottomSheet* showProjectTaskActions(QWidget* context, AppServices& providers, co
 BottomSheet* pickTargetList(QWidget* context, AppServices& providers, const db::ProjectTask& task)
 {
     const AppLocalizations& l10n = l10nOf(providers);
-    std::vector<db::TaskList> targets;
-    if (const auto main = valueOrEmpty(providers.mainListProvider))
-        targets.push_back(*main);
-    for (const db::TaskList& list : valueOrEmpty(providers.otherListsProvider))
-        targets.push_back(list);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("moveToListSheet"));
     QVBoxLayout* column = titledSheetColumn(content, l10n.projectMoveToList());
     auto* sheet = new BottomSheet(context, content, 0.0);
-    for (const db::TaskList& list : targets) {
-        auto* row =
-            new SheetEntry(QIcon(), list.isMain ? l10n.actionsMainListName() : list.name, {}, content);
-        row->setObjectName(list.id);
-        QPixmap dot(QSize(12, 12) * row->devicePixelRatioF());
-        dot.setDevicePixelRatio(row->devicePixelRatioF());
-        dot.fill(Qt::transparent);
-        {
-            QPainter painter(&dot);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppColors::fromHex(list.color));
-            painter.drawEllipse(QRectF(0, 0, 12, 12));
+    QPointer<QWidget> caller(context);
+    const auto fillAndOpen = [sheet, content, column, caller, &providers, task] {
+        // The lists a task may move to, as the task sheets offer them: none shared to view only.
+        const std::vector<MoveTarget> targets =
+            moveTargets(valueOrEmpty(providers.mainListProvider), valueOrEmpty(providers.otherListsProvider),
+                        {}, {}, l10nOf(providers));
+        for (const MoveTarget& target : targets) {
+            const db::TaskList& list = target.list;
+            auto* row = new SheetEntry(QIcon(), target.name, {}, content);
+            row->setObjectName(list.id);
+            QPixmap dot(QSize(12, 12) * row->devicePixelRatioF());
+            dot.setDevicePixelRatio(row->devicePixelRatioF());
+            dot.fill(Qt::transparent);
+            {
+                QPainter painter(&dot);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(AppColors::fromHex(list.color));
+                painter.drawEllipse(QRectF(0, 0, 12, 12));
+            }
+            row->setEntry(QIcon(dot), target.name);
+            QObject::connect(row, &QPushButton::clicked, content, [sheet, caller, &providers, task, list] {
+                sheet->closeSheet();
+                // The list may have been shared to view only since the sheet opened.
+                tellingViewOnly(providers.write([task, list](repo::Repository& r) {
+                    return r.moveProjectTaskToList(task, list);
+                }),
+                                caller, providers);
+            });
+            column->addWidget(row);
         }
-        row->setEntry(QIcon(dot), list.isMain ? l10n.actionsMainListName() : list.name);
-        QObject::connect(row, &QPushButton::clicked, content, [sheet, &providers, task, list] {
-            sheet->closeSheet();
-            providers.write(
-                [task, list](repo::Repository& r) { return r.moveProjectTaskToList(task, list); });
-        });
-        column->addWidget(row);
-    }
-    sheet->open();
+        sheet->open();
+    };
+    // Opened once both list queries have answered: a page that did not read them yet gets every list.
+    providers.mainListProvider.whenReady(sheet, [&providers, sheet, fillAndOpen](const auto&) {
+        providers.otherListsProvider.whenReady(sheet, [fillAndOpen](const auto&) { fillAndOpen(); });
+    });
     return sheet;
 }
 

@@ -24,7 +24,8 @@ QMenu* showPriorityMenu(QWidget* context, AppServices& providers, const db::Proj
 // Edit, Today, move to a list and delete; a viewer of the project gets only what changes nothing of it.
 BottomSheet* showProjectTaskActions(QWidget* context, AppServices& providers, const db::ProjectTask& task,
                                     bool readOnly);
-// The lists of the active space, the main list first; the tapped one receives the task.
+// The lists of the active space, the main list first and none shared to view only; the tapped one receives
+// the task. A refused move says why.
 BottomSheet* pickTargetList(QWidget* context, AppServices& providers, const db::ProjectTask& task);
 
 } // namespace tavrik::ui

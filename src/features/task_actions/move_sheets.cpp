@@ -8,6 +8,7 @@
 #include "features/shared/prompt_text.h"
 #include "features/shared/sheet_entry.h"
 #include "features/shared/toast.h"
+#include "features/shared/view_only_refusal.h"
 #include "features/task_actions/action_icons.h"
 #include "l10n/gen/app_localizations.h"
 
@@ -178,10 +179,12 @@ private:
     {
         AppServices& providers = m_providers;
         const std::vector<db::Task> tasks = m_tasks;
+        QPointer<QWidget> context = m_context;
         close();
-        moveTasksTo(providers, tasks, list).onFailed([](const std::exception& error) {
-            qDebug().noquote() << "tasks: move stopped:" << error.what();
-        });
+        tellingViewOnly(moveTasksTo(providers, tasks, list), context, providers)
+            .onFailed([](const std::exception& error) {
+                qDebug().noquote() << "tasks: move stopped:" << error.what();
+            });
     }
 
     void pickNewList()
@@ -195,14 +198,15 @@ private:
         const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
         promptText(context, l10n, l10n.newListHint(), l10n.newListTitle())
             .then(providers,
-                  [providers, tasks](const std::optional<QString>& name) {
+                  [providers, tasks, context](const std::optional<QString>& name) {
                       if (!name || name->isEmpty())
                           return QtFuture::makeReadyFuture();
                       return providers
                           ->write([name = *name](repo::Repository& r) { return r.createList(name); })
                           .then(providers,
-                                [providers, tasks](const db::TaskList& list) {
-                                    return moveTasksTo(*providers, tasks, list);
+                                [providers, tasks, context](const db::TaskList& list) {
+                                    return tellingViewOnly(moveTasksTo(*providers, tasks, list), context,
+                                                           *providers);
                                 })
                           .unwrap();
                   })
@@ -347,7 +351,7 @@ BottomSheet* showMoveToProjectSheet(QWidget* context, AppServices& providers,
             rows->column()->layout()->addWidget(row);
             QObject::connect(row, &QPushButton::clicked, sheet, [=] {
                 sheet->closeSheet();
-                moveTasksToProject(*container, tasks, project)
+                tellingViewOnly(moveTasksToProject(*container, tasks, project), caller, *container)
                     .then(
                         container,
                         [caller, container, name = project.name] {

@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "features/shared/toast.h"
+#include "features/shared/view_only_refusal.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -26,25 +27,28 @@ QFuture<void> toggleOnToday(QWidget* context, AppServices& providers,
     const QString itemId = projectTask ? projectTask->id : task->id;
     QPointer<QWidget> caller(context);
     AppServices* container = &providers;
-    return providers.repositoryProvider.read()
-        .todayRefFor(itemId)
-        .then(&providers,
-              [caller, container, itemId, projectTask, task](const std::optional<db::Task>& reference) {
-                  if (reference)
-                      return container->write(
-                          [itemId](repo::Repository& r) { return r.removeFromToday(itemId); });
-                  return container
-                      ->write([projectTask, task](repo::Repository& r) {
-                          return projectTask ? r.putProjectTaskOnToday(*projectTask)
-                                             : r.putListTaskOnToday(*task);
-                      })
-                      .then(container, [caller, container](const db::Task&) {
-                          if (caller)
-                              Toast::show(caller, container->localizationProvider.read().l10n().todayAdded(),
-                                          {}, Toast::defaultDuration, &container->timers());
-                      });
-              })
-        .unwrap()
+    QFuture<void> change =
+        providers.repositoryProvider.read()
+            .todayRefFor(itemId)
+            .then(&providers,
+                  [caller, container, itemId, projectTask, task](const std::optional<db::Task>& reference) {
+                      if (reference)
+                          return container->write(
+                              [itemId](repo::Repository& r) { return r.removeFromToday(itemId); });
+                      return container
+                          ->write([projectTask, task](repo::Repository& r) {
+                              return projectTask ? r.putProjectTaskOnToday(*projectTask)
+                                                 : r.putListTaskOnToday(*task);
+                          })
+                          .then(container, [caller, container](const db::Task&) {
+                              if (caller)
+                                  Toast::show(caller,
+                                              container->localizationProvider.read().l10n().todayAdded(), {},
+                                              Toast::defaultDuration, &container->timers());
+                          });
+                  })
+            .unwrap();
+    return tellingViewOnly(std::move(change), context, providers)
         .onFailed(&providers, [](const std::exception& error) {
             qDebug().noquote() << "today: not changed:" << error.what();
         });

@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "data/domain/title_cut.h"
 #include "data/repository/repository_support.h"
+#include "features/shared/view_only_refusal.h"
 #include "features/voice/voice_capture_session.h"
 #include "l10n/gen/app_localizations.h"
 #include "platform/continue_on.h"
@@ -329,7 +330,10 @@ void VoiceSheetController::saveTasks(const std::optional<QDateTime>& date)
         this,
         m_providers.write([listId, drafts](repo::Repository& r) { return r.createTasks(listId, drafts); }),
         [this](const std::vector<db::Task>&) { emit finished(); },
-        [this](std::exception_ptr) { m_saving = false; });
+        [this](std::exception_ptr failure) {
+            m_saving = false;
+            explainViewOnly(failure);
+        });
 }
 
 void VoiceSheetController::saveForLater()
@@ -363,11 +367,12 @@ void VoiceSheetController::queueFile(const QString& path, const std::optional<QD
     task.scheduledDate = date;
     const QString listId = *m_target.listId;
     const std::optional<qint64> duration = sentDuration(m_durationMs);
-    const auto stayOpen = [this, path, copied](std::exception_ptr) {
+    const auto stayOpen = [this, path, copied](std::exception_ptr failure) {
         m_saving = false;
         m_keptPath.reset();
         if (copied)
             QFile::remove(path);
+        explainViewOnly(failure);
     };
     // Kept from here on, and queued even should the sheet close before the task is written.
     m_keptPath = path;
@@ -395,6 +400,13 @@ void VoiceSheetController::setError(std::optional<QString> text)
 {
     m_error = std::move(text);
     emit changed();
+}
+
+void VoiceSheetController::explainViewOnly(const std::exception_ptr& failure)
+{
+    // The list was shared with the user to view only since the sheet opened.
+    if (auto reason = viewOnlyMessage(failure, m_providers.localizationProvider.read().l10n()))
+        setError(std::move(reason));
 }
 
 void VoiceSheetController::replaceTranscript(const QString& text)

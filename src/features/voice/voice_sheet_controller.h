@@ -82,6 +82,8 @@ private:
     void captureFailed(const QString& reason);
     void setStage(VoiceStage stage);
     void setError(std::optional<QString> text);
+    // A save refused because the list may only be viewed says so on the error line.
+    void explainViewOnly(const std::exception_ptr& failure);
     void replaceTranscript(const QString& text);
     void uploaded(const Json& media);
     void saveTasks(const std::optional<QDateTime>& date);

@@ -54,7 +54,10 @@ protected:
 TEST_F(WriteAccessTest, NoWriteToARowOfAListOrProjectSharedToViewOnlyIsStoredOrQueued)
 {
     // A Today reference made while the user still edited the project.
+    shareAs(QStringLiteral("projects"), theirProject.id, QStringLiteral("editor"));
     const db::Task reference = wait(repository.putProjectTaskOnToday(theirProjectTask));
+    shareAs(QStringLiteral("projects"), theirProject.id, QStringLiteral("viewer"));
+    const db::ProjectTask notOnToday = putProjectTask(theirProject, QStringLiteral("Not on Today"));
     clearMutations();
     const std::vector<std::pair<const char*, std::function<QFuture<void>()>>> writes{
         {"a task added to the list",
@@ -74,6 +77,10 @@ TEST_F(WriteAccessTest, NoWriteToARowOfAListOrProjectSharedToViewOnlyIsStoredOrQ
         {"a note added to the project",
          [&] { return repository.createNote("Mine", {.projectId = theirProject.id}).then([](db::Note) {}); }},
         {"the Today reference ticked", [&] { return repository.toggleTask(reference); }},
+        {"a task put on Today",
+         [&] { return repository.putListTaskOnToday(theirTask).then([](db::Task) {}); }},
+        {"a project task put on Today",
+         [&] { return repository.putProjectTaskOnToday(notOnToday).then([](db::Task) {}); }},
     };
     const QString before = everyRow();
     for (const auto& [name, write] : writes) {

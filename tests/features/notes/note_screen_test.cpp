@@ -387,7 +387,7 @@ TEST_F(NoteScreenTest, AnActionWhoseDialogWasOpenMeanwhileKeepsWhatWasWrittenSin
         {"project", [](NoteScreen* screen) { screen->choose(QStringLiteral("project")); },
          [&] {
              return inSheet([&](QWidget* content) -> QAbstractButton* {
-                 for (auto* row : content->findChildren<QPushButton*>(QStringLiteral("sheetChoice"))) {
+                 for (auto* row : content->findChildren<QPushButton*>(QStringLiteral("noteProjectChoice"))) {
                      if (row->property("value") == project.id)
                          return row;
                  }

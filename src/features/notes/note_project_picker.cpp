@@ -1,0 +1,82 @@
+#include "features/notes/note_project_picker.h"
+
+#include "core/app_services.h"
+#include "core/theme/app_colors.h"
+#include "data/repository/write_access.h"
+#include "features/shared/bottom_sheet.h"
+#include "features/shared/icons.h"
+#include "features/shared/list_icons.h"
+#include "features/shared/sheet_column.h"
+#include "features/shared/sheet_entry.h"
+#include "l10n/gen/app_localizations.h"
+
+#include <QPointer>
+#include <QPromise>
+#include <QVBoxLayout>
+
+namespace tavrik::ui {
+
+std::vector<NoteProjectChoice> noteProjectChoices(const std::vector<db::Project>& projects,
+                                                  const std::optional<QString>& currentProjectId,
+                                                  const QString& noProjectName)
+{
+    std::vector<NoteProjectChoice> choices{{QString(), noProjectName, QString(), !currentProjectId}};
+    for (const db::Project& project : projects) {
+        const bool current = currentProjectId == project.id;
+        if (project.deletedAt || (repo::isViewOnlyRole(project.sharedRole) && !current))
+            continue;
+        choices.push_back({project.id, project.name, project.color, current});
+    }
+    return choices;
+}
+
+QFuture<std::optional<QString>> pickNoteProject(QWidget* context, AppServices& providers,
+                                                const std::optional<QString>& currentProjectId)
+{
+    constexpr int choiceIconSize = 20;
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    promise->start();
+    auto answer = std::make_shared<std::optional<QString>>();
+    const AppLocalizations& l10n = l10nOf(providers);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("noteProjectSheet"));
+    QVBoxLayout* column = titledSheetColumn(content, l10n.noteLinkProjectHeader());
+    auto* sheet = new BottomSheet(context, content);
+    auto shown = std::make_shared<QList<QPointer<SheetEntry>>>();
+    const auto fill = [&providers, sheet, answer, content, column, shown, currentProjectId] {
+        for (const QPointer<SheetEntry>& row : *shown)
+            delete row.data();
+        shown->clear();
+        const QString none = l10nOf(providers).noteNoProject();
+        for (const NoteProjectChoice& choice :
+             noteProjectChoices(valueOrEmpty(providers.projectsProvider), currentProjectId, none)) {
+            const QIcon icon =
+                choice.value.isEmpty()
+                    ? makeIcon(Icon::close, AppColors::neutral700(), choiceIconSize)
+                    : shapeIcon(listIcons::folder, AppColors::fromHex(choice.color), choiceIconSize);
+            auto* row = new SheetEntry(icon, choice.name, {}, content);
+            row->setObjectName(QStringLiteral("noteProjectChoice"));
+            row->setProperty("value", choice.value);
+            row->setCheckable(true);
+            row->setChecked(choice.current);
+            if (choice.current)
+                row->setTextColor(AppColors::accent700());
+            QObject::connect(row, &QPushButton::clicked, content, [sheet, answer, value = choice.value] {
+                *answer = value;
+                sheet->closeSheet();
+            });
+            column->addWidget(row);
+            shown->append(row);
+        }
+    };
+    QObject::connect(&providers.projectsProvider, &ui::ProviderNotifier::changed, content, fill);
+    fill();
+    QObject::connect(sheet, &BottomSheet::closed, sheet, [promise, answer] {
+        promise->addResult(*answer);
+        promise->finish();
+    });
+    sheet->open();
+    return promise->future();
+}
+
+} // namespace tavrik::ui
