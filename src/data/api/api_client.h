@@ -121,10 +121,11 @@ public:
     // Answers past their limit fail with HttpError of kind TooLarge: maxSyncAnswerBytes for the sync,
     // maxDownloadBytes for speech, maxAnswerBytes for all others.
 
-    // Sync. The body {"mutations": [...]} comes written out: it can hold thousands of changes.
-    QFuture<Json> push(const QByteArray& body);
-    // Read on a worker thread, and freed on one wherever its last holder lets it go: the answer can hold
-    // a whole account, and neither would leave the calling thread free to answer the user meanwhile.
+    // Sync. The push's body {"mutations": [...]} comes written out: it can hold thousands of changes.
+    // Both answers are read on a worker thread, and freed on one wherever their last holder lets them go:
+    // a push's answers thousands of changes and a pull's can hold a whole account, and neither would
+    // leave the calling thread free to answer the user meanwhile.
+    QFuture<std::shared_ptr<const Json>> push(const QByteArray& body);
     QFuture<std::shared_ptr<const Json>> pull(qint64 since);
 
     // Sign-in and account

@@ -57,12 +57,14 @@ bool isTrue(const Json& object, const char* key)
 
 // Sync
 
-QFuture<Json> ApiClient::push(const QByteArray& body)
+QFuture<std::shared_ptr<const Json>> ApiClient::push(const QByteArray& body)
 {
     HttpRequest request = call(Method::Post, QStringLiteral("/sync/"), http::JsonText{body});
     request.timeouts = m_timeouts.sync;
     request.maxBodyBytes = maxSyncAnswerBytes;
-    return sendForObject(std::move(request));
+    return send(std::move(request)).then(QtFuture::Launch::Async, [](const HttpResponse& response) {
+        return decodeLargeObject(response);
+    });
 }
 
 QFuture<std::shared_ptr<const Json>> ApiClient::pull(qint64 since)

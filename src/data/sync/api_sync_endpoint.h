@@ -16,7 +16,7 @@ public:
     bool isSignedIn() const override { return m_client.isSignedIn(); }
     bool isSignInKept() const override { return m_client.isSignInKept(); }
     QFuture<void> keepSignIn() override { return m_client.keepSignIn(); }
-    QFuture<Answer> push(const QByteArray& body) override { return shared(m_client.push(body)); }
+    QFuture<Answer> push(const QByteArray& body) override { return m_client.push(body); }
     QFuture<Answer> pull(qint64 since) override { return m_client.pull(since); }
     QString describe(const std::exception_ptr& error) const override
     {
@@ -24,12 +24,6 @@ public:
     }
 
 private:
-    // The client's futures hand each continuation its own copy of the answer; this is the only one.
-    static QFuture<Answer> shared(QFuture<Json> answer)
-    {
-        return answer.then([](Json json) { return std::make_shared<const Json>(std::move(json)); });
-    }
-
     api::ApiClient& m_client;
 };
 

@@ -299,8 +299,6 @@ void HttpExchange::checkDeclaredLength()
         return;
     if (length.toLongLong() > *bodyLimit())
         fail(tooLarge(m_request));
-    else if (!m_request.saveTo)
-        m_body.reserve(length.toLongLong());
 }
 
 void HttpExchange::takeBody()
@@ -317,7 +315,7 @@ void HttpExchange::takeBody()
     }
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!m_request.saveTo || !status.isValid() || !isSuccess(status.toInt())) {
-        m_body += piece;
+        m_body.append(std::move(piece));
         return;
     }
     if (!m_bodyFile)
@@ -366,26 +364,38 @@ void HttpExchange::finished()
     if (isRedirect(status) && followRedirect())
         return;
 
-    HttpResponse response{.status = status,
-                          .body = limited ? std::exchange(m_body, {}) : reply->readAll(),
-                          .url = reply->url()};
+    HttpResponse response{.status = status, .url = reply->url()};
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
-    if (isSuccess(status)) {
-        // Not a failure of the connection: the network layer could not inflate what the server sent.
-        if (reply->error() != QNetworkReply::NoError) {
-            fail(HttpError(HttpError::Kind::Undecodable,
-                           QStringLiteral("The server's answer could not be read."), std::nullopt,
-                           detailOf(reply->error())));
-            return;
-        }
-        if (m_request.saveTo)
-            saveBody(std::move(response));
-        else
-            succeed(std::move(response));
+    if (!limited) {
+        response.body = reply->readAll();
+        conclude(std::move(response), reply->error());
         return;
     }
-    fail(HttpError(HttpError::Kind::Status, statusMessage(status), std::move(response)));
+    m_body.take().then(
+        this, [this, response = std::move(response), error = reply->error()](QByteArray body) mutable {
+            response.body = std::move(body);
+            conclude(std::move(response), error);
+        });
+}
+
+void HttpExchange::conclude(HttpResponse response, QNetworkReply::NetworkError error)
+{
+    if (!isSuccess(response.status)) {
+        const int status = response.status;
+        fail(HttpError(HttpError::Kind::Status, statusMessage(status), std::move(response)));
+        return;
+    }
+    // Not a failure of the connection: the network layer could not inflate what the server sent.
+    if (error != QNetworkReply::NoError) {
+        fail(HttpError(HttpError::Kind::Undecodable, QStringLiteral("The server's answer could not be read."),
+                       std::nullopt, detailOf(error)));
+        return;
+    }
+    if (m_request.saveTo)
+        saveBody(std::move(response));
+    else
+        succeed(std::move(response));
 }
 
 bool HttpExchange::followRedirect()

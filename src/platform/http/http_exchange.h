@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/http/body_file.h"
+#include "platform/http/body_pieces.h"
 #include "platform/http/http_error.h"
 #include "platform/timers.h"
 
@@ -40,6 +41,7 @@ private:
     void checkDeclaredLength();
     void takeBody();
     void finished();
+    void conclude(HttpResponse response, QNetworkReply::NetworkError error);
     void saveBody(HttpResponse response);
     bool followRedirect();
     void succeed(HttpResponse response);
@@ -63,7 +65,7 @@ private:
     // error or a redirect, said of one that goes to a file).
     qint64 m_bodyBytes = 0;
     std::unique_ptr<BodyFile> m_bodyFile;
-    QByteArray m_body;
+    BodyPieces m_body;
     bool m_done = false;
 };
 

@@ -158,7 +158,7 @@ TEST_F(ApiAgainstServerTest, PushedChangesComeBackInThePull)
         {"updated_at", "2024-05-01T10:00:00.000Z"}};
 
     const Json pushed =
-        test::await(client().push(QByteArray::fromStdString(Json{{"mutations", {change}}}.dump())));
+        *test::await(client().push(QByteArray::fromStdString(Json{{"mutations", {change}}}.dump())));
     ASSERT_EQ(pushed["results"].size(), 1u);
     EXPECT_EQ(pushed["results"][0]["status"], "ok");
 

@@ -73,7 +73,7 @@ TEST_F(ApiEndpointsTest, SyncPushesTheMutationsAndPullsSinceASequenceNumber)
     answer("POST /api/v1/sync/", Json{{"results", Json::array()}});
 
     const Json body = {{"mutations", Json::array({change})}};
-    EXPECT_EQ(test::await(client().push(QByteArray::fromStdString(body.dump()))),
+    EXPECT_EQ(*test::await(client().push(QByteArray::fromStdString(body.dump()))),
               Json({{"results", Json::array()}}));
     EXPECT_EQ(last().json(), body);
     EXPECT_EQ(last().header("Content-Type"), "application/json");

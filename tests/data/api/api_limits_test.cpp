@@ -76,20 +76,27 @@ TEST_F(ApiLimitsTest, SyncAnswersPastTheirLimitAreRefusedBeforeTheyAreRead)
     EXPECT_EQ(ApiClient::describe(*pulled), QStringLiteral("The server's answer is too large."));
 }
 
-// Reading and freeing an answer of a whole account must leave the window's thread free.
-TEST_F(ApiLimitsTest, APulledAnswerIsReadOffTheCallingThread)
+// Reading and freeing a sync answer, which can hold a whole account, must leave the window's thread free.
+TEST_F(ApiLimitsTest, SyncAnswersAreReadOffTheCallingThread)
 {
     answerSmall = true;
-    QThread* readOn = nullptr;
-    QFuture<std::shared_ptr<const Json>> pulled = limitedClient().pull(3);
-    const QFuture<void> after =
-        pulled.then(QtFuture::Launch::Sync, [&](const std::shared_ptr<const Json>& json) {
-            readOn = QThread::currentThread();
-            EXPECT_EQ(json->at("seq"), 1);
-        });
-    test::await(after);
-    EXPECT_NE(readOn, nullptr);
-    EXPECT_NE(readOn, QThread::currentThread());
+    ApiClient& api = limitedClient();
+    const std::vector<std::pair<const char*, std::function<QFuture<std::shared_ptr<const Json>>()>>> calls{
+        {"a push", [&] { return api.push(R"({"mutations":[]})"); }},
+        {"a pull", [&] { return api.pull(3); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        QThread* readOn = nullptr;
+        const QFuture<void> after =
+            call().then(QtFuture::Launch::Sync, [&](const std::shared_ptr<const Json>& json) {
+                readOn = QThread::currentThread();
+                EXPECT_EQ(json->at("seq"), 1);
+            });
+        test::await(after);
+        EXPECT_NE(readOn, nullptr);
+        EXPECT_NE(readOn, QThread::currentThread());
+    }
 }
 
 TEST_F(ApiLimitsTest, APictureTrickledByteByByteFailsAtTheDownloadDeadlineAndLeavesNoFile)

@@ -492,6 +492,36 @@ TEST_F(HttpClientTest, AnAnswerKeptInMemoryFailsAsSoonAsItPassesItsLimit)
     server.release();
 }
 
+// Without a length the answer's size is learnt only piece by piece; each piece must land where it came.
+TEST_F(HttpClientTest, ALargeAnswerWithoutALengthArrivesWholeAndInOrder)
+{
+    constexpr int pieceCount = 512;
+    constexpr size_t pieceBytes = 32 * 1024;
+    std::string expected;
+    for (int i = 0; i < pieceCount; ++i)
+        expected += std::string(pieceBytes, char('a' + i % 26)) + std::to_string(i);
+    server.on("GET", "/api/unmeasured", [&](const auto&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "application/octet-stream", [&, offset = size_t(0)](size_t, httplib::DataSink& sink) mutable {
+                if (offset == expected.size()) {
+                    sink.done();
+                    return true;
+                }
+                const size_t length = std::min(pieceBytes, expected.size() - offset);
+                offset += length;
+                return sink.write(expected.data() + offset - length, length);
+            });
+    });
+    server.start();
+    HttpRequest request = getOf(QStringLiteral("/unmeasured"));
+    request.maxBodyBytes = qint64(expected.size());
+
+    const http::HttpResponse response = test::await(client().send(request));
+    EXPECT_TRUE(response.header("Content-Length").isEmpty());
+    ASSERT_EQ(response.body.size(), qsizetype(expected.size()));
+    EXPECT_TRUE(response.body == QByteArray::fromStdString(expected));
+}
+
 TEST_F(HttpClientTest, AnAnswerTrickledInTimeForEveryByteStillEndsAtItsTotalTimeOut)
 {
     const test::TrickledAnswer trickled;
