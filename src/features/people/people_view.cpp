@@ -16,7 +16,7 @@ namespace tavrik::ui {
 
 namespace {
 
-using Kind = PeopleRow::Kind;
+using PeopleKind = PeopleRow::Kind;
 
 constexpr int inset = 16;
 constexpr int memberRadius = 18;
@@ -24,9 +24,9 @@ constexpr int personRadius = 22;
 constexpr int contextLineHeight = 18;
 constexpr int contextMaxLines = 2;
 constexpr int contextIndent = 20;
-const QString separator = QStringLiteral(" · ");
+const QString peopleSeparator = QStringLiteral(" · ");
 
-QFont pixelFont(qreal pixels, int weight = QFont::Normal, qreal spacing = 0)
+QFont peopleFont(qreal pixels, int weight = QFont::Normal, qreal spacing = 0)
 {
     QFont font = QApplication::font();
     font.setPixelSize(qRound(pixels));
@@ -51,7 +51,7 @@ PersonLines linesOf(const Json& person)
     for (const auto& [shape, key] : contexts) {
         const QStringList texts = textList(person, key);
         if (!texts.isEmpty())
-            lines.context.emplace_back(shape, texts.join(separator));
+            lines.context.emplace_back(shape, texts.join(peopleSeparator));
     }
     return lines;
 }
@@ -78,7 +78,7 @@ QStringList contextLines(const QString& text, int rowWidth)
             --room;
         shown = shown.left(room) + QChar(0x2026);
     }
-    return wrapTaskTitle(shown, pixelFont(12), width, contextMaxLines);
+    return wrapTaskTitle(shown, peopleFont(12), width, contextMaxLines);
 }
 
 class RowPainter {
@@ -140,19 +140,19 @@ QVariant PeopleModel::data(const QModelIndex& index, int role) const
         return {};
     const PeopleRow& shown = row(index.row());
     switch (shown.kind) {
-    case Kind::companyHeader:
-        return m_texts.company + separator + optionalText(shown.data, "name").value_or(QString());
-    case Kind::groupHeader:
+    case PeopleKind::companyHeader:
+        return m_texts.company + peopleSeparator + optionalText(shown.data, "name").value_or(QString());
+    case PeopleKind::groupHeader:
         return shown.department.isEmpty() ? m_texts.noDepartment : shown.department;
-    case Kind::member:
+    case PeopleKind::member:
         return memberName(shown.data);
-    case Kind::divider:
+    case PeopleKind::divider:
         return QString();
-    case Kind::sharedHeader:
+    case PeopleKind::sharedHeader:
         return m_texts.sharedWithMe;
-    case Kind::empty:
+    case PeopleKind::empty:
         return m_texts.empty;
-    case Kind::person:
+    case PeopleKind::person:
         return optionalText(shown.data, "name").value_or(QString());
     }
     return {};
@@ -177,19 +177,19 @@ QSize PeopleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
     const PeopleRow& row = m_model.row(index.row());
     const int width = option.rect.width();
     switch (row.kind) {
-    case Kind::companyHeader:
+    case PeopleKind::companyHeader:
         return {width, m_model.texts().managedOnWeb.isEmpty() || !Company{row.data, {}}.isAdmin() ? 44 : 64};
-    case Kind::groupHeader:
+    case PeopleKind::groupHeader:
         return {width, 34};
-    case Kind::member:
+    case PeopleKind::member:
         return {width, 2 * memberRadius + 14};
-    case Kind::divider:
+    case PeopleKind::divider:
         return {width, 17};
-    case Kind::sharedHeader:
+    case PeopleKind::sharedHeader:
         return {width, 44};
-    case Kind::empty:
+    case PeopleKind::empty:
         return {width, 150};
-    case Kind::person: {
+    case PeopleKind::person: {
         const PersonLines lines = linesOf(row.data);
         int texts = 22 + (lines.email.isEmpty() ? 0 : 18);
         for (const auto& context : lines.context)
@@ -212,27 +212,27 @@ void PeopleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const int height = option.rect.height();
     const int width = draw.width();
     switch (row.kind) {
-    case Kind::companyHeader:
-    case Kind::sharedHeader: {
-        const bool company = row.kind == Kind::companyHeader;
+    case PeopleKind::companyHeader:
+    case PeopleKind::sharedHeader: {
+        const bool company = row.kind == PeopleKind::companyHeader;
         draw.icon(company ? peopleShape::building : peopleShape::share, draw.place(inset, 16, 18, 18),
                   colors.accent700);
         const QString title =
-            company ? texts.company + separator + optionalText(row.data, "name").value_or(QString())
+            company ? texts.company + peopleSeparator + optionalText(row.data, "name").value_or(QString())
                     : texts.sharedWithMe;
         draw.text(draw.place(inset + 26, 14, width - 2 * inset - 26, 22), title,
-                  pixelFont(11.5, QFont::Bold, 0.6), colors.neutral500);
+                  peopleFont(11.5, QFont::Bold, 0.6), colors.neutral500);
         if (company && Company{row.data, {}}.isAdmin())
-            draw.text(draw.place(inset, 38, width - 2 * inset, 20), texts.managedOnWeb, pixelFont(11.5),
+            draw.text(draw.place(inset, 38, width - 2 * inset, 20), texts.managedOnWeb, peopleFont(11.5),
                       colors.neutral500);
         break;
     }
-    case Kind::groupHeader: {
+    case PeopleKind::groupHeader: {
         const QString count = texts.members ? texts.members(row.count) : QString::number(row.count);
-        const QFont countFont = pixelFont(11.5);
+        const QFont countFont = peopleFont(11.5);
         const int countWidth = QFontMetrics(countFont).horizontalAdvance(count) + 4;
         draw.text(draw.place(inset, 8, width - 2 * inset - countWidth - 8, 24),
-                  row.department.isEmpty() ? texts.noDepartment : row.department, pixelFont(13, QFont::Bold),
+                  row.department.isEmpty() ? texts.noDepartment : row.department, peopleFont(13, QFont::Bold),
                   colors.text);
         const QRect countArea = draw.place(width - inset - countWidth, 8, countWidth, 24);
         painter->setFont(countFont);
@@ -242,7 +242,7 @@ void PeopleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
                           count);
         break;
     }
-    case Kind::member: {
+    case PeopleKind::member: {
         const QString name = memberName(row.data);
         const QRect avatar =
             draw.place(inset, (height - 2 * memberRadius) / 2, 2 * memberRadius, 2 * memberRadius);
@@ -251,11 +251,11 @@ void PeopleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         const int textX = inset + 2 * memberRadius + 12;
         const QString email = optionalText(row.data, "email").value_or(QString());
         const int nameTop = email.isEmpty() ? (height - 20) / 2 : 7;
-        const QFont nameFont = pixelFont(14, QFont::DemiBold);
+        const QFont nameFont = peopleFont(14, QFont::DemiBold);
         int trailing = 0;
         const bool manager = managesDepartment(row.data, row.department);
         const bool admin = optionalText(row.data, "role") == QStringLiteral("admin");
-        const QFont badgeFont = pixelFont(10, QFont::Bold);
+        const QFont badgeFont = peopleFont(10, QFont::Bold);
         const int badgeWidth = manager ? QFontMetrics(badgeFont).horizontalAdvance(texts.manager) + 12 : 0;
         trailing = badgeWidth + (manager ? 6 : 0) + (admin ? 22 : 0);
         const int available = width - textX - inset - trailing;
@@ -275,43 +275,43 @@ void PeopleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         if (admin)
             draw.icon(peopleShape::admin, draw.place(x, nameTop + 2, 16, 16), colors.neutral500);
         if (!email.isEmpty())
-            draw.text(draw.place(textX, nameTop + 21, width - textX - inset, 18), email, pixelFont(12),
+            draw.text(draw.place(textX, nameTop + 21, width - textX - inset, 18), email, peopleFont(12),
                       colors.neutral500);
         break;
     }
-    case Kind::divider:
+    case PeopleKind::divider:
         painter->setPen(QPen(colors.divider, 1));
         painter->drawLine(option.rect.left(), option.rect.center().y(), option.rect.right(),
                           option.rect.center().y());
         break;
-    case Kind::empty: {
+    case PeopleKind::empty: {
         draw.icon(peopleShape::people, QRect(option.rect.center().x() - 24, option.rect.top() + 16, 48, 48),
                   colors.neutral500);
-        painter->setFont(pixelFont(14));
+        painter->setFont(peopleFont(14));
         painter->setPen(colors.neutral500);
         painter->drawText(option.rect.adjusted(inset * 2, 72, -inset * 2, -8),
                           int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap), texts.empty);
         break;
     }
-    case Kind::person: {
+    case PeopleKind::person: {
         const QString name = optionalText(row.data, "name").value_or(QString());
         paintAvatar(*painter, draw.place(inset, 10, 2 * personRadius, 2 * personRadius), name,
                     m_pictures.picture(optionalText(row.data, "avatar_url").value_or(QString())));
         const int textX = personTextX;
         const int textWidth = width - textX - inset;
         int y = 10;
-        draw.text(draw.place(textX, y, textWidth, 22), name, pixelFont(14, QFont::DemiBold), colors.text);
+        draw.text(draw.place(textX, y, textWidth, 22), name, peopleFont(14, QFont::DemiBold), colors.text);
         y += 22;
         const PersonLines lines = linesOf(row.data);
         if (!lines.email.isEmpty()) {
-            draw.text(draw.place(textX, y, textWidth, 18), lines.email, pixelFont(12), colors.neutral500);
+            draw.text(draw.place(textX, y, textWidth, 18), lines.email, peopleFont(12), colors.neutral500);
             y += 18;
         }
         for (const auto& [shape, text] : lines.context) {
             draw.icon(shape, draw.place(textX, y + 2, 14, 14), colors.accent700);
             for (const QString& line : contextLines(text, rowWidth(option))) {
                 draw.text(draw.place(textX + contextIndent, y, textWidth - contextIndent, contextLineHeight),
-                          line, pixelFont(12), colors.neutral700);
+                          line, peopleFont(12), colors.neutral700);
                 y += contextLineHeight;
             }
         }

@@ -33,7 +33,7 @@ namespace tavrik::ui {
 
 namespace {
 
-QPointer<ProjectUpdateDialog>& shownDialog()
+QPointer<ProjectUpdateDialog>& shownUpdateDialog()
 {
     static QPointer<ProjectUpdateDialog> shown;
     return shown;
@@ -408,7 +408,7 @@ QFuture<void> showProjectUpdateDialog(QWidget* context, AppServices& providers, 
     auto* dialog =
         new ProjectUpdateDialog(providers, project, openProjectButton, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    shownDialog() = dialog;
+    shownUpdateDialog() = dialog;
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });
     dialog->open();
     return promise->future();
@@ -416,7 +416,7 @@ QFuture<void> showProjectUpdateDialog(QWidget* context, AppServices& providers, 
 
 ProjectUpdateDialog* openProjectUpdateDialog()
 {
-    return shownDialog();
+    return shownUpdateDialog();
 }
 
 } // namespace tavrik::ui

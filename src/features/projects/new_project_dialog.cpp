@@ -27,7 +27,7 @@ namespace {
 constexpr int deadlineDefaultDays = 14;
 constexpr int deadlineLastDays = 1825;
 
-QPointer<NewProjectDialog>& shownDialog()
+QPointer<NewProjectDialog>& shownNewProjectDialog()
 {
     static QPointer<NewProjectDialog> shown;
     return shown;
@@ -116,7 +116,7 @@ void NewProjectDialog::pickDeadline()
 
 NewProjectDialog* openNewProjectDialog()
 {
-    return shownDialog();
+    return shownNewProjectDialog();
 }
 
 QFuture<void> createProjectDialog(QWidget* context, AppServices& providers)
@@ -132,7 +132,7 @@ QFuture<void> createProjectDialog(QWidget* context, AppServices& providers)
     };
     auto* dialog = new NewProjectDialog(l10n, language, today, pick, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    shownDialog() = dialog;
+    shownNewProjectDialog() = dialog;
     AppServices* container = &providers;
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, caller, container](int result) {
         const QString name = dialog->nameField()->text().trimmed();

@@ -27,7 +27,7 @@ namespace tavrik::ui {
 
 namespace {
 
-QPointer<TaskStatusesDialog>& shownDialog()
+QPointer<TaskStatusesDialog>& shownStatusesDialog()
 {
     static QPointer<TaskStatusesDialog> shown;
     return shown;
@@ -279,7 +279,7 @@ void TaskStatusesDialog::save()
 
 TaskStatusesDialog* openTaskStatusesDialog()
 {
-    return shownDialog();
+    return shownStatusesDialog();
 }
 
 QFuture<void> showTaskStatusesDialog(QWidget* context, AppServices& providers, const db::Project& project)
@@ -288,7 +288,7 @@ QFuture<void> showTaskStatusesDialog(QWidget* context, AppServices& providers, c
     promise->start();
     auto* dialog = new TaskStatusesDialog(providers, project, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    shownDialog() = dialog;
+    shownStatusesDialog() = dialog;
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });
     dialog->open();
     return promise->future();
