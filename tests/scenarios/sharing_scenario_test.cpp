@@ -11,6 +11,7 @@
 #include "features/project_tasks/project_task_rows.h"
 #include "features/projects/project_cards.h"
 #include "features/projects/project_screen.h"
+#include "features/projects/projects_controller.h"
 #include "features/projects/projects_screen.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/section_bar.h"
