@@ -10,16 +10,18 @@ namespace {
 
 class FirstRunScenarioTest : public ScenarioFixture {
 protected:
-    // Drags the introduction's pages a third of a page towards the next one with the mouse, lets go, and
-    // lets their move run to its end as the animation timer would.
+    // Drags the introduction's pages a third of a page towards the next one with the mouse, through the
+    // window system as a user's mouse does, lets go, and lets their move run to its end as the animation
+    // timer would.
     void swipeOn(SwipePages& pages)
     {
-        const QPoint from = pages.rect().center();
+        QWindow* window = pages.window()->windowHandle();
+        const QPoint from = pages.mapTo(pages.window(), pages.rect().center());
         const QPoint to = from - QPoint(pages.width() / 3, 0);
-        QTest::mousePress(&pages, Qt::LeftButton, {}, from);
-        QTest::mouseMove(&pages, (from + to) / 2);
-        QTest::mouseMove(&pages, to);
-        QTest::mouseRelease(&pages, Qt::LeftButton, {}, to);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, (from + to) / 2);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
         auto* move = pages.findChild<QVariantAnimation*>();
         ASSERT_EQ(move->state(), QAbstractAnimation::Running);
         move->setCurrentTime(move->duration());

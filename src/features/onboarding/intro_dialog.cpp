@@ -26,6 +26,8 @@ QWidget* introPage(const QString& iconPath, const QString& title, const QString&
 {
     const AppPalette& c = AppColors::current();
     auto* page = new QWidget(parent);
+    // Nothing on a page is clicked: the mouse drags the pages, wherever it takes hold.
+    page->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(8, 8, 8, 0);
     column->setSpacing(12);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVariantAnimation>
@@ -28,15 +29,28 @@ protected:
     QVariantAnimation& move() { return *pages().findChild<QVariantAnimation*>(); }
     QWidget* page(int index) { return pages().findChildren<QWidget*>(Qt::FindDirectChildrenOnly).at(index); }
 
+    // Where the mouse takes hold of the pages: on the body text of the page in view.
+    QPoint holdPoint()
+    {
+        const QLabel* body = page(dialog->currentPage())->findChild<QLabel*>(QStringLiteral("introBody"));
+        return body->mapTo(dialog.get(), body->rect().center());
+    }
+
     // Drags across the pages with the left button held, in a few steps; lets go unless told to hold on.
+    // Through the window system, so the press lands on whatever lies under it, as a user's does.
     void drag(int across, bool letGo = true)
     {
-        const QPoint from = pages().rect().center();
-        QTest::mousePress(&pages(), Qt::LeftButton, {}, from);
+        QWindow* window = dialog->windowHandle();
+        heldAt = holdPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, heldAt);
         for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(&pages(), from + QPoint(across * step / 4, 0));
+            QTest::mouseMove(window, heldAt + QPoint(across * step / 4, 0));
         if (letGo)
-            QTest::mouseRelease(&pages(), Qt::LeftButton, {}, from + QPoint(across, 0));
+            letGoAt(across);
+    }
+    void letGoAt(int across)
+    {
+        QTest::mouseRelease(dialog->windowHandle(), Qt::LeftButton, {}, heldAt + QPoint(across, 0));
     }
 
     // Runs the move of the pages to its end, as the animation timer would.
@@ -58,6 +72,7 @@ protected:
     domain::Settings settings;
     Localization localization{settings, [] { return QStringList{QStringLiteral("en")}; }};
     std::unique_ptr<IntroDialog> dialog;
+    QPoint heldAt;
 };
 
 // The next page lies to the right in English, so the mouse drags it in leftwards; in Arabic the other way.
@@ -74,8 +89,7 @@ TEST_F(IntroPagesTest, ThePagesFollowADragAndTurnWithAnEaseOut)
         EXPECT_NEAR(page(1)->x(), -forward * width * 0.75, 1) << "the second page shows its edge";
         EXPECT_EQ(dialog->currentPage(), 0);
 
-        QTest::mouseRelease(&pages(), Qt::LeftButton, {},
-                            pages().rect().center() + QPoint(forward * width / 4, 0));
+        letGoAt(forward * width / 4);
         ASSERT_EQ(move().state(), QAbstractAnimation::Running) << "it moves on from where it was let go";
         EXPECT_EQ(move().duration(), 250);
         move().pause();
