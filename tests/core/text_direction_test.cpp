@@ -1,5 +1,6 @@
 #include "core/direction/interface_alignment.h"
 #include "core/direction/text_direction.h"
+#include "features/shared/row_text.h"
 #include "text_placement.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -107,8 +109,19 @@ TEST(TextDirection, AlignmentsAreMadeAbsoluteByTheInterfaceDirection)
         EXPECT_EQ(alignedToInterface(c.given, c.interface), c.expected) << int(c.given) << " " << c.interface;
 }
 
-// A box and a text taking the rest of the row, as title bars, check rows and tiles hold them.
-TEST(TextDirection, TextsStayBesideTheBoxBeforeThemWhateverTheirDirection)
+// How far the ink of a short text, alone in a wide image, stands from the side where the text's own
+// direction begins. The background is read at the middle of the top row, where no short text reaches.
+int gapFromOwnStart(const QImage& shot, const QString& text)
+{
+    const auto [first, end] = test::inkColumns(shot, shot.rect(), shot.pixelColor(shot.width() / 2, 0));
+    EXPECT_LT(first, end) << text.toStdString();
+    return directionOf(text) == Qt::RightToLeft ? shot.width() - end : first;
+}
+
+// A box and a text taking the rest of the row, as title bars, check rows and tiles hold them. A typed
+// text starts where its own direction begins, an English title at the left of the Arabic interface;
+// the interface's own caption stays beside the box.
+TEST(TextDirection, ATypedTextStartsAtTheSideItsOwnDirectionBeginsInEitherInterface)
 {
     const QString arabic = QStringLiteral("مهمة اليوم");
     const QString english = QStringLiteral("Today's task");
@@ -117,26 +130,48 @@ TEST(TextDirection, TextsStayBesideTheBoxBeforeThemWhateverTheirDirection)
         row.setLayoutDirection(interface);
         auto* layout = new QHBoxLayout(&row);
         layout->addWidget(new QWidget(&row));
-        auto* bidi = new BidiText(interface == Qt::LeftToRight ? arabic : english, &row);
-        auto* plain = new QLabel(interface == Qt::LeftToRight ? arabic : english, &row);
-        plain->setTextFormat(Qt::PlainText);
-        keepAlignedToInterface(plain);
-        layout->addWidget(bidi, 1);
-        layout->addWidget(plain, 1);
+        const QString foreign = interface == Qt::LeftToRight ? arabic : english;
+        auto* title = new BidiText(foreign, &row);
+        auto* caption = new QLabel(foreign, &row);
+        caption->setTextFormat(Qt::PlainText);
+        keepAlignedToInterface(caption);
+        layout->addWidget(title, 1);
+        layout->addWidget(caption, 1);
         row.resize(1200, 40);
         row.show();
+        EXPECT_LE(gapFromOwnStart(title->grab().toImage(), title->text()), 4) << interface;
+        EXPECT_GT(gapFromOwnStart(caption->grab().toImage(), caption->text()), 200) << interface;
         EXPECT_EQ(test::textsAwayFromTheirStart(row), QStringList()) << interface;
-        EXPECT_EQ(bidi->layoutDirection(), directionOf(bidi->text())) << "shaped in its own direction";
 
-        // The interface turning round takes both along.
+        // The interface turning round moves the caption only; each new text takes its own side.
         const Qt::LayoutDirection turned = interface == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight;
         row.setLayoutDirection(turned);
-        bidi->setText(arabic);
-        plain->setText(english);
-        EXPECT_EQ(test::textsAwayFromTheirStart(row), QStringList()) << turned;
-        bidi->setText(english);
-        plain->setText(arabic);
-        EXPECT_EQ(test::textsAwayFromTheirStart(row), QStringList()) << turned;
+        EXPECT_EQ(title->layoutDirection(), directionOf(foreign)) << "shaped in its own direction";
+        for (const QString& text : {arabic, english}) {
+            title->setText(text);
+            caption->setText(text);
+            EXPECT_LE(gapFromOwnStart(title->grab().toImage(), text), 4) << turned;
+            EXPECT_EQ(test::textsAwayFromTheirStart(row), QStringList()) << turned;
+        }
+    }
+}
+
+// The rows that paint their texts place a typed text the same way, whatever the painter's direction.
+TEST(TextDirection, APaintedTextStartsAtTheSideItsOwnDirectionBegins)
+{
+    for (const Qt::LayoutDirection interface : {Qt::LeftToRight, Qt::RightToLeft}) {
+        for (const QString& text : {QStringLiteral("مهمة اليوم"), QStringLiteral("Today's task")}) {
+            QImage shot(600, 30, QImage::Format_ARGB32);
+            shot.fill(Qt::white);
+            QPainter painter(&shot);
+            painter.setLayoutDirection(interface);
+            drawBidiText(painter, QRect(0, 5, 300, 20), text, QFont(), Qt::black);
+            painter.drawText(QRectF(300, 5, 300, 20), text, ownDirectionTextOption(text));
+            painter.end();
+            EXPECT_LE(gapFromOwnStart(shot.copy(0, 0, 300, 30), text), 4) << interface << text.toStdString();
+            EXPECT_LE(gapFromOwnStart(shot.copy(300, 0, 300, 30), text), 4)
+                << interface << text.toStdString();
+        }
     }
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/direction/interface_alignment.h"
-
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -25,9 +23,10 @@ inline QRect paintedTextRect(const QLabel& label)
     return QFontMetrics(label.font()).boundingRect(box, flags, label.text()) & box;
 }
 
-// Every shown label under root that should start at the interface's start side (beside the dot, box or
-// icon before it) but whose text stands more than slack pixels from there; centred and trailing labels
-// are left alone. One line each, naming the text and the distance.
+// Every shown label under root that should start at the side where its layout direction begins (the
+// interface's start for the interface's own texts, the text's own start for a text shown in its own
+// direction) but whose text stands more than slack pixels from there; centred and trailing labels are
+// left alone. One line each, naming the text and the distance.
 inline QStringList textsAwayFromTheirStart(const QWidget& root, int slack = 4)
 {
     QStringList away;
@@ -35,18 +34,18 @@ inline QStringList textsAwayFromTheirStart(const QWidget& root, int slack = 4)
         if (!label->isVisibleTo(&root) || label->text().isEmpty() || label->textFormat() != Qt::PlainText ||
             label->width() <= 0)
             continue;
-        const Qt::LayoutDirection interface = ui::interfaceDirectionOf(label);
+        const Qt::LayoutDirection direction = label->layoutDirection();
         const Qt::Alignment alignment = label->alignment();
         if (alignment & (Qt::AlignHCenter | Qt::AlignJustify))
             continue;
-        const Qt::Alignment startSide = interface == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment startSide = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
         const bool leading =
             (alignment & Qt::AlignAbsolute) ? bool(alignment & startSide) : !(alignment & Qt::AlignTrailing);
         if (!leading)
             continue;
         const QRect text = paintedTextRect(*label);
         const QRect box = label->contentsRect();
-        const int gap = interface == Qt::RightToLeft ? box.right() - text.right() : text.left() - box.left();
+        const int gap = direction == Qt::RightToLeft ? box.right() - text.right() : text.left() - box.left();
         if (gap > slack + label->margin())
             away << QStringLiteral("\"%1\" starts %2 px from its start").arg(label->text()).arg(gap);
     }

@@ -1,7 +1,5 @@
 #include "core/direction/interface_alignment.h"
 
-#include "core/direction/text_direction.h"
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -63,15 +61,6 @@ Qt::LayoutDirection interfaceDirectionOf(const QWidget* widget)
     if (const QWidget* parent = widget ? widget->parentWidget() : nullptr)
         return parent->layoutDirection();
     return QGuiApplication::layoutDirection();
-}
-
-QTextOption ownDirectionTextOption(const QString& text, Qt::LayoutDirection interfaceDirection,
-                                   Qt::Alignment alignment)
-{
-    QTextOption option(alignedToInterface(alignment, interfaceDirection));
-    option.setTextDirection(directionOf(text));
-    option.setWrapMode(QTextOption::NoWrap);
-    return option;
 }
 
 void keepAlignedToInterface(QLabel* label)

@@ -1,11 +1,11 @@
 #include "core/direction/text_direction.h"
 
-#include "core/direction/interface_alignment.h"
 #include "core/text/display_cut.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -57,55 +57,41 @@ void setPlainTextDirection(QTextDocument& document, Qt::LayoutDirection directio
     document.setDefaultTextOption(option);
 }
 
+QTextOption ownDirectionTextOption(const QString& text, Qt::Alignment alignment)
+{
+    const Qt::LayoutDirection direction = directionOf(text);
+    QTextOption option(QStyle::visualAlignment(direction, alignment));
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    return option;
+}
+
 BidiText::BidiText(const QString& text, QWidget* parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setText(text);
-    if (parent)
-        parent->installEventFilter(this);
 }
 
 void BidiText::setText(const QString& text)
 {
     m_fullText = text;
     setLayoutDirection(directionOf(text));
-    alignToInterface();
+    applyAlignment();
     refresh();
 }
 
 void BidiText::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
-    alignToInterface();
+    applyAlignment();
 }
 
-void BidiText::alignToInterface()
+// Made absolute by the first strong letter, which can differ from the direction Qt itself would read in
+// the text (an emoji first, say).
+void BidiText::applyAlignment()
 {
-    const Qt::Alignment current = alignment();
-    // Set through QLabel directly: taken as meant for the interface.
-    if (!(current & Qt::AlignAbsolute))
-        m_alignment = current;
-    QLabel::setAlignment(alignedToInterface(m_alignment, interfaceDirectionOf(this)));
-}
-
-bool BidiText::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
-        parentWidget()->removeEventFilter(this);
-    if (event->type() == QEvent::ParentChange) {
-        if (parentWidget())
-            parentWidget()->installEventFilter(this);
-        alignToInterface();
-    }
-    return QLabel::event(event);
-}
-
-bool BidiText::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::LayoutDirectionChange)
-        alignToInterface();
-    return QLabel::eventFilter(watched, event);
+    QLabel::setAlignment(QStyle::visualAlignment(layoutDirection(), m_alignment));
 }
 
 void BidiText::setMaxLines(int lines)

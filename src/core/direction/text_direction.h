@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QObject>
 #include <QString>
+#include <QTextOption>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,9 +19,14 @@ Qt::LayoutDirection directionOf(const QString& text);
 // text layout puts its lines at the side its alignment names, whatever their direction.
 void setPlainTextDirection(QTextDocument& document, Qt::LayoutDirection direction);
 
-// A read-only text shown in the direction of its own content, as plain text whatever it holds. It stands
-// where the interface's direction puts it (its start beside the dot or box before it), not at the side
-// its own direction begins.
+// Options for drawing one line of text in its own direction. Leading and trailing are read in that
+// direction, so by default the text starts at the side where its direction begins.
+QTextOption ownDirectionTextOption(const QString& text,
+                                   Qt::Alignment alignment = Qt::AlignLeading | Qt::AlignVCenter);
+
+// A read-only text shown in the direction of its own content, as plain text whatever it holds. It starts
+// at the side where that direction begins, whatever the interface's direction: an English title stands
+// at the left in the Arabic interface.
 class BidiText final : public QLabel {
     Q_OBJECT
 public:
@@ -28,17 +34,15 @@ public:
     void setText(const QString& text);
     // Zero: no limit. Lines past the limit are cut with an ellipsis on the last one shown.
     void setMaxLines(int lines);
-    // Leading and trailing as the interface reads them.
+    // Leading and trailing as the text's own direction reads them.
     void setAlignment(Qt::Alignment alignment);
 
 protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
-    void alignToInterface();
+    void applyAlignment();
 
     QString m_fullText;
     int m_maxLines = 0;

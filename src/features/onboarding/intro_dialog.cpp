@@ -3,12 +3,12 @@
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/tinted_icon.h"
+#include "features/onboarding/swipe_pages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -26,6 +26,8 @@ QWidget* introPage(const QString& iconPath, const QString& title, const QString&
 {
     const AppPalette& c = AppColors::current();
     auto* page = new QWidget(parent);
+    // Nothing on a page is clicked: the mouse drags the pages, wherever it takes hold.
+    page->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(8, 8, 8, 0);
     column->setSpacing(12);
@@ -61,7 +63,7 @@ QWidget* introPage(const QString& iconPath, const QString& title, const QString&
 
 IntroDialog::IntroDialog(Localization& localization, QWidget* parent)
     : QDialog(parent)
-    , m_pages(new QStackedWidget(this))
+    , m_pages(new SwipePages(this))
     , m_skip(new QPushButton(this))
     , m_next(new QPushButton(this))
     , m_start(new QPushButton(this))
@@ -73,12 +75,12 @@ IntroDialog::IntroDialog(Localization& localization, QWidget* parent)
     setFixedSize(dialogSize, dialogSize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
-    m_pages->addWidget(introPage(QStringLiteral(":/assets/icons/today.svg"), l10n.introDayTitle(),
-                                 l10n.introDayBody(), m_pages));
-    m_pages->addWidget(introPage(QStringLiteral(":/assets/icons/sticky_note.svg"), l10n.introListsTitle(),
-                                 l10n.introListsBody(), m_pages));
-    m_pages->addWidget(introPage(QStringLiteral(":/assets/icons/mic.svg"), l10n.introCaptureTitle(),
-                                 l10n.introCaptureBody(), m_pages));
+    m_pages->addPage(introPage(QStringLiteral(":/assets/icons/today.svg"), l10n.introDayTitle(),
+                               l10n.introDayBody(), m_pages));
+    m_pages->addPage(introPage(QStringLiteral(":/assets/icons/sticky_note.svg"), l10n.introListsTitle(),
+                               l10n.introListsBody(), m_pages));
+    m_pages->addPage(introPage(QStringLiteral(":/assets/icons/mic.svg"), l10n.introCaptureTitle(),
+                               l10n.introCaptureBody(), m_pages));
     column->addWidget(m_pages, 1);
 
     auto* dots = new QHBoxLayout;
@@ -114,6 +116,7 @@ IntroDialog::IntroDialog(Localization& localization, QWidget* parent)
     connect(m_skip, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_start, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_next, &QPushButton::clicked, this, [this] { goToPage(currentPage() + 1); });
+    connect(m_pages, &SwipePages::currentChanged, this, &IntroDialog::refresh);
     connect(m_addSamplesButton, &QPushButton::clicked, this, [this] {
         m_addSamples = true;
         accept();
@@ -128,8 +131,7 @@ int IntroDialog::currentPage() const
 
 void IntroDialog::goToPage(int index)
 {
-    m_pages->setCurrentIndex(std::clamp(index, 0, pageCount - 1));
-    refresh();
+    m_pages->moveTo(index);
 }
 
 void IntroDialog::refresh()

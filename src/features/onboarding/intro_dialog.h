@@ -5,14 +5,14 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 namespace tavrik::ui {
 
 class Localization;
+class SwipePages;
 
-// The three-page introduction of a first run. It closes with true only through "Add sample tasks";
-// a click outside does not close it.
+// The three-page introduction of a first run: its pages follow a drag with the mouse, and "Next" moves
+// them on. It closes with true only through "Add sample tasks"; a click outside does not close it.
 class IntroDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -21,13 +21,15 @@ public:
     explicit IntroDialog(Localization& localization, QWidget* parent = nullptr);
 
     int currentPage() const;
+    // Moves to the page with the pages' ease-out.
     void goToPage(int index);
+    SwipePages* pages() const { return m_pages; }
     bool addSamples() const { return m_addSamples; }
 
 private:
     void refresh();
 
-    QStackedWidget* m_pages;
+    SwipePages* m_pages;
     QList<QLabel*> m_dots;
     QPushButton* m_skip;
     QPushButton* m_next;

@@ -45,6 +45,14 @@ void AnimatedSvg::setAccent(const QColor& accent)
     load();
 }
 
+void AnimatedSvg::setOpacity(double opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 void AnimatedSvg::load()
 {
     const QString key = m_assetPath + u'|' + accentHex(m_accent);
@@ -128,6 +136,7 @@ void AnimatedSvg::paintEvent(QPaintEvent*)
     const double s = std::min(width() / box.width(), height() / box.height());
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(m_opacity);
     for (std::size_t i = 0; i < m_doc->layers.size(); ++i) {
         const SvgLayer& layer = m_doc->layers[i];
         const QPixmap& pixmap = m_pictures[i];
@@ -143,7 +152,7 @@ void AnimatedSvg::paintEvent(QPaintEvent*)
         painter.scale(frame.scale, frame.scale);
         painter.translate(-origin);
         if (frame.opacity < 1)
-            painter.setOpacity(frame.opacity);
+            painter.setOpacity(m_opacity * frame.opacity);
         painter.drawPixmap(0, 0, pixmap);
         painter.restore();
     }

@@ -24,6 +24,9 @@ public:
     // A new path or accent loads the illustration again; the old one stays until the new one is read.
     void setAssetPath(const QString& assetPath);
     void setAccent(const QColor& accent);
+    // The opacity of the whole drawing, over that of each moving part.
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
 
     QSize sizeHint() const override { return m_sizeHint; }
     const std::optional<SvgDoc>& document() const { return m_doc; }
@@ -46,6 +49,7 @@ private:
 
     QString m_assetPath;
     QColor m_accent;
+    double m_opacity = 1.0;
     QSize m_sizeHint;
     ReducedMotion* m_reducedMotion;
     FrameTicker m_ticker;

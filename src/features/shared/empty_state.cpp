@@ -1,9 +1,8 @@
 #include "features/shared/empty_state.h"
 
-#include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
-#include "core/theme/theme_changes.h"
 #include "features/shared/animated_svg.h"
+#include "features/shared/themed_illustration.h"
 
 #include <QLabel>
 
@@ -18,11 +17,9 @@ constexpr int sideSpace = 24;
 
 EmptyState::EmptyState(const QString& message, const QString& asset, QWidget* parent)
     : QWidget(parent)
-    , m_art(new AnimatedSvg(asset, QSize(220, 220), AppColors::current().accent, this))
+    , m_art(themedIllustration(asset, QSize(220, 220), this))
     , m_message(new QLabel(message, this))
 {
-    connect(&ThemeChanges::instance(), &ThemeChanges::changed, m_art,
-            [art = m_art] { art->setAccent(AppColors::current().accent); });
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);

@@ -3,9 +3,9 @@
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/theme_changes.h"
 #include "data/domain/settings.h"
 #include "features/shared/animated_svg.h"
+#include "features/shared/themed_illustration.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -57,13 +57,10 @@ DetailPlaceholderView::DetailPlaceholderView(DetailPlaceholder placeholder, Loca
     : QWidget(parent)
     , m_placeholder(std::move(placeholder))
     , m_localization(localization)
-    , m_art(new AnimatedSvg(m_placeholder.assetPath, QSize(illustrationSize, illustrationSize),
-                            AppColors::current().accent, this))
+    , m_art(themedIllustration(m_placeholder.assetPath, QSize(illustrationSize, illustrationSize), this))
 {
     setObjectName(QStringLiteral("detailPlaceholder"));
     connect(&localization, &Localization::changed, this, qOverload<>(&QWidget::update));
-    connect(&ThemeChanges::instance(), &ThemeChanges::changed, m_art,
-            [art = m_art] { art->setAccent(AppColors::current().accent); });
 }
 
 QString DetailPlaceholderView::text() const

@@ -1,6 +1,5 @@
 #include "features/shared/row_text.h"
 
-#include "core/direction/interface_alignment.h"
 #include "core/direction/text_direction.h"
 #include "core/text/display_cut.h"
 
@@ -16,10 +15,7 @@ void drawBidiText(QPainter& painter, const QRect& box, const QString& whole, con
     if (whole.isEmpty() || box.width() <= 0)
         return;
     const QString text = cutForDisplay(whole, box.width(), maxLines);
-    const Qt::LayoutDirection direction = directionOf(text);
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setAlignment(alignedToInterface(Qt::AlignLeading, painter.layoutDirection()));
+    QTextOption option = ownDirectionTextOption(text, Qt::AlignLeading);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QFontMetrics metrics(font);
     painter.save();

@@ -1,7 +1,7 @@
 #include "features/tasks/task_rows_view.h"
 
 #include "core/app_services.h"
-#include "core/direction/interface_alignment.h"
+#include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/priority_flag.h"
 #include "features/tasks/task_list_controller.h"
@@ -459,7 +459,7 @@ QPixmap TaskRowsView::dragCard(const db::Task& task) const
     painter.drawRoundedRect(QRectF(0, 0, width, height), 10, 10);
     painter.setPen(colors.text);
     painter.setFont(font);
-    const QTextOption title = ownDirectionTextOption(task.title, layoutDirection());
+    const QTextOption title = ownDirectionTextOption(task.title);
     for (int i = 0; i < lines.size(); ++i)
         painter.drawText(QRectF(14, 12 + i * metrics.lineSpacing(), textWidth, metrics.lineSpacing()),
                          lines[i], title);

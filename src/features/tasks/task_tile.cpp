@@ -1,6 +1,6 @@
 #include "features/tasks/task_tile.h"
 
-#include "core/direction/interface_alignment.h"
+#include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
 #include "features/shared/priority_flag.h"
@@ -205,7 +205,7 @@ void TaskTile::paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskR
     titleFont.setStrikeOut(info.task.done);
     painter.setFont(titleFont);
     const int lineHeight = QFontMetrics(titleFont).lineSpacing();
-    const QTextOption title = ownDirectionTextOption(info.task.title, option.direction);
+    const QTextOption title = ownDirectionTextOption(info.task.title);
     for (int i = 0; i < g.titleLines.size(); ++i) {
         const QRectF line(g.title.left(), g.title.top() + i * lineHeight, g.title.width(), lineHeight);
         painter.drawText(line, g.titleLines[i], title);
@@ -269,7 +269,7 @@ void TaskTile::paintGroupHeader(QPainter& painter, const TaskRowGeometry& g, con
     const QFont font = groupHeaderFont(option.font);
     painter.setFont(font);
     const int lineHeight = QFontMetrics(font).lineSpacing();
-    const QTextOption title = ownDirectionTextOption(info.task.title, option.direction);
+    const QTextOption title = ownDirectionTextOption(info.task.title);
     for (int i = 0; i < g.titleLines.size(); ++i)
         painter.drawText(QRectF(g.title.left(), g.title.top() + i * lineHeight, g.title.width(), lineHeight),
                          g.titleLines[i], title);

@@ -1,12 +1,15 @@
 #include "motion_fakes.h"
 
 #include "core/l10n/localization.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/theme_changes.h"
 #include "features/shared/animated_svg.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/master_detail.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -176,6 +179,39 @@ TEST_F(AnimatedSvgTest, TheDetailPlaceholderMovesItsIllustrationAboveItsText)
     EXPECT_TRUE(art->isAnimating());
     view.hide();
     EXPECT_FALSE(art->isAnimating());
+}
+
+TEST_F(AnimatedSvgTest, EmptyScreensAndPanesDimTheirIllustrationOnADarkPalette)
+{
+    const auto backToLight = qScopeGuard([] {
+        ui::AppColors::apply(ui::Brightness::light, std::nullopt);
+        emit ui::ThemeChanges::instance().changed();
+    });
+    domain::Settings settings;
+    ui::Localization localization(settings, [] { return QStringList{QStringLiteral("en")}; });
+    const QString square = file("still.svg", stillSquare);
+    ui::EmptyState empty(QStringLiteral("Nothing here"), square);
+    empty.resize(400, 500);
+    empty.show();
+    ui::DetailPlaceholderView placeholder(
+        {square, [](const AppLocalizations& l10n) { return l10n.detailSelectListOrNote(); }}, localization);
+    placeholder.resize(600, 500);
+    placeholder.show();
+    // What the view paints in the middle of its illustration, over nothing.
+    const auto alphaAtTheIllustration = [](QWidget& view, const ui::AnimatedSvg* art) {
+        QImage image(view.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        view.render(&image, {}, {}, QWidget::DrawChildren);
+        return image.pixelColor(art->geometry().center()).alpha();
+    };
+    for (const auto& [brightness, alpha] :
+         {std::pair{ui::Brightness::light, 255}, {ui::Brightness::dark, 217}, {ui::Brightness::light, 255}}) {
+        ui::AppColors::apply(brightness, std::nullopt);
+        emit ui::ThemeChanges::instance().changed();
+        EXPECT_NEAR(alphaAtTheIllustration(empty, empty.illustration()), alpha, 2) << int(brightness);
+        EXPECT_NEAR(alphaAtTheIllustration(placeholder, placeholder.illustration()), alpha, 2)
+            << int(brightness);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <map>
 
@@ -226,12 +227,18 @@ TEST(IntroDialogTest, ButtonsLeadThroughThePagesAndAnswer)
                     return b;
             return static_cast<QPushButton*>(nullptr);
         };
+        // Next moves the pages on over a quarter of a second; this runs that move to its end.
+        const auto next = [&] {
+            QTest::mouseClick(button(QStringLiteral("Next")), Qt::LeftButton);
+            auto* move = dialog->findChild<QVariantAnimation*>();
+            move->setCurrentTime(move->duration());
+        };
         if (QLatin1String(ending) == u"skip") {
             QTest::mouseClick(button(QStringLiteral("Skip")), Qt::LeftButton);
         } else {
-            QTest::mouseClick(button(QStringLiteral("Next")), Qt::LeftButton);
+            next();
             EXPECT_EQ(dialog->currentPage(), 1);
-            QTest::mouseClick(button(QStringLiteral("Next")), Qt::LeftButton);
+            next();
             EXPECT_EQ(dialog->currentPage(), 2);
             EXPECT_FALSE(button(QStringLiteral("Next"))->isVisible());
             QTest::mouseClick(button(QLatin1String(ending) == u"add" ? QStringLiteral("Add sample tasks")

@@ -2,6 +2,7 @@
 #include "text_placement.h"
 #include "shown_text.h"
 
+#include "core/direction/text_direction.h"
 #include "features/shared/toast.h"
 #include "features/tasks/inline_add_task.h"
 #include "features/tasks/task_list_view.h"
@@ -305,7 +306,7 @@ TEST_F(TaskListViewTest, TagChipsFilterTheRows)
     EXPECT_EQ(rowsShown(), "ABCD");
 }
 
-TEST_F(TaskListViewTest, TitlesAreDrawnBesideTheirCheckBoxWhateverTheirDirection)
+TEST_F(TaskListViewTest, TitlesStartAtTheSideTheirOwnDirectionBeginsInEitherInterface)
 {
     db::Task a = storedByTitle("A");
     a.title = QStringLiteral("مهمة اليوم");
@@ -324,6 +325,7 @@ TEST_F(TaskListViewTest, TitlesAreDrawnBesideTheirCheckBoxWhateverTheirDirection
         for (const db::Task& task : {a, b}) {
             const QRect box = rows()->partRect(task.id, TaskRowPart::checkBox);
             const QRect flag = rows()->partRect(task.id, TaskRowPart::priorityFlag);
+            // The title column: between the check box and the priority flag.
             const QRect title =
                 rightToLeft ? QRect(QPoint(flag.right() + 1, box.top()), box.bottomLeft() - QPoint(1, 0))
                             : QRect(box.topRight() + QPoint(1, 0), QPoint(flag.left() - 1, box.bottom()));
@@ -331,7 +333,8 @@ TEST_F(TaskListViewTest, TitlesAreDrawnBesideTheirCheckBoxWhateverTheirDirection
                 shot.pixelColor(rightToLeft ? box.left() - 3 : box.right() + 3, box.center().y());
             const auto [first, end] = test::inkColumns(shot, title, background);
             ASSERT_LT(first, end) << task.title.toStdString();
-            const int gap = rightToLeft ? box.left() - end : first - box.right() - 1;
+            const int gap =
+                directionOf(task.title) == Qt::RightToLeft ? title.right() + 1 - end : first - title.left();
             EXPECT_LE(gap, 16) << language.toStdString() << " " << task.title.toStdString();
         }
     }
