@@ -251,7 +251,7 @@ TEST_F(HomeScreenTest, HalfTypedTitleStaysWhenTheEmptyStateAndTheListSwap)
     EXPECT_TRUE(main().addField()->hasFocus());
 }
 
-TEST_F(HomeScreenTest, ShortcutsActOnlyOutsideTextFieldsAndWithNothingAbove)
+TEST_F(HomeScreenTest, ShortcutsActOutsideTextFieldsHelpAndSettingsAlsoInThemAndNothingWithAnythingAbove)
 {
     const db::TaskList mainList = makeMainList();
     makeTask(mainList.id, QStringLiteral("A"));
@@ -262,15 +262,31 @@ TEST_F(HomeScreenTest, ShortcutsActOnlyOutsideTextFieldsAndWithNothingAbove)
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(main().addField()->hasFocus());
 
-    // With the focus in a text field every shortcut is the field's.
+    // With the focus in a text field the other shortcuts are the field's.
     const std::pair<Qt::Key, Qt::KeyboardModifiers> fieldKeys[] = {
         {Qt::Key_L, Qt::ControlModifier},
-        {Qt::Key_F1, Qt::NoModifier},
         {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_F5, Qt::NoModifier},
     };
     for (const auto& [key, modifiers] : fieldKeys)
         QTest::keyClick(main().addField(), key, modifiers);
     EXPECT_EQ(dialog<QDialog>(), nullptr);
+    EXPECT_FALSE(main().refreshButton()->isBusy());
+
+    // Help and the settings type nothing: they work from the field as from anywhere.
+    const QKeyEvent settingsKey(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));
+    EXPECT_EQ(screen->shortcuts().shortcutFor(main().addField(), settingsKey), HomeShortcut::settings);
+    QTest::keyClick(main().addField(), Qt::Key_F1);
+    EXPECT_NE(dialog<HelpDialog>(), nullptr);
+    closeDialogs();
+
+    // Escape leaves the field and keeps what was typed.
+    main().focusAddField();
+    QTest::keyClicks(main().addField(), QStringLiteral("Half"));
+    QTest::keyClick(main().addField(), Qt::Key_Escape);
+    EXPECT_FALSE(main().addField()->hasFocus());
+    EXPECT_EQ(main().addField()->text(), u"Half");
+    main().addField()->clear();
 
     main().listView()->setFocus();
     QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
