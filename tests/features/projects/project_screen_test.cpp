@@ -9,6 +9,7 @@
 #include "features/project_tasks/project_task_editor.h"
 #include "features/project_tasks/project_task_rows.h"
 #include "features/projects/extended_fab.h"
+#include "features/projects/project_members_section.h"
 #include "features/projects/project_screen.h"
 #include "features/projects/project_sections.h"
 #include "features/projects/project_task_actions.h"
