@@ -184,6 +184,26 @@ TEST_F(ThemedControlsTest, FocusFramesShowAfterTabButNotAfterAClickEvenWhenTabWa
     }
 }
 
+// A field in its own filled box shows the keyboard's focus by its caret there; one drawn without a box,
+// as an add row's, would show nothing but a blinking caret, so Tab frames it.
+TEST_F(ThemedControlsTest, TabFramesAFieldWithoutABoxButNotAFieldInItsBox)
+{
+    auto* bare = new QLineEdit;
+    bare->setFrame(false);
+    FocusWindow shown(bare);
+    QTest::keyClick(shown.field, Qt::Key_Tab);
+    ASSERT_TRUE(bare->hasFocus());
+    auto* frame = bare->findChild<QWidget*>(QStringLiteral("focusFrame"));
+    ASSERT_TRUE(frame && frame->isVisible());
+    EXPECT_EQ(frame->geometry(), bare->rect());
+
+    QTest::keyClick(bare, Qt::Key_Backtab);
+    ASSERT_TRUE(shown.field->hasFocus());
+    EXPECT_TRUE(showsFocusFrame(shown.field));
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(shown.field->findChild<QWidget*>(QStringLiteral("focusFrame")), nullptr);
+}
+
 // Offscreen, as under a window manager that gives the keyboard to no window when a dialog closes, Qt
 // makes no window active by itself: the window's shortcuts and its focus frame would stay dead.
 TEST_F(ThemedControlsTest, ADialogThatClosesGivesTheKeyboardBackToTheControlThatHadItBefore)

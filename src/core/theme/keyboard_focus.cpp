@@ -34,12 +34,14 @@ bool keyboardMovedFocus(const QWidget* widget)
     return widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-// Text fields show their caret; a frame around a whole editor would only repeat it.
+// Text fields show their caret in their own box; a frame around a whole editor would only repeat it. A
+// field drawn without a box, such as an add row, would show no more than a blinking caret: it is framed.
 bool framed(const QWidget* widget)
 {
-    return !qobject_cast<const QLineEdit*>(widget) && !qobject_cast<const QTextEdit*>(widget) &&
-           !qobject_cast<const QPlainTextEdit*>(widget) && !qobject_cast<const QAbstractSpinBox*>(widget) &&
-           !widget->isWindow();
+    if (auto* field = qobject_cast<const QLineEdit*>(widget))
+        return !field->hasFrame() && !widget->isWindow();
+    return !qobject_cast<const QTextEdit*>(widget) && !qobject_cast<const QPlainTextEdit*>(widget) &&
+           !qobject_cast<const QAbstractSpinBox*>(widget) && !widget->isWindow();
 }
 
 class FocusFrames final : public QObject {

@@ -32,6 +32,9 @@ CardHeader::CardHeader(QWidget* parent)
     m_title->setFont(bold);
     m_title->setMaxLines(1);
     m_title->setObjectName(QStringLiteral("cardTitle"));
+    // The title gives way to the kind and the day: cut to the room left, it never widens the card past
+    // its pane, whatever it showed before.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_meta->setTextFormat(Qt::PlainText);
     m_meta->setObjectName(QStringLiteral("cardMeta"));
     QFont small = m_meta->font();

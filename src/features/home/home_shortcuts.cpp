@@ -84,9 +84,12 @@ std::optional<HomeShortcut> HomeShortcutHandler::shortcutFor(QObject* receiver, 
     auto* target = qobject_cast<QWidget*>(receiver);
     if (!target || target->window() != m_screen->window() || !isPageOnTop(m_screen))
         return std::nullopt;
-    if (isEditableTextField(QApplication::focusWidget()))
-        return std::nullopt;
     const auto shortcut = homeShortcutFor(event.key(), event.modifiers());
+    // Help and the settings type nothing, so they also work from a text field, as from a list page's
+    // add row; every other key is the field's.
+    const bool typesNothing = shortcut == HomeShortcut::help || shortcut == HomeShortcut::settings;
+    if (!typesNothing && isEditableTextField(QApplication::focusWidget()))
+        return std::nullopt;
     // The add field is the home screen's own; on another tab the key is left to the page shown there
     // (a list in the detail pane goes to its add row).
     if (shortcut == HomeShortcut::focusAddTask && !m_screen->isVisible())

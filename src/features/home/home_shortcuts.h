@@ -20,7 +20,8 @@ std::optional<HomeShortcut> homeShortcutFor(int key, Qt::KeyboardModifiers modif
 bool isEditableTextField(const QWidget* widget);
 
 // Reads every key pressed in the application and acts on the shortcuts of the screen's window while
-// the screen's page is on top and no text field has the focus. A handled key goes no further.
+// the screen's page is on top and no text field has the focus; help and the settings also from a text
+// field. A handled key goes no further.
 class HomeShortcutHandler final : public QObject {
     Q_OBJECT
 public:

@@ -16,6 +16,7 @@
 #include "features/voice/voice_sheet.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -105,9 +106,11 @@ MainSection::MainSection(AppServices& providers, TaskRowHooks hooks, domain::Bri
 
 InlineAddTask* MainSection::makeAddRow()
 {
-    return new InlineAddTask(m_providers.localizationProvider.read().l10n(),
-                             m_providers.localizationProvider.read().l10n().taskAddHintToday(),
-                             [this](const QString& title) { return m_controller->addTask(title); });
+    auto* row = new InlineAddTask(m_providers.localizationProvider.read().l10n(),
+                                  m_providers.localizationProvider.read().l10n().taskAddHintToday(),
+                                  [this](const QString& title) { return m_controller->addTask(title); });
+    row->field()->installEventFilter(this);
+    return row;
 }
 
 void MainSection::retranslate()
@@ -181,8 +184,18 @@ void MainSection::placeEmptyState()
 
 bool MainSection::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_emptyPage->viewport() && event->type() == QEvent::Resize)
+    // Escape leaves the add field, as it leaves a pushed list page's: the tab has no page to leave, and
+    // the window's shortcuts then work again. What was typed stays.
+    if (auto* field = qobject_cast<QLineEdit*>(watched)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
+            key->modifiers() == Qt::NoModifier) {
+            field->clearFocus();
+            return true;
+        }
+    } else if (watched == m_emptyPage->viewport() && event->type() == QEvent::Resize) {
         placeEmptyState();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

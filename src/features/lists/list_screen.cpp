@@ -120,7 +120,7 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
     // The desktop's pull-to-refresh: a sync at once, as on the main screen.
     m_refresh = new RefreshButton(
         l10nOf(m_providers).homeRefresh(), [this] { return m_providers.syncServiceProvider.read().sync(); },
-        bar);
+        bar, new ListIconButton(shapeOf(Icon::sync), bar));
     row->addWidget(m_refresh);
     m_menuButton = pageMenuButton(
         this, QStringLiteral("listMenuButton"), [this] { return buildMenu(); }, bar);

@@ -320,6 +320,15 @@ void NoteScreen::showContent()
         m_editor->showDocument(m_controller.document());
     m_content->setCurrentWidget(preview ? m_previewPanel : m_editor);
     tintButtons();
+    if (!m_contentShown) {
+        m_contentShown = true;
+        // A note that opens to be written takes typing at once, so no key goes to the bar's buttons.
+        if (!preview)
+            afterNextFrame([this] {
+                if (isEditing())
+                    m_editor->setFocus(Qt::OtherFocusReason);
+            });
+    }
 }
 
 void NoteScreen::refreshPreviewText()

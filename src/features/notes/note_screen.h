@@ -122,6 +122,8 @@ private:
     QWidget* m_previewPanel = nullptr;
     NotePreview* m_preview = nullptr;
     NoteEditor* m_editor = nullptr;
+    // Whether the note's text or its blocks have been shown yet.
+    bool m_contentShown = false;
     // The editor's text the blocks were last cut from; the blocks are cut again only when it changed.
     std::optional<QString> m_previewedText;
 };

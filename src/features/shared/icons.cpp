@@ -5,8 +5,6 @@
 
 namespace tavrik::ui {
 
-namespace {
-
 // Stroked outlines on a 24 by 24 grid; "C" stands for the colour.
 const char* shapeOf(Icon icon)
 {
@@ -54,8 +52,6 @@ const char* shapeOf(Icon icon)
     }
     return "";
 }
-
-} // namespace
 
 QPixmap shapePixmap(const char* shape, const QColor& color, int size, qreal devicePixelRatio)
 {

@@ -36,6 +36,8 @@ enum class Icon {
 };
 
 QPixmap iconPixmap(Icon icon, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+// The icon's outline, for a button that draws shapes as its neighbours do.
+const char* shapeOf(Icon icon);
 QIcon makeIcon(Icon icon, const QColor& color, int size = 18);
 
 // One outline shape on a 24-unit grid, as SVG elements stroked in the colour; in the shape, "C" stands

@@ -3,17 +3,24 @@
 #include "features/shared/progress_circle.h"
 #include "features/shared/section_bar.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 
 namespace tavrik::ui {
 
-RefreshButton::RefreshButton(const QString& label, Run run, QWidget* parent)
+RefreshButton::RefreshButton(const QString& label, Run run, QWidget* parent, QAbstractButton* button)
     : QWidget(parent)
     , m_run(std::move(run))
-    , m_button(new BarButton(
-          Icon::sync, label, [this] { refresh(); }, false, this))
+    , m_button(button ? button
+                      : new BarButton(
+                            Icon::sync, label, [this] { refresh(); }, false, this))
     , m_circle(new ProgressCircle(16, this))
 {
+    if (button) {
+        button->setParent(this);
+        connect(button, &QAbstractButton::clicked, this, &RefreshButton::refresh);
+        setLabel(label);
+    }
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_button);

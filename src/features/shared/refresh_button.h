@@ -5,31 +5,34 @@
 
 #include <functional>
 
+class QAbstractButton;
+
 namespace tavrik::ui {
 
-class BarButton;
 class ProgressCircle;
 
-// The desktop's pull-to-refresh: a section bar button that runs a sync and turns a busy circle in its
+// The desktop's pull-to-refresh: a bar button that runs a sync and turns a busy circle in its
 // place until that sync has ended.
 class RefreshButton final : public QWidget {
     Q_OBJECT
 public:
     using Run = std::function<QFuture<void>()>;
 
-    RefreshButton(const QString& label, Run run, QWidget* parent = nullptr);
+    // A section bar's button, or the given one, drawn as the bar around it draws its own.
+    RefreshButton(const QString& label, Run run, QWidget* parent = nullptr,
+                  QAbstractButton* button = nullptr);
 
     void setLabel(const QString& label);
     // Runs a sync; the circle turns until the first of overlapping runs ends.
     void refresh();
     bool isBusy() const { return m_busy; }
-    BarButton* button() const { return m_button; }
+    QAbstractButton* button() const { return m_button; }
 
 private:
     void setBusy(bool busy);
 
     Run m_run;
-    BarButton* m_button;
+    QAbstractButton* m_button;
     ProgressCircle* m_circle;
     bool m_busy = false;
 };

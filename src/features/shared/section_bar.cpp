@@ -37,6 +37,8 @@ void BarButton::setActive(bool active)
 
 QColor BarButton::iconColor() const
 {
+    if (!isEnabled())
+        return AppColors::neutral400();
     if (m_active)
         return AppColors::accent700();
     return m_onTap ? AppColors::neutral700() : AppColors::neutral400();

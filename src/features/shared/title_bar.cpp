@@ -1,14 +1,45 @@
 #include "features/shared/title_bar.h"
 
 #include "core/l10n/localization.h"
+#include "core/theme/keyboard_focus.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/shell_menu_button.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace tavrik::ui {
+
+namespace {
+
+// A page is left by key only from an exit button that shows it has the keyboard. The focus can land on
+// it unseen, as the window is made active again after a dialog, and the first Space typed would close
+// the page.
+class LeaveOnlyWhenFramed final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+        // The release goes where its press went, so the button is never left half pressed.
+        if (event->type() == QEvent::KeyPress)
+            m_swallowing = !showsFocusFrame(static_cast<QWidget*>(watched));
+        return m_swallowing;
+    }
+
+private:
+    bool m_swallowing = false;
+};
+
+} // namespace
 
 TitleBar::TitleBar(Localization& localization, QWidget* parent, Gaps gaps)
     : QWidget(parent)
@@ -35,6 +66,7 @@ QToolButton* TitleBar::exitButton(QWidget* page, Exit exit)
                                        this, !pane);
     button->setObjectName(pane ? QStringLiteral("paneClose") : QStringLiteral("backButton"));
     connect(button, &QToolButton::clicked, page, [page] { closeDetail(page); });
+    button->installEventFilter(new LeaveOnlyWhenFramed(button));
     follow(button, [button, pane](const AppLocalizations& l10n) {
         button->setToolTip(pane ? l10n.close() : l10n.back());
     });

@@ -13,6 +13,7 @@
 #include "features/home/lists_section.h"
 #include "features/home/main_section.h"
 #include "features/shared/empty_state.h"
+#include "features/shared/master_detail.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/refresh_button.h"
 #include "features/shared/section_bar.h"
@@ -251,7 +252,7 @@ TEST_F(HomeScreenTest, HalfTypedTitleStaysWhenTheEmptyStateAndTheListSwap)
     EXPECT_TRUE(main().addField()->hasFocus());
 }
 
-TEST_F(HomeScreenTest, ShortcutsActOnlyOutsideTextFieldsAndWithNothingAbove)
+TEST_F(HomeScreenTest, ShortcutsActOutsideTextFieldsHelpAndSettingsAlsoInThemAndNothingWithAnythingAbove)
 {
     const db::TaskList mainList = makeMainList();
     makeTask(mainList.id, QStringLiteral("A"));
@@ -262,15 +263,31 @@ TEST_F(HomeScreenTest, ShortcutsActOnlyOutsideTextFieldsAndWithNothingAbove)
     QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(main().addField()->hasFocus());
 
-    // With the focus in a text field every shortcut is the field's.
+    // With the focus in a text field the other shortcuts are the field's.
     const std::pair<Qt::Key, Qt::KeyboardModifiers> fieldKeys[] = {
         {Qt::Key_L, Qt::ControlModifier},
-        {Qt::Key_F1, Qt::NoModifier},
         {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_F5, Qt::NoModifier},
     };
     for (const auto& [key, modifiers] : fieldKeys)
         QTest::keyClick(main().addField(), key, modifiers);
     EXPECT_EQ(dialog<QDialog>(), nullptr);
+    EXPECT_FALSE(main().refreshButton()->isBusy());
+
+    // Help and the settings type nothing: they work from the field as from anywhere.
+    const QKeyEvent settingsKey(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));
+    EXPECT_EQ(screen->shortcuts().shortcutFor(main().addField(), settingsKey), HomeShortcut::settings);
+    QTest::keyClick(main().addField(), Qt::Key_F1);
+    EXPECT_NE(dialog<HelpDialog>(), nullptr);
+    closeDialogs();
+
+    // Escape leaves the field and keeps what was typed.
+    main().focusAddField();
+    QTest::keyClicks(main().addField(), QStringLiteral("Half"));
+    QTest::keyClick(main().addField(), Qt::Key_Escape);
+    EXPECT_FALSE(main().addField()->hasFocus());
+    EXPECT_EQ(main().addField()->text(), u"Half");
+    main().addField()->clear();
 
     main().listView()->setFocus();
     QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
@@ -501,6 +518,47 @@ TEST_F(HomeScreenTest, BriefingCardShowsTheDaysLinesUntilDismissed)
 }
 
 class ListsScreenTest : public test::HomeFixture {};
+
+// The lists pane beside an open list is 380 wide at a window of 1024: a long owner's name and a long
+// list name still leave the role and the day whole, the title gives way, and the card stays in its pane.
+TEST_F(ListsScreenTest, ASharedListsCardFitsTheListsPaneWithItsRoleAndDayWhole)
+{
+    for (const char* role : {"viewer", "editor"}) {
+        db::TaskList shared =
+            makeList(QStringLiteral("Weekend groceries for the whole family and the neighbours"));
+        makeTask(shared.id, QStringLiteral("Oat milk"));
+        shared.sharedRole = QString::fromLatin1(role);
+        shared.ownerName =
+            QStringLiteral("Bartholomew Alexander Fitzgerald-Montgomery of the Northern Reaches");
+        putRaw<db::TaskListsTable>(shared);
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QWidget pane;
+            pane.setLayoutDirection(direction);
+            pane.resize(masterPaneWidth, 700);
+            auto* layout = new QVBoxLayout(&pane);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* screen = new ListsScreen(providers(), log.hooks(), false, &pane);
+            layout->addWidget(screen);
+            pane.show();
+            ListCard* card = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                for (CardFrame* frame : screen->listsSection()->cards())
+                    if (auto* list = qobject_cast<ListCard*>(frame); list && list->list().id == shared.id)
+                        card = list;
+                return card && card->header()->meta().startsWith(u"Shared by ");
+            }));
+            drainEvents();
+            const std::string context = role + std::string(direction == Qt::RightToLeft ? " rtl" : " ltr");
+            auto* meta = card->header()->findChild<QLabel*>(QStringLiteral("cardMeta"));
+            const QRect cardInPane(card->mapTo(&pane, QPoint()), card->size());
+            EXPECT_TRUE(pane.rect().contains(cardInPane)) << context;
+            EXPECT_GE(meta->width(), meta->sizeHint().width()) << context << ": the end is cut";
+            EXPECT_TRUE(card->rect().contains(QRect(meta->mapTo(card, QPoint()), meta->size()))) << context;
+            EXPECT_TRUE(card->header()->meta().endsWith(u" · Today")) << context;
+            EXPECT_GT(card->header()->findChild<QLabel*>(QStringLiteral("cardTitle"))->width(), 0) << context;
+        }
+    }
+}
 
 TEST_F(ListsScreenTest, MeetingsTabOnlyWhenAskedFor)
 {

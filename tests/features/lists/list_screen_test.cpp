@@ -5,6 +5,7 @@
 #include "features/shared/color_picker.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/prompt_text.h"
+#include "features/shared/refresh_button.h"
 #include "features/sharing/activity_sheet.h"
 #include "features/sharing/public_link_dialog.h"
 #include "features/sharing/share_dialog.h"
@@ -196,6 +197,29 @@ TEST_F(ListScreenTest, InAPaneTheCloseButtonEndsTheTitleBarAndAPushedPageLeadsWi
         const QPoint titleAt = pushed.titleLabel()->mapTo(&pushed, QPoint());
         EXPECT_TRUE(rtl ? backAt.x() > titleAt.x() : backAt.x() < titleAt.x()) << rtl;
     }
+}
+
+// The refresh button works like its neighbours in the title bar, so it must not look switched off beside
+// them: the same ink, and no grey square of its own.
+TEST_F(ListScreenTest, TheRefreshButtonIsDrawnAsItsNeighboursAre)
+{
+    const db::TaskList list = makeList(QStringLiteral("Errands"));
+    ListScreen* screen = openList(list.id);
+    ASSERT_NE(screen, nullptr);
+    QAbstractButton* refresh = screen->refreshButton()->button();
+    QToolButton* sort = screen->sortButton();
+    ASSERT_TRUE(refresh->isVisible() && refresh->isEnabled());
+    const auto darkest = [](QWidget* button) {
+        const QImage look = button->grab().toImage();
+        int least = 255;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x)
+                least = std::min(least, look.pixelColor(x, y).lightness());
+        return least;
+    };
+    EXPECT_NEAR(darkest(refresh), darkest(sort), 12);
+    const QColor barBehind = sort->grab().toImage().pixelColor(sort->width() / 2, 1);
+    EXPECT_EQ(refresh->grab().toImage().pixelColor(refresh->width() / 2, 1), barBehind);
 }
 
 TEST_F(ListScreenTest, ViewerGetsAReadOnlyPageAndMenu)

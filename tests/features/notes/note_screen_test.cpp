@@ -1,5 +1,6 @@
 #include "note_screen_fixture.h"
 
+#include "core/theme/keyboard_focus.h"
 #include "features/meetings/meeting_header.h"
 #include "features/notes/note_block_render.h"
 #include "features/notes/note_editor.h"
@@ -105,7 +106,6 @@ TEST_F(NoteScreenTest, EscapeKeepsABlankNoteInTheTextInput)
     NoteScreen* screen = openNote(makeNote("n", " \n").id);
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->isEditing());
-    EXPECT_FALSE(screen->editor()->hasFocus());
     QTest::keyClick(screen->editor(), Qt::Key_Escape);
     screen->editButton()->click();
     drainEvents();
@@ -122,6 +122,53 @@ TEST_F(NoteScreenTest, EscapeKeepsABlankNoteInTheTextInput)
     QTest::keyClick(screen->editor(), Qt::Key_Escape);
     drainEvents();
     EXPECT_FALSE(screen->isEditing());
+}
+
+// A note opens to be written only while it is blank, as a new one: then typing goes into it at once, and
+// a Space is typed, not pressed on a button of the bar.
+TEST_F(NoteScreenTest, ABlankNoteTakesTypingAtOnceAndANoteWithTextOpensToBeRead)
+{
+    const db::Note blank = makeNote("n", QString());
+    NoteScreen* screen = openNote(blank.id);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->isEditing());
+    nextFrame();
+    ASSERT_TRUE(screen->editor()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("milk and eggs"));
+    EXPECT_EQ(screen->editor()->toPlainText(), u"milk and eggs");
+    EXPECT_EQ(currentPath(), QStringLiteral("/note/") + blank.id);
+
+    NoteScreen* written = openNote(makeNote("m", "Kept").id);
+    ASSERT_NE(written, nullptr);
+    nextFrame();
+    EXPECT_FALSE(written->isEditing());
+    EXPECT_FALSE(written->editor()->hasFocus());
+}
+
+// The focus can land on the back arrow unseen, as the window is made active again after a dialog: a key
+// pressed there must not close the page. Once Tab has put its frame on it, Space leaves.
+TEST_F(NoteScreenTest, SpaceLeavesThePageOnlyFromABackArrowThatShowsItHasTheKeyboard)
+{
+    useKeyboardFocusFrames(*qApp);
+    const db::Note note = makeNote("n", "Kept");
+    NoteScreen* screen = openNote(note.id);
+    ASSERT_NE(screen, nullptr);
+    auto* back = screen->findChild<QToolButton*>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    router->setAttribute(Qt::WA_KeyboardFocusChange, false);
+    back->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_FALSE(showsFocusFrame(back));
+    QTest::keyClick(back, Qt::Key_Space);
+    drainEvents();
+    EXPECT_EQ(currentPath(), QStringLiteral("/note/") + note.id);
+
+    QTest::keyClick(back, Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(back->hasFocus());
+    ASSERT_TRUE(showsFocusFrame(back));
+    QTest::keyClick(back, Qt::Key_Space);
+    drainEvents();
+    EXPECT_EQ(currentPath(), u"/");
 }
 
 TEST_F(NoteScreenTest, TappingACheckboxTicksItAndStaysInTheReadingView)

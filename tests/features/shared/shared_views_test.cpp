@@ -290,6 +290,12 @@ TEST(BarButtonTest, WithoutAnActionItLooksDisabledAndIgnoresTapsButKeepsItsToolt
     EXPECT_EQ(taps, 0);
     QTest::mouseClick(&live, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
+
+    // A button with an action that is switched off looks as off as one without.
+    live.setEnabled(false);
+    active.setEnabled(false);
+    EXPECT_EQ(live.iconColor(), AppColors::neutral400());
+    EXPECT_EQ(active.iconColor(), AppColors::neutral400());
 }
 
 TEST(SearchFieldTest, ReportsTheWholeTextAfterEveryChange)
