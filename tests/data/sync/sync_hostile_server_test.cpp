@@ -18,11 +18,11 @@ using sync::SyncState;
 namespace {
 
 // A signed-in window whose server takes every change and answers the pull as the test says: at once,
-// one byte at a time, or with an answer larger than a sync may bring. The client's timers run on a
-// virtual clock.
+// one byte at a time, with an answer larger than a sync may bring, or with one that cannot be inflated.
+// The client's timers run on a virtual clock.
 class SyncHostileServer : public testing::Test {
 protected:
-    enum class Pull { fine, trickled, oversized };
+    enum class Pull { fine, trickled, oversized, uninflatable };
 
     SyncHostileServer()
     {
@@ -36,6 +36,11 @@ protected:
                 return;
             case Pull::trickled:
                 trickled.answer(response);
+                return;
+            case Pull::uninflatable:
+                response.set_header("Content-Encoding", "gzip");
+                response.set_content(std::string("\x1f\x8b\x08\x00not deflated at all", 24),
+                                     "application/json");
                 return;
             case Pull::oversized:
                 response.set_content_provider(api::ApiClient::maxSyncAnswerBytes + 1, "application/json",
@@ -84,14 +89,14 @@ protected:
 
 } // namespace
 
-TEST_F(SyncHostileServer, APullTrickledByteByByteEndsOfflineAtItsDeadlineAndTheNextRunGoesThrough)
+TEST_F(SyncHostileServer, APullTrickledByteByByteEndsTimedOutAtItsDeadlineAndTheNextRunGoesThrough)
 {
     pull = Pull::trickled;
     const QFuture<void> run = service->sync();
     ASSERT_TRUE(trickled.stepUntil(
         timers, 20s, [&] { return run.isFinished(); }, 30min));
     EXPECT_EQ(timers.now(), api::ApiClient::Timeouts().sync.total);
-    EXPECT_EQ(service->state(), SyncState::offline);
+    EXPECT_EQ(service->state(), SyncState::timedOut) << "the server answered, too slowly: it is not offline";
     EXPECT_EQ(service->lastError(), QStringLiteral("The request took too long to complete."));
     EXPECT_EQ(syncSeq(), "7");
 
@@ -101,6 +106,41 @@ TEST_F(SyncHostileServer, APullTrickledByteByByteEndsOfflineAtItsDeadlineAndTheN
     EXPECT_EQ(service->state(), SyncState::synced);
     EXPECT_EQ(syncSeq(), "8");
     EXPECT_EQ(taskCount(), 1);
+}
+
+TEST_F(SyncHostileServer, APullThatCannotBeInflatedIsToldAsUnreadableAndChangesNothing)
+{
+    pull = Pull::uninflatable;
+    test::await(service->sync());
+    EXPECT_EQ(service->state(), SyncState::serverError);
+    ASSERT_TRUE(service->lastFailure());
+    EXPECT_EQ(service->lastFailure()->kind, sync::SyncFailure::Kind::unreadableAnswer);
+    EXPECT_EQ(syncSeq(), "7");
+}
+
+// The store may not grow past the pages it has, as on a full disk: the pull is undone whole and comes
+// again once there is room.
+TEST_F(SyncHostileServer, APullOntoAFullDiskSaysSoAndLosesNothing)
+{
+    const std::string title(400, 'x');
+    for (int i = 0; i < 200; ++i)
+        answer["task"].push_back(test::serverTask(("t" + std::to_string(i)).c_str(), "l1", title.c_str()));
+    store.sync([](sql::Connection& c) {
+        const qint64 pages = c.selectOne(QStringLiteral("PRAGMA page_count"))->integer(0);
+        c.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    });
+    test::await(service->sync());
+    EXPECT_EQ(service->state(), SyncState::diskFull);
+    ASSERT_TRUE(service->lastFailure());
+    EXPECT_EQ(service->lastFailure()->kind, sync::SyncFailure::Kind::diskFull);
+    EXPECT_EQ(syncSeq(), "7");
+    EXPECT_EQ(taskCount(), 0);
+
+    store.sync([](sql::Connection& c) { c.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); });
+    test::await(service->sync());
+    EXPECT_EQ(service->state(), SyncState::synced);
+    EXPECT_EQ(syncSeq(), "8");
+    EXPECT_EQ(taskCount(), 200);
 }
 
 TEST_F(SyncHostileServer, APullPastItsLimitIsRefusedWithItsReasonAndChangesNothing)
