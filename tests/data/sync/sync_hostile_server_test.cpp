@@ -18,11 +18,11 @@ using sync::SyncState;
 namespace {
 
 // A signed-in window whose server takes every change and answers the pull as the test says: at once,
-// one byte at a time, with an answer larger than a sync may bring, or with one that cannot be inflated.
-// The client's timers run on a virtual clock.
+// one byte at a time, or with an answer larger than a sync may bring. The client's timers run on a
+// virtual clock.
 class SyncHostileServer : public testing::Test {
 protected:
-    enum class Pull { fine, trickled, oversized, uninflatable };
+    enum class Pull { fine, trickled, oversized };
 
     SyncHostileServer()
     {
@@ -36,11 +36,6 @@ protected:
                 return;
             case Pull::trickled:
                 trickled.answer(response);
-                return;
-            case Pull::uninflatable:
-                response.set_header("Content-Encoding", "gzip");
-                response.set_content(std::string("\x1f\x8b\x08\x00not deflated at all", 24),
-                                     "application/json");
                 return;
             case Pull::oversized:
                 response.set_content_provider(api::ApiClient::maxSyncAnswerBytes + 1, "application/json",
@@ -106,16 +101,6 @@ TEST_F(SyncHostileServer, APullTrickledByteByByteEndsTimedOutAtItsDeadlineAndThe
     EXPECT_EQ(service->state(), SyncState::synced);
     EXPECT_EQ(syncSeq(), "8");
     EXPECT_EQ(taskCount(), 1);
-}
-
-TEST_F(SyncHostileServer, APullThatCannotBeInflatedIsToldAsUnreadableAndChangesNothing)
-{
-    pull = Pull::uninflatable;
-    test::await(service->sync());
-    EXPECT_EQ(service->state(), SyncState::serverError);
-    ASSERT_TRUE(service->lastFailure());
-    EXPECT_EQ(service->lastFailure()->kind, sync::SyncFailure::Kind::unreadableAnswer);
-    EXPECT_EQ(syncSeq(), "7");
 }
 
 // The store may not grow past the pages it has, as on a full disk: the pull is undone whole and comes

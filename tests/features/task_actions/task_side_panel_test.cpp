@@ -190,10 +190,10 @@ TEST_F(TaskSidePanelTest, ACommentTheServerRefusedSaysItWasNotSentAndWhy)
 
     record(QStringLiteral("You can only view this item."));
     ASSERT_TRUE(waitUntil([&] { return !refusalShown().isEmpty(); }));
-    EXPECT_EQ(refusalShown(), u"Not sent — the server refused it: You can only view this item.");
+    EXPECT_EQ(refusalShown(), u"Not sent — the server refused it: \u2068You can only view this item.\u2069");
     EXPECT_FALSE(panel->commentRows().at(0)->refusal()->isVisible());
     providers().settings.setLocale(QStringLiteral("ar"));
-    EXPECT_EQ(refusalShown(), u"لم يُرسَل — رفضه الخادم: You can only view this item.");
+    EXPECT_EQ(refusalShown(), u"لم يُرسَل — رفضه الخادم: \u2068You can only view this item.\u2069");
     providers().settings.setLocale(QStringLiteral("en"));
 
     record(std::nullopt);
