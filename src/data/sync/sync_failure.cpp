@@ -4,6 +4,9 @@
 #include "data/api/api_errors.h"
 #include "data/sync/sync_types.h"
 #include "platform/http/http_error.h"
+#include "platform/sql/value.h"
+
+#include <sqlite3.h>
 
 namespace tavrik::sync {
 
@@ -12,11 +15,27 @@ SyncFailure failureOf(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const http::HttpError& failure) {
-        if (failure.kind() == http::HttpError::Kind::TooLarge)
+        using HttpKind = http::HttpError::Kind;
+        switch (failure.kind()) {
+        case HttpKind::Status:
+            return {SyncFailure::Kind::errorStatus, failure.status(),
+                    api::ApiClient::serverExplanation(failure)};
+        case HttpKind::TooLarge:
             return {SyncFailure::Kind::answerTooLarge};
-        if (failure.kind() != http::HttpError::Kind::Status)
+        case HttpKind::Undecodable:
+            return {SyncFailure::Kind::unreadableAnswer};
+        // No connection within its time-out is a server out of reach; these were on their way.
+        case HttpKind::SendTimeout:
+        case HttpKind::ReceiveTimeout:
+        case HttpKind::TotalTimeout:
+            return {SyncFailure::Kind::timedOut};
+        default:
             return {};
-        return {SyncFailure::Kind::errorStatus, failure.status(), api::ApiClient::serverExplanation(failure)};
+        }
+    } catch (const sql::Error& failure) {
+        if ((failure.code() & 0xFF) == SQLITE_FULL)
+            return {SyncFailure::Kind::diskFull};
+        return {};
     } catch (const api::ApiFormatError&) {
         return {SyncFailure::Kind::unreadableAnswer};
     } catch (const SyncFormatError&) {

@@ -6,10 +6,11 @@
 
 namespace tavrik::sync {
 
-// Why a run failed, as far as the user is told apart. Only an answer of the server counts as the server
-// having answered; everything else is taken for the server being out of reach.
+// Why a run failed, as far as the user is told apart. A server that took too long and a store that could
+// not be written are told as such; any other failure without an answer of the server is taken for the
+// server being out of reach.
 struct SyncFailure {
-    enum class Kind { unreachable, errorStatus, unreadableAnswer, answerTooLarge };
+    enum class Kind { unreachable, timedOut, diskFull, errorStatus, unreadableAnswer, answerTooLarge };
 
     Kind kind = Kind::unreachable;
     // The answer's status, for `errorStatus`.

@@ -196,7 +196,7 @@ std::vector<SyncConflict> conflictsOf(const Json& answer)
             const QString id = requiredText(result, "id");
             const QString error = textOf(result.value("error", Json()));
             qDebug().noquote() << QStringLiteral("sync: rejected %1 %2: %3").arg(entity, id, error);
-            conflicts.push_back({QStringLiteral("Rejected: ") + error, true});
+            conflicts.push_back({error, true});
         } else if (kind == "conflict") {
             requiredText(result, "entity");
             requiredText(result, "id");
@@ -204,6 +204,27 @@ std::vector<SyncConflict> conflictsOf(const Json& answer)
         }
     }
     return conflicts;
+}
+
+std::vector<PushOutcome> outcomesOf(const Json& answer)
+{
+    std::vector<PushOutcome> outcomes;
+    for (const Json& result : answer.at("results")) {
+        if (!result.is_object())
+            continue;
+        const auto entity = result.find("entity");
+        const auto id = result.find("id");
+        const auto status = result.find("status");
+        if (entity == result.end() || !entity->is_string() || id == result.end() || !id->is_string() ||
+            status == result.end() || !status->is_string())
+            continue;
+        PushOutcome outcome{fromStd(entity->get_ref<const std::string&>()),
+                            fromStd(id->get_ref<const std::string&>()), std::nullopt};
+        if (status->get_ref<const std::string&>() == "rejected")
+            outcome.refusal = textOf(result.value("error", Json()));
+        outcomes.push_back(std::move(outcome));
+    }
+    return outcomes;
 }
 
 QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoint& client, QObject* context)
@@ -220,7 +241,14 @@ QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoin
                                 // Only an answer the server could have given keeps its promise that the
                                 // changes arrived.
                                 checkPushAnswer(*answer);
-                                return store.run([batch](sql::Connection& db) { deletePushed(db, *batch); })
+                                // With the queue, so that a refused change never looks sent.
+                                return store
+                                    .run([batch, answer](sql::Connection& db) {
+                                        db.transaction([&] {
+                                            deletePushed(db, *batch);
+                                            recordPushOutcomes(db, outcomesOf(*answer));
+                                        });
+                                    })
                                     .then(context, [answer] { return conflictsOf(*answer); });
                             })
                       .unwrap();

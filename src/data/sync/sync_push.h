@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/app_database.h"
+#include "data/sync/refused_changes.h"
 #include "data/sync/sync_endpoint.h"
 #include "data/sync/sync_types.h"
 
@@ -21,8 +22,8 @@ struct PushBatch {
 };
 
 // The first half of a sync run: sends the whole queue, merged, in one request, deletes what was sent
-// once the server has taken it, and yields the conflicts that the answer reports. Continues on the
-// context's thread; fails with the first error.
+// once the server has taken it, records which changes it refused, and yields the conflicts that the
+// answer reports. Continues on the context's thread; fails with the first error.
 QFuture<std::vector<SyncConflict>> pushQueue(db::AppDatabase& store, SyncEndpoint& client, QObject* context);
 
 // A queued payload the push sends: a JSON object. Any other is kept in the queue and never sent.
@@ -41,6 +42,9 @@ void checkPushAnswer(const Json& answer);
 // The conflicts that the answer's results report, in order. Throws SyncFormatError for a result
 // whose entity, id or label is not text.
 std::vector<SyncConflict> conflictsOf(const Json& answer);
+
+// What the answer's well-formed results say of each change, in order; the others say nothing.
+std::vector<PushOutcome> outcomesOf(const Json& answer);
 
 // The form "updated_at" travels in: UTC with milliseconds and "Z".
 QString utcTimestamp(qint64 msecsSinceEpoch);

@@ -21,6 +21,21 @@ bool isLocalOnly(const std::exception_ptr& error)
     }
 }
 
+// Only a server out of reach is offline: saying so of any other failure would hide what happened.
+SyncState stateAfter(const SyncFailure& failure)
+{
+    switch (failure.kind) {
+    case SyncFailure::Kind::unreachable:
+        return SyncState::offline;
+    case SyncFailure::Kind::timedOut:
+        return SyncState::timedOut;
+    case SyncFailure::Kind::diskFull:
+        return SyncState::diskFull;
+    default:
+        return SyncState::serverError;
+    }
+}
+
 } // namespace
 
 SyncService::SyncService(db::AppDatabase& store, api::ApiClient& client, TimerFactory& timers,
@@ -183,11 +198,8 @@ void SyncService::fail(const std::exception_ptr& error)
         setState(SyncState::error);
         if (onSessionLost)
             onSessionLost();
-    } else if (m_lastFailure->kind == SyncFailure::Kind::unreachable) {
-        setState(SyncState::offline);
     } else {
-        // The server answered: saying it cannot be reached would hide what it said.
-        setState(SyncState::serverError);
+        setState(stateAfter(*m_lastFailure));
     }
     finish();
 }

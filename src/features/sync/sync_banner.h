@@ -27,8 +27,9 @@ class Localization;
 class ProgressCircle;
 
 // The strip above a screen's content that reports push conflicts or rows that pulls set aside ("OK"), a
-// sign-in that secure storage could not keep ("Retry" writes it again), the offline state, an error
-// answer of the server, a sync error, an incomplete run or recordings still waiting for upload ("Retry");
+// sign-in that secure storage could not keep ("Retry" writes it again), the offline state, a server that
+// took too long, an error answer of the server, a full disk, a sync error, an incomplete run or recordings
+// still waiting for upload ("Retry");
 // it takes no room otherwise. After the sync's "Retry" it shows the sync running until the run is over,
 // and at least long enough to be seen, before it shows how the run ended.
 class SyncBanner final : public QWidget {

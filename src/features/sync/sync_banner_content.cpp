@@ -26,7 +26,7 @@ QString conflictText(const std::vector<sync::SyncConflict>& conflicts, const App
         if (labels.size() == 3)
             break;
         if (!conflict.message.isEmpty())
-            labels.append(conflict.message);
+            labels.append(conflict.rejected ? l10n.syncRejectedTitle(conflict.message) : conflict.message);
     }
     const QString suffix = labels.isEmpty() ? QString() : QStringLiteral(" (") + labels.join(u", ") + u')';
     return l10n.syncReplaced(count, suffix);
@@ -69,6 +69,12 @@ std::optional<SyncBannerContent> syncBannerContent(const SyncFacts& facts, const
         return SyncBannerContent{Kind::offline, QStringLiteral(":/assets/icons/cloud_off.svg"),
                                  neutral500,    l10n.syncOfflineBanner(),
                                  l10n.retry(),  Action::retry};
+    if (facts.state == SyncState::timedOut)
+        return SyncBannerContent{Kind::timedOut, errorIcon,    conflictOrange, l10n.syncTimedOutBanner(),
+                                 l10n.retry(),   Action::retry};
+    if (facts.state == SyncState::diskFull)
+        return SyncBannerContent{Kind::diskFull, errorIcon,    alertRed, l10n.syncDiskFullBanner(),
+                                 l10n.retry(),   Action::retry};
     if (facts.state == SyncState::serverError) {
         const QString reason =
             facts.failure ? serverErrorReason(*facts.failure, l10n) : l10n.syncErrorUnknown();
@@ -103,8 +109,12 @@ SyncLabelContent syncLabelContent(std::optional<sync::SyncState> state, int queu
         return {l10n.syncLabelSyncing(), neutral500};
     if (state == SyncState::offline)
         return {l10n.syncLabelOffline(), neutral400};
+    if (state == SyncState::timedOut)
+        return {l10n.syncLabelTimedOut(), conflictOrange};
     if (state == SyncState::serverError)
         return {l10n.syncLabelServerError(), alertRed};
+    if (state == SyncState::diskFull)
+        return {l10n.syncLabelDiskFull(), alertRed};
     if (state == SyncState::error)
         return {l10n.syncLabelError(), alertRed};
     if (state == SyncState::incomplete)

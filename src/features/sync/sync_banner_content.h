@@ -19,7 +19,9 @@ struct SyncBannerContent {
         setAside,
         signInNotKept,
         offline,
+        timedOut,
         serverError,
+        diskFull,
         error,
         incomplete,
         recordingsWaiting
@@ -46,16 +48,16 @@ struct SyncFacts {
     bool signInKept = true;
 };
 
-// The conflict text: "rejected" when every conflict was rejected, else "replaced" with up to three
-// non-empty messages in parentheses.
+// The conflict text: "rejected" with the first reason when every conflict was rejected, else "replaced"
+// with up to three labels in parentheses (the non-empty titles, and the reasons of refused changes).
 QString conflictText(const std::vector<sync::SyncConflict>& conflicts, const AppLocalizations& l10n);
 
 // Why the server's answer failed, in a few words of the interface language.
 QString serverErrorReason(const sync::SyncFailure& failure, const AppLocalizations& l10n);
 
 // The first case that holds: conflicts, rows set aside by pulls, a sign-in that could not be kept,
-// offline, an error answer of the server, another error, an incomplete run, recordings still waiting for
-// upload.
+// offline, a server that took too long, an error answer of the server, a full disk, another error, an
+// incomplete run, recordings still waiting for upload.
 std::optional<SyncBannerContent> syncBannerContent(const SyncFacts& facts, const AppLocalizations& l10n,
                                                    const QColor& neutral500);
 

@@ -274,6 +274,7 @@ void TaskSidePanel::showComments()
             row->setComment(comment);
             m_commentsLayout->removeWidget(row);
         }
+        row->setRefusal(m_controller->refusal(comment.id));
         m_commentsLayout->insertWidget(i, row);
     }
     m_commentsView->setCurrentWidget(comments.empty() ? static_cast<QWidget*>(m_noComments)
@@ -381,6 +382,7 @@ CommentRow::CommentRow(AppServices& providers, const db::TaskComment& comment, Q
     , m_author(new BidiText({}, this))
     , m_ago(new QLabel(this))
     , m_body(new BidiText({}, this))
+    , m_refusal(new BidiText({}, this))
     , m_longPress(providers.timers().create())
 {
     setObjectName(QStringLiteral("commentRow"));
@@ -413,8 +415,28 @@ CommentRow::CommentRow(AppServices& providers, const db::TaskComment& comment, Q
     m_body->setObjectName(QStringLiteral("commentBody"));
     m_body->setWordWrap(true);
     texts->addWidget(m_body);
+    m_refusal->setObjectName(QStringLiteral("commentRefusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(alertRed.name()));
+    m_refusal->hide();
+    texts->addWidget(m_refusal);
     layout->addLayout(texts, 1);
+    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+            [this] { setRefusal(m_refusalReason); });
     setComment(comment);
+}
+
+void CommentRow::setRefusal(const std::optional<QString>& reason)
+{
+    m_refusalReason = reason;
+    m_refusal->setVisible(reason.has_value());
+    m_refusal->setText(reason ? m_providers.localizationProvider.read().l10n().panelCommentRefused(*reason)
+                              : QString());
+}
+
+QLabel* CommentRow::refusal() const
+{
+    return m_refusal;
 }
 
 void CommentRow::setComment(const db::TaskComment& comment)

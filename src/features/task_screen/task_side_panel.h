@@ -98,8 +98,9 @@ private:
     ProgressCircle* m_sendProgress;
 };
 
-// One comment: the avatar letter, the author, how long ago, and the body in its own direction. A long
-// press or the context menu asks to delete it.
+// One comment: the avatar letter, the author, how long ago, and the body in its own direction; below it,
+// for a comment the server refused, that it was not sent and why. A long press or the context menu asks
+// to delete it.
 class CommentRow final : public QWidget {
     Q_OBJECT
 public:
@@ -109,8 +110,11 @@ public:
 
     const db::TaskComment& comment() const { return m_comment; }
     void setComment(const db::TaskComment& comment);
+    // The server's reason when it refused the comment; none for a comment sent or still to be sent.
+    void setRefusal(const std::optional<QString>& reason);
     QLabel* avatar() const { return m_avatar; }
     QLabel* author() const;
+    QLabel* refusal() const;
 
 signals:
     void deleteRequested(const tavrik::db::TaskComment& comment);
@@ -127,6 +131,8 @@ private:
     BidiText* m_author;
     QLabel* m_ago;
     BidiText* m_body;
+    BidiText* m_refusal;
+    std::optional<QString> m_refusalReason;
     std::unique_ptr<Timer> m_longPress;
 };
 

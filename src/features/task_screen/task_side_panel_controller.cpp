@@ -11,9 +11,18 @@ TaskSidePanelController::TaskSidePanelController(AppServices& providers, QString
     : QObject(parent)
     , m_providers(providers)
     , m_taskId(std::move(taskId))
+    , m_refusals(sync::watchRefusedChanges(providers.databaseProvider.read(), repo::entity::taskComment))
 {
     connect(&m_providers.taskCommentsProvider(m_taskId), &ProviderNotifier::changed, this,
             &TaskSidePanelController::commentsChanged);
+    connect(m_refusals.get(), &sql::LiveQueryBase::changed, this, [this] {
+        // The entry shares its table with values written all the time: only a change of it counts.
+        sync::Refusals refusals = m_refusals->value().value_or(sync::Refusals());
+        if (refusals == m_knownRefusals)
+            return;
+        m_knownRefusals = std::move(refusals);
+        emit commentsChanged();
+    });
     // The author's name comes from the profile; asking for it early has it ready for the first send.
     m_providers.profileProvider.value();
 }
@@ -22,6 +31,12 @@ std::vector<db::TaskComment> TaskSidePanelController::comments() const
 {
     const auto& value = m_providers.taskCommentsProvider(m_taskId).value();
     return value.hasData() ? *value.data : std::vector<db::TaskComment>{};
+}
+
+std::optional<QString> TaskSidePanelController::refusal(const QString& commentId) const
+{
+    const auto found = m_knownRefusals.constFind(commentId);
+    return found == m_knownRefusals.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
 void TaskSidePanelController::setShowActivity(bool show)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/sync/refused_changes.h"
 #include "platform/json.h"
 
 #include <QFuture>
@@ -27,6 +28,8 @@ public:
     const QString& taskId() const { return m_taskId; }
     // Oldest first; empty while loading.
     std::vector<db::TaskComment> comments() const;
+    // The server's reason when it refused the comment, which it therefore never took.
+    std::optional<QString> refusal(const QString& commentId) const;
 
     bool showActivity() const { return m_showActivity; }
     void setShowActivity(bool show);
@@ -51,6 +54,8 @@ private:
 
     AppServices& m_providers;
     QString m_taskId;
+    std::unique_ptr<sql::LiveQuery<sync::Refusals>> m_refusals;
+    sync::Refusals m_knownRefusals;
     bool m_showActivity = false;
     bool m_sending = false;
     ActivityState m_activityState = ActivityState::idle;

@@ -84,14 +84,14 @@ protected:
 
 } // namespace
 
-TEST_F(SyncHostileServer, APullTrickledByteByByteEndsOfflineAtItsDeadlineAndTheNextRunGoesThrough)
+TEST_F(SyncHostileServer, APullTrickledByteByByteEndsTimedOutAtItsDeadlineAndTheNextRunGoesThrough)
 {
     pull = Pull::trickled;
     const QFuture<void> run = service->sync();
     ASSERT_TRUE(trickled.stepUntil(
         timers, 20s, [&] { return run.isFinished(); }, 30min));
     EXPECT_EQ(timers.now(), api::ApiClient::Timeouts().sync.total);
-    EXPECT_EQ(service->state(), SyncState::offline);
+    EXPECT_EQ(service->state(), SyncState::timedOut) << "the server answered, too slowly: it is not offline";
     EXPECT_EQ(service->lastError(), QStringLiteral("The request took too long to complete."));
     EXPECT_EQ(syncSeq(), "7");
 
@@ -101,6 +101,31 @@ TEST_F(SyncHostileServer, APullTrickledByteByByteEndsOfflineAtItsDeadlineAndTheN
     EXPECT_EQ(service->state(), SyncState::synced);
     EXPECT_EQ(syncSeq(), "8");
     EXPECT_EQ(taskCount(), 1);
+}
+
+// The store may not grow past the pages it has, as on a full disk: the pull is undone whole and comes
+// again once there is room.
+TEST_F(SyncHostileServer, APullOntoAFullDiskSaysSoAndLosesNothing)
+{
+    const std::string title(400, 'x');
+    for (int i = 0; i < 200; ++i)
+        answer["task"].push_back(test::serverTask(("t" + std::to_string(i)).c_str(), "l1", title.c_str()));
+    store.sync([](sql::Connection& c) {
+        const qint64 pages = c.selectOne(QStringLiteral("PRAGMA page_count"))->integer(0);
+        c.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    });
+    test::await(service->sync());
+    EXPECT_EQ(service->state(), SyncState::diskFull);
+    ASSERT_TRUE(service->lastFailure());
+    EXPECT_EQ(service->lastFailure()->kind, sync::SyncFailure::Kind::diskFull);
+    EXPECT_EQ(syncSeq(), "7");
+    EXPECT_EQ(taskCount(), 0);
+
+    store.sync([](sql::Connection& c) { c.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); });
+    test::await(service->sync());
+    EXPECT_EQ(service->state(), SyncState::synced);
+    EXPECT_EQ(syncSeq(), "8");
+    EXPECT_EQ(taskCount(), 200);
 }
 
 TEST_F(SyncHostileServer, APullPastItsLimitIsRefusedWithItsReasonAndChangesNothing)

@@ -5,6 +5,7 @@
 #include "data/media/pending_uploads.h"
 #include "data/repository/repository.h"
 #include "data/sync/api_sync_endpoint.h"
+#include "data/sync/refused_changes.h"
 #include "data/sync/sync_pull.h"
 
 using namespace tavrik;
@@ -53,7 +54,8 @@ TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
         std::function<void()> fault;
         bool timesOut;
         const char* error;
-        // Offline only when the server could not be reached; an answer it gave is told as its error.
+        // Offline only when the server could not be reached; an answer it gave is told as its error, and
+        // one that it did not give in time as such.
         SyncState state;
         std::optional<sync::SyncFailure> failure;
     } cases[] = {
@@ -85,8 +87,8 @@ TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
              server.respondWith(200, {{"accepted", true}}, pushOnce);
          },
          false, "results", SyncState::serverError, sync::SyncFailure{Kind::unreadableAnswer}},
-        {"time-out", [&] { server.delayResponses(10min, pushOnce); }, true, "", SyncState::offline,
-         sync::SyncFailure{Kind::unreachable}},
+        {"time-out", [&] { server.delayResponses(10min, pushOnce); }, true, "", SyncState::timedOut,
+         sync::SyncFailure{Kind::timedOut}},
         {"pull of another shape", [&] { server.respondWith(200, brokenRow, pullOnce); }, false,
          "\"task\" is not a list", SyncState::serverError, sync::SyncFailure{Kind::unreadableAnswer}},
     };
@@ -98,17 +100,19 @@ TEST_F(SyncOverHttp, EveryFailureKeepsTheQueueAndTheNextRunSendsEverything)
         const qint64 seq = store.sync(sync::readSyncSeq);
         const size_t pushedBefore = server.pushedMutations().size();
         const int requestsBefore = server.requestCount("/sync/");
+        const int timersBefore = timers.starts();
         c.fault();
 
         const QFuture<void> run = service->sync();
         if (c.timesOut) {
-            ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > requestsBefore; }));
-            // The server may hold the request before the client hears that it was sent and arms the
-            // receive time-out, so time passes until the run ends.
+            // The server may hold the request before the client hears that it was sent. Time passes only
+            // once the client has armed its receive time-out (after the request's deadline and its connect
+            // time-out), or the connect time-out would end a request that did reach the server.
             ASSERT_TRUE(test::waitUntil([&] {
-                timers.advance(31s);
-                return run.isFinished();
+                return server.requestCount("/sync/") > requestsBefore && timers.starts() >= timersBefore + 3;
             }));
+            timers.advance(31s);
+            ASSERT_TRUE(test::waitUntil([&] { return run.isFinished(); }));
         }
         test::await(run);
         EXPECT_EQ(service->state(), c.state);
@@ -223,7 +227,7 @@ TEST_F(SyncOverHttp, PushResultsAndPulledChangesRoundTrip)
     runOnce();
 
     EXPECT_EQ(service->state(), SyncState::synced);
-    const std::vector<sync::SyncConflict> conflicts{{"Server title", false}, {"Rejected: Invalid id.", true}};
+    const std::vector<sync::SyncConflict> conflicts{{"Server title", false}, {"Invalid id.", true}};
     EXPECT_EQ(service->conflicts(), conflicts);
     EXPECT_FALSE(store.sync([](sql::Connection& c) { return sql::selectById<db::TasksTable>(c, "t-gone"); }));
     const std::vector<sync::SharedItem> expectedShared{{"project", "p-bo", "Launch", "Bo"},
@@ -232,6 +236,44 @@ TEST_F(SyncOverHttp, PushResultsAndPulledChangesRoundTrip)
     ASSERT_EQ(assigned.size(), 1u);
     EXPECT_EQ(assigned[0].title, "Review copy");
     EXPECT_EQ(store.sync(sync::readSyncSeq), server.currentSeq());
+}
+
+// A viewer's comment: the server refuses it, and the store keeps why, so that it never looks sent; once
+// the server has taken a change of it (here its deletion), the refusal goes.
+TEST_F(SyncOverHttp, ARefusedChangeIsKeptWithItsReasonUntilTheServerTakesOneOfItsChanges)
+{
+    const qint64 olga = server.createUser("olga@example.org", "Olga");
+    server.seedRow(olga, "tasklist", test::serverTaskList("l-olga", "Olga's plans"));
+    server.seedRow(olga, "task", test::serverTask("t-olga", "l-olga", "Book the room"));
+    server.shareWith("list", "l-olga", user.id, "viewer");
+    runOnce();
+    repo::Repository repository(store.db());
+    const db::TaskComment refused = test::await(repository.addComment(
+        QStringLiteral("t-olga"), QStringLiteral("Seen, thanks"), QStringLiteral("Ana")));
+    const db::TaskList mine = test::await(repository.createList(QStringLiteral("Errands")));
+    const db::Task ownTask = test::await(repository.createTask(mine.id, QStringLiteral("Call Bo")));
+    test::await(repository.addComment(ownTask.id, QStringLiteral("Done by Friday"), QStringLiteral("Ana")));
+    const auto refusals = [&] {
+        return store.sync(
+            [](sql::Connection& c) { return sync::refusedChanges(c, QStringLiteral("taskcomment")); });
+    };
+
+    runOnce();
+    EXPECT_EQ(service->conflicts(),
+              (std::vector<sync::SyncConflict>{{QStringLiteral("You can only view this item."), true}}));
+    EXPECT_EQ(refusals(), (sync::Refusals{{refused.id, QStringLiteral("You can only view this item.")}}));
+    EXPECT_EQ(queueLength(), 0);
+    EXPECT_TRUE(store.sync([&](sql::Connection& c) {
+        return sql::selectById<db::TaskCommentsTable>(c, refused.id).has_value();
+    })) << "the user's text stays";
+
+    runOnce();
+    EXPECT_EQ(refusals().size(), 1u) << "a pull does not forget it";
+
+    test::await(repository.deleteComment(refused));
+    runOnce();
+    EXPECT_TRUE(refusals().isEmpty());
+    EXPECT_EQ(test::await(store->getValue(QString::fromLatin1(sync::refusedChangesKey))), std::nullopt);
 }
 
 TEST_F(SyncOverHttp, MalformedServerRowsAreSetAsideOnceAndLaterPullsGoOn)

@@ -117,7 +117,7 @@ TEST(SyncPushAnswer, RejectedAndConflictResultsBecomeConflictsInOrder)
         {"status":"applied","entity":5}
     ]})");
     const std::vector<SyncConflict> expected{
-        {"Rejected: list is read-only", true}, {"", false}, {"Groceries", false}, {"Pay rent", false}};
+        {"list is read-only", true}, {"", false}, {"Groceries", false}, {"Pay rent", false}};
     EXPECT_EQ(sync::conflictsOf(answer), expected);
 }
 

@@ -265,7 +265,7 @@ TEST_F(SyncServiceTest, ConflictsGatherAcrossRunsUntilDismissed)
     queue(QStringLiteral("b"));
     runOnce();
     EXPECT_EQ(service.conflicts().size(), 2u);
-    EXPECT_EQ(service.conflicts()[0], (sync::SyncConflict{"Rejected: read-only", true}));
+    EXPECT_EQ(service.conflicts()[0], (sync::SyncConflict{"read-only", true}));
 
     server.answerPull = [](qint64) { return failWith("offline"); };
     queue(QStringLiteral("c"));

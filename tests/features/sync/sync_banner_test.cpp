@@ -10,6 +10,7 @@
 #include "data/sync/sync_service.h"
 #include "fake_timers.h"
 #include "platform/http/http_error.h"
+#include "platform/sql/value.h"
 #include "temp_store.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <sqlite3.h>
 
 namespace tavrik::ui {
 namespace {
@@ -40,11 +43,11 @@ QString bannerText(std::optional<SyncState> state, const std::vector<SyncConflic
 
 TEST(SyncBannerContent, ConflictTextsInEnglish)
 {
-    const SyncConflict rejected{QStringLiteral("Rejected: list is read-only"), true};
+    const SyncConflict rejected{QStringLiteral("list is read-only"), true};
     EXPECT_EQ(bannerText(SyncState::synced, {rejected}, QStringLiteral("en")),
-              u"The server rejected 1 change: Rejected: list is read-only");
+              u"The server rejected 1 change: list is read-only");
     EXPECT_EQ(bannerText(SyncState::synced, {rejected, rejected}, QStringLiteral("en")),
-              u"The server rejected 2 changes: Rejected: list is read-only");
+              u"The server rejected 2 changes: list is read-only");
 
     const SyncConflict a{QStringLiteral("A"), false}, b{QStringLiteral("B"), false},
         c{QStringLiteral("C"), false}, d{QStringLiteral("D"), false}, empty{QString(), false};
@@ -56,8 +59,8 @@ TEST(SyncBannerContent, ConflictTextsInEnglish)
               u"3 edits were replaced by a newer version from another device.");
     EXPECT_EQ(
         bannerText(SyncState::synced, {rejected, a}, QStringLiteral("en")),
-        u"2 edits were replaced by a newer version from another device (Rejected: list is read-only, A).")
-        << "a mix counts all as replaced";
+        u"2 edits were replaced by a newer version from another device (rejected: list is read-only, A).")
+        << "a mix counts all as replaced, and says which were refused";
 }
 
 TEST(SyncBannerContent, ConflictTextsInArabicByPluralCategory)
@@ -76,6 +79,8 @@ TEST(SyncBannerContent, ConflictTextsInArabicByPluralCategory)
               u"استُبدل تعديل واحد بنسخة أحدث من جهاز آخر.");
     EXPECT_EQ(bannerText(SyncState::synced, std::vector<SyncConflict>(5, p), QStringLiteral("ar")),
               u"استُبدلت 5 تعديلات بنسخة أحدث من جهاز آخر.");
+    EXPECT_EQ(bannerText(SyncState::synced, {r, p}, QStringLiteral("ar")),
+              u"استُبدل تعديلان بنسخة أحدث من جهاز آخر (مرفوض: m).");
 }
 
 TEST(SyncBannerContent, OfflineErrorAndNothing)
@@ -341,6 +346,67 @@ TEST_F(SyncViewsTest, AnErrorAnswerIsToldAsTheServersNotAsOffline)
     test::await(service.sync());
     EXPECT_TRUE(banner.text().startsWith(u"Offline")) << "no answer at all";
     EXPECT_EQ(label.text(), u"Offline");
+}
+
+// Only a server out of reach is offline; a time-out, a full disk and an answer that cannot be read say
+// what happened.
+TEST_F(SyncViewsTest, EachFailureIsToldForWhatItIs)
+{
+    SyncBanner banner(service, localization, nullptr, &timers);
+    SyncLabel label(service, localization);
+    using http::HttpError;
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char16_t* banner;
+        const char16_t* label;
+        const char16_t* arabicBanner;
+        const char16_t* arabicLabel;
+    } cases[] = {
+        {"no connection", [] { throw HttpError(HttpError::Kind::Connection, QString()); },
+         u"Offline — your changes are saved here and will sync when you're back online.", u"Offline",
+         u"غير متصل — تُحفظ تغييراتك هنا وستتم مزامنتها عند عودة الاتصال.", u"غير متصل"},
+        {"no connection in time", [] { throw HttpError(HttpError::Kind::ConnectTimeout, QString()); },
+         u"Offline — your changes are saved here and will sync when you're back online.", u"Offline",
+         u"غير متصل — تُحفظ تغييراتك هنا وستتم مزامنتها عند عودة الاتصال.", u"غير متصل"},
+        {"past its deadline", [] { throw HttpError(HttpError::Kind::TotalTimeout, QString()); },
+         u"The server took too long to answer. Your changes are kept here and will sync later.",
+         u"Server too slow", u"استغرق الخادم وقتًا طويلًا في الرد. تغييراتك محفوظة هنا وستتم مزامنتها لاحقًا.",
+         u"الخادم بطيء"},
+        {"answer stalled", [] { throw HttpError(HttpError::Kind::ReceiveTimeout, QString()); },
+         u"The server took too long to answer. Your changes are kept here and will sync later.",
+         u"Server too slow", u"استغرق الخادم وقتًا طويلًا في الرد. تغييراتك محفوظة هنا وستتم مزامنتها لاحقًا.",
+         u"الخادم بطيء"},
+        {"full disk", [] { throw sql::Error(QStringLiteral("database or disk is full"), SQLITE_FULL); },
+         u"The disk is full, so the sync could not be finished. Nothing was lost: free some space, then "
+         u"retry.",
+         u"Disk full", u"القرص ممتلئ، فتعذّر إكمال المزامنة. لم يُفقد شيء: أفرغ بعض المساحة ثم أعد المحاولة.",
+         u"القرص ممتلئ"},
+        {"not inflated",
+         [] {
+             throw HttpError(HttpError::Kind::Undecodable,
+                             QStringLiteral("The server's answer could not be read."));
+         },
+         u"The server answered with an error — its answer could not be read. Your changes are kept here and "
+         u"will sync later.",
+         u"Server error", u"ردّ الخادم بخطأ — تعذّرت قراءة ردّه. تغييراتك محفوظة هنا وستتم مزامنتها لاحقًا.",
+         u"خطأ في الخادم"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        endpoint.answerPull = [fail = c.fail](qint64) -> Json {
+            fail();
+            return {};
+        };
+        test::await(service.sync());
+        EXPECT_EQ(banner.text(), QString::fromUtf16(c.banner));
+        EXPECT_EQ(banner.buttonText(), u"Retry");
+        EXPECT_EQ(label.text(), QString::fromUtf16(c.label));
+        settings.setLocale(QStringLiteral("ar"));
+        EXPECT_EQ(banner.text(), QString::fromUtf16(c.arabicBanner));
+        EXPECT_EQ(label.text(), QString::fromUtf16(c.arabicLabel));
+        settings.setLocale(QString());
+    }
 }
 
 TEST_F(SyncViewsTest, RecordingsLeftWaitingAreCountedInsteadOfSynced)

@@ -1,5 +1,6 @@
 #include "../tasks/task_list_fixture.h"
 
+#include "data/sync/refused_changes.h"
 #include "features/shared/activity_line.h"
 #include "features/shared/async_view.h"
 #include "features/task_screen/task_side_panel.h"
@@ -168,6 +169,35 @@ TEST_F(TaskSidePanelTest, ACommentIsDeletedOnlyAfterConfirming)
     QTest::mouseClick(dialogButton("Delete"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return comments().empty(); }));
     EXPECT_TRUE(waitUntil([&] { return panel->commentRows().isEmpty(); }));
+}
+
+TEST_F(TaskSidePanelTest, ACommentTheServerRefusedSaysItWasNotSentAndWhy)
+{
+    await(repository().addComment(task.id, QStringLiteral("Booked for 9"), QStringLiteral("Ann")));
+    const db::TaskComment refused =
+        await(repository().addComment(task.id, QStringLiteral("Seen, thanks"), QStringLiteral("Ann")));
+    ASSERT_TRUE(waitUntil([&] { return panel->commentRows().size() == 2; }));
+    const auto record = [&](std::optional<QString> refusal) {
+        await(providers().databaseProvider.read().run([&](sql::Connection& c) {
+            sync::recordPushOutcomes(c, {{QStringLiteral("taskcomment"), refused.id, refusal}});
+        }));
+    };
+    const auto refusalShown = [&] {
+        QLabel* line = panel->commentRows().at(1)->refusal();
+        return line->isVisible() ? line->text() : QString();
+    };
+    EXPECT_TRUE(refusalShown().isEmpty()) << "nothing was refused yet";
+
+    record(QStringLiteral("You can only view this item."));
+    ASSERT_TRUE(waitUntil([&] { return !refusalShown().isEmpty(); }));
+    EXPECT_EQ(refusalShown(), u"Not sent — the server refused it: \u2068You can only view this item.\u2069");
+    EXPECT_FALSE(panel->commentRows().at(0)->refusal()->isVisible());
+    providers().settings.setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(refusalShown(), u"لم يُرسَل — رفضه الخادم: \u2068You can only view this item.\u2069");
+    providers().settings.setLocale(QStringLiteral("en"));
+
+    record(std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return refusalShown().isEmpty(); }));
 }
 
 TEST_F(TaskSidePanelTest, ActivityComesFromTheServerEachTimeItIsShown)
