@@ -93,27 +93,6 @@ protected:
             }
         }
     }
-    std::vector<db::PendingMutation> pending()
-    {
-        return test::await(providers->databaseProvider.read().run(
-            [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c, QString()); }));
-    }
-    template <class Table>
-    std::optional<typename Table::Record> storedRow(const QString& id)
-    {
-        return test::await(providers->databaseProvider.read().run(
-            [id](sql::Connection& c) { return sql::selectById<Table>(c, id); }));
-    }
-    bool syncUntil(const std::function<bool()>& done)
-    {
-        return test::waitUntil([&] {
-            if (done())
-                return true;
-            if (syncState() != sync::SyncState::syncing)
-                providers->syncServiceProvider.read().sync();
-            return false;
-        });
-    }
     ::testing::AssertionResult toldViewOnly(QWidget* anyWidgetOfWindow)
     {
         const AppLocalizationsEn en;

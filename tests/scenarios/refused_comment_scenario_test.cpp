@@ -50,17 +50,6 @@ protected:
         return test::await(providers->databaseProvider.read().run(
             [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c, QString()).empty(); }));
     }
-    // Syncs again and again, as the periodic sync would, until the condition holds.
-    bool syncUntil(const std::function<bool()>& done)
-    {
-        return test::waitUntil([&] {
-            if (done())
-                return true;
-            if (syncState() != sync::SyncState::syncing)
-                providers->syncServiceProvider.read().sync();
-            return false;
-        });
-    }
 
     TaskSidePanel* openTaskPanel()
     {

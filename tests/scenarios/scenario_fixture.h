@@ -3,11 +3,13 @@
 #include "../features/shell/main_start_fixture.h"
 
 #include "core/routing/router.h"
+#include "data/db/gen/tables.h"
 #include "features/auth/code_field.h"
 #include "features/auth/login_screen.h"
 #include "features/drawer/app_drawer.h"
 #include "features/onboarding/intro_dialog.h"
 #include "features/shell/app_shell.h"
+#include "platform/sql/table.h"
 #include "l10n/gen/app_localizations_en.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,28 @@ protected:
     std::optional<QString> stored(const char* key)
     {
         return test::await(providers->databaseProvider.read().getValue(QString::fromLatin1(key)));
+    }
+    template <class Table>
+    std::optional<typename Table::Record> storedRow(const QString& id)
+    {
+        return test::await(providers->databaseProvider.read().run(
+            [id](sql::Connection& c) { return sql::selectById<Table>(c, id); }));
+    }
+    std::vector<db::PendingMutation> pending()
+    {
+        return test::await(providers->databaseProvider.read().run(
+            [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c, QString()); }));
+    }
+    // Syncs again and again, as the periodic sync would, until the condition holds.
+    bool syncUntil(const std::function<bool()>& done)
+    {
+        return test::waitUntil([&] {
+            if (done())
+                return true;
+            if (syncState() != sync::SyncState::syncing)
+                providers->syncServiceProvider.read().sync();
+            return false;
+        });
     }
 
     // Lets virtual time pass in steps until the condition holds, as onboarding polls the sync state.

@@ -161,29 +161,6 @@ protected:
         test::drainEvents();
         return !dialog->controller().isBusy();
     }
-
-    std::vector<db::PendingMutation> pending()
-    {
-        return test::await(providers->databaseProvider.read().run(
-            [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c, QString()); }));
-    }
-    template <class Table>
-    std::optional<typename Table::Record> storedRow(const QString& id)
-    {
-        return test::await(providers->databaseProvider.read().run(
-            [id](sql::Connection& c) { return sql::selectById<Table>(c, id); }));
-    }
-    // Syncs again and again, as the periodic sync would, until the condition holds.
-    bool syncUntil(const std::function<bool()>& done)
-    {
-        return test::waitUntil([&] {
-            if (done())
-                return true;
-            if (syncState() != sync::SyncState::syncing)
-                providers->syncServiceProvider.read().sync();
-            return false;
-        });
-    }
 };
 
 TEST_F(SharingScenarioTest, AListSharedWithASecondAccountGetsItsTaskAndLosesTheAccessAgain)

@@ -59,22 +59,6 @@ protected:
     const QString projectId = QStringLiteral("olga-project");
     const QString projectTaskId = QStringLiteral("olga-project-task");
 
-    template <class Table>
-    std::optional<typename Table::Record> storedRow(const QString& id)
-    {
-        return test::await(providers->databaseProvider.read().run(
-            [id](sql::Connection& c) { return sql::selectById<Table>(c, id); }));
-    }
-    bool syncUntil(const std::function<bool()>& done)
-    {
-        return test::waitUntil([&] {
-            if (done())
-                return true;
-            if (syncState() != sync::SyncState::syncing)
-                providers->syncServiceProvider.read().sync();
-            return false;
-        });
-    }
     bool listRoleIs(const char* role)
     {
         return syncUntil([&] {
