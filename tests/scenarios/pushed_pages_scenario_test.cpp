@@ -106,13 +106,13 @@ TEST_F(PushedPagesScenarioTest, ARecordingPlayedOnAPushedListPageShowsTheBarAndO
     ASSERT_TRUE(
         test::waitUntil([&] { return !rows->partRect(waiting.id, TaskRowPart::playButton).isEmpty(); }));
 
-    // The button of the recording without an address is drawn in neutral 500 and plays nothing.
+    // The button of the recording without an address looks disabled, in neutral 400, and plays nothing.
     const auto ink = [&](const db::Task& task) {
         const QRect button = rows->partRect(task.id, TaskRowPart::playButton);
         // The ring of the circle, on its leading side.
         return pixelAt(rows->viewport(), QPoint(button.center().x() - 8, button.center().y()));
     };
-    const QColor neutral = AppColors::neutral500();
+    const QColor neutral = AppColors::neutral400();
     const QColor accent = AppColors::current().accent;
     const auto near = [](const QColor& a, const QColor& b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <

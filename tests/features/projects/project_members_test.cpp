@@ -188,7 +188,9 @@ std::pair<int, int> inkedColumns(QWidget* label)
     return {first, last};
 }
 
-TEST_F(ProjectMembersTest, AnAddressStartsUnderTheNameInARightToLeftWindow)
+// An address reads left to right, so it starts on the left, where its own direction begins, even in a
+// right-to-left window.
+TEST_F(ProjectMembersTest, AnAddressStartsWhereItsOwnDirectionBeginsInARightToLeftWindow)
 {
     window.setLayoutDirection(Qt::RightToLeft);
     open();
@@ -197,8 +199,8 @@ TEST_F(ProjectMembersTest, AnAddressStartsUnderTheNameInARightToLeftWindow)
     ASSERT_NE(email, nullptr);
     const auto [first, last] = inkedColumns(email);
     ASSERT_GE(last, first) << "the address is drawn";
-    EXPECT_GT(first, email->width() / 2) << "at the start of the line, on the right";
-    EXPECT_GE(last, email->width() - 4);
+    EXPECT_LE(first, 4) << "at the start of its own line, on the left";
+    EXPECT_LT(last, email->width() / 2);
 }
 
 TEST_F(ProjectMembersTest, MembersAreReadAgainAfterASync)
