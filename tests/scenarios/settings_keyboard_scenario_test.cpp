@@ -1,4 +1,5 @@
 #include "scenario_fixture.h"
+#include "settings_sections.h"
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_fonts.h"
@@ -36,18 +37,6 @@ protected:
         ASSERT_TRUE(test::waitUntil([] { return shownWidget<SettingsScreen>() != nullptr; }));
     }
 
-    ::testing::AssertionResult chooseSection(const QString& title)
-    {
-        SettingsBody* body = shownWidget<SettingsScreen>()->body();
-        if (!body->isWide())
-            return ::testing::AssertionFailure() << "the settings page is not in its two-pane layout";
-        QListWidget* list = body->sectionList();
-        const auto found = list->findItems(title, Qt::MatchExactly);
-        if (found.size() != 1)
-            return ::testing::AssertionFailure() << "no section " << title.toStdString();
-        return click(list->viewport(), list->visualItemRect(found.front()).center());
-    }
-
     static QToolButton* backButton(const QString& name)
     {
         return shownWidget<QToolButton>([&](QToolButton* button) {
@@ -72,7 +61,7 @@ TEST_F(SettingsKeyboardScenarioTest, SnippetsReadInMonospaceAndAnAccentIsChosenF
     ASSERT_NE(back, nullptr) << "the back button says what it does";
     EXPECT_EQ(back->toolTip(), en.back());
 
-    ASSERT_TRUE(chooseSection(en.settingsMcp()));
+    ASSERT_TRUE(chooseSettingsSection(en.settingsMcp()));
     auto* mcp = shownWidget<McpSection>();
     ASSERT_NE(mcp, nullptr);
     const QFont painted = mcp->commandBox()->codeLabel()->font();
@@ -84,7 +73,7 @@ TEST_F(SettingsKeyboardScenarioTest, SnippetsReadInMonospaceAndAnAccentIsChosenF
     EXPECT_NE(snippet.family(), themeFontFamily());
     EXPECT_EQ(snippet.pixelSize(), 12);
 
-    ASSERT_TRUE(chooseSection(en.settingsAppearance()));
+    ASSERT_TRUE(chooseSettingsSection(en.settingsAppearance()));
     QApplication::setActiveWindow(root.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
     PaletteSwatches* swatches = settings->accentSwatches();
@@ -107,7 +96,7 @@ TEST_F(SettingsKeyboardScenarioTest, SnippetsReadInMonospaceAndAnAccentIsChosenF
     ASSERT_TRUE(test::waitUntil([&] { return stored("palette") == u"emerald"; }));
     EXPECT_TRUE(swatches->swatch(2)->isChecked());
 
-    ASSERT_TRUE(chooseSection(en.settingsLanguage()));
+    ASSERT_TRUE(chooseSettingsSection(en.settingsLanguage()));
     ASSERT_TRUE(click(settings->languageRow(QStringLiteral("ar"))));
     ASSERT_TRUE(test::waitUntil([&] { return root->layoutDirection() == Qt::RightToLeft; }));
     back = backButton(ar.back());

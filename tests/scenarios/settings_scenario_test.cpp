@@ -1,4 +1,5 @@
 #include "scenario_fixture.h"
+#include "settings_sections.h"
 
 #include "core/theme/app_colors.h"
 #include "features/settings/settings_body.h"
@@ -24,19 +25,6 @@ protected:
         EXPECT_FALSE(shownWidget<AppDrawer>()) << "the drawer closes on its way to settings";
     }
 
-    // The section list of the wide settings page, as the user picks from it.
-    ::testing::AssertionResult chooseSection(const QString& title)
-    {
-        SettingsBody* body = shownWidget<SettingsScreen>()->body();
-        if (!body->isWide())
-            return ::testing::AssertionFailure() << "the settings page is not in its two-pane layout";
-        QListWidget* list = body->sectionList();
-        const auto found = list->findItems(title, Qt::MatchExactly);
-        if (found.size() != 1)
-            return ::testing::AssertionFailure() << "no section " << title.toStdString();
-        return click(list->viewport(), list->visualItemRect(found.front()).center());
-    }
-
     bool windowIsRightToLeftAndDark() const
     {
         return root->layoutDirection() == Qt::RightToLeft && QGuiApplication::isRightToLeft() &&
@@ -56,10 +44,10 @@ TEST_F(SettingsScenarioTest, ArabicAndDarkChosenInSettingsTakeEffectAndReachTheS
     const AppLocalizationsEn en;
     const AppLocalizationsAr ar;
     SettingsScreen* settings = shownWidget<SettingsScreen>();
-    ASSERT_TRUE(chooseSection(en.settingsLanguage()));
+    ASSERT_TRUE(chooseSettingsSection(en.settingsLanguage()));
     ASSERT_TRUE(click(settings->languageRow(QStringLiteral("ar"))));
     ASSERT_TRUE(test::waitUntil([&] { return root->layoutDirection() == Qt::RightToLeft; }));
-    ASSERT_TRUE(chooseSection(ar.settingsAppearance())) << "the section list speaks Arabic now";
+    ASSERT_TRUE(chooseSettingsSection(ar.settingsAppearance())) << "the section list speaks Arabic now";
     ASSERT_TRUE(click(settings->themeRow(domain::ThemeMode::dark)));
 
     ASSERT_TRUE(test::waitUntil([&] { return windowIsRightToLeftAndDark(); }));
