@@ -6,7 +6,7 @@ namespace tavrik::repo {
 
 namespace {
 
-const QString tasksTable = QStringLiteral("tasks");
+const QString followedTasksTable = QStringLiteral("tasks");
 
 using Cards = std::vector<ListCardTasks>;
 
@@ -43,7 +43,7 @@ std::shared_ptr<const Cards> withLists(const std::shared_ptr<const Cards>& shown
 } // namespace
 
 ListCardTasksQuery::ListCardTasksQuery(sql::Database* database, int firstCount)
-    : LiveQuery<Cards>(database, {tasksTable}, {})
+    : LiveQuery<Cards>(database, {followedTasksTable}, {})
     , m_firstCount(firstCount)
 {
 }
@@ -51,7 +51,7 @@ ListCardTasksQuery::ListCardTasksQuery(sql::Database* database, int firstCount)
 void ListCardTasksQuery::start()
 {
     const bool wholeAsked = takeWholeRun() || !m_value;
-    std::optional<QSet<QString>> followed = takeChanges().keysToFollow(tasksTable, wholeAsked);
+    std::optional<QSet<QString>> followed = takeChanges().keysToFollow(followedTasksTable, wholeAsked);
     database()
         ->run([followed = std::move(followed), shown = m_value.shared(),
                firstCount = m_firstCount](sql::Connection& db) -> std::shared_ptr<const Cards> {

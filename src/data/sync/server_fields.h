@@ -100,6 +100,9 @@ struct Field {
     Pull pull;
     Push push;
 };
+// Written out for compilers that do not deduce an aggregate's arguments yet, as the unity check's clang.
+template <class Record, class T, class Pull, class Push>
+Field(const char*, T Record::*, Pull, Push) -> Field<Record, T, Pull, Push>;
 
 // The columns every synced row begins with; the id travels beside a change, never inside it.
 template <class Record>

@@ -13,7 +13,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr qreal cornerRadius = 10;
+constexpr qreal dayCellCornerRadius = 10;
 constexpr qreal todayBorder = 1.2;
 constexpr qreal pillRadius = 6;
 constexpr qreal pillGap = 2;
@@ -74,7 +74,7 @@ void DayCell::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
     QPainterPath outline;
-    outline.addRoundedRect(box, cornerRadius, cornerRadius);
+    outline.addRoundedRect(box, dayCellCornerRadius, dayCellCornerRadius);
     if (m_selected)
         painter.fillPath(outline, palette.accent100);
     if (m_today)

@@ -34,7 +34,7 @@ namespace tavrik::ui {
 namespace {
 
 constexpr int avatarRadius = 44;
-constexpr int badgeSize = 28;
+constexpr int drawerBadgeSize = 28;
 
 QFrame* divider(QWidget* parent)
 {
@@ -99,7 +99,8 @@ void AvatarView::paintEvent(QPaintEvent*)
         painter.drawImage(circle, coverImage(m_image, (circle.size() * devicePixelRatioF()).toSize()));
         painter.restore();
     }
-    const QRectF badge(circle.right() - badgeSize, circle.bottom() - badgeSize, badgeSize, badgeSize);
+    const QRectF badge(circle.right() - drawerBadgeSize, circle.bottom() - drawerBadgeSize, drawerBadgeSize,
+                       drawerBadgeSize);
     painter.setPen(QPen(c.divider, 1));
     painter.setBrush(c.surface);
     painter.drawEllipse(badge);

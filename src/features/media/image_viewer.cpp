@@ -13,7 +13,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int closeInset = 8;
+constexpr int viewerCloseInset = 8;
 constexpr qreal zoomStep = 1.15;
 
 } // namespace
@@ -69,8 +69,9 @@ bool ImageViewer::eventFilter(QObject* watched, QEvent* event)
 void ImageViewer::placeCloseButton()
 {
     m_close->adjustSize();
-    const int x = layoutDirection() == Qt::RightToLeft ? closeInset : width() - closeInset - m_close->width();
-    m_close->move(x, closeInset);
+    const int x = layoutDirection() == Qt::RightToLeft ? viewerCloseInset
+                                                       : width() - viewerCloseInset - m_close->width();
+    m_close->move(x, viewerCloseInset);
     m_close->raise();
 }
 

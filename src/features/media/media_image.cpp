@@ -16,7 +16,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr qreal cornerRadius = 12;
+constexpr qreal imageCornerRadius = 12;
 
 } // namespace
 
@@ -112,7 +112,7 @@ void MediaImage::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    clip.addRoundedRect(QRectF(rect()), imageCornerRadius, imageCornerRadius);
     painter.setClipPath(clip);
     const QSize covering = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
     const QRect target(QPoint((width() - covering.width()) / 2, (height() - covering.height()) / 2),

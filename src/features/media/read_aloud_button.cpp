@@ -16,7 +16,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int iconSize = 20;
+constexpr int readAloudIconSize = 20;
 
 } // namespace
 
@@ -50,10 +50,10 @@ void ReadAloudButton::rebuild()
         auto* tool = new QToolButton(this);
         tool->setAutoRaise(true);
         tool->setCursor(Qt::PointingHandCursor);
-        tool->setIconSize(QSize(iconSize, iconSize));
+        tool->setIconSize(QSize(readAloudIconSize, readAloudIconSize));
         tool->setIcon(makeMediaIcon(playing ? MediaIcon::stopCircle : MediaIcon::speaker,
                                     playing ? AppColors::current().accent : AppColors::neutral700(),
-                                    iconSize));
+                                    readAloudIconSize));
         connect(tool, &QToolButton::clicked, this, &ReadAloudButton::onTap);
         made = tool;
     }

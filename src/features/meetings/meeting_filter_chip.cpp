@@ -14,10 +14,10 @@ namespace tavrik::ui {
 namespace {
 
 constexpr int iconExtent = 14;
-constexpr int arrowSize = 18;
+constexpr int filterArrowSize = 18;
 constexpr int maxLabelWidth = 180;
-constexpr int padding = 10;
-constexpr int gap = 6;
+constexpr int filterPadding = 10;
+constexpr int filterGap = 6;
 constexpr int chipHeight = 32;
 
 QFont labelFont(QFont font)
@@ -54,7 +54,8 @@ QSize MeetingFilterChip::sizeHint() const
     const QFontMetrics metrics(labelFont(font()));
     // A little slack: advances are rounded, and a label that just fits must not lose its end.
     const int text = std::min(metrics.horizontalAdvance(m_label) + 4, maxLabelWidth);
-    return {padding + iconExtent + gap + text + 2 + arrowSize + padding / 2, chipHeight};
+    return {filterPadding + iconExtent + filterGap + text + 2 + filterArrowSize + filterPadding / 2,
+            chipHeight};
 }
 
 QColor MeetingFilterChip::contentColour() const
@@ -85,21 +86,21 @@ void MeetingFilterChip::paintEvent(QPaintEvent*)
     const qreal dpr = devicePixelRatioF();
     // Laid out from the leading edge, then mirrored in right-to-left layouts.
     const auto place = [&](int x, int w) { return rtl ? width() - x - w : x; };
-    int x = padding;
+    int x = filterPadding;
     painter.drawPixmap(place(x, iconExtent), (chipHeight - iconExtent) / 2,
                        shapePixmap(m_iconShape, content, iconExtent, dpr));
-    x += iconExtent + gap;
+    x += iconExtent + filterGap;
     const QFont font = labelFont(this->font());
     const QFontMetrics metrics(font);
-    const int textWidth = std::max(0, width() - x - 2 - arrowSize - padding / 2);
+    const int textWidth = std::max(0, width() - x - 2 - filterArrowSize - filterPadding / 2);
     const QString shown = metrics.elidedText(m_label, Qt::ElideRight, std::min(textWidth, maxLabelWidth));
     painter.setFont(font);
     painter.setPen(content);
     const QRect textBox(place(x, textWidth), 0, textWidth, chipHeight);
     painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
     x += textWidth + 2;
-    painter.drawPixmap(place(x, arrowSize), (chipHeight - arrowSize) / 2,
-                       shapePixmap(meeting_icons::dropDown, content, arrowSize, dpr));
+    painter.drawPixmap(place(x, filterArrowSize), (chipHeight - filterArrowSize) / 2,
+                       shapePixmap(meeting_icons::dropDown, content, filterArrowSize, dpr));
 }
 
 } // namespace tavrik::ui

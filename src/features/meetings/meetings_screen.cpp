@@ -28,8 +28,8 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int cardInset = 14;
-constexpr int cardGap = 10;
+constexpr int meetingCardInset = 14;
+constexpr int meetingCardGap = 10;
 constexpr int groupGap = 4;
 constexpr int emptyHeight = 360;
 const QString allProjects = QStringLiteral("__all__");
@@ -90,7 +90,7 @@ MeetingsScreen::MeetingsScreen(AppServices& providers, bool embedded, QWidget* p
     m_filterBar = new QWidget;
     m_filterBar->setObjectName(QStringLiteral("meetingsFilterBar"));
     auto* filters = new QHBoxLayout(m_filterBar);
-    filters->setContentsMargins(cardInset, 6, cardInset, 6);
+    filters->setContentsMargins(meetingCardInset, 6, meetingCardInset, 6);
     filters->setSpacing(6);
     m_projectChip = new MeetingFilterChip(meeting_icons::folder, m_filterBar);
     m_dateChip = new MeetingFilterChip(meeting_icons::clock, m_filterBar);
@@ -117,7 +117,7 @@ MeetingsScreen::MeetingsScreen(AppServices& providers, bool embedded, QWidget* p
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("meetingsList"));
     m_listLayout = new QVBoxLayout(list);
-    m_listLayout->setContentsMargins(cardInset, 8, cardInset, cardInset);
+    m_listLayout->setContentsMargins(meetingCardInset, 8, meetingCardInset, meetingCardInset);
     m_listLayout->setSpacing(0);
     m_empty = new EmptyState({}, QStringLiteral(":/assets/empty_lists.svg"), list);
     m_empty->setFixedHeight(emptyHeight);
@@ -220,11 +220,11 @@ void MeetingsScreen::rebuildGroups(const AppLocalizations& l10n)
             column->addWidget(view->header);
             auto* cards = new QWidget(view->box);
             view->cards = new QVBoxLayout(cards);
-            view->cards->setSpacing(cardGap);
+            view->cards->setSpacing(meetingCardGap);
             column->addWidget(cards);
         }
-        view->cards->setContentsMargins(rtl ? 0 : cardInset, 0, rtl ? cardInset : 0,
-                                        shown.open && !shown.group.meetings.empty() ? cardGap : 0);
+        view->cards->setContentsMargins(rtl ? 0 : meetingCardInset, 0, rtl ? meetingCardInset : 0,
+                                        shown.open && !shown.group.meetings.empty() ? meetingCardGap : 0);
 
         const bool withoutProject = !shown.group.projectId;
         const std::optional<db::Project> project =

@@ -23,7 +23,7 @@ constexpr int blockSpacing = 2;
 // Where a blank line or a heading parts two blocks.
 constexpr int paragraphGap = 10;
 constexpr int hintGap = 12;
-constexpr int margin = 12;
+constexpr int previewMargin = 12;
 constexpr int blockFontPixels = 14;
 constexpr int hintFontPixels = 11;
 // Laid-out blocks kept for painting; heights are kept for every block.
@@ -271,7 +271,7 @@ NotePreview::NotePreview(QWidget* parent)
     setLayoutMode(QListView::Batched);
     setBatchSize(maxBatchRows);
     setFrameShape(QFrame::NoFrame);
-    setViewportMargins(margin, margin, margin, margin);
+    setViewportMargins(previewMargin, previewMargin, previewMargin, previewMargin);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);

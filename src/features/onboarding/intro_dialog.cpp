@@ -18,9 +18,9 @@ namespace tavrik::ui {
 namespace {
 
 constexpr int dialogSize = 380;
-constexpr int badgeSize = 80;
-constexpr int iconSize = 40;
-constexpr int dotSize = 8;
+constexpr int introBadgeSize = 80;
+constexpr int introIconSize = 40;
+constexpr int introDotSize = 8;
 
 QWidget* introPage(const QString& iconPath, const QString& title, const QString& body, QWidget* parent)
 {
@@ -33,11 +33,12 @@ QWidget* introPage(const QString& iconPath, const QString& title, const QString&
     column->setSpacing(12);
     column->addStretch();
     auto* badge = new QLabel(page);
-    badge->setFixedSize(badgeSize, badgeSize);
+    badge->setFixedSize(introBadgeSize, introBadgeSize);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: %2px;").arg(c.accent100.name()).arg(badgeSize / 2));
-    badge->setPixmap(tintedIcon(iconPath, c.accent700, iconSize, page->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                             .arg(c.accent100.name())
+                             .arg(introBadgeSize / 2));
+    badge->setPixmap(tintedIcon(iconPath, c.accent700, introIconSize, page->devicePixelRatioF()));
     column->addWidget(badge, 0, Qt::AlignHCenter);
     auto* heading = new QLabel(title, page);
     heading->setObjectName(QStringLiteral("introTitle"));
@@ -88,7 +89,7 @@ IntroDialog::IntroDialog(Localization& localization, QWidget* parent)
     dots->addStretch();
     for (int i = 0; i < pageCount; ++i) {
         auto* dot = new QLabel(this);
-        dot->setFixedSize(dotSize, dotSize);
+        dot->setFixedSize(introDotSize, introDotSize);
         m_dots << dot;
         dots->addWidget(dot);
     }
@@ -140,7 +141,7 @@ void IntroDialog::refresh()
     for (int i = 0; i < m_dots.size(); ++i) {
         m_dots[i]->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                                      .arg((i == currentPage() ? c.accent700 : c.fill).name())
-                                     .arg(dotSize / 2));
+                                     .arg(introDotSize / 2));
     }
     const bool last = currentPage() == pageCount - 1;
     m_next->setVisible(!last);

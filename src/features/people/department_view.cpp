@@ -25,12 +25,12 @@ namespace {
 using Kind = DepartmentRow::Kind;
 
 constexpr int outer = 12;
-constexpr int padding = 12;
+constexpr int departmentPadding = 12;
 constexpr int cardHeader = 44;
 constexpr int statsHeight = 46;
 constexpr int taskPadding = 8;
 constexpr int tagLine = 20;
-constexpr int chipHeight = 28;
+constexpr int departmentChipHeight = 28;
 constexpr int chipNameWidth = 160;
 constexpr int titleLines = 2;
 const QColor lateRed(0xE5, 0x39, 0x35);
@@ -254,11 +254,11 @@ EmployeeCardGeometry DepartmentModel::cardGeometry(const Json& employee, bool op
     EmployeeCardGeometry geometry;
     const int left = area.left() + outer;
     const int width = area.width() - 2 * outer;
-    const int inner = width - 2 * padding;
+    const int inner = width - 2 * departmentPadding;
     const std::vector<Json> tasks = listAt(employee, "tasks");
-    int y = area.top() + 6 + padding;
+    int y = area.top() + 6 + departmentPadding;
     if (!tasks.empty())
-        geometry.toggle = QRect(left + width - padding - 28, y + (cardHeader - 28) / 2, 28, 28);
+        geometry.toggle = QRect(left + width - departmentPadding - 28, y + (cardHeader - 28) / 2, 28, 28);
     y += cardHeader + statsHeight;
     if (tasks.empty()) {
         y += 22;
@@ -269,11 +269,11 @@ EmployeeCardGeometry DepartmentModel::cardGeometry(const Json& employee, bool op
             const int height = 2 * taskPadding +
                                titleHeight(optionalText(task, "title").value_or(QString()), textWidth) + 4 +
                                tagLine;
-            geometry.tasks.emplace_back(left + padding, y, inner, height);
+            geometry.tasks.emplace_back(left + departmentPadding, y, inner, height);
             y += height;
         }
     }
-    y += padding;
+    y += departmentPadding;
     geometry.card = QRect(left, area.top() + 6, width, y - area.top() - 6);
     geometry.height = y - area.top() + 6;
     return geometry;
@@ -302,12 +302,12 @@ ProjectChipsGeometry DepartmentModel::chipsGeometry(const std::vector<Json>& pro
         width += 10;
         if (x > left && x + width > right) {
             x = left;
-            y += chipHeight + 8;
+            y += departmentChipHeight + 8;
         }
-        geometry.chips.emplace_back(x, y, std::min(width, right - left), chipHeight);
+        geometry.chips.emplace_back(x, y, std::min(width, right - left), departmentChipHeight);
         x += width + 8;
     }
-    geometry.height = y + chipHeight + 8 - area.top();
+    geometry.height = y + departmentChipHeight + 8 - area.top();
     return geometry;
 }
 
@@ -359,14 +359,14 @@ void DepartmentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawRoundedRect(draw(card), 12, 12);
         const Json department = mapAt(row.data, "department");
         const auto manager = department.find("manager");
-        const QRect avatar(left + padding, card.top() + (card.height() - 40) / 2, 40, 40);
+        const QRect avatar(left + departmentPadding, card.top() + (card.height() - 40) / 2, 40, 40);
         if (manager != department.end() && manager->is_object())
             paintAvatar(*painter, draw(avatar), userDisplayName(*manager),
                         m_pictures.picture(optionalText(*manager, "avatar_url").value_or(QString())));
         else
             draw.icon(peopleShape::building, avatar.adjusted(6, 6, -6, -6), colors.accent700);
         const int textX = avatar.right() + 14;
-        const int textWidth = card.right() - padding - textX;
+        const int textWidth = card.right() - departmentPadding - textX;
         draw.text(QRect(textX, card.top() + 14, textWidth, 22),
                   optionalText(department, "name").value_or(QString()), pixelFont(16, QFont::Bold),
                   colors.text);
@@ -427,15 +427,15 @@ void DepartmentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(QPen(colors.divider, 1));
         painter->setBrush(colors.surface);
         painter->drawRoundedRect(draw(geometry.card), 12, 12);
-        const int top = geometry.card.top() + padding;
-        const int cardLeft = geometry.card.left() + padding;
-        const int inner = geometry.card.width() - 2 * padding;
+        const int top = geometry.card.top() + departmentPadding;
+        const int cardLeft = geometry.card.left() + departmentPadding;
+        const int inner = geometry.card.width() - 2 * departmentPadding;
         paintAvatar(*painter, draw(QRect(cardLeft, top + 4, 36, 36)), userDisplayName(user),
                     m_pictures.picture(optionalText(user, "avatar_url").value_or(QString())));
         const int textX = cardLeft + 48;
-        const int textWidth =
-            (geometry.toggle.isEmpty() ? geometry.card.right() - padding : geometry.toggle.left() - 8) -
-            textX;
+        const int textWidth = (geometry.toggle.isEmpty() ? geometry.card.right() - departmentPadding
+                                                         : geometry.toggle.left() - 8) -
+                              textX;
         draw.text(QRect(textX, top + 2, textWidth, 20), userDisplayName(user), pixelFont(14, QFont::Bold),
                   colors.text);
         draw.text(QRect(textX, top + 22, textWidth, 18), optionalText(user, "email").value_or(QString()),

@@ -43,7 +43,7 @@ QPointer<ProjectTaskEditor>& shownEditor()
     return shown;
 }
 
-QLabel* caption(QWidget* parent)
+QLabel* fieldCaption(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -147,7 +147,7 @@ ProjectTaskEditor::ProjectTaskEditor(AppServices& providers, const db::ProjectTa
     m_info->setObjectName(QStringLiteral("secondaryText"));
     form->addWidget(m_info);
     const auto addCaption = [this, form] {
-        m_captions.append(caption(m_form));
+        m_captions.append(fieldCaption(m_form));
         form->addWidget(m_captions.last());
     };
     addCaption();

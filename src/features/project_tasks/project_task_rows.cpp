@@ -28,7 +28,7 @@ constexpr int endInset = 10;
 constexpr int tickSize = 18;
 constexpr int avatarSize = 20;
 constexpr int avatarStep = 14;
-constexpr int iconButton = 26;
+constexpr int rowIconButtonSize = 26;
 constexpr int flagButton = 24;
 constexpr int longPressMs = 500;
 constexpr int checklistIcon = 12;
@@ -219,8 +219,9 @@ ProjectTaskRowParts ProjectTaskRowDelegate::parts(const QRect& row, const Projec
     end -= flagButton;
     parts.flag = startRect(row, end, middle - flagButton / 2, flagButton, flagButton, direction);
     if (!model.isReadOnly()) {
-        end -= iconButton;
-        parts.today = startRect(row, end, middle - iconButton / 2, iconButton, iconButton, direction);
+        end -= rowIconButtonSize;
+        parts.today = startRect(row, end, middle - rowIconButtonSize / 2, rowIconButtonSize,
+                                rowIconButtonSize, direction);
     }
     const SubTaskCount checklist = model.checklistOf(task.id);
     if (checklist.total > 0) {

@@ -12,8 +12,8 @@ namespace {
 
 constexpr int fabHeight = 48;
 constexpr int glyph = 20;
-constexpr int inset = 16;
-constexpr int gap = 8;
+constexpr int fabInset = 16;
+constexpr int fabGap = 8;
 
 } // namespace
 
@@ -31,7 +31,7 @@ QSize ExtendedFab::sizeHint() const
 {
     QFont bold = font();
     bold.setWeight(QFont::DemiBold);
-    return {inset * 2 + glyph + gap + QFontMetrics(bold).horizontalAdvance(text()), fabHeight};
+    return {fabInset * 2 + glyph + fabGap + QFontMetrics(bold).horizontalAdvance(text()), fabHeight};
 }
 
 void ExtendedFab::enterEvent(QEnterEvent* event)
@@ -55,15 +55,16 @@ void ExtendedFab::paintEvent(QPaintEvent*)
     painter.setBrush(underMouse() ? c.accent700 : c.accent);
     painter.drawRoundedRect(rect(), 16, 16);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int iconX = rtl ? width() - inset - glyph : inset;
+    const int iconX = rtl ? width() - fabInset - glyph : fabInset;
     painter.drawPixmap(iconX, (height() - glyph) / 2,
                        shapePixmap(m_shape, Qt::white, glyph, devicePixelRatioF()));
     QFont bold = font();
     bold.setWeight(QFont::DemiBold);
     painter.setFont(bold);
     painter.setPen(Qt::white);
-    const QRect label = rtl ? QRect(inset, 0, width() - 2 * inset - glyph - gap, height())
-                            : QRect(inset + glyph + gap, 0, width() - 2 * inset - glyph - gap, height());
+    const QRect label =
+        rtl ? QRect(fabInset, 0, width() - 2 * fabInset - glyph - fabGap, height())
+            : QRect(fabInset + glyph + fabGap, 0, width() - 2 * fabInset - glyph - fabGap, height());
     painter.drawText(label, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                      text());
 }

@@ -21,11 +21,11 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int sideMargin = 12;
-constexpr int cardGap = 6;
-constexpr int padding = 12;
+constexpr int projectCardsSideMargin = 12;
+constexpr int projectCardGap = 6;
+constexpr int projectCardPadding = 12;
 constexpr int handleWidth = 24;
-constexpr int dotSize = 10;
+constexpr int projectDotSize = 10;
 constexpr int menuWidth = 28;
 constexpr int pinSize = 16;
 constexpr int sharedChipGap = 2;
@@ -38,7 +38,7 @@ QFont nameFont(const QFont& base)
     return font;
 }
 
-QFont smallFont(const QFont& base)
+QFont projectCardSmallFont(const QFont& base)
 {
     QFont font = base;
     font.setPointSizeF(base.pointSizeF() * 0.85);
@@ -47,7 +47,7 @@ QFont smallFont(const QFont& base)
 
 QFont pillFont(const QFont& base)
 {
-    QFont font = smallFont(base);
+    QFont font = projectCardSmallFont(base);
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -157,12 +157,14 @@ ProjectCardParts ProjectCardDelegate::parts(const QRect& rect, const db::Project
                                             Qt::LayoutDirection direction, const QFont& font) const
 {
     ProjectCardParts parts;
-    parts.card = rect.adjusted(sideMargin, cardGap / 2, -sideMargin, -cardGap / 2);
+    parts.card = rect.adjusted(projectCardsSideMargin, projectCardGap / 2, -projectCardsSideMargin,
+                               -projectCardGap / 2);
     const QRect& card = parts.card;
     const int middle = card.height() / 2;
     parts.handle = startRect(card, 4, 0, handleWidth, card.height(), direction);
-    parts.dot = startRect(card, 4 + handleWidth + 4, middle - dotSize / 2, dotSize, dotSize, direction);
-    const int textStart = 4 + handleWidth + 4 + dotSize + 10;
+    parts.dot = startRect(card, 4 + handleWidth + 4, middle - projectDotSize / 2, projectDotSize,
+                          projectDotSize, direction);
+    const int textStart = 4 + handleWidth + 4 + projectDotSize + 10;
     // From the end edge: the menu, the pill, the pin.
     const int width = card.width();
     int end = width - 4 - menuWidth;
@@ -176,8 +178,8 @@ ProjectCardParts ProjectCardDelegate::parts(const QRect& rect, const db::Project
         end -= 6 + pinSize;
         parts.pin = startRect(card, end, middle - pinSize / 2, pinSize, pinSize, direction);
     }
-    parts.text = startRect(card, textStart, padding, std::max(0, end - 8 - textStart),
-                           card.height() - 2 * padding, direction);
+    parts.text = startRect(card, textStart, projectCardPadding, std::max(0, end - 8 - textStart),
+                           card.height() - 2 * projectCardPadding, direction);
     if (SharedChip::shownFor(project.sharedRole)) {
         const int nameHeight = nameLines(project.name, nameFont(font), parts.text.width()) *
                                QFontMetrics(nameFont(font)).height();
@@ -195,8 +197,8 @@ QSize ProjectCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const int lines = nameLines(project.name, nameFont(font), p.text.width());
     const int chip =
         SharedChip::shownFor(project.sharedRole) ? sharedChipGap + SharedChip::chipHeight(font) : 0;
-    const int height = 2 * padding + lines * QFontMetrics(nameFont(font)).height() + chip + 4 +
-                       QFontMetrics(smallFont(font)).height() + cardGap;
+    const int height = 2 * projectCardPadding + lines * QFontMetrics(nameFont(font)).height() + chip + 4 +
+                       QFontMetrics(projectCardSmallFont(font)).height() + projectCardGap;
     return {option.rect.width(), height};
 }
 
@@ -235,7 +237,7 @@ void ProjectCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                               project.ownerName.value_or(QString()), *project.sharedRole, direction);
         below = p.sharedChip.bottom() + 1;
     }
-    const QFont small = smallFont(option.font);
+    const QFont small = projectCardSmallFont(option.font);
     painter->setFont(small);
     painter->setPen(c.neutral500);
     const QRect dates(p.text.left(), below + 4, p.text.width(), QFontMetrics(small).height());
@@ -492,7 +494,7 @@ void ProjectCardsView::paintEvent(QPaintEvent* event)
         y = visualRect(m_model->index(m_model->rowCount() - 1)).bottom();
     QPainter painter(viewport());
     painter.setPen(QPen(AppColors::current().accent, 2));
-    painter.drawLine(sideMargin, y, viewport()->width() - sideMargin, y);
+    painter.drawLine(projectCardsSideMargin, y, viewport()->width() - projectCardsSideMargin, y);
 }
 
 } // namespace tavrik::ui

@@ -61,8 +61,8 @@ constexpr int memberAvatarRadius = 16;
 constexpr int candidateAvatarRadius = 14;
 // The initial of a member's avatar is four fifths of its radius.
 constexpr qreal memberLetterScale = 0.8;
-constexpr int nameRole = Qt::UserRole + 2;
-constexpr int pictureRole = Qt::UserRole + 3;
+constexpr int memberNameRole = Qt::UserRole + 2;
+constexpr int memberPictureRole = Qt::UserRole + 3;
 
 QString pictureOf(const Json& user)
 {
@@ -379,7 +379,7 @@ AddMembersDialog::AddMembersDialog(const AppLocalizations& l10n, Json candidates
     connect(m_search, &QLineEdit::textChanged, this, &AddMembersDialog::refresh);
     connect(m_pictures, &AvatarPictures::arrived, this, [this](const QString& url) {
         for (int row = 0; row < m_list->count(); ++row) {
-            if (m_list->item(row)->data(pictureRole).toString() == url)
+            if (m_list->item(row)->data(memberPictureRole).toString() == url)
                 showAvatar(m_list->item(row));
         }
     });
@@ -450,8 +450,8 @@ void AddMembersDialog::refresh()
             const qint64 id = integerField(user, "id");
             item->setData(Qt::UserRole, id);
             item->setData(Qt::UserRole + 1, departmentId);
-            item->setData(nameRole, name);
-            item->setData(pictureRole, pictureOf(user));
+            item->setData(memberNameRole, name);
+            item->setData(memberPictureRole, pictureOf(user));
             showAvatar(item);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
@@ -462,8 +462,8 @@ void AddMembersDialog::refresh()
 
 void AddMembersDialog::showAvatar(QListWidgetItem* item)
 {
-    const QImage picture = m_pictures->picture(item->data(pictureRole).toString());
-    item->setIcon(QIcon(avatarPixmap(item->data(nameRole).toString(), picture, candidateAvatarRadius,
+    const QImage picture = m_pictures->picture(item->data(memberPictureRole).toString());
+    item->setIcon(QIcon(avatarPixmap(item->data(memberNameRole).toString(), picture, candidateAvatarRadius,
                                      devicePixelRatioF(), memberLetterScale)));
 }
 

@@ -79,7 +79,7 @@ QLabel* smallLabel(const QString& text, int pixelSize, QWidget* parent)
     return label;
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* sectionDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -331,7 +331,7 @@ void ProjectListsSection::refresh()
         for (const db::Task& task : valueOrEmpty(tasksProvider))
             ++(task.done ? done : open);
         if (!first)
-            m_rows->addWidget(divider(m_card));
+            m_rows->addWidget(sectionDivider(m_card));
         first = false;
         const QString listId = list.id;
         auto* row =
@@ -506,7 +506,7 @@ void ProjectNotesSection::refresh()
     bool first = true;
     for (const db::Note& note : notes) {
         if (!first)
-            m_rows->addWidget(divider(m_card));
+            m_rows->addWidget(sectionDivider(m_card));
         first = false;
         const QString kind = m_meetings ? QStringLiteral("meeting") : QStringLiteral("note");
         const QString noteId = note.id;

@@ -33,7 +33,7 @@ QPointer<TaskStatusesDialog>& shownStatusesDialog()
     return shown;
 }
 
-constexpr int contentWidth = 380;
+constexpr int statusesContentWidth = 380;
 // Kept free above and below the dialog on a screen too short for all its states.
 constexpr int screenMargin = 48;
 
@@ -45,13 +45,13 @@ public:
 
     QSize sizeHint() const override
     {
-        const int wrapped = widget() ? widget()->heightForWidth(contentWidth) : -1;
+        const int wrapped = widget() ? widget()->heightForWidth(statusesContentWidth) : -1;
         const int height = wrapped >= 0 ? wrapped : widget() ? widget()->sizeHint().height() : 0;
-        return {contentWidth + verticalScrollBar()->sizeHint().width(), height};
+        return {statusesContentWidth + verticalScrollBar()->sizeHint().width(), height};
     }
     QSize minimumSizeHint() const override
     {
-        return {contentWidth + verticalScrollBar()->sizeHint().width(),
+        return {statusesContentWidth + verticalScrollBar()->sizeHint().width(),
                 QScrollArea::minimumSizeHint().height()};
     }
 };
@@ -86,7 +86,7 @@ TaskStatusesDialog::TaskStatusesDialog(AppServices& providers, const db::Project
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
-    content->setFixedWidth(contentWidth);
+    content->setFixedWidth(statusesContentWidth);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     m_explain = new QLabel(content);

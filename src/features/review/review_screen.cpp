@@ -26,7 +26,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int maxBodyWidth = 720;
+constexpr int reviewMaxBodyWidth = 720;
 
 class ColourBar final : public QWidget {
 public:
@@ -86,7 +86,7 @@ ReviewScreen::ReviewScreen(AppServices& providers, TaskRowHooks hooks, QWidget* 
     auto* centred = new QHBoxLayout(holder);
     centred->setContentsMargins(0, 0, 0, 0);
     m_content = new QWidget(holder);
-    m_content->setMaximumWidth(maxBodyWidth);
+    m_content->setMaximumWidth(reviewMaxBodyWidth);
     centred->addWidget(m_content);
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(16, 8, 16, 24);

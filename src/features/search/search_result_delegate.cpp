@@ -17,9 +17,9 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int inset = 14;
-constexpr int iconSize = 20;
-constexpr int iconTextStart = inset + iconSize + 12;
+constexpr int resultInset = 14;
+constexpr int resultIconSize = 20;
+constexpr int iconTextStart = resultInset + resultIconSize + 12;
 constexpr int dateWidth = 64;
 
 const SearchResultsModel* modelOf(const QModelIndex& index)
@@ -27,7 +27,7 @@ const SearchResultsModel* modelOf(const QModelIndex& index)
     return qobject_cast<const SearchResultsModel*>(index.model());
 }
 
-QFont smallFont(const QFont& base)
+QFont resultSmallFont(const QFont& base)
 {
     QFont font = base;
     font.setPointSizeF(base.pointSizeF() * 0.85);
@@ -120,7 +120,7 @@ void SearchResultDelegate::paintHover(QPainter& painter, const QStyleOptionViewI
 void SearchResultDelegate::paintHeader(QPainter& painter, const QStyleOptionViewItem& option,
                                        const QString& text) const
 {
-    const QRect box = option.rect.adjusted(inset, 14, -inset, 0);
+    const QRect box = option.rect.adjusted(resultInset, 14, -resultInset, 0);
     painter.save();
     painter.setFont(headingFont(option.font));
     painter.setPen(AppColors::neutral500());
@@ -145,10 +145,10 @@ void SearchResultDelegate::paintTask(QPainter& painter, const QStyleOptionViewIt
     const bool rtl = option.direction == Qt::RightToLeft;
     const int top = row.top() + g.height - 4;
     const int bottom = top + taskDetailHeight - 1;
-    const QRect toEnd = rtl ? QRect(QPoint(row.left() + inset, top), QPoint(g.title.right(), bottom))
-                            : QRect(QPoint(g.title.left(), top), QPoint(row.right() - inset, bottom));
+    const QRect toEnd = rtl ? QRect(QPoint(row.left() + resultInset, top), QPoint(g.title.right(), bottom))
+                            : QRect(QPoint(g.title.left(), top), QPoint(row.right() - resultInset, bottom));
     painter.save();
-    painter.setFont(smallFont(option.font));
+    painter.setFont(resultSmallFont(option.font));
     painter.setPen(AppColors::neutral500());
     // A list's name keeps its own direction but stays beside the check box.
     const QString text = m_controller.taskDetail(*task);
@@ -157,7 +157,7 @@ void SearchResultDelegate::paintTask(QPainter& painter, const QStyleOptionViewIt
     placing.setWrapMode(QTextOption::NoWrap);
     painter.drawText(toEnd, painter.fontMetrics().elidedText(text, Qt::ElideRight, toEnd.width()), placing);
     painter.setPen(AppColors::current().divider);
-    painter.drawLine(row.left() + inset, row.bottom(), row.right() - inset, row.bottom());
+    painter.drawLine(row.left() + resultInset, row.bottom(), row.right() - resultInset, row.bottom());
     painter.restore();
 }
 
@@ -172,20 +172,21 @@ void SearchResultDelegate::paintNote(QPainter& painter, const QStyleOptionViewIt
                         : note->isVoice          ? resultIcons::microphone
                                                  : resultIcons::note;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.drawPixmap(startRect(row, inset, 10, iconSize, iconSize, direction),
-                       resultIcons::cachedShape(shape, AppColors::fromHex(note->color), iconSize, ratio));
+    painter.drawPixmap(
+        startRect(row, resultInset, 10, resultIconSize, resultIconSize, direction),
+        resultIcons::cachedShape(shape, AppColors::fromHex(note->color), resultIconSize, ratio));
 
-    const int textWidth = row.width() - iconTextStart - inset - dateWidth;
+    const int textWidth = row.width() - iconTextStart - resultInset - dateWidth;
     QFont titleFont = option.font;
     titleFont.setWeight(QFont::DemiBold);
     drawBidiText(painter, startRect(row, iconTextStart, 8, textWidth, 20, direction), note->title, titleFont,
                  AppColors::current().text);
     if (!note->body.isEmpty())
         drawBidiText(painter, startRect(row, iconTextStart, 28, textWidth, 34, direction),
-                     bodySnippet(note->body), smallFont(option.font), AppColors::neutral500(), 2);
-    const QRect date = startRect(row, row.width() - inset - dateWidth, 10, dateWidth, 18, direction);
+                     bodySnippet(note->body), resultSmallFont(option.font), AppColors::neutral500(), 2);
+    const QRect date = startRect(row, row.width() - resultInset - dateWidth, 10, dateWidth, 18, direction);
     painter.save();
-    painter.setFont(smallFont(option.font));
+    painter.setFont(resultSmallFont(option.font));
     painter.setPen(AppColors::neutral500());
     painter.drawText(date, Qt::AlignTrailing | Qt::AlignVCenter,
                      monthDayLabel(note->updatedAt.date(), m_controller.language()));
@@ -200,16 +201,16 @@ void SearchResultDelegate::paintProject(QPainter& painter, const QStyleOptionVie
     const Qt::LayoutDirection direction = option.direction;
     paintHover(painter, option);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.drawPixmap(
-        startRect(row, inset, 10, iconSize, iconSize, direction),
-        resultIcons::cachedShape(listIcons::folder, AppColors::fromHex(project->color), iconSize, ratio));
-    const int textWidth = row.width() - iconTextStart - inset;
+    painter.drawPixmap(startRect(row, resultInset, 10, resultIconSize, resultIconSize, direction),
+                       resultIcons::cachedShape(listIcons::folder, AppColors::fromHex(project->color),
+                                                resultIconSize, ratio));
+    const int textWidth = row.width() - iconTextStart - resultInset;
     QFont titleFont = option.font;
     titleFont.setWeight(QFont::DemiBold);
     drawBidiText(painter, startRect(row, iconTextStart, 8, textWidth, 20, direction), project->name,
                  titleFont, AppColors::current().text);
     painter.save();
-    painter.setFont(smallFont(option.font));
+    painter.setFont(resultSmallFont(option.font));
     painter.setPen(AppColors::neutral500());
     painter.drawText(startRect(row, iconTextStart, 28, textWidth, 18, direction),
                      Qt::AlignLeading | Qt::AlignTop | Qt::TextSingleLine,

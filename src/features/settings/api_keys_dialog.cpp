@@ -25,7 +25,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int contentWidth = 460;
+constexpr int apiKeysContentWidth = 460;
 constexpr int examplePixelSize = 11;
 constexpr int secretPixelSize = 12;
 
@@ -53,9 +53,9 @@ ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QW
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
-    content->setFixedWidth(contentWidth);
+    content->setFixedWidth(apiKeysContentWidth);
     scroll->setWidget(content);
-    scroll->setMinimumWidth(contentWidth + 12);
+    scroll->setMinimumWidth(apiKeysContentWidth + 12);
     outer->addWidget(scroll, 1);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,7 +144,7 @@ ApiKeysDialog::ApiKeysDialog(api::ApiClient& api, Localization& localization, QW
     connect(m_newKey, &QPushButton::clicked, this, &ApiKeysDialog::create);
     connect(m_controller, &ApiKeysController::changed, this, &ApiKeysDialog::refresh);
     connect(&localization, &Localization::changed, this, &ApiKeysDialog::refresh);
-    resize(contentWidth + 56, 560);
+    resize(apiKeysContentWidth + 56, 560);
     refresh();
 }
 

@@ -7,7 +7,7 @@ namespace tavrik::ui {
 
 namespace {
 
-QString countText(const Json& answer, const char* key)
+QString calendarCountText(const Json& answer, const char* key)
 {
     const auto found = answer.find(key);
     if (found == answer.end() || found->is_null())
@@ -148,7 +148,7 @@ void CalendarController::syncNow()
         return m_services.api->gcalSyncNow().then(this, [this](const Json& answer) {
             if (m_services.scheduleSync)
                 m_services.scheduleSync();
-            emit synced(countText(answer, "pushed"), countText(answer, "pulled"));
+            emit synced(calendarCountText(answer, "pushed"), calendarCountText(answer, "pulled"));
         });
     });
 }

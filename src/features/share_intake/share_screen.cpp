@@ -31,7 +31,7 @@ namespace {
 
 constexpr int rowIconSize = 20;
 constexpr int fileIconSize = 16;
-constexpr int dotSize = 12;
+constexpr int shareDotSize = 12;
 
 ShareChoiceRow::IconOf iconOf(ShareIcon icon)
 {
@@ -43,14 +43,14 @@ ShareChoiceRow::IconOf iconOf(ShareIcon icon)
 ShareChoiceRow::IconOf dotOf(const QString& hex)
 {
     return [hex](const QColor&, qreal ratio) {
-        QPixmap dot(QSize(dotSize, dotSize) * ratio);
+        QPixmap dot(QSize(shareDotSize, shareDotSize) * ratio);
         dot.setDevicePixelRatio(ratio);
         dot.fill(Qt::transparent);
         QPainter painter(&dot);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::fromHex(hex));
-        painter.drawEllipse(QRectF(0, 0, dotSize, dotSize));
+        painter.drawEllipse(QRectF(0, 0, shareDotSize, shareDotSize));
         return dot;
     };
 }

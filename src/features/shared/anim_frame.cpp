@@ -8,7 +8,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr double degree = std::numbers::pi / 180.0;
+constexpr double radiansPerDegree = std::numbers::pi / 180.0;
 
 double easeInOut(double x)
 {
@@ -86,11 +86,11 @@ AnimFrame animFrame(const QString& kind, double t)
 {
     AnimFrame frame;
     if (kind == QLatin1String("swing")) {
-        frame.rotation = wave(t, 3.2) * 5 * degree;
+        frame.rotation = wave(t, 3.2) * 5 * radiansPerDegree;
     } else if (kind == QLatin1String("float")) {
         const double w = wave(t, 3.6);
         frame.offsetY = 7 * w;
-        frame.rotation = w * 2 * degree;
+        frame.rotation = w * 2 * radiansPerDegree;
     } else if (kind == QLatin1String("hover")) {
         frame.offsetY = 6 * wave(t, 3.0);
     } else if (kind == QLatin1String("rise")) {

@@ -16,7 +16,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int iconSize = 22;
+constexpr int choiceIconSize = 22;
 
 QPushButton* choiceRow(const SheetChoice& choice, QWidget* parent)
 {
@@ -28,8 +28,9 @@ QPushButton* choiceRow(const SheetChoice& choice, QWidget* parent)
     row->setCursor(Qt::PointingHandCursor);
     row->setText(buttonText(choice.text));
     if (!choice.iconPath.isEmpty()) {
-        row->setIcon(QIcon(tintedIcon(choice.iconPath, c.neutral700, iconSize, parent->devicePixelRatioF())));
-        row->setIconSize(QSize(iconSize, iconSize));
+        row->setIcon(
+            QIcon(tintedIcon(choice.iconPath, c.neutral700, choiceIconSize, parent->devicePixelRatioF())));
+        row->setIconSize(QSize(choiceIconSize, choiceIconSize));
     }
     row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 12px 20px;"
                                       " font-size: 14px; color: %1; background: transparent; }"

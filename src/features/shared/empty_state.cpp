@@ -11,7 +11,7 @@
 namespace tavrik::ui {
 
 namespace {
-constexpr int gap = 14;
+constexpr int emptyStateGap = 14;
 constexpr int sideSpace = 24;
 } // namespace
 
@@ -49,7 +49,7 @@ void EmptyState::place()
     const int textWidth = std::max(0, width() - 2 * sideSpace);
     const int textHeight = m_message->heightForWidth(textWidth);
     const int size = illustrationSize(height());
-    const int art = showsIllustration() ? size + gap : 0;
+    const int art = showsIllustration() ? size + emptyStateGap : 0;
     const int top = std::max(0, (height() - art - textHeight) / 2);
     m_message->setGeometry(sideSpace, top + art, textWidth, textHeight);
     m_art->setVisible(showsIllustration());

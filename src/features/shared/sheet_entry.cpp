@@ -12,7 +12,7 @@
 namespace tavrik::ui {
 
 namespace {
-constexpr int entryIconSize = 22;
+constexpr int sheetEntryIconSize = 22;
 } // namespace
 
 SheetEntry::SheetEntry(const QIcon& icon, const QString& title, const QString& subtitle, QWidget* parent)
@@ -32,7 +32,7 @@ SheetEntry::SheetEntry(const QIcon& icon, const QString& title, const QString& s
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 10, 20, 10);
     row->setSpacing(16);
-    m_icon->setFixedSize(entryIconSize, entryIconSize);
+    m_icon->setFixedSize(sheetEntryIconSize, sheetEntryIconSize);
     m_icon->setAlignment(Qt::AlignCenter);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
@@ -52,7 +52,7 @@ SheetEntry::SheetEntry(const QIcon& icon, const QString& title, const QString& s
 
 void SheetEntry::setEntry(const QIcon& icon, const QString& title, const QString& subtitle)
 {
-    m_icon->setPixmap(icon.pixmap(entryIconSize, entryIconSize));
+    m_icon->setPixmap(icon.pixmap(sheetEntryIconSize, sheetEntryIconSize));
     m_title->setText(title);
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());

@@ -11,7 +11,7 @@ namespace tavrik::ui {
 
 namespace {
 constexpr const char* toastName = "toast";
-constexpr int margin = 16;
+constexpr int toastMargin = 16;
 constexpr int maxWidth = 560;
 } // namespace
 
@@ -113,10 +113,10 @@ int Toast::bottomInset() const
 
 void Toast::place()
 {
-    const int width = std::min(maxWidth, m_host->width() - 2 * margin);
+    const int width = std::min(maxWidth, m_host->width() - 2 * toastMargin);
     setFixedWidth(std::max(width, 120));
     adjustSize();
-    move((m_host->width() - this->width()) / 2, m_host->height() - bottomInset() - height() - margin);
+    move((m_host->width() - this->width()) / 2, m_host->height() - bottomInset() - height() - toastMargin);
 }
 
 bool Toast::eventFilter(QObject* watched, QEvent* event)

@@ -28,15 +28,15 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int contentWidth = 440;
-constexpr int personRadius = 14;
+constexpr int shareContentWidth = 440;
+constexpr int sharePersonRadius = 14;
 // The dialog grows with its content up to this share of the window, then scrolls.
-constexpr double maxHeightShare = 0.9;
+constexpr double shareDialogMaxHeightShare = 0.9;
 constexpr int fallbackHeight = 640;
 constexpr int leastHeight = 240;
 // The role the server holds for a share row, beside the drop-down that may show another for a moment.
 constexpr const char* heldRoleProperty = "heldRole";
-const QString separator = QStringLiteral(" · ");
+const QString shareSeparator = QStringLiteral(" · ");
 
 QFont fontOfPixels(const QFont& base, qreal pixels, int weight = QFont::Normal)
 {
@@ -46,7 +46,7 @@ QFont fontOfPixels(const QFont& base, qreal pixels, int weight = QFont::Normal)
     return font;
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
+QLabel* sharePlainLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -114,8 +114,8 @@ ShareDialog::ShareDialog(AppServices& providers, const QString& name, const std:
     body->setContentsMargins(24, 20, 24, 20);
     body->setSpacing(10);
     scroll->setWidget(content);
-    content->setFixedWidth(contentWidth + 48);
-    scroll->setMinimumWidth(contentWidth + 48 + 16);
+    content->setFixedWidth(shareContentWidth + 48);
+    scroll->setMinimumWidth(shareContentWidth + 48 + 16);
 
     // The dialog's own gaps frame its title row.
     auto* titleBar = new TitleBar(providers.localizationProvider.read(), content, {0, 0, 0});
@@ -135,7 +135,7 @@ ShareDialog::ShareDialog(AppServices& providers, const QString& name, const std:
     titleRow->addWidget(m_close, 0, Qt::AlignTop);
     body->addWidget(titleBar);
 
-    auto* explanation = plainLabel(l10n.shareExplanation(), content);
+    auto* explanation = sharePlainLabel(l10n.shareExplanation(), content);
     explanation->setWordWrap(true);
     explanation->setFont(fontOfPixels(explanation->font(), 12.5));
     explanation->setStyleSheet(QStringLiteral("line-height: 140%;"));
@@ -179,14 +179,14 @@ ShareDialog::ShareDialog(AppServices& providers, const QString& name, const std:
     m_groups->layout()->setSpacing(0);
     body->addWidget(m_groups);
 
-    m_error = plainLabel(QString(), content);
+    m_error = sharePlainLabel(QString(), content);
     m_error->setObjectName(QStringLiteral("shareError"));
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(errorRed.name()));
     body->addWidget(m_error);
     m_spinner = new ProgressCircle(24, content);
     body->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_nobody = plainLabel(l10n.shareNobody(), content);
+    m_nobody = sharePlainLabel(l10n.shareNobody(), content);
     m_nobody->setObjectName(QStringLiteral("shareNobody"));
     setThemedStyleSheet(m_nobody, [](const AppPalette& colors) {
         return QStringLiteral("color: %1;").arg(colors.neutral500.name());
@@ -251,7 +251,7 @@ void ShareDialog::redraw()
 void ShareDialog::fitHeight()
 {
     const int limit =
-        parentWidget() ? int(parentWidget()->window()->height() * maxHeightShare) : fallbackHeight;
+        parentWidget() ? int(parentWidget()->window()->height() * shareDialogMaxHeightShare) : fallbackHeight;
     resize(width(), std::clamp(m_content->sizeHint().height() + 2, std::min(leastHeight, limit), limit));
 }
 
@@ -272,7 +272,7 @@ void ShareDialog::redrawPeople()
         if (typed.isEmpty() && state.shares()) {
             const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
             for (const PeopleGroup& group : shareGroups(available)) {
-                auto* header = plainLabel(
+                auto* header = sharePlainLabel(
                     group.department.isEmpty() ? l10n.shareOtherPeople() : group.department, m_groups);
                 header->setObjectName(QStringLiteral("shareGroupHeader"));
                 QFont font = fontOfPixels(header->font(), 11, QFont::Bold);
@@ -300,7 +300,7 @@ QWidget* ShareDialog::personRow(const Json& person, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(10);
     const QString name = optionalText(person, "name").value_or(QString());
-    auto* avatar = new PersonAvatar(personRadius, m_pictures, row);
+    auto* avatar = new PersonAvatar(sharePersonRadius, m_pictures, row);
     avatar->setPerson(name, optionalText(person, "avatar_url").value_or(QString()));
     layout->addWidget(avatar);
     auto* texts = new QVBoxLayout;
@@ -309,7 +309,7 @@ QWidget* ShareDialog::personRow(const Json& person, QWidget* parent)
     title->setMaxLines(1);
     texts->addWidget(title);
     auto* subtitle = new BidiText(
-        optionalText(person, "email").value_or(QString()) + separator + l10n.shareTapToAdd(), row);
+        optionalText(person, "email").value_or(QString()) + shareSeparator + l10n.shareTapToAdd(), row);
     subtitle->setMaxLines(1);
     subtitle->setFont(fontOfPixels(subtitle->font(), 11));
     setThemedStyleSheet(subtitle, [](const AppPalette& colors) {
@@ -368,7 +368,7 @@ QWidget* ShareDialog::shareRow(const Json& share, QWidget* parent)
     title->setMaxLines(1);
     texts->addWidget(title);
     auto* subtitle =
-        new BidiText((userName ? email + separator : QString()) + shareStatusText(share, l10n), row);
+        new BidiText((userName ? email + shareSeparator : QString()) + shareStatusText(share, l10n), row);
     subtitle->setObjectName(QStringLiteral("shareRowStatus"));
     subtitle->setMaxLines(1);
     subtitle->setFont(fontOfPixels(subtitle->font(), 11));

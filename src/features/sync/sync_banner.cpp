@@ -20,7 +20,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int iconSize = 16;
+constexpr int syncBannerIconSize = 16;
 
 } // namespace
 
@@ -30,7 +30,7 @@ SyncBanner::SyncBanner(sync::SyncService& service, Localization& localization, Q
     , m_service(service)
     , m_localization(localization)
     , m_icon(new QLabel(this))
-    , m_progress(new ProgressCircle(iconSize, this))
+    , m_progress(new ProgressCircle(syncBannerIconSize, this))
     , m_text(new QLabel(this))
     , m_button(new QPushButton(this))
     , m_fade(new QVariantAnimation(this))
@@ -39,7 +39,7 @@ SyncBanner::SyncBanner(sync::SyncService& service, Localization& localization, Q
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(8);
     mirrorMargins();
-    m_icon->setFixedSize(iconSize, iconSize);
+    m_icon->setFixedSize(syncBannerIconSize, syncBannerIconSize);
     m_progress->hide();
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
@@ -107,7 +107,7 @@ void SyncBanner::refresh()
     m_action = content->action;
     m_progress->hide();
     m_icon->show();
-    m_icon->setPixmap(tintedIcon(content->iconPath, content->color, iconSize, devicePixelRatioF()));
+    m_icon->setPixmap(tintedIcon(content->iconPath, content->color, syncBannerIconSize, devicePixelRatioF()));
     m_text->setText(content->text);
     m_text->setStyleSheet(QStringLiteral("font-size: 12px;"));
     m_button->setText(content->buttonText);

@@ -19,7 +19,7 @@
 namespace tavrik::ui {
 
 namespace {
-constexpr int contentWidth = 360;
+constexpr int tagsContentWidth = 360;
 }
 
 ManageTagsDialog::ManageTagsDialog(ManageTagsController::Services services, Localization& localization,
@@ -40,7 +40,7 @@ ManageTagsDialog::ManageTagsDialog(ManageTagsController::Services services, Loca
     m_empty = new QLabel(this);
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setWordWrap(true);
-    m_empty->setFixedWidth(contentWidth);
+    m_empty->setFixedWidth(tagsContentWidth);
     setThemedStyleSheet(m_empty, [](const AppPalette& colors) {
         return QStringLiteral("color: %1;").arg(colors.neutral500.name());
     });
@@ -53,12 +53,12 @@ ManageTagsDialog::ManageTagsDialog(ManageTagsController::Services services, Loca
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget(m_scroll);
-    m_list->setFixedWidth(contentWidth);
+    m_list->setFixedWidth(tagsContentWidth);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     m_scroll->setWidget(m_list);
-    m_scroll->setFixedWidth(contentWidth + 14);
+    m_scroll->setFixedWidth(tagsContentWidth + 14);
     m_scroll->setMaximumHeight(420);
     layout->addWidget(m_scroll, 1);
 

@@ -27,7 +27,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int dotSize = 12;
+constexpr int moveDotSize = 12;
 constexpr int maxOtherListsUnfocused = 6;
 // As the bottom sheet measures itself: room under the content and the window strip kept above it.
 constexpr int sheetBottomPadding = 16;
@@ -36,14 +36,14 @@ constexpr double maxRowsShare = 0.6;
 
 QIcon dotIcon(const QString& hex)
 {
-    QPixmap dot(dotSize * 2, dotSize * 2);
+    QPixmap dot(moveDotSize * 2, moveDotSize * 2);
     dot.setDevicePixelRatio(2);
     dot.fill(Qt::transparent);
     QPainter painter(&dot);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(hex.isEmpty() ? AppColors::neutral400() : AppColors::fromHex(hex));
-    painter.drawEllipse(QRectF(0, 0, dotSize, dotSize));
+    painter.drawEllipse(QRectF(0, 0, moveDotSize, moveDotSize));
     return QIcon(dot);
 }
 

@@ -28,8 +28,8 @@ constexpr int narrowWidth = 440;
 constexpr double heightShare = 0.92;
 // Kept clear between the dialog and the window's edges.
 constexpr int sideInset = 24;
-constexpr int endInset = 24;
-constexpr int leastHeight = 320;
+constexpr int editorEndInset = 24;
+constexpr int editorLeastHeight = 320;
 
 QToolButton* headerButton(QWidget* parent, const QIcon& icon, const char* objectName)
 {
@@ -105,10 +105,10 @@ void EditTaskDialog::fitToWindow()
     m_editor->setWide(wide);
     const int maxWidth = std::clamp(area.width() - 2 * sideInset, 280, wide ? wideWidth : narrowWidth);
     const int maxHeight =
-        std::max(std::min(int(area.height() * heightShare), area.height() - 2 * endInset), 200);
+        std::max(std::min(int(area.height() * heightShare), area.height() - 2 * editorEndInset), 200);
     setMaximumSize(maxWidth, maxHeight);
     const int wanted = sizeHint().height() - m_editor->sizeHint().height() + m_editor->preferredHeight();
-    resize(maxWidth, std::clamp(wanted, std::min(leastHeight, maxHeight), maxHeight));
+    resize(maxWidth, std::clamp(wanted, std::min(editorLeastHeight, maxHeight), maxHeight));
     if (host && isVisible())
         move(host->mapToGlobal(host->rect().center()) - rect().center());
 }

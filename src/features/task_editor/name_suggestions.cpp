@@ -4,7 +4,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int maxSuggestions = 4;
+constexpr int maxNameSuggestions = 4;
 
 QString textField(const Json& person, const char* key)
 {
@@ -33,7 +33,7 @@ QStringList suggestNames(const std::vector<Json>& people, const QStringList& cho
         if (!haystack.toLower().contains(query))
             continue;
         names << name;
-        if (names.size() == maxSuggestions)
+        if (names.size() == maxNameSuggestions)
             break;
     }
     return names;

@@ -21,7 +21,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int avatarSize = 22;
+constexpr int namesAvatarSize = 22;
 
 QWidget* makeChip(const QString& name, QWidget* parent)
 {
@@ -37,10 +37,10 @@ QWidget* makeChip(const QString& name, QWidget* parent)
     auto* avatar = new QLabel(name.left(1).toUpper(), chip);
     avatar->setTextFormat(Qt::PlainText);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setFixedSize(avatarSize, avatarSize);
+    avatar->setFixedSize(namesAvatarSize, namesAvatarSize);
     avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; font-weight: 600;")
                               .arg(AppColors::accent100().name(), AppColors::accent700().name())
-                              .arg(avatarSize / 2));
+                              .arg(namesAvatarSize / 2));
     layout->addWidget(avatar);
     layout->addWidget(new BidiText(name, chip));
     auto* remove = new QToolButton(chip);

@@ -47,7 +47,7 @@ constexpr int loadingHeight = 120;
 const QStringList recurrences{QStringLiteral("none"), QStringLiteral("daily"), QStringLiteral("weekdays"),
                               QStringLiteral("weekly")};
 
-QFrame* divider(QWidget* parent)
+QFrame* editorDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -129,7 +129,7 @@ TaskEditor::TaskEditor(AppServices& providers, const QString& taskId, bool fullP
     m_body->hide();
     layout->addWidget(m_body, 1);
 
-    layout->addWidget(divider(this));
+    layout->addWidget(editorDivider(this));
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(20, 10, 20, 12);
     footer->addStretch(1);

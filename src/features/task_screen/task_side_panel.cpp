@@ -30,7 +30,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int avatarSize = 26;
+constexpr int commentAvatarSize = 26;
 constexpr int sendIconSize = 18;
 constexpr int activityIconSize = 15;
 constexpr int maxFieldLines = 3;
@@ -84,7 +84,7 @@ QScrollArea* scrolledColumn(QWidget* parent, QVBoxLayout** layout)
     return scroll;
 }
 
-QString initialOf(const QString& name)
+QString authorInitialOf(const QString& name)
 {
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
 }
@@ -392,12 +392,12 @@ CommentRow::CommentRow(AppServices& providers, const db::TaskComment& comment, Q
     layout->setSpacing(8);
     m_avatar->setObjectName(QStringLiteral("commentAvatar"));
     m_avatar->setTextFormat(Qt::PlainText);
-    m_avatar->setFixedSize(avatarSize, avatarSize);
+    m_avatar->setFixedSize(commentAvatarSize, commentAvatarSize);
     m_avatar->setAlignment(Qt::AlignCenter);
     m_avatar->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border-radius: %3px; font-weight: 700;")
             .arg(colors.accent100.name(), colors.accent700.name())
-            .arg(avatarSize / 2));
+            .arg(commentAvatarSize / 2));
     layout->addWidget(m_avatar, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -443,7 +443,7 @@ void CommentRow::setComment(const db::TaskComment& comment)
 {
     m_comment = comment;
     const QString name = comment.authorName.isEmpty() ? QStringLiteral("?") : comment.authorName;
-    m_avatar->setText(initialOf(comment.authorName));
+    m_avatar->setText(authorInitialOf(comment.authorName));
     m_author->setText(name);
     m_author->setToolTip(plainToolTip(name));
     m_author->setAccessibleName(name);

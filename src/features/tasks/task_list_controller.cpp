@@ -15,7 +15,7 @@ namespace tavrik::ui {
 
 namespace {
 
-QFuture<void> done()
+QFuture<void> finishedFuture()
 {
     return QtFuture::makeReadyFuture();
 }
@@ -555,7 +555,7 @@ QFuture<void> TaskListController::writeEach(std::vector<db::Task> tasks, std::si
                                             std::function<QFuture<void>(const db::Task&)> write)
 {
     if (next >= tasks.size())
-        return done();
+        return finishedFuture();
     const db::Task task = tasks[next];
     return write(task)
         .then(this,
@@ -665,11 +665,11 @@ QFuture<void> TaskListController::checkBox(const QString& taskId)
 {
     const auto task = taskOf(taskId);
     if (!task || !takesGesturesOn(*task))
-        return done();
+        return finishedFuture();
     if (task->projectId && !task->done) {
         // Posting the day's update marks the item done.
         m_hooks.postUpdateForProject(*task->projectId);
-        return done();
+        return finishedFuture();
     }
     return toggleWithUndo(
         m_providers, this, *task,
@@ -680,7 +680,7 @@ QFuture<void> TaskListController::swipeToEnd(const QString& taskId)
 {
     const auto task = taskOf(taskId);
     if (!task || !takesGesturesOn(*task))
-        return done();
+        return finishedFuture();
     const db::Task deleted = *task;
     return m_providers.write([deleted](repo::Repository& r) { return r.deleteTask(deleted); })
         .then(this, [this, deleted] {
@@ -707,7 +707,7 @@ QFuture<void> TaskListController::setPriority(const QString& taskId, int priorit
 {
     const auto task = taskOf(taskId);
     if (!task || readOnly() || m_viewerLists.contains(task->listId))
-        return done();
+        return finishedFuture();
     return m_providers.write(
         [task = *task, priority](repo::Repository& r) { return r.setPriority(task, priority); });
 }
@@ -763,7 +763,7 @@ QFuture<void> TaskListController::drop(const TaskDrag& drag, int index)
             this,
             [this, repository, drag, index, tasks](const std::optional<db::TaskList>& list) -> QFuture<void> {
                 if (!list || list->deletedAt)
-                    return done();
+                    return finishedFuture();
                 const QString id = drag.task.id;
                 return repository->moveTask(drag.task, *list)
                     .then(this, [repository, id] { return repository->getTask(id); })

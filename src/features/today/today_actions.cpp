@@ -11,7 +11,7 @@ namespace tavrik::ui {
 
 namespace {
 
-QFuture<void> done()
+QFuture<void> actionDone()
 {
     return QtFuture::makeReadyFuture();
 }
@@ -23,7 +23,7 @@ QFuture<void> toggleOnToday(QWidget* context, AppServices& providers,
                             const std::optional<db::Task>& task)
 {
     if (!projectTask && !task)
-        return done();
+        return actionDone();
     const QString itemId = projectTask ? projectTask->id : task->id;
     QPointer<QWidget> caller(context);
     AppServices* container = &providers;

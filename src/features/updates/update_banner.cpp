@@ -25,7 +25,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int iconSize = 18;
+constexpr int updateIconSize = 18;
 constexpr int progressSteps = 1000;
 
 // The text as it fits in two lines of the width, the second cut with an ellipsis when more follows.
@@ -92,8 +92,8 @@ UpdateBanner::UpdateBanner(QFuture<std::optional<update::AppUpdate>> check, Inst
     m_updateButton->setCursor(Qt::PointingHandCursor);
     m_later->setToolTip(QStringLiteral("Later"));
     m_later->setAutoRaise(true);
-    m_later->setIconSize(QSize(iconSize, iconSize));
-    m_icon->setFixedSize(iconSize, iconSize);
+    m_later->setIconSize(QSize(updateIconSize, updateIconSize));
+    m_icon->setFixedSize(updateIconSize, updateIconSize);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
@@ -212,10 +212,10 @@ void UpdateBanner::restyle()
                                  "#updateError { color: %3; }"
                                  "QPushButton { color: %2; }")
                       .arg(background.name(), foreground.name(), errorRed.name()));
-    m_icon->setPixmap(tintedIcon(QStringLiteral(":/assets/icons/new_release.svg"), foreground, iconSize,
+    m_icon->setPixmap(tintedIcon(QStringLiteral(":/assets/icons/new_release.svg"), foreground, updateIconSize,
                                  devicePixelRatioF()));
-    m_later->setIcon(QIcon(
-        tintedIcon(QStringLiteral(":/assets/icons/close.svg"), foreground, iconSize, devicePixelRatioF())));
+    m_later->setIcon(QIcon(tintedIcon(QStringLiteral(":/assets/icons/close.svg"), foreground, updateIconSize,
+                                      devicePixelRatioF())));
 }
 
 void UpdateBanner::resizeEvent(QResizeEvent* event)

@@ -26,7 +26,7 @@ namespace tavrik::ui {
 
 namespace {
 
-constexpr int sideSpace = 20;
+constexpr int voiceSideSpace = 20;
 
 QLabel* plainLabel(QWidget* parent, int pixelSize, bool bold = false)
 {
@@ -40,7 +40,7 @@ QLabel* plainLabel(QWidget* parent, int pixelSize, bool bold = false)
     return label;
 }
 
-void setMuted(QLabel* label)
+void muteLabel(QLabel* label)
 {
     label->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
 }
@@ -62,7 +62,7 @@ VoiceSheet::VoiceSheet(AppServices& providers, VoiceTarget target, VoiceSheetOpe
 {
     setObjectName(QStringLiteral("voiceSheet"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(sideSpace, 16, sideSpace, sideSpace);
+    column->setContentsMargins(voiceSideSpace, 16, voiceSideSpace, voiceSideSpace);
     column->setSpacing(8);
     m_title = plainLabel(this, 15, true);
     m_title->setObjectName(QStringLiteral("voiceSheetTitle"));
@@ -73,7 +73,7 @@ VoiceSheet::VoiceSheet(AppServices& providers, VoiceTarget target, VoiceSheetOpe
     m_hint = plainLabel(this, 12);
     m_hint->setObjectName(QStringLiteral("voiceSheetHint"));
     m_hint->setWordWrap(true);
-    setMuted(m_hint);
+    muteLabel(m_hint);
     column->addWidget(m_hint);
 
     m_body = new QStackedWidget(this);
@@ -132,7 +132,7 @@ QWidget* VoiceSheet::buildMicPage()
     m_words->setFont(wordsFont);
     m_words->setAlignment(Qt::AlignCenter);
     m_words->setMaxLines(3);
-    setMuted(m_words);
+    muteLabel(m_words);
     column->addWidget(m_words);
     m_discard = styledButton(QStringLiteral("textButton"), page);
     connect(m_discard, &QPushButton::clicked, m_controller, &VoiceSheetController::discard);
@@ -166,7 +166,7 @@ QWidget* VoiceSheet::buildReviewPage()
     m_mediaRowHost->setContentsMargins(0, 0, 0, 0);
     media->addLayout(m_mediaRowHost);
     m_playOriginal = plainLabel(m_mediaRow, 12);
-    setMuted(m_playOriginal);
+    muteLabel(m_playOriginal);
     media->addWidget(m_playOriginal);
     media->addStretch(1);
     m_retranscribe = styledButton(QStringLiteral("textButton"), m_mediaRow);

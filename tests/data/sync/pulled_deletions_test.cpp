@@ -87,9 +87,10 @@ TEST(PulledDeletions, EachEntityRemovesTheRowOfItsOwnTableAlone)
         deletion["deleted"] = Json::array({Json{{"entity", entity}, {"id", sharedId.toStdString()}}});
         store.sync([&](sql::Connection& c) { sync::applyPull(c, deletion, seq - 1); });
 
-        store.sync([&](sql::Connection& c) {
+        // A copy: clang 14, which the unity check runs, captures no structured binding.
+        store.sync([&, deletedFrom = ownTable](sql::Connection& c) {
             for (const auto& [_, table] : tableOfEntity)
-                EXPECT_EQ(rowsWithSharedId(c, table), table == ownTable ? 0 : 1) << table;
+                EXPECT_EQ(rowsWithSharedId(c, table), table == deletedFrom ? 0 : 1) << table;
         });
     }
 }
