@@ -1,3 +1,4 @@
+#include "owner_client.h"
 #include "scenario_fixture.h"
 
 #include "core/theme/app_colors.h"
@@ -12,43 +13,8 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 
-#include <httplib.h>
-
 namespace tavrik::ui {
 namespace {
-
-// The owner's client, working through the server's interface.
-class Owner {
-public:
-    Owner(testserver::TestServer& server, const std::string& email, const std::string& name)
-        : m_client(server.origin())
-        , m_token(server.issueTokens(server.createUser(email, name)).access)
-    {
-    }
-    Json call(const std::string& method, const std::string& path, const Json& body = Json::object())
-    {
-        const httplib::Headers headers{{"Authorization", "Bearer " + m_token}};
-        const std::string url = std::string(api::ApiClient::basePath) + path;
-        const auto answer = method == "PATCH" ? m_client.Patch(url, headers, body.dump(), "application/json")
-                                              : m_client.Post(url, headers, body.dump(), "application/json");
-        if (!answer || answer->status >= 300)
-            throw std::runtime_error(method + " " + path + " failed");
-        return answer->body.empty() ? Json() : Json::parse(answer->body);
-    }
-
-private:
-    httplib::Client m_client;
-    std::string m_token;
-};
-
-Json upsert(const char* entity, const QString& id, Json data)
-{
-    return {{"entity", entity},
-            {"id", id.toStdString()},
-            {"op", "upsert"},
-            {"data", std::move(data)},
-            {"updated_at", "2026-03-02T09:00:00.000Z"}};
-}
 
 // Olga shares a list and a project with the user and lowers them to view only while the user is about
 // to change them: each change is refused in words, and what may only be viewed is offered no more.

@@ -41,6 +41,24 @@ TodayReferences::TodayReferences(std::shared_ptr<RepositoryContext> context)
 {
 }
 
+std::unique_ptr<sql::LiveQuery<QSet<QString>>> TodayReferences::watchViewOnlyRefs()
+{
+    static const QString query =
+        QStringLiteral("SELECT id FROM tasks WHERE deleted_at IS NULL AND ("
+                       "ref_task_id IN (SELECT id FROM tasks WHERE NOT (%1)) OR "
+                       "ref_project_task_id IN (SELECT id FROM project_tasks WHERE %2))")
+            .arg(inWritableList(), inViewOnlyProject());
+    return m_context->store().watch<QSet<QString>>({QStringLiteral("tasks"), QStringLiteral("task_lists"),
+                                                    QStringLiteral("project_tasks"),
+                                                    QStringLiteral("projects")},
+                                                   [](sql::Connection& db) {
+                                                       QSet<QString> ids;
+                                                       for (const sql::Row& row : db.select(query))
+                                                           ids.insert(row.text(0));
+                                                       return ids;
+                                                   });
+}
+
 bool TodayReferences::isReference(const db::Task& task)
 {
     return hasId(task.refTaskId) || hasId(task.refProjectTaskId);

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "data/repository/repository_context.h"
+#include "platform/sql/live_query.h"
+
+#include <QSet>
+
+#include <memory>
 
 namespace tavrik::repo {
 
@@ -28,6 +33,9 @@ public:
     QFuture<db::Task> putListTaskOnToday(const db::Task& task);
     QFuture<db::Task> putProjectTaskOnToday(const db::ProjectTask& projectTask);
     QFuture<void> removeFromToday(const QString& targetId);
+    // The ids of the live references whose target the user may only view, so that their tick would be
+    // refused.
+    std::unique_ptr<sql::LiveQuery<QSet<QString>>> watchViewOnlyRefs();
 
     // Inside a job.
     static bool isReference(const db::Task& task);

@@ -94,4 +94,11 @@ void requireWriteAccessToRow(sql::Connection& db, const QString& table, const QS
         requireWriteAccess(db, *entity, id);
 }
 
+const QString& inViewOnlyProject()
+{
+    static const QString condition =
+        QStringLiteral("project_id IN (SELECT id FROM projects WHERE shared_role = '%1')").arg(viewerRole);
+    return condition;
+}
+
 } // namespace tavrik::repo

@@ -27,6 +27,8 @@ private:
 // reaches tasks across lists reads only these, and leaves the others as they are rather than failing the
 // user's own change.
 const QString& inWritableList();
+// The same on the rows of table project_tasks: in a project shared with the user to view only.
+const QString& inViewOnlyProject();
 
 // Throws ViewOnlyError when the stored row belongs to a list or project shared with the user as viewer.
 // Every queued change passes here, whichever operation made it.

@@ -10,7 +10,6 @@
 #include "features/lists/list_page_parts.h"
 #include "features/lists/list_project_chip.h"
 #include "features/lists/page_header.h"
-#include "features/lists/project_picker_sheet.h"
 #include "features/media/read_aloud_button.h"
 #include "features/shared/async_view.h"
 #include "features/shared/choice_sheet.h"
@@ -19,6 +18,7 @@
 #include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/project_picker.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/refresh_button.h"
 #include "features/shared/title_bar.h"
@@ -285,6 +285,16 @@ void ListScreen::keyPressEvent(QKeyEvent* event)
         focusAddRow();
         return;
     }
+    // A pushed page leaves on Escape; the pane beside the lists has no page to leave, so Escape leaves
+    // the add row, with what was typed, for the list itself: the window's keys and the list's own work
+    // again.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Escape && plain && masterDetailOf(this)) {
+        if (InlineAddTask* row = addRow(); row && row->field()->hasFocus()) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -321,7 +331,8 @@ void ListScreen::choose(const QString& value)
     } else if (value == listMenu::activity) {
         showActivitySheet(this, m_providers, list.name, list.id, std::nullopt);
     } else if (value == listMenu::project) {
-        pickProjectForList(this, m_providers, list.projectId)
+        pickProject(this, m_providers, l10n.projectPickerTitle(), l10n.projectPickerNone(), list.projectId,
+                    anyProject)
             .then(this, [self, list](const std::optional<QString>& picked) {
                 if (!self || !picked)
                     return;

@@ -20,7 +20,6 @@
 #include "features/notes/note_images.h"
 #include "features/notes/note_menu.h"
 #include "features/notes/note_preview.h"
-#include "features/notes/note_project_picker.h"
 #include "features/notes/note_reminder.h"
 #include "features/notes/note_unsaved_texts.h"
 #include "features/shared/async_view.h"
@@ -28,6 +27,7 @@
 #include "features/shared/entry_menu.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/project_picker.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/toast.h"
 #include "features/shared/view_only_refusal.h"
@@ -527,7 +527,9 @@ void NoteScreen::linkProject(const db::Note& note)
     // The projects may not have been read yet: the sheet opens once they have, with all of them.
     m_providers.projectsProvider.whenReady(this, [this, note](const auto&) {
         QPointer<NoteScreen> self(this);
-        pickNoteProject(this, m_providers, note.projectId)
+        const AppLocalizations& l10n = l10nOf(m_providers);
+        pickProject(this, m_providers, l10n.noteLinkProjectHeader(), l10n.noteNoProject(), note.projectId,
+                    editableProject)
             .then(this, [self](const std::optional<QString>& chosen) {
                 if (!self || !chosen)
                     return;

@@ -174,7 +174,8 @@ QString ProjectTaskRowDelegate::toolTip(const ProjectTaskRowsModel& model, const
                                         const ProjectTaskRowParts& parts, const QPoint& point) const
 {
     const AppLocalizations& l10n = m_l10n();
-    if (model.isReadOnly() && parts.tick.contains(point))
+    const bool hasStatus = !model.states().isEmpty();
+    if (model.isReadOnly() && (parts.tick.contains(point) || (hasStatus && parts.status.contains(point))))
         return l10n.taskViewOnly();
     if (parts.avatars.contains(point))
         return projectAssigneeNames(task).join(QStringLiteral(", "));
@@ -182,7 +183,7 @@ QString ProjectTaskRowDelegate::toolTip(const ProjectTaskRowsModel& model, const
         return model.isOnToday(task.id) ? l10n.todayRemove() : l10n.todayPutOn();
     if (parts.flag.contains(point))
         return l10n.projectTaskPriority(AppColors::priorityLabelL10n(l10n, int(task.priority.value_or(0))));
-    if (!model.states().isEmpty() && parts.status.contains(point))
+    if (hasStatus && parts.status.contains(point))
         return l10n.projectChangeStatus();
     return {};
 }
@@ -441,7 +442,7 @@ void ProjectTaskRowsView::mouseReleaseEvent(QMouseEvent* event)
     const ProjectTaskRowParts p = partsOf(row);
     if (p.tick.contains(point)) {
         if (m_readOnly)
-            emit tickRefused(task);
+            emit changeRefused(task);
         else
             emit tickRequested(task);
         return;
@@ -451,12 +452,16 @@ void ProjectTaskRowsView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     if (p.flag.contains(point)) {
-        if (!m_readOnly)
+        if (m_readOnly)
+            emit changeRefused(task);
+        else
             emit priorityMenuRequested(task, viewport()->mapToGlobal(p.flag.bottomLeft()));
         return;
     }
     if (!m_model->states().isEmpty() && p.status.contains(point)) {
-        if (!m_readOnly)
+        if (m_readOnly)
+            emit changeRefused(task);
+        else
             emit statusMenuRequested(task, viewport()->mapToGlobal(p.status.bottomLeft()));
         return;
     }
@@ -476,7 +481,7 @@ void ProjectTaskRowsView::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Space:
         if (m_readOnly)
-            emit tickRefused(task);
+            emit changeRefused(task);
         else
             emit tickRequested(task);
         return;

@@ -109,8 +109,8 @@ public:
 
 signals:
     void tickRequested(const db::ProjectTask& task);
-    // A viewer's tick, which the project's owner does not allow.
-    void tickRefused(const db::ProjectTask& task);
+    // A viewer's tick, priority or status change, which the project's owner does not allow.
+    void changeRefused(const db::ProjectTask& task);
     void todayRequested(const db::ProjectTask& task);
     void priorityMenuRequested(const db::ProjectTask& task, const QPoint& globalPosition);
     void statusMenuRequested(const db::ProjectTask& task, const QPoint& globalPosition);

@@ -37,6 +37,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -229,7 +230,7 @@ QWidget* ProjectScreen::buildBody()
     connect(m_rows, &ProjectTaskRowsView::tickRequested, this, [this](const db::ProjectTask& task) {
         m_providers.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
     });
-    connect(m_rows, &ProjectTaskRowsView::tickRefused, this, [this] {
+    connect(m_rows, &ProjectTaskRowsView::changeRefused, this, [this] {
         Toast::show(this, l10nOf(m_providers).taskViewOnly(), {}, Toast::defaultDuration,
                     &m_providers.timers());
     });

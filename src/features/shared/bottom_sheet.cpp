@@ -13,15 +13,20 @@ namespace tavrik::ui {
 namespace {
 constexpr int maxPanelWidth = 640;
 constexpr int topGap = 48;
+constexpr int maxCardWidth = 420;
+// The least room a centred card leaves to the window's edges, where the dimmed window can be clicked.
+constexpr int cardMargin = 24;
 constexpr const char* sheetName = "bottomSheet";
 } // namespace
 
-BottomSheet::BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double heightFraction)
+BottomSheet::BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double heightFraction,
+                         Placement placement)
     : QWidget(anyWidgetOfWindow->window())
     , m_host(anyWidgetOfWindow->window())
     , m_panel(new QFrame(this))
     , m_content(content)
-    , m_heightFraction(heightFraction)
+    , m_heightFraction(placement == Placement::centre ? 0.0 : heightFraction)
+    , m_placement(placement)
     , m_slide(m_panel, "geometry")
 {
     setObjectName(QString::fromLatin1(sheetName));
@@ -29,20 +34,25 @@ BottomSheet::BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double he
     setFocusPolicy(Qt::StrongFocus);
     m_panel->setObjectName(QStringLiteral("bottomSheetPanel"));
     m_panel->setAutoFillBackground(true);
-    setThemedStyleSheet(m_panel, [](const AppPalette& colors) {
+    const bool centred = placement == Placement::centre;
+    setThemedStyleSheet(m_panel, [centred](const AppPalette& colors) {
         return QStringLiteral("QFrame#bottomSheetPanel { background: %1; border-top-left-radius: 16px;"
-                              " border-top-right-radius: 16px; }")
-            .arg(colors.surface.name());
+                              " border-top-right-radius: 16px; %2 }")
+            .arg(colors.surface.name(), centred ? QStringLiteral("border-bottom-left-radius: 16px;"
+                                                                 " border-bottom-right-radius: 16px;")
+                                                : QString());
     });
     auto* layout = new QVBoxLayout(m_panel);
-    layout->setContentsMargins(0, 10, 0, 0);
+    layout->setContentsMargins(0, centred ? 0 : 10, 0, 0);
     layout->setSpacing(6);
-    auto* handle = new QFrame(m_panel);
-    handle->setFixedSize(36, 4);
-    setThemedStyleSheet(handle, [](const AppPalette& colors) {
-        return QStringLiteral("background: %1; border-radius: 2px;").arg(colors.neutral400.name());
-    });
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    if (!centred) {
+        auto* handle = new QFrame(m_panel);
+        handle->setFixedSize(36, 4);
+        setThemedStyleSheet(handle, [](const AppPalette& colors) {
+            return QStringLiteral("background: %1; border-radius: 2px;").arg(colors.neutral400.name());
+        });
+        layout->addWidget(handle, 0, Qt::AlignHCenter);
+    }
     content->setParent(m_panel);
     layout->addWidget(content, 1);
     m_slide.setDuration(200);
@@ -69,6 +79,14 @@ BottomSheet* BottomSheet::openOver(QWidget* anyWidgetOfWindow)
 
 QRect BottomSheet::panelRect() const
 {
+    if (m_placement == Placement::centre) {
+        const int width = std::max(0, std::min(this->width() - 2 * cardMargin, maxCardWidth));
+        const QLayout* layout = m_panel->layout();
+        const int wanted =
+            layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
+        const int height = std::max(0, std::min(wanted, this->height() - 2 * cardMargin));
+        return {(this->width() - width) / 2, (this->height() - height) / 2, width, height};
+    }
     const int width = std::min(this->width(), maxPanelWidth);
     const int available = std::max(0, height() - topGap);
     int panelHeight =
@@ -86,6 +104,10 @@ void BottomSheet::open()
     setFocus();
     const QRect target = panelRect();
     m_slide.stop();
+    if (m_placement == Placement::centre) {
+        m_panel->setGeometry(target);
+        return;
+    }
     m_slide.setStartValue(target.translated(0, target.height()));
     m_slide.setEndValue(target);
     m_slide.start();

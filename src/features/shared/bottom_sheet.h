@@ -8,15 +8,19 @@ class QFrame;
 
 namespace tavrik::ui {
 
-// A panel that slides up from the bottom edge of a window over the dimmed window. Esc and a click
-// outside the panel close it; closed() is emitted once whichever way it goes, and the sheet then
-// deletes itself. What the sheet gives back is up to its content. While open, Tab goes round the
-// sheet's own controls only; closing gives the keyboard back to the widget that had it.
+// A panel over the dimmed window: one that slides up from the bottom edge, or a card in the middle for
+// a short question. Esc and a click outside the panel close it; closed() is emitted once whichever way it
+// goes, and the sheet then deletes itself. What the sheet gives back is up to its content. While open,
+// Tab goes round the sheet's own controls only; closing gives the keyboard back to the widget that had it.
 class BottomSheet final : public QWidget {
     Q_OBJECT
 public:
-    // heightFraction: the share of the window's height the panel takes; 0 fits the content.
-    BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double heightFraction = 0.0);
+    enum class Placement { bottom, centre };
+
+    // heightFraction: the share of the window's height a bottom panel takes; 0 fits the content, as a
+    // centred card always does.
+    BottomSheet(QWidget* anyWidgetOfWindow, QWidget* content, double heightFraction = 0.0,
+                Placement placement = Placement::bottom);
 
     void open();
     void closeSheet();
@@ -44,6 +48,7 @@ private:
     QFrame* m_panel;
     QWidget* m_content;
     double m_heightFraction;
+    Placement m_placement;
     QPropertyAnimation m_slide;
     bool m_closing = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDialog>
 #include <QFuture>
+#include <QWidget>
 
 #include <optional>
 
@@ -16,8 +16,8 @@ class AppLocalizations;
 
 namespace tavrik::ui {
 
-// The one-field dialog that asks for a name or a line of text.
-class PromptTextDialog final : public QDialog {
+// The one-field dialog that asks for a name or a line of text, drawn as a card over its dimmed window.
+class PromptTextDialog final : public QWidget {
     Q_OBJECT
 public:
     PromptTextDialog(const AppLocalizations& l10n, const QString& hint, const QString& title,
@@ -29,6 +29,13 @@ public:
     // The field's text trimmed at both ends, once confirmed; none when closed any other way.
     const std::optional<QString>& answer() const { return m_answer; }
 
+signals:
+    // The button, Enter or the close button ended the question.
+    void finished();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void confirm();
 
@@ -39,7 +46,8 @@ private:
 };
 
 // Asks for one line of text over parent's window; the button reads confirm, or "Create" when none. Gives
-// the trimmed text (which may be empty), or none when the dialog was dismissed.
+// the trimmed text (which may be empty), or none when the dialog was dismissed: by its close button,
+// Escape or a click on the window around it.
 QFuture<std::optional<QString>> promptText(QWidget* parent, const AppLocalizations& l10n, const QString& hint,
                                            const QString& title, const std::optional<QString>& confirm = {},
                                            const QString& initial = {});

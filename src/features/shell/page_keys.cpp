@@ -1,6 +1,7 @@
 #include "features/shell/page_keys.h"
 
 #include "core/routing/router.h"
+#include "features/app_menu/help_dialog.h"
 #include "features/lists/list_screen.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/master_detail.h"
@@ -25,10 +26,12 @@ std::optional<PageKey> pageKeyFor(const QString& pattern, int key, Qt::KeyboardM
         return PageKey::refresh;
     if (key == Qt::Key_Comma && held == Qt::ControlModifier && pattern != u"/settings")
         return PageKey::settings;
+    if (key == Qt::Key_F1 && held == Qt::NoModifier)
+        return PageKey::help;
     return std::nullopt;
 }
 
-bool handlePageKey(Router& router, int key, Qt::KeyboardModifiers modifiers)
+bool handlePageKey(Router& router, Localization& localization, int key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* page = router.currentPage();
     if (!page || !router.canPop() || BottomSheet::openOver(&router))
@@ -53,6 +56,9 @@ bool handlePageKey(Router& router, int key, Qt::KeyboardModifiers modifiers)
         break;
     case PageKey::settings:
         router.push(QStringLiteral("/settings"));
+        break;
+    case PageKey::help:
+        showHelpDialog(page->window(), localization);
         break;
     }
     return true;

@@ -70,8 +70,10 @@ TavrikApp::TavrikApp(AppServices& providers, bool autostart, PlatformBrightness&
     m_themedApp = new ThemedApp(providers.settings, brightness, ThemedApp::applyToApplication, {}, this);
     // Lists and text fields move with Left whatever the modifiers, so Alt+Left is taken before them.
     auto* back = new QShortcut(QKeyCombination(Qt::AltModifier, Qt::Key_Left), this);
-    connect(back, &QShortcut::activated, this,
-            [this] { handlePageKey(m_providers.routerProvider.read(), Qt::Key_Left, Qt::AltModifier); });
+    connect(back, &QShortcut::activated, this, [this] {
+        handlePageKey(m_providers.routerProvider.read(), m_providers.localizationProvider.read(),
+                      Qt::Key_Left, Qt::AltModifier);
+    });
 
     if (desktopPlatform) {
         AppServices* p = &providers;
@@ -130,7 +132,8 @@ void TavrikApp::keyPressEvent(QKeyEvent* event)
 {
     // Only what the focused widget and its parents left alone arrives here, so a field that uses Escape
     // keeps it, and a dialog's keys never come.
-    if (handlePageKey(m_providers.routerProvider.read(), event->key(), event->modifiers()))
+    if (handlePageKey(m_providers.routerProvider.read(), m_providers.localizationProvider.read(),
+                      event->key(), event->modifiers()))
         return;
     QWidget::keyPressEvent(event);
 }

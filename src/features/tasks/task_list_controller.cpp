@@ -335,6 +335,7 @@ TaskRowInfo TaskListController::describePlace(const TaskRowPlace& place)
         m_rowSources.inGroup = place.inGroup;
         m_rowSources.readOnly = place.readOnly;
         row = describeTaskRow(*place.task, m_rowSources, l10n(), inTasks ? &tagIdsAt(*inTasks) : nullptr);
+        row.tickRefused = m_viewOnlyRefs.contains(place.task->id);
         if (place.group)
             row.group = *place.group;
     }
@@ -426,6 +427,20 @@ void TaskListController::setOpenWorkFirst(bool openWorkFirst)
     rebuild();
 }
 
+void TaskListController::watchViewOnlyRefs()
+{
+    if (m_viewOnlyRefsQuery)
+        return;
+    m_viewOnlyRefsQuery = m_providers.repositoryProvider.read().watchViewOnlyRefs();
+    connect(m_viewOnlyRefsQuery.get(), &sql::LiveQueryBase::changed, this, [this] {
+        QSet<QString> refs = m_viewOnlyRefsQuery->value().value_or(QSet<QString>());
+        if (refs == m_viewOnlyRefs)
+            return;
+        m_viewOnlyRefs = std::move(refs);
+        rebuild();
+    });
+}
+
 void TaskListController::setGroupToday(bool groupToday)
 {
     if (groupToday == m_groupToday)
@@ -435,6 +450,7 @@ void TaskListController::setGroupToday(bool groupToday)
         connect(&m_providers.collapsedTodayGroupsProvider, &ProviderNotifier::changed, this,
                 &TaskListController::refresh, Qt::UniqueConnection);
         loadCollapsedTodayGroups(m_providers);
+        watchViewOnlyRefs();
     }
     rebuild();
 }

@@ -150,6 +150,7 @@ private:
         return takesGestures() && !m_viewerLists.contains(task.listId);
     }
     void readViewerLists();
+    void watchViewOnlyRefs();
     std::optional<QString> projectName(const QString& projectId);
     std::optional<db::Project> projectOf(const QString& projectId);
     TaskRowInfo groupHeaderRow(const TodayGroupHead& head);
@@ -178,6 +179,9 @@ private:
     QHash<QString, ChecklistCount> m_checklists;
     QSet<QString> m_viewerLists;
     std::unique_ptr<sql::LiveQuery<std::vector<db::SubTask>>> m_subTasks;
+    // Of a list that shows Today references: those whose target the user may only view.
+    std::unique_ptr<sql::LiveQuery<QSet<QString>>> m_viewOnlyRefsQuery;
+    QSet<QString> m_viewOnlyRefs;
     QSet<QString> m_watchedProjects;
     // The day the shown rows were described on: their carry days and badges hold for that day only.
     QDate m_describedOn;

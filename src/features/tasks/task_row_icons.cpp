@@ -1,5 +1,6 @@
 #include "features/tasks/task_row_icons.h"
 
+#include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
 
 #include <QPainter>
@@ -9,6 +10,10 @@
 namespace tavrik::ui {
 
 namespace {
+
+// The traces a check box that cannot be used keeps, as the tick boxes of a project's viewer do.
+constexpr qreal unusableEdgeOpacity = 0.5;
+constexpr qreal unusableTickOpacity = 0.45;
 
 // Paths below are drawn on a 24-unit grid scaled into the box.
 QPointF at(const QRectF& box, qreal x, qreal y)
@@ -23,13 +28,20 @@ QPen line(const QRectF& box, const QColor& color, qreal width = 2.0)
 
 } // namespace
 
-void drawCheckBox(QPainter& painter, const QRectF& box, bool done, const QColor& accent, const QColor& border)
+void drawCheckBox(QPainter& painter, const QRectF& box, bool done, const QColor& accent, const QColor& border,
+                  bool usable)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square = box.adjusted(0.75, 0.75, -0.75, -0.75);
-    painter.setPen(QPen(done ? accent : border, 1.5));
-    painter.setBrush(done ? QBrush(accent) : Qt::NoBrush);
+    QColor tick = accent;
+    QColor edge = border;
+    if (!usable) {
+        tick.setAlphaF(unusableTickOpacity);
+        edge.setAlphaF(unusableEdgeOpacity);
+    }
+    painter.setPen(QPen(done ? tick : edge, 1.5));
+    painter.setBrush(done ? QBrush(tick) : usable ? QBrush(Qt::NoBrush) : QBrush(AppColors::current().fill));
     painter.drawRoundedRect(square, 6, 6);
     if (done) {
         // A 13-unit check centred in the box.

@@ -11,8 +11,10 @@ class QPainter;
 namespace tavrik::ui {
 
 // The small marks a task row paints for itself, each drawn into a square box.
-void drawCheckBox(QPainter& painter, const QRectF& box, bool done, const QColor& accent,
-                  const QColor& border);
+// One that cannot be used keeps only a trace of its edge and tick colour on a grey ground, as the
+// toolkit's own disabled controls look.
+void drawCheckBox(QPainter& painter, const QRectF& box, bool done, const QColor& accent, const QColor& border,
+                  bool usable = true);
 void drawSelectionMark(QPainter& painter, const QRectF& box, bool selected, const QColor& filled,
                        const QColor& empty);
 void drawGrip(QPainter& painter, const QRectF& box, const QColor& color);

@@ -56,6 +56,8 @@ struct TaskRowInfo {
     db::Task task;
     TaskKind kind = TaskKind::plain;
     bool readOnly = false;
+    // A Today reference whose target the user may only view: its tick would be refused.
+    bool tickRefused = false;
     bool inGroup = false;
     bool compact = false;
     // Absent outside selection mode.

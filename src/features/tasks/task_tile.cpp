@@ -197,7 +197,8 @@ void TaskTile::paintRow(QPainter& painter, const TaskRowGeometry& g, const TaskR
     if (info.selected)
         drawSelectionMark(painter, g.checkBox, *info.selected, colors.accent700, colors.neutral400);
     else
-        drawCheckBox(painter, g.checkBox, info.task.done, colors.accent, colors.neutral400);
+        drawCheckBox(painter, g.checkBox, info.task.done, colors.accent, colors.neutral400,
+                     !info.tickRefused);
 
     painter.setFont(fonts.title);
     painter.setPen(info.task.done ? colors.neutral400 : colors.text);

@@ -14,6 +14,7 @@
 #include "features/home/main_section.h"
 #include "features/shared/empty_state.h"
 #include "features/shared/master_detail.h"
+#include "features/shared/bottom_sheet.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/refresh_button.h"
 #include "features/shared/section_bar.h"
@@ -73,6 +74,10 @@ protected:
         for (QDialog* d : window.findChildren<QDialog*>()) {
             d->reject();
             delete d;
+        }
+        while (BottomSheet* sheet = BottomSheet::openOver(&window)) {
+            sheet->closeSheet();
+            delete sheet;
         }
         // The window manager gives the activation back; the offscreen platform does not.
         window.activateWindow();

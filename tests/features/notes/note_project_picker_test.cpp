@@ -1,7 +1,7 @@
 #include "note_screen_fixture.h"
 
 #include "core/theme/app_colors.h"
-#include "features/notes/note_project_picker.h"
+#include "features/shared/project_picker.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/sheet_entry.h"
 #include "l10n/gen/app_localizations_en.h"
@@ -26,15 +26,15 @@ db::Project projectNamed(const QString& id, std::optional<QString> role = {}, bo
     return project;
 }
 
-QStringList shown(const std::vector<NoteProjectChoice>& choices)
+QStringList shown(const std::vector<ProjectChoice>& choices)
 {
     QStringList rows;
-    for (const NoteProjectChoice& choice : choices)
+    for (const ProjectChoice& choice : choices)
         rows << (choice.current ? QStringLiteral("[%1]") : QStringLiteral("%1")).arg(choice.name);
     return rows;
 }
 
-TEST(NoteProjectChoicesTest, ViewOnlyAndDeletedProjectsAreNotOfferedAndTheCurrentChoiceIsMarked)
+TEST(ProjectChoicesTest, ViewOnlyAndDeletedProjectsAreNotOfferedAndTheCurrentChoiceIsMarked)
 {
     const std::vector<db::Project> projects{projectNamed("Garden"), projectNamed("Launch", "viewer"),
                                             projectNamed("Team", "editor"), projectNamed("Old", {}, true)};
@@ -52,7 +52,8 @@ TEST(NoteProjectChoicesTest, ViewOnlyAndDeletedProjectsAreNotOfferedAndTheCurren
          {"No project", "Garden", "[Launch]", "Team"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shown(noteProjectChoices(projects, c.current, QStringLiteral("No project"))), c.expected)
+        EXPECT_EQ(shown(projectChoices(projects, c.current, QStringLiteral("No project"), editableProject)),
+                  c.expected)
             << c.name;
 }
 
@@ -64,7 +65,7 @@ protected:
         waitUntil([&] { return (sheet = BottomSheet::openOver(router.get())) && sheet->isVisible(); });
         std::vector<SheetEntry*> found;
         if (sheet)
-            for (SheetEntry* row : sheet->findChildren<SheetEntry*>(QStringLiteral("noteProjectChoice")))
+            for (SheetEntry* row : sheet->findChildren<SheetEntry*>(QStringLiteral("projectChoice")))
                 found.push_back(row);
         return found;
     }

@@ -47,11 +47,12 @@ protected:
     {
         return screen->preview()->blockDelegate()->rendered(row(screen, r));
     }
+    // A dialog, or a card over the window, of that name.
     static QWidget* shownWindow(const QString& name)
     {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && window->objectName() == name)
-                return window;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->isVisible() && widget->objectName() == name)
+                return widget;
         }
         return nullptr;
     }
@@ -434,7 +435,7 @@ TEST_F(NoteScreenTest, AnActionWhoseDialogWasOpenMeanwhileKeepsWhatWasWrittenSin
         {"project", [](NoteScreen* screen) { screen->choose(QStringLiteral("project")); },
          [&] {
              return inSheet([&](QWidget* content) -> QAbstractButton* {
-                 for (auto* row : content->findChildren<QPushButton*>(QStringLiteral("noteProjectChoice"))) {
+                 for (auto* row : content->findChildren<QPushButton*>(QStringLiteral("projectChoice"))) {
                      if (row->property("value") == project.id)
                          return row;
                  }

@@ -209,6 +209,31 @@ TEST_F(ProjectScreenTest, AViewersTickBoxLooksDisabledAndAClickSaysWhy)
     EXPECT_TRUE(queued().empty());
 }
 
+// A priority or a state the viewer may not change says why, as the tick box does, and opens no menu.
+TEST_F(ProjectScreenTest, AViewersPriorityFlagAndStatusChipSayWhy)
+{
+    db::Project project =
+        putProject(QStringLiteral("p"), QStringLiteral("Shared"), {}, {}, QStringLiteral("viewer"));
+    project.taskStatuses = QStringLiteral(R"(["To do","Done"])");
+    putRaw<db::ProjectsTable>(project);
+    const db::ProjectTask task = putTask(QStringLiteral("p"), QStringLiteral("Theirs"), 1);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Theirs"}; }));
+    ProjectTaskRowsView* rows = screen->taskRows();
+    const ProjectTaskRowParts parts = rows->partsOf(0);
+    EXPECT_EQ(rows->rowDelegate()->toolTip(*rows->rowsModel(), task, parts, parts.status.center()),
+              l10n().taskViewOnly());
+    for (QRect ProjectTaskRowParts::*part : {&ProjectTaskRowParts::flag, &ProjectTaskRowParts::status}) {
+        clickRowPart(0, part);
+        ASSERT_TRUE(waitUntil([&] { return Toast::current(screen) != nullptr; }));
+        EXPECT_EQ(Toast::current(screen)->text(), l10n().taskViewOnly());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        Toast::current(screen)->dismiss();
+        drainEvents();
+    }
+    EXPECT_TRUE(queued().empty());
+}
+
 TEST_F(ProjectScreenTest, AnOwnersPageOffersTodayAndPointsAtPostUpdate)
 {
     putProject(QStringLiteral("p"), QStringLiteral("Apollo"));

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,11 +49,15 @@ protected:
         window.show();
     }
 
+    // The one shown: a closed one may not have gone yet.
     template <class Dialog>
     Dialog* openDialog()
     {
         test::drainEvents();
-        return window.findChild<Dialog*>();
+        for (Dialog* dialog : window.findChildren<Dialog*>())
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
     }
 
     std::unique_ptr<AppLocalizations> l10n = lookupAppLocalizations(QStringLiteral("en"));
@@ -88,6 +93,52 @@ TEST_F(SharedViewsTest, PromptGivesTheTrimmedTextOnConfirmOrEnterAndNothingWhenC
     answer = promptText(&window, *l10n, QString(), QString());
     QTest::mouseClick(openDialog<PromptTextDialog>()->closeButton(), Qt::LeftButton);
     EXPECT_EQ(await(answer), std::nullopt);
+}
+
+TEST_F(SharedViewsTest, PromptClosesOnAClickAroundItAndGivesTheKeyboardBack)
+{
+    QApplication::setActiveWindow(&window);
+    auto* before = new QLineEdit(&window);
+    before->show();
+    before->setFocus();
+    auto answer = promptText(&window, *l10n, QString(), QStringLiteral("Rename"));
+    auto* prompt = openDialog<PromptTextDialog>();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->field()->hasFocus());
+    // The card itself is no outside.
+    QTest::keyClicks(prompt->field(), QStringLiteral("typed"));
+    QTest::mouseClick(prompt, Qt::LeftButton, {}, QPoint(4, 4));
+    test::drainEvents();
+    EXPECT_FALSE(answer.isFinished());
+
+    BottomSheet* around = BottomSheet::openOver(&window);
+    ASSERT_NE(around, nullptr);
+    ASSERT_FALSE(around->panel()->geometry().contains(QPoint(5, 5)));
+    QTest::mouseClick(around, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(await(answer), std::nullopt);
+    EXPECT_TRUE(before->hasFocus());
+    EXPECT_EQ(BottomSheet::openOver(&window), nullptr);
+}
+
+// Enter answers the prompt only: a dialog under it keeps its default button.
+TEST_F(SharedViewsTest, EnterInAPromptOverADialogLeavesTheDialogOpen)
+{
+    QDialog host(&window);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &host);
+    ok->setDefault(true);
+    QSignalSpy pressed(ok, &QPushButton::clicked);
+    host.resize(480, 360);
+    host.open();
+    test::drainEvents();
+    auto answer = promptText(ok, *l10n, QString(), QString());
+    test::drainEvents();
+    auto* prompt = host.findChild<PromptTextDialog*>();
+    ASSERT_NE(prompt, nullptr);
+    QTest::keyClicks(prompt->field(), QStringLiteral("Tag"));
+    QTest::keyClick(prompt->field(), Qt::Key_Return);
+    EXPECT_EQ(await(answer), std::optional<QString>(QStringLiteral("Tag")));
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_EQ(pressed.count(), 0);
 }
 
 TEST(TypedTimeTest, TwentyFourHourAndTwelveHourFormsInAnyCaseAndNothingElse)

@@ -1,6 +1,7 @@
 #include "main_start_fixture.h"
 
 #include "core/routing/router.h"
+#include "features/app_menu/help_dialog.h"
 #include "features/home/lists_screen.h"
 #include "features/lists/list_screen.h"
 #include "features/notes/note_editor.h"
@@ -48,6 +49,9 @@ TEST(PageKeyTest, KeysByRoute)
         {"/settings", Qt::Key_Comma, Qt::ControlModifier, std::nullopt},
         // The keypad's flag comes with some keyboards' keys and changes nothing.
         {"/settings", Qt::Key_Escape, Qt::KeypadModifier, PageKey::back},
+        {"/settings", Qt::Key_F1, Qt::NoModifier, PageKey::help},
+        {"/list/:id", Qt::Key_F1, Qt::NoModifier, PageKey::help},
+        {"/list/:id", Qt::Key_F1, Qt::ShiftModifier, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pageKeyFor(QString::fromLatin1(c.pattern), c.key, c.modifiers), c.effect)
@@ -92,6 +96,14 @@ protected:
     }
 
     repo::Repository& repository() { return providers->repositoryProvider.read(); }
+
+    PromptTextDialog* shownPrompt() const
+    {
+        for (auto* prompt : root->findChildren<PromptTextDialog*>())
+            if (prompt->isVisible())
+                return prompt;
+        return nullptr;
+    }
 };
 
 TEST_F(PageKeysTest, EscapeAndAltLeftLeaveAPushedPageAndNeverTheFrame)
@@ -116,8 +128,10 @@ TEST_F(PageKeysTest, EscapeInADialogClosesOnlyTheDialog)
     auto answer = promptText(router().currentPage(), providers->localizationProvider.read().l10n(),
                              QStringLiteral("Name…"), QStringLiteral("Rename"));
     test::drainEvents();
-    ASSERT_TRUE(QApplication::activeModalWidget());
-    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    PromptTextDialog* prompt = shownPrompt();
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(prompt->field()->hasFocus());
+    press(Qt::Key_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return answer.isFinished(); }));
     EXPECT_EQ(router().currentPath(), u"/settings");
 }
@@ -223,19 +237,58 @@ TEST_F(PageKeysTest, ANewListFromCtrlLIsReadyForItsFirstTask)
     root->setFocus();
     press(Qt::Key_L, Qt::ControlModifier);
     PromptTextDialog* prompt = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        return (prompt = qobject_cast<PromptTextDialog*>(QApplication::activeModalWidget())) != nullptr;
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return (prompt = shownPrompt()) != nullptr; }));
     prompt->field()->setText(QStringLiteral("Errands"));
     QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-    // The window takes the keys again once the prompt has gone, as the window manager gives them back: a
-    // window behind a modal prompt that is still closing cannot be made active.
-    ASSERT_TRUE(test::waitUntil([] { return !QApplication::activeModalWidget(); }));
-    QApplication::setActiveWindow(root.get());
+    ASSERT_TRUE(test::waitUntil([&] { return !shownPrompt(); }));
     ASSERT_TRUE(test::waitUntil([&] {
         auto* screen = qobject_cast<ListScreen*>(router().currentPage());
         return screen && screen->addRow() && screen->addRow()->field()->hasFocus();
     }));
+}
+
+TEST_F(PageKeysTest, F1ShowsTheHelpOnAPushedPageAlsoFromAField)
+{
+    const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
+    router().push(QStringLiteral("/list/") + list.id);
+    auto* screen = qobject_cast<ListScreen*>(router().currentPage());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->addRow() && screen->addRow()->isVisible(); }));
+    screen->addRow()->field()->setFocus();
+    press(Qt::Key_F1);
+    HelpDialog* help = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<HelpDialog*>(top); found && found->isVisible())
+            help = found;
+    ASSERT_TRUE(help);
+    help->reject();
+    EXPECT_EQ(router().currentPath(), QStringLiteral("/list/") + list.id);
+}
+
+TEST_F(PageKeysTest, EscapeInTheAddRowOfAListInTheDetailPaneLeavesTheRowWithItsText)
+{
+    const db::TaskList list = test::await(repository().createList(QStringLiteral("Errands")));
+    root->resize(1280, 800);
+    auto* shell = qobject_cast<AppShell*>(router().currentPage());
+    ASSERT_TRUE(shell);
+    shell->select(tabs::lists);
+    test::drainEvents();
+    openDetail(shell->findChild<ListsScreen*>(), QStringLiteral("list"), list.id);
+    ListScreen* screen = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        screen = shell->findChild<ListScreen*>();
+        return screen && screen->addRow() && screen->addRow()->isVisible();
+    }));
+    QLineEdit* field = screen->addRow()->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Call"));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(field->text(), u"Call");
+    EXPECT_EQ(shell->findChild<ListScreen*>(), screen) << "the pane keeps the list";
+    EXPECT_EQ(router().currentPath(), u"/");
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return field->hasFocus(); })) << "the window's keys work again";
 }
 
 } // namespace

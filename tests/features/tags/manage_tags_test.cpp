@@ -31,11 +31,19 @@ protected:
     }
     Providers& providers() { return *fixture.providers; }
     repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    // The prompt open over the dialog: one that has closed may not have gone yet.
+    PromptTextDialog* shownPrompt() const
+    {
+        for (auto* prompt : dialog->findChildren<PromptTextDialog*>())
+            if (prompt->isVisible())
+                return prompt;
+        return nullptr;
+    }
     // Answers the prompt that the last tap opened.
     void answer(const QString& text)
     {
         drainEvents();
-        auto* prompt = dialog->findChild<PromptTextDialog*>();
+        auto* prompt = shownPrompt();
         ASSERT_NE(prompt, nullptr);
         prompt->field()->setText(text);
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
@@ -74,7 +82,7 @@ TEST_F(ManageTagsTest, TagsAreCreatedRenamedAndDeletedThroughTheWritePath)
     // The same name again writes nothing; a new one renames.
     QTest::mouseClick(dialog->renameButton(0), Qt::LeftButton);
     drainEvents();
-    auto* prompt = dialog->findChild<PromptTextDialog*>();
+    auto* prompt = shownPrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->field()->text(), u"urgent");
     EXPECT_EQ(prompt->confirmButton()->text(), u"Create");

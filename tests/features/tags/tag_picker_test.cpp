@@ -44,7 +44,11 @@ protected:
     void answerPrompt(const QString& text)
     {
         drainEvents();
-        auto* prompt = window.findChild<PromptTextDialog*>();
+        // One that has closed may not have gone yet.
+        PromptTextDialog* prompt = nullptr;
+        for (auto* shown : window.findChildren<PromptTextDialog*>())
+            if (shown->isVisible())
+                prompt = shown;
         ASSERT_NE(prompt, nullptr);
         prompt->field()->setText(text);
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);

@@ -252,6 +252,51 @@ TEST_F(TaskListControllerTest, AViewersTaskShownAmongOtherListsTakesNoGestureAnd
     EXPECT_TRUE(storedTask(editable.id).done);
 }
 
+// A Today reference ticks its target: one whose target sits in a list or project shared to view only has
+// a tick box that cannot be used, following the roles as they change.
+TEST_F(TaskListControllerTest, AReferenceToATaskTheUserMayOnlyViewHasARefusedTick)
+{
+    db::TaskList viewed = makeList(QStringLiteral("Shared to see"));
+    const db::Task theirs = makeTask(viewed.id, QStringLiteral("Theirs"));
+    db::Project project = await(repository().createProject(QStringLiteral("Launch"), {}, {}, false));
+    const db::ProjectTask flyers =
+        await(repository().createProjectTask(project.id, QStringLiteral("Flyers")));
+    const auto referenceTo = [&](const QString& title, std::optional<QString> task,
+                                 std::optional<QString> projectTask, std::optional<QString> inProject) {
+        db::Task reference = makeTask(list.id, title);
+        reference.refTaskId = std::move(task);
+        reference.refProjectTaskId = std::move(projectTask);
+        reference.refProjectId = std::move(inProject);
+        putRaw<db::TasksTable>(reference);
+        return reference.id;
+    };
+    const QString toTheirs = referenceTo(QStringLiteral("Ref theirs"), theirs.id, {}, {});
+    const QString toOwn = referenceTo(QStringLiteral("Ref own"), tasks[0].id, {}, {});
+    const QString toFlyers = referenceTo(QStringLiteral("Ref flyers"), {}, flyers.id, project.id);
+    controller->setGroupToday(true);
+    const auto refused = [&](const QString& id) {
+        const int row = controller->model().rowOf(id);
+        return row >= 0 && controller->model().infoAt(row)->tickRefused;
+    };
+    const auto shows = [&](bool theirsRefused, bool flyersRefused) {
+        return waitUntil([&] {
+            return controller->model().rowOf(toOwn) >= 0 && refused(toTheirs) == theirsRefused &&
+                   refused(toFlyers) == flyersRefused && !refused(toOwn);
+        });
+    };
+    ASSERT_TRUE(shows(false, false));
+
+    viewed.sharedRole = QStringLiteral("viewer");
+    putRaw<db::TaskListsTable>(viewed);
+    EXPECT_TRUE(shows(true, false));
+    project.sharedRole = QStringLiteral("viewer");
+    putRaw<db::ProjectsTable>(project);
+    EXPECT_TRUE(shows(true, true));
+    viewed.sharedRole = QStringLiteral("editor");
+    putRaw<db::TaskListsTable>(viewed);
+    EXPECT_TRUE(shows(false, true));
+}
+
 TEST_F(TaskListControllerTest, SelectionEndsWhenItsLastTaskIsDeselected)
 {
     controller->longPress(idOf("B"));

@@ -1,4 +1,4 @@
-#include "features/notes/note_project_picker.h"
+#include "features/shared/project_picker.h"
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
@@ -8,7 +8,6 @@
 #include "features/shared/list_icons.h"
 #include "features/shared/sheet_column.h"
 #include "features/shared/sheet_entry.h"
-#include "l10n/gen/app_localizations.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -16,46 +15,57 @@
 
 namespace tavrik::ui {
 
-std::vector<NoteProjectChoice> noteProjectChoices(const std::vector<db::Project>& projects,
-                                                  const std::optional<QString>& currentProjectId,
-                                                  const QString& noProjectName)
+bool anyProject(const db::Project&)
 {
-    std::vector<NoteProjectChoice> choices{{QString(), noProjectName, QString(), !currentProjectId}};
+    return true;
+}
+
+bool editableProject(const db::Project& project)
+{
+    return !repo::isViewOnlyRole(project.sharedRole);
+}
+
+std::vector<ProjectChoice> projectChoices(const std::vector<db::Project>& projects,
+                                          const std::optional<QString>& currentProjectId,
+                                          const QString& noneName, const ProjectOffered& offered)
+{
+    std::vector<ProjectChoice> choices{{QString(), noneName, QString(), !currentProjectId}};
     for (const db::Project& project : projects) {
         const bool current = currentProjectId == project.id;
-        if (project.deletedAt || (repo::isViewOnlyRole(project.sharedRole) && !current))
+        if (project.deletedAt || (!current && !offered(project)))
             continue;
         choices.push_back({project.id, project.name, project.color, current});
     }
     return choices;
 }
 
-QFuture<std::optional<QString>> pickNoteProject(QWidget* context, AppServices& providers,
-                                                const std::optional<QString>& currentProjectId)
+QFuture<std::optional<QString>> pickProject(QWidget* context, AppServices& providers, const QString& title,
+                                            const QString& noneName,
+                                            const std::optional<QString>& currentProjectId,
+                                            ProjectOffered offered)
 {
     constexpr int choiceIconSize = 20;
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     promise->start();
     auto answer = std::make_shared<std::optional<QString>>();
-    const AppLocalizations& l10n = l10nOf(providers);
     auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("noteProjectSheet"));
-    QVBoxLayout* column = titledSheetColumn(content, l10n.noteLinkProjectHeader());
+    content->setObjectName(QStringLiteral("projectPickerSheet"));
+    QVBoxLayout* column = titledSheetColumn(content, title);
     auto* sheet = new BottomSheet(context, content);
     auto shown = std::make_shared<QList<QPointer<SheetEntry>>>();
-    const auto fill = [&providers, sheet, answer, content, column, shown, currentProjectId] {
+    const auto fill = [&providers, sheet, answer, content, column, shown, currentProjectId, noneName,
+                       offered = std::move(offered)] {
         for (const QPointer<SheetEntry>& row : *shown)
             delete row.data();
         shown->clear();
-        const QString none = l10nOf(providers).noteNoProject();
-        for (const NoteProjectChoice& choice :
-             noteProjectChoices(valueOrEmpty(providers.projectsProvider), currentProjectId, none)) {
+        for (const ProjectChoice& choice :
+             projectChoices(valueOrEmpty(providers.projectsProvider), currentProjectId, noneName, offered)) {
             const QIcon icon =
                 choice.value.isEmpty()
                     ? makeIcon(Icon::close, AppColors::neutral700(), choiceIconSize)
                     : shapeIcon(listIcons::folder, AppColors::fromHex(choice.color), choiceIconSize);
             auto* row = new SheetEntry(icon, choice.name, {}, content);
-            row->setObjectName(QStringLiteral("noteProjectChoice"));
+            row->setObjectName(QStringLiteral("projectChoice"));
             row->setProperty("value", choice.value);
             row->setCheckable(true);
             row->setChecked(choice.current);
