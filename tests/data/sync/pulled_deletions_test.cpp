@@ -85,7 +85,7 @@ TEST(PulledDeletions, EachEntityRemovesTheRowOfItsOwnTableAlone)
         });
         Json deletion = test::emptyPullAnswer(++seq);
         deletion["deleted"] = Json::array({Json{{"entity", entity}, {"id", sharedId.toStdString()}}});
-        store.sync([&](sql::Connection& c) { sync::applyPull(c, deletion, seq - 1); });
+        store.sync([&](sql::Connection& c) { test::applyPulled(c, deletion, seq - 1); });
 
         store.sync([&](sql::Connection& c) {
             for (const auto& [_, table] : tableOfEntity)
