@@ -1,5 +1,8 @@
 #include "platform/json_stream.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -84,6 +87,30 @@ private:
 };
 
 } // namespace
+
+// The value the JSON parser gives the number's text: a whole number as a signed one when negative and an
+// unsigned one otherwise, as long as it fits, else as a floating one.
+Json JsonStream::numberOf(const std::string& text) const
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (text.find_first_of(".eE") == std::string::npos) {
+        if (text.front() == '-') {
+            std::int64_t whole = 0;
+            if (std::from_chars(first, last, whole).ec == std::errc())
+                return whole;
+        } else {
+            std::uint64_t whole = 0;
+            if (std::from_chars(first, last, whole).ec == std::errc())
+                return whole;
+        }
+    }
+    double number = 0;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (error != std::errc() || end != last || !std::isfinite(number))
+        fail("a number out of range");
+    return number;
+}
 
 JsonStream::JsonStream(QIODevice& device)
     : m_device(device)
@@ -275,8 +302,8 @@ Json JsonStream::value(bool build, size_t maxBytes)
             text.clear();
             if (!number(build ? &text : nullptr, maxBytes))
                 abandon();
-            else if (build && (scalar = Json::parse(text, nullptr, false)).is_discarded())
-                fail("a number out of range");
+            else if (build)
+                scalar = numberOf(text);
         } else if (c == 't' || c == 'f' || c == 'n') {
             literal(next(), build ? &scalar : nullptr);
         } else {

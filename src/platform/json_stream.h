@@ -61,6 +61,7 @@ private:
     // Reads a number, appending its text to `out`, when given, up to `cap` bytes; returns whether it fitted.
     bool number(std::string* out, size_t cap);
     void literal(int first, Json* out);
+    Json numberOf(const std::string& text) const;
 
     QIODevice& m_device;
     std::string m_buffer;
