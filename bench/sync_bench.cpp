@@ -176,9 +176,9 @@ public:
                 {{"entity", mutation.at("entity")}, {"id", mutation.at("id")}, {"status", "ok"}});
         return QtFuture::makeReadyFuture<Answer>(std::move(answer));
     }
-    QFuture<Answer> pull(qint64) override
+    QFuture<PullAnswer> pull(qint64) override
     {
-        return QtFuture::makeReadyFuture<Answer>(std::make_shared<Json>());
+        return QtFuture::makeReadyFuture<PullAnswer>(http::KeptBody::inMemory(QByteArrayLiteral("{}")));
     }
     QString describe(const std::exception_ptr&) const override { return {}; }
 };

@@ -3,6 +3,7 @@
 #include "data/api/api_errors.h"
 #include "data/api/secure_token_store.h"
 #include "platform/http/http_client.h"
+#include "platform/http/kept_body.h"
 #include "platform/json.h"
 
 #include <QFuture>
@@ -42,7 +43,7 @@ class ApiClient final : public QObject {
 public:
     static constexpr const char* basePath = "/api/v1";
     // The most a sync answer may hold: the first pull of an account of 100,000 tasks takes about a
-    // quarter of it, and a parsed answer takes several times its size in memory.
+    // quarter of it, and a push's answer, parsed whole, takes several times its size in memory.
     static constexpr qint64 maxSyncAnswerBytes = qint64(256) * 1024 * 1024;
     // The most any other JSON answer may hold: the longest lists (the people of a large organisation)
     // take a small part of it, and it is parsed on the calling thread.
@@ -122,11 +123,12 @@ public:
     // maxDownloadBytes for speech, maxAnswerBytes for all others.
 
     // Sync. The push's body {"mutations": [...]} comes written out: it can hold thousands of changes.
-    // Both answers are read on a worker thread, and freed on one wherever their last holder lets them go:
-    // a push's answers thousands of changes and a pull's can hold a whole account, and neither would
-    // leave the calling thread free to answer the user meanwhile.
+    // Its answer is read on a worker thread, and freed on one wherever its last holder lets it go: it
+    // answers thousands of changes, which would not leave the calling thread free to answer the user.
     QFuture<std::shared_ptr<const Json>> push(const QByteArray& body);
-    QFuture<std::shared_ptr<const Json>> pull(qint64 since);
+    // A pull's answer can hold a whole account: it is written to a file of its own as it arrives, off the
+    // calling thread, and left unread, for its reader to take as a stream.
+    QFuture<std::shared_ptr<const http::KeptBody>> pull(qint64 since);
 
     // Sign-in and account
     QFuture<bool> loginWithGoogle(const QString& idToken, const QString& timezone, int tzOffset);

@@ -4,6 +4,9 @@
 #include "platform/http/future_support.h"
 #include "platform/http/url_rules.h"
 
+#include <QDir>
+#include <QUuid>
+
 namespace tavrik::api {
 namespace {
 
@@ -67,13 +70,15 @@ QFuture<std::shared_ptr<const Json>> ApiClient::push(const QByteArray& body)
     });
 }
 
-QFuture<std::shared_ptr<const Json>> ApiClient::pull(qint64 since)
+QFuture<std::shared_ptr<const http::KeptBody>> ApiClient::pull(qint64 since)
 {
     HttpRequest request = get(QStringLiteral("/sync/"), {{QStringLiteral("since"), QString::number(since)}});
     request.timeouts = m_timeouts.sync;
-    request.maxBodyBytes = maxSyncAnswerBytes;
-    return send(std::move(request)).then(QtFuture::Launch::Async, [](const HttpResponse& response) {
-        return decodeLargeObject(response);
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("tavrik-pull-%1.json").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    request.saveTo = http::SaveTo{.path = path, .maxBytes = maxSyncAnswerBytes, .isAnswer = true};
+    return send(std::move(request)).then([path](const HttpResponse&) {
+        return http::KeptBody::inFile(path);
     });
 }
 

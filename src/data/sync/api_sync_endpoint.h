@@ -17,7 +17,7 @@ public:
     bool isSignInKept() const override { return m_client.isSignInKept(); }
     QFuture<void> keepSignIn() override { return m_client.keepSignIn(); }
     QFuture<Answer> push(const QByteArray& body) override { return m_client.push(body); }
-    QFuture<Answer> pull(qint64 since) override { return m_client.pull(since); }
+    QFuture<PullAnswer> pull(qint64 since) override { return m_client.pull(since); }
     QString describe(const std::exception_ptr& error) const override
     {
         return api::ApiClient::describe(error);

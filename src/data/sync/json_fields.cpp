@@ -39,6 +39,9 @@ const Json* JsonFields::find(const char* key) const
     const auto it = m_row.find(key);
     if (it == m_row.end() || it->is_null())
         return nullptr;
+    // What the reader of the answer left unbuilt for its length.
+    if (it->is_binary())
+        checkLength(key, maxTextBytes + 1);
     return &*it;
 }
 

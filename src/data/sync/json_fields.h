@@ -55,7 +55,8 @@ public:
     // A JSON list of texts as its compact text; absent gives "[]".
     QString textList(const char* key) const;
 
-    // The value under the key, or nothing when it is absent or null.
+    // The value under the key, or nothing when it is absent or null. A value that the answer's reader
+    // did not build for its length (an empty binary value) breaks the rules of every key.
     const Json* find(const char* key) const;
 
 private:

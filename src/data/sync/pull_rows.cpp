@@ -54,7 +54,39 @@ void readFields(const JsonFields& row, const Fields& fields, Record& record)
         fields);
 }
 
+template <class Rule>
+void addKeys(const char* key, const Rule& rule, std::vector<std::string>& keys)
+{
+    keys.emplace_back(key);
+    if constexpr (requires { rule.then; })
+        keys.emplace_back(rule.key);
+}
+
+template <class Fields>
+void addKeysOf(const Fields& fields, std::vector<std::string>& keys)
+{
+    std::apply([&](const auto&... field) { (addKeys(field.key, field.pull, keys), ...); }, fields);
+}
+
 } // namespace
+
+template <class Record>
+const std::vector<std::string>& keysRead()
+{
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all;
+        addKeysOf(syncedFields<Record>, all);
+        addKeysOf(ServerFields<Record>::fields, all);
+        return all;
+    }();
+    return keys;
+}
+
+const std::vector<std::string>& deletionKeys()
+{
+    static const std::vector<std::string> keys{"entity", "id"};
+    return keys;
+}
 
 template <class Record>
 Record readRecord(const JsonFields& row)
@@ -78,24 +110,22 @@ template db::ArchiveEntry readRecord(const JsonFields&);
 template db::MediaItem readRecord(const JsonFields&);
 template db::Attachment readRecord(const JsonFields&);
 
+template const std::vector<std::string>& keysRead<db::TaskList>();
+template const std::vector<std::string>& keysRead<db::Tag>();
+template const std::vector<std::string>& keysRead<db::Note>();
+template const std::vector<std::string>& keysRead<db::Project>();
+template const std::vector<std::string>& keysRead<db::Task>();
+template const std::vector<std::string>& keysRead<db::SubTask>();
+template const std::vector<std::string>& keysRead<db::TaskComment>();
+template const std::vector<std::string>& keysRead<db::ProjectTask>();
+template const std::vector<std::string>& keysRead<db::ProjectUpdate>();
+template const std::vector<std::string>& keysRead<db::ArchiveEntry>();
+template const std::vector<std::string>& keysRead<db::MediaItem>();
+template const std::vector<std::string>& keysRead<db::Attachment>();
+
 PulledDeletion readDeletion(const JsonFields& row)
 {
     return {row.text("entity"), row.text("id")};
-}
-
-const Json* entityList(const Json& answer, const char* key, Presence presence)
-{
-    const auto it = answer.find(key);
-    if (it == answer.end() || it->is_null()) {
-        if (presence == Presence::optional)
-            return nullptr;
-        throw SyncFormatError(
-            QStringLiteral("malformed sync answer: the list \"%1\" is missing").arg(QLatin1String(key)));
-    }
-    if (!it->is_array())
-        throw SyncFormatError(
-            QStringLiteral("malformed sync answer: \"%1\" is not a list").arg(QLatin1String(key)));
-    return &*it;
 }
 
 qint64 pulledSeq(const Json& answer)

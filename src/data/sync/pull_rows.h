@@ -18,11 +18,10 @@ template <class Record>
 Record readRecord(const JsonFields& row);
 PulledDeletion readDeletion(const JsonFields& row);
 
-enum class Presence { required, optional };
-
-// The answer's list under the key. A required list must be there; an optional one that is absent or
-// null gives nothing.
-const Json* entityList(const Json& answer, const char* key, Presence presence);
+// The keys whose values the reader of the record looks at; a row's other keys are never built.
+template <class Record>
+const std::vector<std::string>& keysRead();
+const std::vector<std::string>& deletionKeys();
 
 // The answer's new sequence number. Throws SyncFormatError unless it is a whole number of at least 0:
 // stored, anything else would read back as 0 and start every later pull from the beginning.

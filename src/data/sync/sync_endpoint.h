@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http/kept_body.h"
 #include "platform/json.h"
 
 #include <QFuture>
@@ -27,8 +28,9 @@ public:
 
     // POST "/sync/" with the body {"mutations": [...]}, already written out; the decoded answer.
     virtual QFuture<Answer> push(const QByteArray& body) = 0;
-    // GET "/sync/" with "since"; the decoded answer.
-    virtual QFuture<Answer> pull(qint64 since) = 0;
+    // GET "/sync/" with "since"; the answer's text, unread: it can hold a whole account.
+    using PullAnswer = std::shared_ptr<const http::KeptBody>;
+    virtual QFuture<PullAnswer> pull(qint64 since) = 0;
     virtual QString describe(const std::exception_ptr& error) const = 0;
 };
 

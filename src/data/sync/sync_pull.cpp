@@ -1,6 +1,7 @@
 #include "data/sync/sync_pull.h"
 
 #include "data/db/app_database.h"
+#include "data/sync/pull_reader.h"
 #include "data/sync/pull_rows.h"
 #include "data/sync/replace_writer.h"
 #include "data/sync/sync_push.h"
@@ -8,7 +9,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <tuple>
 
 namespace tavrik::sync {
 namespace {
@@ -32,49 +36,26 @@ std::optional<QString> idOf(const Json& row)
     return fromStd(id->get_ref<const std::string&>());
 }
 
-// One row built by its entity's rules, or nothing when it breaks them; then it is noted in `setAside`
-// when that is given.
+// One row built by its entity's rules, or nothing when it breaks them; then it is noted in `setAside`.
 template <class Record>
-std::optional<Record> readRow(const Json& list, const char* key, size_t index,
+std::optional<Record> readRow(const Json& row, const char* key, size_t index,
                               Record (*reader)(const JsonFields&), LocalMidnights& midnights,
-                              std::vector<SetAsideRow>* setAside)
+                              std::vector<SetAsideRow>& setAside)
 {
     try {
-        return reader(JsonFields(list[index], key, index, &midnights));
+        return reader(JsonFields(row, key, index, &midnights));
     } catch (const SyncFormatError& error) {
-        if (setAside)
-            setAside->push_back(
-                {QString::fromLatin1(key), idOf(list[index]), QString::fromUtf8(error.what())});
+        setAside.push_back({QString::fromLatin1(key), idOf(row), QString::fromUtf8(error.what())});
         return std::nullopt;
     }
 }
 
-// Lists and projects shared with the user (as viewer or editor) that the store has never held, not
-// even as deleted rows. Rows that break their rules are set aside when they are stored.
+// Shared with the user (as viewer or editor) and never held by the store, not even as a deleted row.
 template <class Record>
-void appendNewlyShared(sql::Connection& db, const Json& answer, const char* key, const QString& table,
-                       const QString& kind, LocalMidnights& midnights, std::vector<SharedItem>& out)
+bool isNewlyShared(sql::Connection& db, const Record& row, const QString& table)
 {
-    const Json* list = entityList(answer, key, Presence::optional);
-    if (!list)
-        return;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const std::optional<Record> row = readRow(*list, key, i, readRecord<Record>, midnights, nullptr);
-        if (!row || row->deletedAt || (row->sharedRole != viewer && row->sharedRole != editor))
-            continue;
-        if (!isStored(db, table, row->id))
-            out.push_back({kind, row->id, row->name, row->ownerName.value_or(QString())});
-    }
-}
-
-std::vector<SharedItem> newlyShared(sql::Connection& db, const Json& answer, LocalMidnights& midnights)
-{
-    std::vector<SharedItem> items;
-    appendNewlyShared<db::Project>(db, answer, "project", QStringLiteral("projects"),
-                                   QStringLiteral("project"), midnights, items);
-    appendNewlyShared<db::TaskList>(db, answer, "tasklist", QStringLiteral("task_lists"),
-                                    QStringLiteral("list"), midnights, items);
-    return items;
+    return !row.deletedAt && (row.sharedRole == viewer || row.sharedRole == editor) &&
+           !isStored(db, table, row.id);
 }
 
 std::optional<qint64> myUserId(sql::Connection& db)
@@ -106,36 +87,12 @@ bool holdsUser(const std::optional<QString>& assigneeIds, qint64 userId)
     return false;
 }
 
-std::vector<db::ProjectTask> newlyAssigned(sql::Connection& db, const std::vector<db::ProjectTask>& pulled)
+bool isNewlyAssigned(sql::Connection& db, const db::ProjectTask& task, qint64 me)
 {
-    std::vector<db::ProjectTask> tasks;
-    const std::optional<qint64> me = myUserId(db);
-    if (!me)
-        return tasks;
-    for (const db::ProjectTask& task : pulled) {
-        if (task.deletedAt || task.doneDate || !holdsUser(task.assigneeIds, *me))
-            continue;
-        const auto stored = sql::selectById<db::ProjectTasksTable>(db, task.id);
-        if (!stored || !holdsUser(stored->assigneeIds, *me))
-            tasks.push_back(task);
-    }
-    return tasks;
-}
-
-template <class Record>
-std::vector<Record> readAll(const Json& answer, const char* key, Presence presence,
-                            Record (*reader)(const JsonFields&), LocalMidnights& midnights,
-                            std::vector<SetAsideRow>& setAside)
-{
-    std::vector<Record> records;
-    if (const Json* list = entityList(answer, key, presence)) {
-        records.reserve(list->size());
-        for (size_t i = 0; i < list->size(); ++i) {
-            if (std::optional<Record> row = readRow(*list, key, i, reader, midnights, &setAside))
-                records.push_back(std::move(*row));
-        }
-    }
-    return records;
+    if (task.deletedAt || task.doneDate || !holdsUser(task.assigneeIds, me))
+        return false;
+    const auto stored = sql::selectById<db::ProjectTasksTable>(db, task.id);
+    return !stored || !holdsUser(stored->assigneeIds, me);
 }
 
 // The changes made here since the push read the queue, which the next push sends, each with the time
@@ -169,22 +126,6 @@ private:
     QHash<QString, qint64> m_sentAtMs;
 };
 
-// Rows are read and written one at a time, for the thousands of rows of a first pull.
-template <class Table>
-void storeAll(sql::Connection& db, const Json& answer, const char* key, Presence presence,
-              LocalMidnights& midnights, const QueuedChanges& queued, std::vector<SetAsideRow>& setAside)
-{
-    const Json* list = entityList(answer, key, presence);
-    if (!list)
-        return;
-    ReplaceWriter<Table> writer(db);
-    for (size_t i = 0; i < list->size(); ++i) {
-        const auto row = readRow(*list, key, i, readRecord<typename Table::Record>, midnights, &setAside);
-        if (row && !queued.outdates(key, row->id, row->updatedAt))
-            writer.write(*row);
-    }
-}
-
 const QHash<QString, QString>& tableOfEntity()
 {
     static const QHash<QString, QString> tables{
@@ -204,20 +145,169 @@ const QHash<QString, QString>& tableOfEntity()
     return tables;
 }
 
-void deleteRows(sql::Connection& db, const std::vector<PulledDeletion>& deletions)
-{
-    for (const PulledDeletion& deletion : deletions) {
-        const auto table = tableOfEntity().constFind(deletion.entity);
-        if (table == tableOfEntity().cend())
-            continue;
-        if (db.execute(QStringLiteral("DELETE FROM \"%1\" WHERE \"id\" = ?").arg(*table), {deletion.id}) > 0)
-            db.markChanged(*table);
-        // A deleted project takes its tasks along; its project tasks, updates and lists stay.
-        if (deletion.entity == QLatin1String("project") &&
-            db.execute(QStringLiteral("DELETE FROM \"tasks\" WHERE \"project_id\" = ?"), {deletion.id}) > 0)
-            db.markChanged(QStringLiteral("tasks"));
+// The rows the answer reports deleted. They are removed once every row of the answer is written,
+// wherever the list stands in it, so a deletion wins over a row the same answer sends; until then they
+// wait in the connection's temporary store, not in memory, for an answer can hold millions.
+class PendingDeletions {
+public:
+    explicit PendingDeletions(sql::Connection& db)
+        : m_db(db)
+    {
+        m_db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS \"pulled_deletions\" "
+                                 "(\"entity\" TEXT NOT NULL, \"id\" TEXT NOT NULL)"));
+        m_db.exec(QStringLiteral("DELETE FROM temp.\"pulled_deletions\""));
     }
-}
+
+    void add(const PulledDeletion& deletion)
+    {
+        if (tableOfEntity().contains(deletion.entity))
+            m_db.execute(QStringLiteral("INSERT INTO temp.\"pulled_deletions\" VALUES (?, ?)"),
+                         {deletion.entity, deletion.id});
+    }
+
+    // Deleting each in turn leaves what deleting them all at once does: none adds a row back.
+    void apply()
+    {
+        for (auto it = tableOfEntity().cbegin(); it != tableOfEntity().cend(); ++it)
+            remove(it.value(), QStringLiteral("id"), it.key());
+        // A deleted project takes its tasks along; its project tasks, updates and lists stay.
+        remove(QStringLiteral("tasks"), QStringLiteral("project_id"), QStringLiteral("project"));
+        m_db.exec(QStringLiteral("DELETE FROM temp.\"pulled_deletions\""));
+    }
+
+private:
+    void remove(const QString& table, const QString& column, const QString& entity)
+    {
+        const QString sql =
+            QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" IN "
+                           "(SELECT \"id\" FROM temp.\"pulled_deletions\" WHERE \"entity\" = ?)")
+                .arg(table, column);
+        if (m_db.execute(sql, {entity}) > 0)
+            m_db.markChanged(table);
+    }
+
+    sql::Connection& m_db;
+};
+
+// Writes the rows of one answer batch by batch as they are read, working out on the way what is new
+// for the user against what the store held before the answer.
+class PullWriter {
+public:
+    PullWriter(sql::Connection& db, qint64 since)
+        : m_db(db)
+        , m_since(since)
+        , m_me(since != 0 ? myUserId(db) : std::nullopt)
+        , m_queued(db)
+        , m_deletions(db)
+        , m_writers{ReplaceWriter<db::TaskListsTable>(db),      ReplaceWriter<db::TagsTable>(db),
+                    ReplaceWriter<db::NotesTable>(db),          ReplaceWriter<db::ProjectsTable>(db),
+                    ReplaceWriter<db::TasksTable>(db),          ReplaceWriter<db::SubTasksTable>(db),
+                    ReplaceWriter<db::TaskCommentsTable>(db),   ReplaceWriter<db::ProjectTasksTable>(db),
+                    ReplaceWriter<db::ProjectUpdatesTable>(db), ReplaceWriter<db::ArchiveEntriesTable>(db),
+                    ReplaceWriter<db::MediaItemsTable>(db),     ReplaceWriter<db::AttachmentsTable>(db)}
+    {
+    }
+
+    void take(const PulledBatch& batch)
+    {
+        const std::string_view key = batch.key;
+        if (key == "tasklist")
+            store<db::TaskListsTable>(batch, [&](const db::TaskList& row) {
+                if (m_since != 0 && isNewlyShared(m_db, row, QStringLiteral("task_lists")))
+                    m_sharedLists.push_back(
+                        {QStringLiteral("list"), row.id, row.name, row.ownerName.value_or(QString())});
+            });
+        else if (key == "project")
+            store<db::ProjectsTable>(batch, [&](const db::Project& row) {
+                if (m_since != 0 && isNewlyShared(m_db, row, QStringLiteral("projects")))
+                    m_sharedProjects.push_back(
+                        {QStringLiteral("project"), row.id, row.name, row.ownerName.value_or(QString())});
+            });
+        else if (key == "projecttask")
+            store<db::ProjectTasksTable>(batch, [&](const db::ProjectTask& row) {
+                if (m_me && isNewlyAssigned(m_db, row, *m_me))
+                    m_outcome.newlyAssigned.push_back(row);
+            });
+        else if (key == "tag")
+            store<db::TagsTable>(batch);
+        else if (key == "note")
+            store<db::NotesTable>(batch);
+        else if (key == "task")
+            store<db::TasksTable>(batch);
+        else if (key == "subtask")
+            store<db::SubTasksTable>(batch);
+        else if (key == "taskcomment")
+            store<db::TaskCommentsTable>(batch);
+        else if (key == "projectupdate")
+            store<db::ProjectUpdatesTable>(batch);
+        else if (key == "archiveentry")
+            store<db::ArchiveEntriesTable>(batch);
+        else if (key == "media")
+            store<db::MediaItemsTable>(batch);
+        else if (key == "attachment")
+            store<db::AttachmentsTable>(batch);
+        else if (key == "deleted")
+            remember(batch);
+    }
+
+    PullOutcome finish(const PulledSummary& summary)
+    {
+        for (const char* key : {"tasklist", "tag", "note", "task", "archiveentry", "deleted"}) {
+            if (std::find(summary.lists.begin(), summary.lists.end(), key) == summary.lists.end())
+                throw SyncFormatError(QStringLiteral("malformed sync answer: the list \"%1\" is missing")
+                                          .arg(QLatin1String(key)));
+        }
+        const qint64 seq = pulledSeq(summary.values);
+        m_deletions.apply();
+        db::AppDatabase::setValue(m_db, syncSeqKey, QString::number(seq));
+        m_outcome.newlyShared = std::move(m_sharedProjects);
+        m_outcome.newlyShared.insert(m_outcome.newlyShared.end(), m_sharedLists.begin(), m_sharedLists.end());
+        return std::move(m_outcome);
+    }
+
+private:
+    template <class Table, class Look = void (*)(const typename Table::Record&)>
+    void store(
+        const PulledBatch& batch, Look look = [](const typename Table::Record&) {})
+    {
+        auto& writer = std::get<ReplaceWriter<Table>>(m_writers);
+        for (size_t i = 0; i < batch.rows.size(); ++i) {
+            const auto row = readRow(batch.rows[i], batch.key, batch.firstIndex + i,
+                                     readRecord<typename Table::Record>, m_midnights, m_outcome.setAside);
+            if (!row)
+                continue;
+            look(*row);
+            if (!m_queued.outdates(batch.key, row->id, row->updatedAt))
+                writer.write(*row);
+        }
+    }
+
+    void remember(const PulledBatch& batch)
+    {
+        for (size_t i = 0; i < batch.rows.size(); ++i) {
+            if (const auto deletion = readRow(batch.rows[i], batch.key, batch.firstIndex + i, readDeletion,
+                                              m_midnights, m_outcome.setAside))
+                m_deletions.add(*deletion);
+        }
+    }
+
+    sql::Connection& m_db;
+    qint64 m_since;
+    std::optional<qint64> m_me;
+    LocalMidnights m_midnights;
+    const QueuedChanges m_queued;
+    PendingDeletions m_deletions;
+    std::tuple<ReplaceWriter<db::TaskListsTable>, ReplaceWriter<db::TagsTable>, ReplaceWriter<db::NotesTable>,
+               ReplaceWriter<db::ProjectsTable>, ReplaceWriter<db::TasksTable>,
+               ReplaceWriter<db::SubTasksTable>, ReplaceWriter<db::TaskCommentsTable>,
+               ReplaceWriter<db::ProjectTasksTable>, ReplaceWriter<db::ProjectUpdatesTable>,
+               ReplaceWriter<db::ArchiveEntriesTable>, ReplaceWriter<db::MediaItemsTable>,
+               ReplaceWriter<db::AttachmentsTable>>
+        m_writers;
+    std::vector<SharedItem> m_sharedProjects;
+    std::vector<SharedItem> m_sharedLists;
+    PullOutcome m_outcome;
+};
 
 } // namespace
 
@@ -228,44 +318,13 @@ qint64 readSyncSeq(sql::Connection& db)
     return ok ? seq : 0;
 }
 
-PullOutcome applyPull(sql::Connection& db, const Json& answer, qint64 since)
+PullOutcome applyPull(sql::Connection& db, QIODevice& answer, qint64 since)
 {
-    if (!answer.is_object())
-        throw SyncFormatError(QStringLiteral("malformed sync answer: not a JSON object"));
-    using enum Presence;
-    for (const char* key : {"tasklist", "tag", "note", "task", "archiveentry", "deleted"})
-        entityList(answer, key, required);
-    const qint64 seq = pulledSeq(answer);
-    LocalMidnights midnights;
     return db.transaction([&] {
-        PullOutcome outcome;
-        std::vector<SetAsideRow>& aside = outcome.setAside;
-        if (since != 0)
-            outcome.newlyShared = newlyShared(db, answer, midnights);
-        const QueuedChanges queued(db);
-        storeAll<db::TaskListsTable>(db, answer, "tasklist", required, midnights, queued, aside);
-        storeAll<db::TagsTable>(db, answer, "tag", required, midnights, queued, aside);
-        storeAll<db::NotesTable>(db, answer, "note", required, midnights, queued, aside);
-        storeAll<db::ProjectsTable>(db, answer, "project", optional, midnights, queued, aside);
-        storeAll<db::TasksTable>(db, answer, "task", required, midnights, queued, aside);
-        storeAll<db::SubTasksTable>(db, answer, "subtask", optional, midnights, queued, aside);
-        storeAll<db::TaskCommentsTable>(db, answer, "taskcomment", optional, midnights, queued, aside);
-        const auto projectTasks =
-            readAll(answer, "projecttask", optional, readRecord<db::ProjectTask>, midnights, aside);
-        if (since != 0)
-            outcome.newlyAssigned = newlyAssigned(db, projectTasks);
-        ReplaceWriter<db::ProjectTasksTable> projectTaskWriter(db);
-        for (const db::ProjectTask& task : projectTasks) {
-            if (!queued.outdates("projecttask", task.id, task.updatedAt))
-                projectTaskWriter.write(task);
-        }
-        storeAll<db::ProjectUpdatesTable>(db, answer, "projectupdate", optional, midnights, queued, aside);
-        storeAll<db::ArchiveEntriesTable>(db, answer, "archiveentry", required, midnights, queued, aside);
-        storeAll<db::MediaItemsTable>(db, answer, "media", optional, midnights, queued, aside);
-        storeAll<db::AttachmentsTable>(db, answer, "attachment", optional, midnights, queued, aside);
-        deleteRows(db, readAll(answer, "deleted", required, readDeletion, midnights, aside));
-        db::AppDatabase::setValue(db, syncSeqKey, QString::number(seq));
-        return outcome;
+        PullWriter writer(db, since);
+        const PulledSummary summary =
+            readPulled(answer, [&](const PulledBatch& batch) { writer.take(batch); });
+        return writer.finish(summary);
     });
 }
 
@@ -285,7 +344,7 @@ QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, Q
                       return QtFuture::makeReadyFuture(PullOutcome{});
                   return client.pull(start.since)
                       .then(context,
-                            [&store, start](SyncEndpoint::Answer answer) {
+                            [&store, start](SyncEndpoint::PullAnswer answer) {
                                 // Read and written on the store's worker: a large answer keeps the
                                 // window responsive.
                                 return store.run([answer, start](sql::Connection& db) {
@@ -298,7 +357,7 @@ QFuture<PullOutcome> pullChanges(db::AppDatabase& store, SyncEndpoint& client, Q
                                         if (readSyncSeq(db) != start.since ||
                                             readSession(db) != start.session)
                                             return PullOutcome{};
-                                        return applyPull(db, *answer, start.since);
+                                        return applyPull(db, *answer->open(), start.since);
                                     });
                                 });
                             })

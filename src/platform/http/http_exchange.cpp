@@ -91,7 +91,7 @@ bool isSuccess(int status)
 
 HttpError tooLarge(const HttpRequest& request)
 {
-    return HttpError(HttpError::Kind::TooLarge, request.saveTo
+    return HttpError(HttpError::Kind::TooLarge, request.saveTo && !request.saveTo->isAnswer
                                                     ? QStringLiteral("The file is too large.")
                                                     : QStringLiteral("The server's answer is too large."));
 }
@@ -172,7 +172,8 @@ void HttpExchange::open(const QUrl& url)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // A file is kept as it arrives: asked for as it is, no answer is inflated past its limit in memory
     // before the limit can see it, and the limit counts the bytes that land on disk.
-    if (m_request.saveTo && m_request.header(QByteArrayLiteral("Accept-Encoding")).isEmpty())
+    if (m_request.saveTo && !m_request.saveTo->isAnswer &&
+        m_request.header(QByteArrayLiteral("Accept-Encoding")).isEmpty())
         request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
 
     try {

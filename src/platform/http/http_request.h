@@ -70,6 +70,9 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 struct SaveTo {
     QString path;
     qint64 maxBytes = 0;
+    // An answer kept on disk for its size, not a file asked for: it comes in whatever encoding the
+    // network layer inflates, as any answer does, and one past the limit is refused as an answer.
+    bool isAnswer = false;
 };
 
 // A request as a plain value, so hooks can read and change it and it can be sent again unchanged.

@@ -162,7 +162,7 @@ TEST_F(ApiAgainstServerTest, PushedChangesComeBackInThePull)
     ASSERT_EQ(pushed["results"].size(), 1u);
     EXPECT_EQ(pushed["results"][0]["status"], "ok");
 
-    const Json pulled = *test::await(client().pull(0));
+    const Json pulled = Json::parse(test::await(client().pull(0))->open()->readAll().toStdString());
     ASSERT_EQ(pulled["task"].size(), 1u);
     EXPECT_EQ(pulled["task"][0]["title"], "Buy milk");
     EXPECT_EQ(server.lastRequest("/sync/")->queryValue("since"), "0");

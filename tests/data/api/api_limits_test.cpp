@@ -76,27 +76,40 @@ TEST_F(ApiLimitsTest, SyncAnswersPastTheirLimitAreRefusedBeforeTheyAreRead)
     EXPECT_EQ(ApiClient::describe(*pulled), QStringLiteral("The server's answer is too large."));
 }
 
-// Reading and freeing a sync answer, which can hold a whole account, must leave the window's thread free.
-TEST_F(ApiLimitsTest, SyncAnswersAreReadOffTheCallingThread)
+// Reading and freeing a push's answer, which answers thousands of changes, must leave the window's thread
+// free.
+TEST_F(ApiLimitsTest, APushAnswerIsReadOffTheCallingThread)
 {
     answerSmall = true;
-    ApiClient& api = limitedClient();
-    const std::vector<std::pair<const char*, std::function<QFuture<std::shared_ptr<const Json>>()>>> calls{
-        {"a push", [&] { return api.push(R"({"mutations":[]})"); }},
-        {"a pull", [&] { return api.pull(3); }},
-    };
-    for (const auto& [name, call] : calls) {
-        SCOPED_TRACE(name);
-        QThread* readOn = nullptr;
-        const QFuture<void> after =
-            call().then(QtFuture::Launch::Sync, [&](const std::shared_ptr<const Json>& json) {
+    QThread* readOn = nullptr;
+    const QFuture<void> after =
+        limitedClient()
+            .push(R"({"mutations":[]})")
+            .then(QtFuture::Launch::Sync, [&](const std::shared_ptr<const Json>& json) {
                 readOn = QThread::currentThread();
                 EXPECT_EQ(json->at("seq"), 1);
             });
-        test::await(after);
-        EXPECT_NE(readOn, nullptr);
-        EXPECT_NE(readOn, QThread::currentThread());
-    }
+    test::await(after);
+    EXPECT_NE(readOn, nullptr);
+    EXPECT_NE(readOn, QThread::currentThread());
+}
+
+// A pull's answer, which can hold a whole account, is kept unread on disk for the store to read as a stream,
+// and nothing of it stays behind once it is let go.
+TEST_F(ApiLimitsTest, APullAnswerIsKeptUnreadUntilItIsLetGo)
+{
+    answerSmall = true;
+    QTemporaryDir temp;
+    const QByteArray formerTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QDir kept(temp.path());
+    std::shared_ptr<const http::KeptBody> answer = test::await(limitedClient().pull(3));
+    qputenv("TMPDIR", formerTemp);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(Json::parse(answer->open()->readAll().toStdString()), Json({{"seq", 1}}));
+    EXPECT_EQ(kept.entryList(QDir::Files).size(), 1);
+    answer.reset();
+    EXPECT_TRUE(kept.entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ApiLimitsTest, APictureTrickledByteByByteFailsAtTheDownloadDeadlineAndLeavesNoFile)

@@ -27,13 +27,16 @@ public:
     {
         const Json mutations = Json::parse(body.toStdString()).at("mutations");
         pushed.push_back(mutations);
-        return answer([this, mutations] { return answerPush(mutations); });
+        return answer<Answer>(
+            [this, mutations] { return std::make_shared<const Json>(answerPush(mutations)); });
     }
 
-    QFuture<Answer> pull(qint64 since) override
+    QFuture<PullAnswer> pull(qint64 since) override
     {
         pulledSince.push_back(since);
-        return answer([this, since] { return answerPull(since); });
+        return answer<PullAnswer>([this, since] {
+            return http::KeptBody::inMemory(QByteArray::fromStdString(answerPull(since).dump()));
+        });
     }
 
     QString describe(const std::exception_ptr& error) const override
@@ -68,13 +71,14 @@ public:
     std::deque<std::function<void()>> held;
 
 private:
-    QFuture<Answer> answer(std::function<Json()> make)
+    template <class Result>
+    QFuture<Result> answer(std::function<Result()> make)
     {
-        auto promise = std::make_shared<QPromise<Answer>>();
+        auto promise = std::make_shared<QPromise<Result>>();
         promise->start();
         auto settle = [promise, make = std::move(make)] {
             try {
-                promise->addResult(std::make_shared<const Json>(make()));
+                promise->addResult(make());
             } catch (...) {
                 promise->setException(std::current_exception());
             }

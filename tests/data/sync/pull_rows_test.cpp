@@ -147,7 +147,7 @@ TEST(PullRows, MalformedAnswersAndRowsNameWhatIsWrong)
     const auto failureOf = [&](const Json& answer) {
         return store.sync([answer](sql::Connection& c) {
             try {
-                const sync::PullOutcome outcome = sync::applyPull(c, answer, 1);
+                const sync::PullOutcome outcome = test::applyPulled(c, answer, 1);
                 return outcome.setAside.empty() ? QString() : outcome.setAside.front().reason;
             } catch (const SyncFormatError& error) {
                 return QString::fromUtf8(error.what());

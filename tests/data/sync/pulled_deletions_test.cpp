@@ -85,7 +85,7 @@ TEST(PulledDeletions, EachEntityRemovesTheRowOfItsOwnTableAlone)
         });
         Json deletion = test::emptyPullAnswer(++seq);
         deletion["deleted"] = Json::array({Json{{"entity", entity}, {"id", sharedId.toStdString()}}});
-        store.sync([&](sql::Connection& c) { sync::applyPull(c, deletion, seq - 1); });
+        store.sync([&](sql::Connection& c) { test::applyPulled(c, deletion, seq - 1); });
 
         // A copy: clang 14, which the unity check runs, captures no structured binding.
         store.sync([&, deletedFrom = ownTable](sql::Connection& c) {

@@ -34,7 +34,7 @@ public:
             write();
         return answer;
     }
-    QFuture<Answer> pull(qint64 since) override { return m_client.pull(since); }
+    QFuture<PullAnswer> pull(qint64 since) override { return m_client.pull(since); }
     QString describe(const std::exception_ptr& error) const override { return m_client.describe(error); }
 
 private:

@@ -6,10 +6,11 @@
 #include "data/sync/kept_changes.h"
 #include "data/sync/sync_pull.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 using namespace tavrik;
-using sync::applyPull;
 
 namespace {
 
@@ -17,7 +18,8 @@ class SyncPull : public testing::Test {
 protected:
     sync::PullOutcome apply(const Json& answer, qint64 since = 5)
     {
-        return store.sync([answer, since](sql::Connection& c) { return applyPull(c, answer, since); });
+        return store.sync(
+            [answer, since](sql::Connection& c) { return test::applyPulled(c, answer, since); });
     }
     std::optional<QString> value(const QString& key)
     {
@@ -244,6 +246,47 @@ TEST_F(SyncPull, AnAnswerWithoutTheShapeOfOneWritesNothingAndKeepsTheSeq)
     EXPECT_THROW(apply(answer), sync::SyncFormatError);
     EXPECT_EQ(count(QStringLiteral("task_lists")), 0);
     EXPECT_EQ(value(QStringLiteral("sync_seq")), "9");
+}
+
+// The rows are written batch by batch as they are read: an answer that breaks off after thousands of them
+// leaves none of them behind, and the sequence number where it was.
+TEST_F(SyncPull, AnAnswerThatBreaksOffPartWayWritesNothing)
+{
+    store->setValue(QStringLiteral("sync_seq"), QStringLiteral("9")).waitForFinished();
+    Json answer = test::emptyPullAnswer(10);
+    for (int n = 0; n < 3000; ++n)
+        answer["tasklist"].push_back(test::serverTaskList(("l" + std::to_string(n)).c_str(), "List"));
+    const std::string text = answer.dump();
+    QByteArray cut = QByteArray::fromStdString(text.substr(0, text.find("\"tag\"") - 1));
+    QBuffer device(&cut);
+    device.open(QIODevice::ReadOnly);
+    EXPECT_THROW(store.sync([&](sql::Connection& c) { return sync::applyPull(c, device, 9); }),
+                 sync::SyncFormatError);
+    EXPECT_EQ(count(QStringLiteral("task_lists")), 0);
+    EXPECT_EQ(value(QStringLiteral("sync_seq")), "9");
+}
+
+// Deletions wait for the rows wherever they stand in the answer: the deletion of a row the same answer
+// sends wins, as does that of a project over the tasks the answer brings into it.
+TEST_F(SyncPull, DeletionsListedBeforeTheRowsStillWin)
+{
+    Json answer = Json::object();
+    answer["deleted"] =
+        Json::array({Json{{"entity", "task"}, {"id", "t1"}}, Json{{"entity", "project"}, {"id", "p1"}}});
+    for (const char* key : {"tasklist", "tag", "note", "archiveentry"})
+        answer[key] = Json::array();
+    Json inProject = test::serverTask("t2", "l1", "In project");
+    inProject["project"] = "p1";
+    answer["task"] = Json::array(
+        {test::serverTask("t1", "l1", "Deleted"), inProject, test::serverTask("t3", "l1", "Kept")});
+    answer["project"] = Json::array({test::serverProject("p1", "Launch")});
+    answer["seq"] = 4;
+    apply(answer);
+    EXPECT_FALSE(row<db::TasksTable>(QStringLiteral("t1")));
+    EXPECT_FALSE(row<db::TasksTable>(QStringLiteral("t2")));
+    EXPECT_FALSE(row<db::ProjectsTable>(QStringLiteral("p1")));
+    EXPECT_TRUE(row<db::TasksTable>(QStringLiteral("t3")));
+    EXPECT_EQ(value(QStringLiteral("sync_seq")), "4");
 }
 
 TEST_F(SyncPull, NewlySharedListsAndProjectsAreThoseNotStoredBefore)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "data/db/gen/tables.h"
+#include "data/sync/sync_pull.h"
 #include "platform/json.h"
+
+#include <QBuffer>
 
 // Server rows and answers in the wire form, with only what a test needs spelled out.
 namespace tavrik::test {
@@ -21,6 +24,15 @@ inline Json emptyPullAnswer(qint64 seq)
                 {"archiveentry", Json::array()},
                 {"deleted", Json::array()},
                 {"seq", seq}};
+}
+
+// Applies an answer given as a value, read as the pull reads the server's text.
+inline sync::PullOutcome applyPulled(sql::Connection& c, const Json& answer, qint64 since)
+{
+    QByteArray text = QByteArray::fromStdString(answer.dump());
+    QBuffer device(&text);
+    device.open(QIODevice::ReadOnly);
+    return sync::applyPull(c, device, since);
 }
 
 inline Json syncedRow(const char* id)
