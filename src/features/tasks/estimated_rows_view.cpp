@@ -11,7 +11,7 @@ namespace tavrik::ui {
 namespace {
 
 // A turn of the event loop keeps well inside one frame.
-constexpr qint64 sliceBudgetNs = 8'000'000;
+constexpr qint64 sliceBudgetNs = 5'000'000;
 // More changed rows than are measured at once.
 constexpr int manyChangedRows = 128;
 constexpr int wheelStep = 20;
@@ -49,7 +49,7 @@ void EstimatedRowsView::setModel(QAbstractItemModel* model)
     resetRows();
 }
 
-int EstimatedRowsView::estimatedRowHeight(const QModelIndex&) const
+int EstimatedRowsView::estimatedRowHeight(int) const
 {
     return fontMetrics().lineSpacing() + 8;
 }
@@ -62,9 +62,11 @@ QModelIndex EstimatedRowsView::indexOfRow(int row) const
 void EstimatedRowsView::resetRows()
 {
     const int count = model() ? model()->rowCount(rootIndex()) : 0;
-    std::vector<int> heights(std::size_t(count), 0);
-    for (int row = 0; row < count; ++row)
-        heights[std::size_t(row)] = estimatedRowHeight(indexOfRow(row));
+    // A hidden view estimates its rows once it is shown, at the width it then has.
+    m_estimatesStale = !isVisible();
+    std::vector<int> heights(std::size_t(count), m_estimatesStale ? fontMetrics().lineSpacing() : 0);
+    for (int row = 0; !m_estimatesStale && row < count; ++row)
+        heights[std::size_t(row)] = estimatedRowHeight(row);
     m_rows.assign(std::move(heights));
     m_measured.assign(std::size_t(count), 0);
     m_unmeasured = count;
@@ -83,7 +85,7 @@ void EstimatedRowsView::rowsInserted(const QModelIndex& parent, int first, int l
         std::vector<int> added;
         added.reserve(std::size_t(last - first + 1));
         for (int row = first; row <= last; ++row)
-            added.push_back(estimatedRowHeight(indexOfRow(row)));
+            added.push_back(m_estimatesStale ? fontMetrics().lineSpacing() : estimatedRowHeight(row));
         heights.insert(heights.begin() + first, added.begin(), added.end());
         m_rows.assign(std::move(heights));
         m_measured.insert(m_measured.begin() + first, std::size_t(last - first + 1), 0);
@@ -165,6 +167,25 @@ void EstimatedRowsView::remeasureAll()
     restore(kept);
     scheduleSlice();
     viewport()->update();
+}
+
+void EstimatedRowsView::showEvent(QShowEvent* event)
+{
+    QAbstractItemView::showEvent(event);
+    if (m_estimatesStale)
+        reestimateAll();
+}
+
+void EstimatedRowsView::reestimateAll()
+{
+    if (!isVisible()) {
+        m_estimatesStale = true;
+        return;
+    }
+    const Anchor kept = anchor();
+    resetRows();
+    measureInSight();
+    restore(kept);
 }
 
 void EstimatedRowsView::doItemsLayout()

@@ -21,7 +21,7 @@ public:
     explicit EstimatedRowsView(QWidget* parent = nullptr);
 
     // Asked after each row measured in one turn with the number measured so far in that turn: whether
-    // the turn may measure another. By default a turn measures for up to 8 ms.
+    // the turn may measure another. By default a turn measures for up to 5 ms.
     void setSliceGoesOn(std::function<bool(int measured)> goesOn) { m_sliceGoesOn = std::move(goesOn); }
     int unmeasuredRowCount() const { return m_unmeasured; }
     bool rowMeasured(int row) const
@@ -30,6 +30,9 @@ public:
     }
     // Every row is measured again, its height so far standing as its estimate until then.
     void remeasureAll();
+    // Every row is estimated anew and measured again, as the heights so far no longer hold (another
+    // width); the top row in sight stays where it stands.
+    void reestimateAll();
 
     void setModel(QAbstractItemModel* model) override;
     QRect visualRect(const QModelIndex& index) const override;
@@ -39,7 +42,7 @@ public:
 
 protected:
     // A row's height before it is measured: it must be quick, as every row of a long list has one.
-    virtual int estimatedRowHeight(const QModelIndex& index) const;
+    virtual int estimatedRowHeight(int row) const;
 
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override { return 0; }
@@ -54,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The top row in sight and how far into it the view is scrolled.
@@ -87,6 +91,8 @@ private:
     std::function<bool(int)> m_sliceGoesOn;
     // The offset changes without moving what is shown.
     bool m_inPlace = false;
+    // The rows stand at one height each until the view is first shown at its width.
+    bool m_estimatesStale = false;
 };
 
 } // namespace tavrik::ui

@@ -118,18 +118,17 @@ bool TaskRowsView::takesSwipes(const TaskRowInfo& info) const
     return !info.compact && !info.readOnly && !info.isGroupHeader() && !m_controller.selecting();
 }
 
-int TaskRowsView::estimatedRowHeight(const QModelIndex& index) const
+int TaskRowsView::estimatedRowHeight(int row) const
 {
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    return m_tile->estimatedHeight(option, index);
+    const TaskListModel& rows = m_controller.model();
+    return m_tile->estimatedHeight(font(), layoutDirection(), rows.placeAt(row), row == rows.rowCount() - 1);
 }
 
 void TaskRowsView::resizeEvent(QResizeEvent* event)
 {
     if (m_tile->rowWidth() != viewport()->width()) {
         m_tile->setRowWidth(viewport()->width());
-        remeasureAll();
+        reestimateAll();
     }
     EstimatedRowsView::resizeEvent(event);
 }
@@ -138,7 +137,7 @@ void TaskRowsView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         m_controller.model().forgetHeights();
-        remeasureAll();
+        reestimateAll();
     }
     EstimatedRowsView::changeEvent(event);
 }

@@ -40,7 +40,7 @@ public:
     QPixmap dragCard(const db::Task& task) const;
 
 protected:
-    int estimatedRowHeight(const QModelIndex& index) const override;
+    int estimatedRowHeight(int row) const override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

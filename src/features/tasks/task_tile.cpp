@@ -107,20 +107,26 @@ int TaskTile::oneLineHeight(const QStyleOptionViewItem& option) const
                      g.height + 1,
                      std::max(1, g.title.width()),
                      title.lineSpacing(),
+                     g.title.top() - g.row.top(),
+                     g.colorBar.bottom() + 1 - g.row.top(),
                      std::max(1, title.horizontalAdvance(sampleText)),
                      QFontMetrics(fonts.badge).height() + 4 + 4};
     }
     return m_oneLine.height;
 }
 
-int TaskTile::estimatedHeight(const QStyleOptionViewItem& option, const QModelIndex& index) const
+int TaskTile::estimatedHeight(const QFont& font, Qt::LayoutDirection direction, const TaskRowPlace* place,
+                              bool lastItem) const
 {
-    const int oneLine = oneLineHeight(option);
-    const TaskRowPlace* place = TaskListModel::placeOf(index);
-    if (!place) {
-        const auto* model = qobject_cast<const TaskListModel*>(index.model());
-        return model && index.row() == model->rowCount() - 1 ? m_lastItemHeight : oneLine;
+    if (m_oneLine.width != m_rowWidth || m_oneLine.font != font) {
+        QStyleOptionViewItem option;
+        option.font = font;
+        option.direction = direction;
+        oneLineHeight(option);
     }
+    const int oneLine = m_oneLine.height;
+    if (!place)
+        return lastItem ? m_lastItemHeight : oneLine;
     if (!place->task)
         return oneLine;
     const db::Task& task = *place->task;
@@ -132,7 +138,11 @@ int TaskTile::estimatedHeight(const QStyleOptionViewItem& option, const QModelIn
                         task.projectId || (task.source && !task.source->isEmpty()) ||
                         (!task.tagIds.isEmpty() && task.tagIds != u"[]") ||
                         (task.assignees && !task.assignees->isEmpty() && *task.assignees != u"[]");
-    return oneLine + (lines - 1) * m_oneLine.lineSpacing + (badges ? m_oneLine.badgeLine : 0) +
+    // A title of one line stands beside the colour bar, within its height; more lines reach below it.
+    const auto textBottom = [&](int titleLines) {
+        return std::max(m_oneLine.barBottom, m_oneLine.titleTop + titleLines * m_oneLine.lineSpacing);
+    };
+    return oneLine + textBottom(lines) - textBottom(1) + (badges ? m_oneLine.badgeLine : 0) +
            (place->partBreak ? partBreakHeight : 0);
 }
 

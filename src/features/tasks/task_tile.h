@@ -9,6 +9,8 @@
 
 namespace tavrik::ui {
 
+struct TaskRowPlace;
+
 // What the list's pointer is doing to its rows right now; the rows paint it.
 struct TaskRowMotion {
     QString swipingId;
@@ -40,7 +42,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The row's height guessed from its title's length and whether it carries badges, without laying the
     // row out: every row of a long list has one before it is measured.
-    int estimatedHeight(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // place is none for a row still to come and for the last item.
+    int estimatedHeight(const QFont& font, Qt::LayoutDirection direction, const TaskRowPlace* place,
+                        bool lastItem) const;
 
     TaskRowGeometry geometry(const QStyleOptionViewItem& option, const TaskRowInfo& info) const;
     // The row's own parts, without the list's divider, selection or gestures: for views that show
@@ -75,6 +79,9 @@ private:
         int height = 0;
         int titleWidth = 0;
         int lineSpacing = 0;
+        // From the row's top: where the title begins and where the colour bar ends.
+        int titleTop = 0;
+        int barBottom = 0;
         // How wide a sample of words is, for an average character.
         int sampleAdvance = 0;
         int badgeLine = 0;

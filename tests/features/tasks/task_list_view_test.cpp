@@ -87,15 +87,22 @@ protected:
     }
     Toast* toast() { return Toast::current(&window); }
     // Tasks of the list, one line each, as given to the view rather than stored.
-    // Every third title wraps onto two or three lines.
+    // Every third title wraps onto two or three lines. Some rows name a tag that is gone, so that their
+    // estimates keep room for a badge that they do not show.
     std::vector<db::Task> wrappingList(int count) const
     {
         std::vector<db::Task> tasks = longList(count);
-        for (int i = 0; i < count; i += 3)
-            tasks[std::size_t(i)].title =
+        for (int i = 0; i < count; i += 3) {
+            QString& title = tasks[std::size_t(i)].title;
+            title =
                 QStringLiteral("Wrapping %1 with a title long enough to take more than one line of the row, ")
                     .arg(i)
                     .repeated(1 + i % 2);
+            if (i % 4 == 0)
+                title = title.toUpper();
+        }
+        for (int i = 1; i < count; i += 7)
+            tasks[std::size_t(i)].tagIds = QStringLiteral("[\"gone\"]");
         return tasks;
     }
     // The length of the column as the view now has it: measured heights and estimates.
