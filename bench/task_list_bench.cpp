@@ -1,4 +1,5 @@
 #include "../tests/features/shell/shell_fixture.h"
+#include "support/stall_meter.h"
 
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
@@ -44,7 +45,10 @@ struct BigList {
         list = test::await(p.repositoryProvider.read().createList(QStringLiteral("Big")));
         const QString listId = list.id;
         const QDateTime now = QDateTime::currentDateTime();
-        test::await(p.databaseProvider.read().run([listId, now](sql::Connection& c) {
+        QStringList tagIds;
+        for (const char* name : {"home", "work", "errands"})
+            tagIds << test::await(p.repositoryProvider.read().createTag(QString::fromLatin1(name))).id;
+        test::await(p.databaseProvider.read().run([listId, now, tagIds](sql::Connection& c) {
             c.execute(QStringLiteral("BEGIN"));
             for (int i = 0; i < taskCount; ++i) {
                 db::Task task;
@@ -52,8 +56,20 @@ struct BigList {
                 task.createdAt = now;
                 task.updatedAt = now;
                 task.listId = listId;
+                // A used store: a third of the titles wrap onto two or three lines, some tasks are
+                // dated, carried over or tagged.
                 task.title =
                     QStringLiteral("Task number %1 with a title long enough to need some room").arg(i);
+                if (i % 3 == 0)
+                    task.title += QStringLiteral(", and then a good deal more of it, so that it wraps onto "
+                                                 "the next line of the row")
+                                      .repeated(1 + i % 2);
+                if (i % 4 == 0)
+                    task.scheduledDate = now.addDays(-(i % 9));
+                if (i % 11 == 0)
+                    task.carriedSince = now.addDays(-2);
+                if (i % 5 == 0)
+                    task.tagIds = QStringLiteral("[\"%1\"]").arg(tagIds[i % tagIds.size()]);
                 task.position = i + 1;
                 task.color = QStringLiteral("#3563e9");
                 task.priority = i % 4;
@@ -144,6 +160,60 @@ void BM_FirstPaintQListView(benchmark::State& state)
 }
 BENCHMARK(BM_FirstPaintQListView)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The scroll range a user sees once the list is shown, beside its final one when every row is measured:
+// how long until it holds the whole list, and the longest turn of the event loop while the rows are
+// measured. The bare baseline is the longest turn of the same loop left idle for as long.
+void BM_WholeLength(benchmark::State& state)
+{
+    bigList();
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    std::vector<qint64> opened, within5, measuredAll, longest, idleLongest;
+    std::vector<double> firstShare;
+    for (auto _ : state) {
+        bench::StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        auto view = shownView(window);
+        opened.push_back(clock.nsecsElapsed());
+        meter.start();
+        QScrollBar* bar = view->rows()->verticalScrollBar();
+        const int first = bar->maximum() + bar->pageStep();
+        std::vector<std::pair<qint64, int>> ranges{{clock.nsecsElapsed(), first}};
+        while (view->rows()->unmeasuredRowCount() > 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ranges.emplace_back(clock.nsecsElapsed(), bar->maximum() + bar->pageStep());
+        }
+        const qint64 all = clock.nsecsElapsed();
+        longest.push_back(meter.stopNs());
+        const int final = bar->maximum() + bar->pageStep();
+        const auto close = std::find_if(ranges.begin(), ranges.end(), [&](const auto& at) {
+            return std::abs(at.second - final) * 20 <= final;
+        });
+        within5.push_back(close->first);
+        measuredAll.push_back(all);
+        firstShare.push_back(double(first) / double(final));
+        bench::StallMeter idle;
+        idle.start();
+        QElapsedTimer idleClock;
+        idleClock.start();
+        while (idleClock.nsecsElapsed() < std::min<qint64>(all, 2'000'000'000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        idleLongest.push_back(idle.stopNs());
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["open_ms"] = medianMs(opened);
+    state.counters["range_within_5pct_ms"] = medianMs(within5);
+    state.counters["first_range_share"] = firstShare[firstShare.size() / 2];
+    state.counters["all_measured_ms"] = medianMs(measuredAll);
+    state.counters["longest_turn_ms"] = medianMs(longest);
+    state.counters["idle_longest_turn_ms"] = medianMs(idleLongest);
+}
+BENCHMARK(BM_WholeLength)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_ScrollOnePage(benchmark::State& state)
 {
     QWidget window;
@@ -151,7 +221,7 @@ void BM_ScrollOnePage(benchmark::State& state)
     window.show();
     auto view = shownView(window);
     QScrollBar* bar = view->rows()->verticalScrollBar();
-    test::waitUntil([&] { return bar->maximum() > 100 * bar->pageStep(); }, 60000);
+    test::waitUntil([&] { return view->rows()->unmeasuredRowCount() == 0; }, 120000);
     std::vector<qint64> times;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -179,10 +249,9 @@ void BM_TickToRepaint(benchmark::State& state)
             view->setTasks(provider.value().data.shared());
     });
     const auto& model = view->controller().model();
-    // A long list lays its rows out in batches after it is shown; the ticks are timed once it stands, as
-    // a user ticks, rather than sharing their time with those batches.
-    test::waitUntil([&] { return view->rows()->visualRect(model.index(model.taskRowCount() - 1)).isValid(); },
-                    120000);
+    // A long list measures its rows in slices after it is shown; the ticks are timed once it stands, as
+    // a user ticks, rather than sharing their turns with those slices.
+    test::waitUntil([&] { return view->rows()->unmeasuredRowCount() == 0; }, 120000);
     std::vector<qint64> times;
     for (auto _ : state) {
         const bool wasDone = model.infoAt(3)->task.done;

@@ -28,11 +28,6 @@ namespace {
 constexpr int swipeStartDistance = 8;
 constexpr double flingSpeed = 1.0; // pixels per millisecond
 constexpr int flingDistance = 24;
-// More changed rows than a screen holds.
-constexpr int manyChangedRows = 128;
-// Rows measured in one layout pass or one turn of the event loop: about 10 ms of describing.
-constexpr int onePassRows = 1500;
-constexpr int rowsMeasuredPerTurn = 1500;
 
 } // namespace
 
@@ -48,7 +43,7 @@ struct TaskRowsView::Press {
 };
 
 TaskRowsView::TaskRowsView(TaskListController& controller, TimerFactory& timers, QWidget* parent)
-    : QListView(parent)
+    : EstimatedRowsView(parent)
     , m_controller(controller)
     , m_tile(new TaskTile(m_motion, this))
     , m_longPress(timers.create())
@@ -58,13 +53,7 @@ TaskRowsView::TaskRowsView(TaskListController& controller, TimerFactory& timers,
     setItemDelegate(m_tile);
     m_tile->setPlayButton(controller.hooks().playButton);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Row heights follow the width alone, which resizeEvent watches: a change of height (the undo bar
-    // coming and going) must not lay every row out again.
-    setResizeMode(Fixed);
-    setLayoutMode(Batched);
-    setBatchSize(300);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setMouseTracking(true);
@@ -129,97 +118,33 @@ bool TaskRowsView::takesSwipes(const TaskRowInfo& info) const
     return !info.compact && !info.readOnly && !info.isGroupHeader() && !m_controller.selecting();
 }
 
-void TaskRowsView::doItemsLayout()
+int TaskRowsView::estimatedRowHeight(int row) const
 {
-    // Rows whose heights are known are laid out in one pass, which keeps the scroll position: a layout in
-    // batches starts again from the top and takes the view there. A list's first fill, with every height
-    // still to measure or rows still to come, is laid out in batches, so that its first rows show at once.
     const TaskListModel& rows = m_controller.model();
-    const bool onePass = rows.unmeasuredRows(m_tile->rowWidth()) + rows.rowsToComeCount() <= onePassRows;
-    if (onePass)
-        setLayoutMode(SinglePass);
-    QListView::doItemsLayout();
-    if (onePass)
-        setLayoutMode(Batched);
-}
-
-void TaskRowsView::relayoutKeepingScroll()
-{
-    if (verticalScrollBar()->value() == 0 ||
-        m_controller.model().unmeasuredRows(m_tile->rowWidth()) <= onePassRows) {
-        scheduleDelayedItemsLayout();
-        return;
-    }
-    const bool measuring = m_measureFrom >= 0;
-    m_measureFrom = 0;
-    if (!measuring)
-        QTimer::singleShot(0, this, &TaskRowsView::measureSomeRows);
-}
-
-void TaskRowsView::measureSomeRows()
-{
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const TaskListModel& rows = m_controller.model();
-    const int end = std::min(rows.taskRowCount(), m_measureFrom + rowsMeasuredPerTurn);
-    for (int row = m_measureFrom; row < end; ++row)
-        m_tile->sizeHint(option, rows.index(row));
-    m_measureFrom = end;
-    if (end < rows.taskRowCount()) {
-        QTimer::singleShot(0, this, &TaskRowsView::measureSomeRows);
-        return;
-    }
-    m_measureFrom = -1;
-    scheduleDelayedItemsLayout();
-}
-
-void TaskRowsView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                               const QList<int>& roles)
-{
-    // Measuring each of many rows here would describe every one at once (the rest of a long list taking
-    // the places of its rows to come, another palette): what is in sight is painted again, and the rows
-    // are laid out again once measured.
-    if (bottomRight.row() - topLeft.row() >= manyChangedRows) {
-        viewport()->update();
-        relayoutKeepingScroll();
-        return;
-    }
-    // QListView lays every row out again after any change of data, which a list of thousands pays for
-    // at each tick; only a row whose height changed needs that.
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-    // A row's rectangle has its current height but stands where the last layout put it: the next row's
-    // top tells the height it was laid out with.
-    for (int row = topLeft.row(); row <= bottomRight.row() && row + 1 < model()->rowCount(); ++row) {
-        const QRect shown = visualRect(model()->index(row, 0));
-        const QRect next = visualRect(model()->index(row + 1, 0));
-        if (shown.isValid() && next.isValid() && next.top() != shown.top() + shown.height()) {
-            scheduleDelayedItemsLayout();
-            return;
-        }
-    }
+    return m_tile->estimatedHeight(font(), layoutDirection(), rows.placeAt(row), row == rows.rowCount() - 1);
 }
 
 void TaskRowsView::resizeEvent(QResizeEvent* event)
 {
     if (m_tile->rowWidth() != viewport()->width()) {
         m_tile->setRowWidth(viewport()->width());
-        relayoutKeepingScroll();
+        reestimateAll();
     }
-    QListView::resizeEvent(event);
+    EstimatedRowsView::resizeEvent(event);
 }
 
 void TaskRowsView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         m_controller.model().forgetHeights();
-        relayoutKeepingScroll();
+        reestimateAll();
     }
-    QListView::changeEvent(event);
+    EstimatedRowsView::changeEvent(event);
 }
 
 void TaskRowsView::mousePressEvent(QMouseEvent* event)
 {
-    QListView::mousePressEvent(event);
+    EstimatedRowsView::mousePressEvent(event);
     m_press.reset();
     m_longPress->stop();
     if (event->button() != Qt::LeftButton)
@@ -285,7 +210,7 @@ void TaskRowsView::mouseMoveEvent(QMouseEvent* event)
 
 void TaskRowsView::mouseReleaseEvent(QMouseEvent* event)
 {
-    QListView::mouseReleaseEvent(event);
+    EstimatedRowsView::mouseReleaseEvent(event);
     m_longPress->stop();
     if (!m_press || event->button() != Qt::LeftButton)
         return;
@@ -408,7 +333,7 @@ void TaskRowsView::keyPressEvent(QKeyEvent* event)
             break;
         }
     }
-    QListView::keyPressEvent(event);
+    EstimatedRowsView::keyPressEvent(event);
 }
 
 bool TaskRowsView::viewportEvent(QEvent* event)
@@ -433,7 +358,7 @@ bool TaskRowsView::viewportEvent(QEvent* event)
             QToolTip::hideText();
         return true;
     }
-    return QListView::viewportEvent(event);
+    return EstimatedRowsView::viewportEvent(event);
 }
 
 QPixmap TaskRowsView::dragCard(const db::Task& task) const

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/shared/long_press.h"
+#include "features/tasks/estimated_rows_view.h"
 #include "features/tasks/task_tile.h"
 #include "platform/timers.h"
 
-#include <QListView>
 #include <QPersistentModelIndex>
 
 #include <functional>
@@ -18,7 +18,7 @@ class TaskListController;
 
 // The scrolled rows of a task list. Turns pointer and keyboard input into the row gestures: tap, check
 // box, long press, the buttons of the row, the two swipes, and dragging a row by its handle.
-class TaskRowsView final : public QListView {
+class TaskRowsView final : public EstimatedRowsView {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds longPressDelay = ui::longPressDelay;
@@ -29,8 +29,8 @@ public:
     ~TaskRowsView() override;
 
     TaskTile& tile() { return *m_tile; }
-    // Lays the rows out again, after the last item changed its height.
-    void relayout() { scheduleDelayedItemsLayout(); }
+    // Measures the rows again, after the last item changed its height.
+    void relayout() { remeasureAll(); }
     const TaskRowMotion& motion() const { return m_motion; }
     // Where the part of the row of that task sits, in viewport coordinates; empty when not shown.
     QRect partRect(const QString& taskId, TaskRowPart part) const;
@@ -40,9 +40,7 @@ public:
     QPixmap dragCard(const db::Task& task) const;
 
 protected:
-    void doItemsLayout() override;
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                     const QList<int>& roles = QList<int>()) override;
+    int estimatedRowHeight(int row) const override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -68,10 +66,6 @@ private:
     int dropEntryAt(const QPoint& point) const;
     bool updateDropTarget(QDropEvent* event);
     void setDropRow(int row);
-    // Lays the rows out again without losing the place the user scrolled to (see doItemsLayout): rows of
-    // a long list whose heights were never measured are measured a slice at a time first.
-    void relayoutKeepingScroll();
-    void measureSomeRows();
 
     TaskListController& m_controller;
     TaskRowMotion m_motion;
@@ -79,8 +73,6 @@ private:
     std::unique_ptr<Timer> m_longPress;
     std::unique_ptr<Press> m_press;
     std::function<void(QDrag*)> m_runDrag;
-    // The next row to measure before laying the rows out again; none while below 0.
-    int m_measureFrom = -1;
 };
 
 } // namespace tavrik::ui

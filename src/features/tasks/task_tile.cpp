@@ -25,6 +25,9 @@ const char* folderShape = R"(<path d="M3.5 6.5h6l2 2h9v10h-17z"/>)";
 const char* expandMoreShape = R"(<path d="M7 10l5 5 5-5"/>)";
 const char* expandLessShape = R"(<path d="M7 14l5-5 5 5"/>)";
 
+// Words of a title, for the width of an average character.
+const QString sampleText = QStringLiteral("Call the bank about the new card, then buy 2 tickets for Friday");
+
 // The room above a row that begins the part after the open work; its divider runs through the middle.
 constexpr int partBreakHeight = 13;
 
@@ -91,16 +94,62 @@ void TaskTile::paintRowToCome(QPainter& painter, const QStyleOptionViewItem& opt
     painter.restore();
 }
 
+int TaskTile::oneLineHeight(const QStyleOptionViewItem& option) const
+{
+    if (m_oneLine.width != m_rowWidth || m_oneLine.font != option.font) {
+        QStyleOptionViewItem sized = option;
+        sized.rect = QRect(0, 0, m_rowWidth, 0);
+        const TaskRowGeometry g = toComeGeometry(sized);
+        const TaskRowFonts fonts = TaskRowFonts::from(option.font, false);
+        const QFontMetrics title(fonts.title);
+        m_oneLine = {option.font,
+                     m_rowWidth,
+                     g.height + 1,
+                     std::max(1, g.title.width()),
+                     title.lineSpacing(),
+                     g.title.top() - g.row.top(),
+                     g.colorBar.bottom() + 1 - g.row.top(),
+                     std::max(1, title.horizontalAdvance(sampleText)),
+                     QFontMetrics(fonts.badge).height() + 4 + 4};
+    }
+    return m_oneLine.height;
+}
+
+int TaskTile::estimatedHeight(const QFont& font, Qt::LayoutDirection direction, const TaskRowPlace* place,
+                              bool lastItem) const
+{
+    if (m_oneLine.width != m_rowWidth || m_oneLine.font != font) {
+        QStyleOptionViewItem option;
+        option.font = font;
+        option.direction = direction;
+        oneLineHeight(option);
+    }
+    const int oneLine = m_oneLine.height;
+    if (!place)
+        return lastItem ? m_lastItemHeight : oneLine;
+    if (!place->task)
+        return oneLine;
+    const db::Task& task = *place->task;
+    // The title's width, less the end of a line that a break leaves empty.
+    const int titleWidth = m_oneLine.titleWidth * 19 / 20;
+    const qint64 titleAdvance = qint64(task.title.size()) * m_oneLine.sampleAdvance / sampleText.size();
+    const int lines = int(std::clamp<qint64>(titleAdvance / std::max(1, titleWidth) + 1, 1, 6));
+    const bool badges = task.carriedSince || task.type != u"text" || task.isRecurring || task.originTaskId ||
+                        task.projectId || (task.source && !task.source->isEmpty()) ||
+                        (!task.tagIds.isEmpty() && task.tagIds != u"[]") ||
+                        (task.assignees && !task.assignees->isEmpty() && *task.assignees != u"[]");
+    // A title of one line stands beside the colour bar, within its height; more lines reach below it.
+    const auto textBottom = [&](int titleLines) {
+        return std::max(m_oneLine.barBottom, m_oneLine.titleTop + titleLines * m_oneLine.lineSpacing);
+    };
+    return oneLine + textBottom(lines) - textBottom(1) + (badges ? m_oneLine.badgeLine : 0) +
+           (place->partBreak ? partBreakHeight : 0);
+}
+
 QSize TaskTile::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (TaskListModel::isToCome(index)) {
-        if (m_toComeHeight.width != m_rowWidth || m_toComeHeight.font != option.font) {
-            QStyleOptionViewItem sized = option;
-            sized.rect = QRect(0, 0, m_rowWidth, 0);
-            m_toComeHeight = {option.font, m_rowWidth, toComeGeometry(sized).height + 1};
-        }
-        return {m_rowWidth, m_toComeHeight.height};
-    }
+    if (TaskListModel::isToCome(index))
+        return {m_rowWidth, oneLineHeight(option)};
     const int width = m_rowWidth;
     const auto* model = qobject_cast<const TaskListModel*>(index.model());
     if (!model || !model->placeAt(index.row()))

@@ -9,6 +9,8 @@
 
 namespace tavrik::ui {
 
+struct TaskRowPlace;
+
 // What the list's pointer is doing to its rows right now; the rows paint it.
 struct TaskRowMotion {
     QString swipingId;
@@ -38,6 +40,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The row's height guessed from its title's length and whether it carries badges, without laying the
+    // row out: every row of a long list has one before it is measured.
+    // place is none for a row still to come and for the last item.
+    int estimatedHeight(const QFont& font, Qt::LayoutDirection direction, const TaskRowPlace* place,
+                        bool lastItem) const;
 
     TaskRowGeometry geometry(const QStyleOptionViewItem& option, const TaskRowInfo& info) const;
     // The row's own parts, without the list's divider, selection or gestures: for views that show
@@ -53,6 +60,8 @@ private:
     void paintSwipeBackground(QPainter& painter, const QRect& row, const Qt::LayoutDirection direction) const;
     // A row still to come: as high as a task of one line, its check box and title shown as faint shapes.
     TaskRowGeometry toComeGeometry(const QStyleOptionViewItem& option) const;
+    // As high as a task of one line, the divider under it included.
+    int oneLineHeight(const QStyleOptionViewItem& option) const;
     void paintRowToCome(QPainter& painter, const QStyleOptionViewItem& option) const;
 
     const TaskRowMotion& m_motion;
@@ -62,14 +71,22 @@ private:
     int m_rowWidth = 360;
     int m_lastItemHeight = 40;
     bool m_hasFooter = false;
-    // The height of a row to come at the font and width it was laid out for: a long list lays out
-    // thousands of them at once.
-    struct ToComeHeight {
+    // What a row of one line measures at the font and width it was laid out for: a long list estimates
+    // thousands of rows at once.
+    struct OneLine {
         QFont font;
         int width = -1;
         int height = 0;
+        int titleWidth = 0;
+        int lineSpacing = 0;
+        // From the row's top: where the title begins and where the colour bar ends.
+        int titleTop = 0;
+        int barBottom = 0;
+        // How wide a sample of words is, for an average character.
+        int sampleAdvance = 0;
+        int badgeLine = 0;
     };
-    mutable ToComeHeight m_toComeHeight;
+    mutable OneLine m_oneLine;
 };
 
 } // namespace tavrik::ui

@@ -87,6 +87,38 @@ protected:
     }
     Toast* toast() { return Toast::current(&window); }
     // Tasks of the list, one line each, as given to the view rather than stored.
+    // Every third title wraps onto two or three lines. Some rows name a tag that is gone, so that their
+    // estimates keep room for a badge that they do not show.
+    std::vector<db::Task> wrappingList(int count) const
+    {
+        std::vector<db::Task> tasks = longList(count);
+        for (int i = 0; i < count; i += 3) {
+            QString& title = tasks[std::size_t(i)].title;
+            title =
+                QStringLiteral("Wrapping %1 with a title long enough to take more than one line of the row, ")
+                    .arg(i)
+                    .repeated(1 + i % 2);
+            if (i % 4 == 0)
+                title = title.toUpper();
+        }
+        for (int i = 1; i < count; i += 7)
+            tasks[std::size_t(i)].tagIds = QStringLiteral("[\"gone\"]");
+        return tasks;
+    }
+    // The length of the column as the view now has it: measured heights and estimates.
+    int columnLength()
+    {
+        const TaskListModel& model = view->controller().model();
+        int length = 0;
+        for (int row = 0; row < model.rowCount(); ++row)
+            length += rows()->visualRect(model.index(row)).height();
+        return length;
+    }
+    int scrollLength()
+    {
+        QScrollBar* bar = rows()->verticalScrollBar();
+        return bar->maximum() + bar->pageStep();
+    }
     std::vector<db::Task> longList(int count) const
     {
         std::vector<db::Task> tasks;
@@ -557,6 +589,74 @@ TEST_F(TaskListViewTest, TheFooterIsTheLastRowAndStaysThereAsRowsChange)
     ASSERT_TRUE(waitUntil([&] { return rowsShown() == "ABCDE"; }));
     EXPECT_EQ(rows()->indexWidget(view->controller().model().lastItemIndex()), footer);
     EXPECT_TRUE(footer->field()->hasFocus());
+}
+
+// The scroll bar spans the whole list as soon as its rows are known, on estimates for the rows not yet
+// measured; measurements that correct the heights above the top row leave that row where it stands.
+TEST_F(TaskListViewTest, ALongListSpansItsWholeEstimatedLengthAndKeepsItsTopRowAsHeightsAreMeasured)
+{
+    bool held = true;
+    rows()->setSliceGoesOn([&](int) { return !held; });
+    view->setTasks(std::make_shared<const repo::TaskRecords>(wrappingList(3000)));
+    const TaskListModel& model = view->controller().model();
+    ASSERT_EQ(model.taskRowCount(), 3000);
+    drainEvents();
+    EXPECT_GT(rows()->unmeasuredRowCount(), 2500) << "a turn measures one row while held";
+    const int estimated = columnLength();
+    EXPECT_EQ(scrollLength(), estimated);
+
+    rows()->verticalScrollBar()->setValue(rows()->verticalScrollBar()->maximum() / 2);
+    drainEvents();
+    const int top = rows()->indexAt(QPoint(1, 1)).row();
+    ASSERT_GT(top, 1000);
+    const int topY = rows()->visualRect(model.index(top)).top();
+    for (int row = top; rows()->visualRect(model.index(row)).top() < viewport()->height(); ++row)
+        EXPECT_TRUE(rows()->rowMeasured(row)) << "row " << row << " is in sight";
+
+    held = false;
+    ASSERT_TRUE(waitUntil([&] { return rows()->unmeasuredRowCount() == 0; }));
+    drainEvents();
+    const int measured = columnLength();
+    EXPECT_NE(measured, estimated) << "the estimates were corrected";
+    EXPECT_LT(std::abs(measured - estimated), measured / 10);
+    EXPECT_EQ(scrollLength(), measured);
+    EXPECT_EQ(rows()->indexAt(QPoint(1, 1)).row(), top);
+    EXPECT_EQ(rows()->visualRect(model.index(top)).top(), topY);
+}
+
+// The rows out of sight are measured a slice a turn, the rows near the place scrolled to first.
+TEST_F(TaskListViewTest, ALongListIsMeasuredInSlicesNearestTheRowsInSightFirst)
+{
+    constexpr int slice = 40;
+    int turns = 0;
+    int most = 0;
+    bool held = true;
+    rows()->setSliceGoesOn([&](int measured) {
+        turns += measured == 1 ? 1 : 0;
+        most = std::max(most, measured);
+        return !held && measured < slice;
+    });
+    view->setTasks(std::make_shared<const repo::TaskRecords>(wrappingList(3000)));
+    const TaskListModel& model = view->controller().model();
+    drainEvents();
+    rows()->verticalScrollBar()->setValue(rows()->verticalScrollBar()->maximum() / 2);
+    drainEvents();
+    int below = rows()->indexAt(QPoint(1, viewport()->height() - 1)).row() + 1;
+    while (rows()->rowMeasured(below))
+        ++below;
+    ASSERT_LT(below, 2000);
+
+    held = false;
+    turns = 0;
+    const int unmeasured = rows()->unmeasuredRowCount();
+    QCoreApplication::processEvents();
+    EXPECT_LE(unmeasured - rows()->unmeasuredRowCount(), slice);
+    EXPECT_TRUE(rows()->rowMeasured(below)) << "the row under the last in sight comes first";
+    EXPECT_FALSE(rows()->rowMeasured(model.taskRowCount() - 1));
+
+    ASSERT_TRUE(waitUntil([&] { return rows()->unmeasuredRowCount() == 0; }));
+    EXPECT_EQ(most, slice);
+    EXPECT_GE(turns, unmeasured / slice);
 }
 
 } // namespace
