@@ -74,6 +74,8 @@ QFuture<std::shared_ptr<const http::KeptBody>> ApiClient::pull(qint64 since)
 {
     HttpRequest request = get(QStringLiteral("/sync/"), {{QStringLiteral("since"), QString::number(since)}});
     request.timeouts = m_timeouts.sync;
+    http::removeAbandonedBodies(QDir::temp(), QStringLiteral("tavrik-pull-*"),
+                                QDateTime::currentDateTimeUtc());
     const QString path = QDir::temp().filePath(
         QStringLiteral("tavrik-pull-%1.json").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     request.saveTo = http::SaveTo{.path = path, .maxBytes = maxSyncAnswerBytes, .isAnswer = true};

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace tavrik::http {
 
 KeptBody::KeptBody(QString path, QByteArray bytes)
@@ -49,6 +51,17 @@ std::unique_ptr<QIODevice> KeptBody::open() const
 qint64 KeptBody::size() const
 {
     return m_path.isEmpty() ? m_bytes.size() : QFileInfo(m_path).size();
+}
+
+void removeAbandonedBodies(const QDir& folder, const QString& namePattern, const QDateTime& now)
+{
+    constexpr qint64 abandonedAfterSeconds = 60 * 60;
+    const QFileInfoList files =
+        folder.entryInfoList({namePattern}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& file : files) {
+        if (file.ownerId() == ::getuid() && file.lastModified().secsTo(now) > abandonedAfterSeconds)
+            QFile::remove(file.filePath());
+    }
 }
 
 } // namespace tavrik::http

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QDir>
 #include <QIODevice>
 #include <QString>
 
@@ -29,5 +31,9 @@ private:
     QString m_path;
     QByteArray m_bytes;
 };
+
+// Removes the user's own files matching a pattern that nothing has written to for an hour: the answers
+// of a program killed while it received or read them, which no one would remove otherwise.
+void removeAbandonedBodies(const QDir& folder, const QString& namePattern, const QDateTime& now);
 
 } // namespace tavrik::http

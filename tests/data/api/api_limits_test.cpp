@@ -3,7 +3,9 @@
 #include "fake_timers.h"
 #include "trickled_answer.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -95,21 +97,33 @@ TEST_F(ApiLimitsTest, APushAnswerIsReadOffTheCallingThread)
 }
 
 // A pull's answer, which can hold a whole account, is kept unread on disk for the store to read as a stream,
-// and nothing of it stays behind once it is let go.
-TEST_F(ApiLimitsTest, APullAnswerIsKeptUnreadUntilItIsLetGo)
+// and nothing of it stays behind once it is let go; what a killed program left is cleared by the next pull,
+// while a file still being written is not.
+TEST_F(ApiLimitsTest, APullAnswerIsKeptUnreadUntilItIsLetGoAndAbandonedOnesAreCleared)
 {
     answerSmall = true;
     QTemporaryDir temp;
+    const QDir kept(temp.path());
+    const auto plant = [&](const QString& name, qint64 ageSeconds) {
+        QFile file(kept.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"seq\":");
+        // Written out first, or the write at closing would make the file new again.
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+    };
+    plant(QStringLiteral("tavrik-pull-abandoned.json"), 2 * 60 * 60);
+    plant(QStringLiteral("tavrik-pull-receiving.json"), 5);
     const QByteArray formerTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", temp.path().toLocal8Bit());
-    const QDir kept(temp.path());
     std::shared_ptr<const http::KeptBody> answer = test::await(limitedClient().pull(3));
     qputenv("TMPDIR", formerTemp);
     ASSERT_TRUE(answer);
     EXPECT_EQ(Json::parse(answer->open()->readAll().toStdString()), Json({{"seq", 1}}));
-    EXPECT_EQ(kept.entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(kept.entryList(QDir::Files).size(), 2);
     answer.reset();
-    EXPECT_TRUE(kept.entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(kept.entryList(QDir::Files), QStringList{QStringLiteral("tavrik-pull-receiving.json")});
 }
 
 TEST_F(ApiLimitsTest, APictureTrickledByteByByteFailsAtTheDownloadDeadlineAndLeavesNoFile)
