@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/project_tasks/assignees.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_menu.h"

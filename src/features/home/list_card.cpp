@@ -1,7 +1,9 @@
 #include "features/home/list_card.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/home/card_header.h"
 #include "features/home/compact_task_rows.h"
 #include "features/shared/relative_day.h"

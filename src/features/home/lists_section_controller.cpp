@@ -1,6 +1,7 @@
 #include "features/home/lists_section_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "features/motion/today_snapshot.h"
 #include "platform/sql/table.h"
 

@@ -4,6 +4,8 @@
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
+#include "data/sync/sync_service.h"
 #include "features/export/save_text_file.h"
 #include "features/shared/list_icons.h"
 #include "features/lists/list_menu_entries.h"

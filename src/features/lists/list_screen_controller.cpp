@@ -1,6 +1,7 @@
 #include "features/lists/list_screen_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "features/export/text_export.h"
 #include "features/lists/list_menu_entries.h"
 

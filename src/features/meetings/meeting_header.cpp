@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/meetings/meeting_format.h"
 #include "features/meetings/meeting_icons.h"
 #include "features/meetings/meeting_style.h"

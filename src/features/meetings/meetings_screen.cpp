@@ -2,6 +2,8 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
+#include "data/sync/sync_service.h"
 #include "features/app_menu/app_menu.h"
 #include "features/shared/title_bar.h"
 #include "features/meetings/meeting_card.h"

@@ -5,6 +5,7 @@
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
 #include "data/notes/markdown_links.h"
+#include "data/repository/repository.h"
 #include "features/attachments/attachments_bar.h"
 #include "features/export/text_export.h"
 #include "features/shared/list_icons.h"

@@ -1,6 +1,8 @@
 #include "features/notes/note_screen_controller.h"
 
 #include "core/app_services.h"
+#include "data/domain/reminders.h"
+#include "data/repository/repository.h"
 #include "features/notes/note_document.h"
 #include "features/notes/note_text.h"
 #include "features/notes/note_unsaved_texts.h"

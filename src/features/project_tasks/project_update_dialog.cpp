@@ -1,10 +1,13 @@
 #include "features/project_tasks/project_update_dialog.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "data/api/api_client.h"
+#include "data/repository/repository.h"
 #include "features/shared/progress_circle.h"
 #include "features/media/media_play_button.h"
 #include "features/shared/dialog_title_row.h"

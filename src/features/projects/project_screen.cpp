@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "data/repository/repository_support.h"
 #include "features/lists/list_page_parts.h"
 #include "features/shared/title_bar.h"

@@ -4,6 +4,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "data/repository/project_task_states.h"
+#include "data/repository/repository.h"
 #include "data/repository/repository_support.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/shared/icons.h"

@@ -1,6 +1,8 @@
 #include "features/shell/app_start.h"
 
 #include "core/app_services.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
 #include "data/domain/settings_actions.h"
 #include "data/media/pending_uploads.h"
 #include "features/shell/task_editor_views.h"

@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/sheet_entry.h"

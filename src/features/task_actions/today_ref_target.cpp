@@ -1,6 +1,7 @@
 #include "features/task_actions/today_ref_target.h"
 
 #include "core/app_services.h"
+#include "data/db/app_database.h"
 #include "data/repository/write_access.h"
 #include "features/project_tasks/project_task_editor.h"
 #include "features/shared/master_detail.h"

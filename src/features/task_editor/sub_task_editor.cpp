@@ -4,6 +4,7 @@
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/shared/icons.h"
 #include "features/task_editor/editor_providers.h"
 #include "features/task_editor/sub_task_row.h"

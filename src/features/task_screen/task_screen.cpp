@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/shared/async_view.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/title_bar.h"
