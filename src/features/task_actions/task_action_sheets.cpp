@@ -12,6 +12,7 @@
 #include "features/task_actions/today_ref_menu_tile.h"
 #include "features/task_actions/today_ref_target.h"
 #include "features/task_editor/edit_task_dialog.h"
+#include "features/task_screen/task_side_panel.h"
 #include "features/tasks/reschedule_sheet.h"
 #include "features/tasks/undo_bar.h"
 #include "features/today/today_entries.h"
@@ -133,7 +134,7 @@ BottomSheet* showTaskActions(QWidget* context, AppServices& providers, const db:
         if (reference)
             openTodayRefTarget(caller, *container, task);
         else
-            showEditTaskDialog(caller, *container, task.id);
+            showEditTaskDialog(caller, *container, task.id, makeTaskSidePanel);
     });
     if (task.focused.value_or(false))
         sheet.add(ActionIcon::stopCircle, l10n.actionsStopOngoing(), {}, [=] {
