@@ -88,9 +88,22 @@ QFuture<void> ListScreenController::setColor(const db::TaskList& list, const QSt
 
 QFuture<void> ListScreenController::setArchived(const db::TaskList& list, bool archived)
 {
-    return m_providers.write([list, archived](repo::Repository& repository) {
+    return setArchived(m_providers, list, archived);
+}
+
+QFuture<void> ListScreenController::setArchived(AppServices& providers, const db::TaskList& list,
+                                                bool archived)
+{
+    return providers.write([list, archived](repo::Repository& repository) {
         return repository.updateList(list, {.archived = archived});
     });
+}
+
+QFuture<void> ListScreenController::setProject(const db::TaskList& list,
+                                               const std::optional<QString>& projectId, bool main)
+{
+    return m_providers.write(
+        [list, projectId, main](repo::Repository& r) { return r.setListProject(list, projectId, main); });
 }
 
 QFuture<void> ListScreenController::mergeInto(const db::TaskList& list, const db::TaskList& target)

@@ -5,7 +5,6 @@
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
 #include "data/notes/markdown_links.h"
-#include "data/repository/repository.h"
 #include "features/attachments/attachments_bar.h"
 #include "features/export/text_export.h"
 #include "features/shared/list_icons.h"
@@ -558,11 +557,7 @@ void NoteScreen::archive(const db::Note& note)
             const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
             showUndo(
                 window, l10n, l10n.noteArchived(),
-                [providers, id = note.id] {
-                    providers->write([id](repo::Repository& repository) {
-                        return repository.changeNote(id, {.archived = false});
-                    });
-                },
+                [providers, id = note.id] { NoteScreenController::unarchive(*providers, id); },
                 &providers->timers());
         },
         ignoreFailure);
@@ -602,9 +597,7 @@ void NoteScreen::importNote(const db::Note& note)
                         if (self)
                             self->m_controller.restoreBody(previous);
                         else
-                            providers->write([id, previous](repo::Repository& repository) {
-                                return repository.changeNote(id, {.body = previous});
-                            });
+                            NoteScreenController::restoreBody(*providers, id, previous);
                     },
                     &providers->timers());
             },
@@ -624,10 +617,7 @@ void NoteScreen::remove(const db::Note& note)
             const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
             showUndo(
                 self->window(), l10n, l10n.noteDeleted(),
-                [providers, note] {
-                    providers->write(
-                        [note](repo::Repository& repository) { return repository.restoreNote(note); });
-                },
+                [providers, note] { NoteScreenController::restoreNote(*providers, note); },
                 &providers->timers());
             closeDetail(self);
         },

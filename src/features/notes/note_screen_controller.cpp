@@ -414,4 +414,28 @@ QFuture<void> NoteScreenController::deleteNote()
     return m_providers.write([note](repo::Repository& repository) { return repository.deleteNote(note); });
 }
 
+QFuture<void> NoteScreenController::unarchive(AppServices& providers, const QString& noteId)
+{
+    return providers
+        .write([noteId](repo::Repository& repository) {
+            return repository.changeNote(noteId, {.archived = false});
+        })
+        .then([](const db::Note&) {});
+}
+
+QFuture<void> NoteScreenController::restoreBody(AppServices& providers, const QString& noteId,
+                                                const QString& body)
+{
+    return providers
+        .write([noteId, body](repo::Repository& repository) {
+            return repository.changeNote(noteId, {.body = body});
+        })
+        .then([](const db::Note&) {});
+}
+
+QFuture<void> NoteScreenController::restoreNote(AppServices& providers, const db::Note& note)
+{
+    return providers.write([note](repo::Repository& repository) { return repository.restoreNote(note); });
+}
+
 } // namespace tavrik::ui
