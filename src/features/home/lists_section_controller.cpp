@@ -145,6 +145,16 @@ QFuture<void> ListsSectionController::undoDrop(const db::TaskList& list, const T
         });
 }
 
+QFuture<void> ListsSectionController::toggleTask(const db::Task& task)
+{
+    return toggleTask(m_providers, task);
+}
+
+QFuture<void> ListsSectionController::toggleTask(AppServices& providers, const db::Task& task)
+{
+    return providers.write([task](repo::Repository& r) { return r.toggleTask(task); });
+}
+
 QString ListsSectionController::movedMessage(const db::TaskList& list) const
 {
     return m_providers.localizationProvider.read().l10n().homeMovedToList(list.name);

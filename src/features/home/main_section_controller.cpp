@@ -118,4 +118,9 @@ void MainSectionController::openSticky()
         desktop->openSticky(QStringLiteral("main"));
 }
 
+QFuture<void> MainSectionController::toggleProjectTask(AppServices& providers, const db::ProjectTask& task)
+{
+    return providers.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
+}
+
 } // namespace tavrik::ui

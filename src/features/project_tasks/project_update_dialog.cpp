@@ -8,6 +8,7 @@
 #include "core/theme/themed_look.h"
 #include "data/api/api_client.h"
 #include "data/repository/repository.h"
+#include "features/project_tasks/project_task_writes.h"
 #include "features/shared/progress_circle.h"
 #include "features/media/media_play_button.h"
 #include "features/shared/dialog_title_row.h"
@@ -329,9 +330,7 @@ void ProjectUpdateDialog::post()
     const db::Project project = m_project;
     const std::optional<QString> mediaId = m_mediaId;
     continueOn(
-        this, m_providers.write([project, body, mediaId](repo::Repository& r) {
-            return r.postProjectUpdate(project, body, mediaId);
-        }),
+        this, postProjectUpdate(m_providers, project, body, mediaId),
         [this](const db::ProjectUpdate&) { accept(); },
         [this](std::exception_ptr error) {
             m_posting = false;

@@ -1,6 +1,7 @@
 #include "features/projects/project_screen_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/project_task_states.h"
 #include "data/repository/repository.h"
 
 #include <utility>
@@ -72,6 +73,14 @@ QFuture<db::Note> ProjectScreenController::createNote(const QString& title, bool
     if (meeting)
         options.kind = QStringLiteral("meeting");
     return m_providers.write([title, options](repo::Repository& r) { return r.createNote(title, options); });
+}
+
+QFuture<void> ProjectScreenController::setTaskStatuses(AppServices& providers, const QString& projectId,
+                                                       const std::optional<QString>& statuses)
+{
+    return providers.write([projectId, statuses](repo::Repository& r) {
+        return repo::setTaskStatuses(r.context(), projectId, statuses);
+    });
 }
 
 } // namespace tavrik::ui

@@ -36,6 +36,9 @@ public:
     QFuture<db::TaskList> createList(const QString& name);
     // A note, or a meeting, of this project.
     QFuture<db::Note> createNote(const QString& title, bool meeting);
+    // For the project's task states dialog; none gives its tasks tick boxes.
+    static QFuture<void> setTaskStatuses(AppServices& providers, const QString& projectId,
+                                         const std::optional<QString>& statuses);
 
 private:
     AppServices& m_providers;
