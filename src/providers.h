@@ -1,6 +1,16 @@
 #pragma once
 
 #include "core/app_services.h"
+// The entry points and the tests reach every service whole through the composition root.
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
+#include "data/domain/local_rollover.h"
+#include "data/domain/reminders.h"
+#include "data/domain/settings_actions.h"
+#include "data/media/pending_uploads.h"
+#include "data/repository/repository.h"
+#include "data/sync/sync_service.h"
+#include "platform/notify/notification_service.h"
 #include "platform/voice/audio_recorder.h"
 #include "platform/voice/speech_recognizer.h"
 

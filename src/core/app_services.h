@@ -1,34 +1,66 @@
 #pragma once
 
-#include "core/desktop_windows.h"
 #include "core/l10n/localization.h"
 #include "core/providers/derived_provider.h"
 #include "core/providers/future_provider.h"
 #include "core/providers/provider.h"
 #include "core/providers/router_provider.h"
 #include "core/providers/write_then_sync.h"
-#include "data/api/api_client.h"
 #include "data/auth/google_auth.h"
-#include "data/db/app_database.h"
-#include "data/domain/local_rollover.h"
-#include "data/domain/reminders.h"
+#include "data/db/gen/tables.h"
 #include "data/domain/settings.h"
-#include "data/domain/settings_actions.h"
-#include "data/media/pending_uploads.h"
-#include "data/repository/repository.h"
-#include "data/sync/sync_service.h"
-#include "platform/notify/notification_service.h"
+#include "data/repository/task_digests.h"
+#include "data/repository/task_records.h"
+#include "platform/clock.h"
+#include "platform/json.h"
+#include "platform/timers.h"
 
+#include <QHash>
 #include <QObject>
+#include <QStringList>
+#include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
+
+// The services are named here only: a screen includes the header of each service it uses, so that a
+// change to one rebuilds only its users.
+namespace tavrik::api {
+class ApiClient;
+}
 
 namespace tavrik::db {
+class AppDatabase;
 class StoreChangeWatcher;
+} // namespace tavrik::db
+
+namespace tavrik::domain {
+class LocalRollover;
+class Reminders;
+struct SettingsRef;
+} // namespace tavrik::domain
+
+namespace tavrik::media {
+class PendingUploads;
+}
+
+namespace tavrik::notify {
+class NotificationService;
+}
+
+namespace tavrik::repo {
+class Repository;
+}
+
+namespace tavrik::sync {
+class SyncService;
 }
 
 namespace tavrik::ui {
 class AppLifecycle;
+class DesktopWindows;
 class DeviceStt;
 class MediaPlayer;
 class TtsPlayer;

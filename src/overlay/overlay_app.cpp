@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/themed_app.h"
+#include "data/db/app_database.h"
 #include "data/domain/settings_actions.h"
 #include "overlay/bubble.h"
 #include "overlay/floating_window.h"

@@ -2,6 +2,8 @@
 
 #include "core/app_services.h"
 #include "core/window_bus.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
 #include "data/domain/settings_actions.h"
 #include "data/sync/store_session.h"
 #include "features/lifecycle/app_lifecycle.h"

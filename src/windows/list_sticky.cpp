@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/shared/icons.h"
 #include "features/tasks/task_list_view.h"
 #include "windows/sticky_bar.h"

@@ -1,6 +1,7 @@
 #include "windows/note_sticky_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 
 namespace tavrik::windows {
 

@@ -3,6 +3,8 @@
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
 #include "core/window_bus.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
 #include "data/domain/settings_actions.h"
 #include "features/motion/today_celebration.h"
 #include "features/settings/sticky_pin_setting.h"

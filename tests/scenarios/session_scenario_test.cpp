@@ -7,6 +7,7 @@
 #include "features/task_editor/edit_task_dialog.h"
 #include "features/task_editor/task_editor.h"
 #include "features/task_editor/task_editor_controller.h"
+#include "features/task_screen/task_side_panel.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -27,7 +28,7 @@ protected:
             providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
         task = test::await(providers->write(
             [id = list.id](repo::Repository& r) { return r.createTask(id, QStringLiteral("Buy milk")); }));
-        showEditTaskDialog(root.get(), *providers, task.id);
+        showEditTaskDialog(root.get(), *providers, task.id, makeTaskSidePanel);
         ASSERT_TRUE(test::waitUntil([&] { return (editor = shownWidget<EditTaskDialog>()) != nullptr; }));
         ASSERT_TRUE(test::waitUntil([&] { return !editor->editor()->controller().isLoading(); }));
     }

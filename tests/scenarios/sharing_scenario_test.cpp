@@ -511,7 +511,8 @@ TEST_F(SharingScenarioTest, AViewerOfAListChangesWhatIsTheirsAndIsToldWhatIsNot)
     HomeScreen* home = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (home = shownWidget<HomeScreen>()) != nullptr; }));
     FocusCard* focus = home->mainSection()->focusCard();
-    EXPECT_FALSE(focus->isVisible());
+    // The card showed Olga's task while the list was writable; the query reads again after the role change.
+    EXPECT_TRUE(test::waitUntil([&] { return !focus->isVisible(); }));
     const std::optional<db::TaskList> main = test::await(providers->repositoryProvider.read().mainList());
     ASSERT_TRUE(main);
     const db::Task mine = test::await(providers->write([&](repo::Repository& r) {

@@ -4,6 +4,8 @@
 #include "core/desktop_windows.h"
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
+#include "data/repository/repository.h"
+#include "data/sync/sync_service.h"
 #include "features/app_menu/help_dialog.h"
 #include "features/lifecycle/sign_out.h"
 #include "features/search/search_action.h"

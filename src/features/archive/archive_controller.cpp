@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/l10n/localization.h"
+#include "data/repository/repository.h"
 
 #include <algorithm>
 #include <map>

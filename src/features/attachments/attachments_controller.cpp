@@ -1,6 +1,8 @@
 #include "features/attachments/attachments_controller.h"
 
 #include "core/app_services.h"
+#include "data/api/api_client.h"
+#include "data/repository/repository.h"
 #include "features/attachments/attachment_rules.h"
 #include "platform/continue_on.h"
 #include "platform/uuid.h"

@@ -1,6 +1,7 @@
 #include "features/attachments/attachments_provider.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 
 namespace tavrik::ui {
 

@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/api/api_client.h"
 #include "features/attachments/play_badge.h"
 #include "features/attachments/video_files.h"
 #include "features/shared/progress_circle.h"

@@ -7,6 +7,8 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
 #include "core/theme/tinted_icon.h"
+#include "data/api/api_client.h"
+#include "data/domain/settings_actions.h"
 #include "features/drawer/my_department.h"
 #include "features/lifecycle/sign_out.h"
 #include "features/shared/button_text.h"

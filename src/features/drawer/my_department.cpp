@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/routing/router.h"
+#include "data/api/api_client.h"
 #include "features/drawer/drawer_profile.h"
 #include "features/shared/choice_sheet.h"
 #include "platform/continue_on.h"

@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "features/home/main_section_controller.h"
 #include "features/project_tasks/assignees.h"
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_menu.h"
@@ -132,7 +133,7 @@ QList<QWidget*> AssignedToMeCard::rows() const
 
 void AssignedToMeCard::complete(const db::ProjectTask& task)
 {
-    m_providers.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
+    MainSectionController::toggleProjectTask(m_providers, task);
 }
 
 void AssignedToMeCard::refresh()

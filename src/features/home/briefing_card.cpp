@@ -4,6 +4,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/theme_changes.h"
+#include "data/db/app_database.h"
 #include "data/domain/briefing_provider.h"
 #include "features/home/page_on_top.h"
 #include "features/shared/icons.h"

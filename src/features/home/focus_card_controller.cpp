@@ -1,6 +1,7 @@
 #include "features/home/focus_card_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "features/tasks/toggle_with_undo.h"
 
 namespace tavrik::ui {

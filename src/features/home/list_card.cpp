@@ -1,6 +1,7 @@
 #include "features/home/list_card.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "core/theme/app_colors.h"
 #include "features/home/card_header.h"
 #include "features/home/compact_task_rows.h"
@@ -102,20 +103,17 @@ void ListCard::tapRow(const QString& taskId)
     }
     const db::Task before = *task;
     AppServices* providers = &m_providers;
-    m_providers.write([before](repo::Repository& r) { return r.toggleTask(before); })
-        .then(this, [this, providers, before] {
-            if (before.done)
-                return;
-            db::Task reopen = before;
-            reopen.done = true;
-            showUndo(
-                this, providers->localizationProvider.read().l10n(),
-                providers->localizationProvider.read().l10n().taskDone(),
-                [providers, reopen] {
-                    providers->write([reopen](repo::Repository& r) { return r.toggleTask(reopen); });
-                },
-                &providers->timers());
-        });
+    m_controller.toggleTask(before).then(this, [this, providers, before] {
+        if (before.done)
+            return;
+        db::Task reopen = before;
+        reopen.done = true;
+        showUndo(
+            this, providers->localizationProvider.read().l10n(),
+            providers->localizationProvider.read().l10n().taskDone(),
+            [providers, reopen] { ListsSectionController::toggleTask(*providers, reopen); },
+            &providers->timers());
+    });
 }
 
 void ListCard::askActions(const QString& taskId)

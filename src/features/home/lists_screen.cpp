@@ -1,6 +1,7 @@
 #include "features/home/lists_screen.h"
 
 #include "core/app_services.h"
+#include "data/sync/sync_service.h"
 #include "features/app_menu/app_menu.h"
 #include "features/shared/title_bar.h"
 #include "features/home/lists_section.h"

@@ -1,6 +1,7 @@
 #include "features/home/lists_section.h"
 
 #include "core/app_services.h"
+#include "data/sync/sync_service.h"
 #include "features/home/list_card.h"
 #include "features/home/note_card.h"
 #include "features/lists/new_item_prompts.h"

@@ -1,6 +1,7 @@
 #include "features/home/lists_section_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "features/motion/today_snapshot.h"
 #include "platform/sql/table.h"
 
@@ -142,6 +143,16 @@ QFuture<void> ListsSectionController::undoDrop(const db::TaskList& list, const T
         [taskId = drag.task.id, droppedInto = list.id, sourceId = drag.sourceListId](repo::Repository& r) {
             return r.moveTaskBack(taskId, droppedInto, sourceId);
         });
+}
+
+QFuture<void> ListsSectionController::toggleTask(const db::Task& task)
+{
+    return toggleTask(m_providers, task);
+}
+
+QFuture<void> ListsSectionController::toggleTask(AppServices& providers, const db::Task& task)
+{
+    return providers.write([task](repo::Repository& r) { return r.toggleTask(task); });
 }
 
 QString ListsSectionController::movedMessage(const db::TaskList& list) const

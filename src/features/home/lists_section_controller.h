@@ -64,6 +64,9 @@ public:
     QFuture<bool> drop(const db::TaskList& list, const TaskDrag& drag);
     QFuture<void> undoDrop(const db::TaskList& list, const TaskDrag& drag);
     QString movedMessage(const db::TaskList& list) const;
+    QFuture<void> toggleTask(const db::Task& task);
+    // Also for the undo of a card that has gone meanwhile.
+    static QFuture<void> toggleTask(AppServices& providers, const db::Task& task);
 
 signals:
     void changed();

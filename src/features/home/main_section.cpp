@@ -1,6 +1,7 @@
 #include "features/home/main_section.h"
 
 #include "core/app_services.h"
+#include "data/sync/sync_service.h"
 #include "features/home/assigned_to_me_card.h"
 #include "features/home/briefing_card.h"
 #include "features/home/focus_card.h"

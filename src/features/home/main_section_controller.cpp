@@ -1,6 +1,7 @@
 #include "features/home/main_section_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "platform/sql/row_patches.h"
 
 #include <algorithm>
@@ -115,6 +116,11 @@ void MainSectionController::openSticky()
 {
     if (DesktopWindows* desktop = m_providers.desktopProvider.value())
         desktop->openSticky(QStringLiteral("main"));
+}
+
+QFuture<void> MainSectionController::toggleProjectTask(AppServices& providers, const db::ProjectTask& task)
+{
+    return providers.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
 }
 
 } // namespace tavrik::ui

@@ -41,6 +41,8 @@ public:
     // A task for today in the main list.
     QFuture<void> addTask(const QString& title);
     QFuture<void> sortOpenFirst();
+    // For the card of the project tasks assigned to the user.
+    static QFuture<void> toggleProjectTask(AppServices& providers, const db::ProjectTask& task);
     void openSticky();
 
 signals:

@@ -1,6 +1,7 @@
 #include "features/home/note_card.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "features/home/card_header.h"

@@ -2,6 +2,8 @@
 
 #include "core/app_services.h"
 #include "core/l10n/localization.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
 #include "data/sync/kept_changes.h"
 #include "platform/continue_on.h"
 

@@ -4,6 +4,7 @@
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "data/sync/sync_service.h"
 #include "features/export/save_text_file.h"
 #include "features/shared/list_icons.h"
 #include "features/lists/list_menu_entries.h"
@@ -338,9 +339,7 @@ void ListScreen::choose(const QString& value)
                     return;
                 const std::optional<QString> projectId = picked->isEmpty() ? std::nullopt : picked;
                 const bool main = projectId && list.projectMain.value_or(false);
-                self->m_providers.write([list, projectId, main](repo::Repository& r) {
-                    return r.setListProject(list, projectId, main);
-                });
+                self->m_controller.setProject(list, projectId, main);
             });
     } else if (value == listMenu::copyId) {
         QGuiApplication::clipboard()->setText(list.id);
@@ -385,11 +384,7 @@ void ListScreen::archive(const db::TaskList& list)
             showUndo(
                 window, providers->localizationProvider.read().l10n(),
                 providers->localizationProvider.read().l10n().listArchived(),
-                [providers, list] {
-                    providers->write([list](repo::Repository& repository) {
-                        return repository.updateList(list, {.archived = false});
-                    });
-                },
+                [providers, list] { ListScreenController::setArchived(*providers, list, false); },
                 &providers->timers());
         },
         [](const std::exception_ptr&) {});

@@ -1,6 +1,7 @@
 #include "features/lists/list_screen_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "features/export/text_export.h"
 #include "features/lists/list_menu_entries.h"
 
@@ -87,9 +88,22 @@ QFuture<void> ListScreenController::setColor(const db::TaskList& list, const QSt
 
 QFuture<void> ListScreenController::setArchived(const db::TaskList& list, bool archived)
 {
-    return m_providers.write([list, archived](repo::Repository& repository) {
+    return setArchived(m_providers, list, archived);
+}
+
+QFuture<void> ListScreenController::setArchived(AppServices& providers, const db::TaskList& list,
+                                                bool archived)
+{
+    return providers.write([list, archived](repo::Repository& repository) {
         return repository.updateList(list, {.archived = archived});
     });
+}
+
+QFuture<void> ListScreenController::setProject(const db::TaskList& list,
+                                               const std::optional<QString>& projectId, bool main)
+{
+    return m_providers.write(
+        [list, projectId, main](repo::Repository& r) { return r.setListProject(list, projectId, main); });
 }
 
 QFuture<void> ListScreenController::mergeInto(const db::TaskList& list, const db::TaskList& target)

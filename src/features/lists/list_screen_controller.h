@@ -44,6 +44,11 @@ public:
     QFuture<void> rename(const db::TaskList& list, const QString& name);
     QFuture<void> setColor(const db::TaskList& list, const QString& color);
     QFuture<void> setArchived(const db::TaskList& list, bool archived);
+    // Also for the undo of a page that has closed meanwhile.
+    static QFuture<void> setArchived(AppServices& providers, const db::TaskList& list, bool archived);
+    // The empty project takes the list out of its project; a list stays its project's main list only when
+    // it was one.
+    QFuture<void> setProject(const db::TaskList& list, const std::optional<QString>& projectId, bool main);
     QFuture<void> mergeInto(const db::TaskList& list, const db::TaskList& target);
     QFuture<void> deleteList();
 

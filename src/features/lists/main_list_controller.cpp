@@ -1,6 +1,7 @@
 #include "features/lists/main_list_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "data/repository/repository_support.h"
 #include "features/export/text_export.h"
 #include "features/shared/day_labels.h"

@@ -1,6 +1,7 @@
 #include "features/lists/new_item_prompts.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "features/lists/list_screen.h"
 #include "features/shared/prompt_text.h"
 

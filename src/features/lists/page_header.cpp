@@ -1,6 +1,7 @@
 #include "features/lists/page_header.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "core/direction/text_direction.h"
 #include "features/lists/list_page_parts.h"
 #include "features/shared/shell_icon_button.h"

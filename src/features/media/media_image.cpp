@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/api/api_client.h"
 #include "features/media/image_lookups.h"
 #include "features/media/image_viewer.h"
 #include "features/shared/progress_circle.h"

@@ -1,8 +1,10 @@
 #include "features/meetings/meeting_card.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/note_operations.h"
 #include "features/lists/list_page_parts.h"
 #include "features/media/media_play_button.h"
 #include "features/meetings/meeting_format.h"

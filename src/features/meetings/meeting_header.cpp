@@ -3,8 +3,10 @@
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/note_operations.h"
 #include "features/meetings/meeting_format.h"
 #include "features/meetings/meeting_icons.h"
+#include "features/meetings/meetings_controller.h"
 #include "features/meetings/meeting_style.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
@@ -245,11 +247,7 @@ void MeetingHeader::commitDuration()
 
 QFuture<void> MeetingHeader::save(std::function<db::Note::Changes(const db::Note&)> changesOf)
 {
-    return m_providers
-        .write([id = m_note->id, changesOf = std::move(changesOf)](repo::Repository& repository) {
-            return repository.changeNoteWith(id, changesOf);
-        })
-        .then([](const db::Note&) {});
+    return MeetingsController::changeMeeting(m_providers, m_note->id, std::move(changesOf));
 }
 
 } // namespace tavrik::ui

@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/shared/day_labels.h"
 
 #include <algorithm>
@@ -204,6 +205,25 @@ DayRange MeetingsController::initialRange() const
         return *m_customRange;
     const QDate today = m_providers.clock().now().date();
     return {today.addDays(-6), today};
+}
+
+QFuture<db::Note> MeetingsController::createMeeting()
+{
+    repo::NewNote options;
+    options.kind = QStringLiteral("meeting");
+    const QString title = m_providers.localizationProvider.read().l10n().meetingsNew();
+    return m_providers.write(
+        [title, options](repo::Repository& repository) { return repository.createNote(title, options); });
+}
+
+QFuture<void> MeetingsController::changeMeeting(AppServices& providers, const QString& noteId,
+                                                std::function<db::Note::Changes(const db::Note&)> changesOf)
+{
+    return providers
+        .write([noteId, changesOf = std::move(changesOf)](repo::Repository& repository) {
+            return repository.changeNoteWith(noteId, changesOf);
+        })
+        .then([](const db::Note&) {});
 }
 
 } // namespace tavrik::ui

@@ -3,9 +3,11 @@
 #include "features/meetings/meeting_filters.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QObject>
 #include <QSet>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -71,6 +73,12 @@ public:
     static QString presetLabel(const AppLocalizations& l10n, MeetingDatePreset preset);
     // What the range picker starts from: the custom range, else the last seven days.
     DayRange initialRange() const;
+    // A new untitled meeting of the active space.
+    QFuture<db::Note> createMeeting();
+    // For the header of a meeting's page: writes the changes that changesOf gives for the note as stored
+    // when the write runs.
+    static QFuture<void> changeMeeting(AppServices& providers, const QString& noteId,
+                                       std::function<db::Note::Changes(const db::Note&)> changesOf);
 
 signals:
     void changed();

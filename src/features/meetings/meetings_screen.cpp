@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/sync/sync_service.h"
 #include "features/app_menu/app_menu.h"
 #include "features/shared/title_bar.h"
 #include "features/meetings/meeting_card.h"
@@ -382,13 +383,8 @@ void MeetingsScreen::pickCustomRange()
 
 void MeetingsScreen::newMeeting()
 {
-    repo::NewNote options;
-    options.kind = QStringLiteral("meeting");
-    const QString title = m_providers.localizationProvider.read().l10n().meetingsNew();
-    m_providers
-        .write(
-            [title, options](repo::Repository& repository) { return repository.createNote(title, options); })
-        .then(this, [this](const db::Note& note) { openDetail(this, QStringLiteral("meeting"), note.id); });
+    m_controller->createMeeting().then(
+        this, [this](const db::Note& note) { openDetail(this, QStringLiteral("meeting"), note.id); });
 }
 
 } // namespace tavrik::ui

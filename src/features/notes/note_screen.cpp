@@ -559,11 +559,7 @@ void NoteScreen::archive(const db::Note& note)
             const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
             showUndo(
                 window, l10n, l10n.noteArchived(),
-                [providers, id = note.id] {
-                    providers->write([id](repo::Repository& repository) {
-                        return repository.changeNote(id, {.archived = false});
-                    });
-                },
+                [providers, id = note.id] { NoteScreenController::unarchive(*providers, id); },
                 &providers->timers());
         },
         ignoreFailure);
@@ -603,9 +599,7 @@ void NoteScreen::importNote(const db::Note& note)
                         if (self)
                             self->m_controller.restoreBody(previous);
                         else
-                            providers->write([id, previous](repo::Repository& repository) {
-                                return repository.changeNote(id, {.body = previous});
-                            });
+                            NoteScreenController::restoreBody(*providers, id, previous);
                     },
                     &providers->timers());
             },
@@ -625,10 +619,7 @@ void NoteScreen::remove(const db::Note& note)
             const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
             showUndo(
                 self->window(), l10n, l10n.noteDeleted(),
-                [providers, note] {
-                    providers->write(
-                        [note](repo::Repository& repository) { return repository.restoreNote(note); });
-                },
+                [providers, note] { NoteScreenController::restoreNote(*providers, note); },
                 &providers->timers());
             closeDetail(self);
         },

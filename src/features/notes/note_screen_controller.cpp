@@ -1,6 +1,8 @@
 #include "features/notes/note_screen_controller.h"
 
 #include "core/app_services.h"
+#include "data/domain/reminders.h"
+#include "data/repository/repository.h"
 #include "features/notes/note_document.h"
 #include "features/notes/note_text.h"
 #include "features/notes/note_unsaved_texts.h"
@@ -410,6 +412,30 @@ QFuture<void> NoteScreenController::deleteNote()
     const db::Note note = m_held.value_or(db::Note{.id = m_noteId});
     m_held.reset();
     return m_providers.write([note](repo::Repository& repository) { return repository.deleteNote(note); });
+}
+
+QFuture<void> NoteScreenController::unarchive(AppServices& providers, const QString& noteId)
+{
+    return providers
+        .write([noteId](repo::Repository& repository) {
+            return repository.changeNote(noteId, {.archived = false});
+        })
+        .then([](const db::Note&) {});
+}
+
+QFuture<void> NoteScreenController::restoreBody(AppServices& providers, const QString& noteId,
+                                                const QString& body)
+{
+    return providers
+        .write([noteId, body](repo::Repository& repository) {
+            return repository.changeNote(noteId, {.body = body});
+        })
+        .then([](const db::Note&) {});
+}
+
+QFuture<void> NoteScreenController::restoreNote(AppServices& providers, const db::Note& note)
+{
+    return providers.write([note](repo::Repository& repository) { return repository.restoreNote(note); });
 }
 
 } // namespace tavrik::ui

@@ -83,6 +83,11 @@ public:
     // Forgets the note first, so that no later autosave writes it again, then deletes it.
     QFuture<void> deleteNote();
 
+    // The undos of a page that may have closed meanwhile, so without one.
+    static QFuture<void> unarchive(AppServices& providers, const QString& noteId);
+    static QFuture<void> restoreBody(AppServices& providers, const QString& noteId, const QString& body);
+    static QFuture<void> restoreNote(AppServices& providers, const db::Note& note);
+
 signals:
     // The stored note changed, appeared or went.
     void noteChanged();

@@ -2,6 +2,8 @@
 
 #include "core/app_services.h"
 #include "data/api/api_client.h"
+#include "data/db/app_database.h"
+#include "data/repository/repository.h"
 #include "features/shared/toast.h"
 #include "platform/continue_on.h"
 #include "platform/json.h"

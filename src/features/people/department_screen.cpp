@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "data/api/api_client.h"
 #include "features/people/department_overview.h"
 #include "features/people/department_view.h"
 #include "features/people/people_shapes.h"

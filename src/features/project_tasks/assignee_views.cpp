@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/api/api_client.h"
 #include "features/people/person_avatar.h"
 #include "features/shared/person_fields.h"
 #include "features/project_tasks/project_icons.h"

@@ -1,6 +1,7 @@
 #include "features/project_tasks/post_update_for_project.h"
 
 #include "core/app_services.h"
+#include "data/db/app_database.h"
 #include "features/project_tasks/project_update_dialog.h"
 #include "platform/continue_on.h"
 #include "platform/sql/table.h"

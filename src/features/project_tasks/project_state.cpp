@@ -1,6 +1,8 @@
 #include "features/project_tasks/project_state.h"
 
 #include "core/app_services.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
 #include "platform/continue_on.h"
 
 namespace tavrik::ui {

@@ -11,6 +11,7 @@
 #include "features/project_tasks/project_icons.h"
 #include "features/project_tasks/project_menu.h"
 #include "features/project_tasks/project_task_rows.h"
+#include "features/project_tasks/project_task_writes.h"
 #include "features/shared/icons.h"
 #include "features/shared/toast.h"
 #include "features/task_editor/relative_ago.h"
@@ -440,7 +441,7 @@ void ProjectTaskEditor::save()
     });
     QPointer<ProjectTaskEditor> self(this);
     AppServices* providers = &m_providers;
-    m_providers.write([row](repo::Repository& r) { return r.updateProjectTask(row); })
+    saveProjectTask(m_providers, row)
         .then(this,
               [self] {
                   if (self)

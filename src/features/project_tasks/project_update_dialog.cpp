@@ -1,10 +1,14 @@
 #include "features/project_tasks/project_update_dialog.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "data/api/api_client.h"
+#include "data/repository/repository.h"
+#include "features/project_tasks/project_task_writes.h"
 #include "features/shared/progress_circle.h"
 #include "features/media/media_play_button.h"
 #include "features/shared/dialog_title_row.h"
@@ -326,9 +330,7 @@ void ProjectUpdateDialog::post()
     const db::Project project = m_project;
     const std::optional<QString> mediaId = m_mediaId;
     continueOn(
-        this, m_providers.write([project, body, mediaId](repo::Repository& r) {
-            return r.postProjectUpdate(project, body, mediaId);
-        }),
+        this, postProjectUpdate(m_providers, project, body, mediaId),
         [this](const db::ProjectUpdate&) { accept(); },
         [this](std::exception_ptr error) {
             m_posting = false;

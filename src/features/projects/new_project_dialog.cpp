@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
+#include "data/repository/repository.h"
 #include "features/project_tasks/project_format.h"
 #include "features/project_tasks/tick_box.h"
 #include "features/shared/date_picker.h"

@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/api/api_client.h"
 #include "features/people/person_avatar.h"
 #include "features/shared/person_fields.h"
 #include "features/project_tasks/assignee_views.h"

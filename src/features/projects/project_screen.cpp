@@ -17,6 +17,7 @@
 #include "features/projects/extended_fab.h"
 #include "features/project_tasks/post_update_for_project.h"
 #include "features/projects/project_members_section.h"
+#include "features/projects/project_screen_controller.h"
 #include "features/projects/project_sections.h"
 #include "features/projects/project_task_actions.h"
 #include "features/projects/task_statuses_dialog.h"
@@ -64,6 +65,7 @@ ProjectScreen::ProjectScreen(AppServices& providers, const QString& projectId, b
     : QWidget(parent)
     , m_providers(providers)
     , m_projectId(projectId)
+    , m_controller(new ProjectScreenController(providers, projectId, this))
 {
     setObjectName(QStringLiteral("projectScreen"));
     m_pickDate = [this](const QDate& initial, const QDate& first, const QDate& last) {
@@ -227,9 +229,8 @@ QWidget* ProjectScreen::buildBody()
                                    [this] { return m_providers.localizationProvider.read().language(); });
     m_rows = new ProjectTaskRowsView(delegate, new ProjectTaskRowsModel, card);
     cardColumn->addWidget(m_rows);
-    connect(m_rows, &ProjectTaskRowsView::tickRequested, this, [this](const db::ProjectTask& task) {
-        m_providers.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
-    });
+    connect(m_rows, &ProjectTaskRowsView::tickRequested, this,
+            [this](const db::ProjectTask& task) { m_controller->toggleTask(task); });
     connect(m_rows, &ProjectTaskRowsView::changeRefused, this, [this] {
         Toast::show(this, l10nOf(m_providers).taskViewOnly(), {}, Toast::defaultDuration,
                     &m_providers.timers());
@@ -249,31 +250,27 @@ QWidget* ProjectScreen::buildBody()
     connect(m_rows, &ProjectTaskRowsView::actionsRequested, this, [this](const db::ProjectTask& task) {
         showProjectTaskActions(this, m_providers, task, m_rows->isReadOnly());
     });
-    connect(m_rows, &ProjectTaskRowsView::deleteRequested, this, [this](const db::ProjectTask& task) {
-        m_providers.write([task](repo::Repository& r) { return r.deleteProjectTask(task); });
-    });
+    connect(m_rows, &ProjectTaskRowsView::deleteRequested, this,
+            [this](const db::ProjectTask& task) { m_controller->deleteTask(task); });
     m_addDivider = rowDivider(card);
     cardColumn->addWidget(m_addDivider);
     m_addRow = new InlineAddTask(
         l10n, l10n.taskAddHintProject(),
         [this](const QString& title) -> QFuture<void> {
-            return m_providers
-                .write(
-                    [id = m_projectId, title](repo::Repository& r) { return r.createProjectTask(id, title); })
-                .then([](const db::ProjectTask&) {});
+            return m_controller->addTask(title).then([](const db::ProjectTask&) {});
         },
         QMargins(14, 0, 6, 0), card);
     cardColumn->addWidget(m_addRow);
     column->addWidget(card);
 
     column->addSpacing(18);
-    m_lists = new ProjectListsSection(m_providers, m_projectId, body);
+    m_lists = new ProjectListsSection(m_providers, *m_controller, body);
     column->addWidget(m_lists);
     column->addSpacing(18);
-    m_notes = new ProjectNotesSection(m_providers, m_projectId, false, body);
+    m_notes = new ProjectNotesSection(m_providers, *m_controller, false, body);
     column->addWidget(m_notes);
     column->addSpacing(18);
-    m_meetings = new ProjectNotesSection(m_providers, m_projectId, true, body);
+    m_meetings = new ProjectNotesSection(m_providers, *m_controller, true, body);
     column->addWidget(m_meetings);
     column->addSpacing(18);
     m_updates = new ProjectUpdatesSection(m_providers, m_projectId, body);
@@ -372,7 +369,7 @@ QMenu* ProjectScreen::buildMenu()
 
 void ProjectScreen::update(const db::Project& changed)
 {
-    m_providers.write([changed](repo::Repository& r) { return r.updateProject(changed); });
+    m_controller->update(changed);
 }
 
 void ProjectScreen::runMenu(const QString& key)
@@ -438,8 +435,7 @@ void ProjectScreen::pauseUntil()
             return;
         const db::Project project = *self->m_project;
         const QDateTime day(*picked, QTime(0, 0));
-        self->m_providers.write(
-            [project, day](repo::Repository& r) { return r.pauseProjectUntil(project, day); });
+        self->m_controller->pauseUntil(project, day);
     });
 }
 
@@ -453,11 +449,10 @@ void ProjectScreen::deleteProject()
     m_confirm(project.name).then(this, [self, project](bool yes) {
         if (!self || !yes)
             return;
-        self->m_providers.write([project](repo::Repository& r) { return r.deleteProject(project); })
-            .then(self.data(), [self] {
-                if (self)
-                    closeDetail(self);
-            });
+        self->m_controller->deleteProject(project).then(self.data(), [self] {
+            if (self)
+                closeDetail(self);
+        });
     });
 }
 

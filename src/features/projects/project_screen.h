@@ -28,6 +28,7 @@ class ProjectHeader;
 class ProjectListsSection;
 class ProjectMembersSection;
 class ProjectNotesSection;
+class ProjectScreenController;
 class ProjectTaskRowsView;
 class ProjectUpdatesSection;
 class SharedChip;
@@ -86,6 +87,7 @@ private:
 
     AppServices& m_providers;
     QString m_projectId;
+    ProjectScreenController* m_controller;
     std::optional<db::Project> m_project;
     BidiText* m_title;
     SharedChip* m_sharedChip;

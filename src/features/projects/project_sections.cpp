@@ -9,6 +9,7 @@
 #include "features/meetings/meeting_format.h"
 #include "features/project_tasks/project_format.h"
 #include "features/project_tasks/project_icons.h"
+#include "features/projects/project_screen_controller.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/icons.h"
 #include "features/shared/master_detail.h"
@@ -251,10 +252,12 @@ bool ProjectHeader::showsDescription() const
     return !m_description->isHidden();
 }
 
-ProjectListsSection::ProjectListsSection(AppServices& providers, const QString& projectId, QWidget* parent)
+ProjectListsSection::ProjectListsSection(AppServices& providers, ProjectScreenController& controller,
+                                         QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
-    , m_projectId(projectId)
+    , m_controller(controller)
+    , m_projectId(controller.projectId())
 {
     setObjectName(QStringLiteral("projectLists"));
     auto* column = new QVBoxLayout(this);
@@ -275,7 +278,7 @@ ProjectListsSection::ProjectListsSection(AppServices& providers, const QString& 
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     column->addWidget(m_card);
-    connect(&providers.projectListsProvider(projectId), &ProviderNotifier::changed, this,
+    connect(&providers.projectListsProvider(m_projectId), &ProviderNotifier::changed, this,
             &ProjectListsSection::refresh);
     connect(&providers.localizationProvider.read(), &Localization::changed, this,
             &ProjectListsSection::retranslate);
@@ -354,11 +357,7 @@ void ProjectListsSection::refresh()
         star->setIconSize(QSize(20, 20));
         star->setToolTip(main ? l10n.projectMainList() : l10n.projectMakeMainList());
         if (!main && !m_readOnly) {
-            connect(star, &QToolButton::clicked, this, [this, list] {
-                m_providers.write([list, projectId = m_projectId](repo::Repository& r) {
-                    return r.setListProject(list, projectId, true);
-                });
-            });
+            connect(star, &QToolButton::clicked, this, [this, list] { m_controller.linkList(list, true); });
         }
         star->setEnabled(main || !m_readOnly);
         line->addWidget(star);
@@ -368,10 +367,7 @@ void ProjectListsSection::refresh()
             unlink->setObjectName(QStringLiteral("unlinkList"));
             unlink->setIcon(makeIcon(Icon::linkOff, AppColors::neutral500(), 18));
             unlink->setToolTip(l10n.projectUnlinkList());
-            connect(unlink, &QToolButton::clicked, this, [this, list] {
-                m_providers.write(
-                    [list](repo::Repository& r) { return r.setListProject(list, std::nullopt); });
-            });
+            connect(unlink, &QToolButton::clicked, this, [this, list] { m_controller.unlinkList(list); });
             line->addWidget(unlink);
         }
         m_rows->addWidget(row);
@@ -382,9 +378,7 @@ void ProjectListsSection::linkAsFirst(const db::TaskList& list)
 {
     // The first list linked to a project becomes its main list.
     const bool first = valueOrEmpty(m_providers.projectListsProvider(m_projectId)).empty();
-    m_providers.write([list, projectId = m_projectId, first](repo::Repository& r) {
-        return r.setListProject(list, projectId, first);
-    });
+    m_controller.linkList(list, first);
 }
 
 void ProjectListsSection::newList()
@@ -395,9 +389,7 @@ void ProjectListsSection::newList()
         .then(this, [self](const std::optional<QString>& name) {
             if (!self || !name || name->isEmpty())
                 return;
-            self->m_providers.write([name = *name, projectId = self->m_projectId](repo::Repository& r) {
-                return r.createProjectList(name, projectId);
-            });
+            self->m_controller.createList(*name);
         });
 }
 
@@ -437,11 +429,12 @@ void ProjectListsSection::linkList()
     sheet->open();
 }
 
-ProjectNotesSection::ProjectNotesSection(AppServices& providers, const QString& projectId, bool meetings,
-                                         QWidget* parent)
+ProjectNotesSection::ProjectNotesSection(AppServices& providers, ProjectScreenController& controller,
+                                         bool meetings, QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
-    , m_projectId(projectId)
+    , m_controller(controller)
+    , m_projectId(controller.projectId())
     , m_meetings(meetings)
 {
     setObjectName(meetings ? QStringLiteral("projectMeetings") : QStringLiteral("projectNotes"));
@@ -460,8 +453,8 @@ ProjectNotesSection::ProjectNotesSection(AppServices& providers, const QString& 
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     column->addWidget(m_card);
-    auto& source =
-        meetings ? providers.projectMeetingsProvider(projectId) : providers.projectNotesProvider(projectId);
+    auto& source = meetings ? providers.projectMeetingsProvider(m_projectId)
+                            : providers.projectNotesProvider(m_projectId);
     connect(&source, &ProviderNotifier::changed, this, &ProjectNotesSection::refresh);
     connect(&providers.localizationProvider.read(), &Localization::changed, this,
             &ProjectNotesSection::retranslate);
@@ -552,17 +545,12 @@ void ProjectNotesSection::create()
     const AppLocalizations& l10n = l10nOf(m_providers);
     const QString title =
         m_meetings ? l10n.projectMeetingTitle(m_projectName) : l10n.projectNoteTitle(m_projectName);
-    repo::NewNote options;
-    options.projectId = m_projectId;
-    if (m_meetings)
-        options.kind = QStringLiteral("meeting");
     const QString kind = m_meetings ? QStringLiteral("meeting") : QStringLiteral("note");
     QPointer<ProjectNotesSection> self(this);
-    m_providers.write([title, options](repo::Repository& r) { return r.createNote(title, options); })
-        .then(this, [self, kind](const db::Note& note) {
-            if (self)
-                openDetail(self, kind, note.id);
-        });
+    m_controller.createNote(title, m_meetings).then(this, [self, kind](const db::Note& note) {
+        if (self)
+            openDetail(self, kind, note.id);
+    });
 }
 
 ProjectUpdatesSection::ProjectUpdatesSection(AppServices& providers, const QString& projectId,

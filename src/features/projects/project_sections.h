@@ -20,6 +20,7 @@ namespace tavrik::ui {
 
 class BidiText;
 class ListColorDot;
+class ProjectScreenController;
 
 // The caption of a section of the project page: small, bold and spaced, in the secondary colour.
 QLabel* sectionTitle(QWidget* parent);
@@ -55,7 +56,8 @@ private:
 class ProjectListsSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectListsSection(AppServices& providers, const QString& projectId, QWidget* parent = nullptr);
+    ProjectListsSection(AppServices& providers, ProjectScreenController& controller,
+                        QWidget* parent = nullptr);
     void setProjectName(const QString& name) { m_projectName = name; }
     void setReadOnly(bool readOnly);
     QWidget* newListButton() const { return m_newList; }
@@ -72,6 +74,7 @@ private:
     void linkAsFirst(const db::TaskList& list);
 
     AppServices& m_providers;
+    ProjectScreenController& m_controller;
     QString m_projectId;
     QString m_projectName;
     QToolButton* m_newList;
@@ -87,7 +90,7 @@ private:
 class ProjectNotesSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectNotesSection(AppServices& providers, const QString& projectId, bool meetings,
+    ProjectNotesSection(AppServices& providers, ProjectScreenController& controller, bool meetings,
                         QWidget* parent = nullptr);
     void setProjectName(const QString& name) { m_projectName = name; }
     void setReadOnly(bool readOnly);
@@ -101,6 +104,7 @@ private:
     void create();
 
     AppServices& m_providers;
+    ProjectScreenController& m_controller;
     QString m_projectId;
     bool m_meetings;
     QString m_projectName;

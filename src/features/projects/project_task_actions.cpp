@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/lists/list_page_parts.h"
 #include "features/project_tasks/project_format.h"
 #include "features/shared/priority_flag.h"

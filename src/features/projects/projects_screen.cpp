@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/direction/text_direction.h"
+#include "data/sync/sync_service.h"
 #include "features/app_menu/app_menu.h"
 #include "features/lists/list_page_parts.h"
 #include "features/shared/title_bar.h"

@@ -6,6 +6,7 @@
 #include "data/repository/project_task_states.h"
 #include "data/repository/repository_support.h"
 #include "features/project_tasks/project_icons.h"
+#include "features/projects/project_screen_controller.h"
 #include "features/shared/icons.h"
 #include "features/shared/toast.h"
 #include "l10n/gen/app_localizations.h"
@@ -262,10 +263,7 @@ void TaskStatusesDialog::save()
     }
     m_saving = true;
     QPointer<TaskStatusesDialog> self(this);
-    m_providers
-        .write([id = m_project.id, statuses](repo::Repository& r) {
-            return repo::setTaskStatuses(r.context(), id, statuses);
-        })
+    ProjectScreenController::setTaskStatuses(m_providers, m_project.id, statuses)
         .then(this,
               [self] {
                   if (self)

@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/shared/day_labels.h"
 #include "platform/continue_on.h"
 

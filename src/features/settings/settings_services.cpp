@@ -1,6 +1,11 @@
 #include "features/settings/settings_services.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
+#include "data/domain/settings_actions.h"
+#include "data/sync/sync_service.h"
 #include "features/settings/sticky_pin_setting.h"
 
 namespace tavrik::ui {

@@ -2,6 +2,9 @@
 
 #include "core/app_services.h"
 #include "core/l10n/localization.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
+#include "data/repository/repository.h"
 #include "data/repository/repository_support.h"
 #include "data/repository/write_access.h"
 #include "features/attachments/prepare_video.h"

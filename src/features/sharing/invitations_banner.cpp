@@ -6,6 +6,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
 #include "data/api/api_client.h"
+#include "data/sync/sync_service.h"
 #include "features/people/people_shapes.h"
 #include "features/shared/person_fields.h"
 #include "features/shared/icons.h"

@@ -5,6 +5,7 @@
 #include "core/links/open_link.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "data/api/api_client.h"
 #include "features/attachments/attachment_icons.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"

@@ -4,6 +4,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "data/api/api_client.h"
 #include "features/people/people_shapes.h"
 #include "features/people/person_avatar.h"
 #include "features/shared/person_fields.h"

@@ -1,9 +1,10 @@
 #include "features/shell/app_start.h"
 
 #include "core/app_services.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
 #include "data/domain/settings_actions.h"
 #include "data/media/pending_uploads.h"
-#include "features/shell/task_editor_views.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,7 +14,6 @@ namespace tavrik::ui {
 
 StartSteps startStepsOf(AppServices& providers, std::function<void(bool autostart)> runRootView)
 {
-    installTaskEditorViews();
     StartSteps steps;
     steps.loadTokens = [&providers] { return providers.apiClientProvider.read().loadTokens(); };
     steps.loadSettings = [&providers] {

@@ -1,7 +1,10 @@
 #include "features/shell/tavrik_app.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "core/theme/themed_app.h"
+#include "data/db/app_database.h"
+#include "data/sync/sync_service.h"
 #include "features/lifecycle/app_lifecycle.h"
 #include "features/media/now_playing.h"
 #include "features/motion/today_celebration.h"

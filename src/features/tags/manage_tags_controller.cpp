@@ -1,6 +1,7 @@
 #include "features/tags/manage_tags_controller.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 
 namespace tavrik::ui {
 

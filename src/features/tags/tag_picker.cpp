@@ -4,6 +4,8 @@
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
+#include "data/sync/sync_service.h"
 #include "features/shared/flow_layout.h"
 #include "features/shared/icons.h"
 #include "features/shared/prompt_text.h"

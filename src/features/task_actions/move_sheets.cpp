@@ -4,6 +4,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "data/repository/repository.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/prompt_text.h"
 #include "features/shared/sheet_entry.h"

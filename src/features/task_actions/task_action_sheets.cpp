@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/color_picker.h"
 #include "features/shared/sheet_entry.h"
@@ -11,6 +12,7 @@
 #include "features/task_actions/today_ref_menu_tile.h"
 #include "features/task_actions/today_ref_target.h"
 #include "features/task_editor/edit_task_dialog.h"
+#include "features/task_screen/task_side_panel.h"
 #include "features/tasks/reschedule_sheet.h"
 #include "features/tasks/undo_bar.h"
 #include "features/today/today_entries.h"
@@ -132,7 +134,7 @@ BottomSheet* showTaskActions(QWidget* context, AppServices& providers, const db:
         if (reference)
             openTodayRefTarget(caller, *container, task);
         else
-            showEditTaskDialog(caller, *container, task.id);
+            showEditTaskDialog(caller, *container, task.id, makeTaskSidePanel);
     });
     if (task.focused.value_or(false))
         sheet.add(ActionIcon::stopCircle, l10n.actionsStopOngoing(), {}, [=] {

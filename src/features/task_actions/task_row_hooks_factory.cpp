@@ -9,6 +9,7 @@
 #include "features/task_actions/task_action_sheets.h"
 #include "features/task_actions/today_ref_target.h"
 #include "features/task_editor/edit_task_dialog.h"
+#include "features/task_screen/task_side_panel.h"
 
 #include <QPointer>
 #include <QSet>
@@ -35,7 +36,7 @@ TaskRowHooks taskRowHooks(AppServices& providers, QWidget* context)
     TaskRowHooks hooks;
     hooks.openEditor = [container, screen](const db::Task& task) {
         if (screen)
-            showEditTaskDialog(screen, *container, task.id);
+            showEditTaskDialog(screen, *container, task.id, makeTaskSidePanel);
     };
     hooks.showTaskActions = [container, screen](const db::Task& task, std::function<void()> onSelect) {
         if (screen)

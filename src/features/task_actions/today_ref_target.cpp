@@ -1,10 +1,12 @@
 #include "features/task_actions/today_ref_target.h"
 
 #include "core/app_services.h"
+#include "data/db/app_database.h"
 #include "data/repository/write_access.h"
 #include "features/project_tasks/project_task_editor.h"
 #include "features/shared/master_detail.h"
 #include "features/task_editor/edit_task_dialog.h"
+#include "features/task_screen/task_side_panel.h"
 #include "platform/sql/table.h"
 
 #include <QPointer>
@@ -22,7 +24,7 @@ QFuture<void> editTask(const QPointer<QWidget>& context, AppServices& providers,
 {
     if (!context)
         return done();
-    return showEditTaskDialog(context, providers, taskId);
+    return showEditTaskDialog(context, providers, taskId, makeTaskSidePanel);
 }
 
 QFuture<void> editProjectTask(const QPointer<QWidget>& context, AppServices& providers,

@@ -43,7 +43,8 @@ QToolButton* headerButton(QWidget* parent, const QIcon& icon, const char* object
 
 } // namespace
 
-EditTaskDialog::EditTaskDialog(AppServices& providers, const QString& taskId, QWidget* parent)
+EditTaskDialog::EditTaskDialog(AppServices& providers, const QString& taskId, SidePanelMaker sidePanel,
+                               QWidget* parent)
     : QDialog(parent)
     , m_providers(providers)
     , m_taskId(taskId)
@@ -72,7 +73,7 @@ EditTaskDialog::EditTaskDialog(AppServices& providers, const QString& taskId, QW
     });
     layout->addWidget(line);
 
-    m_editor = new TaskEditor(providers, taskId, false, this);
+    m_editor = new TaskEditor(providers, taskId, false, std::move(sidePanel), this);
     layout->addWidget(m_editor, 1);
 
     connect(m_copyId, &QToolButton::clicked, this, &EditTaskDialog::copyId);
@@ -142,11 +143,13 @@ void EditTaskDialog::retranslate()
     label(m_close, l10n.close());
 }
 
-QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& providers, const QString& taskId)
+QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& providers, const QString& taskId,
+                                 SidePanelMaker sidePanel)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    auto* dialog = new EditTaskDialog(providers, taskId, parent ? parent->window() : nullptr);
+    auto* dialog =
+        new EditTaskDialog(providers, taskId, std::move(sidePanel), parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });
     dialog->open();

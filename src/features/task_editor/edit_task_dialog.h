@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/task_editor/side_panel_maker.h"
+
 #include <QDialog>
 #include <QFuture>
 
@@ -19,7 +21,7 @@ class TaskEditor;
 class EditTaskDialog final : public QDialog {
     Q_OBJECT
 public:
-    EditTaskDialog(AppServices& providers, const QString& taskId, QWidget* parent);
+    EditTaskDialog(AppServices& providers, const QString& taskId, SidePanelMaker sidePanel, QWidget* parent);
 
     TaskEditor* editor() const { return m_editor; }
     QToolButton* copyIdButton() const { return m_copyId; }
@@ -46,6 +48,7 @@ private:
 };
 
 // Shows the editor of the task over parent's window; completes when the dialog is closed.
-QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& providers, const QString& taskId);
+QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& providers, const QString& taskId,
+                                 SidePanelMaker sidePanel);
 
 } // namespace tavrik::ui

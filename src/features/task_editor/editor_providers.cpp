@@ -1,6 +1,8 @@
 #include "features/task_editor/editor_providers.h"
 
 #include "core/app_services.h"
+#include "data/api/api_client.h"
+#include "data/repository/repository.h"
 
 namespace tavrik::ui {
 

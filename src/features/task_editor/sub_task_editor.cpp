@@ -1,11 +1,9 @@
 #include "features/task_editor/sub_task_editor.h"
 
-#include "core/app_services.h"
 #include "core/direction/text_direction.h"
 #include "core/l10n/localization.h"
 #include "core/theme/app_colors.h"
 #include "features/shared/icons.h"
-#include "features/task_editor/editor_providers.h"
 #include "features/task_editor/sub_task_row.h"
 #include "platform/continue_on.h"
 
@@ -17,28 +15,6 @@
 #include <QVBoxLayout>
 
 namespace tavrik::ui {
-
-SubTaskEditor::Services SubTaskEditor::servicesOf(AppServices& providers, const QString& parentId)
-{
-    Services services;
-    services.items = &EditorProviders::of(providers).subTasksProvider(parentId);
-    services.create = [&providers, parentId](const QString& title) {
-        return providers
-            .write([parentId, title](repo::Repository& repository) {
-                return repository.createSubTask(parentId, title);
-            })
-            .then([](const db::SubTask&) {});
-    };
-    services.toggle = [&providers](const db::SubTask& item) {
-        return providers.write(
-            [item](repo::Repository& repository) { return repository.toggleSubTask(item); });
-    };
-    services.remove = [&providers](const db::SubTask& item) {
-        return providers.write(
-            [item](repo::Repository& repository) { return repository.deleteSubTask(item); });
-    };
-    return services;
-}
 
 SubTaskEditor::SubTaskEditor(Services services, Localization& localization, QWidget* parent)
     : QWidget(parent)

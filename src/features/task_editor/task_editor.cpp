@@ -7,6 +7,7 @@
 #include "core/theme/themed_look.h"
 #include "features/attachments/attachments_bar.h"
 #include "features/attachments/media_video.h"
+#include "features/media/media_image.h"
 #include "features/shared/async_view.h"
 #include "features/shared/date_picker.h"
 #include "features/shared/icons.h"
@@ -20,7 +21,6 @@
 #include "features/task_editor/names_editor.h"
 #include "features/task_editor/relative_ago.h"
 #include "features/task_editor/sub_task_editor.h"
-#include "features/task_editor/task_editor_slots.h"
 #include "features/shared/priority_flag.h"
 #include "l10n/formatting_locale.h"
 
@@ -84,11 +84,13 @@ void setTextIfDifferent(QPlainTextEdit* field, const QString& text)
 
 } // namespace
 
-TaskEditor::TaskEditor(AppServices& providers, const QString& taskId, bool fullPage, QWidget* parent)
+TaskEditor::TaskEditor(AppServices& providers, const QString& taskId, bool fullPage, SidePanelMaker sidePanel,
+                       QWidget* parent)
     : QWidget(parent)
     , m_providers(providers)
     , m_localization(providers.localizationProvider.read())
     , m_controller(new TaskEditorController(TaskEditorController::servicesOf(providers), taskId, this))
+    , m_makeSidePanel(std::move(sidePanel))
     , m_fullPage(fullPage)
     , m_body(new QWidget(this))
     , m_bodyLayout(new QHBoxLayout(m_body))
@@ -425,23 +427,21 @@ void TaskEditor::fillSlots()
         return;
     m_filled = true;
     const db::Task& task = m_controller->task();
-    const TaskEditorSlots& editorSlots = taskEditorSlots();
     if (task.mediaId && task.type == QStringLiteral("video")) {
         m_mediaSlot->layout()->addWidget(new MediaVideo(m_providers, *task.mediaId, 200, m_mediaSlot));
         m_mediaSlot->show();
-    } else if (task.mediaId && task.type == QStringLiteral("image") && editorSlots.media) {
-        if (QWidget* media = editorSlots.media(m_providers, task, m_mediaSlot)) {
-            media->setFixedHeight(180);
-            m_mediaSlot->layout()->addWidget(media);
-            m_mediaSlot->show();
-        }
+    } else if (task.mediaId && task.type == QStringLiteral("image")) {
+        auto* media = new MediaImage(m_providers, *task.mediaId, 180, m_mediaSlot);
+        media->setFixedHeight(180);
+        m_mediaSlot->layout()->addWidget(media);
+        m_mediaSlot->show();
     }
     m_attachmentsSlot->layout()->addWidget(
         new AttachmentsBar(m_providers, task.id, std::nullopt, m_attachmentsSlot));
     m_attachmentsSlot->show();
     m_attachmentsCaption->show();
-    if (editorSlots.sidePanel) {
-        if (QWidget* panel = editorSlots.sidePanel(m_providers, task, m_sidePanelSlot)) {
+    if (m_makeSidePanel) {
+        if (QWidget* panel = m_makeSidePanel(m_providers, task.id, m_sidePanelSlot)) {
             m_sidePanelSlot->layout()->addWidget(panel);
             arrange();
         }

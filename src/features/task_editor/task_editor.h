@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/task_editor/side_panel_maker.h"
 #include "features/task_editor/task_editor_controller.h"
 
 #include <QWidget>
@@ -33,7 +34,8 @@ public:
     // At this window width and above the form and the side panel stand side by side.
     static constexpr int wideFrom = 760;
 
-    TaskEditor(AppServices& providers, const QString& taskId, bool fullPage, QWidget* parent = nullptr);
+    TaskEditor(AppServices& providers, const QString& taskId, bool fullPage, SidePanelMaker sidePanel,
+               QWidget* parent = nullptr);
 
     TaskEditorController& controller() const { return *m_controller; }
     bool isFullPage() const { return m_fullPage; }
@@ -57,7 +59,7 @@ public:
     QPushButton* dateButton() const { return m_date; }
     QPushButton* timeButton() const { return m_time; }
     QPushButton* saveButton() const { return m_save; }
-    // Where the media view, the attachments and the side panel go (see TaskEditorSlots).
+    // Where the media view, the attachments and the side panel go.
     QWidget* mediaSlot() const { return m_mediaSlot; }
     QWidget* attachmentsSlot() const { return m_attachmentsSlot; }
     QWidget* sidePanelSlot() const { return m_sidePanelSlot; }
@@ -88,6 +90,7 @@ private:
     AppServices& m_providers;
     Localization& m_localization;
     TaskEditorController* m_controller;
+    SidePanelMaker m_makeSidePanel;
     bool m_fullPage;
     bool m_wide = false;
     bool m_filled = false;

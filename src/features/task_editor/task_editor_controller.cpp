@@ -2,6 +2,8 @@
 
 #include "core/app_services.h"
 #include "data/api/api_client.h"
+#include "data/domain/reminders.h"
+#include "data/repository/repository.h"
 #include "features/task_editor/task_fields.h"
 #include "platform/continue_on.h"
 

@@ -2,10 +2,12 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/repository/repository.h"
 #include "features/shared/async_view.h"
 #include "features/shared/master_detail.h"
 #include "features/shared/title_bar.h"
 #include "features/task_editor/task_editor.h"
+#include "features/task_screen/task_side_panel.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -54,7 +56,8 @@ TaskScreen::TaskScreen(AppServices& providers, const QString& id, QWidget* paren
                       self->showState(State::missing);
                       return;
                   }
-                  self->m_editor = new TaskEditor(self->m_providers, found->id, true, self->m_pages);
+                  self->m_editor =
+                      new TaskEditor(self->m_providers, found->id, true, makeTaskSidePanel, self->m_pages);
                   self->m_pages->addWidget(self->m_editor);
                   connect(self->m_editor, &TaskEditor::closeRequested, self,
                           [page = self.data()] { closeDetail(page); });

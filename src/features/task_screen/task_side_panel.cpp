@@ -475,4 +475,9 @@ void CommentRow::contextMenuEvent(QContextMenuEvent* event)
     emit deleteRequested(m_comment);
 }
 
+QWidget* makeTaskSidePanel(AppServices& providers, const QString& taskId, QWidget* parent)
+{
+    return new TaskSidePanel(providers, taskId, parent);
+}
+
 } // namespace tavrik::ui

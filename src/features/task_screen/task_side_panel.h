@@ -136,4 +136,7 @@ private:
     std::unique_ptr<Timer> m_longPress;
 };
 
+// The panel as the task editor asks for it.
+QWidget* makeTaskSidePanel(AppServices& providers, const QString& taskId, QWidget* parent);
+
 } // namespace tavrik::ui

@@ -1,6 +1,9 @@
 #include "features/task_screen/task_side_panel_controller.h"
 
 #include "core/app_services.h"
+#include "data/api/api_client.h"
+#include "data/db/app_database.h"
+#include "data/repository/repository.h"
 
 #include <QPointer>
 #include <QPromise>

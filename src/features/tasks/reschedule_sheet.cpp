@@ -4,6 +4,7 @@
 #include "core/direction/text_direction.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/themed_look.h"
+#include "data/repository/repository.h"
 #include "features/shared/bottom_sheet.h"
 #include "features/shared/day_labels.h"
 #include "features/tasks/undo_bar.h"

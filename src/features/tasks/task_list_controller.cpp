@@ -2,6 +2,8 @@
 
 #include "core/app_services.h"
 #include "core/theme/app_colors.h"
+#include "data/db/app_database.h"
+#include "data/repository/repository.h"
 #include "features/tasks/toggle_with_undo.h"
 #include "features/today/collapsed_today_groups.h"
 #include "platform/sql/row_patches.h"

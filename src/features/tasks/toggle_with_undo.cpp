@@ -1,6 +1,7 @@
 #include "features/tasks/toggle_with_undo.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "data/repository/write_access.h"
 
 namespace tavrik::ui {

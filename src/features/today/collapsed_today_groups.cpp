@@ -1,6 +1,7 @@
 #include "features/today/collapsed_today_groups.h"
 
 #include "core/app_services.h"
+#include "data/db/app_database.h"
 #include "platform/json.h"
 
 #include <QDebug>

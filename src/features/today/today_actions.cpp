@@ -1,6 +1,7 @@
 #include "features/today/today_actions.h"
 
 #include "core/app_services.h"
+#include "data/repository/repository.h"
 #include "features/shared/toast.h"
 #include "features/shared/view_only_refusal.h"
 

@@ -1,7 +1,10 @@
 #include "features/voice/voice_sheet_controller.h"
 
 #include "core/app_services.h"
+#include "data/api/api_client.h"
 #include "data/domain/title_cut.h"
+#include "data/media/pending_uploads.h"
+#include "data/repository/repository.h"
 #include "data/repository/repository_support.h"
 #include "features/shared/view_only_refusal.h"
 #include "features/voice/voice_capture_session.h"

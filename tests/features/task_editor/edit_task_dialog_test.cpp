@@ -4,7 +4,6 @@
 #include "features/task_editor/edit_task_dialog.h"
 #include "features/task_editor/names_editor.h"
 #include "features/task_editor/task_editor.h"
-#include "features/task_editor/task_editor_slots.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -32,11 +31,10 @@ protected:
         window.resize(1000, 800);
         window.show();
     }
-    ~EditTaskDialogTest() override { setTaskEditorSlots({}); }
 
     EditTaskDialog* open(const QString& taskId)
     {
-        closed = showEditTaskDialog(&window, providers(), taskId);
+        closed = showEditTaskDialog(&window, providers(), taskId, sidePanel);
         auto* dialog = window.findChild<EditTaskDialog*>();
         EXPECT_NE(dialog, nullptr);
         EXPECT_TRUE(waitUntil([&] { return dialog->editor()->saveButton()->isEnabled(); }));
@@ -52,6 +50,8 @@ protected:
 
     QWidget window;
     QFuture<void> closed;
+    // What the editor shows beside its form; none unless a test gives one.
+    SidePanelMaker sidePanel;
 };
 
 TEST_F(EditTaskDialogTest, TypedFieldsAreStoredBySaveAndTheDialogCloses)
@@ -138,11 +138,11 @@ TEST_F(EditTaskDialogTest, CopyIdPutsTheIdOnTheClipboardAndSaysSo)
 
 TEST_F(EditTaskDialogTest, WideFromAWindowOf760WithTheSidePanelBeside)
 {
-    setTaskEditorSlots({.sidePanel = [](AppServices&, const db::Task&, QWidget* parent) {
+    sidePanel = [](AppServices&, const QString&, QWidget* parent) {
         auto* panel = new QLabel(QStringLiteral("panel"), parent);
         panel->setObjectName(QStringLiteral("fakePanel"));
         return panel;
-    }});
+    };
     const db::Task task = addTask(QStringLiteral("Draft"));
     window.resize(760, 700);
     EditTaskDialog* dialog = open(task.id);
@@ -215,7 +215,7 @@ TEST_F(EditTaskDialogTest, AChangeElsewhereShowsInUntouchedFieldsOnly)
 
 TEST_F(EditTaskDialogTest, AMissingTaskClosesTheDialog)
 {
-    closed = showEditTaskDialog(&window, providers(), QStringLiteral("no-such-task"));
+    closed = showEditTaskDialog(&window, providers(), QStringLiteral("no-such-task"), sidePanel);
     ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }));
 }
 

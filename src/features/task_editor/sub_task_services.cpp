@@ -1,0 +1,32 @@
+// The checklist's writes, kept apart from its widget so that the widget only shows and asks.
+#include "features/task_editor/sub_task_editor.h"
+
+#include "core/app_services.h"
+#include "data/repository/repository.h"
+#include "features/task_editor/editor_providers.h"
+
+namespace tavrik::ui {
+
+SubTaskEditor::Services SubTaskEditor::servicesOf(AppServices& providers, const QString& parentId)
+{
+    Services services;
+    services.items = &EditorProviders::of(providers).subTasksProvider(parentId);
+    services.create = [&providers, parentId](const QString& title) {
+        return providers
+            .write([parentId, title](repo::Repository& repository) {
+                return repository.createSubTask(parentId, title);
+            })
+            .then([](const db::SubTask&) {});
+    };
+    services.toggle = [&providers](const db::SubTask& item) {
+        return providers.write(
+            [item](repo::Repository& repository) { return repository.toggleSubTask(item); });
+    };
+    services.remove = [&providers](const db::SubTask& item) {
+        return providers.write(
+            [item](repo::Repository& repository) { return repository.deleteSubTask(item); });
+    };
+    return services;
+}
+
+} // namespace tavrik::ui
