@@ -7,6 +7,7 @@
 #include "features/home/home_screen.h"
 #include "features/home/main_section.h"
 #include "features/shell/shell_tabs.h"
+#include "features/tasks/quick_add.h"
 #include "features/tasks/task_list_model.h"
 #include "features/tasks/task_list_view.h"
 #include "features/tasks/task_rows_view.h"
