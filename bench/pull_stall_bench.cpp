@@ -268,8 +268,8 @@ public:
         }));
     }
 
-    // The account's tasks on the server, a third of them in the main list: a third due today, a third over
-    // the four months around it and a third without a day, as a used account holds them.
+    // The account's tasks on the server, three in seven of them in the main list: a third due today, a
+    // third over the four months around it and a third without a day, as a used account holds them.
     void seedAccount(const QString& mainList, int tasks)
     {
         for (int n = 0; n < 40; ++n) {
@@ -280,7 +280,7 @@ public:
         const QDate today = QDate::currentDate();
         for (int n = 0; n < tasks; ++n) {
             Json row = serverTask(n);
-            row["list"] = n % 3 == 0 ? mainList.toStdString() : idOf("l", n % 40);
+            row["list"] = n % 7 < 3 ? mainList.toStdString() : idOf("l", n % 40);
             const int kind = n % 30;
             row["scheduled_date"] =
                 kind < 10   ? Json(today.toString(Qt::ISODate).toStdString())

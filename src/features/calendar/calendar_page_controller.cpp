@@ -65,8 +65,7 @@ void CalendarPageController::setShown(bool shown)
     // Hidden, the calendar neither reads nor holds what the store has for its days.
     m_query.reset();
     m_followed.reset();
-    m_tasks = std::make_shared<const repo::TaskRecords>();
-    m_days = {};
+    forgetTasks();
     m_archived.clear();
 }
 
@@ -89,8 +88,7 @@ void CalendarPageController::follow()
     if (!m_mainList) {
         m_query.reset();
         m_followed.reset();
-        m_tasks = std::make_shared<const repo::TaskRecords>();
-        m_days = {};
+        forgetTasks();
         return;
     }
     const QDate first = std::min(domain::firstOfMonth(m_month), m_selected);
@@ -98,10 +96,8 @@ void CalendarPageController::follow()
     auto wanted = std::tuple(m_mainList->id, first, end);
     if (m_query && m_followed == wanted)
         return;
-    if (m_followed && std::get<0>(*m_followed) != m_mainList->id) {
-        m_tasks = std::make_shared<const repo::TaskRecords>();
-        m_days = {};
-    }
+    if (m_followed && std::get<0>(*m_followed) != m_mainList->id)
+        forgetTasks();
     m_followed = std::move(wanted);
     m_query = m_providers.repositoryProvider.read().watchScheduledTasks(m_mainList->id, first.startOfDay(),
                                                                         end.startOfDay());
@@ -110,10 +106,15 @@ void CalendarPageController::follow()
         emit dataChanged();
     });
     connect(m_query.get(), &sql::LiveQueryBase::failed, this, [this] {
-        m_tasks = std::make_shared<const repo::TaskRecords>();
-        m_days = {};
+        forgetTasks();
         emit dataChanged();
     });
+}
+
+void CalendarPageController::forgetTasks()
+{
+    m_tasks = std::make_shared<const repo::TaskRecords>();
+    m_days = {};
 }
 
 void CalendarPageController::takeTasks()

@@ -71,6 +71,7 @@ private:
     // Follows the tasks of the days in view, when they are not those followed already.
     void follow();
     void takeTasks();
+    void forgetTasks();
 
     AppServices& m_providers;
     QDate m_month;
