@@ -1,6 +1,7 @@
 // The main screen frame signed in over 10,000 tasks across 100 lists (TAVRIK_BENCH_TASKS sets another
 // number; TAVRIK_BENCH_BIG_LIST puts nine in ten of them in the main list, or with the value "other" in the
-// first of the other lists, and spreads the rest over the remaining lists, as a user's tasks pile up):
+// first of the other lists, and spreads the rest over the remaining lists, as a user's tasks pile up), in a
+// store that has been used (bench/support/used_store.h; TAVRIK_BENCH_SEED=bare for plain undated tasks):
 // switching tabs, opening the drawer, opening each list for the first time from the lists screen, opening
 // the longest other list, opening a list while the start's reads still run, and ticking a row of the main
 // list 50 or 200 ms after the last tick, each timed from the input event until the changed view has
@@ -9,6 +10,8 @@
 // the 90th and 95th percentiles and the slowest of the iterations, and the process's resident memory and
 // its peak when the benchmark ends. Beside them, as the floor under a list's open, the longest list read with
 // SQLite alone.
+#include "support/used_store.h"
+
 #include "desktop_fakes.h"
 #include "shell_fixture.h"
 #include "still_brightness.h"
@@ -60,6 +63,8 @@ const BigList bigList = !qEnvironmentVariableIsSet("TAVRIK_BENCH_BIG_LIST") ? Bi
                             ? BigList::other
                             : BigList::main;
 constexpr int listCount = 100;
+// TAVRIK_BENCH_SEED=bare seeds plain undated tasks alone, the baseline beside a store that has been used.
+const bool bareStore = qEnvironmentVariable("TAVRIK_BENCH_SEED") == QLatin1String("bare");
 const QString mainListId = QStringLiteral("bench-list-000");
 // The list that holds nine in ten tasks with TAVRIK_BENCH_BIG_LIST=other.
 const QString bigOtherListId = QStringLiteral("bench-list-001");
@@ -204,43 +209,26 @@ private:
     {
         db::AppDatabase store(dir.filePath(QStringLiteral("tavrik.db")));
         test::await(store.run([](sql::Connection& db) {
+            // The main list and 99 others, each holding an equal share of the tasks or, with a big list, that
+            // list nine in ten and the others the rest.
+            bench::UsedStore used{.tasks = taskCount, .lists = listCount, .bare = bareStore};
+            switch (bigList) {
+            case BigList::none:
+                break;
+            case BigList::main:
+                used.listOfTask =
+                    QStringLiteral("CASE WHEN i % 10 = 0 THEN printf('bench-list-%03d', 1 + i / 10 "
+                                   "% 99) ELSE 'bench-list-000' END");
+                break;
+            case BigList::other:
+                // The rest over the main list and lists 2 to 99.
+                used.listOfTask = QStringLiteral("CASE WHEN i % 10 = 0 THEN printf('bench-list-%03d', "
+                                                 "CASE WHEN i / 10 % 99 = 0 THEN 0 ELSE 1 + i / 10 % 99 END) "
+                                                 "ELSE 'bench-list-001' END");
+                break;
+            }
+            bench::seedUsedStore(db, used);
             db.transaction([&db] {
-                // The main list and 99 others, each holding an equal share of the tasks or, with a big
-                // list, that list nine in ten and the others the rest.
-                db.exec(QStringLiteral(
-                            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-                            " INSERT INTO task_lists (id, created_at, updated_at, name, color, is_main,"
-                            " position, space)"
-                            " SELECT printf('bench-list-%03d', i), 0, i, printf('List %d', i), '#3563e9',"
-                            " i = 0, i + 1, 'work' FROM n")
-                            .arg(listCount - 1));
-                QString listOfTask;
-                switch (bigList) {
-                case BigList::none:
-                    listOfTask = QStringLiteral("printf('bench-list-%03d', i % %1)").arg(listCount);
-                    break;
-                case BigList::main:
-                    listOfTask =
-                        QStringLiteral("CASE WHEN i % 10 = 0 THEN printf('bench-list-%03d', 1 + i / 10 "
-                                       "% %1) ELSE 'bench-list-000' END")
-                            .arg(listCount - 1);
-                    break;
-                case BigList::other:
-                    // The rest over the main list and lists 2 to 99.
-                    listOfTask = QStringLiteral("CASE WHEN i % 10 = 0 THEN printf('bench-list-%03d', "
-                                                "CASE WHEN i / 10 % %1 = 0 THEN 0 ELSE 1 + i / 10 % %1 END) "
-                                                "ELSE 'bench-list-001' END")
-                                     .arg(listCount - 1);
-                    break;
-                }
-                db.exec(QStringLiteral(
-                            "WITH RECURSIVE n(i) AS (SELECT 1 WHERE %1 > 0 UNION ALL SELECT i + 1 FROM n "
-                            "WHERE i < %1)"
-                            " INSERT INTO tasks (id, created_at, updated_at, list_id, title, position, color)"
-                            " SELECT printf('bench-task-%05d', i), 0, 0, %2,"
-                            " printf('Task number %d', i), i, '#3563e9' FROM n")
-                            .arg(taskCount)
-                            .arg(listOfTask));
                 // One reminder, in 2100, tells when the start has armed them.
                 db.exec(QStringLiteral(
                     "UPDATE tasks SET reminder_at = 4102444800 WHERE id = 'bench-task-00001'"));

@@ -4,8 +4,20 @@
 // (BM_IdleEventLoop). A second benchmark pulls an answer near the sync's limit made of tags alone, the
 // rows that take the most memory for their size. The server answers from memory: only the client is
 // measured. Each benchmark reports the process's peak memory so far: run them one at a time for it.
+// BM_FirstPullIntoTheWindow pulls the same account into the main window as main builds it, signed in
+// against the local test server, with the Today, lists or calendar tab in view (argument 0, 1 or 2), until
+// the screens have followed the pull; the stall then counts what the screens and their live queries do.
+#include "desktop_fakes.h"
 #include "local_http_server.h"
 #include "memory_secure_store.h"
+#include "shell_fixture.h"
+#include "still_brightness.h"
+
+#include "features/shell/app_shell.h"
+#include "features/shell/app_start.h"
+#include "features/shell/shell_tabs.h"
+#include "features/shell/tavrik_app.h"
+#include "windows/desktop_integration.h"
 
 #include "data/api/api_client.h"
 #include "data/sync/api_sync_endpoint.h"
@@ -210,8 +222,133 @@ void BM_PullOfTagsNearTheLimit(benchmark::State& state)
     pullInto(state, body, QStringLiteral("tags"), count);
 }
 
+// The main window as main starts it, signed in to an account that holds nothing yet but its main lists.
+class OpenWindow : public test::ShellFixture {
+public:
+    explicit OpenWindow(const QString& tab)
+        : owner(server.createSignedInUser("ana@example.org"))
+    {
+        secureStore.set(QStringLiteral("access"), QString::fromStdString(owner.tokens.access));
+        secureStore.set(QStringLiteral("refresh"), QString::fromStdString(owner.tokens.refresh));
+        desktop = windows::DesktopPlatform{
+            .tray = &tray,
+            .hotkeys = &hotkeys,
+            .launchAtStartup = &launchAtStartup,
+            .installMessageHandler =
+                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+        };
+        test::await(ui::startMainWindow(ui::startStepsOf(*providers,
+                                                         [this](bool autostart) {
+                                                             root = std::make_unique<ui::TavrikApp>(
+                                                                 *providers, autostart, brightness, &desktop);
+                                                             root->show();
+                                                         }),
+                                        {QStringLiteral("tavrik")}));
+        test::waitUntil([this] { return shell() != nullptr; });
+        test::waitUntil(
+            [this] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; });
+        // The remaining tabs are made a second after the first frame.
+        timers.advance(std::chrono::seconds(1));
+        test::drainEvents();
+        shell()->select(tab);
+        test::drainEvents();
+    }
+    ~OpenWindow() { root.reset(); }
+
+    ui::AppShell* shell() const { return root ? root->findChild<ui::AppShell*>() : nullptr; }
+    QString mainListId()
+    {
+        const auto& main = providers->mainListProvider.value();
+        return main.hasData() && *main.data ? (*main.data)->id : QString();
+    }
+    qint64 storedTasks()
+    {
+        return wait(providers->databaseProvider.read().read([](sql::Connection& c) {
+            return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM tasks"))->at(0));
+        }));
+    }
+
+    // The account's tasks on the server, three in seven of them in the main list: a third due today, a
+    // third over the four months around it and a third without a day, as a used account holds them.
+    void seedAccount(const QString& mainList, int tasks)
+    {
+        for (int n = 0; n < 40; ++n) {
+            Json list = syncedRow(idOf("l", n));
+            list.update(Json{{"name", "List " + std::to_string(n)}, {"color", "#1fa06b"}, {"position", n}});
+            server.seedRow(owner.id, "tasklist", list);
+        }
+        const QDate today = QDate::currentDate();
+        for (int n = 0; n < tasks; ++n) {
+            Json row = serverTask(n);
+            row["list"] = n % 7 < 3 ? mainList.toStdString() : idOf("l", n % 40);
+            const int kind = n % 30;
+            row["scheduled_date"] =
+                kind < 10   ? Json(today.toString(Qt::ISODate).toStdString())
+                : kind < 20 ? Json(today.addDays((n * 7919) % 241 - 120).toString(Qt::ISODate).toStdString())
+                            : Json(nullptr);
+            if (n % 5 == 0)
+                row["title"] = "Call the supplier about order " + std::to_string(n) +
+                               ", confirm the new delivery window with the warehouse and put the answer in "
+                               "the shared sheet before the weekly review";
+            if (n % 4 == 0)
+                row["description"] = "Asked twice already.\nThe order number is on the last invoice.";
+            server.seedRow(owner.id, "task", row);
+        }
+    }
+
+private:
+    testserver::SignedInUser owner;
+    test::StillBrightness brightness;
+    test::FakeTray tray;
+    test::FakeHotkeys hotkeys;
+    test::FakeLaunchAtStartup launchAtStartup;
+    windows::DesktopPlatform desktop;
+    std::unique_ptr<ui::TavrikApp> root;
+};
+
+void BM_FirstPullIntoTheWindow(benchmark::State& state)
+{
+    static const QString shownTabs[] = {ui::tabs::today, ui::tabs::lists, ui::tabs::calendar};
+    double longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenWindow window(shownTabs[state.range(0)]);
+        const QString mainList = window.mainListId();
+        window.seedAccount(mainList, taskCount);
+        const qint64 before = window.storedTasks();
+        bench::StallMeter meter;
+        state.ResumeTiming();
+
+        meter.start();
+        wait(window.providers->syncServiceProvider.read().sync());
+        // The screens follow the pull on the event loop: the live queries read again, the views take
+        // their rows and lay them out. A user's window stays open meanwhile.
+        QEventLoop settle;
+        QTimer::singleShot(3000, &settle, &QEventLoop::quit);
+        settle.exec();
+        longestStall = std::max(longestStall, meter.stopMs());
+
+        state.PauseTiming();
+        const qint64 stored = window.storedTasks() - before;
+        if (mainList.isEmpty() || stored != taskCount) {
+            state.SkipWithError(("stored " + std::to_string(stored) + " tasks").c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["peak_memory_mb"] = peakMemoryMb();
+}
+
 BENCHMARK(BM_IdleEventLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FirstPullOfAHundredThousandTasks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PullOfTagsNearTheLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FirstPullIntoTheWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1);
 
 } // namespace

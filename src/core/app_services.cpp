@@ -98,7 +98,6 @@ AppServices::AppServices(AppServiceOverrides overrides)
     , listCardTasksProvider(
           [this] { return repositoryProvider.read().watchListCardTasks(listCardTaskCount()); })
     , projectsWithDoneTasksProvider([this] { return repositoryProvider.read().watchProjectsWithDoneTasks(); })
-    , datedTasksProvider([this] { return repositoryProvider.read().watchDatedTasks(); })
     , notesProvider([this] { return repositoryProvider.read().watchNotes(settings.activeSpace()); })
     , allNotesProvider(
           [this] { return repositoryProvider.read().watchAllSpaceNotes(settings.activeSpace()); })

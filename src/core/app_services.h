@@ -149,7 +149,6 @@ public:
     // Narrow reads of every live task, for what is shown from the start.
     Stream<std::vector<repo::ListCardTasks>> listCardTasksProvider;
     Stream<std::vector<QString>> projectsWithDoneTasksProvider;
-    Stream<repo::TaskRecords> datedTasksProvider;
     Stream<Notes> notesProvider;                           // by space
     Stream<Notes> allNotesProvider;                        // by space
     Stream<Notes> archivedNotesProvider;                   // by space

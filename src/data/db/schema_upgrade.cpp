@@ -135,6 +135,9 @@ const std::vector<QString>& indexStatements()
         // The live tasks of each list, counted and the first few read at every change of any task.
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_live_list\" ON \"tasks\" (\"list_id\") "
                        "WHERE \"deleted_at\" IS NULL"),
+        // The calendar's shown days of the main list, read again at every change of a task while it shows.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_live_list_day\" ON \"tasks\" (\"list_id\", "
+                       "\"scheduled_date\") WHERE \"deleted_at\" IS NULL"),
         // The ongoing task, and the projects with done tasks, looked up at every change of any task;
         // few tasks are either.
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"tasks_focused\" ON \"tasks\" (\"focused\") "

@@ -1,16 +1,18 @@
 #include "data/domain/calendar_days.h"
 
-#include "data/domain/recurring_template.h"
+#include <algorithm>
 
 namespace tavrik::domain {
 
 namespace {
 
-template <class T>
-int sizeOn(const std::map<QDate, std::vector<T>>& buckets, const QDate& day)
+std::vector<db::Task> tasksAt(const repo::TaskRecords& tasks, const std::vector<size_t>& places)
 {
-    const auto found = buckets.find(day);
-    return found == buckets.end() ? 0 : int(found->second.size());
+    std::vector<db::Task> result;
+    result.reserve(places.size());
+    for (const size_t at : places)
+        result.push_back(tasks[at]);
+    return result;
 }
 
 } // namespace
@@ -20,31 +22,77 @@ QDate localDay(const QDateTime& instant)
     return instant.toLocalTime().date();
 }
 
-int DayBuckets::openCount(const QDate& day) const
+TaskDays::TaskDays(const repo::TaskRecords& tasks)
 {
-    return sizeOn(open, day);
+    size_t at = 0;
+    for (const db::Task& task : tasks)
+        place(task, at++);
 }
 
-int DayBuckets::doneCount(const QDate& day) const
+void TaskDays::place(const db::Task& task, size_t at)
 {
-    return sizeOn(done, day) + sizeOn(archived, day);
+    if (!task.scheduledDate)
+        return;
+    std::vector<size_t>& places =
+        task.done ? m_days[localDay(*task.scheduledDate)].done : m_days[localDay(*task.scheduledDate)].open;
+    // A whole list is placed in its order; only a replaced task lands before the end.
+    places.insert(std::lower_bound(places.begin(), places.end(), at), at);
 }
 
-DayBuckets bucketByDay(const repo::TaskRecords& tasks, const std::vector<db::ArchiveEntry>& entries,
-                       const std::optional<QString>& mainListId)
+void TaskDays::unplace(const db::Task& task, size_t at)
 {
-    DayBuckets buckets;
-    if (mainListId) {
-        for (const db::Task& task : tasks) {
-            if (task.listId != *mainListId || !task.scheduledDate || isRecurringTemplate(task))
-                continue;
-            auto& bucket = task.done ? buckets.done : buckets.open;
-            bucket[localDay(*task.scheduledDate)].push_back(task);
-        }
+    if (!task.scheduledDate)
+        return;
+    const auto day = m_days.find(localDay(*task.scheduledDate));
+    if (day == m_days.end())
+        return;
+    std::vector<size_t>& places = task.done ? day->second.done : day->second.open;
+    const auto found = std::lower_bound(places.begin(), places.end(), at);
+    if (found != places.end() && *found == at)
+        places.erase(found);
+    if (day->second.open.empty() && day->second.done.empty())
+        m_days.erase(day);
+}
+
+void TaskDays::replace(const repo::TaskRecords& before, const repo::TaskRecords& after,
+                       const std::vector<size_t>& places)
+{
+    for (const size_t at : places) {
+        unplace(before[at], at);
+        place(after[at], at);
     }
+}
+
+int TaskDays::openCount(const QDate& day) const
+{
+    const auto found = m_days.find(day);
+    return found == m_days.end() ? 0 : int(found->second.open.size());
+}
+
+int TaskDays::doneCount(const QDate& day) const
+{
+    const auto found = m_days.find(day);
+    return found == m_days.end() ? 0 : int(found->second.done.size());
+}
+
+std::vector<db::Task> TaskDays::open(const repo::TaskRecords& tasks, const QDate& day) const
+{
+    const auto found = m_days.find(day);
+    return found == m_days.end() ? std::vector<db::Task>{} : tasksAt(tasks, found->second.open);
+}
+
+std::vector<db::Task> TaskDays::done(const repo::TaskRecords& tasks, const QDate& day) const
+{
+    const auto found = m_days.find(day);
+    return found == m_days.end() ? std::vector<db::Task>{} : tasksAt(tasks, found->second.done);
+}
+
+std::map<QDate, std::vector<db::ArchiveEntry>> archiveByDay(const std::vector<db::ArchiveEntry>& entries)
+{
+    std::map<QDate, std::vector<db::ArchiveEntry>> days;
     for (const db::ArchiveEntry& entry : entries)
-        buckets.archived[localDay(entry.date)].push_back(entry);
-    return buckets;
+        days[localDay(entry.date)].push_back(entry);
+    return days;
 }
 
 std::vector<std::optional<QDate>> monthCells(const QDate& month)

@@ -14,20 +14,36 @@ namespace tavrik::domain {
 // The calendar day an instant falls on in local time.
 QDate localDay(const QDateTime& instant);
 
-// Tasks and archive entries keyed by their calendar day, each list in the order it was given.
-struct DayBuckets {
-    std::map<QDate, std::vector<db::Task>> open;
-    std::map<QDate, std::vector<db::Task>> done;
-    std::map<QDate, std::vector<db::ArchiveEntry>> archived;
+// Where the open and the finished tasks of each calendar day stand in a list of scheduled tasks, in the
+// list's order. The list's records are not copied; a change of a few tasks moves only their places.
+class TaskDays {
+public:
+    TaskDays() = default;
+    explicit TaskDays(const repo::TaskRecords& tasks);
+
+    // `after` was made from `before` by replacing the tasks at these places where they stood.
+    void replace(const repo::TaskRecords& before, const repo::TaskRecords& after,
+                 const std::vector<size_t>& places);
 
     int openCount(const QDate& day) const;
-    // Finished on the day: still in the list or already moved to the archive.
     int doneCount(const QDate& day) const;
+    std::vector<db::Task> open(const repo::TaskRecords& tasks, const QDate& day) const;
+    std::vector<db::Task> done(const repo::TaskRecords& tasks, const QDate& day) const;
+
+private:
+    struct Day {
+        // Ascending.
+        std::vector<size_t> open;
+        std::vector<size_t> done;
+    };
+    void place(const db::Task& task, size_t at);
+    void unplace(const db::Task& task, size_t at);
+
+    std::map<QDate, Day> m_days;
 };
 
-// Only the scheduled tasks of the main list are taken; without a main list only the archive counts.
-DayBuckets bucketByDay(const repo::TaskRecords& tasks, const std::vector<db::ArchiveEntry>& entries,
-                       const std::optional<QString>& mainListId);
+// Archive entries keyed by their calendar day, each list in the order it was given.
+std::map<QDate, std::vector<db::ArchiveEntry>> archiveByDay(const std::vector<db::ArchiveEntry>& entries);
 
 // The cells of a Monday-first month grid: blanks before the first day and after the last, up to a whole
 // number of weeks.

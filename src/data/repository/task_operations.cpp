@@ -373,10 +373,15 @@ std::unique_ptr<sql::LiveQuery<std::vector<QString>>> TaskOperations::watchProje
         {tasksTable}, [](RepositoryContext&, sql::Connection& db) { return readProjectsWithDoneTasks(db); });
 }
 
-std::unique_ptr<sql::LiveQuery<TaskRecords>> TaskOperations::watchDatedTasks()
+std::unique_ptr<sql::LiveQuery<TaskRecords>>
+TaskOperations::watchScheduledTasks(const QString& listId, const QDateTime& from, const QDateTime& to)
 {
     return sql::watchRows<db::TasksTable, TaskRecords>(
-        m_context->store(), {.where = QStringLiteral("scheduled_date IS NOT NULL AND deleted_at IS NULL")});
+        m_context->store(),
+        {.where = QStringLiteral(
+             "list_id = ? AND deleted_at IS NULL AND scheduled_date >= ? AND "
+             "scheduled_date < ? AND NOT (is_recurring = 1 AND ifnull(origin_task_id, '') = '')"),
+         .args = {listId, sql::toValue(from), sql::toValue(to)}});
 }
 
 QStringList TaskOperations::tagIdsOf(const db::Task& task)

@@ -68,8 +68,10 @@ public:
     std::unique_ptr<sql::LiveQuery<std::vector<ListCardTasks>>> watchListCardTasks(int firstCount);
     // The projects that a live done task belongs to.
     std::unique_ptr<sql::LiveQuery<std::vector<QString>>> watchProjectsWithDoneTasks();
-    // The live tasks planned for a day, in the order they were stored.
-    std::unique_ptr<sql::LiveQuery<TaskRecords>> watchDatedTasks();
+    // The live tasks of a list planned from `from` up to before `to`, without recurring templates, in the
+    // order they were stored. Read by a seek of the list's days, so the cost follows the days asked for.
+    std::unique_ptr<sql::LiveQuery<TaskRecords>>
+    watchScheduledTasks(const QString& listId, const QDateTime& from, const QDateTime& to);
     // Fails when the task's tag ids are not a JSON list of texts.
     static QStringList tagIdsOf(const db::Task& task);
 

@@ -2,6 +2,9 @@
 
 #include "core/app_services.h"
 #include "data/repository/repository.h"
+#include "platform/sql/row_patches.h"
+
+#include <algorithm>
 
 namespace tavrik::ui {
 
@@ -13,7 +16,7 @@ T dataOrEmpty(const AsyncValue<T>& value)
     return value.hasData() && !value.loading ? *value.data : T{};
 }
 
-// The provider's own result, not a copy: every task of the store is a large value.
+// The provider's own result, not a copy.
 template <class T>
 std::shared_ptr<const T> sharedOrEmpty(const AsyncValue<T>& value)
 {
@@ -27,6 +30,12 @@ std::vector<T> onDay(const std::map<QDate, std::vector<T>>& buckets, const QDate
     return found == buckets.end() ? std::vector<T>{} : found->second;
 }
 
+int archivedOn(const std::map<QDate, std::vector<db::ArchiveEntry>>& archived, const QDate& day)
+{
+    const auto found = archived.find(day);
+    return found == archived.end() ? 0 : int(found->second.size());
+}
+
 } // namespace
 
 CalendarPageController::CalendarPageController(AppServices& providers, QObject* parent)
@@ -35,10 +44,9 @@ CalendarPageController::CalendarPageController(AppServices& providers, QObject* 
     , m_month(domain::firstOfMonth(today()))
     , m_selected(today())
 {
-    for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{
-             &providers.datedTasksProvider, &providers.archiveProvider, &providers.mainListProvider})
+    for (ProviderNotifier* source :
+         std::initializer_list<ProviderNotifier*>{&providers.archiveProvider, &providers.mainListProvider})
         connect(source, &ProviderNotifier::changed, this, &CalendarPageController::reload);
-    reload();
 }
 
 QDate CalendarPageController::today() const
@@ -46,14 +54,84 @@ QDate CalendarPageController::today() const
     return m_providers.clock().now().toLocalTime().date();
 }
 
+void CalendarPageController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (shown) {
+        reload();
+        return;
+    }
+    // Hidden, the calendar neither reads nor holds what the store has for its days.
+    m_query.reset();
+    m_followed.reset();
+    forgetTasks();
+    m_archived.clear();
+}
+
 void CalendarPageController::reload()
 {
+    if (!m_shown)
+        return;
     m_mainList = dataOrEmpty(m_providers.mainListProvider.value());
-    const auto tasks = sharedOrEmpty(m_providers.datedTasksProvider.value());
-    const auto entries = sharedOrEmpty(m_providers.archiveProvider.value());
-    m_buckets =
-        domain::bucketByDay(*tasks, *entries, m_mainList ? std::optional(m_mainList->id) : std::nullopt);
-    emit dataChanged();
+    m_archived = domain::archiveByDay(*sharedOrEmpty(m_providers.archiveProvider.value()));
+    follow();
+    // Shown again, the screen keeps what it showed until the days in view are read.
+    if (!m_query || m_query->value())
+        emit dataChanged();
+}
+
+void CalendarPageController::follow()
+{
+    if (!m_shown)
+        return;
+    if (!m_mainList) {
+        m_query.reset();
+        m_followed.reset();
+        forgetTasks();
+        return;
+    }
+    const QDate first = std::min(domain::firstOfMonth(m_month), m_selected);
+    const QDate end = std::max(domain::nextMonth(m_month), m_selected.addDays(1));
+    auto wanted = std::tuple(m_mainList->id, first, end);
+    if (m_query && m_followed == wanted)
+        return;
+    if (m_followed && std::get<0>(*m_followed) != m_mainList->id)
+        forgetTasks();
+    m_followed = std::move(wanted);
+    m_query = m_providers.repositoryProvider.read().watchScheduledTasks(m_mainList->id, first.startOfDay(),
+                                                                        end.startOfDay());
+    connect(m_query.get(), &sql::LiveQueryBase::changed, this, [this] {
+        takeTasks();
+        emit dataChanged();
+    });
+    connect(m_query.get(), &sql::LiveQueryBase::failed, this, [this] {
+        forgetTasks();
+        emit dataChanged();
+    });
+}
+
+void CalendarPageController::forgetTasks()
+{
+    m_tasks = std::make_shared<const repo::TaskRecords>();
+    m_days = {};
+}
+
+void CalendarPageController::takeTasks()
+{
+    std::shared_ptr<const repo::TaskRecords> fresh = m_query->value().shared();
+    if (!fresh)
+        return;
+    // A tick or a rename replaces tasks where they stand: only those move between days.
+    if (const auto replaced = sql::replacedRows(m_tasks, fresh)) {
+        m_days.replace(*m_tasks, *fresh, *replaced);
+        m_placedTasks += qint64(replaced->size());
+    } else {
+        m_days = domain::TaskDays(*fresh);
+        m_placedTasks += qint64(fresh->size());
+    }
+    m_tasks = std::move(fresh);
 }
 
 std::vector<CalendarCell> CalendarPageController::cells() const
@@ -61,7 +139,8 @@ std::vector<CalendarCell> CalendarPageController::cells() const
     std::vector<CalendarCell> result;
     for (const std::optional<QDate>& day : domain::monthCells(m_month)) {
         if (day)
-            result.push_back({day, m_buckets.openCount(*day), m_buckets.doneCount(*day)});
+            result.push_back(
+                {day, m_days.openCount(*day), m_days.doneCount(*day) + archivedOn(m_archived, *day)});
         else
             result.emplace_back();
     }
@@ -70,33 +149,36 @@ std::vector<CalendarCell> CalendarPageController::cells() const
 
 std::vector<db::Task> CalendarPageController::selectedOpen() const
 {
-    return onDay(m_buckets.open, m_selected);
+    return m_days.open(*m_tasks, m_selected);
 }
 
 std::vector<db::Task> CalendarPageController::selectedDone() const
 {
-    return onDay(m_buckets.done, m_selected);
+    return m_days.done(*m_tasks, m_selected);
 }
 
 std::vector<db::ArchiveEntry> CalendarPageController::selectedArchived() const
 {
-    return onDay(m_buckets.archived, m_selected);
+    return onDay(m_archived, m_selected);
 }
 
 bool CalendarPageController::selectedIsEmpty() const
 {
-    return m_buckets.openCount(m_selected) == 0 && m_buckets.doneCount(m_selected) == 0;
+    return m_days.openCount(m_selected) == 0 && m_days.doneCount(m_selected) == 0 &&
+           archivedOn(m_archived, m_selected) == 0;
 }
 
 void CalendarPageController::showPreviousMonth()
 {
     m_month = domain::previousMonth(m_month);
+    follow();
     emit viewChanged();
 }
 
 void CalendarPageController::showNextMonth()
 {
     m_month = domain::nextMonth(m_month);
+    follow();
     emit viewChanged();
 }
 
@@ -104,6 +186,7 @@ void CalendarPageController::goToday()
 {
     m_month = domain::firstOfMonth(today());
     m_selected = today();
+    follow();
     emit viewChanged();
 }
 
@@ -111,6 +194,7 @@ void CalendarPageController::selectDay(const QDate& day)
 {
     m_selected = day;
     m_adding = false;
+    follow();
     emit viewChanged();
 }
 

@@ -5,6 +5,8 @@
 #include <QFuture>
 #include <QObject>
 
+#include <memory>
+
 namespace tavrik {
 class AppServices;
 }
@@ -22,6 +24,8 @@ struct CalendarCell {
 // The calendar without widgets: the shown month, the selected day and the add field, over the live
 // tasks, archive and main list. Today is read from the clock at every call, so that the screen follows
 // midnight at its next redraw. A live query that loads or has failed counts as empty.
+// Only the days in view are read: the shown month and the selected day, from the store. While the
+// screen is hidden it follows nothing and holds no task; it reads again when shown.
 class CalendarPageController final : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +36,10 @@ public:
     const QDate& selected() const { return m_selected; }
     bool adding() const { return m_adding; }
     const std::optional<db::TaskList>& mainList() const { return m_mainList; }
-    const domain::DayBuckets& buckets() const { return m_buckets; }
+    // Whether the screen is in view; only then does the calendar read and follow the store.
+    void setShown(bool shown);
+    // How many tasks have been put on their days so far: what the calendar's changes have cost.
+    qint64 placedTasks() const { return m_placedTasks; }
 
     std::vector<CalendarCell> cells() const;
     bool selectedIsPast() const { return m_selected < today(); }
@@ -61,13 +68,24 @@ signals:
 
 private:
     void reload();
+    // Follows the tasks of the days in view, when they are not those followed already.
+    void follow();
+    void takeTasks();
+    void forgetTasks();
 
     AppServices& m_providers;
     QDate m_month;
     QDate m_selected;
     bool m_adding = false;
+    bool m_shown = false;
     std::optional<db::TaskList> m_mainList;
-    domain::DayBuckets m_buckets;
+    std::map<QDate, std::vector<db::ArchiveEntry>> m_archived;
+    // The main list's tasks from the first day in view up to the day after the last.
+    std::optional<std::tuple<QString, QDate, QDate>> m_followed;
+    std::unique_ptr<sql::LiveQuery<repo::TaskRecords>> m_query;
+    std::shared_ptr<const repo::TaskRecords> m_tasks = std::make_shared<const repo::TaskRecords>();
+    domain::TaskDays m_days;
+    qint64 m_placedTasks = 0;
 };
 
 } // namespace tavrik::ui

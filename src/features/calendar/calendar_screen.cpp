@@ -135,6 +135,18 @@ void CalendarScreen::retranslate()
     redraw();
 }
 
+void CalendarScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_controller.setShown(true);
+}
+
+void CalendarScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_controller.setShown(false);
+}
+
 void CalendarScreen::changeEvent(QEvent* event)
 {
     const bool restyle =

@@ -21,6 +21,7 @@ class MonthGrid;
 
 // One month as a Monday-first grid of days with their counts, and under it the selected day's tasks.
 // As the Calendar tab the bar leads with the drawer's menu button; as a pushed page with a way back.
+// It reads the store only while it is in view.
 class CalendarScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* buildTitleBar(bool leadsWithMenu);

@@ -203,6 +203,9 @@ const std::vector<std::pair<QString, QString>>& expectedIndexes()
         {"tasks_list_position", R"(CREATE INDEX "tasks_list_position" ON "tasks" ("list_id", "position"))"},
         {"tasks_live_list",
          R"(CREATE INDEX "tasks_live_list" ON "tasks" ("list_id") WHERE "deleted_at" IS NULL)"},
+        {"tasks_live_list_day",
+         R"(CREATE INDEX "tasks_live_list_day" ON "tasks" ("list_id", "scheduled_date") )"
+         R"(WHERE "deleted_at" IS NULL)"},
         {"tasks_project",
          R"(CREATE INDEX "tasks_project" ON "tasks" ("project_id") WHERE "project_id" IS NOT NULL)"},
         {"tasks_ref_project_task", R"(CREATE INDEX "tasks_ref_project_task" ON "tasks" )"

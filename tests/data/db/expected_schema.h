@@ -48,7 +48,7 @@ struct ExpectedTable {
 QString fieldName(const QString& column);
 
 // The version of the current schema.
-inline constexpr int currentVersion = 26;
+inline constexpr int currentVersion = 27;
 
 // The 14 tables in schema order.
 const std::vector<ExpectedTable>& expectedSchema();

@@ -78,57 +78,72 @@ TEST(CalendarMonthCells, NavigationCrossesYears)
     EXPECT_EQ(previousMonth(QDate(2026, 3, 31)), QDate(2026, 2, 1));
 }
 
-TEST(CalendarBuckets, OnlyScheduledTasksOfTheMainListAndNoTemplates)
+TEST(CalendarTaskDays, OpenAndDoneByDayInTheListsOrder)
 {
-    db::Task recurringTemplate = task("template", "main", localTime(2026, 12, 14));
-    recurringTemplate.isRecurring = true;
-    db::Task instance = task("instance", "main", localTime(2026, 12, 14));
-    instance.isRecurring = true;
-    instance.originTaskId = QStringLiteral("template");
-    const std::vector<db::Task> tasks{
+    const repo::TaskRecords tasks{
         task("open", "main", localTime(2026, 12, 14)),
-        recurringTemplate,
-        instance,
-        task("other list", "other", localTime(2026, 12, 14)),
-        task("undated", "main", std::nullopt),
+        task("next day", "main", localTime(2026, 12, 15)),
         task("done", "main", localTime(2026, 12, 14, 23, 59), true),
         task("second", "main", localTime(2026, 12, 14, 0, 0)),
     };
-    const std::vector<db::ArchiveEntry> entries{entry("archived", localTime(2026, 12, 14, 18))};
-    const DayBuckets buckets = bucketByDay(tasks, entries, QStringLiteral("main"));
+    const TaskDays days(tasks);
     const QDate day(2026, 12, 14);
-    EXPECT_EQ(test::titles(buckets.open.at(day)), (QStringList{"open", "instance", "second"}));
-    EXPECT_EQ(test::titles(buckets.done.at(day)), QStringList{"done"});
-    EXPECT_EQ(buckets.openCount(day), 3);
-    EXPECT_EQ(buckets.doneCount(day), 2);
-    EXPECT_EQ(buckets.openCount(day.addDays(1)), 0);
-
-    const DayBuckets withoutMain = bucketByDay(tasks, entries, std::nullopt);
-    EXPECT_TRUE(withoutMain.open.empty());
-    EXPECT_TRUE(withoutMain.done.empty());
-    EXPECT_EQ(withoutMain.doneCount(day), 1);
+    EXPECT_EQ(test::titles(days.open(tasks, day)), (QStringList{"open", "second"}));
+    EXPECT_EQ(test::titles(days.done(tasks, day)), QStringList{"done"});
+    EXPECT_EQ(days.openCount(day), 2);
+    EXPECT_EQ(days.doneCount(day), 1);
+    EXPECT_EQ(days.openCount(day.addDays(1)), 1);
+    EXPECT_EQ(days.openCount(day.addDays(2)), 0);
+    EXPECT_TRUE(days.open(tasks, day.addDays(2)).empty());
 }
 
-TEST(CalendarBuckets, DaysAreCalendarDaysAcrossClockChanges)
+// A tick, a new day or a new title, each replacing a task where it stands: the task leaves its old day
+// and takes its place in the order of the new one, and a day left empty counts nothing.
+TEST(CalendarTaskDays, AReplacedTaskMovesBetweenDaysInPlace)
+{
+    const QDate day(2026, 12, 14);
+    const repo::TaskRecords before{
+        task("a", "main", localTime(2026, 12, 14)),
+        task("b", "main", localTime(2026, 12, 14)),
+        task("c", "main", localTime(2026, 12, 14), true),
+        task("d", "main", localTime(2026, 12, 20)),
+    };
+    TaskDays days(before);
+    repo::TaskRecords after = before;
+    after.replace(0, task("a", "main", localTime(2026, 12, 14), true));
+    after.replace(3, task("d", "main", localTime(2026, 12, 14)));
+    days.replace(before, after, {0, 3});
+    EXPECT_EQ(test::titles(days.open(after, day)), (QStringList{"b", "d"}));
+    EXPECT_EQ(test::titles(days.done(after, day)), (QStringList{"a", "c"}));
+    EXPECT_EQ(days.openCount(QDate(2026, 12, 20)), 0);
+
+    repo::TaskRecords renamed = after;
+    renamed.replace(1, task("b renamed", "main", localTime(2026, 12, 14)));
+    days.replace(after, renamed, {1});
+    EXPECT_EQ(test::titles(days.open(renamed, day)), (QStringList{"b renamed", "d"}));
+}
+
+TEST(CalendarTaskDays, DaysAreCalendarDaysAcrossClockChanges)
 {
     const auto zone = test::inZone("Europe/Berlin");
     // The first hour of a 23-hour and of a 25-hour day, and the last minute of each.
-    const std::vector<db::Task> tasks{
+    const repo::TaskRecords tasks{
         task("spring start", "main", localTime(2026, 3, 29, 0, 30)),
         task("spring end", "main", localTime(2026, 3, 29, 23, 59)),
         task("autumn start", "main", localTime(2026, 10, 25, 0, 0)),
         task("autumn end", "main", localTime(2026, 10, 25, 23, 59)),
     };
-    const std::vector<db::ArchiveEntry> entries{entry("after spring", localTime(2026, 3, 30, 0, 0))};
-    const DayBuckets buckets = bucketByDay(tasks, entries, QStringLiteral("main"));
-    EXPECT_EQ(test::titles(buckets.open.at(QDate(2026, 3, 29))), (QStringList{"spring start", "spring end"}));
-    EXPECT_EQ(test::titles(buckets.open.at(QDate(2026, 10, 25))),
+    const TaskDays days(tasks);
+    EXPECT_EQ(test::titles(days.open(tasks, QDate(2026, 3, 29))),
+              (QStringList{"spring start", "spring end"}));
+    EXPECT_EQ(test::titles(days.open(tasks, QDate(2026, 10, 25))),
               (QStringList{"autumn start", "autumn end"}));
-    EXPECT_EQ(buckets.doneCount(QDate(2026, 3, 29)), 0);
-    EXPECT_EQ(buckets.doneCount(QDate(2026, 3, 30)), 1);
+    const auto archived = archiveByDay({entry("after spring", localTime(2026, 3, 30, 0, 0))});
+    EXPECT_FALSE(archived.contains(QDate(2026, 3, 29)));
+    EXPECT_EQ(archived.at(QDate(2026, 3, 30)).size(), 1u);
     // A value that arrives in another zone falls on the local day of its instant.
-    const db::Task utc = task("utc", "main", QDateTime(QDate(2026, 10, 24), QTime(22, 30), Qt::UTC));
-    EXPECT_EQ(bucketByDay({utc}, {}, QStringLiteral("main")).openCount(QDate(2026, 10, 25)), 1);
+    const repo::TaskRecords utc{task("utc", "main", QDateTime(QDate(2026, 10, 24), QTime(22, 30), Qt::UTC))};
+    EXPECT_EQ(TaskDays(utc).openCount(QDate(2026, 10, 25)), 1);
 }
 
 } // namespace
