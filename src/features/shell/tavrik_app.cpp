@@ -5,6 +5,7 @@
 #include "features/lifecycle/app_lifecycle.h"
 #include "features/media/now_playing.h"
 #include "features/motion/today_celebration.h"
+#include "features/motion/today_snapshot_query.h"
 #include "features/shell/main_window_placement.h"
 #include "features/shell/page_keys.h"
 #include "features/shell/quick_add_prompt.h"
@@ -36,6 +37,7 @@ TavrikApp::TavrikApp(AppServices& providers, bool autostart, PlatformBrightness&
     , m_brightness(brightness)
     , m_pages(new QStackedLayout)
     , m_celebrationTimer(providers.timers().create())
+    , m_dayStatesHold(new WholeReadHold(providers.databaseProvider.read()))
 {
     auto* pagesHost = new QWidget;
     pagesHost->setLayout(m_pages);
@@ -104,6 +106,8 @@ TavrikApp::~TavrikApp()
 {
     // The screens below take the next steps of store jobs: none may be posted to them while they go.
     m_providers.waitForTheStoreThread();
+    // Reads still held are not wanted any more.
+    delete m_dayStatesHold;
     if (m_desktop && m_providers.desktopProvider.value() == m_desktop.get())
         m_providers.desktopProvider.set(nullptr);
 }
@@ -116,6 +120,13 @@ bool TavrikApp::event(QEvent* event)
     if (painted && !m_firstFramePainted) {
         m_firstFramePainted = true;
         m_celebrationTimer->start(celebrationDelay, [this] { m_celebration->follow(); });
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_dayStatesHold)
+                    m_dayStatesHold->release();
+            },
+            Qt::QueuedConnection);
         // Once the frame is on the screen, not inside its paint.
         if (m_desktop)
             QMetaObject::invokeMethod(this, &TavrikApp::startDesktop, Qt::QueuedConnection);
