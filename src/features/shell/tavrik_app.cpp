@@ -120,13 +120,7 @@ bool TavrikApp::event(QEvent* event)
     if (painted && !m_firstFramePainted) {
         m_firstFramePainted = true;
         m_celebrationTimer->start(celebrationDelay, [this] { m_celebration->follow(); });
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_dayStatesHold)
-                    m_dayStatesHold->release();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TavrikApp::releaseDayStates, Qt::QueuedConnection);
         // Once the frame is on the screen, not inside its paint.
         if (m_desktop)
             QMetaObject::invokeMethod(this, &TavrikApp::startDesktop, Qt::QueuedConnection);
@@ -154,6 +148,19 @@ void TavrikApp::startDesktop()
     m_providers.desktopProvider.set(m_desktop.get());
     // Not waited for: each of its steps reports its own failures.
     m_desktop->init();
+}
+
+void TavrikApp::releaseDayStates()
+{
+    // Behind the reads the first frame asked for: the store's worker and reader each answer in turn.
+    sql::Database& store = m_providers.databaseProvider.read();
+    QFuture<void> read = store.read([](sql::Connection&) {});
+    store.run([](sql::Connection&) {}).then(this, [this, read]() mutable {
+        read.then(this, [this] {
+            if (m_dayStatesHold)
+                m_dayStatesHold->release();
+        });
+    });
 }
 
 void TavrikApp::showCurrentRouter()
