@@ -9,7 +9,11 @@
 #                                              TAVRIK_BENCH_BASELINE names one to time beside it,
 #                                              interleaved, over the same store;
 #                                              TAVRIK_BENCH_BIG_LIST puts nine in ten tasks in the
-#                                              main list instead of an equal share in each list)
+#                                              main list instead of an equal share in each list;
+#                                              TAVRIK_BENCH_USED seeds a used store: tasks dated over
+#                                              past and coming months, many due today, carried over,
+#                                              with reminders, repeats, tags and long titles;
+#                                              TAVRIK_BENCH_LOAD=n keeps n cores busy while timing)
 set -euo pipefail
 repo_root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$repo_root/scripts/env.sh"
@@ -23,7 +27,8 @@ if [ -z "${TAVRIK_BENCH_INSIDE:-}" ]; then
 fi
 
 work=$(mktemp -d)
-trap 'kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+load_pids=()
+trap 'kill "${xvfb_pid:-}" "${load_pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A display of our own.
 display_number=$((100 + RANDOM % 400))
@@ -79,6 +84,35 @@ SELECT printf('bench-task-%05d', i), 0, 0, $list_of_task, printf('Task number %d
        '#3563e9' FROM n;
 INSERT INTO key_values (key, value) VALUES ('onboarded', '1');
 SQL
+if [ -n "${TAVRIK_BENCH_USED:-}" ]; then
+    # Dates are milliseconds since the epoch; today is local midnight of this run's day.
+    sqlite3 "$store" <<SQL
+INSERT INTO tags (id, created_at, updated_at, name) VALUES
+    ('bench-tag-0', 0, 0, 'home'), ('bench-tag-1', 0, 0, 'work'), ('bench-tag-2', 0, 0, 'errands');
+WITH day(today) AS (SELECT CAST(strftime('%s', 'now', 'localtime', 'start of day', 'utc') AS INTEGER) * 1000)
+UPDATE tasks SET
+    title = CASE WHEN position % 3 = 0
+                 THEN title || ' with a title long enough to need some room, and then a good deal more of it, '
+                            || 'so that it wraps onto the next line of the row'
+                 ELSE title END,
+    scheduled_date = CASE WHEN position % 4 = 0 THEN (SELECT today FROM day)
+                          WHEN position % 4 = 1 THEN (SELECT today FROM day) + (position % 181 - 90) * 86400000
+                          ELSE NULL END,
+    carried_since = CASE WHEN position % 11 = 0 THEN (SELECT today FROM day) - 2 * 86400000 END,
+    reminder_at = CASE WHEN position % 500 = 13 THEN (SELECT today FROM day) + (position % 60) * 86400000 + 32400000 END,
+    is_recurring = position % 1000 = 17,
+    recurrence = CASE WHEN position % 1000 = 17 THEN 'daily' ELSE 'none' END,
+    tag_ids = CASE WHEN position % 5 = 0 THEN printf('["bench-tag-%d"]', position % 3) ELSE '[]' END,
+    done = position % 9 = 0,
+    priority = position % 4;
+SQL
+fi
+
+# Busy loops of our own beside the other work on the machine.
+for _ in $(seq "${TAVRIK_BENCH_LOAD:-0}"); do
+    bash -c 'while :; do :; done' &
+    load_pids+=($!)
+done
 
 # The server address is closed: the start-up sync fails as offline and keeps the store.
 baseline=${TAVRIK_BENCH_BASELINE:-}
@@ -95,6 +129,7 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR
 app_median=$(median "${app_times[@]}")
 bare_median=$(median "${bare_times[@]}")
 echo "tasks in store:            $tasks"
+echo "busy loops: ${TAVRIK_BENCH_LOAD:-0}; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "bare window, ms per run:   ${bare_times[*]}"
 echo "application, ms per run:   ${app_times[*]}"
 echo "median first frame:        application $app_median ms, bare window $bare_median ms" \

@@ -8,6 +8,7 @@
 #include "features/lifecycle/app_lifecycle.h"
 #include "features/media/now_playing.h"
 #include "features/motion/today_celebration.h"
+#include "features/motion/today_snapshot_query.h"
 #include "features/shell/main_window_placement.h"
 #include "features/shell/page_keys.h"
 #include "features/shell/quick_add_prompt.h"
@@ -39,6 +40,7 @@ TavrikApp::TavrikApp(AppServices& providers, bool autostart, PlatformBrightness&
     , m_brightness(brightness)
     , m_pages(new QStackedLayout)
     , m_celebrationTimer(providers.timers().create())
+    , m_dayStatesHold(new WholeReadHold(providers.databaseProvider.read()))
 {
     auto* pagesHost = new QWidget;
     pagesHost->setLayout(m_pages);
@@ -107,6 +109,8 @@ TavrikApp::~TavrikApp()
 {
     // The screens below take the next steps of store jobs: none may be posted to them while they go.
     m_providers.waitForTheStoreThread();
+    // Reads still held are not wanted any more.
+    delete m_dayStatesHold;
     if (m_desktop && m_providers.desktopProvider.value() == m_desktop.get())
         m_providers.desktopProvider.set(nullptr);
 }
@@ -119,6 +123,7 @@ bool TavrikApp::event(QEvent* event)
     if (painted && !m_firstFramePainted) {
         m_firstFramePainted = true;
         m_celebrationTimer->start(celebrationDelay, [this] { m_celebration->follow(); });
+        QMetaObject::invokeMethod(this, &TavrikApp::releaseDayStates, Qt::QueuedConnection);
         // Once the frame is on the screen, not inside its paint.
         if (m_desktop)
             QMetaObject::invokeMethod(this, &TavrikApp::startDesktop, Qt::QueuedConnection);
@@ -146,6 +151,19 @@ void TavrikApp::startDesktop()
     m_providers.desktopProvider.set(m_desktop.get());
     // Not waited for: each of its steps reports its own failures.
     m_desktop->init();
+}
+
+void TavrikApp::releaseDayStates()
+{
+    // Behind the reads the first frame asked for: the store's worker and reader each answer in turn.
+    sql::Database& store = m_providers.databaseProvider.read();
+    QFuture<void> read = store.read([](sql::Connection&) {});
+    store.run([](sql::Connection&) {}).then(this, [this, read]() mutable {
+        read.then(this, [this] {
+            if (m_dayStatesHold)
+                m_dayStatesHold->release();
+        });
+    });
 }
 
 void TavrikApp::showCurrentRouter()

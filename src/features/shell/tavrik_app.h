@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -23,11 +24,13 @@ class MainWindowPlacement;
 class PlatformBrightness;
 class ThemedApp;
 class TodayCelebration;
+class WholeReadHold;
 
 // The main window's root view: the themed frame around the routed pages. It runs the start hook when
 // the window starts signed in and at every sign-in, and follows each new router after a change of the
-// sign-in flag. Given a desktop platform, it builds the desktop integration, publishes it after the
-// first frame and then starts it.
+// sign-in flag. Reading every task's day state waits until its first frame is on the screen and the
+// reads it asked for are answered. Given a desktop platform, it builds the desktop integration, publishes
+// it after the first frame and then starts it.
 class TavrikApp final : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +51,7 @@ protected:
 
 private:
     void startDesktop();
+    void releaseDayStates();
     void showCurrentRouter();
     void retitle();
 
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<Timer> m_celebrationTimer;
     std::unique_ptr<windows::DesktopIntegration> m_desktop;
     MainWindowPlacement* m_placement;
+    QPointer<WholeReadHold> m_dayStatesHold;
     bool m_firstFramePainted = false;
 };
 

@@ -7,6 +7,7 @@
 #include "features/motion/today_snapshot_query.h"
 #include "platform/uuid.h"
 
+#include <QPointer>
 #include <QSemaphore>
 
 using namespace tavrik;
@@ -142,6 +143,29 @@ TEST_F(TodaySnapshotQueryTest, TheWholeReadRunsBesideTheListsReads)
 
     EXPECT_TRUE(readWhileHeld);
     EXPECT_TRUE(followsTheStore(*live));
+}
+
+// Under the store's hold the whole read is not started, however long it waits; released, it reads every
+// task, those written meanwhile too. A query gone meanwhile is not read for.
+TEST_F(TodaySnapshotQueryTest, TheWholeReadWaitsForTheStoresHoldAndThenReadsEveryTask)
+{
+    const db::TaskList home = wait(repository.createList(QStringLiteral("Home")));
+    wait(repository.createTask(home.id, QStringLiteral("Dishes")));
+    auto* hold = new ui::WholeReadHold(store.db());
+    QPointer<ui::WholeReadHold> held(hold);
+
+    auto live = ui::watchTodaySnapshot(store.db());
+    auto gone = ui::watchTodaySnapshot(store.db());
+    wait(repository.createTask(home.id, QStringLiteral("Laundry")));
+    test::drainEvents();
+    EXPECT_EQ(hold->heldReads(), 2);
+    EXPECT_FALSE(live->value().has_value());
+    gone.reset();
+
+    hold->release();
+    EXPECT_TRUE(held.isNull()) << "a released hold ends";
+    ASSERT_TRUE(followsTheStore(*live));
+    EXPECT_EQ(live->value()->tasks.size(), 2u);
 }
 
 } // namespace

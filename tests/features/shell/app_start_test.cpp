@@ -4,11 +4,17 @@
 #include "data/media/pending_upload.h"
 #include "data/media/pending_uploads.h"
 #include "data/media/private_files.h"
+#include "features/motion/today_snapshot_query.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+
+#include <optional>
+#include <utility>
 
 namespace tavrik::ui {
 namespace {
@@ -187,6 +193,58 @@ TEST_F(AppStartTest, SignedInStartRunsEachOfItsServices)
     start();
     for (const StartCheck& check : checks)
         EXPECT_TRUE(test::waitUntil(check.ran)) << check.name;
+}
+
+// Calls back at the first paint of any widget of the given window.
+class FirstPaintWatch final : public QObject {
+public:
+    explicit FirstPaintWatch(std::function<void(QWidget* painted)> painted)
+        : m_painted(std::move(painted))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && m_painted) {
+            std::exchange(m_painted, {})(static_cast<QWidget*>(watched));
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QWidget*)> m_painted;
+};
+
+// The day states of every task are read once the window's first frame is painted, not while it is being
+// made, and then every task is in them.
+TEST_F(AppStartTest, EveryTasksDayStateIsReadAfterTheFirstFrame)
+{
+    storeSignIn();
+    leaveEarlierRun({{"tasks in two lists",
+                      [](EarlierRun& run) {
+                          for (int n = 0; n < 5; ++n) {
+                              test::await(run.repository.createTask(run.mainList.id, QStringLiteral("Call")));
+                              test::await(run.repository.createTask(run.errands.id, QStringLiteral("Buy")));
+                          }
+                      },
+                      {}}});
+    std::optional<int> heldAtFirstPaint;
+    FirstPaintWatch watch([&](QWidget*) {
+        const auto* hold = providers->databaseProvider.read().findChild<WholeReadHold*>();
+        heldAtFirstPaint = hold ? hold->heldReads() : 0;
+    });
+    start();
+    root->show();
+
+    ASSERT_TRUE(test::waitUntil([&] { return heldAtFirstPaint.has_value(); }));
+    EXPECT_GE(*heldAtFirstPaint, 1) << "the home screen asked, and its read waited";
+    auto& snapshot = providers->todaySnapshotProvider();
+    ASSERT_TRUE(test::waitUntil([&] { return snapshot.value().hasData() && !snapshot.value().loading; }));
+    EXPECT_EQ(snapshot.value().data->tasks.size(), 10u);
+    EXPECT_EQ(providers->databaseProvider.read().findChild<WholeReadHold*>(), nullptr);
 }
 
 TEST_F(AppStartTest, ARecordingWhoseUploadFailedIsCountedInsteadOfSynced)
