@@ -11,7 +11,7 @@ namespace tavrik::ui {
 namespace {
 
 const QString listId = QStringLiteral("olga-list");
-const QString taskId = QStringLiteral("olga-task");
+const QString olgaTaskId = QStringLiteral("olga-task");
 const QString reason = QStringLiteral("You can only view this item.");
 
 // Olga shares a list with the user to view only; the user comments on her task, and the server refuses
@@ -31,7 +31,7 @@ protected:
                         {"created_at", "2026-03-02T09:00:00.000Z"},
                         {"updated_at", "2026-03-02T09:00:00.000Z"}});
         server.seedRow(olga, "task",
-                       {{"id", taskId.toStdString()},
+                       {{"id", olgaTaskId.toStdString()},
                         {"list", listId.toStdString()},
                         {"title", "Book the room"},
                         {"created_at", "2026-03-02T09:00:00.000Z"},
@@ -43,7 +43,7 @@ protected:
     bool olgasTaskStored()
     {
         return test::await(providers->databaseProvider.read().run(
-            [](sql::Connection& c) { return sql::selectById<db::TasksTable>(c, taskId).has_value(); }));
+            [](sql::Connection& c) { return sql::selectById<db::TasksTable>(c, olgaTaskId).has_value(); }));
     }
     bool nothingPending()
     {
@@ -53,7 +53,7 @@ protected:
 
     TaskSidePanel* openTaskPanel()
     {
-        router().push(QStringLiteral("/task/") + taskId);
+        router().push(QStringLiteral("/task/") + olgaTaskId);
         TaskSidePanel* panel = nullptr;
         test::waitUntil([&] { return (panel = shownWidget<TaskSidePanel>()) != nullptr; });
         return panel;

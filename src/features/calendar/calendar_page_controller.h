@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/domain/calendar_days.h"
+#include "platform/sql/live_query.h"
 
 #include <QFuture>
 #include <QObject>

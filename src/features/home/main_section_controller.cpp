@@ -1,6 +1,7 @@
 #include "features/home/main_section_controller.h"
 
 #include "core/app_services.h"
+#include "core/desktop_windows.h"
 #include "data/repository/repository.h"
 #include "platform/sql/row_patches.h"
 

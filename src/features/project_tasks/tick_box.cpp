@@ -1,6 +1,7 @@
 #include "features/project_tasks/tick_box.h"
 
 #include "core/theme/app_colors.h"
+#include "features/tasks/task_row_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,9 +13,6 @@ namespace tavrik::ui {
 namespace {
 
 constexpr qreal edgeWidth = 1.5;
-// A box that cannot be used keeps only a trace of its edge and of its tick colour.
-constexpr qreal unusableEdgeOpacity = 0.5;
-constexpr qreal unusableTickOpacity = 0.45;
 
 } // namespace
 
@@ -28,8 +26,8 @@ void drawTickBox(QPainter& painter, const QRectF& square, bool ticked, const Tic
     QColor tick = look.ticked;
     QColor edge = look.edge;
     if (!look.usable) {
-        tick.setAlphaF(unusableTickOpacity);
-        edge.setAlphaF(unusableEdgeOpacity);
+        tick.setAlphaF(unusableCheckTickOpacity);
+        edge.setAlphaF(unusableCheckEdgeOpacity);
     }
     painter.setPen(QPen(ticked ? tick : edge, edgeWidth));
     painter.setBrush(ticked        ? QBrush(tick)

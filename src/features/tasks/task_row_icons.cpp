@@ -11,10 +11,6 @@ namespace tavrik::ui {
 
 namespace {
 
-// The traces a check box that cannot be used keeps, as the tick boxes of a project's viewer do.
-constexpr qreal unusableEdgeOpacity = 0.5;
-constexpr qreal unusableTickOpacity = 0.45;
-
 // Paths below are drawn on a 24-unit grid scaled into the box.
 QPointF at(const QRectF& box, qreal x, qreal y)
 {
@@ -37,8 +33,8 @@ void drawCheckBox(QPainter& painter, const QRectF& box, bool done, const QColor&
     QColor tick = accent;
     QColor edge = border;
     if (!usable) {
-        tick.setAlphaF(unusableTickOpacity);
-        edge.setAlphaF(unusableEdgeOpacity);
+        tick.setAlphaF(unusableCheckTickOpacity);
+        edge.setAlphaF(unusableCheckEdgeOpacity);
     }
     painter.setPen(QPen(done ? tick : edge, 1.5));
     painter.setBrush(done ? QBrush(tick) : usable ? QBrush(Qt::NoBrush) : QBrush(AppColors::current().fill));

@@ -10,6 +10,11 @@ class QPainter;
 
 namespace tavrik::ui {
 
+// What a check box that cannot be used keeps of its edge and of its tick colour; every tick box of the
+// application fades by these.
+inline constexpr qreal unusableCheckEdgeOpacity = 0.5;
+inline constexpr qreal unusableCheckTickOpacity = 0.45;
+
 // The small marks a task row paints for itself, each drawn into a square box.
 // One that cannot be used keeps only a trace of its edge and tick colour on a grey ground, as the
 // toolkit's own disabled controls look.

@@ -94,7 +94,7 @@ TEST(PullReader, AnAnswerWithoutTheShapeOfOneIsRefused)
         try {
             readAnswer(text);
             ADD_FAILURE() << text;
-        } catch (const SyncFormatError& error) {
+        } catch (const sync::SyncFormatError& error) {
             EXPECT_EQ(std::string(error.what()), reason) << text;
         }
     }

@@ -87,10 +87,9 @@ TEST(PulledDeletions, EachEntityRemovesTheRowOfItsOwnTableAlone)
         deletion["deleted"] = Json::array({Json{{"entity", entity}, {"id", sharedId.toStdString()}}});
         store.sync([&](sql::Connection& c) { test::applyPulled(c, deletion, seq - 1); });
 
-        // A copy: clang 14, which the unity check runs, captures no structured binding.
-        store.sync([&, deletedFrom = ownTable](sql::Connection& c) {
+        store.sync([&](sql::Connection& c) {
             for (const auto& [_, table] : tableOfEntity)
-                EXPECT_EQ(rowsWithSharedId(c, table), table == deletedFrom ? 0 : 1) << table;
+                EXPECT_EQ(rowsWithSharedId(c, table), table == ownTable ? 0 : 1) << table;
         });
     }
 }

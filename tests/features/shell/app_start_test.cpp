@@ -4,6 +4,7 @@
 #include "data/media/pending_upload.h"
 #include "data/media/pending_uploads.h"
 #include "data/media/private_files.h"
+#include "features/lifecycle/app_lifecycle.h"
 #include "features/motion/today_snapshot_query.h"
 
 #include <gtest/gtest.h>

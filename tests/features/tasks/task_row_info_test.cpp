@@ -8,7 +8,7 @@
 namespace tavrik::ui {
 namespace {
 
-const QDate today(2026, 3, 11);
+const QDate rowsToday(2026, 3, 11);
 
 db::Task rowTask(std::function<void(db::Task&)> change = {})
 {
@@ -34,7 +34,7 @@ protected:
     TaskRowInfo describe(const db::Task& t) { return describeTaskRow(t, sources, *l10n); }
 
     std::unique_ptr<AppLocalizations> l10n = lookupAppLocalizations(QStringLiteral("en"));
-    TaskRowSources sources{.today = today,
+    TaskRowSources sources{.today = rowsToday,
                            .tags = {db::Tag{.id = QStringLiteral("g1"), .name = QStringLiteral("home")}},
                            .projectName = [](const QString& id) -> std::optional<QString> {
                                if (id == u"p1")
@@ -52,10 +52,10 @@ TEST_F(TaskRowInfoTest, CarryBadgeCountsDaysFromTheSecondAndTurnsRedFromTheThird
         bool red;
     };
     const std::vector<Case> cases{
-        {today.addDays(-1), false, QStringLiteral("Day 2"), false},
-        {today.addDays(-2), false, QStringLiteral("Day 3"), true},
-        {today, false, QString(), false},
-        {today.addDays(-5), true, QString(), false},
+        {rowsToday.addDays(-1), false, QStringLiteral("Day 2"), false},
+        {rowsToday.addDays(-2), false, QStringLiteral("Day 3"), true},
+        {rowsToday, false, QString(), false},
+        {rowsToday.addDays(-5), true, QString(), false},
         {std::nullopt, false, QString(), false},
     };
     for (const Case& c : cases) {
@@ -79,7 +79,7 @@ TEST_F(TaskRowInfoTest, CarryBadgeCountsDaysFromTheSecondAndTurnsRedFromTheThird
 TEST_F(TaskRowInfoTest, BadgesComeInTheirFixedOrder)
 {
     const TaskRowInfo info = describe(rowTask([](db::Task& t) {
-        t.carriedSince = QDateTime(today.addDays(-3), QTime(9, 0));
+        t.carriedSince = QDateTime(rowsToday.addDays(-3), QTime(9, 0));
         t.type = QStringLiteral("voice");
         t.originTaskId = QStringLiteral("origin");
         t.projectId = QStringLiteral("p9");
