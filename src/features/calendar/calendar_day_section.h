@@ -25,7 +25,7 @@ class QuickAdd;
 class CalendarDaySection final : public QWidget {
     Q_OBJECT
 public:
-    CalendarDaySection(AppServices& providers, TaskRowHooks hooks, CalendarPageController& controller,
+    CalendarDaySection(AppServices& appServices, TaskRowHooks hooks, CalendarPageController& controller,
                        QWidget* parent = nullptr);
 
     void refresh();
@@ -43,7 +43,7 @@ private:
     void placeLists();
     void showArchive();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TaskRowHooks m_hooks;
     CalendarPageController& m_controller;
     QVBoxLayout* m_column;

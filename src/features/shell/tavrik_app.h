@@ -34,7 +34,7 @@ class WholeReadHold;
 class TavrikApp final : public QWidget {
     Q_OBJECT
 public:
-    TavrikApp(AppServices& providers, bool autostart, PlatformBrightness& brightness,
+    TavrikApp(AppServices& appServices, bool autostart, PlatformBrightness& brightness,
               const windows::DesktopPlatform* desktopPlatform = nullptr, QWidget* parent = nullptr);
     ~TavrikApp() override;
 
@@ -55,7 +55,7 @@ private:
     void showCurrentRouter();
     void retitle();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     bool m_autostart;
     PlatformBrightness& m_brightness;
     ThemedApp* m_themedApp = nullptr;
