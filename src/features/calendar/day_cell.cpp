@@ -19,7 +19,7 @@ constexpr qreal pillRadius = 6;
 constexpr qreal pillGap = 2;
 constexpr qreal pillHeight = 14;
 
-QFont pillFont(QFont font)
+QFont dayPillFont(QFont font)
 {
     font.setBold(true);
     font.setPixelSize(10);
@@ -51,7 +51,7 @@ void DayCell::setCell(const CalendarCell& cell, bool isToday, bool isSelected)
 
 QSizeF DayCell::pillSize(int count) const
 {
-    const QFontMetricsF metrics(pillFont(font()));
+    const QFontMetricsF metrics(dayPillFont(font()));
     return {std::max(pillHeight, metrics.horizontalAdvance(QString::number(count)) + 8), pillHeight};
 }
 
@@ -61,7 +61,7 @@ void DayCell::paintPill(QPainter& painter, const QRectF& box, int count, const Q
     path.addRoundedRect(box, pillRadius, pillRadius);
     painter.fillPath(path, background);
     painter.setPen(Qt::white);
-    painter.setFont(pillFont(font()));
+    painter.setFont(dayPillFont(font()));
     painter.drawText(box, Qt::AlignCenter, QString::number(count));
 }
 

@@ -33,7 +33,7 @@ namespace tavrik::ui {
 
 namespace {
 
-const Json& listAt(const Json& answer, const char* key)
+const Json& memberListAt(const Json& answer, const char* key)
 {
     static const Json empty = Json::array();
     if (!answer.is_object() || !answer.contains(key) || !answer[key].is_array())
@@ -223,13 +223,13 @@ void ProjectMembersSection::refresh()
     }
     show();
     const Json& answer = *value.data;
-    const Json& members = listAt(answer, "members");
-    m_candidates = listAt(answer, "candidates");
+    const Json& members = memberListAt(answer, "members");
+    m_candidates = memberListAt(answer, "candidates");
     const bool canManage = answer.is_object() && answer.contains("can_manage") &&
                            answer["can_manage"].is_boolean() && answer["can_manage"].get<bool>();
     bool anyCandidate = false;
     for (const Json& group : m_candidates)
-        anyCandidate = anyCandidate || !listAt(group, "users").empty();
+        anyCandidate = anyCandidate || !memberListAt(group, "users").empty();
     m_add->setVisible(canManage && anyCandidate);
     m_onlyYou->setVisible(members.size() <= 1);
     m_allAdded->setVisible(canManage && !anyCandidate && members.size() >= 2);
@@ -431,7 +431,7 @@ void AddMembersDialog::refresh()
             group.is_object() && group.contains("department") ? group["department"] : Json::object();
         const QString departmentId = textField(department, "id");
         std::vector<Json> matching;
-        for (const Json& user : listAt(group, "users")) {
+        for (const Json& user : memberListAt(group, "users")) {
             const QString name = memberDisplayName(user).toLower();
             const QString email = textField(user, "email").toLower();
             if (query.isEmpty() || name.contains(query) || email.contains(query))

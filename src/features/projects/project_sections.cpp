@@ -31,9 +31,9 @@ namespace tavrik::ui {
 namespace {
 
 // A row that runs its action when clicked anywhere outside its buttons.
-class TappableRow final : public QWidget {
+class ClickableSectionRow final : public QWidget {
 public:
-    TappableRow(std::function<void()> onTap, QWidget* parent)
+    ClickableSectionRow(std::function<void()> onTap, QWidget* parent)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
     {
@@ -337,8 +337,8 @@ void ProjectListsSection::refresh()
             m_rows->addWidget(sectionDivider(m_card));
         first = false;
         const QString listId = list.id;
-        auto* row =
-            new TappableRow([this, listId] { openDetail(this, QStringLiteral("list"), listId); }, m_card);
+        auto* row = new ClickableSectionRow(
+            [this, listId] { openDetail(this, QStringLiteral("list"), listId); }, m_card);
         QHBoxLayout* line = listLine(row, list, QMargins(14, 6, 6, 6), 10);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -413,7 +413,7 @@ void ProjectListsSection::linkList()
     }
     QPointer<ProjectListsSection> self(this);
     for (const db::TaskList& list : free) {
-        auto* row = new TappableRow(
+        auto* row = new ClickableSectionRow(
             [self, sheet, list] {
                 sheet->closeSheet();
                 if (self)
@@ -503,7 +503,7 @@ void ProjectNotesSection::refresh()
         first = false;
         const QString kind = m_meetings ? QStringLiteral("meeting") : QStringLiteral("note");
         const QString noteId = note.id;
-        auto* row = new TappableRow([this, kind, noteId] { openDetail(this, kind, noteId); }, m_card);
+        auto* row = new ClickableSectionRow([this, kind, noteId] { openDetail(this, kind, noteId); }, m_card);
         row->setObjectName(note.id);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(14, 6, 14, 6);

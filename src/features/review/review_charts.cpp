@@ -18,7 +18,7 @@ constexpr double sparkWidth = 8;
 constexpr double sparkSpacing = 3;
 constexpr double sparkTallest = 24;
 
-QFont smallFont(QFont font)
+QFont chartLabelFont(QFont font)
 {
     font.setPixelSize(10);
     return font;
@@ -76,7 +76,7 @@ QRectF DayBars::columnRect(int column) const
 QRectF DayBars::barRect(int column) const
 {
     const QRectF box = columnRect(column);
-    const double labelHeight = QFontMetricsF(smallFont(font())).height();
+    const double labelHeight = QFontMetricsF(chartLabelFont(font())).height();
     const double bottom = box.bottom() - labelHeight - barGap;
     const double barHeight = dayBarHeight(m_counts[std::size_t(column)].second, largest());
     return {box.left(), bottom - barHeight, box.width(), barHeight};
@@ -89,7 +89,7 @@ void DayBars::paintEvent(QPaintEvent*)
     const AppPalette& palette = AppColors::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(smallFont(font()));
+    painter.setFont(chartLabelFont(font()));
     const double labelHeight = QFontMetricsF(painter.font()).height();
     for (int column = 0; column < int(m_counts.size()); ++column) {
         const auto& [day, count] = m_counts[std::size_t(column)];
