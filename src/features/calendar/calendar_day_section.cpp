@@ -156,6 +156,7 @@ void CalendarDaySection::placeLists()
         delete m_done;
         m_shownOpen.clear();
         m_shownDone.clear();
+        m_shownRevision.reset();
     }
     if (main && !m_open) {
         const int at = m_column->indexOf(m_emptyLine) + 1;
@@ -175,6 +176,11 @@ void CalendarDaySection::placeLists()
     }
     if (!main)
         return;
+    // Redrawn for anything on the page, the day's lists are read again only when their tasks may differ.
+    const std::pair shown(m_controller.selected(), m_controller.selectedRevision());
+    if (shown == m_shownRevision)
+        return;
+    m_shownRevision = shown;
     std::vector<db::Task> open = m_controller.selectedOpen();
     if (open != m_shownOpen || m_open->isHidden() != open.empty()) {
         m_open->setTasks(open);
