@@ -43,6 +43,7 @@ public:
 
 private:
     void placeLists();
+    void showTasks(TaskListView* list, TaskListController::SharedTasks& shown, std::vector<db::Task> tasks);
     void showArchive();
 
     AppServices& m_providers;
@@ -58,8 +59,8 @@ private:
     QLabel* m_completedLabel;
     QWidget* m_archiveRows;
     QVBoxLayout* m_archiveLayout;
-    std::vector<db::Task> m_shownOpen;
-    std::vector<db::Task> m_shownDone;
+    TaskListController::SharedTasks m_shownOpen;
+    TaskListController::SharedTasks m_shownDone;
     // The day and its revision that the lists show.
     std::optional<std::pair<QDate, quint64>> m_shownRevision;
     std::vector<db::ArchiveEntry> m_shownArchive;
