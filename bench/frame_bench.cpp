@@ -145,18 +145,18 @@ public:
             .hotkeys = &hotkeys,
             .launchAtStartup = &launchAtStartup,
             .installMessageHandler =
-                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+                [this](auto handler) { return appServices->setWindowMessageHandler(std::move(handler)); },
         };
-        test::await(startMainWindow(startStepsOf(*providers,
+        test::await(startMainWindow(startStepsOf(*appServices,
                                                  [this](bool autostart) {
-                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
-                                                                                        brightness, &desktop);
+                                                     root = std::make_unique<TavrikApp>(
+                                                         *appServices, autostart, brightness, &desktop);
                                                      root->show();
                                                  }),
                                     {QStringLiteral("tavrik")}));
         test::waitUntil([this] { return shell() != nullptr; });
         test::waitUntil(
-            [this] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; });
+            [this] { return appServices->syncServiceProvider.read().state() == sync::SyncState::synced; });
         // Onboarding looks at the sync state on virtual time, and the window follows its tasks for the
         // celebration a second after its first frame.
         timers.advance(std::chrono::seconds(1));
@@ -167,13 +167,13 @@ public:
         test::waitUntil([this] { return notifications.scheduleCount > 0; }, 120000);
         // A long list shows its first part before the rest, which is read aside: the window stands once
         // the reads under way have come in.
-        test::await(providers->databaseProvider.read().read([](sql::Connection&) {}));
+        test::await(appServices->databaseProvider.read().read([](sql::Connection&) {}));
         test::drainEvents();
-        test::await(providers->databaseProvider.read().readAside([](sql::Connection&) {}));
+        test::await(appServices->databaseProvider.read().readAside([](sql::Connection&) {}));
         test::drainEvents();
         test::waitUntil(
             [this] {
-                const auto& tasks = providers->tasksOfListProvider(mainListId).value();
+                const auto& tasks = appServices->tasksOfListProvider(mainListId).value();
                 return tasks.hasData() && !tasks.loading;
             },
             120000);

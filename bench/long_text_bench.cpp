@@ -103,7 +103,7 @@ void BM_NoteCardWithAMegabyteBody(benchmark::State& state)
         card.note = note;
         QElapsedTimer timer;
         timer.start();
-        ui::NoteCard shown(*shell.providers);
+        ui::NoteCard shown(*shell.appServices);
         shown.setCard(card);
         shown.resize(320, 200);
         shown.show();

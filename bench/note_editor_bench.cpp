@@ -72,7 +72,7 @@ struct Store {
         repo::NewNote options;
         options.body = body;
         return test::await(
-            shell.providers->repositoryProvider.read().createNote(QStringLiteral("Big"), options));
+            shell.appServices->repositoryProvider.read().createNote(QStringLiteral("Big"), options));
     }
 };
 
@@ -90,16 +90,16 @@ double medianMs(std::vector<qint64> nanoseconds)
 
 // The note's card beside an empty detail pane, as the lists screen shows it.
 struct NoteCardBesidePane {
-    explicit NoteCardBesidePane(Providers& providers)
-        : card(new ui::NoteCard(providers))
+    explicit NoteCardBesidePane(Providers& appServices)
+        : card(new ui::NoteCard(appServices))
         , panes(
               card,
               {QStringLiteral(":/assets/empty_lists.svg"),
                [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
-              [&providers](const ui::DetailTarget& target) {
-                  return new ui::NoteScreen(providers, target.id, true);
+              [&appServices](const ui::DetailTarget& target) {
+                  return new ui::NoteScreen(appServices, target.id, true);
               },
-              providers.localizationProvider.read(), providers.settings)
+              appServices.localizationProvider.read(), appServices.settings)
     {
         panes.resize(1280, 800);
         panes.show();
@@ -116,7 +116,7 @@ void BM_OpenToFirstPaint(benchmark::State& state)
     const auto shape = Shape(state.range(0));
     const QString body = bodyOf(shape);
     Store& big = store();
-    NoteCardBesidePane window(*big.shell.providers);
+    NoteCardBesidePane window(*big.shell.appServices);
     std::vector<qint64> times;
     for (auto _ : state) {
         state.PauseTiming();
@@ -170,7 +170,7 @@ void BM_KeystrokeToRepaint(benchmark::State& state)
     QWidget window;
     window.resize(900, 800);
     window.show();
-    ui::NoteScreen screen(*big.shell.providers, note.id, false, &window);
+    ui::NoteScreen screen(*big.shell.appServices, note.id, false, &window);
     screen.resize(window.size());
     screen.show();
     test::waitUntil([&] { return screen.showsNote(); }, 60000);

@@ -32,7 +32,7 @@ const QString bigProject = QStringLiteral("big-project");
 struct BigStore {
     BigStore()
     {
-        Providers& p = *shell.providers;
+        Providers& p = *shell.appServices;
         const QDateTime start = QDateTime::currentDateTime().addDays(-100);
         test::await(p.databaseProvider.read().run([start](sql::Connection& c) {
             c.execute(QStringLiteral("BEGIN"));
@@ -75,14 +75,14 @@ BigStore& bigStore()
 // From building the project page to its first rows painted.
 void BM_OpenProjectPage(benchmark::State& state)
 {
-    Providers& providers = *bigStore().shell.providers;
+    Providers& appServices = *bigStore().shell.appServices;
     std::vector<qint64> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         QWidget window;
         window.resize(900, 800);
-        auto* screen = new ui::ProjectScreen(providers, bigProject, false, &window);
+        auto* screen = new ui::ProjectScreen(appServices, bigProject, false, &window);
         screen->resize(window.size());
         window.show();
         if (!test::waitUntil([&] { return screen->taskRows()->rowsModel()->rowCount() == taskCount; },
@@ -100,10 +100,10 @@ BENCHMARK(BM_OpenProjectPage)->Unit(benchmark::kMillisecond)->Iterations(15);
 // From a tick on a row to the row repainted done.
 void BM_TickToRepaintedRow(benchmark::State& state)
 {
-    Providers& providers = *bigStore().shell.providers;
+    Providers& appServices = *bigStore().shell.appServices;
     QWidget window;
     window.resize(900, 800);
-    auto* screen = new ui::ProjectScreen(providers, bigProject, false, &window);
+    auto* screen = new ui::ProjectScreen(appServices, bigProject, false, &window);
     screen->resize(window.size());
     window.show();
     ui::ProjectTaskRowsView* rows = screen->taskRows();
@@ -133,14 +133,14 @@ BENCHMARK(BM_TickToRepaintedRow)->Unit(benchmark::kMillisecond)->Iterations(30);
 // From building the projects list to its cards painted.
 void BM_OpenProjectsList(benchmark::State& state)
 {
-    Providers& providers = *bigStore().shell.providers;
+    Providers& appServices = *bigStore().shell.appServices;
     std::vector<qint64> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         QWidget window;
         window.resize(700, 800);
-        auto* screen = new ui::ProjectsScreen(providers, true, &window);
+        auto* screen = new ui::ProjectsScreen(appServices, true, &window);
         screen->resize(window.size());
         window.show();
         if (!test::waitUntil([&] { return screen->controller().shown().size() == projectCount; }, 60000)) {
@@ -157,8 +157,8 @@ BENCHMARK(BM_OpenProjectsList)->Unit(benchmark::kMillisecond)->Iterations(15);
 // The write of a drag reorder: one project moved among 500, by `range(0)` places.
 void BM_DragReorderWrite(benchmark::State& state)
 {
-    Providers& providers = *bigStore().shell.providers;
-    auto& projects = providers.projectsProvider;
+    Providers& appServices = *bigStore().shell.appServices;
+    auto& projects = appServices.projectsProvider;
     if (!test::waitUntil([&] { return ui::valueOrEmpty(projects).size() == projectCount; }, 60000)) {
         state.SkipWithError("the projects never arrived");
         return;
@@ -173,7 +173,7 @@ void BM_DragReorderWrite(benchmark::State& state)
         ++round;
         QElapsedTimer timer;
         timer.start();
-        test::await(providers.write([moved](repo::Repository& r) { return r.reorderProjects(moved); }));
+        test::await(appServices.write([moved](repo::Repository& r) { return r.reorderProjects(moved); }));
         times.push_back(timer.nsecsElapsed());
         // The list takes the new order before the next drag.
         test::waitUntil([&] { return false; }, 5);

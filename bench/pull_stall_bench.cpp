@@ -235,18 +235,19 @@ public:
             .hotkeys = &hotkeys,
             .launchAtStartup = &launchAtStartup,
             .installMessageHandler =
-                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+                [this](auto handler) { return appServices->setWindowMessageHandler(std::move(handler)); },
         };
-        test::await(ui::startMainWindow(ui::startStepsOf(*providers,
+        test::await(ui::startMainWindow(ui::startStepsOf(*appServices,
                                                          [this](bool autostart) {
                                                              root = std::make_unique<ui::TavrikApp>(
-                                                                 *providers, autostart, brightness, &desktop);
+                                                                 *appServices, autostart, brightness,
+                                                                 &desktop);
                                                              root->show();
                                                          }),
                                         {QStringLiteral("tavrik")}));
         test::waitUntil([this] { return shell() != nullptr; });
         test::waitUntil(
-            [this] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; });
+            [this] { return appServices->syncServiceProvider.read().state() == sync::SyncState::synced; });
         // The remaining tabs are made a second after the first frame.
         timers.advance(std::chrono::seconds(1));
         test::drainEvents();
@@ -258,12 +259,12 @@ public:
     ui::AppShell* shell() const { return root ? root->findChild<ui::AppShell*>() : nullptr; }
     QString mainListId()
     {
-        const auto& main = providers->mainListProvider.value();
+        const auto& main = appServices->mainListProvider.value();
         return main.hasData() && *main.data ? (*main.data)->id : QString();
     }
     qint64 storedTasks()
     {
-        return wait(providers->databaseProvider.read().read([](sql::Connection& c) {
+        return wait(appServices->databaseProvider.read().read([](sql::Connection& c) {
             return sql::integerOf(c.selectOne(QStringLiteral("SELECT COUNT(*) FROM tasks"))->at(0));
         }));
     }
@@ -320,7 +321,7 @@ void BM_FirstPullIntoTheWindow(benchmark::State& state)
         state.ResumeTiming();
 
         meter.start();
-        wait(window.providers->syncServiceProvider.read().sync());
+        wait(window.appServices->syncServiceProvider.read().sync());
         // The screens follow the pull on the event loop: the live queries read again, the views take
         // their rows and lay them out. A user's window stays open meanwhile.
         QEventLoop settle;

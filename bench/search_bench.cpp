@@ -38,7 +38,7 @@ const QStringList topics{QStringLiteral("budget review"),    QStringLiteral("den
 struct BigStore {
     BigStore()
     {
-        Providers& p = *shell.providers;
+        Providers& p = *shell.appServices;
         const db::TaskList list = test::await(p.repositoryProvider.read().createList(QStringLiteral("Big")));
         const QString listId = list.id;
         const QDateTime start = QDateTime::currentDateTime().addDays(-400);
@@ -86,10 +86,10 @@ BigStore& bigStore()
 // From each keystroke in the search input to the result rows painted, over the whole store.
 void BM_KeystrokeToResults(benchmark::State& state)
 {
-    Providers& providers = *bigStore().shell.providers;
+    Providers& appServices = *bigStore().shell.appServices;
     QWidget window;
     window.resize(480, 800);
-    ui::SearchScreen screen(providers, {}, &window);
+    ui::SearchScreen screen(appServices, {}, &window);
     screen.resize(window.size());
     window.show();
     if (!test::waitUntil([&] { return screen.controller().results().total() == taskCount + noteCount; },
@@ -131,8 +131,8 @@ BENCHMARK(BM_KeystrokeToResults)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_TaskWrite(benchmark::State& state)
 {
     const bool searchOpen = state.range(0) == 1;
-    Providers& providers = *bigStore().shell.providers;
-    auto& allTasks = providers.allTasksProvider;
+    Providers& appServices = *bigStore().shell.appServices;
+    auto& allTasks = appServices.allTasksProvider;
     if (!test::waitUntil([&] { return !allTasks.value().loading && allTasks.value().data; }, 60000)) {
         state.SkipWithError("the store never delivered every task");
         return;
@@ -142,7 +142,7 @@ void BM_TaskWrite(benchmark::State& state)
     std::unique_ptr<ui::SearchScreen> screen;
     const QString marker = QStringLiteral("marker%1").arg(searchOpen ? 1 : 0);
     if (searchOpen) {
-        screen = std::make_unique<ui::SearchScreen>(providers, ui::TaskRowHooks{}, &window);
+        screen = std::make_unique<ui::SearchScreen>(appServices, ui::TaskRowHooks{}, &window);
         screen->resize(window.size());
         window.show();
         for (const QChar typed : marker)
@@ -160,7 +160,7 @@ void BM_TaskWrite(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString id = QStringLiteral("task-%1").arg((renamed * 7919) % taskCount);
-        const db::Task task = *test::await(providers.repositoryProvider.read().getTask(id));
+        const db::Task task = *test::await(appServices.repositoryProvider.read().getTask(id));
         const QString title = QStringLiteral("Renamed %1 %2").arg(renamed).arg(marker);
         ++renamed;
         QEventLoop loop;
@@ -187,7 +187,7 @@ void BM_TaskWrite(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         meter.start();
-        providers.repositoryProvider.read().updateTask(task, {.title = title});
+        appServices.repositoryProvider.read().updateTask(task, {.title = title});
         const int failed = loop.exec();
         times.push_back(timer.nsecsElapsed());
         stalls.push_back(meter.stopNs());

@@ -46,7 +46,7 @@ struct Desk {
     Desk()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        repo::Repository& repository = shell.providers->repositoryProvider.read();
+        repo::Repository& repository = shell.appServices->repositoryProvider.read();
         for (int l = 0; l < listCount; ++l) {
             const db::TaskList list = test::await(repository.createList(QStringLiteral("List %1").arg(l)));
             for (int t = 0; t < tasksPerList; ++t)
@@ -55,7 +55,7 @@ struct Desk {
             lists.push_back(list.id);
         }
         manager = std::make_unique<windows::StickyWindowManager>(
-            [this]() -> db::AppDatabase& { return shell.providers->databaseProvider.read(); },
+            [this]() -> db::AppDatabase& { return shell.appServices->databaseProvider.read(); },
             [this] { return std::make_unique<Providers>(test::stickyOverrides(shell)); });
     }
 
@@ -125,7 +125,7 @@ void BM_MainWindowWriteToStickyRows(benchmark::State& state)
         const int rows = model.rowCount();
         QElapsedTimer timer;
         timer.start();
-        d.shell.providers->write([&](repo::Repository& repository) {
+        d.shell.appServices->write([&](repo::Repository& repository) {
             return repository.createTask(d.lists[1],
                                          QStringLiteral("Written in the main window %1").arg(++written));
         });

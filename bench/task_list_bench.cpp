@@ -41,7 +41,7 @@ double residentMegabytes()
 struct BigList {
     BigList()
     {
-        Providers& p = *shell.providers;
+        Providers& p = *shell.appServices;
         list = test::await(p.repositoryProvider.read().createList(QStringLiteral("Big")));
         const QString listId = list.id;
         const QDateTime now = QDateTime::currentDateTime();
@@ -105,7 +105,7 @@ double medianMs(std::vector<qint64> nanoseconds)
 
 std::unique_ptr<ui::TaskListView> shownView(QWidget& window)
 {
-    auto view = std::make_unique<ui::TaskListView>(*bigList().shell.providers, bigList().list.id);
+    auto view = std::make_unique<ui::TaskListView>(*bigList().shell.appServices, bigList().list.id);
     view->setParent(&window);
     view->resize(window.size());
     view->setTasks(bigList().tasks);
@@ -243,7 +243,7 @@ void BM_TickToRepaint(benchmark::State& state)
     window.resize(480, 800);
     window.show();
     auto view = shownView(window);
-    auto& provider = bigList().shell.providers->tasksOfListProvider(bigList().list.id);
+    auto& provider = bigList().shell.appServices->tasksOfListProvider(bigList().list.id);
     QObject::connect(&provider, &ui::ProviderNotifier::changed, view.get(), [&] {
         if (provider.value().hasData())
             view->setTasks(provider.value().data.shared());

@@ -38,7 +38,8 @@ double medianMs(std::vector<qint64> nanoseconds)
 void BM_VoiceSheetOpenToFirstPaint(benchmark::State& state)
 {
     static test::ShellFixture* shell = new test::ShellFixture;
-    const db::TaskList list = test::await(shell->providers->repositoryProvider.read().createList("Errands"));
+    const db::TaskList list =
+        test::await(shell->appServices->repositoryProvider.read().createList("Errands"));
     QWidget window;
     window.resize(900, 700);
     window.show();
@@ -48,7 +49,7 @@ void BM_VoiceSheetOpenToFirstPaint(benchmark::State& state)
         PaintWatch watch;
         QElapsedTimer timer;
         timer.start();
-        ui::showVoiceSheet(&window, *shell->providers, ui::VoiceTarget::forList(list.id));
+        ui::showVoiceSheet(&window, *shell->appServices, ui::VoiceTarget::forList(list.id));
         ui::VoiceSheet* sheet = ui::openVoiceSheet(&window);
         sheet->installEventFilter(&watch);
         test::waitUntil([&] { return watch.painted; }, 10000);

@@ -99,14 +99,14 @@ int main(int argc, char** argv)
     tavrik::ui::setThemeFontFamily(tavrik::ui::loadVerifiedFonts(tavrik::ui::bundledFonts()));
     tavrik::ui::enableAppUpdateCheck();
 
-    tavrik::Providers providers;
+    tavrik::Providers appServices;
     tavrik::ui::PortalBrightness brightness;
     tavrik::windows::SystemTrayIcon tray;
     tavrik::hotkey::X11GlobalHotkeys hotkeys;
     tavrik::autostart::XdgAutostart launchAtStartup;
     // Each sticky note has a container of its own over the same store file.
     tavrik::windows::StickyWindowManager stickies(
-        [&providers]() -> tavrik::db::AppDatabase& { return providers.databaseProvider.read(); },
+        [&appServices]() -> tavrik::db::AppDatabase& { return appServices.databaseProvider.read(); },
         []() -> std::unique_ptr<tavrik::AppServices> {
             tavrik::ProviderOverrides overrides;
             overrides.stickyWindow = true;
@@ -118,20 +118,20 @@ int main(int argc, char** argv)
         .launchAtStartup = &launchAtStartup,
         .stickies = &stickies,
         .installMessageHandler =
-            [&providers](auto handler) { return providers.setWindowMessageHandler(std::move(handler)); },
+            [&appServices](auto handler) { return appServices.setWindowMessageHandler(std::move(handler)); },
         .startFloatingBubble =
             [] { return tavrik::overlay::startBubbleProgram(QCoreApplication::applicationFilePath()); },
     };
     std::unique_ptr<tavrik::ui::TavrikApp> root;
     // Content shared by "Open with" or "--text" opens the share screen, when signed in.
     const tavrik::ui::ShareIntentListener shareListener(
-        tavrik::ui::openShareScreen(providers),
-        tavrik::ui::sayNotShared(providers, [&root]() -> QWidget* { return root.get(); }));
+        tavrik::ui::openShareScreen(appServices),
+        tavrik::ui::sayNotShared(appServices, [&root]() -> QWidget* { return root.get(); }));
     const bool reportFirstFrame =
         qEnvironmentVariableIsSet(tavrik::ui::FirstFrameReporter::environmentVariable);
 
     const auto runRootView = [&](bool autostart) {
-        root = std::make_unique<tavrik::ui::TavrikApp>(providers, autostart, brightness, &desktop);
+        root = std::make_unique<tavrik::ui::TavrikApp>(appServices, autostart, brightness, &desktop);
         if (reportFirstFrame)
             new tavrik::ui::FirstFrameReporter(root.get(), {},
                                                tavrik::ui::FirstFrameReporter::waitsForHomeRows()
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
                              shareListener.deliverArguments(arguments);
                          });
     }
-    tavrik::ui::startMainWindow(tavrik::ui::startStepsOf(providers, runRootView), QApplication::arguments())
+    tavrik::ui::startMainWindow(tavrik::ui::startStepsOf(appServices, runRootView), QApplication::arguments())
         .onFailed(&app, [](const std::exception& error) {
             qCritical().noquote() << "Tavrik cannot start:" << error.what();
             auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Tavrik"),

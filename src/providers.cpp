@@ -61,8 +61,8 @@ private:
 
 } // namespace
 
-struct Providers::Parts {
-    explicit Parts(Providers& root);
+struct Providers::FeatureServices {
+    explicit FeatureServices(Providers& root);
 
     ui::LoginController::Services loginServices();
     ui::AppLifecycle::Services lifecycleServices();
@@ -77,7 +77,7 @@ struct Providers::Parts {
     ui::StreamProvider<ui::TodaySnapshot> todaySnapshotProvider;
 };
 
-Providers::Parts::Parts(Providers& root)
+Providers::FeatureServices::FeatureServices(Providers& root)
     : root(root)
     , loginApi([&root]() -> api::ApiClient& { return root.apiClientProvider.read(); })
     , appLifecycleProvider(
@@ -131,14 +131,14 @@ Providers::Parts::Parts(Providers& root)
 Providers::Providers(ProviderOverrides overrides)
     : AppServices(overrides)
     , m_rootOverrides(std::move(overrides))
-    , m_parts(std::make_unique<Parts>(*this))
+    , m_featureServices(std::make_unique<FeatureServices>(*this))
 {
 }
 
 Providers::~Providers()
 {
     leaveWindows();
-    m_parts->appLifecycleProvider.dispose();
+    m_featureServices->appLifecycleProvider.dispose();
 }
 
 QString Providers::recordingsFolder() const
@@ -149,22 +149,22 @@ QString Providers::recordingsFolder() const
 
 ui::MediaPlayer& Providers::mediaPlayer()
 {
-    return m_parts->mediaPlayerProvider.read();
+    return m_featureServices->mediaPlayerProvider.read();
 }
 
 ui::TtsPlayer& Providers::ttsPlayer()
 {
-    return m_parts->ttsPlayerProvider.read();
+    return m_featureServices->ttsPlayerProvider.read();
 }
 
 ui::ServiceProvider<ui::AppLifecycle>& Providers::appLifecycleProvider()
 {
-    return m_parts->appLifecycleProvider;
+    return m_featureServices->appLifecycleProvider;
 }
 
 ui::StreamProvider<ui::TodaySnapshot>& Providers::todaySnapshotProvider()
 {
-    return m_parts->todaySnapshotProvider;
+    return m_featureServices->todaySnapshotProvider;
 }
 
 std::unique_ptr<ui::VoiceRecorder> Providers::makeVoiceRecorder() const
@@ -215,7 +215,7 @@ QHash<QString, db::Task> Providers::todayRefsOf(const repo::TaskRecords& tasks) 
 
 ui::LoginServices Providers::loginServices()
 {
-    return m_parts->loginServices();
+    return m_featureServices->loginServices();
 }
 
 int Providers::listCardTaskCount() const
@@ -235,13 +235,13 @@ void Providers::dropFeatureCaches()
         editors->peopleProvider.reset();
 }
 
-std::unique_ptr<ui::AudioPlayer> Providers::Parts::makeAudioPlayer() const
+std::unique_ptr<ui::AudioPlayer> Providers::FeatureServices::makeAudioPlayer() const
 {
     const ProviderOverrides& overrides = root.m_rootOverrides;
     return overrides.makeAudioPlayer ? overrides.makeAudioPlayer() : ui::makeQtAudioPlayer();
 }
 
-ui::AppLifecycle::Services Providers::Parts::lifecycleServices()
+ui::AppLifecycle::Services Providers::FeatureServices::lifecycleServices()
 {
     ui::AppLifecycle::Services services;
     services.runRolloverIfDue = [this] { return root.rolloverProvider.read().runIfDue().then([](bool) {}); };
@@ -269,7 +269,7 @@ ui::AppLifecycle::Services Providers::Parts::lifecycleServices()
     return services;
 }
 
-ui::LoginController::Services Providers::Parts::loginServices()
+ui::LoginController::Services Providers::FeatureServices::loginServices()
 {
     ui::LoginController::Services services;
     services.api = &loginApi;

@@ -69,10 +69,10 @@ protected:
 
 private:
     // The parts made of feature classes, kept out of this header so that its includers do not follow them.
-    struct Parts;
+    struct FeatureServices;
 
     ProviderOverrides m_rootOverrides;
-    std::unique_ptr<Parts> m_parts;
+    std::unique_ptr<FeatureServices> m_featureServices;
 };
 
 } // namespace tavrik

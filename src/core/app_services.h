@@ -311,10 +311,4 @@ private:
     bool m_readAheadOfRefresh = false;
 };
 
-// The interface texts in the window's current language.
-inline const AppLocalizations& l10nOf(AppServices& services)
-{
-    return services.localizationProvider.read().l10n();
-}
-
 } // namespace tavrik

@@ -40,17 +40,17 @@ void OverlayApp::checkSession()
 
 void OverlayApp::open()
 {
-    m_providers = m_makeProviders();
+    m_appServices = m_makeProviders();
     m_themedApp = new ui::ThemedApp(
-        m_providers->settings, m_brightness, ui::ThemedApp::applyToApplication,
+        m_appServices->settings, m_brightness, ui::ThemedApp::applyToApplication,
         [this] {
-            domain::loadSettings(m_providers->settings, m_providers->databaseProvider.read())
+            domain::loadSettings(m_appServices->settings, m_appServices->databaseProvider.read())
                 .onFailed(this, [](const std::exception&) {
                     // The defaults stay in force; the next "refresh" reads the settings again.
                 });
         },
         this);
-    m_root = new OverlayRoot(*m_providers, m_window, this);
+    m_root = new OverlayRoot(*m_appServices, m_window, this);
     layout()->addWidget(m_root);
     // Queued: the page that tells it is deleted by the restart.
     connect(m_root, &OverlayRoot::sessionEnded, this, &OverlayApp::restart, Qt::QueuedConnection);
@@ -62,7 +62,7 @@ void OverlayApp::close()
     // The views and the frame go before the services they use.
     delete std::exchange(m_root, nullptr);
     delete std::exchange(m_themedApp, nullptr);
-    m_providers.reset();
+    m_appServices.reset();
 }
 
 void OverlayApp::restart()

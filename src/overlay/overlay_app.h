@@ -37,7 +37,7 @@ public:
     void checkSession();
 
     // Replaced when the sign-in ends.
-    AppServices& providers() const { return *m_providers; }
+    AppServices& appServices() const { return *m_appServices; }
     OverlayRoot& root() const { return *m_root; }
 
 private:
@@ -48,7 +48,7 @@ private:
     MakeProviders m_makeProviders;
     FloatingWindow& m_window;
     ui::PlatformBrightness& m_brightness;
-    std::unique_ptr<AppServices> m_providers;
+    std::unique_ptr<AppServices> m_appServices;
     ui::ThemedApp* m_themedApp = nullptr;
     OverlayRoot* m_root = nullptr;
 };

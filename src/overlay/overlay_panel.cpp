@@ -36,9 +36,9 @@ QToolButton* iconButton(QWidget* parent, const QString& name, int iconSize)
 
 } // namespace
 
-OverlayPanel::OverlayPanel(AppServices& providers, QWidget* parent)
+OverlayPanel::OverlayPanel(AppServices& appServices, QWidget* parent)
     : QFrame(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_heading(new QLabel(this))
     , m_counts(new QLabel(this))
     , m_collapse(iconButton(this, QStringLiteral("overlayCollapse"), 18))
@@ -112,9 +112,9 @@ OverlayPanel::OverlayPanel(AppServices& providers, QWidget* parent)
     m_scroll->setWidget(m_rowsArea);
     column->addWidget(m_scroll, 1);
 
-    connect(&m_providers.mainListProvider, &ui::ProviderNotifier::changed, this, &OverlayPanel::onList);
-    connect(&m_providers.loggedInProvider, &ui::ProviderNotifier::changed, this, &OverlayPanel::showHeader);
-    connect(&m_providers.localizationProvider.read(), &ui::Localization::changed, this,
+    connect(&m_appServices.mainListProvider, &ui::ProviderNotifier::changed, this, &OverlayPanel::onList);
+    connect(&m_appServices.loggedInProvider, &ui::ProviderNotifier::changed, this, &OverlayPanel::showHeader);
+    connect(&m_appServices.localizationProvider.read(), &ui::Localization::changed, this,
             &OverlayPanel::retranslate);
     restyle();
     retranslate();
@@ -134,13 +134,13 @@ std::vector<OverlayTaskRow*> OverlayPanel::rows() const
 
 void OverlayPanel::onList()
 {
-    std::optional<db::TaskList> list = ui::valueOrEmpty(m_providers.mainListProvider);
+    std::optional<db::TaskList> list = ui::valueOrEmpty(m_appServices.mainListProvider);
     const bool sameList = list && m_list && list->id == m_list->id;
     m_list = std::move(list);
     if (!sameList) {
         disconnect(m_tasksWatch);
         if (m_list)
-            m_tasksWatch = connect(&m_providers.tasksOfListProvider(m_list->id),
+            m_tasksWatch = connect(&m_appServices.tasksOfListProvider(m_list->id),
                                    &ui::ProviderNotifier::changed, this, &OverlayPanel::onTasks);
     }
     m_inputRow->setVisible(m_list.has_value());
@@ -149,7 +149,7 @@ void OverlayPanel::onList()
 
 void OverlayPanel::onTasks()
 {
-    m_tasks = m_list ? ui::valueOrEmpty(m_providers.tasksOfListProvider(m_list->id)) : repo::TaskRecords();
+    m_tasks = m_list ? ui::valueOrEmpty(m_appServices.tasksOfListProvider(m_list->id)) : repo::TaskRecords();
     std::vector<OverlayTaskRow*> shown = rows();
     // Rows are kept and given their new task: the scroll position stays.
     while (shown.size() > m_tasks.size()) {
@@ -174,13 +174,13 @@ void OverlayPanel::onTasks()
 
 void OverlayPanel::showHeader()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const QString language = m_providers.localizationProvider.read().language();
-    const QDate today = m_providers.clock().now().date();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const QString language = m_appServices.localizationProvider.read().language();
+    const QDate today = m_appServices.clock().now().date();
     const QString date = formattingLocale(language).toString(
         today, language == u"ar" ? QStringLiteral("ddd d MMM") : QStringLiteral("ddd, MMM d"));
     m_heading->setText(l10n.overlayMainList(date));
-    if (m_providers.loggedInProvider.value()) {
+    if (m_appServices.loggedInProvider.value()) {
         const int open =
             int(std::count_if(m_tasks.begin(), m_tasks.end(), [](const db::Task& t) { return !t.done; }));
         m_counts->setText(l10n.overlayCounts(open, int(m_tasks.size()) - open));
@@ -191,7 +191,7 @@ void OverlayPanel::showHeader()
 
 void OverlayPanel::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_collapse->setToolTip(l10n.overlayCollapse());
     m_input->setPlaceholderText(l10n.overlayAddTask());
     m_addButton->setToolTip(l10n.overlayAddTask());
@@ -232,8 +232,8 @@ QFuture<void> OverlayPanel::add()
         return QtFuture::makeReadyFuture();
     m_input->clear();
     repo::NewTask options;
-    options.scheduledDate = QDateTime(m_providers.clock().now().date(), QTime(0, 0));
-    return m_providers
+    options.scheduledDate = QDateTime(m_appServices.clock().now().date(), QTime(0, 0));
+    return m_appServices
         .write([listId = m_list->id, text, options](repo::Repository& repository) {
             return repository.createTask(listId, text, options);
         })
@@ -242,8 +242,8 @@ QFuture<void> OverlayPanel::add()
 
 void OverlayPanel::toggle(const db::Task& task)
 {
-    ui::toggleOrTellViewOnly(m_providers, this, task, [this](const QString& message) {
-        ui::Toast::show(this, message, {}, ui::Toast::defaultDuration, &m_providers.timers());
+    ui::toggleOrTellViewOnly(m_appServices, this, task, [this](const QString& message) {
+        ui::Toast::show(this, message, {}, ui::Toast::defaultDuration, &m_appServices.timers());
     }).onFailed([](const std::exception&) {
         // Any other failed write ends without a message, as every write started from a screen.
     });

@@ -32,7 +32,7 @@ class OverlayPanel final : public QFrame {
 public:
     static constexpr QSize expandedSize{340, 460};
 
-    explicit OverlayPanel(AppServices& providers, QWidget* parent = nullptr);
+    explicit OverlayPanel(AppServices& appServices, QWidget* parent = nullptr);
     ~OverlayPanel() override;
 
     // Adds the input's text to the main list, dated today; a blank text adds nothing.
@@ -64,7 +64,7 @@ private:
     void restyle();
     void toggle(const db::Task& task);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::optional<db::TaskList> m_list;
     repo::TaskRecords m_tasks;
     QMetaObject::Connection m_tasksWatch;

@@ -19,9 +19,9 @@
 
 namespace tavrik::overlay {
 
-OverlayRoot::OverlayRoot(AppServices& providers, FloatingWindow& window, QWidget* parent)
+OverlayRoot::OverlayRoot(AppServices& appServices, FloatingWindow& window, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_window(window)
     , m_stack(new QStackedLayout(this))
     , m_bubble(new Bubble(this))
@@ -33,7 +33,7 @@ OverlayRoot::OverlayRoot(AppServices& providers, FloatingWindow& window, QWidget
     connect(m_bubble, &Bubble::expandRequested, this, &OverlayRoot::expand);
 
     // The store's mark before the tokens: a sign-out or sign-in that comes between them changes the mark.
-    sync::readSession(m_providers.databaseProvider.read())
+    sync::readSession(m_appServices.databaseProvider.read())
         .then(this,
               [this](QFuture<std::optional<QString>> read) {
                   try {
@@ -42,16 +42,16 @@ OverlayRoot::OverlayRoot(AppServices& providers, FloatingWindow& window, QWidget
                   } catch (const std::exception&) {
                       // Unknown: the next look at the store records it.
                   }
-                  return m_providers.apiClientProvider.read().loadTokens();
+                  return m_appServices.apiClientProvider.read().loadTokens();
               })
         .unwrap()
         .then(this, [this] {
-            m_providers.loggedInProvider.set(m_providers.apiClientProvider.read().isSignedIn());
+            m_appServices.loggedInProvider.set(m_appServices.apiClientProvider.read().isSignedIn());
             m_sessionRead = true;
             if (std::exchange(m_checkWaiting, false))
                 checkSession();
             if (std::exchange(m_startWaiting, false))
-                m_providers.appLifecycleProvider().read().onStart();
+                m_appServices.appLifecycleProvider().read().onStart();
         });
     connect(&m_window, &FloatingWindow::dataReceived, this, &OverlayRoot::onData);
 }
@@ -70,7 +70,7 @@ void OverlayRoot::checkSession()
     // The store's mark is the sign-in that every window and program of the profile shares: a sign-out
     // closes it, a sign-in makes a new one, and no late write of this page's own work touches it. The
     // stored tokens cannot tell: a secret service that restarted without them has signed no one out.
-    sync::readSession(m_providers.databaseProvider.read())
+    sync::readSession(m_appServices.databaseProvider.read())
         .then(this, [this](const std::optional<QString>& session) { judgeSession(session); })
         .onFailed(this, [](const std::exception&) {
             // Read again at the next change of the store.
@@ -96,7 +96,7 @@ void OverlayRoot::endSession()
     if (std::exchange(m_sessionEnded, true))
         return;
     // Not one more write or sync of the account that is over, even before the page goes.
-    m_providers.closeAccount();
+    m_appServices.closeAccount();
     emit sessionEnded();
 }
 
@@ -110,7 +110,7 @@ void OverlayRoot::expand()
     // The start syncs with the sign-in it finds: before the tokens are read it would find none and wait
     // for the periodic sync.
     if (m_sessionRead)
-        m_providers.appLifecycleProvider().read().onStart();
+        m_appServices.appLifecycleProvider().read().onStart();
     else
         m_startWaiting = true;
 }
@@ -129,13 +129,13 @@ void OverlayRoot::onData(const QString& data)
 {
     if (data != QLatin1String(ui::WindowBus::refresh))
         return;
-    domain::loadSettings(m_providers.settings, m_providers.databaseProvider.read())
+    domain::loadSettings(m_appServices.settings, m_appServices.databaseProvider.read())
         .onFailed(this, [](const std::exception&) {
             // The settings in force stay until the next refresh.
         });
     // Another program wrote to the store: the rows are read again and the panel takes them in place, so
     // that what the user is typing there stays.
-    m_providers.databaseProvider.read().notifyChanged();
+    m_appServices.databaseProvider.read().notifyChanged();
     checkSession();
     if (m_panel)
         m_panel->showHeader();
@@ -155,9 +155,9 @@ void OverlayRoot::dropPanel()
 
 void OverlayRoot::showPanel()
 {
-    m_panel = new OverlayPanel(m_providers);
+    m_panel = new OverlayPanel(m_appServices);
     connect(m_panel, &OverlayPanel::collapseRequested, this, &OverlayRoot::collapse);
-    m_panelFrame = new ui::TodayCelebration(m_providers, m_panel, false, this);
+    m_panelFrame = new ui::TodayCelebration(m_appServices, m_panel, false, this);
     m_stack->addWidget(m_panelFrame);
     m_stack->setCurrentWidget(m_panelFrame);
     // Quick capture: what is typed next is the task to add, also before the list has loaded and the

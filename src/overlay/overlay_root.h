@@ -25,7 +25,7 @@ class FloatingWindow;
 class OverlayRoot final : public QWidget {
     Q_OBJECT
 public:
-    OverlayRoot(AppServices& providers, FloatingWindow& window, QWidget* parent = nullptr);
+    OverlayRoot(AppServices& appServices, FloatingWindow& window, QWidget* parent = nullptr);
     ~OverlayRoot() override;
 
     // Makes the window the panel's size and fixed, shows the panel and runs the start work.
@@ -52,7 +52,7 @@ private:
     void showPanel();
     void dropPanel();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     FloatingWindow& m_window;
     QStackedLayout* m_stack;
     Bubble* m_bubble;

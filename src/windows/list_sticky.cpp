@@ -25,9 +25,10 @@ const QString defaultListColor = QStringLiteral("#3563e9");
 
 } // namespace
 
-ListSticky::ListSticky(AppServices& providers, std::optional<QString> listId, StickyBar& bar, QWidget* parent)
+ListSticky::ListSticky(AppServices& appServices, std::optional<QString> listId, StickyBar& bar,
+                       QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_listId(std::move(listId))
     , m_bar(bar)
     , m_addRow(new QWidget(this))
@@ -67,9 +68,9 @@ ListSticky::ListSticky(AppServices& providers, std::optional<QString> listId, St
         QStringLiteral("color: rgba(255,255,255,0.85); background: transparent; font-size: 11px;"));
     m_bar.setTrailing(m_open);
 
-    auto& listStream = m_listId ? m_providers.listProvider(*m_listId) : m_providers.mainListProvider;
+    auto& listStream = m_listId ? m_appServices.listProvider(*m_listId) : m_appServices.mainListProvider;
     connect(&listStream, &ui::ProviderNotifier::changed, this, &ListSticky::onList);
-    connect(&m_providers.localizationProvider.read(), &ui::Localization::changed, this,
+    connect(&m_appServices.localizationProvider.read(), &ui::Localization::changed, this,
             &ListSticky::retranslate);
     retranslate();
     restyle();
@@ -100,7 +101,7 @@ ListSticky::~ListSticky() = default;
 
 void ListSticky::onList()
 {
-    auto& listStream = m_listId ? m_providers.listProvider(*m_listId) : m_providers.mainListProvider;
+    auto& listStream = m_listId ? m_appServices.listProvider(*m_listId) : m_appServices.mainListProvider;
     std::optional<db::TaskList> list = ui::valueOrEmpty(listStream);
     const bool sameList = list && m_list && list->id == m_list->id;
     m_list = std::move(list);
@@ -109,12 +110,12 @@ void ListSticky::onList()
         delete m_tasksView;
         m_tasksView = nullptr;
         if (m_list) {
-            m_tasksView = new ui::TaskListView(m_providers, m_list->id, {}, this);
+            m_tasksView = new ui::TaskListView(m_appServices, m_list->id, {}, this);
             m_tasksView->controller().setCompact(true);
             m_tasksView->controller().setOpenWorkFirst(true);
             m_tasksView->setGroupToday(m_list->isMain);
             static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_tasksView, 1);
-            m_tasksWatch = connect(&m_providers.tasksOfListProvider(m_list->id),
+            m_tasksWatch = connect(&m_appServices.tasksOfListProvider(m_list->id),
                                    &ui::ProviderNotifier::changed, this, &ListSticky::onTasks);
         }
     }
@@ -126,7 +127,7 @@ void ListSticky::onTasks()
 {
     // The query's own result, so that the view is told which rows a patch replaced.
     std::shared_ptr<const repo::TaskRecords> tasks =
-        m_list ? m_providers.tasksOfListProvider(m_list->id).value().data.shared() : nullptr;
+        m_list ? m_appServices.tasksOfListProvider(m_list->id).value().data.shared() : nullptr;
     if (!tasks)
         tasks = std::make_shared<const repo::TaskRecords>();
     m_openCount =
@@ -142,7 +143,7 @@ void ListSticky::onTasks()
 
 void ListSticky::showBar()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     if (!m_list)
         m_bar.setTitle(l10n.stickyLoading());
     else
@@ -153,7 +154,7 @@ void ListSticky::showBar()
 
 void ListSticky::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_input->setPlaceholderText(l10n.stickyAddTask());
     m_empty->setText(l10n.stickyEmpty());
     m_addButton->setToolTip(l10n.stickyAddTask());
@@ -168,8 +169,8 @@ QFuture<void> ListSticky::add()
     m_input->clear();
     repo::NewTask options;
     if (m_list->isMain)
-        options.scheduledDate = QDateTime(m_providers.clock().now().date(), QTime(0, 0));
-    return m_providers
+        options.scheduledDate = QDateTime(m_appServices.clock().now().date(), QTime(0, 0));
+    return m_appServices
         .write([listId = m_list->id, text, options](repo::Repository& repository) {
             return repository.createTask(listId, text, options);
         })

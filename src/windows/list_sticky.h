@@ -29,7 +29,7 @@ class StickyBar;
 class ListSticky final : public QWidget {
     Q_OBJECT
 public:
-    ListSticky(AppServices& providers, std::optional<QString> listId, StickyBar& bar,
+    ListSticky(AppServices& appServices, std::optional<QString> listId, StickyBar& bar,
                QWidget* parent = nullptr);
     ~ListSticky() override;
 
@@ -56,7 +56,7 @@ private:
     void showBar();
     void retranslate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::optional<QString> m_listId;
     StickyBar& m_bar;
     std::optional<db::TaskList> m_list;

@@ -20,11 +20,11 @@ const QString defaultNoteColor = QStringLiteral("#7c5cf0");
 
 } // namespace
 
-NoteSticky::NoteSticky(AppServices& providers, const QString& noteId, StickyBar& bar, QWidget* parent)
+NoteSticky::NoteSticky(AppServices& appServices, const QString& noteId, StickyBar& bar, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_bar(bar)
-    , m_controller(providers, noteId)
+    , m_controller(appServices, noteId)
     , m_editor(new QPlainTextEdit(this))
 {
     auto* column = new QVBoxLayout(this);
@@ -41,7 +41,7 @@ NoteSticky::NoteSticky(AppServices& providers, const QString& noteId, StickyBar&
             [this] { m_controller.edit(m_editor->toPlainText()); });
     connect(&m_controller, &NoteStickyController::textReplaced, this, &NoteSticky::showText);
     connect(&m_controller, &NoteStickyController::noteChanged, this, &NoteSticky::showNote);
-    connect(&providers.localizationProvider.read(), &ui::Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &ui::Localization::changed, this,
             &NoteSticky::retranslate);
     retranslate();
     showText();
@@ -73,7 +73,7 @@ void NoteSticky::showText()
 void NoteSticky::showNote()
 {
     const auto& note = m_controller.note();
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_bar.setTitle(note ? note->title : l10n.stickyNote());
     m_bar.setColor(note ? note->color : defaultNoteColor);
     if (note && !m_colorButton) {
@@ -101,7 +101,7 @@ void NoteSticky::chooseColor()
     if (!note)
         return;
     QPointer<NoteSticky> self(this);
-    ui::pickColor(window(), m_providers.localizationProvider.read().l10n(), note->color)
+    ui::pickColor(window(), m_appServices.localizationProvider.read().l10n(), note->color)
         .then(this, [self](const std::optional<QString>& chosen) {
             if (self && chosen)
                 self->m_controller.setColor(*chosen);
@@ -110,7 +110,7 @@ void NoteSticky::chooseColor()
 
 void NoteSticky::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_editor->setPlaceholderText(l10n.stickyWrite());
     if (m_colorButton)
         m_colorButton->setToolTip(l10n.colourTitle());

@@ -19,7 +19,7 @@ class StickyBar;
 class NoteSticky final : public QWidget {
     Q_OBJECT
 public:
-    NoteSticky(AppServices& providers, const QString& noteId, StickyBar& bar, QWidget* parent = nullptr);
+    NoteSticky(AppServices& appServices, const QString& noteId, StickyBar& bar, QWidget* parent = nullptr);
 
     NoteStickyController& controller() { return m_controller; }
     QPlainTextEdit* editor() const { return m_editor; }
@@ -31,7 +31,7 @@ private:
     void chooseColor();
     void retranslate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     StickyBar& m_bar;
     NoteStickyController m_controller;
     QPlainTextEdit* m_editor;

@@ -5,13 +5,13 @@
 
 namespace tavrik::windows {
 
-NoteStickyController::NoteStickyController(AppServices& providers, QString noteId, QObject* parent)
+NoteStickyController::NoteStickyController(AppServices& appServices, QString noteId, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_noteId(std::move(noteId))
-    , m_debounce(providers.timers().create())
+    , m_debounce(appServices.timers().create())
 {
-    auto& stream = m_providers.noteProvider(m_noteId);
+    auto& stream = m_appServices.noteProvider(m_noteId);
     connect(&stream, &ui::ProviderNotifier::changed, this, &NoteStickyController::onNote);
     onNote();
 }
@@ -24,7 +24,7 @@ NoteStickyController::~NoteStickyController()
 
 void NoteStickyController::onNote()
 {
-    const auto& value = m_providers.noteProvider(m_noteId).value();
+    const auto& value = m_appServices.noteProvider(m_noteId).value();
     std::optional<db::Note> note;
     if (value.hasData())
         note = *value.data;
@@ -64,7 +64,7 @@ void NoteStickyController::flush()
     ++m_writesInFlight;
     // Not waited for: a failed save shows nowhere, and the next keystroke tries again. The count goes
     // down only while this controller is there; at disposal nothing reads it any more.
-    m_providers
+    m_appServices
         .write([note = *m_last](repo::Repository& repository) {
             return repository.updateNote(note, {.body = note.body});
         })
@@ -77,7 +77,7 @@ void NoteStickyController::setColor(const QString& hex)
     if (!m_last)
         return;
     m_last = m_last->copyWith({.color = hex});
-    m_providers
+    m_appServices
         .write([note = *m_last](repo::Repository& repository) {
             return repository.updateNote(note, {.color = note.color});
         })

@@ -24,7 +24,7 @@ public:
     static constexpr std::chrono::milliseconds saveDelay{600};
     static constexpr qsizetype maxOwnBodies = 32;
 
-    NoteStickyController(AppServices& providers, QString noteId, QObject* parent = nullptr);
+    NoteStickyController(AppServices& appServices, QString noteId, QObject* parent = nullptr);
     // Saves what the last keystrokes left unsaved.
     ~NoteStickyController() override;
 
@@ -49,7 +49,7 @@ signals:
 private:
     void onNote();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_noteId;
     std::unique_ptr<Timer> m_debounce;
     std::optional<db::Note> m_last;

@@ -27,14 +27,14 @@ namespace tavrik::windows {
 
 namespace {
 
-QWidget* contentFor(AppServices& providers, const StickyArgs& args, StickyBar& bar, QWidget* parent)
+QWidget* contentFor(AppServices& appServices, const StickyArgs& args, StickyBar& bar, QWidget* parent)
 {
     if (args.kind == u"note")
-        return new NoteSticky(providers, args.id.value_or(QString()), bar, parent);
+        return new NoteSticky(appServices, args.id.value_or(QString()), bar, parent);
     if (args.kind == u"list")
-        return new ListSticky(providers, args.id.value_or(QString()), bar, parent);
+        return new ListSticky(appServices, args.id.value_or(QString()), bar, parent);
     // Today's main list, also for a kind this version does not know.
-    return new ListSticky(providers, std::nullopt, bar, parent);
+    return new ListSticky(appServices, std::nullopt, bar, parent);
 }
 
 QList<QRect> availableScreens()
@@ -51,19 +51,19 @@ QList<QRect> availableScreens()
 
 } // namespace
 
-StickyWindow::StickyWindow(StickyArgs args, std::unique_ptr<AppServices> providers, QWidget* parent)
+StickyWindow::StickyWindow(StickyArgs args, std::unique_ptr<AppServices> appServices, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_providers(std::move(providers))
+    , m_appServices(std::move(appServices))
     , m_args(std::move(args))
     , m_grip(new QSizeGrip(this))
-    , m_bar(new StickyBar({.openApp = [this] { m_providers->requestShowMain(); },
+    , m_bar(new StickyBar({.openApp = [this] { m_appServices->requestShowMain(); },
                            .togglePin = [this] { togglePin(); },
                            .close = [this] { dismiss(); }},
                           this))
-    , m_content(contentFor(*m_providers, m_args, *m_bar, this))
-    , m_celebration(new ui::TodayCelebration(*m_providers, m_content, false, this))
-    , m_saveTimer(m_providers->timers().create())
-    , m_pinAgain(m_providers->timers().create())
+    , m_content(contentFor(*m_appServices, m_args, *m_bar, this))
+    , m_celebration(new ui::TodayCelebration(*m_appServices, m_content, false, this))
+    , m_saveTimer(m_appServices->timers().create())
+    , m_pinAgain(m_appServices->timers().create())
 {
     setObjectName(QStringLiteral("stickyWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -80,16 +80,16 @@ StickyWindow::StickyWindow(StickyArgs args, std::unique_ptr<AppServices> provide
     new EdgeResizer(*this);
     m_grip->raise();
 
-    m_providers->setWindowMessageHandler(
+    m_appServices->setWindowMessageHandler(
         [this](const QString& message, const QVariant&) { onWindowMessage(message); });
-    ui::Localization& localization = m_providers->localizationProvider.read();
+    ui::Localization& localization = m_appServices->localizationProvider.read();
     connect(&localization, &ui::Localization::changed, this, &StickyWindow::retitle);
     retitle();
 }
 
 StickyWindow::~StickyWindow()
 {
-    m_providers->setWindowMessageHandler({});
+    m_appServices->setWindowMessageHandler({});
     m_saveTimer->stop();
     m_pinAgain->stop();
     // The content saves its last keystrokes through the services, which go only after it and its
@@ -104,11 +104,11 @@ QString StickyWindow::boundsKey(const StickyArgs& args)
 
 QFuture<void> StickyWindow::open()
 {
-    AppServices& p = *m_providers;
+    AppServices& p = *m_appServices;
     db::AppDatabase& database = p.databaseProvider.read();
     // The sign-in is this window's own: its server client reads the tokens the main window stored.
     p.apiClientProvider.read().loadTokens().then(this, [this] {
-        m_providers->loggedInProvider.set(m_providers->apiClientProvider.read().isSignedIn());
+        m_appServices->loggedInProvider.set(m_appServices->apiClientProvider.read().isSignedIn());
     });
     // Each step runs only while the window is still there.
     return domain::loadSettings(p.settings, database)
@@ -170,7 +170,7 @@ void StickyWindow::onWindowMessage(const QString& message)
     // "refresh" has marked every table changed already; theme, language and active space follow the
     // main window through the stored settings.
     if (message == QLatin1String(ui::WindowBus::refresh)) {
-        domain::loadSettings(m_providers->settings, m_providers->databaseProvider.read())
+        domain::loadSettings(m_appServices->settings, m_appServices->databaseProvider.read())
             .onFailed(this, [](const std::exception& error) {
                 qDebug().noquote() << QStringLiteral("sticky refresh: ") + QString::fromUtf8(error.what());
             });
@@ -210,7 +210,7 @@ void StickyWindow::scheduleSaveBounds()
 void StickyWindow::saveBounds()
 {
     const QRect bounds = geometry();
-    m_providers->databaseProvider.read()
+    m_appServices->databaseProvider.read()
         .setValue(boundsKey(m_args), encodeStickyBounds(QRectF(bounds)))
         .onFailed(this, [](const std::exception&) {
             // Only this save is lost; the next move or resize writes again.
@@ -229,7 +229,7 @@ void StickyWindow::closeEvent(QCloseEvent* event)
     // without a spontaneous event, and those stickies reopen at the next start.
     if (m_dismissed || event->spontaneous()) {
         // Not waited for: the store closes only after it.
-        m_providers->databaseProvider.read()
+        m_appServices->databaseProvider.read()
             .removeOpenSticky(m_args.key())
             .onFailed([](const std::exception&) {});
     }
@@ -257,8 +257,8 @@ void StickyWindow::restyle()
 
 void StickyWindow::retitle()
 {
-    setWindowTitle(m_providers->localizationProvider.read().l10n().stickyWindowTitle());
-    m_bar->retranslate(m_providers->localizationProvider.read().l10n());
+    setWindowTitle(m_appServices->localizationProvider.read().l10n().stickyWindowTitle());
+    m_bar->retranslate(m_appServices->localizationProvider.read().l10n());
 }
 
 } // namespace tavrik::windows

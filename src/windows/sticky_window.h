@@ -35,7 +35,7 @@ public:
     // Some window managers drop the stay-on-top hint of a window mapped moments ago.
     static constexpr std::chrono::milliseconds pinAgainDelay{2000};
 
-    StickyWindow(StickyArgs args, std::unique_ptr<AppServices> providers, QWidget* parent = nullptr);
+    StickyWindow(StickyArgs args, std::unique_ptr<AppServices> appServices, QWidget* parent = nullptr);
     ~StickyWindow() override;
 
     // Loads the sign-in, the settings, the pin and the stored bounds, then shows the window; the
@@ -43,7 +43,7 @@ public:
     QFuture<void> open();
 
     const StickyArgs& args() const { return m_args; }
-    AppServices& providers() { return *m_providers; }
+    AppServices& appServices() { return *m_appServices; }
     StickyBar& bar() { return *m_bar; }
     // The note or list content below the bar.
     QWidget* content() const { return m_content; }
@@ -77,7 +77,7 @@ private:
     void placeGrip();
 
     // Declared first: the content and the timers go before the services they use.
-    std::unique_ptr<AppServices> m_providers;
+    std::unique_ptr<AppServices> m_appServices;
     StickyArgs m_args;
     // Made before the content: making the content may change the application's direction, which
     // places the grip again.

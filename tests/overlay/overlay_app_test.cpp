@@ -67,7 +67,7 @@ protected:
     void signIn()
     {
         storeSignIn();
-        test::await(providers->apiClientProvider.read().loadTokens());
+        test::await(appServices->apiClientProvider.read().loadTokens());
         m_signedIn = true;
     }
     // A sign-in in the main window as its sign-in page leaves it: the tokens stored, the store emptied
@@ -78,13 +78,13 @@ protected:
         secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
         secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
         test::await(
-            sync::clearForAccount(providers->databaseProvider.read(), QString::number(user.id), false));
-        test::await(providers->apiClientProvider.read().loadTokens());
-        providers->loginServices().signedIn();
+            sync::clearForAccount(appServices->databaseProvider.read(), QString::number(user.id), false));
+        test::await(appServices->apiClientProvider.read().loadTokens());
+        appServices->loginServices().signedIn();
         m_signedIn = true;
         return user;
     }
-    bool bubbleSignedIn() { return app->providers().apiClientProvider.read().isSignedIn(); }
+    bool bubbleSignedIn() { return app->appServices().apiClientProvider.read().isSignedIn(); }
     OverlayRoot& root() { return app->root(); }
     OverlayPanel* expandByTap()
     {
@@ -101,13 +101,13 @@ protected:
         });
         return shown ? panel : nullptr;
     }
-    repo::Repository& repository() { return providers->repositoryProvider.read(); }
+    repo::Repository& repository() { return appServices->repositoryProvider.read(); }
     // Signed in, the account's own main list from the server, which the bubble's syncs keep; else one
     // made here.
     db::TaskList makeMainList()
     {
         if (m_signedIn) {
-            test::await(providers->syncServiceProvider.read().sync());
+            test::await(appServices->syncServiceProvider.read().sync());
             return *test::await(repository().mainList());
         }
         db::TaskList main = test::await(repository().createList(QStringLiteral("Today")));
@@ -196,7 +196,7 @@ TEST_F(OverlayAppTest, ExpandingRunsTheStartWorkEachTime)
     start();
     const int before = server.requestCount("/sync/");
     expandByTap();
-    sync::SyncService& bubbleSync = app->providers().syncServiceProvider.read();
+    sync::SyncService& bubbleSync = app->appServices().syncServiceProvider.read();
     ASSERT_TRUE(test::waitUntil([&] {
         return server.requestCount("/sync/") > before && bubbleSync.state() == sync::SyncState::synced;
     }));
@@ -219,7 +219,7 @@ TEST_F(OverlayAppTest, SignedInAndExpandedTheBubbleBuildsNoPageOfTheMainWindow)
     test::drainEvents();
     const int before = mainWindowPages();
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return app->providers().loggedInProvider.value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->appServices().loggedInProvider.value(); }));
     ASSERT_NE(expandByTap(), nullptr);
     ASSERT_NE(panelWithRows(0), nullptr);
     test::drainEvents();
@@ -339,7 +339,7 @@ TEST_F(OverlayAppTest, ATickOfATaskSharedToViewOnlySaysSoAndChangesNothing)
     const db::Task olgas = test::await(repository().createTask(shared.id, QStringLiteral("Book the room")));
     test::await(repository().putListTaskOnToday(olgas));
     shared.sharedRole = QStringLiteral("viewer");
-    test::await(providers->databaseProvider.read().run(
+    test::await(appServices->databaseProvider.read().run(
         [shared](sql::Connection& c) { sql::insertOrReplace<db::TaskListsTable>(c, shared); }));
     start();
     expandByTap();
@@ -406,7 +406,7 @@ TEST_F(OverlayAppTest, OfTwoBubblesWithoutAMainWindowOneSyncsForBothAndTheOtherT
     signIn();
     const db::TaskList main = makeMainList();
     // The fixture's own container stands for no program here.
-    providers->syncServiceProvider.read().syncedElsewhere = [] { return true; };
+    appServices->syncServiceProvider.read().syncedElsewhere = [] { return true; };
     // Two programs over the profile: no window message crosses from one to the other.
     ui::WindowBus firstBus;
     ui::WindowBus secondBus;
@@ -428,9 +428,9 @@ TEST_F(OverlayAppTest, OfTwoBubblesWithoutAMainWindowOneSyncsForBothAndTheOtherT
     int firstRuns = 0;
     int secondRuns = 0;
     const auto countRuns = [](OverlayApp& bubble, int& runs) {
-        QObject::connect(&bubble.providers().syncServiceProvider.read(), &sync::SyncService::stateChanged,
+        QObject::connect(&bubble.appServices().syncServiceProvider.read(), &sync::SyncService::stateChanged,
                          [&bubble, &runs] {
-                             runs += bubble.providers().syncServiceProvider.read().state() ==
+                             runs += bubble.appServices().syncServiceProvider.read().state() ==
                                      sync::SyncState::syncing;
                          });
     };
@@ -449,9 +449,9 @@ TEST_F(OverlayAppTest, OfTwoBubblesWithoutAMainWindowOneSyncsForBothAndTheOtherT
 
     QTest::mouseClick(first->root().bubble(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] {
-        return firstRuns == 1 && !first->providers().syncServiceProvider.read().isRunning();
+        return firstRuns == 1 && !first->appServices().syncServiceProvider.read().isRunning();
     })) << "runs: "
-        << firstRuns << " running: " << first->providers().syncServiceProvider.read().isRunning();
+        << firstRuns << " running: " << first->appServices().syncServiceProvider.read().isRunning();
     QTest::mouseClick(second->root().bubble(), Qt::LeftButton);
     OverlayPanel* panel = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
@@ -479,9 +479,10 @@ TEST_F(OverlayAppTest, InArabicThePanelSpeaksArabicAndStandsRightToLeft)
     signIn();
     const db::TaskList main = makeMainList();
     test::await(repository().createTask(main.id, QStringLiteral("مراجعة الفواتير")));
-    test::await(providers->databaseProvider.read().setValue(QStringLiteral("locale"), QStringLiteral("ar")));
+    test::await(
+        appServices->databaseProvider.read().setValue(QStringLiteral("locale"), QStringLiteral("ar")));
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return app->providers().settings.locale() == u"ar"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app->appServices().settings.locale() == u"ar"; }));
     expandByTap();
     OverlayPanel* panel = panelWithRows(1);
     ASSERT_NE(panel, nullptr);
@@ -492,7 +493,7 @@ TEST_F(OverlayAppTest, InArabicThePanelSpeaksArabicAndStandsRightToLeft)
     EXPECT_EQ(panel->collapseButton()->toolTip(), u"طيّ");
     EXPECT_EQ(panel->layoutDirection(), Qt::RightToLeft);
     // Back to English for the tests that follow.
-    app->providers().settings.setLocale(QStringLiteral("en"));
+    app->appServices().settings.setLocale(QStringLiteral("en"));
 }
 
 TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShowsNorSyncsTheFirstAccount)
@@ -500,16 +501,16 @@ TEST_F(OverlayAppTest, AfterASignOutAndASignInAsSomeoneElseTheBubbleNeitherShows
     const testserver::SignedInUser ana = signInAs("ana@example.org");
     const db::TaskList anasList = makeMainList();
     test::await(repository().createTask(anasList.id, QStringLiteral("Ana's appointment")));
-    test::await(providers->syncServiceProvider.read().sync());
+    test::await(appServices->syncServiceProvider.read().sync());
     start();
     expandByTap();
     ASSERT_NE(panelWithRows(1), nullptr);
 
     // The main window signs out; the store's journal tells the bubble. Its own profile, fetched when it
     // expanded, answers late and records Ana's id again.
-    test::await(ui::signOut(ui::signOutSteps(*providers)));
-    test::await(providers->databaseProvider.read().setValue(QString::fromLatin1(sync::accountIdKey),
-                                                            QString::number(ana.id)));
+    test::await(ui::signOut(ui::signOutSteps(*appServices)));
+    test::await(appServices->databaseProvider.read().setValue(QString::fromLatin1(sync::accountIdKey),
+                                                              QString::number(ana.id)));
     window.passData(QStringLiteral("refresh"));
     ASSERT_TRUE(test::waitUntil([&] { return !bubbleSignedIn() && !root().expanded(); }))
         << "the bubble drops the sign-in that is over";

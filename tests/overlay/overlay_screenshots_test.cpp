@@ -26,8 +26,8 @@ protected:
 
 TEST_F(OverlayScreenshotsTest, DISABLED_TheBubbleAndItsPanel)
 {
-    test::ScreenshotLook look(*providers);
-    repo::Repository& repository = providers->repositoryProvider.read();
+    test::ScreenshotLook look(*appServices);
+    repo::Repository& repository = appServices->repositoryProvider.read();
     const auto fill = [&](const db::TaskList& main) {
         for (const char* title : {"Call the bank about the card that was blocked on Saturday morning",
                                   "Buy stamps", "مراجعة الفواتير قبل نهاية الشهر"})
@@ -44,24 +44,25 @@ TEST_F(OverlayScreenshotsTest, DISABLED_TheBubbleAndItsPanel)
         if (signedIn) {
             // Signed in, the main list is the account's own from the server.
             storeSignIn();
-            test::await(providers->apiClientProvider.read().loadTokens());
-            test::await(providers->syncServiceProvider.read().sync());
+            test::await(appServices->apiClientProvider.read().loadTokens());
+            test::await(appServices->syncServiceProvider.read().sync());
             fill(*test::await(repository.mainList()));
-            test::await(providers->syncServiceProvider.read().sync());
+            test::await(appServices->syncServiceProvider.read().sync());
         }
         for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
             for (const bool dark : {false, true}) {
                 look.apply(language, dark);
                 test::FakeFloatingWindow window;
                 test::StillBrightness brightness(dark ? ui::Brightness::dark : ui::Brightness::light);
-                test::await(providers->databaseProvider.read().setValue(QStringLiteral("locale"), language));
-                test::await(providers->databaseProvider.read().setValue(
+                test::await(
+                    appServices->databaseProvider.read().setValue(QStringLiteral("locale"), language));
+                test::await(appServices->databaseProvider.read().setValue(
                     QStringLiteral("theme_mode"), dark ? QStringLiteral("dark") : QStringLiteral("light")));
                 OverlayApp app([this] { return std::make_unique<Providers>(test::stickyOverrides(*this)); },
                                window, brightness);
                 app.setFixedSize(window.shape().size);
                 app.show();
-                test::waitUntil([&] { return app.providers().settings.locale() == language; });
+                test::waitUntil([&] { return app.appServices().settings.locale() == language; });
                 if (signedIn)
                     look.save(&app, QStringLiteral("overlay_bubble"));
                 app.root().expand();

@@ -55,7 +55,7 @@ protected:
         refresh = std::make_unique<overlay::StoreRefresh>(dir.filePath(QStringLiteral("tavrik.db")), window,
                                                           *bubble, bubbleBus, timers);
         QObject::connect(&window, &overlay::FloatingWindow::dataReceived, [this] { ++refreshes; });
-        QObject::connect(&bubble->providers().syncServiceProvider.read(), &sync::SyncService::stateChanged,
+        QObject::connect(&bubble->appServices().syncServiceProvider.read(), &sync::SyncService::stateChanged,
                          [this] { ++bubbleSyncStates; });
     }
 

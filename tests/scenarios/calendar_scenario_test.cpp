@@ -27,7 +27,7 @@ protected:
             test::waitUntil([&] { return (home = shownWidget<HomeScreen>()) && mainSection().addField(); }));
     }
     MainSection& mainSection() { return *home->mainSection(); }
-    QDate today() { return providers->clock().now().date(); }
+    QDate today() { return appServices->clock().now().date(); }
 
     void addForToday(const QString& title)
     {

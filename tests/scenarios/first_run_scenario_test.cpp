@@ -48,7 +48,7 @@ TEST_F(FirstRunScenarioTest, TheIntroductionIsSwipedThroughAndGivesTheSampleTask
 
     ASSERT_TRUE(click(shownButton(en.introAddSamples())));
     ASSERT_TRUE(test::waitUntil([&] { return !shownWidget<IntroDialog>(); }));
-    repo::Repository& repository = providers->repositoryProvider.read();
+    repo::Repository& repository = appServices->repositoryProvider.read();
     ASSERT_TRUE(test::waitUntil([&] { return test::await(repository.allTasks()).size() == 3; }));
     EXPECT_TRUE(test::titles(test::await(repository.allTasks())).contains(en.sampleTaskDone()));
 }

@@ -65,8 +65,8 @@ protected:
     // colours end at once.
     void apply(const Look& look)
     {
-        providers->settings.setThemeMode(look.mode);
-        providers->settings.setLocale(QString::fromLatin1(look.language));
+        appServices->settings.setThemeMode(look.mode);
+        appServices->settings.setLocale(QString::fromLatin1(look.language));
         test::drainEvents();
         for (QWidget* window : QApplication::topLevelWidgets())
             qDeleteAll(window->findChildren<ThemeCrossFade*>());
@@ -146,7 +146,7 @@ protected:
 
     void makeSomethingToShow()
     {
-        repo::Repository& repository = providers->repositoryProvider.read();
+        repo::Repository& repository = appServices->repositoryProvider.read();
         groceries = test::await(repository.createList(QStringLiteral("Groceries")));
         milk = test::await(repository.createTask(groceries.id, QStringLiteral("Oat milk")));
         test::await(repository.createTask(groceries.id, QStringLiteral("Bread")));
@@ -251,21 +251,21 @@ TEST_F(LiveLookScenarioTest,
 {
     ASSERT_NO_FATAL_FAILURE(signInWithSomethingToShow());
     ASSERT_NE(open<HomeScreen>(QStringLiteral("/")), nullptr);
-    showVoiceSheet(shownWidget<HomeScreen>(), *providers, VoiceTarget::forList(groceries.id));
+    showVoiceSheet(shownWidget<HomeScreen>(), *appServices, VoiceTarget::forList(groceries.id));
     ASSERT_TRUE(test::waitUntil([&] { return openVoiceSheet(root.get()) != nullptr; }));
     test::drainEvents();
     expectEveryLookReadable("voice sheet");
     BottomSheet::openOver(root.get())->closeSheet();
 
-    openShareScreen (*providers)({.text = QStringLiteral("Trip notes")});
+    openShareScreen (*appServices)({.text = QStringLiteral("Trip notes")});
     ASSERT_TRUE(test::waitUntil([] { return shownWidget<ShareScreen>() != nullptr; }));
     test::drainEvents();
     expectEveryLookReadable("share screen");
 
     router().go(QStringLiteral("/"));
-    const db::Project project = test::await(providers->repositoryProvider.read().createProject(
+    const db::Project project = test::await(appServices->repositoryProvider.read().createProject(
         QStringLiteral("Launch"), std::nullopt, QString(), false));
-    showProjectUpdateDialog(root.get(), *providers, project, true);
+    showProjectUpdateDialog(root.get(), *appServices, project, true);
     ProjectUpdateDialog* dialog = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (dialog = openProjectUpdateDialog()) != nullptr; }));
     QTest::keyClicks(dialog->textEdit(), QStringLiteral("Half a thought"));

@@ -19,9 +19,9 @@ protected:
     db::TaskList storeLongList(int count)
     {
         const db::TaskList list =
-            test::await(providers->repositoryProvider.read().createList(QStringLiteral("Reading list")));
-        const QDateTime created = providers->clock().now().addDays(-1);
-        test::await(providers->databaseProvider.read().run([&](sql::Connection& db) {
+            test::await(appServices->repositoryProvider.read().createList(QStringLiteral("Reading list")));
+        const QDateTime created = appServices->clock().now().addDays(-1);
+        test::await(appServices->databaseProvider.read().run([&](sql::Connection& db) {
             db.transaction([&] {
                 for (int n = 0; n < count; ++n) {
                     db::Task task{.id = QStringLiteral("book-%1").arg(n),
@@ -40,7 +40,7 @@ protected:
                 }
             });
         }));
-        providers->databaseProvider.read().notifyChanged();
+        appServices->databaseProvider.read().notifyChanged();
         return list;
     }
 

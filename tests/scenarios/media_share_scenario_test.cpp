@@ -93,7 +93,7 @@ TEST_F(MediaShareScenarioTest, ARecordingSharedAsANoteOpensTheNoteAndTheSharePag
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
     server.queueTranscription("done", "Water the plants on Friday");
     // As main hands a start's arguments to the listener.
-    const ShareIntentListener listener(openShareScreen(*providers));
+    const ShareIntentListener listener(openShareScreen(*appServices));
     listener.deliverArguments({writeFile(QStringLiteral("memo.wav"), silentWav())});
     ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/share"; }));
     QPointer<ShareScreen> share = qobject_cast<ShareScreen*>(router().currentPage());
@@ -117,7 +117,7 @@ TEST_F(MediaShareScenarioTest, ARecordingSharedAsANoteOpensTheNoteAndTheSharePag
     EXPECT_FALSE(stackHolds(QStringLiteral("/share"))) << "the share page left itself, not the note";
     EXPECT_FALSE(share) << "nothing is left to file the recording again";
     const QString noteId = router().currentPath().mid(6);
-    const std::vector<db::Note> notes = test::await(providers->databaseProvider.read().run(
+    const std::vector<db::Note> notes = test::await(appServices->databaseProvider.read().run(
         [](sql::Connection& c) { return sql::select<db::NotesTable>(c); }));
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].id, noteId);
@@ -131,13 +131,13 @@ TEST_F(MediaShareScenarioTest, ARecordingSharedAsANoteOpensTheNoteAndTheSharePag
 TEST_F(MediaShareScenarioTest, AVoiceTaskFoundBySearchPlaysFromItsRowAndSaysWhenThereIsNoSoundOutput)
 {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
-    repo::Repository& repository = providers->repositoryProvider.read();
-    const Json uploaded = test::await(providers->apiClientProvider.read().uploadMedia(
+    repo::Repository& repository = appServices->repositoryProvider.read();
+    const Json uploaded = test::await(appServices->apiClientProvider.read().uploadMedia(
         writeFile(QStringLiteral("plumber.m4a"), "recorded words"), QStringLiteral("audio"), newUuidV4()));
     const db::MediaItem media = test::await(repository.upsertMedia(uploaded));
     const std::optional<db::TaskList> main = test::await(repository.mainList());
     ASSERT_TRUE(main);
-    test::await(providers->write([&](repo::Repository& r) {
+    test::await(appServices->write([&](repo::Repository& r) {
         return r.createTask(main->id, QStringLiteral("Call the plumber"),
                             {.type = QStringLiteral("voice"), .mediaId = media.id});
     }));
@@ -159,7 +159,7 @@ TEST_F(MediaShareScenarioTest, AVoiceTaskFoundBySearchPlaysFromItsRowAndSaysWhen
         return row >= 0;
     }));
     ASSERT_TRUE(click(results->viewport(), results->taskGeometry(row).playButton.center()));
-    MediaPlayer& player = providers->mediaPlayer();
+    MediaPlayer& player = appServices->mediaPlayer();
     ASSERT_TRUE(test::waitUntil([&] { return player.currentId() == media.id; }));
     EXPECT_EQ(player.title(), u"Call the plumber");
     EXPECT_EQ(router().currentPath(), u"/search") << "the row's editor did not open";

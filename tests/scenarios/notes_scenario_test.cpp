@@ -67,7 +67,7 @@ protected:
 
     db::Note storedNote(const QString& id)
     {
-        return *test::await(providers->databaseProvider.read().run(
+        return *test::await(appServices->databaseProvider.read().run(
             [id](sql::Connection& c) { return sql::selectById<db::NotesTable>(c, id); }));
     }
 
@@ -258,7 +258,7 @@ TEST_F(NotesScenarioTest, ANoteBecomesAMeetingIsFoundPlannedArchivedAndSynced)
     ASSERT_TRUE(chooseTab(tabs::calendar));
     CalendarScreen* calendar = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (calendar = shownWidget<CalendarScreen>()) != nullptr; }));
-    const QDate today = providers->clock().now().date();
+    const QDate today = appServices->clock().now().date();
     const QDate day = today.addDays(1).month() == today.month() ? today.addDays(1) : today;
     DayCell* cell = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (cell = calendar->grid()->cellOf(day)) != nullptr; }));

@@ -46,8 +46,8 @@ protected:
     // Tasks an earlier sync brought, made a day ago: stored, nothing queued.
     void storeSynced(int count, const std::function<void(db::Task& task, int n)>& fill)
     {
-        const QDateTime created = providers->clock().now().addDays(-1);
-        test::await(providers->databaseProvider.read().run([&](sql::Connection& db) {
+        const QDateTime created = appServices->clock().now().addDays(-1);
+        test::await(appServices->databaseProvider.read().run([&](sql::Connection& db) {
             db.transaction([&] {
                 for (int n = 0; n < count; ++n) {
                     db::Task task{.createdAt = created, .updatedAt = created};
@@ -132,7 +132,7 @@ protected:
     // The id and the body of the stored note of that title, or nothing.
     QStringList storedNote(const QString& title)
     {
-        return test::await(providers->databaseProvider.read().run([title](sql::Connection& db) {
+        return test::await(appServices->databaseProvider.read().run([title](sql::Connection& db) {
             for (const sql::Row& row : db.select(QStringLiteral("SELECT id, title, body FROM notes")))
                 if (row.text(1) == title)
                     return QStringList{row.text(0), row.text(2)};
@@ -158,13 +158,13 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
     ASSERT_NO_FATAL_FAILURE(addForToday(QStringLiteral("Pay rent")));
 
     // Data the user already has: a project and one of its lists with a task.
-    const db::Project garden = test::await(providers->write([](repo::Repository& r) {
+    const db::Project garden = test::await(appServices->write([](repo::Repository& r) {
         return r.createProject(QStringLiteral("Garden"), std::nullopt, QString(), true);
     }));
     const db::TaskList beds = test::await(
-        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Beds")); }));
-    test::await(providers->write([&](repo::Repository& r) { return r.setListProject(beds, garden.id); }));
-    const db::Task seeds = test::await(providers->write(
+        appServices->write([](repo::Repository& r) { return r.createList(QStringLiteral("Beds")); }));
+    test::await(appServices->write([&](repo::Repository& r) { return r.setListProject(beds, garden.id); }));
+    const db::Task seeds = test::await(appServices->write(
         [&](repo::Repository& r) { return r.createTask(beds.id, QStringLiteral("Sow the seeds")); }));
 
     // The list's page from its card, and "Put on Today" from its task's action sheet.
@@ -229,7 +229,7 @@ TEST_F(PlanningScenarioTest, ADayPlannedTickedExportedAndImportedReachesTheServe
     ASSERT_TRUE(test::waitUntil([&] { return mainPage->exportButton()->isEnabled(); }));
     ASSERT_TRUE(click(mainPage->exportButton()));
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(exportPath); }));
-    const QDate today = providers->clock().now().date();
+    const QDate today = appServices->clock().now().date();
     EXPECT_EQ(suggested, QStringLiteral("Main list ") + today.toString(Qt::ISODate) + QStringLiteral(".txt"));
     QFile exported(exportPath);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
@@ -333,7 +333,7 @@ TEST_F(PlanningScenarioTest, ALongListOpenedFirstShowsItsWholeLengthAndItsLastTa
 {
     ASSERT_NO_FATAL_FAILURE(startSignedInAtHome());
     const db::TaskList archive = test::await(
-        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Archive")); }));
+        appServices->write([](repo::Repository& r) { return r.createList(QStringLiteral("Archive")); }));
     constexpr int count = 1500;
     storeSynced(count, [&](db::Task& task, int n) {
         task.id = QStringLiteral("kept-%1").arg(n);
@@ -371,7 +371,7 @@ TEST_F(PlanningScenarioTest, ALongListOpenedFirstShowsItsWholeLengthAndItsLastTa
     EXPECT_EQ(model.rowsToComeCount(), 0);
     ASSERT_TRUE(clickRowPart(rows, last, TaskRowPart::checkBox));
     const auto stored = [&] {
-        return test::await(providers->databaseProvider.read().run(
+        return test::await(appServices->databaseProvider.read().run(
             [&](sql::Connection& db) { return sql::selectById<db::TasksTable>(db, last); }));
     };
     ASSERT_TRUE(test::waitUntil([&] { return stored() && stored()->done; }));

@@ -25,8 +25,8 @@ class ProjectControlsScenarioTest : public ScenarioFixture {
 protected:
     void useLook(domain::ThemeMode mode, const char* language)
     {
-        providers->settings.setThemeMode(mode);
-        providers->settings.setLocale(QString::fromLatin1(language));
+        appServices->settings.setThemeMode(mode);
+        appServices->settings.setLocale(QString::fromLatin1(language));
         test::drainEvents();
         for (QWidget* window : QApplication::topLevelWidgets())
             qDeleteAll(window->findChildren<ThemeCrossFade*>());

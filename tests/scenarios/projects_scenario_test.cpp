@@ -146,7 +146,7 @@ TEST_F(ProjectsScenarioTest, AProjectIsPlannedSharedAndOrderedAndTheServerHasItA
     }));
 
     // Assigned to the signed-in user through the editor's picker.
-    showEditProjectTaskDialog(screen, *providers, taskTitled(screen, QStringLiteral("Draft plan")));
+    showEditProjectTaskDialog(screen, *appServices, taskTitled(screen, QStringLiteral("Draft plan")));
     ProjectTaskEditor* editor = openProjectTaskEditor();
     ASSERT_NE(editor, nullptr);
     editor->assigneeField()->assign();
@@ -241,7 +241,7 @@ TEST_F(ProjectsScenarioTest, AListMadeForAProjectIsLinkedEvenWhenItsPaneClosesMe
     ASSERT_TRUE(click(screen->lists()->newListButton()));
     // The store is busy with other work until the pane has closed.
     auto store = std::make_shared<QSemaphore>();
-    providers->databaseProvider.read().run([store](sql::Connection&) { store->acquire(); });
+    appServices->databaseProvider.read().run([store](sql::Connection&) { store->acquire(); });
     ASSERT_NO_FATAL_FAILURE(answerPrompt(QStringLiteral("Venue options")));
     ASSERT_TRUE(click(close));
     ASSERT_TRUE(test::waitUntil([&] { return !shownWidget<ProjectScreen>(); }));
@@ -249,7 +249,7 @@ TEST_F(ProjectsScenarioTest, AListMadeForAProjectIsLinkedEvenWhenItsPaneClosesMe
 
     std::vector<db::TaskList> made;
     ASSERT_TRUE(test::waitUntil([&] {
-        made = test::await(providers->databaseProvider.read().run([](sql::Connection& c) {
+        made = test::await(appServices->databaseProvider.read().run([](sql::Connection& c) {
             return sql::select<db::TaskListsTable>(c, QStringLiteral("WHERE name = 'Venue options'"));
         }));
         return !made.empty();

@@ -42,7 +42,7 @@ protected:
     }
     std::size_t listsStored()
     {
-        return test::await(providers->databaseProvider.read().run([](sql::Connection& c) {
+        return test::await(appServices->databaseProvider.read().run([](sql::Connection& c) {
                    return sql::select<db::TaskListsTable>(c, QStringLiteral("WHERE deleted_at IS NULL"));
                }))
             .size();

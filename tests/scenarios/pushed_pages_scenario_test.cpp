@@ -51,13 +51,13 @@ protected:
         file.write(QByteArray(2048, 'a'));
         file.close();
         const Json row =
-            test::await(providers->apiClientProvider.read().uploadMedia(path, QStringLiteral("audio"), id));
-        return test::await(providers->repositoryProvider.read().upsertMedia(row));
+            test::await(appServices->apiClientProvider.read().uploadMedia(path, QStringLiteral("audio"), id));
+        return test::await(appServices->repositoryProvider.read().upsertMedia(row));
     }
 
     db::Task voiceTask(const QString& listId, const QString& title, const QString& mediaId)
     {
-        return test::await(providers->write([=](repo::Repository& r) {
+        return test::await(appServices->write([=](repo::Repository& r) {
             return r.createTask(listId, title, {.type = QStringLiteral("voice"), .mediaId = mediaId});
         }));
     }
@@ -89,14 +89,14 @@ TEST_F(PushedPagesScenarioTest, ARecordingPlayedOnAPushedListPageShowsTheBarAndO
 {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
     const db::TaskList list = test::await(
-        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Interviews")); }));
+        appServices->write([](repo::Repository& r) { return r.createList(QStringLiteral("Interviews")); }));
     uploadedRecording(QStringLiteral("rec-1"));
     const db::Task heard = voiceTask(list.id, QStringLiteral("Call with Dana"), QStringLiteral("rec-1"));
     // A recording made offline: stored, but without the address that its upload brings.
-    test::await(providers->repositoryProvider.read().upsertMedia({{"id", "rec-2"},
-                                                                  {"kind", "audio"},
-                                                                  {"created_at", "2026-01-01T00:00:00Z"},
-                                                                  {"updated_at", "2026-01-01T00:00:00Z"}}));
+    test::await(appServices->repositoryProvider.read().upsertMedia({{"id", "rec-2"},
+                                                                    {"kind", "audio"},
+                                                                    {"created_at", "2026-01-01T00:00:00Z"},
+                                                                    {"updated_at", "2026-01-01T00:00:00Z"}}));
     const db::Task waiting = voiceTask(list.id, QStringLiteral("Waiting to upload"), QStringLiteral("rec-2"));
 
     ListScreen* page = openFromItsCard(list.id);
@@ -122,7 +122,7 @@ TEST_F(PushedPagesScenarioTest, ARecordingPlayedOnAPushedListPageShowsTheBarAndO
         << ink(waiting).name().toStdString();
     ASSERT_TRUE(click(rows->viewport(), rows->partRect(waiting.id, TaskRowPart::playButton).center()));
     test::drainEvents();
-    EXPECT_FALSE(providers->mediaPlayer().currentId().has_value());
+    EXPECT_FALSE(appServices->mediaPlayer().currentId().has_value());
     EXPECT_TRUE(audio->played.isEmpty());
 
     // The stored recording plays, and the bar with its title, seek and stop shows over the pushed page.
@@ -145,7 +145,7 @@ TEST_F(PushedPagesScenarioTest, APushedListPageSyncsByHandAndOpensTheSettingsByK
 {
     ASSERT_NO_FATAL_FAILURE(startSignedIn());
     const db::TaskList list = test::await(
-        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
+        appServices->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
     ListScreen* page = openFromItsCard(list.id);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return syncState() == sync::SyncState::synced; }));
@@ -184,7 +184,7 @@ TEST_F(PushedPagesScenarioTest, TitleBarsKeepTheirLeadingGapAtTheLeadingEndAndFo
         const int trailing = bar->row()->contentsMargins().right();
         const QString title = bar->title();
 
-        providers->settings.setLocale(QStringLiteral("ar"));
+        appServices->settings.setLocale(QStringLiteral("ar"));
         test::drainEvents();
         EXPECT_EQ(bar->layoutDirection(), Qt::RightToLeft) << path;
         EXPECT_EQ(bar->row()->contentsMargins().right(), leading) << path;
@@ -194,7 +194,7 @@ TEST_F(PushedPagesScenarioTest, TitleBarsKeepTheirLeadingGapAtTheLeadingEndAndFo
             EXPECT_EQ(back->toolTip(), AppLocalizationsAr().back()) << path;
         }
 
-        providers->settings.setLocale(QStringLiteral("en"));
+        appServices->settings.setLocale(QStringLiteral("en"));
         test::drainEvents();
         EXPECT_EQ(bar->row()->contentsMargins().left(), leading) << path;
         if (auto* back = bar->findChild<QToolButton*>(QStringLiteral("backButton"))) {

@@ -42,12 +42,12 @@ protected:
 
     bool olgasTaskStored()
     {
-        return test::await(providers->databaseProvider.read().run(
+        return test::await(appServices->databaseProvider.read().run(
             [](sql::Connection& c) { return sql::selectById<db::TasksTable>(c, taskId).has_value(); }));
     }
     bool nothingPending()
     {
-        return test::await(providers->databaseProvider.read().run(
+        return test::await(appServices->databaseProvider.read().run(
             [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c, QString()).empty(); }));
     }
 
@@ -72,11 +72,11 @@ protected:
     {
         root.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        providers.reset();
+        appServices.reset();
         ProviderOverrides overrides = test::stickyOverrides(*this);
         overrides.stickyWindow = false;
         overrides.recordingsFolder = dir.filePath(QStringLiteral("recordings"));
-        providers = std::make_unique<Providers>(overrides);
+        appServices = std::make_unique<Providers>(overrides);
         startAsMain();
     }
 };
@@ -108,10 +108,10 @@ TEST_F(RefusedCommentScenarioTest, ACommentTheServerRefusesIsShownAsNotSentAfter
     SyncBanner* banner = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (banner = shownWidget<SyncBanner>()) != nullptr; }));
     EXPECT_EQ(banner->text(), QStringLiteral("The server rejected 1 change: ") + reason);
-    providers->settings.setLocale(QStringLiteral("ar"));
+    appServices->settings.setLocale(QStringLiteral("ar"));
     EXPECT_EQ(banner->text(), AppLocalizationsAr().syncRejected(1, reason));
     EXPECT_EQ(banner->text(), QStringLiteral("رفض الخادم تغييرًا واحدًا: ") + reason);
-    providers->settings.setLocale(QString());
+    appServices->settings.setLocale(QString());
 
     // After a restart and further syncs the comment still reads as not sent.
     ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
@@ -121,7 +121,7 @@ TEST_F(RefusedCommentScenarioTest, ACommentTheServerRefusesIsShownAsNotSentAfter
     ASSERT_TRUE(panel);
     EXPECT_TRUE(test::waitUntil([&] { return refusalShown(panel) == notSent; }))
         << refusalShown(panel).toStdString();
-    providers->syncServiceProvider.read().sync();
+    appServices->syncServiceProvider.read().sync();
     ASSERT_TRUE(syncUntil([&] { return syncState() == sync::SyncState::synced; }));
     test::drainEvents();
     EXPECT_EQ(refusalShown(panel), notSent);

@@ -51,7 +51,7 @@ TEST_F(ReleaseVersionScenarioTest,
 
     // The new build starts over the store and the sign-in that the build before left.
     storeSignIn();
-    db::AppDatabase& store = providers->databaseProvider.read();
+    db::AppDatabase& store = appServices->databaseProvider.read();
     test::await(store.setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
     test::await(store.setValue(QStringLiteral("seen_build"), QString::number(build - 1)));
     startAsMain();
@@ -62,7 +62,7 @@ TEST_F(ReleaseVersionScenarioTest,
     EXPECT_EQ(shownText(*sheet, "releaseNotesTitle"), QStringLiteral("What's new in %1").arg(version));
 
     EXPECT_EQ(update::runningBuild(), build);
-    EXPECT_EQ(AppVersionLabel(providers->localizationProvider.read()).text(),
+    EXPECT_EQ(AppVersionLabel(appServices->localizationProvider.read()).text(),
               QStringLiteral("Version %1 (%2)").arg(version).arg(build));
 }
 

@@ -62,27 +62,27 @@ protected:
     {
         // The direction and the palette belong to the whole application: the next test starts in
         // English and light.
-        providers->settings.setLocale(QString());
-        providers->settings.setThemeMode(domain::ThemeMode::system);
+        appServices->settings.setLocale(QString());
+        appServices->settings.setThemeMode(domain::ThemeMode::system);
         test::drainEvents();
         root.reset();
     }
 
-    Router& router() { return providers->routerProvider.read(); }
-    sync::SyncState syncState() { return providers->syncServiceProvider.read().state(); }
+    Router& router() { return appServices->routerProvider.read(); }
+    sync::SyncState syncState() { return appServices->syncServiceProvider.read().state(); }
     std::optional<QString> stored(const char* key)
     {
-        return test::await(providers->databaseProvider.read().getValue(QString::fromLatin1(key)));
+        return test::await(appServices->databaseProvider.read().getValue(QString::fromLatin1(key)));
     }
     template <class Table>
     std::optional<typename Table::Record> storedRow(const QString& id)
     {
-        return test::await(providers->databaseProvider.read().run(
+        return test::await(appServices->databaseProvider.read().run(
             [id](sql::Connection& c) { return sql::selectById<Table>(c, id); }));
     }
     std::vector<db::PendingMutation> pending()
     {
-        return test::await(providers->databaseProvider.read().run(
+        return test::await(appServices->databaseProvider.read().run(
             [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c, QString()); }));
     }
     // Syncs again and again, as the periodic sync would, until the condition holds.
@@ -92,7 +92,7 @@ protected:
             if (done())
                 return true;
             if (syncState() != sync::SyncState::syncing)
-                providers->syncServiceProvider.read().sync();
+                appServices->syncServiceProvider.read().sync();
             return false;
         });
     }

@@ -45,7 +45,7 @@ protected:
             return std::nullopt;
         test::await(section->controller().addTask(title));
         QString id;
-        for (const db::Task& task : test::await(providers->repositoryProvider.read().allTasks()))
+        for (const db::Task& task : test::await(appServices->repositoryProvider.read().allTasks()))
             if (task.title == title)
                 id = task.id;
         std::optional<Json> row;
@@ -68,7 +68,7 @@ TEST_F(SecretServiceScenarioTest, ASecretServiceThatLostTheSignInSignsNoOneOutAn
     EXPECT_TRUE(addTaskAndWaitForTheServer(QStringLiteral("Buy milk")).has_value())
         << "the change is sent with the refreshed sign-in";
     EXPECT_EQ(router().currentPath(), u"/");
-    EXPECT_TRUE(providers->loggedInProvider.value());
+    EXPECT_TRUE(appServices->loggedInProvider.value());
     EXPECT_TRUE(secureStore.value(QStringLiteral("refresh")).has_value())
         << "the refreshed sign-in is written back for the next start";
     EXPECT_TRUE(!banner() || banner()->text() != en.syncSignInNotKept());
@@ -81,9 +81,9 @@ TEST_F(SecretServiceScenarioTest, ALockedSecretServiceKeepsTheSignInForNowAndThe
     EXPECT_TRUE(addTaskAndWaitForTheServer(QStringLiteral("Buy milk")).has_value());
     EXPECT_EQ(router().currentPath(), u"/");
     ASSERT_TRUE(test::waitUntil([&] { return banner() && banner()->text() == en.syncSignInNotKept(); }));
-    providers->settings.setLocale(QStringLiteral("ar"));
+    appServices->settings.setLocale(QStringLiteral("ar"));
     EXPECT_EQ(banner()->text(), AppLocalizationsAr().syncSignInNotKept());
-    providers->settings.setLocale(QStringLiteral("en"));
+    appServices->settings.setLocale(QStringLiteral("en"));
 
     // Unlocked, the banner's Retry writes the sign-in the window holds.
     secureStore.setOutage(Outage::none);
@@ -91,7 +91,7 @@ TEST_F(SecretServiceScenarioTest, ALockedSecretServiceKeepsTheSignInForNowAndThe
     ASSERT_TRUE(click(banner()->findChild<QPushButton*>()));
     ASSERT_TRUE(test::waitUntil([&] { return !banner() || banner()->text() != en.syncSignInNotKept(); }));
     EXPECT_TRUE(secureStore.value(QStringLiteral("refresh")).has_value());
-    EXPECT_TRUE(providers->loggedInProvider.value());
+    EXPECT_TRUE(appServices->loggedInProvider.value());
 }
 
 TEST_F(SecretServiceScenarioTest, ASignOutThatTheLockedSecretServiceCannotForgetStillEndsTheSignIn)
@@ -107,13 +107,13 @@ TEST_F(SecretServiceScenarioTest, ASignOutThatTheLockedSecretServiceCannotForget
     secureStore.setOutage(Outage::none);
     ASSERT_TRUE(secureStore.value(QStringLiteral("refresh")).has_value());
     root.reset();
-    providers.reset();
+    appServices.reset();
     ProviderOverrides overrides = test::stickyOverrides(*this);
     overrides.stickyWindow = false;
-    providers = std::make_unique<Providers>(overrides);
+    appServices = std::make_unique<Providers>(overrides);
     startAsMain();
     EXPECT_EQ(router().currentPath(), u"/login");
-    EXPECT_FALSE(providers->apiClientProvider.read().isSignedIn());
+    EXPECT_FALSE(appServices->apiClientProvider.read().isSignedIn());
 }
 
 } // namespace

@@ -25,10 +25,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
         ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
         list = test::await(
-            providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
-        task = test::await(providers->write(
+            appServices->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
+        task = test::await(appServices->write(
             [id = list.id](repo::Repository& r) { return r.createTask(id, QStringLiteral("Buy milk")); }));
-        showEditTaskDialog(root.get(), *providers, task.id, makeTaskSidePanel);
+        showEditTaskDialog(root.get(), *appServices, task.id, makeTaskSidePanel);
         ASSERT_TRUE(test::waitUntil([&] { return (editor = shownWidget<EditTaskDialog>()) != nullptr; }));
         ASSERT_TRUE(test::waitUntil([&] { return !editor->editor()->controller().isLoading(); }));
     }
@@ -38,7 +38,7 @@ protected:
     {
         server.expireAccessTokens();
         server.refuseRefresh(401);
-        test::await(providers->syncServiceProvider.read().sync());
+        test::await(appServices->syncServiceProvider.read().sync());
         ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/login"; }));
         server.clearFaults();
     }
@@ -83,7 +83,7 @@ protected:
         EXPECT_EQ(discardQuestion()->text(), en.loginDiscardUnsentQuestion(unsent));
     }
 
-    sync::KeptChanges kept() { return test::await(sync::keptChanges(providers->databaseProvider.read())); }
+    sync::KeptChanges kept() { return test::await(sync::keptChanges(appServices->databaseProvider.read())); }
 
     NoteScreen* openNote()
     {
@@ -98,7 +98,7 @@ protected:
 
     void refuseNoteChanges(bool refuse)
     {
-        test::await(providers->databaseProvider.read().run([refuse](sql::Connection& c) {
+        test::await(appServices->databaseProvider.read().run([refuse](sql::Connection& c) {
             c.exec(refuse ? QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN "
                                            "SELECT RAISE(ABORT, 'full'); END")
                           : QStringLiteral("DROP TRIGGER refuse"));
@@ -112,8 +112,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
         ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
         note = test::await(
-            providers->write([](repo::Repository& r) { return r.createNote(QStringLiteral("Plans")); }));
-        test::await(providers->syncServiceProvider.read().sync());
+            appServices->write([](repo::Repository& r) { return r.createNote(QStringLiteral("Plans")); }));
+        test::await(appServices->syncServiceProvider.read().sync());
         ASSERT_TRUE(server.row("note", note.id.toStdString()));
         noteScreen = openNote();
         ASSERT_NE(noteScreen, nullptr);
@@ -156,7 +156,7 @@ TEST_F(SessionScenarioTest, ALostSessionKeepsTheUnsentChangesForTheSameAccount)
 
     ASSERT_TRUE(test::waitUntil([&] { return !editor || !editor->isVisible(); }))
         << "nothing of the account stays open over the sign-in page";
-    auto late = providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Late")); });
+    auto late = appServices->write([](repo::Repository& r) { return r.createList(QStringLiteral("Late")); });
     test::waitUntil([&] { return late.isFinished(); });
     EXPECT_THROW(late.waitForFinished(), std::exception) << "no change goes into a store that no one owns";
     EXPECT_EQ(kept().count, 2) << "the list and the task";
@@ -179,7 +179,7 @@ TEST_F(SessionScenarioTest, AnotherAccountIsAskedBeforeTheUnsentChangesGo)
     ASSERT_TRUE(click(shownButton(en.cancel())));
     ASSERT_TRUE(test::waitUntil([&] { return !discardQuestion() && !loginScreen()->controller().isBusy(); }));
     EXPECT_EQ(router().currentPath(), u"/login");
-    EXPECT_FALSE(providers->apiClientProvider.read().isSignedIn()) << "Bo's sign-in was called off";
+    EXPECT_FALSE(appServices->apiClientProvider.read().isSignedIn()) << "Bo's sign-in was called off";
     EXPECT_EQ(kept().count, 2);
     EXPECT_TRUE(showsUnsent(2));
 
@@ -206,7 +206,7 @@ TEST_F(SessionScenarioTest, AfterSignOutTheNextAccountSeesNothingOfThePreviousPr
     ASSERT_NO_FATAL_FAILURE(enterWithTheCode(QStringLiteral("bo@example.org")));
     ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/"; }));
     // The frame and the first-run steps read the profile as they start: it must already be Bo's.
-    const Json profile = test::await(providers->profileProvider.future());
+    const Json profile = test::await(appServices->profileProvider.future());
     EXPECT_EQ(profile.value("email", std::string()), "bo@example.org");
     ASSERT_TRUE(test::waitUntil([&] { return (shell = shownWidget<AppShell>()) != nullptr; }));
     shell->openDrawer();
@@ -226,7 +226,7 @@ TEST_F(SessionScenarioTest, ANoteTextKeptUnsavedComesBackWhenTheSameAccountSigns
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->controller().editorText(), u"precious");
     ASSERT_TRUE(waitWhileTimePasses([&] {
-        test::await(providers->syncServiceProvider.read().sync());
+        test::await(appServices->syncServiceProvider.read().sync());
         const auto row = server.row("note", note.id.toStdString());
         return row && (*row)["body"] == "precious";
     }));
@@ -250,7 +250,7 @@ TEST_F(SessionScenarioTest, TextTypedJustBeforeSignOutIsCountedAmongTheChangesIt
     ASSERT_NO_FATAL_FAILURE(typeIntoANoteBeforeItsAutosave());
 
     // The app menu's sign-out: the caret stays in the note while its menu is open.
-    signOutAsking(router().currentPage(), *providers);
+    signOutAsking(router().currentPage(), *appServices);
     QMessageBox* question = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         question = shownWidget<QMessageBox>(
@@ -276,7 +276,7 @@ TEST_F(SessionScenarioTest, TextTypedJustBeforeTheSessionIsLostIsKeptForTheSameA
 
     ASSERT_NO_FATAL_FAILURE(signInWithTheMailedCode());
     ASSERT_TRUE(waitWhileTimePasses([&] {
-        test::await(providers->syncServiceProvider.read().sync());
+        test::await(appServices->syncServiceProvider.read().sync());
         const auto row = server.row("note", note.id.toStdString());
         return row && (*row)["body"] == "secret";
     }));

@@ -61,7 +61,7 @@ TEST_F(SettingsScenarioTest, ArabicAndDarkChosenInSettingsTakeEffectAndReachTheS
     const int before = pulled();
     timers.advance(std::chrono::seconds(60));
     ASSERT_TRUE(test::waitUntil([&] { return pulled() > before && syncState() == sync::SyncState::synced; }));
-    const Json profile = test::await(providers->apiClientProvider.read().me());
+    const Json profile = test::await(appServices->apiClientProvider.read().me());
     EXPECT_EQ(profile.value("theme_mode", Json()), "dark") << profile.dump();
     EXPECT_TRUE(windowIsRightToLeftAndDark()) << "the sync leaves the chosen look in place";
 }

@@ -26,7 +26,7 @@ struct HandedOverShare {
 // "Open with" on an image written into the pictures folder: a second start of the program, standing in that
 // folder and naming the image relatively, hands it to the running copy, wired as main wires the instance and
 // the share listener.
-inline void shareAnImageThroughASecondStart(Providers& providers, const QTemporaryDir& pictures,
+inline void shareAnImageThroughASecondStart(Providers& appServices, const QTemporaryDir& pictures,
                                             HandedOverShare& shared)
 {
     using Claim = instance::SingleInstance::Claim;
@@ -36,7 +36,7 @@ inline void shareAnImageThroughASecondStart(Providers& providers, const QTempora
     const QString lock = instance::instanceLockPath(profile.path());
     instance::SingleInstance running(socket, lock);
     ASSERT_EQ(running.claim({}), Claim::running);
-    const ShareIntentListener listener(openShareScreen(providers));
+    const ShareIntentListener listener(openShareScreen(appServices));
     QObject::connect(&running, &instance::SingleInstance::argumentsReceived, &running,
                      [&listener](const QStringList& arguments) { listener.deliverArguments(arguments); });
 
@@ -52,7 +52,7 @@ inline void shareAnImageThroughASecondStart(Providers& providers, const QTempora
     ASSERT_TRUE(test::waitUntil([&] { return later.isFinished(); }, 10000));
     ASSERT_EQ(later.result(), Claim::handedOver);
 
-    Router& router = providers.routerProvider.read();
+    Router& router = appServices.routerProvider.read();
     ASSERT_TRUE(test::waitUntil([&] { return router.currentPath() == u"/share"; }));
     shared.screen = qobject_cast<ShareScreen*>(router.currentPage());
     ASSERT_TRUE(shared.screen);

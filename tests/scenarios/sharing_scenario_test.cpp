@@ -146,7 +146,7 @@ protected:
     }
     std::vector<Json> sharesOnServer(const QString& listId)
     {
-        return test::await(providers->apiClientProvider.read().listShares(listId, {}));
+        return test::await(appServices->apiClientProvider.read().listShares(listId, {}));
     }
     ShareDialog* shownShareDialog()
     {
@@ -201,7 +201,7 @@ TEST_F(SharingScenarioTest, AListSharedWithASecondAccountGetsItsTaskAndLosesTheA
         if (titlesShown().contains(QStringLiteral("Book the room")))
             return true;
         if (syncState() != sync::SyncState::syncing)
-            providers->syncServiceProvider.read().sync();
+            appServices->syncServiceProvider.read().sync();
         return false;
     })) << "the other account's task arrives with the sync: "
         << pushed.dump() << titlesShown().join(u',').toStdString();
@@ -255,7 +255,7 @@ TEST_F(SharingScenarioTest, AProjectSharedWithASecondAccountGetsItsTaskAndBecome
     ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
     OtherClient bob(server, "bob@example.org", "Bob");
 
-    const db::Project project = test::await(providers->write([](repo::Repository& r) {
+    const db::Project project = test::await(appServices->write([](repo::Repository& r) {
         return r.createProject(QStringLiteral("Launch"), std::nullopt, QString(), false);
     }));
     ASSERT_TRUE(
@@ -298,7 +298,7 @@ TEST_F(SharingScenarioTest, AProjectSharedWithASecondAccountGetsItsTaskAndBecome
         if (titlesShown().contains(QStringLiteral("Print flyers")))
             return true;
         if (syncState() != sync::SyncState::syncing)
-            providers->syncServiceProvider.read().sync();
+            appServices->syncServiceProvider.read().sync();
         return false;
     })) << "the other account's task arrives with the sync";
 
@@ -353,7 +353,7 @@ TEST_F(SharingScenarioTest, AViewerSeesWhoseTheProjectIsAndCanQueueNoChangeToIt)
         olga.call("POST", "/shares/",
                   {{"project", projectId.toStdString()}, {"email", "ana@example.org"}, {"role", "editor"}});
     const QString shareId = QString::fromStdString(share["id"].get<std::string>());
-    test::await(providers->apiClientProvider.read().respondInvitation(shareId, true));
+    test::await(appServices->apiClientProvider.read().respondInvitation(shareId, true));
 
     const auto storedProject = [&] { return storedRow<db::ProjectsTable>(projectId); };
     ASSERT_TRUE(syncUntil([&] {
@@ -362,11 +362,11 @@ TEST_F(SharingScenarioTest, AViewerSeesWhoseTheProjectIsAndCanQueueNoChangeToIt)
     }));
     // While still an editor the task was put on Today; the reference is the user's own and reaches the
     // server.
-    const std::optional<db::ProjectTask> task = test::await(providers->databaseProvider.read().run(
+    const std::optional<db::ProjectTask> task = test::await(appServices->databaseProvider.read().run(
         [&](sql::Connection& c) { return sql::selectById<db::ProjectTasksTable>(c, taskId); }));
     ASSERT_TRUE(task);
     const db::Task reference =
-        test::await(providers->write([&](repo::Repository& r) { return r.putProjectTaskOnToday(*task); }));
+        test::await(appServices->write([&](repo::Repository& r) { return r.putProjectTaskOnToday(*task); }));
     ASSERT_TRUE(syncUntil([&] { return pending().empty(); }));
 
     olga.call("PATCH", "/shares/" + shareId.toStdString() + "/", {{"role", "viewer"}});
@@ -405,7 +405,7 @@ TEST_F(SharingScenarioTest, AViewerSeesWhoseTheProjectIsAndCanQueueNoChangeToIt)
     QTest::mouseClick(screen->taskRows()->viewport(), Qt::LeftButton, {}, row.tick.center());
 
     // The editor reads the task and changes nothing of it.
-    showEditProjectTaskDialog(screen, *providers, *task);
+    showEditProjectTaskDialog(screen, *appServices, *task);
     ProjectTaskEditor* editor = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (editor = openProjectTaskEditor()) && editor->isReadOnly(); }));
     EXPECT_TRUE(editor->viewOnlyNote()->isVisible());
@@ -430,8 +430,9 @@ TEST_F(SharingScenarioTest, AViewerSeesWhoseTheProjectIsAndCanQueueNoChangeToIt)
     EXPECT_FALSE(click(box));
 
     // Ticking the Today reference would tick the project's task: refused whole.
-    EXPECT_THROW(test::await(providers->write([&](repo::Repository& r) { return r.toggleTask(reference); })),
-                 repo::ViewOnlyError);
+    EXPECT_THROW(
+        test::await(appServices->write([&](repo::Repository& r) { return r.toggleTask(reference); })),
+        repo::ViewOnlyError);
 
     // The comment reaches the server, whose refusal the banner shows in its own words.
     ASSERT_TRUE(syncUntil([&] { return pending().empty(); }));
@@ -444,7 +445,7 @@ TEST_F(SharingScenarioTest, AViewerSeesWhoseTheProjectIsAndCanQueueNoChangeToIt)
     test::drainEvents();
     EXPECT_TRUE(pending().empty());
     EXPECT_FALSE(storedProject()->deletedAt);
-    EXPECT_FALSE(test::await(providers->databaseProvider.read().run([&](sql::Connection& c) {
+    EXPECT_FALSE(test::await(appServices->databaseProvider.read().run([&](sql::Connection& c) {
                      return sql::selectById<db::ProjectTasksTable>(c, taskId);
                  }))->doneDate);
 }
@@ -479,7 +480,7 @@ TEST_F(SharingScenarioTest, AViewerOfAListChangesWhatIsTheirsAndIsToldWhatIsNot)
         olga.call("POST", "/shares/",
                   {{"list", listId.toStdString()}, {"email", "ana@example.org"}, {"role", "editor"}});
     const QString shareId = QString::fromStdString(share["id"].get<std::string>());
-    test::await(providers->apiClientProvider.read().respondInvitation(shareId, true));
+    test::await(appServices->apiClientProvider.read().respondInvitation(shareId, true));
     ASSERT_TRUE(syncUntil([&] {
         const auto list = storedRow<db::TaskListsTable>(listId);
         return list && list->sharedRole == u"editor" && storedRow<db::TasksTable>(olgasTaskId);
@@ -487,15 +488,15 @@ TEST_F(SharingScenarioTest, AViewerOfAListChangesWhatIsTheirsAndIsToldWhatIsNot)
 
     // While an editor, the user tagged Olga's task, put it on Today and kept a list of their own.
     const db::Tag tag = test::await(
-        providers->write([](repo::Repository& r) { return r.createTag(QStringLiteral("urgent")); }));
+        appServices->write([](repo::Repository& r) { return r.createTag(QStringLiteral("urgent")); }));
     const QString tagged = QStringLiteral(R"(["%1"])").arg(tag.id);
-    test::await(providers->write([&](repo::Repository& r) {
+    test::await(appServices->write([&](repo::Repository& r) {
         return r.updateTask(*storedRow<db::TasksTable>(olgasTaskId), {.tagIds = tagged});
     }));
-    const db::Task reference = test::await(providers->write(
+    const db::Task reference = test::await(appServices->write(
         [&](repo::Repository& r) { return r.putListTaskOnToday(*storedRow<db::TasksTable>(olgasTaskId)); }));
     test::await(
-        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
+        appServices->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
     ASSERT_TRUE(syncUntil([&] { return pending().empty(); }));
 
     olga.call("PATCH", "/shares/" + shareId.toStdString() + "/", {{"role", "viewer"}});
@@ -513,13 +514,13 @@ TEST_F(SharingScenarioTest, AViewerOfAListChangesWhatIsTheirsAndIsToldWhatIsNot)
     FocusCard* focus = home->mainSection()->focusCard();
     // The card showed Olga's task while the list was writable; the query reads again after the role change.
     EXPECT_TRUE(test::waitUntil([&] { return !focus->isVisible(); }));
-    const std::optional<db::TaskList> main = test::await(providers->repositoryProvider.read().mainList());
+    const std::optional<db::TaskList> main = test::await(appServices->repositoryProvider.read().mainList());
     ASSERT_TRUE(main);
-    const db::Task mine = test::await(providers->write([&](repo::Repository& r) {
+    const db::Task mine = test::await(appServices->write([&](repo::Repository& r) {
         return r.createTask(main->id, QStringLiteral("Write the minutes"),
-                            {.scheduledDate = repo::dateOnly(providers->clock().now())});
+                            {.scheduledDate = repo::dateOnly(appServices->clock().now())});
     }));
-    test::await(providers->write([&](repo::Repository& r) { return r.setFocus(mine); }));
+    test::await(appServices->write([&](repo::Repository& r) { return r.setFocus(mine); }));
     ASSERT_TRUE(test::waitUntil(
         [&] { return focus->isVisible() && focus->title()->text() == u"Write the minutes"; }));
     ASSERT_TRUE(click(focus->stopButton()));
@@ -527,7 +528,7 @@ TEST_F(SharingScenarioTest, AViewerOfAListChangesWhatIsTheirsAndIsToldWhatIsNot)
     EXPECT_EQ(storedRow<db::TasksTable>(mine.id)->focused, false);
 
     // The tag goes; Olga's task keeps what the server gave it.
-    test::await(providers->write([&](repo::Repository& r) { return r.deleteTag(tag); }));
+    test::await(appServices->write([&](repo::Repository& r) { return r.deleteTag(tag); }));
     EXPECT_TRUE(storedRow<db::TagsTable>(tag.id)->deletedAt);
 
     // Ticking the Today reference would tick Olga's task: the user is told so.
@@ -545,7 +546,7 @@ TEST_F(SharingScenarioTest, AViewerOfAListChangesWhatIsTheirsAndIsToldWhatIsNot)
     EXPECT_FALSE(storedRow<db::TasksTable>(reference.id)->done);
 
     // Shared content is offered only the lists that take tasks.
-    const ShareIntentListener listener(openShareScreen(*providers));
+    const ShareIntentListener listener(openShareScreen(*appServices));
     listener.deliver({.text = QStringLiteral("Minutes of Monday")});
     ShareScreen* shareScreen = nullptr;
     QStringList offered;

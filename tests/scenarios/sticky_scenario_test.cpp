@@ -35,7 +35,7 @@ protected:
     void startWithStickies()
     {
         stickies = std::make_unique<windows::StickyWindowManager>(
-            [this]() -> db::AppDatabase& { return providers->databaseProvider.read(); },
+            [this]() -> db::AppDatabase& { return appServices->databaseProvider.read(); },
             [this] { return std::make_unique<Providers>(test::stickyOverrides(*this)); });
         desktop = windows::DesktopPlatform{
             .tray = &tray,
@@ -43,7 +43,7 @@ protected:
             .launchAtStartup = &launchAtStartup,
             .stickies = stickies.get(),
             .installMessageHandler =
-                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+                [this](auto handler) { return appServices->setWindowMessageHandler(std::move(handler)); },
             // As the application's quit does before its loop ends: every window is closed.
             .quitApplication =
                 [this] {
@@ -51,10 +51,10 @@ protected:
                     QApplication::closeAllWindows();
                 },
         };
-        test::await(startMainWindow(startStepsOf(*providers,
+        test::await(startMainWindow(startStepsOf(*appServices,
                                                  [this](bool autostart) {
-                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
-                                                                                        brightness, &desktop);
+                                                     root = std::make_unique<TavrikApp>(
+                                                         *appServices, autostart, brightness, &desktop);
                                                      root->show();
                                                  }),
                                     {QStringLiteral("tavrik")}));
@@ -68,10 +68,10 @@ protected:
         ASSERT_EQ(quits, 1);
         root.reset();
         stickies.reset();
-        providers.reset();
+        appServices.reset();
         ProviderOverrides overrides = test::stickyOverrides(*this);
         overrides.stickyWindow = false;
-        providers = std::make_unique<Providers>(overrides);
+        appServices = std::make_unique<Providers>(overrides);
         tray = test::FakeTray();
         startWithStickies();
     }
@@ -88,7 +88,7 @@ protected:
     bool allSent()
     {
         return waitWhileTimePasses([&] {
-            return test::await(sync::keptChanges(providers->databaseProvider.read())).count == 0 &&
+            return test::await(sync::keptChanges(appServices->databaseProvider.read())).count == 0 &&
                    syncState() == sync::SyncState::synced;
         });
     }
@@ -106,11 +106,11 @@ TEST_F(StickyScenarioTest, StickyNotesFollowTheMainWindowReopenWhereTheyWereAndC
     ASSERT_NO_FATAL_FAILURE(skipTheIntroduction());
     // The tray answers once the desktop integration has started.
     ASSERT_TRUE(test::waitUntil([&] { return bool(tray.listener.onItemClicked); }));
-    const db::TaskList errands = test::await(providers->write(
+    const db::TaskList errands = test::await(appServices->write(
         [](repo::Repository& repository) { return repository.createList(QStringLiteral("Errands")); }));
     repo::NewNote noteOptions;
     noteOptions.body = QStringLiteral("Pack the charger");
-    const db::Note trip = test::await(providers->write([&](repo::Repository& repository) {
+    const db::Note trip = test::await(appServices->write([&](repo::Repository& repository) {
         return repository.createNote(QStringLiteral("Trip"), noteOptions);
     }));
 
@@ -164,7 +164,7 @@ TEST_F(StickyScenarioTest, StickyNotesFollowTheMainWindowReopenWhereTheyWereAndC
         return stored(("sticky_bounds:list:" + errands.id).toUtf8().constData()) ==
                uR"({"x":140.0,"y":90.0,"w":280.0,"h":330.0})";
     }));
-    EXPECT_EQ(test::await(providers->databaseProvider.read().openStickies()),
+    EXPECT_EQ(test::await(appServices->databaseProvider.read().openStickies()),
               (QStringList{QStringLiteral("main"), QStringLiteral("list:") + errands.id,
                            QStringLiteral("note:") + trip.id}));
 
@@ -198,7 +198,7 @@ TEST_F(StickyScenarioTest, StickyNotesFollowTheMainWindowReopenWhereTheyWereAndC
     ASSERT_TRUE(click(shownButton(en.menuSignOut())));
     ASSERT_TRUE(test::waitUntil([&] { return router().currentPath() == u"/login"; }));
     EXPECT_TRUE(test::waitUntil([&] { return stickies->windows().empty(); }));
-    EXPECT_TRUE(test::await(providers->databaseProvider.read().openStickies()).isEmpty());
+    EXPECT_TRUE(test::await(appServices->databaseProvider.read().openStickies()).isEmpty());
 }
 
 } // namespace

@@ -118,14 +118,14 @@ TEST_F(ViewOnlyScenarioTest, WhatAViewerCannotChangeIsNotOfferedAndARefusalSaysW
         const Json share = olga->call(
             "POST", "/shares/", {{key, id.toStdString()}, {"email", "ana@example.org"}, {"role", "editor"}});
         shares[key] = share["id"].get<std::string>();
-        test::await(
-            providers->apiClientProvider.read().respondInvitation(QString::fromStdString(shares[key]), true));
+        test::await(appServices->apiClientProvider.read().respondInvitation(
+            QString::fromStdString(shares[key]), true));
     }
     ASSERT_TRUE(listRoleIs("editor"));
     ASSERT_TRUE(projectRoleIs("editor"));
 
     // The voice sheet was opened on Olga's list; by the time the user adds the tasks it is hers alone.
-    showTranscriptSheet(root.get(), *providers, VoiceTarget::forList(listId),
+    showTranscriptSheet(root.get(), *appServices, VoiceTarget::forList(listId),
                         QStringLiteral("Book the room"));
     VoiceSheet* voice = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (voice = openVoiceSheet(root.get())) != nullptr; }));
@@ -140,10 +140,10 @@ TEST_F(ViewOnlyScenarioTest, WhatAViewerCannotChangeIsNotOfferedAndARefusalSaysW
     // A task of the user's own project is to move to Olga's list, which becomes hers alone meanwhile.
     setRole(shares["list"], "editor");
     ASSERT_TRUE(listRoleIs("editor"));
-    const db::Project garden = test::await(providers->write([](repo::Repository& r) {
+    const db::Project garden = test::await(appServices->write([](repo::Repository& r) {
         return r.createProject(QStringLiteral("Garden"), std::nullopt, QString(), false);
     }));
-    const db::ProjectTask seeds = test::await(providers->write(
+    const db::ProjectTask seeds = test::await(appServices->write(
         [&](repo::Repository& r) { return r.createProjectTask(garden.id, QStringLiteral("Buy seeds")); }));
     ProjectScreen* screen = openProject(garden.id);
     ASSERT_TRUE(screen);
@@ -176,13 +176,13 @@ TEST_F(ViewOnlyScenarioTest, WhatAViewerCannotChangeIsNotOfferedAndARefusalSaysW
     ASSERT_TRUE(projectRoleIs("viewer"));
     ASSERT_TRUE(click(putOnToday));
     EXPECT_TRUE(told(en.projectViewOnly()));
-    EXPECT_FALSE(test::await(providers->repositoryProvider.read().todayRefFor(projectTaskId)));
+    EXPECT_FALSE(test::await(appServices->repositoryProvider.read().todayRefFor(projectTaskId)));
     router().pop();
 
     // A note is linked only to a project that takes it: Olga's is not offered, the user's own shows
     // its colour, and the current choice is marked.
     const db::Note note = test::await(
-        providers->write([](repo::Repository& r) { return r.createNote(QStringLiteral("Ideas"), {}); }));
+        appServices->write([](repo::Repository& r) { return r.createNote(QStringLiteral("Ideas"), {}); }));
     router().push(QStringLiteral("/note/") + note.id);
     NoteScreen* noteScreen = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {

@@ -84,7 +84,8 @@ TEST_F(ViewerClicksScenarioTest, TheTodayTickBoxLooksDisabledAndTheFlagAndStateS
         olga->call("POST", "/shares/",
                    {{"project", projectId.toStdString()}, {"email", "ana@example.org"}, {"role", "editor"}});
     const std::string shareId = share["id"].get<std::string>();
-    test::await(providers->apiClientProvider.read().respondInvitation(QString::fromStdString(shareId), true));
+    test::await(
+        appServices->apiClientProvider.read().respondInvitation(QString::fromStdString(shareId), true));
     ASSERT_TRUE(projectRoleIs("editor"));
 
     // As an editor the user puts the task on Today.
@@ -92,8 +93,8 @@ TEST_F(ViewerClicksScenarioTest, TheTodayTickBoxLooksDisabledAndTheFlagAndStateS
     ASSERT_TRUE(screen);
     ASSERT_TRUE(clickRow(screen, &ProjectTaskRowParts::today));
     ASSERT_TRUE(syncUntil(
-        [&] { return test::await(providers->repositoryProvider.read().todayRefFor(taskId)).has_value(); }));
-    const QString referenceId = test::await(providers->repositoryProvider.read().todayRefFor(taskId))->id;
+        [&] { return test::await(appServices->repositoryProvider.read().todayRefFor(taskId)).has_value(); }));
+    const QString referenceId = test::await(appServices->repositoryProvider.read().todayRefFor(taskId))->id;
     olga->call("PATCH", "/shares/" + shareId + "/", {{"role", "viewer"}});
     ASSERT_TRUE(projectRoleIs("viewer"));
     ASSERT_TRUE(test::waitUntil([&] { return screen->taskRows()->isReadOnly(); }));

@@ -101,7 +101,7 @@ protected:
     // Makes the store refuse to write a task with that title, or write it again.
     void refuseTask(const QString& title, bool refuse)
     {
-        test::await(providers->databaseProvider.read().run([title, refuse](sql::Connection& c) {
+        test::await(appServices->databaseProvider.read().run([title, refuse](sql::Connection& c) {
             // A trigger takes no bound values; the title is the test's own.
             c.exec(refuse ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tasks WHEN NEW.title = "
                                            "'%1' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
@@ -117,15 +117,15 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    std::vector<db::Task> tasks() { return test::await(providers->repositoryProvider.read().allTasks()); }
+    std::vector<db::Task> tasks() { return test::await(appServices->repositoryProvider.read().allTasks()); }
     std::vector<db::Note> notes()
     {
-        return test::await(providers->databaseProvider.read().run(
+        return test::await(appServices->databaseProvider.read().run(
             [](sql::Connection& c) { return sql::select<db::NotesTable>(c); }));
     }
     std::vector<db::ProjectUpdate> updates()
     {
-        return test::await(providers->databaseProvider.read().run(
+        return test::await(appServices->databaseProvider.read().run(
             [](sql::Connection& c) { return sql::select<db::ProjectUpdatesTable>(c); }));
     }
     std::optional<Json> serverRow(const char* entity, const QString& id)
@@ -147,7 +147,7 @@ protected:
     {
         QTemporaryDir pictures;
         HandedOverShare handed;
-        ASSERT_NO_FATAL_FAILURE(shareAnImageThroughASecondStart(*providers, pictures, handed));
+        ASSERT_NO_FATAL_FAILURE(shareAnImageThroughASecondStart(*appServices, pictures, handed));
         ShareScreen* share = handed.screen;
         ShareChoiceRow* mainList = handed.mainList;
         const QPointer<QLabel> error = share->errorLabel();
@@ -250,7 +250,7 @@ TEST_F(VoiceScenarioTest, SpokenTasksNotesAndUpdatesReachTheServerAndARecordingW
 
     // A project update with a voice note.
     const db::Project project = test::await(
-        providers->repositoryProvider.read().createProject(QStringLiteral("Launch"), {}, {}, false));
+        appServices->repositoryProvider.read().createProject(QStringLiteral("Launch"), {}, {}, false));
     router().go(QStringLiteral("/project/") + project.id);
     QAbstractButton* postUpdate = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {

@@ -39,12 +39,12 @@ protected:
         ASSERT_NE(window, nullptr);
         sticky = qobject_cast<ListSticky*>(window->content());
         ASSERT_NE(sticky, nullptr);
-        providers->tasksOfListProvider(list.id).value();
+        appServices->tasksOfListProvider(list.id).value();
         ASSERT_TRUE(test::waitUntil([&] { return bothShow(QStringLiteral("Stamps")); }));
     }
     QString shownInTheMainWindow()
     {
-        const repo::TaskRecords rows = ui::valueOrEmpty(providers->tasksOfListProvider(list.id));
+        const repo::TaskRecords rows = ui::valueOrEmpty(appServices->tasksOfListProvider(list.id));
         return rows.size() == 1 ? rows.front().title : QString();
     }
     QString shownInTheSticky() const
@@ -68,7 +68,7 @@ protected:
     void settle()
     {
         test::drainEvents();
-        test::await(window->providers().databaseProvider.read().run([](sql::Connection&) {}));
+        test::await(window->appServices().databaseProvider.read().run([](sql::Connection&) {}));
         test::drainEvents();
     }
 
@@ -108,10 +108,10 @@ TEST_F(OtherWritersTest, AWindowsWriteIsReadOnceByAnotherWindowAndAnotherProgram
     // Opening the sticky is a write of the main window too (the list of open stickies), which a loaded
     // machine can tell the sticky only now.
     settle();
-    QSignalSpy rereads(&window->providers().databaseProvider.read(), &sql::Database::tablesChanged);
+    QSignalSpy rereads(&window->appServices().databaseProvider.read(), &sql::Database::tablesChanged);
 
     // The main window's write reaches the sticky both through "refresh" and through the store file.
-    test::await(providers->write([this](repo::Repository& r) {
+    test::await(appServices->write([this](repo::Repository& r) {
         return r.updateTask(task.copyWith({.title = QStringLiteral("Post the stamps")}));
     }));
     EXPECT_TRUE(test::waitUntil([&] { return shownInTheSticky() == u"Post the stamps"; }));

@@ -33,10 +33,10 @@ protected:
 
     void start(const windows::DesktopPlatform* platform = nullptr)
     {
-        test::await(startMainWindow(startStepsOf(*providers,
+        test::await(startMainWindow(startStepsOf(*appServices,
                                                  [this, platform](bool autostart) {
-                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
-                                                                                        brightness, platform);
+                                                     root = std::make_unique<TavrikApp>(
+                                                         *appServices, autostart, brightness, platform);
                                                  }),
                                     {}));
     }
@@ -50,7 +50,7 @@ protected:
 
     db::TaskList makeMainList()
     {
-        auto& repository = providers->repositoryProvider.read();
+        auto& repository = appServices->repositoryProvider.read();
         const db::TaskList list = test::await(repository.createList(QStringLiteral("Today")));
         db::TaskList main = list;
         main.isMain = true;
@@ -60,7 +60,7 @@ protected:
 
     QuickAddPrompt* openPrompt(QFuture<void>& capture)
     {
-        capture = quickAdd(*providers);
+        capture = quickAdd(*appServices);
         return root->findChild<QuickAddPrompt*>(QStringLiteral("quickAddPrompt"));
     }
 
@@ -88,7 +88,7 @@ TEST_F(ShellDesktopTest, QuickAddPromptSpeaksTheInterfaceLanguage)
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language.toStdString());
-        providers->settings.setLocale(c.language);
+        appServices->settings.setLocale(c.language);
         QFuture<void> capture;
         QuickAddPrompt* prompt = openPrompt(capture);
         ASSERT_NE(prompt, nullptr);
@@ -126,7 +126,7 @@ TEST_F(ShellDesktopTest, QuickAddWritesTodaysTaskThroughTheWritePath)
     test::await(capture);
     test::drainEvents();
 
-    const auto tasks = test::await(providers->repositoryProvider.read().allTasks());
+    const auto tasks = test::await(appServices->repositoryProvider.read().allTasks());
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0].title, u"Call the bank");
     EXPECT_EQ(tasks[0].listId, main.id);
@@ -143,7 +143,7 @@ TEST_F(ShellDesktopTest, QuickAddWritesTodaysTaskThroughTheWritePath)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(root->findChild<QuickAddNotice*>(), nullptr);
 
-    providers->settings.setLocale(QStringLiteral("ar"));
+    appServices->settings.setLocale(QStringLiteral("ar"));
     prompt = openPrompt(capture);
     ASSERT_NE(prompt, nullptr);
     prompt->field()->setText(QStringLiteral("اتصل بالبنك"));
@@ -175,7 +175,7 @@ TEST_F(ShellDesktopTest, QuickAddWithoutTextOrMainListAddsNothing)
     makeMainList();
     answer(QString());
     answer(QStringLiteral("   "));
-    EXPECT_TRUE(test::await(providers->repositoryProvider.read().allTasks()).empty());
+    EXPECT_TRUE(test::await(appServices->repositoryProvider.read().allTasks()).empty());
     EXPECT_TRUE(otherWindowMessages.isEmpty());
     EXPECT_EQ(root->findChild<QuickAddNotice*>(), nullptr) << "nothing added, nothing confirmed";
 }
@@ -202,12 +202,12 @@ TEST_F(ShellDesktopTest, SignInScreenTellsOnlyALostSessionApart)
     storeSignIn();
     start();
     root->show();
-    auto& service = providers->syncServiceProvider.read();
+    auto& service = appServices->syncServiceProvider.read();
     ASSERT_TRUE(test::waitUntil([&] { return service.state() == sync::SyncState::synced; }));
     server.expireAccessTokens();
     server.refuseRefresh(401);
     test::await(service.sync());
-    ASSERT_TRUE(test::waitUntil([&] { return !providers->loggedInProvider.value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !appServices->loggedInProvider.value(); }));
     ASSERT_NE(loginScreen(), nullptr);
     EXPECT_TRUE(loginScreen()->controller().isSessionLost());
 }
@@ -216,9 +216,9 @@ TEST_F(ShellDesktopTest, RefreshesWithinTwoSecondsGiveOneSyncAndRerunTheLiveQuer
 {
     storeSignIn();
     start();
-    auto& service = providers->syncServiceProvider.read();
+    auto& service = appServices->syncServiceProvider.read();
     ASSERT_TRUE(test::waitUntil([&] { return service.state() == sync::SyncState::synced; }));
-    auto& lists = providers->allListsProvider;
+    auto& lists = appServices->allListsProvider;
     ASSERT_TRUE(test::waitUntil([&] { return lists.value().hasData(); }));
     QSignalSpy listsChanged(&lists, &ProviderNotifier::changed);
     listenAsOtherWindow();
@@ -248,33 +248,34 @@ TEST_F(ShellDesktopTest, RootViewPublishesTheIntegrationAfterTheFirstFrameAndLan
         .tray = &tray,
         .hotkeys = &hotkeys,
         .launchAtStartup = &launchAtStartup,
-        .installMessageHandler = [this](auto handler) { return providers->setWindowMessageHandler(handler); },
+        .installMessageHandler =
+            [this](auto handler) { return appServices->setWindowMessageHandler(handler); },
         .appName = QStringLiteral("Tavrik"),
         .executablePath = QStringLiteral("/opt/tavrik/tavrik"),
         .systemLanguages = [] { return QStringList{QStringLiteral("en")}; },
         .quitApplication = [] {},
     };
     start(&platform);
-    EXPECT_EQ(providers->desktopProvider.value(), nullptr);
+    EXPECT_EQ(appServices->desktopProvider.value(), nullptr);
     root->show();
     ASSERT_TRUE(test::waitUntil([&] { return !tray.menu.empty(); }));
-    auto* desktop = dynamic_cast<windows::DesktopIntegration*>(providers->desktopProvider.value());
+    auto* desktop = dynamic_cast<windows::DesktopIntegration*>(appServices->desktopProvider.value());
     ASSERT_NE(desktop, nullptr);
-    EXPECT_EQ(desktop->ownWindowId(), providers->windowId());
+    EXPECT_EQ(desktop->ownWindowId(), appServices->windowId());
     EXPECT_EQ(tray.labels().first(), u"Open Tavrik");
 
-    test::await(domain::setLocale(providers->settingsRef(), QStringLiteral("ar")));
+    test::await(domain::setLocale(appServices->settingsRef(), QStringLiteral("ar")));
     ASSERT_TRUE(test::waitUntil([&] { return tray.labels().first() == u"فتح Tavrik"; }));
 
     root->hide();
     listenAsOtherWindow();
-    providers->requestShowMain();
+    appServices->requestShowMain();
     WindowBus::instance().broadcast(otherWindow, QStringLiteral("show_main"), QStringLiteral("/settings"));
     ASSERT_TRUE(test::waitUntil([&] { return root->isVisible(); }));
     EXPECT_TRUE(otherWindowMessages.contains(QStringLiteral("show_main")));
 
     root.reset();
-    EXPECT_EQ(providers->desktopProvider.value(), nullptr);
+    EXPECT_EQ(appServices->desktopProvider.value(), nullptr);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
     void makeManager()
     {
         manager = std::make_unique<windows::StickyWindowManager>(
-            [this]() -> db::AppDatabase& { return providers->databaseProvider.read(); },
+            [this]() -> db::AppDatabase& { return appServices->databaseProvider.read(); },
             [this] { return stickyContainer(); });
     }
 
@@ -48,12 +48,12 @@ protected:
         return window;
     }
 
-    repo::Repository& repository() { return providers->repositoryProvider.read(); }
+    repo::Repository& repository() { return appServices->repositoryProvider.read(); }
     std::optional<QString> stored(const QString& key)
     {
-        return await(providers->databaseProvider.read().getValue(key));
+        return await(appServices->databaseProvider.read().getValue(key));
     }
-    QStringList openStickies() { return await(providers->databaseProvider.read().openStickies()); }
+    QStringList openStickies() { return await(appServices->databaseProvider.read().openStickies()); }
 
     db::TaskList makeMainList()
     {

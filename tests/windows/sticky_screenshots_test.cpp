@@ -14,7 +14,7 @@ class StickyScreenshotsTest : public test::StickyFixture {};
 
 TEST_F(StickyScreenshotsTest, DISABLED_EveryKindOfStickyNote)
 {
-    test::ScreenshotLook look(*providers);
+    test::ScreenshotLook look(*appServices);
     const db::TaskList main = makeMainList();
     for (const char* title : {"Call the bank about the card", "Buy stamps", "Water the plants"})
         test::await(repository().createTask(main.id, QString::fromUtf8(title)));
@@ -36,7 +36,7 @@ TEST_F(StickyScreenshotsTest, DISABLED_EveryKindOfStickyNote)
         for (const StickyArgs& args : all) {
             StickyWindow* window = open(args.kind, args.id);
             ASSERT_NE(window, nullptr);
-            window->providers().settings.setLocale(look.language());
+            window->appServices().settings.setLocale(look.language());
             window->resize(300, 360);
             look.save(window, QStringLiteral("sticky_") + args.kind +
                                   (args.id == empty.id ? QStringLiteral("_empty") : QString()));

@@ -39,7 +39,7 @@ protected:
     }
     std::optional<db::Note> storedNote(const QString& id)
     {
-        return test::await(providers->databaseProvider.read().run(
+        return test::await(appServices->databaseProvider.read().run(
             [id](sql::Connection& c) { return sql::selectById<db::NotesTable>(c, id); }));
     }
     std::vector<db::Task> storedTasks(const QString& listId)
@@ -145,12 +145,12 @@ TEST_F(StickyWindowTest, ABodyWrittenInTheMainWindowReplacesTheStickysText)
     auto* sticky = qobject_cast<NoteSticky*>(window->content());
     ASSERT_TRUE(test::waitUntil([&] { return sticky->editor()->toPlainText() == u"first"; }));
 
-    test::await(providers->write([&](repo::Repository& repository) {
+    test::await(appServices->write([&](repo::Repository& repository) {
         return repository.updateNote(
             note.copyWith({.body = QStringLiteral("second"), .color = QStringLiteral("#e53935")}));
     }));
     EXPECT_TRUE(test::waitUntil([&] { return sticky->editor()->toPlainText() == u"second"; }));
-    EXPECT_FALSE(window->providers().syncServiceProvider.isMade())
+    EXPECT_FALSE(window->appServices().syncServiceProvider.isMade())
         << "a sticky window re-reads on \"refresh\" but starts no sync of its own";
     timers.advance(1s);
     EXPECT_EQ(storedNote(note.id)->body, u"second") << "taking the text over writes nothing back";
@@ -167,7 +167,7 @@ TEST_F(StickyWindowTest, AReadFromBeforeItsOwnSaveNeverPutsOlderTextBack)
 
     // The sticky's store is held while a re-read of the note and then the save of "ax" queue behind:
     // the re-read answers "a" after the save has begun.
-    db::AppDatabase& store = window->providers().databaseProvider.read();
+    db::AppDatabase& store = window->appServices().databaseProvider.read();
     QSemaphore held;
     const QFuture<void> holding = store.run([&held](sql::Connection&) { held.acquire(); });
     store.notifyChanged();
@@ -210,7 +210,7 @@ TEST_F(StickyWindowTest, AListStickyAddsUndatedTasksAndCountsTheOpenOnes)
     EXPECT_TRUE(test::waitUntil([&] { return sticky->openLabel()->text() == u"1 open"; }));
     EXPECT_FALSE(sticky->emptyLabel()->isVisible());
 
-    auto& mainWindowTasks = providers->tasksOfListProvider(list.id);
+    auto& mainWindowTasks = appServices->tasksOfListProvider(list.id);
     mainWindowTasks.value();
     EXPECT_TRUE(test::waitUntil([&] { return ui::valueOrEmpty(mainWindowTasks).size() == 1; }))
         << "the main window's rows follow the sticky's write";
@@ -320,9 +320,9 @@ TEST_F(StickyWindowTest, TickingTheLastOpenTaskInAStickySetsOffConfettiWithoutAM
     ASSERT_NE(celebration, nullptr);
     EXPECT_EQ(celebration->content(), window->content());
     ASSERT_TRUE(
-        test::waitUntil([&] { return window->providers().allTasksProvider.value().data.has_value(); }));
+        test::waitUntil([&] { return window->appServices().allTasksProvider.value().data.has_value(); }));
 
-    test::await(window->providers().write(
+    test::await(window->appServices().write(
         [stamps](repo::Repository& repository) { return repository.toggleTask(stamps); }));
     ASSERT_TRUE(test::waitUntil([&] { return celebration->burst() != nullptr; }));
     EXPECT_EQ(celebration->burstNumber(), 1);
@@ -365,7 +365,7 @@ TEST_F(StickyWindowTest, OpenStickiesKeepsOneEntryPerNoteAndSurvivesTheProcessEn
 TEST_F(StickyWindowTest, AStickyWhoseWindowCannotBeSetUpIsNotListed)
 {
     manager = std::make_unique<StickyWindowManager>(
-        [this]() -> db::AppDatabase& { return providers->databaseProvider.read(); },
+        [this]() -> db::AppDatabase& { return appServices->databaseProvider.read(); },
         [this] {
             ProviderOverrides overrides = test::stickyOverrides(*this);
             // A folder is no store: the window's set-up cannot read its settings.
@@ -387,14 +387,14 @@ TEST_F(StickyWindowTest, SessionLostClosesEveryStickyWindow)
     const db::Note note = makeNote(QStringLiteral("Plan"), QString());
     ASSERT_NE(open(QStringLiteral("main")), nullptr);
     ASSERT_NE(open(QStringLiteral("note"), note.id), nullptr);
-    providers->closeAllStickies();
+    appServices->closeAllStickies();
     EXPECT_TRUE(test::waitUntil([&] { return manager->windows().empty(); }));
 }
 
 TEST_F(StickyWindowTest, OpenTheAppAsksTheMainWindowToShowItself)
 {
     QStringList received;
-    providers->setWindowMessageHandler(
+    appServices->setWindowMessageHandler(
         [&](const QString& message, const QVariant& argument) { received << message + argument.toString(); });
     StickyWindow* window = open(QStringLiteral("main"));
     ASSERT_NE(window, nullptr);
@@ -413,8 +413,8 @@ TEST_F(StickyWindowTest, ThePinFollowsTheSettingAndTheButton)
     for (const Case& c :
          {Case{std::nullopt, true}, Case{QStringLiteral("1"), true}, Case{QStringLiteral("0"), false}}) {
         if (c.setting)
-            test::await(providers->databaseProvider.read().setValue(QStringLiteral("sticky_pin_on_start"),
-                                                                    *c.setting));
+            test::await(appServices->databaseProvider.read().setValue(QStringLiteral("sticky_pin_on_start"),
+                                                                      *c.setting));
         makeManager();
         StickyWindow* window = open(QStringLiteral("main"));
         ASSERT_NE(window, nullptr);

@@ -19,9 +19,9 @@ class UpdateBannerScreenshotsTest : public ::testing::Test, public test::ShellFi
 
 TEST_F(UpdateBannerScreenshotsTest, DISABLED_OfferDownloadAndFailure)
 {
-    test::ScreenshotLook look(*providers);
+    test::ScreenshotLook look(*appServices);
     // The language, and with it the direction of the whole application, follows the settings from now on.
-    providers->localizationProvider.read();
+    appServices->localizationProvider.read();
     const update::AppUpdate found{QStringLiteral("2.4.0"), 240,
                                   QStringLiteral("Sticky notes remember where they were. The floating bubble "
                                                  "adds a task for today. Faster sync over slow networks."),

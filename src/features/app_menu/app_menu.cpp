@@ -32,13 +32,13 @@ const QStringList& AppMenuButton::values()
     return list;
 }
 
-AppMenuButton::AppMenuButton(AppServices& providers, QWidget* parent, TextFilePicker pickFile)
+AppMenuButton::AppMenuButton(AppServices& appServices, QWidget* parent, TextFilePicker pickFile)
     : ShellIconButton(QStringLiteral(":/assets/icons/more_vert.svg"), parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_pickFile(std::move(pickFile))
 {
     setObjectName(QStringLiteral("appMenuButton"));
-    Localization& localization = providers.localizationProvider.read();
+    Localization& localization = appServices.localizationProvider.read();
     const auto retext = [this, &localization] { setToolTip(localization.l10n().menuHelp()); };
     connect(&localization, &Localization::changed, this, retext);
     retext();
@@ -54,7 +54,7 @@ AppMenuButton::AppMenuButton(AppServices& providers, QWidget* parent, TextFilePi
 
 QMenu* AppMenuButton::buildMenu()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QMenu* menu = makeEntryMenu(this, QStringLiteral("appMenu"));
     const std::vector<std::pair<QString, QString>> items{
         {QStringLiteral(":/assets/icons/review.svg"), l10n.menuReview()},
@@ -78,7 +78,7 @@ QMenu* AppMenuButton::buildMenu()
 
 void AppMenuButton::choose(const QString& value)
 {
-    Router& router = m_providers.routerProvider.read();
+    Router& router = m_appServices.routerProvider.read();
     if (value == u"review")
         router.push(QStringLiteral("/review"));
     else if (value == u"import_md")
@@ -90,36 +90,36 @@ void AppMenuButton::choose(const QString& value)
     else if (value == u"overlay")
         startFloatingBubble();
     else if (value == u"help")
-        showHelpDialog(this, m_providers.localizationProvider.read());
+        showHelpDialog(this, m_appServices.localizationProvider.read());
     else if (value == u"logout")
-        signOutAsking(this, m_providers);
+        signOutAsking(this, m_appServices);
 }
 
 void AppMenuButton::startFloatingBubble()
 {
     // The bubble runs apart from the main window, one per profile: choosing it again while it runs
     // starts no second one, and says nothing.
-    DesktopWindows* desktop = m_providers.desktopProvider.value();
+    DesktopWindows* desktop = m_appServices.desktopProvider.value();
     if (!desktop || !desktop->startFloatingBubble())
-        Toast::show(this, m_providers.localizationProvider.read().l10n().overlayStartFailed());
+        Toast::show(this, m_appServices.localizationProvider.read().l10n().overlayStartFailed());
 }
 
 void AppMenuButton::importNote()
 {
     QPointer<AppMenuButton> self(this);
-    AppServices* providers = &m_providers;
-    m_pickFile(this, [self, providers](const TextFilePick& pick) {
+    AppServices* appServices = &m_appServices;
+    m_pickFile(this, [self, appServices](const TextFilePick& pick) {
         if (pick.error) {
             if (self)
                 Toast::show(self,
-                            importErrorText(providers->localizationProvider.read().l10n(), *pick.error));
+                            importErrorText(appServices->localizationProvider.read().l10n(), *pick.error));
             return;
         }
         if (!pick.file)
             return;
         const ImportedNote note = parseMarkdownImport(pick.file->name, pick.file->text);
         continueOn(
-            providers, providers->write([note](repo::Repository& repository) {
+            appServices, appServices->write([note](repo::Repository& repository) {
                 repo::NewNote options;
                 options.body = note.body;
                 return repository.createNote(note.title, options);
@@ -133,16 +133,16 @@ void AppMenuButton::importNote()
     });
 }
 
-TitleBar* tabTitleBar(AppServices& providers, QWidget* parent)
+TitleBar* tabTitleBar(AppServices& appServices, QWidget* parent)
 {
-    auto* bar = new TitleBar(providers.localizationProvider.read(), parent);
+    auto* bar = new TitleBar(appServices.localizationProvider.read(), parent);
     bar->addMenu();
     bar->addTitle();
-    bar->row()->addWidget(tabBarActions(providers, bar));
+    bar->row()->addWidget(tabBarActions(appServices, bar));
     return bar;
 }
 
-QWidget* tabBarActions(AppServices& providers, QWidget* parent, bool sync)
+QWidget* tabBarActions(AppServices& appServices, QWidget* parent, bool sync)
 {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("tabBarActions"));
@@ -150,12 +150,12 @@ QWidget* tabBarActions(AppServices& providers, QWidget* parent, bool sync)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (sync) {
-        layout->addWidget(
-            new SyncLabel(providers.syncServiceProvider.read(), providers.localizationProvider.read(), row));
+        layout->addWidget(new SyncLabel(appServices.syncServiceProvider.read(),
+                                        appServices.localizationProvider.read(), row));
         layout->addSpacing(4);
     }
-    layout->addWidget(new SearchAction(providers, row));
-    layout->addWidget(new AppMenuButton(providers, row));
+    layout->addWidget(new SearchAction(appServices, row));
+    layout->addWidget(new AppMenuButton(appServices, row));
     layout->addSpacing(4);
     return row;
 }

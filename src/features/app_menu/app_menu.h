@@ -21,7 +21,8 @@ class AppMenuButton final : public ShellIconButton {
 public:
     static const QStringList& values();
 
-    AppMenuButton(AppServices& providers, QWidget* parent = nullptr, TextFilePicker pickFile = pickTextFile);
+    AppMenuButton(AppServices& appServices, QWidget* parent = nullptr,
+                  TextFilePicker pickFile = pickTextFile);
 
     // The menu of the button, built in the interface language; its actions carry the values as data.
     QMenu* buildMenu();
@@ -32,16 +33,16 @@ private:
     void importNote();
     void startFloatingBubble();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TextFilePicker m_pickFile;
 };
 
 // The title-bar actions of the top-level screens: the sync label (when asked for) with a gap, the
 // application menu and a trailing gap.
-QWidget* tabBarActions(AppServices& providers, QWidget* parent, bool sync = true);
+QWidget* tabBarActions(AppServices& appServices, QWidget* parent, bool sync = true);
 
 // The top bar of a main-screen tab: the drawer's menu button, the title and the title-bar actions.
-TitleBar* tabTitleBar(AppServices& providers, QWidget* parent);
+TitleBar* tabTitleBar(AppServices& appServices, QWidget* parent);
 
 // A close button for a page shown in a detail pane; none for a page pushed full-screen.
 QToolButton* paneCloseAction(QWidget* context, Localization& localization, QWidget* parent);

@@ -376,15 +376,16 @@ void AppearancePage::coverOwner()
         setGeometry(m_owner->geometry());
 }
 
-QFuture<void> showAppearancePicker(QWidget* parent, AppServices& providers,
+QFuture<void> showAppearancePicker(QWidget* parent, AppServices& appServices,
                                    std::function<Brightness()> platform)
 {
-    AppServices* p = &providers;
+    AppServices* p = &appServices;
     auto save = [p](domain::ThemeMode mode, const QString& palette) {
         return domain::setAppearance(p->settingsRef(), mode, palette);
     };
-    auto* page = new AppearancePage(providers.settings.themeMode(), providers.settings.palette(),
-                                    std::move(platform), save, providers.localizationProvider.read(), parent);
+    auto* page =
+        new AppearancePage(appServices.settings.themeMode(), appServices.settings.palette(),
+                           std::move(platform), save, appServices.localizationProvider.read(), parent);
     page->setAttribute(Qt::WA_DeleteOnClose);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();

@@ -92,7 +92,7 @@ private:
 };
 
 // Opens the picker over the whole window; completes when it closes.
-QFuture<void> showAppearancePicker(QWidget* parent, AppServices& providers,
+QFuture<void> showAppearancePicker(QWidget* parent, AppServices& appServices,
                                    std::function<Brightness()> platform);
 
 } // namespace tavrik::ui

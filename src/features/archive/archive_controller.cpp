@@ -20,33 +20,35 @@ ArchiveRow heading(const QString& text)
 
 } // namespace
 
-ArchiveController::ArchiveController(AppServices& providers, QObject* parent)
+ArchiveController::ArchiveController(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
-    connect(&providers.archiveProvider, &ProviderNotifier::changed, this, &ArchiveController::rebuild);
-    connect(&providers.archivedListsProvider, &ProviderNotifier::changed, this, &ArchiveController::rebuild);
-    connect(&providers.archivedNotesProvider, &ProviderNotifier::changed, this, &ArchiveController::rebuild);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.archiveProvider, &ProviderNotifier::changed, this, &ArchiveController::rebuild);
+    connect(&appServices.archivedListsProvider, &ProviderNotifier::changed, this,
+            &ArchiveController::rebuild);
+    connect(&appServices.archivedNotesProvider, &ProviderNotifier::changed, this,
+            &ArchiveController::rebuild);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &ArchiveController::rebuild);
     rebuild();
 }
 
 const AppLocalizations& ArchiveController::l10n() const
 {
-    return m_providers.localizationProvider.read().l10n();
+    return m_appServices.localizationProvider.read().l10n();
 }
 
 QString ArchiveController::language() const
 {
-    return m_providers.localizationProvider.read().language();
+    return m_appServices.localizationProvider.read().language();
 }
 
 void ArchiveController::rebuild()
 {
-    const auto lists = valueOrEmpty(m_providers.archivedListsProvider);
-    const auto notes = valueOrEmpty(m_providers.archivedNotesProvider);
-    const auto entries = valueOrEmpty(m_providers.archiveProvider);
+    const auto lists = valueOrEmpty(m_appServices.archivedListsProvider);
+    const auto notes = valueOrEmpty(m_appServices.archivedNotesProvider);
+    const auto entries = valueOrEmpty(m_appServices.archiveProvider);
 
     std::vector<ArchiveRow> rows;
     if (!lists.empty()) {
@@ -94,12 +96,13 @@ void ArchiveController::rebuild()
 
 QFuture<void> ArchiveController::restoreList(const db::TaskList& list)
 {
-    return m_providers.write([list](repo::Repository& r) { return r.updateList(list, {.archived = false}); });
+    return m_appServices.write(
+        [list](repo::Repository& r) { return r.updateList(list, {.archived = false}); });
 }
 
 QFuture<void> ArchiveController::restoreNote(const db::Note& note)
 {
-    return m_providers
+    return m_appServices
         .write([id = note.id](repo::Repository& r) { return r.changeNote(id, {.archived = false}); })
         .then([](const db::Note&) {});
 }

@@ -35,7 +35,7 @@ struct ArchiveRow {
 class ArchiveController final : public QObject {
     Q_OBJECT
 public:
-    explicit ArchiveController(AppServices& providers, QObject* parent = nullptr);
+    explicit ArchiveController(AppServices& appServices, QObject* parent = nullptr);
 
     const AppLocalizations& l10n() const;
     QString language() const;
@@ -52,7 +52,7 @@ signals:
 private:
     void rebuild();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::vector<ArchiveRow> m_rows;
 };
 

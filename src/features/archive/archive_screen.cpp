@@ -13,10 +13,10 @@
 
 namespace tavrik::ui {
 
-ArchiveScreen::ArchiveScreen(AppServices& providers, QWidget* parent)
+ArchiveScreen::ArchiveScreen(AppServices& appServices, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(std::make_unique<ArchiveController>(providers))
+    , m_appServices(appServices)
+    , m_controller(std::make_unique<ArchiveController>(appServices))
     , m_body(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("archiveScreen"));
@@ -24,7 +24,7 @@ ArchiveScreen::ArchiveScreen(AppServices& providers, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new TitleBar(providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(appServices.localizationProvider.read(), this);
     bar->addExit(this, TitleBar::Exit::back);
     m_title = bar->addTitle();
     column->addWidget(bar);

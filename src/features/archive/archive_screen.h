@@ -21,7 +21,7 @@ class EmptyState;
 class ArchiveScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit ArchiveScreen(AppServices& providers, QWidget* parent = nullptr);
+    explicit ArchiveScreen(AppServices& appServices, QWidget* parent = nullptr);
     ~ArchiveScreen() override;
 
     ArchiveController& controller() const { return *m_controller; }
@@ -32,7 +32,7 @@ public:
 private:
     void refresh();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::unique_ptr<ArchiveController> m_controller;
     QLabel* m_title;
     QStackedWidget* m_body;

@@ -17,7 +17,8 @@ constexpr int closeInset = 8;
 
 } // namespace
 
-AttachmentImageViewer::AttachmentImageViewer(AppServices& providers, const QString& mediaId, QWidget* parent)
+AttachmentImageViewer::AttachmentImageViewer(AppServices& appServices, const QString& mediaId,
+                                             QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint)
     , m_close(new QToolButton(this))
 {
@@ -31,8 +32,8 @@ AttachmentImageViewer::AttachmentImageViewer(AppServices& providers, const QStri
     column->setContentsMargins(0, 0, 0, 0);
     const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     const int height = screen ? screen->availableGeometry().height() : 800;
-    column->addWidget(new MediaImage(providers, mediaId, height, this), 0, Qt::AlignCenter);
-    const QString closeText = providers.localizationProvider.read().l10n().close();
+    column->addWidget(new MediaImage(appServices, mediaId, height, this), 0, Qt::AlignCenter);
+    const QString closeText = appServices.localizationProvider.read().l10n().close();
     m_close->setIcon(makeMediaIcon(MediaIcon::close, Qt::white, 24));
     m_close->setIconSize(QSize(24, 24));
     m_close->setAutoRaise(true);
@@ -51,9 +52,10 @@ void AttachmentImageViewer::resizeEvent(QResizeEvent* event)
     m_close->raise();
 }
 
-AttachmentImageViewer* openAttachmentImage(AppServices& providers, const QString& mediaId, QWidget* anyWidget)
+AttachmentImageViewer* openAttachmentImage(AppServices& appServices, const QString& mediaId,
+                                           QWidget* anyWidget)
 {
-    auto* viewer = new AttachmentImageViewer(providers, mediaId, anyWidget ? anyWidget->window() : nullptr);
+    auto* viewer = new AttachmentImageViewer(appServices, mediaId, anyWidget ? anyWidget->window() : nullptr);
     viewer->setModal(true);
     viewer->showFullScreen();
     return viewer;

@@ -13,7 +13,7 @@ namespace tavrik::ui {
 // An image attachment over the whole screen on black, with a white close button at the top end corner.
 class AttachmentImageViewer final : public QDialog {
 public:
-    AttachmentImageViewer(AppServices& providers, const QString& mediaId, QWidget* parent);
+    AttachmentImageViewer(AppServices& appServices, const QString& mediaId, QWidget* parent);
 
     QToolButton* closeButton() const { return m_close; }
 
@@ -25,7 +25,7 @@ private:
 };
 
 // Opens the viewer over the window of that widget; it deletes itself when closed.
-AttachmentImageViewer* openAttachmentImage(AppServices& providers, const QString& mediaId,
+AttachmentImageViewer* openAttachmentImage(AppServices& appServices, const QString& mediaId,
                                            QWidget* anyWidget);
 
 } // namespace tavrik::ui

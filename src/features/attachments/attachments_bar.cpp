@@ -30,18 +30,18 @@ constexpr int spinnerSize = 18;
 
 } // namespace
 
-AttachmentsBar::AttachmentsBar(AppServices& providers, std::optional<QString> taskId,
+AttachmentsBar::AttachmentsBar(AppServices& appServices, std::optional<QString> taskId,
                                std::optional<QString> noteId, QWidget* parent)
-    : AttachmentsBar(providers, std::move(taskId), std::move(noteId), pickAttachmentFiles, parent)
+    : AttachmentsBar(appServices, std::move(taskId), std::move(noteId), pickAttachmentFiles, parent)
 {
 }
 
-AttachmentsBar::AttachmentsBar(AppServices& providers, std::optional<QString> taskId,
+AttachmentsBar::AttachmentsBar(AppServices& appServices, std::optional<QString> taskId,
                                std::optional<QString> noteId, AttachmentFilePicker pickFiles, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_pickFiles(std::move(pickFiles))
-    , m_controller(new AttachmentsController(providers, std::move(taskId), std::move(noteId), this))
+    , m_controller(new AttachmentsController(appServices, std::move(taskId), std::move(noteId), this))
     , m_attach(new QToolButton(this))
     , m_menu(new QMenu(this))
     , m_spinner(new ProgressCircle(spinnerSize, this))
@@ -62,7 +62,7 @@ AttachmentsBar::AttachmentsBar(AppServices& providers, std::optional<QString> ta
     QAction* link = m_menu->addAction(QString(), this, [this] { addLink(); });
     QAction* images = m_menu->addAction(QString(), this, [this] { pick(true); });
     QAction* file = m_menu->addAction(QString(), this, [this] { pick(false); });
-    Localization& localization = providers.localizationProvider.read();
+    Localization& localization = appServices.localizationProvider.read();
     const auto retext = [this, &localization, link, images, file] {
         const AppLocalizations& l10n = localization.l10n();
         m_attach->setText(l10n.attachAttach());
@@ -98,7 +98,7 @@ void AttachmentsBar::showAttachments()
     while (QLayoutItem* item = flow->takeAt(0))
         delete item;
     QList<AttachmentChip*> chips;
-    const QString deleteLabel = m_providers.localizationProvider.read().l10n().attachDelete();
+    const QString deleteLabel = m_appServices.localizationProvider.read().l10n().attachDelete();
     for (const db::Attachment& attachment : m_controller->attachments()) {
         AttachmentChip* chip = previous.take(attachment.id);
         if (chip) {
@@ -146,7 +146,7 @@ void AttachmentsBar::pick(bool images)
 
 void AttachmentsBar::addLink()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QPointer<AttachmentsBar> self(this);
     promptText(this, l10n, l10n.attachLinkHint(), l10n.attachAddLink(), l10n.add())
         .then(this, [self](const std::optional<QString>& text) {
@@ -158,13 +158,13 @@ void AttachmentsBar::addLink()
 void AttachmentsBar::open(const db::Attachment& attachment)
 {
     if (opensInViewer(attachment)) {
-        openAttachmentImage(m_providers, *attachment.mediaId, this);
+        openAttachmentImage(m_appServices, *attachment.mediaId, this);
         return;
     }
     // Only web and mail addresses are handed to the desktop; a stored address of any other scheme could
     // start a program or open a local file.
     if (!openLink(QUrl(attachment.url, QUrl::StrictMode)))
-        snack(m_providers.localizationProvider.read().l10n().attachCouldNotOpen(chipLabel(attachment)));
+        snack(m_appServices.localizationProvider.read().l10n().attachCouldNotOpen(chipLabel(attachment)));
 }
 
 void AttachmentsBar::snack(const QString& text)

@@ -25,10 +25,10 @@ class ProgressCircle;
 class AttachmentsBar final : public QWidget {
     Q_OBJECT
 public:
-    AttachmentsBar(AppServices& providers, std::optional<QString> taskId, std::optional<QString> noteId,
+    AttachmentsBar(AppServices& appServices, std::optional<QString> taskId, std::optional<QString> noteId,
                    QWidget* parent = nullptr);
     // With a stand-in for the file dialog.
-    AttachmentsBar(AppServices& providers, std::optional<QString> taskId, std::optional<QString> noteId,
+    AttachmentsBar(AppServices& appServices, std::optional<QString> taskId, std::optional<QString> noteId,
                    AttachmentFilePicker pickFiles, QWidget* parent = nullptr);
     ~AttachmentsBar() override;
 
@@ -46,7 +46,7 @@ private:
     void showAttachments();
     void showBusy(bool busy);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     AttachmentFilePicker m_pickFiles;
     AttachmentsController* m_controller;
     QList<AttachmentChip*> m_chips;

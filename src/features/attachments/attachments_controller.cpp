@@ -30,7 +30,7 @@ void logFailure(QObject* context, QFuture<T> future)
 
 // One pick's uploads. They go on after the bar closes: only the messages and the busy state need it.
 struct UploadRun {
-    AppServices& providers;
+    AppServices& appServices;
     QStringList paths;
     qsizetype index = 0;
     bool images = false;
@@ -52,19 +52,19 @@ struct UploadRun {
 
 QFuture<db::Attachment> uploadOne(const UploadRun& run, const QFileInfo& file)
 {
-    AppServices& providers = run.providers;
+    AppServices& appServices = run.appServices;
     const QString kind = run.images ? QStringLiteral("image") : QStringLiteral("file");
-    return providers.apiClientProvider.read()
+    return appServices.apiClientProvider.read()
         .uploadMedia(file.filePath(), kind, newUuidV4())
-        .then(&providers,
-              [&providers](const Json& media) {
-                  return providers.repositoryProvider.read().upsertMedia(media);
+        .then(&appServices,
+              [&appServices](const Json& media) {
+                  return appServices.repositoryProvider.read().upsertMedia(media);
               })
         .unwrap()
-        .then(&providers,
-              [&providers, kind, noteId = run.noteId, taskId = run.taskId, name = file.fileName(),
+        .then(&appServices,
+              [&appServices, kind, noteId = run.noteId, taskId = run.taskId, name = file.fileName(),
                size = file.size()](const db::MediaItem& media) {
-                  return providers.write([&](repo::Repository& repository) {
+                  return appServices.write([&](repo::Repository& repository) {
                       return repository.createAttachment(kind, noteId, taskId, name,
                                                          media.url.value_or(QString()),
                                                          {.mediaId = media.id, .size = size});
@@ -79,7 +79,7 @@ void uploadNext(std::shared_ptr<UploadRun> run)
         const QFileInfo file(run->paths.at(run->index));
         if (run->paths.at(run->index).isEmpty())
             continue;
-        const AppLocalizations& l10n = run->providers.localizationProvider.read().l10n();
+        const AppLocalizations& l10n = run->appServices.localizationProvider.read().l10n();
         // Only the file's status is looked at: opening a pipe would block until someone writes to it, and a
         // device such as /dev/zero never ends.
         if (!file.isFile()) {
@@ -93,7 +93,7 @@ void uploadNext(std::shared_ptr<UploadRun> run)
     if (run->index >= run->paths.size())
         return run->finish();
     continueOn(
-        &run->providers, uploadOne(*run, QFileInfo(run->paths.at(run->index))),
+        &run->appServices, uploadOne(*run, QFileInfo(run->paths.at(run->index))),
         [run](const db::Attachment&) {
             ++run->index;
             uploadNext(run);
@@ -106,13 +106,13 @@ void uploadNext(std::shared_ptr<UploadRun> run)
 
 } // namespace
 
-AttachmentsController::AttachmentsController(AppServices& providers, std::optional<QString> taskId,
+AttachmentsController::AttachmentsController(AppServices& appServices, std::optional<QString> taskId,
                                              std::optional<QString> noteId, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_taskId(std::move(taskId))
     , m_noteId(std::move(noteId))
-    , m_list(attachmentsProvider(providers, m_noteId, m_taskId))
+    , m_list(attachmentsProvider(appServices, m_noteId, m_taskId))
 {
     connect(m_list.get(), &ProviderNotifier::changed, this, &AttachmentsController::attachmentsChanged);
     m_list->value();
@@ -133,7 +133,7 @@ void AttachmentsController::attachFiles(const QStringList& paths, bool images)
         return;
     setBusy(true);
     auto run =
-        std::make_shared<UploadRun>(UploadRun{m_providers, paths, 0, images, m_taskId, m_noteId, this});
+        std::make_shared<UploadRun>(UploadRun{m_appServices, paths, 0, images, m_taskId, m_noteId, this});
     uploadNext(run);
 }
 
@@ -142,7 +142,7 @@ void AttachmentsController::addLink(const QString& text)
     const std::optional<LinkAttachment> link = linkFromText(text);
     if (!link)
         return;
-    logFailure(&m_providers, m_providers.write([&](repo::Repository& repository) {
+    logFailure(&m_appServices, m_appServices.write([&](repo::Repository& repository) {
         return repository.createAttachment(QStringLiteral("link"), m_noteId, m_taskId, link->title,
                                            link->url);
     }));
@@ -150,7 +150,7 @@ void AttachmentsController::addLink(const QString& text)
 
 void AttachmentsController::remove(const db::Attachment& attachment)
 {
-    logFailure(&m_providers, m_providers.write([attachment](repo::Repository& repository) {
+    logFailure(&m_appServices, m_appServices.write([attachment](repo::Repository& repository) {
         return repository.deleteAttachment(attachment);
     }));
 }

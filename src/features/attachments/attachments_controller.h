@@ -16,7 +16,7 @@ namespace tavrik::ui {
 class AttachmentsController final : public QObject {
     Q_OBJECT
 public:
-    AttachmentsController(AppServices& providers, std::optional<QString> taskId,
+    AttachmentsController(AppServices& appServices, std::optional<QString> taskId,
                           std::optional<QString> noteId, QObject* parent = nullptr);
     ~AttachmentsController() override;
 
@@ -41,7 +41,7 @@ signals:
     void message(const QString& text);
 
 private:
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::optional<QString> m_taskId;
     std::optional<QString> m_noteId;
     std::unique_ptr<StreamProvider<AttachmentList>> m_list;

@@ -5,12 +5,12 @@
 
 namespace tavrik::ui {
 
-std::unique_ptr<StreamProvider<AttachmentList>> attachmentsProvider(AppServices& providers,
+std::unique_ptr<StreamProvider<AttachmentList>> attachmentsProvider(AppServices& appServices,
                                                                     const std::optional<QString>& noteId,
                                                                     const std::optional<QString>& taskId)
 {
-    return std::make_unique<StreamProvider<AttachmentList>>([&providers, noteId, taskId] {
-        return providers.repositoryProvider.read().watchAttachments(noteId, taskId);
+    return std::make_unique<StreamProvider<AttachmentList>>([&appServices, noteId, taskId] {
+        return appServices.repositoryProvider.read().watchAttachments(noteId, taskId);
     });
 }
 

@@ -23,15 +23,15 @@ constexpr qreal cornerRadius = 12;
 
 } // namespace
 
-MediaVideo::MediaVideo(AppServices& providers, const QString& mediaId, int height, QWidget* parent)
-    : MediaVideo(providers, mediaId, height, makeQtVideoPlayer, parent)
+MediaVideo::MediaVideo(AppServices& appServices, const QString& mediaId, int height, QWidget* parent)
+    : MediaVideo(appServices, mediaId, height, makeQtVideoPlayer, parent)
 {
 }
 
-MediaVideo::MediaVideo(AppServices& providers, const QString& mediaId, int height,
+MediaVideo::MediaVideo(AppServices& appServices, const QString& mediaId, int height,
                        VideoPlayerFactory makePlayer, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_mediaId(mediaId)
     , m_height(height)
     , m_makePlayer(std::move(makePlayer))
@@ -55,13 +55,13 @@ MediaVideo::MediaVideo(AppServices& providers, const QString& mediaId, int heigh
     small.setPixelSize(12);
     m_unavailable->setFont(small);
     const auto retext = [this] {
-        m_unavailable->setText(m_providers.localizationProvider.read().l10n().videoUnavailable());
+        m_unavailable->setText(m_appServices.localizationProvider.read().l10n().videoUnavailable());
         QPalette palette = m_unavailable->palette();
         palette.setColor(QPalette::WindowText, AppColors::neutral500());
         m_unavailable->setPalette(palette);
     };
     retext();
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, retext);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, retext);
     m_progress->setObjectName(QStringLiteral("videoProgress"));
     m_progress->setFocusPolicy(Qt::NoFocus);
     connect(m_progress, &QSlider::sliderMoved, this, [this](int position) {
@@ -73,7 +73,8 @@ MediaVideo::MediaVideo(AppServices& providers, const QString& mediaId, int heigh
         if (m_state == State::loading && !m_player)
             open(m_download.future().resultCount() > 0 ? m_download.result() : std::nullopt);
     });
-    connect(&providers.mediaItemProvider(mediaId), &ProviderNotifier::changed, this, &MediaVideo::followItem);
+    connect(&appServices.mediaItemProvider(mediaId), &ProviderNotifier::changed, this,
+            &MediaVideo::followItem);
     setState(State::none);
     followItem();
 }
@@ -92,7 +93,7 @@ QSize MediaVideo::sizeHint() const
 
 void MediaVideo::followItem()
 {
-    const auto& stored = m_providers.mediaItemProvider(m_mediaId).value().data;
+    const auto& stored = m_appServices.mediaItemProvider(m_mediaId).value().data;
     const std::optional<db::MediaItem> item = stored ? *stored : std::nullopt;
     const std::optional<QString> url =
         item && item->url && !item->url->isEmpty() ? std::optional<QString>(item->url) : std::nullopt;
@@ -113,7 +114,7 @@ void MediaVideo::init(const QString& url)
 {
     setState(State::loading);
     m_download.setFuture(
-        localVideoFile(m_providers.apiClientProvider.read(), m_providers.mediaFolder(), m_mediaId, url));
+        localVideoFile(m_appServices.apiClientProvider.read(), m_appServices.mediaFolder(), m_mediaId, url));
 }
 
 void MediaVideo::open(const std::optional<QString>& path)

@@ -28,8 +28,8 @@ class MediaVideo final : public QWidget {
 public:
     enum class State { none, loading, failed, ready };
 
-    MediaVideo(AppServices& providers, const QString& mediaId, int height, QWidget* parent = nullptr);
-    MediaVideo(AppServices& providers, const QString& mediaId, int height, VideoPlayerFactory makePlayer,
+    MediaVideo(AppServices& appServices, const QString& mediaId, int height, QWidget* parent = nullptr);
+    MediaVideo(AppServices& appServices, const QString& mediaId, int height, VideoPlayerFactory makePlayer,
                QWidget* parent = nullptr);
     ~MediaVideo() override;
 
@@ -51,7 +51,7 @@ private:
     void placeChildren();
     void showPlayback();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_mediaId;
     int m_height;
     VideoPlayerFactory m_makePlayer;

@@ -65,10 +65,10 @@ QWidget* archiveRow(const db::ArchiveEntry& entry, QWidget* parent)
 
 } // namespace
 
-CalendarDaySection::CalendarDaySection(AppServices& providers, TaskRowHooks hooks,
+CalendarDaySection::CalendarDaySection(AppServices& appServices, TaskRowHooks hooks,
                                        CalendarPageController& controller, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_hooks(std::move(hooks))
     , m_controller(controller)
     , m_column(new QVBoxLayout(this))
@@ -127,7 +127,7 @@ CalendarDaySection::CalendarDaySection(AppServices& providers, TaskRowHooks hook
 
 void CalendarDaySection::refresh()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const QDate today = m_controller.today();
     const QDate selected = m_controller.selected();
     m_title->setText(dayTitle(l10n, selected, today));
@@ -162,9 +162,9 @@ void CalendarDaySection::placeLists()
     }
     if (main && !m_open) {
         const int at = m_column->indexOf(m_emptyLine) + 1;
-        m_open = new TaskListView(m_providers, main->id, m_hooks, this);
+        m_open = new TaskListView(m_appServices, main->id, m_hooks, this);
         m_open->setObjectName(QStringLiteral("calendarOpenTasks"));
-        m_done = new TaskListView(m_providers, main->id, m_hooks, this);
+        m_done = new TaskListView(m_appServices, main->id, m_hooks, this);
         m_done->setObjectName(QStringLiteral("calendarDoneTasks"));
         m_done->rows()->tile().setLastItemHeight(0, false);
         for (TaskListView* list : {m_open.data(), m_done.data()}) {

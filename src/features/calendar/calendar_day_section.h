@@ -27,7 +27,7 @@ class QuickAdd;
 class CalendarDaySection final : public QWidget {
     Q_OBJECT
 public:
-    CalendarDaySection(AppServices& providers, TaskRowHooks hooks, CalendarPageController& controller,
+    CalendarDaySection(AppServices& appServices, TaskRowHooks hooks, CalendarPageController& controller,
                        QWidget* parent = nullptr);
 
     void refresh();
@@ -46,7 +46,7 @@ private:
     void showTasks(TaskListView* list, TaskListController::SharedTasks& shown, std::vector<db::Task> tasks);
     void showArchive();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TaskRowHooks m_hooks;
     CalendarPageController& m_controller;
     QVBoxLayout* m_column;

@@ -38,20 +38,20 @@ int archivedOn(const std::map<QDate, std::vector<db::ArchiveEntry>>& archived, c
 
 } // namespace
 
-CalendarPageController::CalendarPageController(AppServices& providers, QObject* parent)
+CalendarPageController::CalendarPageController(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_month(domain::firstOfMonth(today()))
     , m_selected(today())
 {
-    for (ProviderNotifier* source :
-         std::initializer_list<ProviderNotifier*>{&providers.archiveProvider, &providers.mainListProvider})
+    for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{&appServices.archiveProvider,
+                                                                             &appServices.mainListProvider})
         connect(source, &ProviderNotifier::changed, this, &CalendarPageController::reload);
 }
 
 QDate CalendarPageController::today() const
 {
-    return m_providers.clock().now().toLocalTime().date();
+    return m_appServices.clock().now().toLocalTime().date();
 }
 
 void CalendarPageController::setShown(bool shown)
@@ -74,8 +74,8 @@ void CalendarPageController::reload()
 {
     if (!m_shown)
         return;
-    m_mainList = dataOrEmpty(m_providers.mainListProvider.value());
-    m_archived = domain::archiveByDay(*sharedOrEmpty(m_providers.archiveProvider.value()));
+    m_mainList = dataOrEmpty(m_appServices.mainListProvider.value());
+    m_archived = domain::archiveByDay(*sharedOrEmpty(m_appServices.archiveProvider.value()));
     follow();
     // Shown again, the screen keeps what it showed until the days in view are read.
     if (!m_query || m_query->value())
@@ -100,8 +100,8 @@ void CalendarPageController::follow()
     if (m_followed && std::get<0>(*m_followed) != m_mainList->id)
         forgetTasks();
     m_followed = std::move(wanted);
-    m_query = m_providers.repositoryProvider.read().watchScheduledTasks(m_mainList->id, first.startOfDay(),
-                                                                        end.startOfDay());
+    m_query = m_appServices.repositoryProvider.read().watchScheduledTasks(m_mainList->id, first.startOfDay(),
+                                                                          end.startOfDay());
     connect(m_query.get(), &sql::LiveQueryBase::changed, this, [this] {
         takeTasks();
         emit dataChanged();
@@ -237,7 +237,7 @@ QFuture<void> CalendarPageController::addTask(const QString& title)
         return QtFuture::makeReadyFuture();
     repo::NewTask options;
     options.scheduledDate = m_selected.startOfDay();
-    return m_providers
+    return m_appServices
         .write([listId = m_mainList->id, title, options](repo::Repository& repository) {
             return repository.createTask(listId, title, options);
         })

@@ -29,7 +29,7 @@ struct CalendarCell {
 class CalendarPageController final : public QObject {
     Q_OBJECT
 public:
-    explicit CalendarPageController(AppServices& providers, QObject* parent = nullptr);
+    explicit CalendarPageController(AppServices& appServices, QObject* parent = nullptr);
 
     QDate today() const;
     const QDate& month() const { return m_month; }
@@ -77,7 +77,7 @@ private:
     void forgetTasks();
     void everyDayChanged();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QDate m_month;
     QDate m_selected;
     bool m_adding = false;

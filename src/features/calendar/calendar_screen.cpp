@@ -26,11 +26,11 @@ constexpr int maxBodyWidth = 720;
 
 } // namespace
 
-CalendarScreen::CalendarScreen(AppServices& providers, TaskRowHooks hooks, bool leadsWithMenu,
+CalendarScreen::CalendarScreen(AppServices& appServices, TaskRowHooks hooks, bool leadsWithMenu,
                                QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(providers)
+    , m_appServices(appServices)
+    , m_controller(appServices)
 {
     setObjectName(QStringLiteral("calendarScreen"));
     auto* column = new QVBoxLayout(this);
@@ -56,7 +56,7 @@ CalendarScreen::CalendarScreen(AppServices& providers, TaskRowHooks hooks, bool 
     m_grid = new MonthGrid(page);
     connect(m_grid, &MonthGrid::dayTapped, &m_controller, &CalendarPageController::selectDay);
     pageColumn->addWidget(m_grid);
-    m_day = new CalendarDaySection(providers, std::move(hooks), m_controller, page);
+    m_day = new CalendarDaySection(appServices, std::move(hooks), m_controller, page);
     pageColumn->addWidget(m_day);
     pageColumn->addStretch(1);
     m_body->setWidget(content);
@@ -64,20 +64,20 @@ CalendarScreen::CalendarScreen(AppServices& providers, TaskRowHooks hooks, bool 
 
     connect(&m_controller, &CalendarPageController::dataChanged, this, &CalendarScreen::redraw);
     connect(&m_controller, &CalendarPageController::viewChanged, this, &CalendarScreen::redraw);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &CalendarScreen::retranslate);
     retranslate();
 }
 
 QWidget* CalendarScreen::buildTitleBar(bool leadsWithMenu)
 {
-    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(m_appServices.localizationProvider.read(), this);
     if (leadsWithMenu)
         bar->addMenu();
     else
         bar->addExit(this, TitleBar::Exit::back);
     m_title = bar->addTitle([](const AppLocalizations& l10n) { return l10n.tabCalendar(); });
-    bar->row()->addWidget(tabBarActions(m_providers, bar, false));
+    bar->row()->addWidget(tabBarActions(m_appServices, bar, false));
     return bar;
 }
 
@@ -116,7 +116,7 @@ QWidget* CalendarScreen::buildMonthHeader(QWidget* parent)
 
 void CalendarScreen::redraw()
 {
-    const QString language = m_providers.localizationProvider.read().language();
+    const QString language = m_appServices.localizationProvider.read().language();
     m_monthLabel->setText(monthYearLabel(m_controller.month(), language));
     m_grid->setCells(m_controller.cells(), m_controller.today(), m_controller.selected());
     m_day->refresh();
@@ -124,7 +124,7 @@ void CalendarScreen::redraw()
 
 void CalendarScreen::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_todayButton->setText(l10n.homeToday());
     m_previous->setToolTip(l10n.calendarPreviousMonth());
     m_next->setToolTip(l10n.calendarNextMonth());

@@ -25,7 +25,8 @@ class MonthGrid;
 class CalendarScreen final : public QWidget {
     Q_OBJECT
 public:
-    CalendarScreen(AppServices& providers, TaskRowHooks hooks, bool leadsWithMenu, QWidget* parent = nullptr);
+    CalendarScreen(AppServices& appServices, TaskRowHooks hooks, bool leadsWithMenu,
+                   QWidget* parent = nullptr);
 
     CalendarPageController& controller() { return m_controller; }
     QLabel* monthLabel() const { return m_monthLabel; }
@@ -46,7 +47,7 @@ private:
     void redraw();
     void retranslate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     CalendarPageController m_controller;
     QLabel* m_title = nullptr;
     QToolButton* m_previous = nullptr;

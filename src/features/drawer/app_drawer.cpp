@@ -118,9 +118,9 @@ void AvatarView::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-AppDrawer::AppDrawer(AppServices& providers, QWidget* parent)
+AppDrawer::AppDrawer(AppServices& appServices, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_panel(new QWidget(this))
     , m_avatar(new AvatarView(m_panel))
     , m_name(new QLabel(m_panel))
@@ -185,8 +185,8 @@ AppDrawer::AppDrawer(AppServices& providers, QWidget* parent)
         spaces->addWidget(button);
         const QString space = QString::fromLatin1(value);
         connect(button, &QToolButton::clicked, this, [this, space] {
-            if (m_providers.settings.activeSpace() != space)
-                domain::setActiveSpace(m_providers.settingsRef(), space);
+            if (m_appServices.settings.activeSpace() != space)
+                domain::setActiveSpace(m_appServices.settingsRef(), space);
         });
     }
     head->addLayout(spaces);
@@ -198,7 +198,7 @@ AppDrawer::AppDrawer(AppServices& providers, QWidget* parent)
     const auto push = [this](const char* route) {
         return [this, route] {
             closeDrawer();
-            m_providers.routerProvider.read().push(QString::fromLatin1(route));
+            m_appServices.routerProvider.read().push(QString::fromLatin1(route));
         };
     };
     m_review = entry(QStringLiteral("drawerReview"), QStringLiteral(":/assets/icons/review.svg"));
@@ -211,11 +211,12 @@ AppDrawer::AppDrawer(AppServices& providers, QWidget* parent)
         QPointer<QWidget> anchor = parentWidget();
         closeDrawer();
         // The profile names the department; a click before it has arrived waits for it.
-        AppServices* providers = &m_providers;
-        providers->profileProvider.whenReady(providers, [anchor, providers](const AsyncValue<Json>& profile) {
-            if (anchor)
-                openMyDepartment(anchor, *providers, profile.data.value_or(Json::object()));
-        });
+        AppServices* appServices = &m_appServices;
+        appServices->profileProvider.whenReady(
+            appServices, [anchor, appServices](const AsyncValue<Json>& profile) {
+                if (anchor)
+                    openMyDepartment(anchor, *appServices, profile.data.value_or(Json::object()));
+            });
     });
     m_archive = entry(QStringLiteral("drawerArchive"), QStringLiteral(":/assets/icons/archive.svg"));
     connect(m_archive, &QPushButton::clicked, this, push("/archive"));
@@ -230,17 +231,17 @@ AppDrawer::AppDrawer(AppServices& providers, QWidget* parent)
     m_signOut = entry(QStringLiteral("drawerSignOut"), QStringLiteral(":/assets/icons/logout.svg"));
     connect(m_signOut, &QPushButton::clicked, this, [this] {
         closeDrawer();
-        signOutAsking(this, m_providers);
+        signOutAsking(this, m_appServices);
     });
     column->addWidget(m_signOut);
     column->addSpacing(6);
-    column->addWidget(new AppVersionLabel(providers.localizationProvider.read(), {}, m_panel));
+    column->addWidget(new AppVersionLabel(appServices.localizationProvider.read(), {}, m_panel));
     m_error->hide();
 
     connect(m_avatar, &AvatarView::clicked, this, &AppDrawer::openPictureSheet);
-    connect(&providers.profileProvider, &ProviderNotifier::changed, this, &AppDrawer::refresh);
-    connect(&providers.settings, &domain::Settings::activeSpaceChanged, this, &AppDrawer::refresh);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &AppDrawer::retext);
+    connect(&appServices.profileProvider, &ProviderNotifier::changed, this, &AppDrawer::refresh);
+    connect(&appServices.settings, &domain::Settings::activeSpaceChanged, this, &AppDrawer::refresh);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, &AppDrawer::retext);
     connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &AppDrawer::retext);
     retext();
     refresh();
@@ -260,7 +261,7 @@ QPushButton* AppDrawer::entry(const QString& objectName, const QString& iconPath
 
 void AppDrawer::retext()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_work->setText(buttonText(l10n.spaceWork()));
     m_personal->setText(buttonText(l10n.spacePersonal()));
     m_review->setText(buttonText(l10n.menuReview()));
@@ -301,7 +302,7 @@ void AppDrawer::retext()
 
 void AppDrawer::refresh()
 {
-    const Json profile = m_providers.profileProvider.value().data.value_or(Json::object());
+    const Json profile = m_appServices.profileProvider.value().data.value_or(Json::object());
     m_shown = drawerProfileOf(profile);
     m_avatar->setInitial(m_shown.initial);
     m_name->setText(m_shown.name);
@@ -310,7 +311,7 @@ void AppDrawer::refresh()
     m_organisationRow->setVisible(m_shown.organisationLine && !m_shown.organisationLine->isEmpty());
     m_organisation->setText(m_shown.organisationLine.value_or(QString()));
     m_myDepartment->setVisible(m_shown.managesSomething);
-    const bool work = m_providers.settings.activeSpace() != u"personal";
+    const bool work = m_appServices.settings.activeSpace() != u"personal";
     m_work->setChecked(work);
     m_personal->setChecked(!work);
     retext();
@@ -329,7 +330,7 @@ void AppDrawer::loadAvatar()
         return;
     QPointer<AppDrawer> self(this);
     continueOn(
-        this, m_providers.apiClientProvider.read().download(url),
+        this, m_appServices.apiClientProvider.read().download(url),
         [self, url](const QByteArray& bytes) {
             if (self && self->m_loadedAvatar == url)
                 self->m_avatar->setImage(QImage::fromData(bytes));
@@ -340,7 +341,7 @@ void AppDrawer::loadAvatar()
 
 void AppDrawer::openPictureSheet()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     std::vector<SheetChoice> choices{{QStringLiteral("choose"), l10n.avatarChoose()}};
     if (m_shown.avatarUrl)
         choices.push_back({QStringLiteral("remove"), l10n.avatarRemove()});
@@ -361,7 +362,7 @@ void AppDrawer::openPictureSheet()
 void AppDrawer::choosePicture()
 {
     auto* dialog = new QFileDialog(this, QString(), QString(),
-                                   m_providers.localizationProvider.read().l10n().avatarFilter() +
+                                   m_appServices.localizationProvider.read().l10n().avatarFilter() +
                                        QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.webp)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -375,12 +376,12 @@ void AppDrawer::choosePicture()
 
 void AppDrawer::uploadPicture(const QString& path)
 {
-    afterPictureChange(m_providers.apiClientProvider.read().uploadAvatar(path).then([](const Json&) {}));
+    afterPictureChange(m_appServices.apiClientProvider.read().uploadAvatar(path).then([](const Json&) {}));
 }
 
 void AppDrawer::removePicture()
 {
-    afterPictureChange(m_providers.apiClientProvider.read().deleteAvatar());
+    afterPictureChange(m_appServices.apiClientProvider.read().deleteAvatar());
 }
 
 void AppDrawer::afterPictureChange(QFuture<void> change)
@@ -391,7 +392,7 @@ void AppDrawer::afterPictureChange(QFuture<void> change)
         this, change,
         [self] {
             if (self)
-                self->m_providers.profileProvider.invalidate();
+                self->m_appServices.profileProvider.invalidate();
         },
         [self](const std::exception_ptr& error) {
             if (!self)

@@ -44,7 +44,7 @@ class AppDrawer final : public QWidget {
 public:
     static constexpr int panelWidth = 304;
 
-    AppDrawer(AppServices& providers, QWidget* parent);
+    AppDrawer(AppServices& appServices, QWidget* parent);
 
     void open();
     void closeDrawer();
@@ -73,7 +73,7 @@ private:
     void afterPictureChange(QFuture<void> change);
     QPushButton* entry(const QString& objectName, const QString& iconPath);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     DrawerProfile m_shown;
     QString m_loadedAvatar;
     QWidget* m_panel;

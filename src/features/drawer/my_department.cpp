@@ -23,7 +23,7 @@ QString idOf(const Json& department)
                            : QString::fromStdString(id->dump());
 }
 
-void choose(QWidget* anchor, AppServices& providers, const std::vector<Json>& departments)
+void choose(QWidget* anchor, AppServices& appServices, const std::vector<Json>& departments)
 {
     std::vector<Json> openable;
     for (const Json& department : departments) {
@@ -32,7 +32,7 @@ void choose(QWidget* anchor, AppServices& providers, const std::vector<Json>& de
     }
     if (openable.empty() || !anchor)
         return;
-    Router& router = providers.routerProvider.read();
+    Router& router = appServices.routerProvider.read();
     if (openable.size() == 1) {
         router.push(QStringLiteral("/department/") + idOf(openable.front()));
         return;
@@ -42,7 +42,7 @@ void choose(QWidget* anchor, AppServices& providers, const std::vector<Json>& de
         choices.push_back(
             {idOf(department), textAt(department, "name"), QStringLiteral(":/assets/icons/department.svg")});
     }
-    const QString header = providers.localizationProvider.read().l10n().chooseDepartment();
+    const QString header = appServices.localizationProvider.read().l10n().chooseDepartment();
     continueOn(
         &router, showChoiceSheet(anchor, header, choices),
         [&router](const std::optional<QString>& id) {
@@ -68,17 +68,17 @@ std::vector<Json> managedDepartments(const Json& profile)
     return managed;
 }
 
-void openMyDepartment(QWidget* anchor, AppServices& providers, const Json& profile)
+void openMyDepartment(QWidget* anchor, AppServices& appServices, const Json& profile)
 {
     const auto organisation = profile.find("organisation");
     const bool admin = organisation != profile.end() && organisation->is_object() &&
                        textAt(*organisation, "role") == u"admin";
     if (!admin)
-        return choose(anchor, providers, managedDepartments(profile));
+        return choose(anchor, appServices, managedDepartments(profile));
     QPointer<QWidget> guard(anchor);
-    AppServices* p = &providers;
+    AppServices* p = &appServices;
     continueOn(
-        p, providers.apiClientProvider.read().orgDepartments(),
+        p, appServices.apiClientProvider.read().orgDepartments(),
         [guard, p](const std::vector<Json>& departments) { choose(guard, *p, departments); },
         [guard, p, profile](const std::exception_ptr&) { choose(guard, *p, managedDepartments(profile)); });
 }

@@ -18,6 +18,6 @@ std::vector<Json> managedDepartments(const Json& profile);
 // Opens the user's department: an admin's from the organisation (the managed ones when the server
 // cannot be reached), else the managed ones; one opens at once, several offer a choice in a sheet over the
 // anchor's window.
-void openMyDepartment(QWidget* anchor, AppServices& providers, const Json& profile);
+void openMyDepartment(QWidget* anchor, AppServices& appServices, const Json& profile);
 
 } // namespace tavrik::ui

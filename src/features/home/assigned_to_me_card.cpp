@@ -77,9 +77,9 @@ std::vector<AssignedTask> assignedToMe(const std::vector<db::ProjectTask>& tasks
     return assigned;
 }
 
-AssignedToMeCard::AssignedToMeCard(AppServices& providers, QWidget* parent)
+AssignedToMeCard::AssignedToMeCard(AppServices& appServices, QWidget* parent)
     : QFrame(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
     setObjectName(QStringLiteral("assignedToMeCard"));
     setFrameShape(QFrame::StyledPanel);
@@ -113,11 +113,13 @@ AssignedToMeCard::AssignedToMeCard(AppServices& providers, QWidget* parent)
     m_more->setObjectName(QStringLiteral("secondaryText"));
     column->addWidget(m_more);
 
-    ProjectState& state = ProjectState::of(providers);
+    ProjectState& state = ProjectState::of(appServices);
     connect(&state.myUserIdProvider, &ProviderNotifier::changed, this, &AssignedToMeCard::refresh);
-    connect(&providers.projectsProvider, &ProviderNotifier::changed, this, &AssignedToMeCard::refresh);
-    connect(&providers.allProjectTasksProvider, &ProviderNotifier::changed, this, &AssignedToMeCard::refresh);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &AssignedToMeCard::refresh);
+    connect(&appServices.projectsProvider, &ProviderNotifier::changed, this, &AssignedToMeCard::refresh);
+    connect(&appServices.allProjectTasksProvider, &ProviderNotifier::changed, this,
+            &AssignedToMeCard::refresh);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
+            &AssignedToMeCard::refresh);
     refresh();
 }
 
@@ -133,15 +135,15 @@ QList<QWidget*> AssignedToMeCard::rows() const
 
 void AssignedToMeCard::complete(const db::ProjectTask& task)
 {
-    MainSectionController::toggleProjectTask(m_providers, task);
+    MainSectionController::toggleProjectTask(m_appServices, task);
 }
 
 void AssignedToMeCard::refresh()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const std::optional<qint64> me = ProjectState::of(m_providers).myUserIdProvider.value();
-    m_assigned = assignedToMe(valueOrEmpty(m_providers.allProjectTasksProvider),
-                              valueOrEmpty(m_providers.projectsProvider), me);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const std::optional<qint64> me = ProjectState::of(m_appServices).myUserIdProvider.value();
+    m_assigned = assignedToMe(valueOrEmpty(m_appServices.allProjectTasksProvider),
+                              valueOrEmpty(m_appServices.projectsProvider), me);
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -158,12 +160,12 @@ void AssignedToMeCard::refresh()
         auto* row = new AssignedRow(
             [self, task] {
                 if (self)
-                    showEditProjectTaskDialog(self, self->m_providers, task);
+                    showEditProjectTaskDialog(self, self->m_appServices, task);
             },
             [self] {
                 if (self)
-                    Toast::show(self, self->m_providers.localizationProvider.read().l10n().taskViewOnly(), {},
-                                Toast::defaultDuration, &self->m_providers.timers());
+                    Toast::show(self, self->m_appServices.localizationProvider.read().l10n().taskViewOnly(),
+                                {}, Toast::defaultDuration, &self->m_appServices.timers());
             },
             this);
         row->setObjectName(task.id);

@@ -31,7 +31,7 @@ class AssignedToMeCard final : public QFrame {
 public:
     static constexpr int shownRows = 8;
 
-    explicit AssignedToMeCard(AppServices& providers, QWidget* parent = nullptr);
+    explicit AssignedToMeCard(AppServices& appServices, QWidget* parent = nullptr);
     const std::vector<AssignedTask>& assigned() const { return m_assigned; }
     QLabel* countLabel() const { return m_count; }
     QLabel* moreLabel() const { return m_more; }
@@ -42,7 +42,7 @@ public:
 private:
     void refresh();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::vector<AssignedTask> m_assigned;
     QLabel* m_title;
     QLabel* m_count;

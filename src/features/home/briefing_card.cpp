@@ -27,9 +27,9 @@ constexpr const char* sunShape =
 
 } // namespace
 
-BriefingCard::BriefingCard(AppServices& providers, domain::BriefingProvider& briefing, QWidget* parent)
+BriefingCard::BriefingCard(AppServices& appServices, domain::BriefingProvider& briefing, QWidget* parent)
     : QFrame(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_briefing(briefing)
     , m_sun(new QLabel(this))
     , m_heading(new QLabel(this))
@@ -39,7 +39,7 @@ BriefingCard::BriefingCard(AppServices& providers, domain::BriefingProvider& bri
 {
     setObjectName(QStringLiteral("briefingCard"));
     m_state = new BriefingCardState(
-        {providers.databaseProvider.read(), providers.clock(), providers.timers(),
+        {appServices.databaseProvider.read(), appServices.clock(), appServices.timers(),
          [this] { return m_briefing.value(); },
          [this] {
              const auto state = QGuiApplication::applicationState();
@@ -70,10 +70,10 @@ BriefingCard::BriefingCard(AppServices& providers, domain::BriefingProvider& bri
 
     connect(m_dismiss, &QToolButton::clicked, m_state, &BriefingCardState::dismiss);
     connect(m_review, &QPushButton::clicked, this,
-            [this] { m_providers.routerProvider.read().push(QStringLiteral("/review")); });
+            [this] { m_appServices.routerProvider.read().push(QStringLiteral("/review")); });
     connect(m_state, &BriefingCardState::changed, this, &BriefingCard::refresh);
     connect(&m_briefing, &domain::BriefingProvider::changed, m_state, &BriefingCardState::update);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &BriefingCard::refresh);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, &BriefingCard::refresh);
     connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &BriefingCard::refresh);
     refresh();
 }
@@ -108,7 +108,7 @@ void BriefingCard::refresh()
     setVisible(shows);
     if (!shows)
         return;
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const AppPalette& palette = AppColors::current();
     m_sun->setPixmap(shapePixmap(sunShape, palette.accent700, 14, devicePixelRatioF()));
     QFont headingFont = font();

@@ -23,7 +23,7 @@ namespace tavrik::ui {
 class BriefingCard final : public QFrame {
     Q_OBJECT
 public:
-    BriefingCard(AppServices& providers, domain::BriefingProvider& briefing, QWidget* parent = nullptr);
+    BriefingCard(AppServices& appServices, domain::BriefingProvider& briefing, QWidget* parent = nullptr);
 
     BriefingCardState& state() { return *m_state; }
     QStringList lines() const;
@@ -38,7 +38,7 @@ protected:
 private:
     void refresh();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     domain::BriefingProvider& m_briefing;
     BriefingCardState* m_state;
     QLabel* m_sun;

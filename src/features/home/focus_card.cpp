@@ -35,11 +35,11 @@ QToolButton* iconButton(QWidget* parent)
 
 } // namespace
 
-FocusCard::FocusCard(AppServices& providers, TaskRowHooks hooks, QWidget* parent)
+FocusCard::FocusCard(AppServices& appServices, TaskRowHooks hooks, QWidget* parent)
     : QFrame(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_hooks(std::move(hooks))
-    , m_controller(new FocusCardController(providers, this))
+    , m_controller(new FocusCardController(appServices, this))
     , m_play(new QLabel(this))
     , m_caption(new QLabel(this))
     , m_title(new BidiText({}, this))
@@ -76,8 +76,8 @@ FocusCard::FocusCard(AppServices& providers, TaskRowHooks hooks, QWidget* parent
     connect(m_controller, &FocusCardController::changed, this, &FocusCard::refresh);
     connect(m_controller, &FocusCardController::undoOffered, this,
             [this](const QString& message, const std::function<void()>& undo) {
-                showUndo(this, m_providers.localizationProvider.read().l10n(), message, undo,
-                         &m_providers.timers());
+                showUndo(this, m_appServices.localizationProvider.read().l10n(), message, undo,
+                         &m_appServices.timers());
             });
     connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &FocusCard::refresh);
     refresh();
@@ -89,7 +89,7 @@ void FocusCard::refresh()
     setVisible(task.has_value());
     if (!task)
         return;
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const AppPalette& palette = AppColors::current();
     m_barColor = AppColors::fromHex(task->color);
 

@@ -21,7 +21,7 @@ class BidiText;
 class FocusCard final : public QFrame {
     Q_OBJECT
 public:
-    FocusCard(AppServices& providers, TaskRowHooks hooks, QWidget* parent = nullptr);
+    FocusCard(AppServices& appServices, TaskRowHooks hooks, QWidget* parent = nullptr);
 
     FocusCardController& controller() { return *m_controller; }
     QLabel* caption() const { return m_caption; }
@@ -37,7 +37,7 @@ protected:
 private:
     void refresh();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TaskRowHooks m_hooks;
     FocusCardController* m_controller;
     QLabel* m_play;

@@ -6,13 +6,13 @@
 
 namespace tavrik::ui {
 
-FocusCardController::FocusCardController(AppServices& providers, QObject* parent)
+FocusCardController::FocusCardController(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
-    , m_focus([&providers] { return providers.repositoryProvider.read().watchFocus(); })
+    , m_appServices(appServices)
+    , m_focus([&appServices] { return appServices.repositoryProvider.read().watchFocus(); })
 {
     connect(&m_focus, &ProviderNotifier::changed, this, &FocusCardController::followList);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &FocusCardController::changed);
     followList();
 }
@@ -31,7 +31,7 @@ void FocusCardController::followList()
         disconnect(m_listConnection);
         m_listId = listId;
         if (!listId.isEmpty())
-            m_listConnection = connect(&m_providers.listProvider(listId), &ProviderNotifier::changed, this,
+            m_listConnection = connect(&m_appServices.listProvider(listId), &ProviderNotifier::changed, this,
                                        &FocusCardController::changed);
     }
     emit changed();
@@ -41,11 +41,11 @@ std::optional<QString> FocusCardController::listLabel() const
 {
     if (m_listId.isEmpty())
         return std::nullopt;
-    const auto& value = m_providers.listProvider(m_listId).value();
+    const auto& value = m_appServices.listProvider(m_listId).value();
     if (!value.hasData() || !*value.data)
         return std::nullopt;
     const db::TaskList& list = **value.data;
-    return list.isMain ? m_providers.localizationProvider.read().l10n().routeTitleMainList() : list.name;
+    return list.isMain ? m_appServices.localizationProvider.read().l10n().routeTitleMainList() : list.name;
 }
 
 QFuture<void> FocusCardController::toggle()
@@ -54,13 +54,13 @@ QFuture<void> FocusCardController::toggle()
     if (!current)
         return QtFuture::makeReadyFuture();
     return toggleWithUndo(
-        m_providers, this, *current,
+        m_appServices, this, *current,
         [this](const QString& message, std::function<void()> undo) { emit undoOffered(message, undo); });
 }
 
 QFuture<void> FocusCardController::stop()
 {
-    return m_providers.write([](repo::Repository& r) { return r.setFocus(std::nullopt); });
+    return m_appServices.write([](repo::Repository& r) { return r.setFocus(std::nullopt); });
 }
 
 } // namespace tavrik::ui

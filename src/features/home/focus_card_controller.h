@@ -20,7 +20,7 @@ namespace tavrik::ui {
 class FocusCardController final : public QObject {
     Q_OBJECT
 public:
-    explicit FocusCardController(AppServices& providers, QObject* parent = nullptr);
+    explicit FocusCardController(AppServices& appServices, QObject* parent = nullptr);
 
     // None while the query loads or no task is ongoing.
     std::optional<db::Task> task() const;
@@ -38,7 +38,7 @@ signals:
 private:
     void followList();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     mutable StreamProvider<std::optional<db::Task>> m_focus;
     QString m_listId;
     QMetaObject::Connection m_listConnection;

@@ -37,14 +37,14 @@ protected:
 
 } // namespace
 
-HomeScreen::HomeScreen(AppServices& providers, TaskRowHooks hooks, bool showLists, QWidget* parent)
+HomeScreen::HomeScreen(AppServices& appServices, TaskRowHooks hooks, bool showLists, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_showLists(showLists)
-    , m_day(providers.clock().now().date())
+    , m_day(appServices.clock().now().date())
     , m_briefing(std::make_unique<domain::BriefingProvider>(
-          providers.repositoryProvider.read(), providers.settings, providers.remindersProvider.read()))
-    , m_titleBar(tabTitleBar(providers, this))
+          appServices.repositoryProvider.read(), appServices.settings, appServices.remindersProvider.read()))
+    , m_titleBar(tabTitleBar(appServices, this))
     , m_body(new QScrollArea(this))
     , m_content(new QWidget)
     , m_inner(new QBoxLayout(QBoxLayout::TopToBottom))
@@ -52,22 +52,22 @@ HomeScreen::HomeScreen(AppServices& providers, TaskRowHooks hooks, bool showList
     setObjectName(QStringLiteral("homeScreen"));
     // The briefing counts the main list's due tasks from the day states of every task.
     const auto giveTaskStates = [this] {
-        const auto& snapshot = m_providers.todaySnapshotProvider().value();
+        const auto& snapshot = m_appServices.todaySnapshotProvider().value();
         if (snapshot.hasData())
             m_briefing->setTaskStates(taskStatesOf(snapshot.data.shared()));
     };
-    connect(&providers.todaySnapshotProvider(), &ProviderNotifier::changed, this, giveTaskStates);
+    connect(&appServices.todaySnapshotProvider(), &ProviderNotifier::changed, this, giveTaskStates);
     giveTaskStates();
-    m_main = new MainSection(providers, hooks, *m_briefing, m_content);
+    m_main = new MainSection(appServices, hooks, *m_briefing, m_content);
     m_inner->setContentsMargins(0, 0, 0, 0);
     m_inner->setSpacing(0);
     m_inner->addWidget(m_main);
     if (showLists) {
         m_divider = new Divider(m_content);
         m_lists = new ListsSection(
-            providers, hooks, true,
+            appServices, hooks, true,
             [this] {
-                toggleListsSearch(m_searchOpen, m_providers);
+                toggleListsSearch(m_searchOpen, m_appServices);
                 m_lists->setSearchOpen(m_searchOpen);
             },
             m_content);
@@ -78,9 +78,9 @@ HomeScreen::HomeScreen(AppServices& providers, TaskRowHooks hooks, bool showList
     auto* contentColumn = new QVBoxLayout(m_content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(0);
-    contentColumn->addWidget(new SyncBanner(providers.syncServiceProvider.read(),
-                                            providers.localizationProvider.read(), m_content,
-                                            &providers.timers()));
+    contentColumn->addWidget(new SyncBanner(appServices.syncServiceProvider.read(),
+                                            appServices.localizationProvider.read(), m_content,
+                                            &appServices.timers()));
     contentColumn->addLayout(m_inner, 1);
 
     m_body->setObjectName(QStringLiteral("homeBody"));
@@ -97,7 +97,7 @@ HomeScreen::HomeScreen(AppServices& providers, TaskRowHooks hooks, bool showList
     column->addWidget(m_body, 1);
 
     m_shortcuts = new HomeShortcutHandler(this, [this](HomeShortcut shortcut) { act(shortcut); });
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &HomeScreen::retranslate);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, &HomeScreen::retranslate);
     retranslate();
     arrange();
 }
@@ -106,7 +106,7 @@ HomeScreen::~HomeScreen() = default;
 
 void HomeScreen::retranslate()
 {
-    m_titleBar->setTitle(fullDayLabel(m_day, m_providers.localizationProvider.read().language()));
+    m_titleBar->setTitle(fullDayLabel(m_day, m_appServices.localizationProvider.read().language()));
 }
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
@@ -148,28 +148,28 @@ void HomeScreen::act(HomeShortcut shortcut)
     const OpenDetail open = [this](const QString& kind, const QString& id) { openDetail(this, kind, id); };
     switch (shortcut) {
     case HomeShortcut::help:
-        showHelpDialog(window(), m_providers.localizationProvider.read());
+        showHelpDialog(window(), m_appServices.localizationProvider.read());
         break;
     case HomeShortcut::syncNow:
         m_main->refreshButton()->refresh();
         break;
     case HomeShortcut::newNote:
-        openNewNote(this, m_providers, open);
+        openNewNote(this, m_appServices, open);
         break;
     case HomeShortcut::focusAddTask:
         m_main->focusAddField();
         break;
     case HomeShortcut::newList:
-        openNewList(this, m_providers, open);
+        openNewList(this, m_appServices, open);
         break;
     case HomeShortcut::search:
-        m_providers.routerProvider.read().push(QStringLiteral("/search"));
+        m_appServices.routerProvider.read().push(QStringLiteral("/search"));
         break;
     case HomeShortcut::projects:
-        m_providers.routerProvider.read().push(QStringLiteral("/projects"));
+        m_appServices.routerProvider.read().push(QStringLiteral("/projects"));
         break;
     case HomeShortcut::settings:
-        m_providers.routerProvider.read().push(QStringLiteral("/settings"));
+        m_appServices.routerProvider.read().push(QStringLiteral("/settings"));
         break;
     }
 }

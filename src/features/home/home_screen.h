@@ -29,7 +29,7 @@ class TitleBar;
 class HomeScreen final : public QWidget {
     Q_OBJECT
 public:
-    HomeScreen(AppServices& providers, TaskRowHooks hooks, bool showLists, QWidget* parent = nullptr);
+    HomeScreen(AppServices& appServices, TaskRowHooks hooks, bool showLists, QWidget* parent = nullptr);
     ~HomeScreen() override;
 
     MainSection* mainSection() const { return m_main; }
@@ -51,7 +51,7 @@ private:
     void arrange();
     void retranslate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     bool m_showLists;
     bool m_searchOpen = false;
     QDate m_day;

@@ -17,10 +17,10 @@
 
 namespace tavrik::ui {
 
-ListCard::ListCard(AppServices& providers, ListsSectionController& controller, TaskRowHooks hooks,
+ListCard::ListCard(AppServices& appServices, ListsSectionController& controller, TaskRowHooks hooks,
                    QWidget* parent)
-    : CardFrame(providers.timers(), parent)
-    , m_providers(providers)
+    : CardFrame(appServices.timers(), parent)
+    , m_appServices(appServices)
     , m_controller(controller)
     , m_hooks(std::move(hooks))
     , m_header(new CardHeader(this))
@@ -45,7 +45,7 @@ ListCard::ListCard(AppServices& providers, ListsSectionController& controller, T
     connect(m_rows, &CompactTaskRows::actionsAsked, this, &ListCard::askActions);
     connect(this, &CardFrame::tapped, this, [this] { openDetail(this, QStringLiteral("list"), m_list.id); });
     connect(this, &CardFrame::longPressed, this, [this] {
-        if (DesktopWindows* desktop = m_providers.desktopProvider.value())
+        if (DesktopWindows* desktop = m_appServices.desktopProvider.value())
             desktop->openSticky(QStringLiteral("list"), m_list.id);
     });
 }
@@ -60,8 +60,8 @@ void ListCard::setCard(const HomeCard& card)
 
 void ListCard::refresh()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const QDateTime now = m_providers.clock().now();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const QDateTime now = m_appServices.clock().now();
     const QString role = m_list.sharedRole.value_or(QString());
     // Cut as the shared chip is, so a long owner's name neither widens the card nor hides the role.
     const QString kind =
@@ -102,17 +102,17 @@ void ListCard::tapRow(const QString& taskId)
         return;
     }
     const db::Task before = *task;
-    AppServices* providers = &m_providers;
-    m_controller.toggleTask(before).then(this, [this, providers, before] {
+    AppServices* appServices = &m_appServices;
+    m_controller.toggleTask(before).then(this, [this, appServices, before] {
         if (before.done)
             return;
         db::Task reopen = before;
         reopen.done = true;
         showUndo(
-            this, providers->localizationProvider.read().l10n(),
-            providers->localizationProvider.read().l10n().taskDone(),
-            [providers, reopen] { ListsSectionController::toggleTask(*providers, reopen); },
-            &providers->timers());
+            this, appServices->localizationProvider.read().l10n(),
+            appServices->localizationProvider.read().l10n().taskDone(),
+            [appServices, reopen] { ListsSectionController::toggleTask(*appServices, reopen); },
+            &appServices->timers());
     });
 }
 
@@ -161,17 +161,17 @@ void ListCard::dropEvent(QDropEvent* event)
     const db::TaskList list = m_list;
     const TaskDrag dragged = *drag;
     ListsSectionController* controller = &m_controller;
-    AppServices* providers = &m_providers;
-    m_controller.drop(list, dragged).then(this, [this, list, dragged, controller, providers](bool moved) {
+    AppServices* appServices = &m_appServices;
+    m_controller.drop(list, dragged).then(this, [this, list, dragged, controller, appServices](bool moved) {
         if (!moved)
             return;
         showUndo(
-            this, providers->localizationProvider.read().l10n(), controller->movedMessage(list),
+            this, appServices->localizationProvider.read().l10n(), controller->movedMessage(list),
             [controller = QPointer<ListsSectionController>(controller), list, dragged] {
                 if (controller)
                     controller->undoDrop(list, dragged);
             },
-            &providers->timers());
+            &appServices->timers());
     });
 }
 

@@ -22,7 +22,7 @@ class ListCard final : public CardFrame {
 public:
     static constexpr int shownTasks = shownTasksPerCard;
 
-    ListCard(AppServices& providers, ListsSectionController& controller, TaskRowHooks hooks,
+    ListCard(AppServices& appServices, ListsSectionController& controller, TaskRowHooks hooks,
              QWidget* parent = nullptr);
 
     void setCard(const HomeCard& card);
@@ -44,7 +44,7 @@ private:
     void askActions(const QString& taskId);
     std::optional<db::Task> taskOf(const QString& taskId) const;
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     ListsSectionController& m_controller;
     TaskRowHooks m_hooks;
     db::TaskList m_list;

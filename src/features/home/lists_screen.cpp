@@ -17,29 +17,29 @@ namespace tavrik::ui {
 
 namespace {
 
-QWidget* meetingsPlaceholder(AppServices& providers, QWidget* parent)
+QWidget* meetingsPlaceholder(AppServices& appServices, QWidget* parent)
 {
     auto* note = new QLabel(parent);
     note->setObjectName(QStringLiteral("placeholderNote"));
     note->setTextFormat(Qt::PlainText);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
-    const auto retranslate = [note, &providers] {
-        note->setText(providers.localizationProvider.read().l10n().placeholderNothingYet());
+    const auto retranslate = [note, &appServices] {
+        note->setText(appServices.localizationProvider.read().l10n().placeholderNothingYet());
     };
-    QObject::connect(&providers.localizationProvider.read(), &Localization::changed, note, retranslate);
+    QObject::connect(&appServices.localizationProvider.read(), &Localization::changed, note, retranslate);
     retranslate();
     return note;
 }
 
 } // namespace
 
-ListsScreen::ListsScreen(AppServices& providers, TaskRowHooks hooks, bool withMeetings, QWidget* parent,
+ListsScreen::ListsScreen(AppServices& appServices, TaskRowHooks hooks, bool withMeetings, QWidget* parent,
                          MeetingsBuilder meetings)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_titleBar(tabTitleBar(providers, this))
-    , m_lists(new ListsSection(providers, std::move(hooks), false))
+    , m_appServices(appServices)
+    , m_titleBar(tabTitleBar(appServices, this))
+    , m_lists(new ListsSection(appServices, std::move(hooks), false))
     , m_tabs(new QTabBar(this))
     , m_views(new QStackedWidget(this))
     , m_meetingsBuilder(std::move(meetings))
@@ -55,13 +55,14 @@ ListsScreen::ListsScreen(AppServices& providers, TaskRowHooks hooks, bool withMe
     m_tabs->addTab(QString());
     m_tabs->hide();
     column->addWidget(m_tabs);
-    column->addWidget(new SyncBanner(providers.syncServiceProvider.read(),
-                                     providers.localizationProvider.read(), this, &providers.timers()));
+    column->addWidget(new SyncBanner(appServices.syncServiceProvider.read(),
+                                     appServices.localizationProvider.read(), this, &appServices.timers()));
     m_views->addWidget(m_lists);
     connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
     column->addWidget(m_views, 1);
     setWithMeetings(withMeetings);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &ListsScreen::retranslate);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
+            &ListsScreen::retranslate);
     retranslate();
 }
 
@@ -72,7 +73,7 @@ void ListsScreen::setWithMeetings(bool withMeetings)
     // The lists stay the same widget either way, so their search text and scroll position survive.
     if (withMeetings) {
         m_meetings =
-            m_meetingsBuilder ? m_meetingsBuilder(m_views) : meetingsPlaceholder(m_providers, m_views);
+            m_meetingsBuilder ? m_meetingsBuilder(m_views) : meetingsPlaceholder(m_appServices, m_views);
         m_views->addWidget(m_meetings);
     } else {
         m_tabs->setCurrentIndex(0);
@@ -90,7 +91,7 @@ QTabBar* ListsScreen::tabs() const
 
 void ListsScreen::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_titleBar->setTitle(l10n.tabLists());
     m_tabs->setTabText(0, buttonText(l10n.tabLists()));
     m_tabs->setTabText(1, buttonText(l10n.tabMeetings()));

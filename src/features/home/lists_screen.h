@@ -26,7 +26,7 @@ public:
     // Makes the embedded meetings view; without one the meetings tab shows a placeholder.
     using MeetingsBuilder = std::function<QWidget*(QWidget* parent)>;
 
-    ListsScreen(AppServices& providers, TaskRowHooks hooks, bool withMeetings, QWidget* parent = nullptr,
+    ListsScreen(AppServices& appServices, TaskRowHooks hooks, bool withMeetings, QWidget* parent = nullptr,
                 MeetingsBuilder meetings = {});
 
     ListsSection* listsSection() const { return m_lists; }
@@ -39,7 +39,7 @@ public:
 private:
     void retranslate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TitleBar* m_titleBar;
     ListsSection* m_lists;
     QTabBar* m_tabs;

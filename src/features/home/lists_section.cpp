@@ -27,33 +27,33 @@ constexpr int cardSpacing = 10;
 
 } // namespace
 
-void toggleListsSearch(bool& searchOpen, AppServices& providers)
+void toggleListsSearch(bool& searchOpen, AppServices& appServices)
 {
     searchOpen = !searchOpen;
     if (!searchOpen)
-        providers.listsSearchProvider.set(QString());
+        appServices.listsSearchProvider.set(QString());
 }
 
-ListsSection::ListsSection(AppServices& providers, TaskRowHooks hooks, bool onHome,
+ListsSection::ListsSection(AppServices& appServices, TaskRowHooks hooks, bool onHome,
                            std::function<void()> onToggleSearch, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_hooks(std::move(hooks))
     , m_onHome(onHome)
-    , m_controller(new ListsSectionController(providers, this))
+    , m_controller(new ListsSectionController(appServices, this))
 {
     setObjectName(QStringLiteral("listsSection"));
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     const OpenDetail open = [this](const QString& kind, const QString& id) { openDetail(this, kind, id); };
     m_newNote = new BarButton(Icon::edit, l10n.homeNewTextNote(),
-                              [this, open] { openNewNote(this, m_providers, open); });
+                              [this, open] { openNewNote(this, m_appServices, open); });
     m_voiceNote = new BarButton(Icon::microphone, l10n.voiceNewNoteHold(),
-                                [this] { showVoiceSheet(this, m_providers, VoiceTarget::forNote()); });
-    new HoldToRecord(providers, m_voiceNote, VoiceTarget::forNote());
+                                [this] { showVoiceSheet(this, m_appServices, VoiceTarget::forNote()); });
+    new HoldToRecord(appServices, m_voiceNote, VoiceTarget::forNote());
     m_newList = new BarButton(Icon::plus, l10n.homeNewTaskList(),
-                              [this, open] { openNewList(this, m_providers, open); });
+                              [this, open] { openNewList(this, m_appServices, open); });
     m_refresh = new RefreshButton(l10n.homeRefresh(),
-                                  [this] { return m_providers.syncServiceProvider.read().sync(); });
+                                  [this] { return m_appServices.syncServiceProvider.read().sync(); });
     QList<QWidget*> actions{m_newNote, m_voiceNote, m_newList};
     if (onToggleSearch) {
         m_searchButton = new BarButton(Icon::search, l10n.homeSearchFilter(), std::move(onToggleSearch));
@@ -62,7 +62,7 @@ ListsSection::ListsSection(AppServices& providers, TaskRowHooks hooks, bool onHo
     actions << m_refresh;
     m_bar = new SectionBar({}, {}, actions, this);
 
-    m_search = new SearchField([this](const QString& text) { m_providers.listsSearchProvider.set(text); },
+    m_search = new SearchField([this](const QString& text) { m_appServices.listsSearchProvider.set(text); },
                                l10n.searchHint(), this);
     m_search->setVisible(false);
 
@@ -90,7 +90,8 @@ ListsSection::ListsSection(AppServices& providers, TaskRowHooks hooks, bool onHo
     column->addWidget(m_area, 1);
 
     connect(m_controller, &ListsSectionController::changed, this, &ListsSection::rebuild);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &ListsSection::retranslate);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
+            &ListsSection::retranslate);
     retranslate();
 }
 
@@ -101,14 +102,14 @@ void ListsSection::setSearchOpen(bool open)
         m_searchButton->setActive(open);
     if (open && !m_search->isVisible()) {
         const QSignalBlocker quiet(m_search);
-        m_search->setText(m_providers.listsSearchProvider.value());
+        m_search->setText(m_appServices.listsSearchProvider.value());
     }
     m_search->setVisible(open && m_onHome);
 }
 
 void ListsSection::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     for (auto [button, label] :
          {std::pair{m_newNote, l10n.homeNewTextNote()}, std::pair{m_voiceNote, l10n.voiceNewNoteHold()},
           std::pair{m_newList, l10n.homeNewTaskList()}}) {
@@ -132,14 +133,14 @@ void ListsSection::rebuild()
 {
     const QString counts = m_controller->countsLine();
     if (m_onHome) {
-        m_bar->setTitle(m_providers.localizationProvider.read().l10n().tabLists().toUpper());
+        m_bar->setTitle(m_appServices.localizationProvider.read().l10n().tabLists().toUpper());
         m_bar->setSubtitle(counts);
     } else {
         m_bar->setTitle(counts);
     }
 
     // A card the change left as it was keeps its view untouched, unless the day it tells has passed.
-    const QDate today = m_providers.clock().now().date();
+    const QDate today = m_appServices.clock().now().date();
     const bool newDay = std::exchange(m_day, today) != today;
     std::map<QString, Shown> kept;
     QStringList order;
@@ -153,8 +154,8 @@ void ListsSection::rebuild()
         }
         if (!shown.view)
             shown.view = card->list
-                             ? static_cast<CardFrame*>(new ListCard(m_providers, *m_controller, m_hooks))
-                             : new NoteCard(m_providers);
+                             ? static_cast<CardFrame*>(new ListCard(m_appServices, *m_controller, m_hooks))
+                             : new NoteCard(m_appServices);
         if (shown.card != card || newDay) {
             if (card->list)
                 static_cast<ListCard*>(shown.view)->setCard(*card);

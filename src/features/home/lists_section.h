@@ -32,7 +32,7 @@ class ListsSection final : public QWidget {
     Q_OBJECT
 public:
     // Without onToggleSearch (the lists screen) there is no search button.
-    ListsSection(AppServices& providers, TaskRowHooks hooks, bool onHome,
+    ListsSection(AppServices& appServices, TaskRowHooks hooks, bool onHome,
                  std::function<void()> onToggleSearch = {}, QWidget* parent = nullptr);
 
     void setSearchOpen(bool open);
@@ -59,7 +59,7 @@ private:
         ListsSectionController::Card card;
     };
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TaskRowHooks m_hooks;
     bool m_onHome;
     bool m_searchOpen = false;
@@ -83,6 +83,6 @@ private:
 };
 
 // Flips the owner's search flag; closing the search clears the query.
-void toggleListsSearch(bool& searchOpen, AppServices& providers);
+void toggleListsSearch(bool& searchOpen, AppServices& appServices);
 
 } // namespace tavrik::ui

@@ -22,24 +22,24 @@ bool matches(const HomeCard& card, const QString& query)
 
 } // namespace
 
-ListsSectionController::ListsSectionController(AppServices& providers, QObject* parent)
+ListsSectionController::ListsSectionController(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
     for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{
-             &providers.otherListsProvider, &providers.notesProvider, &providers.listCardTasksProvider,
-             &providers.todaySnapshotProvider(), &providers.listsSearchProvider})
+             &appServices.otherListsProvider, &appServices.notesProvider, &appServices.listCardTasksProvider,
+             &appServices.todaySnapshotProvider(), &appServices.listsSearchProvider})
         connect(source, &ProviderNotifier::changed, this, &ListsSectionController::rebuild);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &ListsSectionController::changed);
     rebuild();
 }
 
 void ListsSectionController::rebuild()
 {
-    const auto& lists = m_providers.otherListsProvider.value();
-    const auto& notes = m_providers.notesProvider.value();
-    const auto& states = m_providers.todaySnapshotProvider().value();
+    const auto& lists = m_appServices.otherListsProvider.value();
+    const auto& notes = m_appServices.notesProvider.value();
+    const auto& states = m_appServices.todaySnapshotProvider().value();
     takeFirstTasks();
     Sources sources{lists.hasData() ? lists.data.shared() : nullptr,
                     notes.hasData() ? notes.data.shared() : nullptr, m_countedTasks.shared()};
@@ -86,7 +86,7 @@ void ListsSectionController::rebuild()
     std::stable_sort(all.begin(), all.end(),
                      [](const Card& a, const Card& b) { return a->updatedAt > b->updatedAt; });
 
-    const QString query = m_providers.listsSearchProvider.value().toLower();
+    const QString query = m_appServices.listsSearchProvider.value().toLower();
     std::vector<Card> cards;
     for (Card& card : all)
         if (query.isEmpty() || matches(*card, query))
@@ -101,7 +101,7 @@ void ListsSectionController::rebuild()
 
 void ListsSectionController::takeFirstTasks()
 {
-    const auto& tasks = m_providers.listCardTasksProvider.value();
+    const auto& tasks = m_appServices.listCardTasksProvider.value();
     const SharedValue<std::vector<repo::ListCardTasks>> current =
         tasks.hasData() ? tasks.data : decltype(tasks.data)();
     // The counted result is kept, so that its address is not taken by a later one.
@@ -117,7 +117,7 @@ void ListsSectionController::takeFirstTasks()
 
 QString ListsSectionController::countsLine() const
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     return l10n.homeListsCount(m_listCount) + QStringLiteral(" · ") + l10n.homeNotesCount(m_noteCount);
 }
 
@@ -130,7 +130,8 @@ QFuture<bool> ListsSectionController::drop(const db::TaskList& list, const TaskD
 {
     if (!acceptsDrop(list, drag))
         return QtFuture::makeReadyFuture(false);
-    return m_providers.write([task = drag.task, list](repo::Repository& r) { return r.moveTask(task, list); })
+    return m_appServices
+        .write([task = drag.task, list](repo::Repository& r) { return r.moveTask(task, list); })
         .then([] { return true; })
         .onFailed([](const std::exception&) { return false; });
 }
@@ -139,7 +140,7 @@ QFuture<void> ListsSectionController::undoDrop(const db::TaskList& list, const T
 {
     // Decided on the stored rows in the same write: the source list may have been deleted and the task
     // changed or moved on while the undo was offered.
-    return m_providers.write(
+    return m_appServices.write(
         [taskId = drag.task.id, droppedInto = list.id, sourceId = drag.sourceListId](repo::Repository& r) {
             return r.moveTaskBack(taskId, droppedInto, sourceId);
         });
@@ -147,17 +148,17 @@ QFuture<void> ListsSectionController::undoDrop(const db::TaskList& list, const T
 
 QFuture<void> ListsSectionController::toggleTask(const db::Task& task)
 {
-    return toggleTask(m_providers, task);
+    return toggleTask(m_appServices, task);
 }
 
-QFuture<void> ListsSectionController::toggleTask(AppServices& providers, const db::Task& task)
+QFuture<void> ListsSectionController::toggleTask(AppServices& appServices, const db::Task& task)
 {
-    return providers.write([task](repo::Repository& r) { return r.toggleTask(task); });
+    return appServices.write([task](repo::Repository& r) { return r.toggleTask(task); });
 }
 
 QString ListsSectionController::movedMessage(const db::TaskList& list) const
 {
-    return m_providers.localizationProvider.read().l10n().homeMovedToList(list.name);
+    return m_appServices.localizationProvider.read().l10n().homeMovedToList(list.name);
 }
 
 } // namespace tavrik::ui

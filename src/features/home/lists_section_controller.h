@@ -46,7 +46,7 @@ struct HomeCard {
 class ListsSectionController final : public QObject {
     Q_OBJECT
 public:
-    explicit ListsSectionController(AppServices& providers, QObject* parent = nullptr);
+    explicit ListsSectionController(AppServices& appServices, QObject* parent = nullptr);
 
     using Card = std::shared_ptr<const HomeCard>;
 
@@ -66,7 +66,7 @@ public:
     QString movedMessage(const db::TaskList& list) const;
     QFuture<void> toggleTask(const db::Task& task);
     // Also for the undo of a card that has gone meanwhile.
-    static QFuture<void> toggleTask(AppServices& providers, const db::Task& task);
+    static QFuture<void> toggleTask(AppServices& appServices, const db::Task& task);
 
 signals:
     void changed();
@@ -82,7 +82,7 @@ private:
         std::shared_ptr<const void> firstTasks;
     };
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     SharedValue<std::vector<repo::ListCardTasks>> m_countedTasks;
     // Into the counted result.
     QHash<QString, const std::vector<db::Task>*> m_firstTasksOfList;

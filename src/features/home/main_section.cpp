@@ -33,46 +33,46 @@ constexpr int cardInset = 12;
 
 } // namespace
 
-MainSection::MainSection(AppServices& providers, TaskRowHooks hooks, domain::BriefingProvider& briefing,
+MainSection::MainSection(AppServices& appServices, TaskRowHooks hooks, domain::BriefingProvider& briefing,
                          QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_hooks(std::move(hooks))
-    , m_controller(new MainSectionController(providers, this))
+    , m_controller(new MainSectionController(appServices, this))
 {
     setObjectName(QStringLiteral("mainSection"));
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     m_add = new BarButton(Icon::plus, l10n.homeNewTextTask(), [this] { focusAddField(); });
     m_addDisabled = new BarButton(Icon::plus, l10n.homeNewTextTask());
     m_voice = new BarButton(Icon::microphone, l10n.voiceNewTaskHold(), [this] {
         if (const auto& list = m_controller->mainList())
-            showVoiceSheet(this, m_providers, VoiceTarget::forList(list->id));
+            showVoiceSheet(this, m_appServices, VoiceTarget::forList(list->id));
     });
     m_voiceDisabled = new BarButton(Icon::microphone, l10n.voiceNewTask());
-    m_hold = new HoldToRecord(providers, m_voice);
+    m_hold = new HoldToRecord(appServices, m_voice);
     m_readAloud = new ReadAloudButton(
-        providers, [this] { return m_controller->openTitles(); }, true);
+        appServices, [this] { return m_controller->openTitles(); }, true);
     m_sort =
         new BarButton(Icon::review, l10n.homeOpenTasksFirst(), [this] { m_controller->sortOpenFirst(); });
     m_sortDisabled = new BarButton(Icon::review, l10n.homeOpenTasksFirst());
     m_sticky = new BarButton(Icon::copy, l10n.homeOpenAsSticky(), [this] { m_controller->openSticky(); });
     m_refresh = new RefreshButton(l10n.homeRefresh(),
-                                  [this] { return m_providers.syncServiceProvider.read().sync(); });
+                                  [this] { return m_appServices.syncServiceProvider.read().sync(); });
     m_bar = new SectionBar({}, {},
                            {m_add, m_addDisabled, m_voice, m_voiceDisabled, m_readAloud, m_sort,
                             m_sortDisabled, m_sticky, m_refresh},
                            this);
 
-    m_briefing = new BriefingCard(providers, briefing, this);
-    m_focus = new FocusCard(providers, m_hooks, this);
+    m_briefing = new BriefingCard(appServices, briefing, this);
+    m_focus = new FocusCard(appServices, m_hooks, this);
     auto* cards = new QVBoxLayout;
     cards->setContentsMargins(cardInset, 0, cardInset, 0);
     cards->setSpacing(8);
-    cards->addWidget(UpdateBanner::forApp(providers, this));
-    cards->addWidget(new InvitationsBanner(providers, this));
+    cards->addWidget(UpdateBanner::forApp(appServices, this));
+    cards->addWidget(new InvitationsBanner(appServices, this));
     cards->addWidget(m_briefing);
     cards->addWidget(m_focus);
-    cards->addWidget(new AssignedToMeCard(providers, this));
+    cards->addWidget(new AssignedToMeCard(appServices, this));
 
     m_empty = new EmptyState(l10n.homeEmptyMain() + QLatin1Char('\n') + l10n.homeEmptyMainHint(),
                              QStringLiteral(":/assets/empty_main.svg"));
@@ -101,14 +101,15 @@ MainSection::MainSection(AppServices& providers, TaskRowHooks hooks, domain::Bri
     column->addWidget(m_area, 1);
 
     connect(m_controller, &MainSectionController::changed, this, &MainSection::rebuild);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &MainSection::retranslate);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
+            &MainSection::retranslate);
     retranslate();
 }
 
 InlineAddTask* MainSection::makeAddRow()
 {
-    auto* row = new InlineAddTask(m_providers.localizationProvider.read().l10n(),
-                                  m_providers.localizationProvider.read().l10n().taskAddHintToday(),
+    auto* row = new InlineAddTask(m_appServices.localizationProvider.read().l10n(),
+                                  m_appServices.localizationProvider.read().l10n().taskAddHintToday(),
                                   [this](const QString& title) { return m_controller->addTask(title); });
     row->field()->installEventFilter(this);
     return row;
@@ -116,7 +117,7 @@ InlineAddTask* MainSection::makeAddRow()
 
 void MainSection::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const std::pair<BarButton*, QString> labels[] = {
         {m_add, l10n.homeNewTextTask()},        {m_addDisabled, l10n.homeNewTextTask()},
         {m_sort, l10n.homeOpenTasksFirst()},    {m_sortDisabled, l10n.homeOpenTasksFirst()},
@@ -155,7 +156,7 @@ void MainSection::rebuild()
         m_listView = nullptr;
     }
     if (hasList && !m_listView) {
-        m_listView = new TaskListView(m_providers, list->id, m_hooks);
+        m_listView = new TaskListView(m_appServices, list->id, m_hooks);
         m_listView->setGroupToday(true);
         m_listAddRow = makeAddRow();
         m_listAddRow->shareTextWith(*m_emptyAddRow);

@@ -37,7 +37,7 @@ class MainSection final : public QWidget {
 public:
     static constexpr int emptyStateLeast = 120;
 
-    MainSection(AppServices& providers, TaskRowHooks hooks, domain::BriefingProvider& briefing,
+    MainSection(AppServices& appServices, TaskRowHooks hooks, domain::BriefingProvider& briefing,
                 QWidget* parent = nullptr);
 
     MainSectionController& controller() { return *m_controller; }
@@ -69,7 +69,7 @@ private:
     void placeEmptyState();
     InlineAddTask* makeAddRow();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TaskRowHooks m_hooks;
     MainSectionController* m_controller;
     SectionBar* m_bar;

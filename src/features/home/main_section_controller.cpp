@@ -8,21 +8,21 @@
 
 namespace tavrik::ui {
 
-MainSectionController::MainSectionController(AppServices& providers, QObject* parent)
+MainSectionController::MainSectionController(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
-    connect(&providers.mainListProvider, &ProviderNotifier::changed, this,
+    connect(&appServices.mainListProvider, &ProviderNotifier::changed, this,
             &MainSectionController::followMainList);
-    connect(&providers.desktopProvider, &ProviderNotifier::changed, this, &MainSectionController::changed);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.desktopProvider, &ProviderNotifier::changed, this, &MainSectionController::changed);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &MainSectionController::changed);
     followMainList();
 }
 
 void MainSectionController::followMainList()
 {
-    const auto& value = m_providers.mainListProvider.value();
+    const auto& value = m_appServices.mainListProvider.value();
     std::optional<db::TaskList> list = value.hasData() ? *value.data : std::nullopt;
     const bool sameList = list && m_mainList && list->id == m_mainList->id;
     m_mainList = std::move(list);
@@ -32,7 +32,7 @@ void MainSectionController::followMainList()
         m_openCount = 0;
         if (m_mainList) {
             m_tasksConnection =
-                connect(&m_providers.tasksOfListProvider(m_mainList->id), &ProviderNotifier::changed, this,
+                connect(&m_appServices.tasksOfListProvider(m_mainList->id), &ProviderNotifier::changed, this,
                         &MainSectionController::followTasks);
             followTasks();
             return;
@@ -45,7 +45,7 @@ void MainSectionController::followTasks()
 {
     if (!m_mainList)
         return;
-    const auto& value = m_providers.tasksOfListProvider(m_mainList->id).value();
+    const auto& value = m_appServices.tasksOfListProvider(m_mainList->id).value();
     if (value.hasData() && value.data.shared() != m_tasks) {
         std::shared_ptr<const repo::TaskRecords> fresh = value.data.shared();
         countOpen(fresh);
@@ -57,7 +57,7 @@ void MainSectionController::followTasks()
 
 QString MainSectionController::subtitle() const
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     if (!m_mainList)
         return l10n.homeSyncingAccount();
     if (m_tasksPartial)
@@ -88,7 +88,7 @@ QStringList MainSectionController::openTitles() const
 
 bool MainSectionController::canOpenSticky() const
 {
-    return m_providers.desktopProvider.value() != nullptr;
+    return m_appServices.desktopProvider.value() != nullptr;
 }
 
 QFuture<void> MainSectionController::addTask(const QString& title)
@@ -96,8 +96,8 @@ QFuture<void> MainSectionController::addTask(const QString& title)
     if (!m_mainList)
         return QtFuture::makeReadyFuture();
     repo::NewTask options;
-    options.scheduledDate = m_providers.clock().now().date().startOfDay();
-    return m_providers
+    options.scheduledDate = m_appServices.clock().now().date().startOfDay();
+    return m_appServices
         .write([listId = m_mainList->id, title, options](repo::Repository& r) {
             return r.createTask(listId, title, options);
         })
@@ -108,19 +108,19 @@ QFuture<void> MainSectionController::sortOpenFirst()
 {
     if (!m_mainList)
         return QtFuture::makeReadyFuture();
-    return m_providers.write(
+    return m_appServices.write(
         [listId = m_mainList->id](repo::Repository& r) { return r.sortOpenFirst(listId); });
 }
 
 void MainSectionController::openSticky()
 {
-    if (DesktopWindows* desktop = m_providers.desktopProvider.value())
+    if (DesktopWindows* desktop = m_appServices.desktopProvider.value())
         desktop->openSticky(QStringLiteral("main"));
 }
 
-QFuture<void> MainSectionController::toggleProjectTask(AppServices& providers, const db::ProjectTask& task)
+QFuture<void> MainSectionController::toggleProjectTask(AppServices& appServices, const db::ProjectTask& task)
 {
-    return providers.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
+    return appServices.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
 }
 
 } // namespace tavrik::ui

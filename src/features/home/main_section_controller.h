@@ -24,7 +24,7 @@ namespace tavrik::ui {
 class MainSectionController final : public QObject {
     Q_OBJECT
 public:
-    explicit MainSectionController(AppServices& providers, QObject* parent = nullptr);
+    explicit MainSectionController(AppServices& appServices, QObject* parent = nullptr);
 
     // None while the main list loads or does not exist yet.
     const std::optional<db::TaskList>& mainList() const { return m_mainList; }
@@ -42,7 +42,7 @@ public:
     QFuture<void> addTask(const QString& title);
     QFuture<void> sortOpenFirst();
     // For the card of the project tasks assigned to the user.
-    static QFuture<void> toggleProjectTask(AppServices& providers, const db::ProjectTask& task);
+    static QFuture<void> toggleProjectTask(AppServices& appServices, const db::ProjectTask& task);
     void openSticky();
 
 signals:
@@ -54,7 +54,7 @@ private:
     // Counts the open tasks of fresh, the next result after m_tasks.
     void countOpen(const std::shared_ptr<const repo::TaskRecords>& fresh);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::optional<db::TaskList> m_mainList;
     std::shared_ptr<const repo::TaskRecords> m_tasks = std::make_shared<const repo::TaskRecords>();
     QMetaObject::Connection m_tasksConnection;

@@ -13,9 +13,9 @@
 
 namespace tavrik::ui {
 
-NoteCard::NoteCard(AppServices& providers, QWidget* parent)
-    : CardFrame(providers.timers(), parent)
-    , m_providers(providers)
+NoteCard::NoteCard(AppServices& appServices, QWidget* parent)
+    : CardFrame(appServices.timers(), parent)
+    , m_appServices(appServices)
     , m_header(new CardHeader(this))
     , m_body(new BidiText({}, this))
 {
@@ -29,7 +29,7 @@ NoteCard::NoteCard(AppServices& providers, QWidget* parent)
     column->addWidget(m_body);
     connect(this, &CardFrame::tapped, this, [this] { openDetail(this, QStringLiteral("note"), m_note.id); });
     connect(this, &CardFrame::longPressed, this, [this] {
-        if (DesktopWindows* desktop = m_providers.desktopProvider.value())
+        if (DesktopWindows* desktop = m_appServices.desktopProvider.value())
             desktop->openSticky(QStringLiteral("note"), m_note.id);
     });
 }
@@ -42,10 +42,10 @@ void NoteCard::setCard(const HomeCard& card)
 
 void NoteCard::refresh()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_header->setContent(m_note.color, m_note.title,
                          m_note.isVoice ? l10n.homeKindVoiceNote() : l10n.homeKindNote(),
-                         relativeDay(l10n, m_note.updatedAt, m_providers.clock().now()));
+                         relativeDay(l10n, m_note.updatedAt, m_appServices.clock().now()));
     m_body->setText(m_note.body.isEmpty() ? l10n.homeEmptyNote()
                                           : noteCardText(m_note.body, bodyLines, bodyChars));
     QPalette palette = m_body->palette();

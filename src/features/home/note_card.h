@@ -20,7 +20,7 @@ public:
     // More than the widest card shows on its lines; the rest of a long body is never laid out.
     static constexpr qsizetype bodyChars = 600;
 
-    explicit NoteCard(AppServices& providers, QWidget* parent = nullptr);
+    explicit NoteCard(AppServices& appServices, QWidget* parent = nullptr);
 
     void setCard(const HomeCard& card);
     const db::Note& note() const { return m_note; }
@@ -30,7 +30,7 @@ public:
 private:
     void refresh();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     db::Note m_note;
     CardHeader* m_header;
     BidiText* m_body;

@@ -17,9 +17,9 @@
 
 namespace tavrik::ui {
 
-SignOutSteps signOutSteps(AppServices& providers)
+SignOutSteps signOutSteps(AppServices& appServices)
 {
-    AppServices* p = &providers;
+    AppServices* p = &appServices;
     return SignOutSteps{
         .closeAccount = [p] { p->closeAccount(); },
         .closeAllStickies = [p] { p->closeAllStickies(); },
@@ -72,16 +72,16 @@ QFuture<void> signOut(const SignOutSteps& steps)
 
 namespace {
 
-void signOutLogged(AppServices& providers)
+void signOutLogged(AppServices& appServices)
 {
-    signOut(signOutSteps(providers)).onFailed(&providers, [](const std::exception& error) {
+    signOut(signOutSteps(appServices)).onFailed(&appServices, [](const std::exception& error) {
         qDebug().noquote() << "sign-out:" << error.what();
     });
 }
 
-void askBeforeDiscarding(QWidget* parent, AppServices& providers, int unsent)
+void askBeforeDiscarding(QWidget* parent, AppServices& appServices, int unsent)
 {
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     auto* box = new QMessageBox(QMessageBox::NoIcon, l10n.menuSignOut(), QString(), QMessageBox::NoButton,
                                 parent->window());
     box->setObjectName(QStringLiteral("signOutUnsentConfirm"));
@@ -91,7 +91,7 @@ void askBeforeDiscarding(QWidget* parent, AppServices& providers, int unsent)
     box->addButton(l10n.cancel(), QMessageBox::RejectRole);
     QPushButton* confirm = box->addButton(l10n.menuSignOut(), QMessageBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("signOutUnsentConfirmButton"));
-    QPointer<AppServices> container(&providers);
+    QPointer<AppServices> container(&appServices);
     QObject::connect(box, &QMessageBox::buttonClicked, box, [container, confirm](QAbstractButton* button) {
         if (container && button == confirm)
             signOutLogged(*container);
@@ -101,14 +101,14 @@ void askBeforeDiscarding(QWidget* parent, AppServices& providers, int unsent)
 
 } // namespace
 
-void signOutAsking(QWidget* parent, AppServices& providers)
+void signOutAsking(QWidget* parent, AppServices& appServices)
 {
     QPointer<QWidget> anchor(parent);
-    AppServices* p = &providers;
+    AppServices* p = &appServices;
     // Text still waiting for its autosave is an unsent change too, and is counted with the others.
-    providers.savePendingEdits();
+    appServices.savePendingEdits();
     continueOn(
-        &providers, sync::keptChanges(providers.databaseProvider.read()),
+        &appServices, sync::keptChanges(appServices.databaseProvider.read()),
         [anchor, p](const sync::KeptChanges& kept) {
             if (kept.count == 0 || !anchor)
                 return signOutLogged(*p);

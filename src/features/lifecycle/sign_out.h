@@ -29,13 +29,13 @@ struct SignOutSteps {
     QObject* context = nullptr;
 };
 
-SignOutSteps signOutSteps(AppServices& providers);
+SignOutSteps signOutSteps(AppServices& appServices);
 
 // Not guarded: a failing step but logout ends the sequence there, and the returned future fails with it.
 QFuture<void> signOut(const SignOutSteps& steps);
 
 // The sign-out of the drawer and the menu. Changes not yet sent are discarded with the store, so with
 // any queued the user is asked first over parent's window; cancelling keeps everything as it was.
-void signOutAsking(QWidget* parent, AppServices& providers);
+void signOutAsking(QWidget* parent, AppServices& appServices);
 
 } // namespace tavrik::ui

@@ -27,17 +27,17 @@ QFont chipFont(QFont font)
 
 } // namespace
 
-ListProjectChip::ListProjectChip(AppServices& providers, const QString& projectId, bool projectMain,
+ListProjectChip::ListProjectChip(AppServices& appServices, const QString& projectId, bool projectMain,
                                  QWidget* parent)
     : QAbstractButton(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_projectId(projectId)
     , m_projectMain(projectMain)
 {
     setObjectName(QStringLiteral("listProjectChip"));
     setCursor(Qt::PointingHandCursor);
     setFont(chipFont(font()));
-    connect(&providers.projectProvider(projectId), &ProviderNotifier::changed, this,
+    connect(&appServices.projectProvider(projectId), &ProviderNotifier::changed, this,
             &ListProjectChip::refresh);
     connect(this, &QAbstractButton::clicked, this,
             [this] { openDetail(this, QStringLiteral("project"), m_projectId); });
@@ -46,7 +46,7 @@ ListProjectChip::ListProjectChip(AppServices& providers, const QString& projectI
 
 void ListProjectChip::refresh()
 {
-    const auto& value = m_providers.projectProvider(m_projectId).value();
+    const auto& value = m_appServices.projectProvider(m_projectId).value();
     const bool known = value.data && *value.data && !(*value.data)->deletedAt;
     if (known) {
         setText((*value.data)->name);

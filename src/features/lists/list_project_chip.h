@@ -14,7 +14,7 @@ namespace tavrik::ui {
 class ListProjectChip final : public QAbstractButton {
     Q_OBJECT
 public:
-    ListProjectChip(AppServices& providers, const QString& projectId, bool projectMain,
+    ListProjectChip(AppServices& appServices, const QString& projectId, bool projectMain,
                     QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
@@ -25,7 +25,7 @@ protected:
 private:
     void refresh();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_projectId;
     bool m_projectMain;
     QColor m_color;

@@ -54,11 +54,11 @@
 
 namespace tavrik::ui {
 
-ListScreen::ListScreen(AppServices& providers, TaskRowHooks hooks, const QString& listId, bool inPane,
+ListScreen::ListScreen(AppServices& appServices, TaskRowHooks hooks, const QString& listId, bool inPane,
                        QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(providers, listId)
+    , m_appServices(appServices)
+    , m_controller(appServices, listId)
 {
     setObjectName(QStringLiteral("listScreen"));
     auto* page = new QWidget(this);
@@ -66,7 +66,7 @@ ListScreen::ListScreen(AppServices& providers, TaskRowHooks hooks, const QString
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildTitleBar(inPane));
-    m_taskList = new TaskListView(providers, listId, std::move(hooks));
+    m_taskList = new TaskListView(appServices, listId, std::move(hooks));
     column->addWidget(buildBody(), 1);
 
     m_async = new AsyncView(page, new QWidget, this);
@@ -76,8 +76,8 @@ ListScreen::ListScreen(AppServices& providers, TaskRowHooks hooks, const QString
 
     connect(&m_controller, &ListScreenController::listChanged, this, &ListScreen::showList);
     connect(&m_controller, &ListScreenController::tasksChanged, this, &ListScreen::showTasks);
-    connect(&providers.desktopProvider, &ProviderNotifier::changed, this, &ListScreen::showList);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &ListScreen::retranslate);
+    connect(&appServices.desktopProvider, &ProviderNotifier::changed, this, &ListScreen::showList);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, &ListScreen::retranslate);
     retranslate();
     showList();
     showTasks();
@@ -85,7 +85,7 @@ ListScreen::ListScreen(AppServices& providers, TaskRowHooks hooks, const QString
 
 QWidget* ListScreen::buildTitleBar(bool inPane)
 {
-    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(m_appServices.localizationProvider.read(), this);
     QHBoxLayout* row = bar->row();
     m_closeButton = bar->exitButton(this, inPane ? TitleBar::Exit::paneClose : TitleBar::Exit::back);
     // A back arrow leads the bar; a pane's close button ends it, as on every page of the pane, and the
@@ -98,30 +98,31 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
     const PageName name = addPageName(bar);
     m_colorDot = name.dot;
     m_name = name.name;
-    m_sharedChip = new SharedChip(m_providers.localizationProvider.read(), bar);
+    m_sharedChip = new SharedChip(m_appServices.localizationProvider.read(), bar);
     m_sharedChip->hide();
     row->addWidget(m_sharedChip);
     m_titleRow = bar;
 
     row->addWidget(new ReadAloudButton(
-        m_providers, [this] { return m_controller.openTaskTitles(); }, false, bar));
+        m_appServices, [this] { return m_controller.openTaskTitles(); }, false, bar));
     m_voiceButton = new ListIconButton(voiceIcons::microphone, bar);
     m_voiceButton->setObjectName(QStringLiteral("voiceTaskButton"));
     connect(m_voiceButton, &QToolButton::clicked, this,
-            [this] { showVoiceSheet(this, m_providers, VoiceTarget::forList(m_controller.listId())); });
-    new HoldToRecord(m_providers, m_voiceButton, VoiceTarget::forList(m_controller.listId()));
+            [this] { showVoiceSheet(this, m_appServices, VoiceTarget::forList(m_controller.listId())); });
+    new HoldToRecord(m_appServices, m_voiceButton, VoiceTarget::forList(m_controller.listId()));
     row->addWidget(m_voiceButton);
     m_sortButton = new ListIconButton(listIcons::sortOpenFirst, bar);
     m_sortButton->setObjectName(QStringLiteral("sortOpenFirst"));
     connect(m_sortButton, &QToolButton::clicked, this, [this] { m_controller.sortOpenFirst(); });
     row->addWidget(m_sortButton);
     m_stickyButton = openAsStickyButton(
-        this, m_providers, QStringLiteral("list"), [this] { return m_controller.listId(); }, bar);
+        this, m_appServices, QStringLiteral("list"), [this] { return m_controller.listId(); }, bar);
     row->addWidget(m_stickyButton);
     // The desktop's pull-to-refresh: a sync at once, as on the main screen.
     m_refresh = new RefreshButton(
-        l10nOf(m_providers).homeRefresh(), [this] { return m_providers.syncServiceProvider.read().sync(); },
-        bar, new ListIconButton(shapeOf(Icon::sync), bar));
+        m_appServices.localizationProvider.read().l10n().homeRefresh(),
+        [this] { return m_appServices.syncServiceProvider.read().sync(); }, bar,
+        new ListIconButton(shapeOf(Icon::sync), bar));
     row->addWidget(m_refresh);
     m_menuButton = pageMenuButton(
         this, QStringLiteral("listMenuButton"), [this] { return buildMenu(); }, bar);
@@ -133,7 +134,7 @@ QWidget* ListScreen::buildTitleBar(bool inPane)
 
 QWidget* ListScreen::buildBody()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const auto submit = [this](const QString& title) -> QFuture<void> {
         return m_controller.addTask(title).then([](const db::Task&) {});
     };
@@ -207,7 +208,7 @@ void ListScreen::showList()
         delete m_projectChip;
         m_projectChip = nullptr;
         if (list->projectId) {
-            m_projectChip = new ListProjectChip(m_providers, *list->projectId,
+            m_projectChip = new ListProjectChip(m_appServices, *list->projectId,
                                                 list->projectMain.value_or(false), m_titleRow);
             auto* row = static_cast<QHBoxLayout*>(m_titleRow->layout());
             row->insertWidget(row->indexOf(m_name) + 1, m_projectChip);
@@ -228,7 +229,7 @@ void ListScreen::showList()
     m_emptyAddRow->setVisible(!viewer);
     m_addButton->setVisible(!viewer);
     m_sortButton->setVisible(!viewer);
-    m_stickyButton->setVisible(m_providers.desktopProvider.value() != nullptr);
+    m_stickyButton->setVisible(m_appServices.desktopProvider.value() != nullptr);
     placeEmptyBox();
     if (m_focusAddRowWhenShown)
         focusAddRow();
@@ -253,7 +254,7 @@ void ListScreen::showTasks()
 
 void ListScreen::retranslate()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_refresh->setLabel(l10n.homeRefresh());
     m_voiceButton->setToolTip(l10n.voiceNewTaskHold());
     m_sortButton->setToolTip(l10n.listOpenTasksFirst());
@@ -312,7 +313,7 @@ QMenu* ListScreen::buildMenu()
 {
     QMenu* menu = makeEntryMenu(this, QStringLiteral("listMenu"));
     if (const std::optional<db::TaskList> shown = m_controller.list())
-        addMenuEntries(menu, listMenuEntries(*shown, l10nOf(m_providers)),
+        addMenuEntries(menu, listMenuEntries(*shown, m_appServices.localizationProvider.read().l10n()),
                        [this](const QString& value) { choose(value); });
     return menu;
 }
@@ -323,16 +324,16 @@ void ListScreen::choose(const QString& value)
     if (!shown)
         return;
     const db::TaskList list = *shown;
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QPointer<ListScreen> self(this);
     if (value == listMenu::publicLink) {
-        showPublicLinkDialog(this, m_providers, list.id, QStringLiteral("list"), list.name);
+        showPublicLinkDialog(this, m_appServices, list.id, QStringLiteral("list"), list.name);
     } else if (value == listMenu::share) {
-        showShareDialog(this, m_providers, list.name, list.id, std::nullopt);
+        showShareDialog(this, m_appServices, list.name, list.id, std::nullopt);
     } else if (value == listMenu::activity) {
-        showActivitySheet(this, m_providers, list.name, list.id, std::nullopt);
+        showActivitySheet(this, m_appServices, list.name, list.id, std::nullopt);
     } else if (value == listMenu::project) {
-        pickProject(this, m_providers, l10n.projectPickerTitle(), l10n.projectPickerNone(), list.projectId,
+        pickProject(this, m_appServices, l10n.projectPickerTitle(), l10n.projectPickerNone(), list.projectId,
                     anyProject)
             .then(this, [self, list](const std::optional<QString>& picked) {
                 if (!self || !picked)
@@ -372,20 +373,20 @@ void ListScreen::choose(const QString& value)
 void ListScreen::archive(const db::TaskList& list)
 {
     QPointer<ListScreen> self(this);
-    AppServices* providers = &m_providers;
+    AppServices* appServices = &m_appServices;
     continueOn(
         this, m_controller.setArchived(list, !list.archived),
-        [self, providers, list] {
+        [self, appServices, list] {
             if (!self || list.archived)
                 return;
             // The page goes with closeDetail; the undo bar belongs to its window.
             QWidget* window = self->window();
             closeDetail(self);
             showUndo(
-                window, providers->localizationProvider.read().l10n(),
-                providers->localizationProvider.read().l10n().listArchived(),
-                [providers, list] { ListScreenController::setArchived(*providers, list, false); },
-                &providers->timers());
+                window, appServices->localizationProvider.read().l10n(),
+                appServices->localizationProvider.read().l10n().listArchived(),
+                [appServices, list] { ListScreenController::setArchived(*appServices, list, false); },
+                &appServices->timers());
         },
         [](const std::exception_ptr&) {});
 }
@@ -393,9 +394,9 @@ void ListScreen::archive(const db::TaskList& list)
 void ListScreen::exportList(const db::TaskList& list)
 {
     // The whole checklist, even when the list's tasks have not been read yet.
-    m_providers.tasksOfListProvider(list.id).whenReady(this, [this, list](const auto&) {
+    m_appServices.tasksOfListProvider(list.id).whenReady(this, [this, list](const auto&) {
         const ExportedText exported = m_controller.exportText(list);
-        saveTextFile(this, m_providers.localizationProvider.read(), exported.fileName, exported.text,
+        saveTextFile(this, m_appServices.localizationProvider.read(), exported.fileName, exported.text,
                      m_pickSavePath);
     });
 }
@@ -403,15 +404,15 @@ void ListScreen::exportList(const db::TaskList& list)
 void ListScreen::mergeAway(const db::TaskList& list)
 {
     // Every list is offered, even when the lists have not been read yet.
-    m_providers.mainListProvider.whenReady(this, [this, list](const auto&) {
-        m_providers.otherListsProvider.whenReady(this,
-                                                 [this, list](const auto&) { offerMergeTargets(list); });
+    m_appServices.mainListProvider.whenReady(this, [this, list](const auto&) {
+        m_appServices.otherListsProvider.whenReady(this,
+                                                   [this, list](const auto&) { offerMergeTargets(list); });
     });
 }
 
 void ListScreen::offerMergeTargets(const db::TaskList& list)
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const std::vector<db::TaskList> targets = m_controller.mergeTargets();
     std::vector<SheetChoice> choices;
     for (const db::TaskList& target : targets)
@@ -430,7 +431,7 @@ void ListScreen::offerMergeTargets(const db::TaskList& list)
 
 void ListScreen::confirmMerge(const db::TaskList& list, const db::TaskList& target)
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const QString targetName = target.isMain ? l10n.routeTitleMainList() : target.name;
     const QString question = l10n.listMergeQuestion(list.name, targetName);
     auto* box = new QMessageBox(QMessageBox::NoIcon, question, QString(), QMessageBox::NoButton, this);

@@ -35,7 +35,7 @@ class TaskListView;
 class ListScreen final : public QWidget {
     Q_OBJECT
 public:
-    ListScreen(AppServices& providers, TaskRowHooks hooks, const QString& listId, bool inPane,
+    ListScreen(AppServices& appServices, TaskRowHooks hooks, const QString& listId, bool inPane,
                QWidget* parent = nullptr);
 
     ListScreenController& controller() { return m_controller; }
@@ -81,7 +81,7 @@ private:
     void archive(const db::TaskList& list);
     void exportList(const db::TaskList& list);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     ListScreenController m_controller;
     SavePathPicker m_pickSavePath = pickSavePath;
     AsyncView* m_async;

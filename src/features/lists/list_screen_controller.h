@@ -27,7 +27,7 @@ struct ExportedText {
 class ListScreenController final : public QObject {
     Q_OBJECT
 public:
-    ListScreenController(AppServices& providers, QString listId, QObject* parent = nullptr);
+    ListScreenController(AppServices& appServices, QString listId, QObject* parent = nullptr);
 
     const QString& listId() const { return m_listId; }
     // None while loading and once no live list has the id.
@@ -45,7 +45,7 @@ public:
     QFuture<void> setColor(const db::TaskList& list, const QString& color);
     QFuture<void> setArchived(const db::TaskList& list, bool archived);
     // Also for the undo of a page that has closed meanwhile.
-    static QFuture<void> setArchived(AppServices& providers, const db::TaskList& list, bool archived);
+    static QFuture<void> setArchived(AppServices& appServices, const db::TaskList& list, bool archived);
     // The empty project takes the list out of its project; a list stays its project's main list only when
     // it was one.
     QFuture<void> setProject(const db::TaskList& list, const std::optional<QString>& projectId, bool main);
@@ -66,7 +66,7 @@ signals:
     void tasksChanged();
 
 private:
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_listId;
 };
 

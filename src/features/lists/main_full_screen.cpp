@@ -25,11 +25,11 @@
 
 namespace tavrik::ui {
 
-MainFullScreen::MainFullScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent)
+MainFullScreen::MainFullScreen(AppServices& appServices, TaskRowHooks hooks, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_hooks(std::move(hooks))
-    , m_controller(providers)
+    , m_controller(appServices)
 {
     setObjectName(QStringLiteral("mainListScreen"));
     auto* column = new QVBoxLayout(this);
@@ -40,7 +40,7 @@ MainFullScreen::MainFullScreen(AppServices& providers, TaskRowHooks hooks, QWidg
 
     connect(&m_controller, &MainListController::mainListChanged, this, &MainFullScreen::showMainList);
     connect(&m_controller, &MainListController::tasksChanged, this, &MainFullScreen::showTasks);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &MainFullScreen::retranslate);
     retranslate();
     showMainList();
@@ -49,20 +49,20 @@ MainFullScreen::MainFullScreen(AppServices& providers, TaskRowHooks hooks, QWidg
 
 QWidget* MainFullScreen::buildTitleBar()
 {
-    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(m_appServices.localizationProvider.read(), this);
     QHBoxLayout* row = bar->row();
     bar->addExit(this, TitleBar::Exit::back);
     m_title = bar->addTitle();
 
     row->addWidget(new ReadAloudButton(
-        m_providers, [this] { return m_controller.openTaskTitles(); }, false, bar));
+        m_appServices, [this] { return m_controller.openTaskTitles(); }, false, bar));
     m_voiceButton = new ListIconButton(voiceIcons::microphone, bar);
     m_voiceButton->setObjectName(QStringLiteral("voiceTaskButton"));
     connect(m_voiceButton, &QToolButton::clicked, this, [this] {
         if (const std::optional<db::TaskList> list = m_controller.mainList())
-            showVoiceSheet(this, m_providers, VoiceTarget::forList(list->id));
+            showVoiceSheet(this, m_appServices, VoiceTarget::forList(list->id));
     });
-    m_hold = new HoldToRecord(m_providers, m_voiceButton);
+    m_hold = new HoldToRecord(m_appServices, m_voiceButton);
     row->addWidget(m_voiceButton);
     m_showDone = new ListIconButton(listIcons::eyeOff, bar);
     m_showDone->setObjectName(QStringLiteral("showDoneSwitch"));
@@ -78,14 +78,14 @@ QWidget* MainFullScreen::buildTitleBar()
     m_archiveButton = new ShellIconButton(QStringLiteral(":/assets/icons/archive.svg"), bar);
     m_archiveButton->setObjectName(QStringLiteral("archiveButton"));
     connect(m_archiveButton, &QToolButton::clicked, this,
-            [this] { m_providers.routerProvider.read().push(QStringLiteral("/archive")); });
+            [this] { m_appServices.routerProvider.read().push(QStringLiteral("/archive")); });
     row->addWidget(m_archiveButton);
     return bar;
 }
 
 QWidget* MainFullScreen::buildBody()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto* host = new ListBodyHost(this);
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -158,8 +158,8 @@ void MainFullScreen::showMainList()
         m_taskList = nullptr;
         m_listAddRow = nullptr;
         if (list) {
-            const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-            m_taskList = new TaskListView(m_providers, id, m_hooks);
+            const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+            m_taskList = new TaskListView(m_appServices, id, m_hooks);
             m_taskList->setGroupToday(true);
             m_listAddRow = new InlineAddTask(l10n, l10n.taskAddHintToday(), [this](const QString& title) {
                 return m_controller.addTask(title).then([](const db::Task&) {});
@@ -194,7 +194,7 @@ void MainFullScreen::showTasks()
 
 void MainFullScreen::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const bool showDone = m_controller.showDone();
     m_showDone->setShape(showDone ? listIcons::eyeOff : listIcons::eye);
     m_showDone->setToolTip(showDone ? l10n.mainListHideDone() : l10n.mainListShowDone());
@@ -219,12 +219,12 @@ void MainFullScreen::showEvent(QShowEvent* event)
 void MainFullScreen::exportList()
 {
     // The whole checklist, even when the main list or its tasks have not been read yet.
-    m_providers.mainListProvider.whenReady(this, [this](const auto& main) {
+    m_appServices.mainListProvider.whenReady(this, [this](const auto& main) {
         if (!main.hasData() || !*main.data)
             return;
-        m_providers.tasksOfListProvider((*main.data)->id).whenReady(this, [this](const auto&) {
+        m_appServices.tasksOfListProvider((*main.data)->id).whenReady(this, [this](const auto&) {
             if (const std::optional<ExportedText> exported = m_controller.exportText())
-                saveTextFile(this, m_providers.localizationProvider.read(), exported->fileName,
+                saveTextFile(this, m_appServices.localizationProvider.read(), exported->fileName,
                              exported->text, m_pickSavePath);
         });
     });

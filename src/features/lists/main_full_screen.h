@@ -24,7 +24,7 @@ class TaskListView;
 class MainFullScreen final : public QWidget {
     Q_OBJECT
 public:
-    MainFullScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent = nullptr);
+    MainFullScreen(AppServices& appServices, TaskRowHooks hooks, QWidget* parent = nullptr);
 
     MainListController& controller() { return m_controller; }
     // Where the export asks for a path; the save-file dialog unless a test stands in for it.
@@ -54,7 +54,7 @@ private:
     void retranslate();
     void exportList();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TaskRowHooks m_hooks;
     MainListController m_controller;
     SavePathPicker m_pickSavePath = pickSavePath;

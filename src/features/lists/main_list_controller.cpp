@@ -13,11 +13,11 @@
 
 namespace tavrik::ui {
 
-MainListController::MainListController(AppServices& providers, QObject* parent)
+MainListController::MainListController(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
-    connect(&providers.mainListProvider, &ProviderNotifier::changed, this,
+    connect(&appServices.mainListProvider, &ProviderNotifier::changed, this,
             &MainListController::followMainList);
     followMainList();
 }
@@ -30,7 +30,7 @@ void MainListController::followMainList()
         disconnect(m_tasksConnection);
         m_followedId = id;
         if (id) {
-            m_tasksConnection = connect(&m_providers.tasksOfListProvider(*id), &ProviderNotifier::changed,
+            m_tasksConnection = connect(&m_appServices.tasksOfListProvider(*id), &ProviderNotifier::changed,
                                         this, &MainListController::tasksChanged);
         }
         emit mainListChanged();
@@ -42,14 +42,14 @@ void MainListController::followMainList()
 
 std::optional<db::TaskList> MainListController::mainList() const
 {
-    const auto& value = m_providers.mainListProvider.value();
+    const auto& value = m_appServices.mainListProvider.value();
     return value.data ? *value.data : std::nullopt;
 }
 
 std::shared_ptr<const repo::TaskRecords> MainListController::allTasks() const
 {
     std::shared_ptr<const repo::TaskRecords> all =
-        m_followedId ? m_providers.tasksOfListProvider(*m_followedId).value().data.shared() : nullptr;
+        m_followedId ? m_appServices.tasksOfListProvider(*m_followedId).value().data.shared() : nullptr;
     return all ? all : std::make_shared<const repo::TaskRecords>();
 }
 
@@ -87,16 +87,16 @@ void MainListController::toggleShowDone()
 
 QString MainListController::title() const
 {
-    const Localization& localization = m_providers.localizationProvider.read();
+    const Localization& localization = m_appServices.localizationProvider.read();
     return localization.l10n().mainListTitle(
-        weekdayMonthDayLabel(m_providers.clock().now().date(), localization.language()));
+        weekdayMonthDayLabel(m_appServices.clock().now().date(), localization.language()));
 }
 
 QFuture<db::Task> MainListController::addTask(const QString& title)
 {
     const std::optional<db::TaskList> list = mainList();
-    const QDateTime today = repo::dateOnly(m_providers.clock().now());
-    return m_providers.write(
+    const QDateTime today = repo::dateOnly(m_appServices.clock().now());
+    return m_appServices.write(
         [listId = list ? list->id : QString(), title, today](repo::Repository& repository) {
             if (listId.isEmpty())
                 throw std::runtime_error("there is no main list");
@@ -111,7 +111,7 @@ std::optional<ExportedText> MainListController::exportText() const
     const std::optional<db::TaskList> list = mainList();
     if (!list)
         return std::nullopt;
-    const QDate today = m_providers.clock().now().date();
+    const QDate today = m_appServices.clock().now().date();
     return ExportedText{taskListFileName(*list, today), taskListAsText(*list, tasks(), today)};
 }
 

@@ -10,7 +10,7 @@ namespace tavrik::ui {
 class MainListController final : public QObject {
     Q_OBJECT
 public:
-    explicit MainListController(AppServices& providers, QObject* parent = nullptr);
+    explicit MainListController(AppServices& appServices, QObject* parent = nullptr);
 
     // None while loading and when the active space has no main list.
     std::optional<db::TaskList> mainList() const;
@@ -39,7 +39,7 @@ private:
     // The list's own result, shared; an empty one without a main list.
     std::shared_ptr<const repo::TaskRecords> allTasks() const;
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::optional<QString> m_followedId;
     QMetaObject::Connection m_tasksConnection;
     bool m_showDone = true;

@@ -16,23 +16,23 @@ namespace {
 using AfterOpen = std::function<void(QWidget* window, const QString& id)>;
 
 template <class Item, class Create>
-QFuture<void> askThenCreate(QWidget* parent, AppServices& providers, const QString& hint,
+QFuture<void> askThenCreate(QWidget* parent, AppServices& appServices, const QString& hint,
                             const QString& title, const QString& kind, OpenDetail openDetail, Create create,
                             AfterOpen afterOpen = {})
 {
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     QPointer<QWidget> page(parent);
     return promptText(parent, l10n, hint, title)
-        .then(&providers,
-              [&providers, page, kind, openDetail = std::move(openDetail), create,
+        .then(&appServices,
+              [&appServices, page, kind, openDetail = std::move(openDetail), create,
                afterOpen = std::move(afterOpen)](const std::optional<QString>& answer) -> QFuture<void> {
                   if (!answer || answer->isEmpty())
                       return QtFuture::makeReadyFuture();
-                  return providers
+                  return appServices
                       .write([create, name = *answer](repo::Repository& repository) {
                           return create(repository, name);
                       })
-                      .then(&providers, [page, kind, openDetail, afterOpen](const Item& item) {
+                      .then(&appServices, [page, kind, openDetail, afterOpen](const Item& item) {
                           if (!page || !openDetail)
                               return;
                           openDetail(kind, item.id);
@@ -45,11 +45,11 @@ QFuture<void> askThenCreate(QWidget* parent, AppServices& providers, const QStri
 
 } // namespace
 
-QFuture<void> openNewList(QWidget* parent, AppServices& providers, OpenDetail openDetail)
+QFuture<void> openNewList(QWidget* parent, AppServices& appServices, OpenDetail openDetail)
 {
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     return askThenCreate<db::TaskList>(
-        parent, providers, l10n.newListHint(), l10n.newListTitle(), QStringLiteral("list"),
+        parent, appServices, l10n.newListHint(), l10n.newListTitle(), QStringLiteral("list"),
         std::move(openDetail),
         [](repo::Repository& repository, const QString& name) { return repository.createList(name); },
         // A new list is there to be filled: typing starts in its add row.
@@ -61,11 +61,11 @@ QFuture<void> openNewList(QWidget* parent, AppServices& providers, OpenDetail op
         });
 }
 
-QFuture<void> openNewNote(QWidget* parent, AppServices& providers, OpenDetail openDetail)
+QFuture<void> openNewNote(QWidget* parent, AppServices& appServices, OpenDetail openDetail)
 {
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     return askThenCreate<db::Note>(
-        parent, providers, l10n.newNoteHint(), l10n.newNoteTitle(), QStringLiteral("note"),
+        parent, appServices, l10n.newNoteHint(), l10n.newNoteTitle(), QStringLiteral("note"),
         std::move(openDetail),
         [](repo::Repository& repository, const QString& name) { return repository.createNote(name); });
 }

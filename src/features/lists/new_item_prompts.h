@@ -17,7 +17,7 @@ using OpenDetail = std::function<void(const QString& kind, const QString& id)>;
 
 // Ask for a name, create the list or note through the write path, then open it while the asking page is
 // still shown. A dismissed prompt or a blank name creates nothing; a failed write opens nothing.
-QFuture<void> openNewList(QWidget* parent, AppServices& providers, OpenDetail openDetail);
-QFuture<void> openNewNote(QWidget* parent, AppServices& providers, OpenDetail openDetail);
+QFuture<void> openNewList(QWidget* parent, AppServices& appServices, OpenDetail openDetail);
+QFuture<void> openNewNote(QWidget* parent, AppServices& appServices, OpenDetail openDetail);
 
 } // namespace tavrik::ui

@@ -30,13 +30,13 @@ PageName addPageName(TitleBar* bar)
     return {dot, name};
 }
 
-QToolButton* openAsStickyButton(QWidget* page, AppServices& providers, const QString& kind,
+QToolButton* openAsStickyButton(QWidget* page, AppServices& appServices, const QString& kind,
                                 std::function<QString()> itemId, QWidget* bar)
 {
     auto* button = new ShellIconButton(QStringLiteral(":/assets/icons/sticky_note.svg"), bar);
     button->setObjectName(QStringLiteral("openAsSticky"));
-    QObject::connect(button, &QToolButton::clicked, page, [&providers, kind, itemId = std::move(itemId)] {
-        if (DesktopWindows* desktop = providers.desktopProvider.value())
+    QObject::connect(button, &QToolButton::clicked, page, [&appServices, kind, itemId = std::move(itemId)] {
+        if (DesktopWindows* desktop = appServices.desktopProvider.value())
             desktop->openSticky(kind, itemId());
     });
     return button;

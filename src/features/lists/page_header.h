@@ -30,7 +30,7 @@ struct PageName {
 PageName addPageName(TitleBar* bar);
 
 // Opens the page's item as a sticky note of that kind ("list" or "note").
-QToolButton* openAsStickyButton(QWidget* page, AppServices& providers, const QString& kind,
+QToolButton* openAsStickyButton(QWidget* page, AppServices& appServices, const QString& kind,
                                 std::function<QString()> itemId, QWidget* bar);
 
 // Pops the page's menu, built afresh at each click, down from the button's trailing end.

@@ -21,9 +21,9 @@ constexpr qreal imageCornerRadius = 12;
 
 } // namespace
 
-MediaImage::MediaImage(AppServices& providers, const QString& mediaId, int height, QWidget* parent)
+MediaImage::MediaImage(AppServices& appServices, const QString& mediaId, int height, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_mediaId(mediaId)
     , m_height(height)
     , m_spinner(new ProgressCircle(20, this))
@@ -38,13 +38,13 @@ MediaImage::MediaImage(AppServices& providers, const QString& mediaId, int heigh
     small.setPixelSize(12);
     m_unavailable->setFont(small);
     const auto retext = [this] {
-        m_unavailable->setText(m_providers.localizationProvider.read().l10n().imageUnavailable());
+        m_unavailable->setText(m_appServices.localizationProvider.read().l10n().imageUnavailable());
         QPalette palette = m_unavailable->palette();
         palette.setColor(QPalette::WindowText, AppColors::neutral500());
         m_unavailable->setPalette(palette);
     };
     retext();
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, retext);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, retext);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&m_lookup, &QFutureWatcherBase::finished, this, [this] {
         if (m_state != State::loading)
@@ -54,7 +54,8 @@ MediaImage::MediaImage(AppServices& providers, const QString& mediaId, int heigh
         m_image = path ? QPixmap(*path) : QPixmap();
         setState(m_image.isNull() ? State::failed : State::shown);
     });
-    connect(&providers.mediaItemProvider(mediaId), &ProviderNotifier::changed, this, &MediaImage::followItem);
+    connect(&appServices.mediaItemProvider(mediaId), &ProviderNotifier::changed, this,
+            &MediaImage::followItem);
     followItem();
 }
 
@@ -65,7 +66,7 @@ QSize MediaImage::sizeHint() const
 
 void MediaImage::followItem()
 {
-    const auto& stored = m_providers.mediaItemProvider(m_mediaId).value().data;
+    const auto& stored = m_appServices.mediaItemProvider(m_mediaId).value().data;
     const std::optional<db::MediaItem> item = stored ? *stored : std::nullopt;
     std::optional<QString> url = item && item->url && !item->url->isEmpty() ? item->url : std::nullopt;
     if (url == m_url && m_state != State::none)
@@ -83,7 +84,7 @@ void MediaImage::startLookup()
 {
     setState(State::loading);
     m_lookup.setFuture(
-        lookupImage(m_providers.apiClientProvider.read(), m_providers.mediaFolder(), m_mediaId, *m_url));
+        lookupImage(m_appServices.apiClientProvider.read(), m_appServices.mediaFolder(), m_mediaId, *m_url));
 }
 
 void MediaImage::setState(State state)
@@ -125,7 +126,7 @@ void MediaImage::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_state == State::shown && event->button() == Qt::LeftButton &&
         rect().contains(event->position().toPoint()))
-        openImageViewer(this, m_image, m_providers.localizationProvider.read().l10n().close());
+        openImageViewer(this, m_image, m_appServices.localizationProvider.read().l10n().close());
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -24,7 +24,7 @@ class MediaImage final : public QWidget {
 public:
     enum class State { none, loading, failed, shown };
 
-    MediaImage(AppServices& providers, const QString& mediaId, int height, QWidget* parent = nullptr);
+    MediaImage(AppServices& appServices, const QString& mediaId, int height, QWidget* parent = nullptr);
 
     State state() const { return m_state; }
     QSize sizeHint() const override;
@@ -39,7 +39,7 @@ private:
     void startLookup();
     void setState(State state);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_mediaId;
     int m_height;
     std::optional<QString> m_url;

@@ -8,10 +8,10 @@
 
 namespace tavrik::ui {
 
-MediaPlayButton::MediaPlayButton(AppServices& providers, const QString& mediaId, int size,
+MediaPlayButton::MediaPlayButton(AppServices& appServices, const QString& mediaId, int size,
                                  std::optional<QString> title, QWidget* parent)
     : QToolButton(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_mediaId(mediaId)
     , m_size(size)
     , m_title(std::move(title))
@@ -19,15 +19,16 @@ MediaPlayButton::MediaPlayButton(AppServices& providers, const QString& mediaId,
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(size, size));
-    MediaPlayer& player = providers.mediaPlayer();
-    auto& item = providers.mediaItemProvider(mediaId);
+    MediaPlayer& player = appServices.mediaPlayer();
+    auto& item = appServices.mediaItemProvider(mediaId);
     connect(&item, &ProviderNotifier::changed, this, &MediaPlayButton::refresh);
     connect(&player, &MediaPlayer::currentIdChanged, this, &MediaPlayButton::refresh);
     connect(&player, &MediaPlayer::stateChanged, this, [this] {
         if (isCurrent())
             refresh();
     });
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &MediaPlayButton::refresh);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
+            &MediaPlayButton::refresh);
     connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &MediaPlayButton::refresh);
     connect(this, &QToolButton::clicked, this, &MediaPlayButton::onTap);
     refresh();
@@ -35,14 +36,14 @@ MediaPlayButton::MediaPlayButton(AppServices& providers, const QString& mediaId,
 
 PlayButtonLook MediaPlayButton::look()
 {
-    const auto& stored = m_providers.mediaItemProvider(m_mediaId).value().data;
-    return playButtonLook(m_providers.mediaPlayer(), m_mediaId,
+    const auto& stored = m_appServices.mediaItemProvider(m_mediaId).value().data;
+    return playButtonLook(m_appServices.mediaPlayer(), m_mediaId,
                           stored ? *stored : std::optional<db::MediaItem>());
 }
 
 bool MediaPlayButton::isCurrent() const
 {
-    return m_providers.mediaPlayer().currentId() == m_mediaId;
+    return m_appServices.mediaPlayer().currentId() == m_mediaId;
 }
 
 bool MediaPlayButton::isPlaying()
@@ -52,11 +53,11 @@ bool MediaPlayButton::isPlaying()
 
 void MediaPlayButton::refresh()
 {
-    const auto& stored = m_providers.mediaItemProvider(m_mediaId).value().data;
+    const auto& stored = m_appServices.mediaItemProvider(m_mediaId).value().data;
     m_url = playableUrl(stored ? *stored : std::optional<db::MediaItem>());
     const PlayButtonLook shown = look();
     setEnabled(shown.enabled);
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     setIcon(makeMediaIcon(shown.playing ? MediaIcon::pauseCircleFilled : MediaIcon::playCircle, shown.color(),
                           m_size, shown.enabled ? QIcon::Normal : QIcon::Disabled));
     setToolTip(shown.playing ? l10n.mediaPause() : l10n.mediaPlayRecording());
@@ -66,7 +67,7 @@ void MediaPlayButton::refresh()
 void MediaPlayButton::onTap()
 {
     if (m_url)
-        toggleMedia(m_providers, this, m_mediaId, *m_url, m_title);
+        toggleMedia(m_appServices, this, m_mediaId, *m_url, m_title);
 }
 
 } // namespace tavrik::ui

@@ -18,7 +18,7 @@ namespace tavrik::ui {
 class MediaPlayButton final : public QToolButton {
     Q_OBJECT
 public:
-    MediaPlayButton(AppServices& providers, const QString& mediaId, int size,
+    MediaPlayButton(AppServices& appServices, const QString& mediaId, int size,
                     std::optional<QString> title = {}, QWidget* parent = nullptr);
 
     // This item is the player's current one (playing, paused or finished).
@@ -31,7 +31,7 @@ private:
     void refresh();
     void onTap();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_mediaId;
     int m_size;
     std::optional<QString> m_title;

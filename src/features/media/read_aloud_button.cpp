@@ -20,25 +20,26 @@ constexpr int readAloudIconSize = 20;
 
 } // namespace
 
-ReadAloudButton::ReadAloudButton(AppServices& providers, std::function<QStringList()> texts, bool asBarButton,
-                                 QWidget* parent)
+ReadAloudButton::ReadAloudButton(AppServices& appServices, std::function<QStringList()> texts,
+                                 bool asBarButton, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_texts(std::move(texts))
     , m_asBarButton(asBarButton)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&providers.ttsPlayer(), &TtsPlayer::playingChanged, this, &ReadAloudButton::rebuild);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &ReadAloudButton::rebuild);
+    connect(&appServices.ttsPlayer(), &TtsPlayer::playingChanged, this, &ReadAloudButton::rebuild);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
+            &ReadAloudButton::rebuild);
     connect(&ThemeChanges::instance(), &ThemeChanges::changed, this, &ReadAloudButton::rebuild);
     rebuild();
 }
 
 void ReadAloudButton::rebuild()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const bool playing = m_providers.ttsPlayer().playing();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const bool playing = m_appServices.ttsPlayer().playing();
     const QString label = playing ? l10n.readAloudStop() : l10n.readAloud();
     const bool hadFocus = m_button && m_button->hasFocus();
     QAbstractButton* made;
@@ -72,7 +73,7 @@ void ReadAloudButton::rebuild()
 
 void ReadAloudButton::onTap()
 {
-    TtsPlayer& player = m_providers.ttsPlayer();
+    TtsPlayer& player = m_appServices.ttsPlayer();
     if (player.playing()) {
         player.stop();
         return;
@@ -80,15 +81,15 @@ void ReadAloudButton::onTap()
     continueOn(
         this, player.play(m_texts ? m_texts() : QStringList()), [] {},
         [this](std::exception_ptr error) {
-            const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+            const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
             try {
                 std::rethrow_exception(error);
             } catch (const NoAudioOutput&) {
                 Toast::show(this, l10n.mediaNoAudioOutput(), {}, Toast::defaultDuration,
-                            &m_providers.timers());
+                            &m_appServices.timers());
             } catch (const NoSpeechEngine&) {
                 Toast::show(this, l10n.readAloudNoSpeechEngine(), {}, Toast::defaultDuration,
-                            &m_providers.timers());
+                            &m_appServices.timers());
             } catch (...) {
                 // Other failures end the reading and the button shows "Read aloud" again.
             }

@@ -19,7 +19,7 @@ class ReadAloudButton final : public QWidget {
     Q_OBJECT
 public:
     // texts is called at the moment of the tap; asBarButton draws it as a section bar's button.
-    ReadAloudButton(AppServices& providers, std::function<QStringList()> texts, bool asBarButton = false,
+    ReadAloudButton(AppServices& appServices, std::function<QStringList()> texts, bool asBarButton = false,
                     QWidget* parent = nullptr);
 
     QAbstractButton* button() const { return m_button; }
@@ -28,7 +28,7 @@ private:
     void rebuild();
     void onTap();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::function<QStringList()> m_texts;
     bool m_asBarButton;
     QAbstractButton* m_button = nullptr;

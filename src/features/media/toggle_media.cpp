@@ -10,12 +10,12 @@
 
 namespace tavrik::ui {
 
-void toggleMedia(AppServices& providers, QWidget* context, const QString& mediaId, const QString& url,
+void toggleMedia(AppServices& appServices, QWidget* context, const QString& mediaId, const QString& url,
                  const std::optional<QString>& title)
 {
-    AppServices* services = &providers;
+    AppServices* services = &appServices;
     continueOn(
-        context, providers.mediaPlayer().toggle(mediaId, url, title), [] {},
+        context, appServices.mediaPlayer().toggle(mediaId, url, title), [] {},
         [services, context](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);

@@ -51,9 +51,9 @@ QHBoxLayout* row(QWidget* box, int spacing)
 
 } // namespace
 
-MeetingCard::MeetingCard(AppServices& providers, QWidget* parent)
-    : CardFrame(providers.timers(), parent)
-    , m_providers(providers)
+MeetingCard::MeetingCard(AppServices& appServices, QWidget* parent)
+    : CardFrame(appServices.timers(), parent)
+    , m_appServices(appServices)
 {
     setObjectName(QStringLiteral("meetingCard"));
     const QColor muted = AppColors::neutral500();
@@ -112,7 +112,7 @@ MeetingCard::MeetingCard(AppServices& providers, QWidget* parent)
     connect(this, &CardFrame::tapped, this,
             [this] { openDetail(this, QStringLiteral("meeting"), m_note.id); });
     connect(this, &CardFrame::longPressed, this, [this] {
-        if (DesktopWindows* desktop = m_providers.desktopProvider.value())
+        if (DesktopWindows* desktop = m_appServices.desktopProvider.value())
             desktop->openSticky(QStringLiteral("note"), m_note.id);
     });
 }
@@ -142,7 +142,7 @@ void MeetingCard::setNote(const db::Note& note)
         delete m_play;
         m_play = nullptr;
         if (m_note.mediaId) {
-            m_play = new MediaPlayButton(m_providers, *m_note.mediaId, 20, m_note.title, m_titleRow);
+            m_play = new MediaPlayButton(m_appServices, *m_note.mediaId, 20, m_note.title, m_titleRow);
             static_cast<QHBoxLayout*>(m_titleRow->layout())->addWidget(m_play, 0, Qt::AlignTop);
         }
     }
@@ -157,13 +157,13 @@ void MeetingCard::followProject()
     disconnect(m_projectConnection);
     m_followedProject = m_note.projectId;
     if (m_note.projectId)
-        m_projectConnection = connect(&m_providers.projectProvider(*m_note.projectId),
+        m_projectConnection = connect(&m_appServices.projectProvider(*m_note.projectId),
                                       &ProviderNotifier::changed, this, &MeetingCard::refresh);
 }
 
 void MeetingCard::refresh()
 {
-    const Localization& localization = m_providers.localizationProvider.read();
+    const Localization& localization = m_appServices.localizationProvider.read();
     const AppLocalizations& l10n = localization.l10n();
     m_dot->setColor(AppColors::fromHex(m_note.color));
     m_title->setText(m_note.title);
@@ -180,7 +180,7 @@ void MeetingCard::refresh()
 
     std::optional<db::Project> project;
     if (m_note.projectId) {
-        const auto& value = m_providers.projectProvider(*m_note.projectId).value();
+        const auto& value = m_appServices.projectProvider(*m_note.projectId).value();
         if (value.hasData())
             project = *value.data;
     }

@@ -20,7 +20,7 @@ class MediaPlayButton;
 class MeetingCard final : public CardFrame {
     Q_OBJECT
 public:
-    explicit MeetingCard(AppServices& providers, QWidget* parent = nullptr);
+    explicit MeetingCard(AppServices& appServices, QWidget* parent = nullptr);
 
     void setNote(const db::Note& note);
     const db::Note& note() const { return m_note; }
@@ -42,7 +42,7 @@ private:
     void refresh();
     void followProject();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     db::Note m_note;
     std::optional<QString> m_followedProject;
     QMetaObject::Connection m_projectConnection;

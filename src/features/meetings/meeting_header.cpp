@@ -58,10 +58,10 @@ const QDate lastPickableDay(2100, 1, 1);
 
 } // namespace
 
-MeetingHeader::MeetingHeader(AppServices& providers, QWidget* parent)
+MeetingHeader::MeetingHeader(AppServices& appServices, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_pickers(MeetingPickers::dialogs(providers.localizationProvider.read()))
+    , m_appServices(appServices)
+    , m_pickers(MeetingPickers::dialogs(appServices.localizationProvider.read()))
 {
     setObjectName(QStringLiteral("meetingHeader"));
     auto* outer = new QVBoxLayout(this);
@@ -122,7 +122,7 @@ MeetingHeader::MeetingHeader(AppServices& providers, QWidget* parent)
     column->addSpacing(captionGap);
 
     m_names = new NamesEditor(
-        EditorProviders::of(providers).peopleProvider, providers.localizationProvider.read(),
+        EditorProviders::of(appServices).peopleProvider, appServices.localizationProvider.read(),
         [this](const QStringList& names) {
             if (!m_note)
                 return;
@@ -133,7 +133,7 @@ MeetingHeader::MeetingHeader(AppServices& providers, QWidget* parent)
                 return {.attendees = attendees};
             });
         },
-        providers.localizationProvider.read().l10n().meetingAddName(), panel);
+        appServices.localizationProvider.read().l10n().meetingAddName(), panel);
     column->addWidget(m_names);
     m_noAttendees = new QLabel(panel);
     m_noAttendees->setTextFormat(Qt::PlainText);
@@ -141,14 +141,14 @@ MeetingHeader::MeetingHeader(AppServices& providers, QWidget* parent)
     setTextColor(m_noAttendees, AppColors::neutral500());
     column->addWidget(m_noAttendees);
 
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &MeetingHeader::retranslate);
     retranslate();
 }
 
 void MeetingHeader::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_dateCaption->setText(l10n.meetingDate());
     m_timeCaption->setText(l10n.meetingTime());
     m_durationCaption->setText(l10n.meetingDuration());
@@ -164,8 +164,8 @@ void MeetingHeader::showNote(const db::Note& note)
 {
     const bool durationChanged = !m_note || m_note->durationS != note.durationS;
     m_note = note;
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const QString language = m_providers.localizationProvider.read().language();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const QString language = m_appServices.localizationProvider.read().language();
     const QDateTime at = meetingTime(note).toLocalTime();
     m_date->setText(meetingDayWithYear(at.date(), language));
     m_time->setText(meetingClock(at.time()));
@@ -247,7 +247,7 @@ void MeetingHeader::commitDuration()
 
 QFuture<void> MeetingHeader::save(std::function<db::Note::Changes(const db::Note&)> changesOf)
 {
-    return MeetingsController::changeMeeting(m_providers, m_note->id, std::move(changesOf));
+    return MeetingsController::changeMeeting(m_appServices, m_note->id, std::move(changesOf));
 }
 
 } // namespace tavrik::ui

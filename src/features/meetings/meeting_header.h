@@ -26,7 +26,7 @@ class NamesEditor;
 class MeetingHeader final : public QWidget {
     Q_OBJECT
 public:
-    explicit MeetingHeader(AppServices& providers, QWidget* parent = nullptr);
+    explicit MeetingHeader(AppServices& appServices, QWidget* parent = nullptr);
 
     // Follows the note the page shows, on every redraw.
     void showNote(const db::Note& note);
@@ -50,7 +50,7 @@ private:
     QFuture<void> save(std::function<db::Note::Changes(const db::Note&)> changesOf);
     void retranslate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     MeetingPickers m_pickers;
     std::optional<db::Note> m_note;
     QLabel* m_dateCaption;

@@ -10,20 +10,21 @@
 
 namespace tavrik::ui {
 
-MeetingsController::MeetingsController(AppServices& providers, QObject* parent)
+MeetingsController::MeetingsController(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
-    connect(&providers.meetingsProvider, &ProviderNotifier::changed, this, &MeetingsController::readMeetings);
-    connect(&providers.projectsProvider, &ProviderNotifier::changed, this, &MeetingsController::changed);
+    connect(&appServices.meetingsProvider, &ProviderNotifier::changed, this,
+            &MeetingsController::readMeetings);
+    connect(&appServices.projectsProvider, &ProviderNotifier::changed, this, &MeetingsController::changed);
     // Reading starts the live query, so the project menu has its projects when first opened.
-    providers.projectsProvider.value();
+    appServices.projectsProvider.value();
     readMeetings();
 }
 
 void MeetingsController::readMeetings()
 {
-    const auto& value = m_providers.meetingsProvider.value();
+    const auto& value = m_appServices.meetingsProvider.value();
     m_meetings = value.hasData() ? *value.data : std::vector<db::Note>{};
     emit changed();
 }
@@ -31,7 +32,7 @@ void MeetingsController::readMeetings()
 std::vector<db::Note> MeetingsController::shown() const
 {
     const std::vector<db::Note> filtered = filterMeetings(
-        m_meetings, m_projectFilter, meetingDateRange(m_preset, m_customRange, m_providers.clock().now()));
+        m_meetings, m_projectFilter, meetingDateRange(m_preset, m_customRange, m_appServices.clock().now()));
     std::vector<db::Note> kept;
     std::copy_if(filtered.begin(), filtered.end(), std::back_inserter(kept),
                  [this](const db::Note& note) { return meetingMatches(note, m_query); });
@@ -118,7 +119,7 @@ void MeetingsController::toggleGroup(const QString& key)
 
 std::vector<db::Project> MeetingsController::offeredProjects() const
 {
-    const auto& value = m_providers.projectsProvider.value();
+    const auto& value = m_appServices.projectsProvider.value();
     const std::vector<db::Project> projects = value.hasData() ? *value.data : std::vector<db::Project>{};
     std::vector<db::Project> offered;
     for (const QString& id : meetingProjectIds(m_meetings)) {
@@ -140,13 +141,14 @@ void MeetingsController::followProject(const QString& id)
     if (m_followed.contains(id))
         return;
     m_followed.insert(id);
-    connect(&m_providers.projectProvider(id), &ProviderNotifier::changed, this, &MeetingsController::changed);
+    connect(&m_appServices.projectProvider(id), &ProviderNotifier::changed, this,
+            &MeetingsController::changed);
 }
 
 std::optional<db::Project> MeetingsController::project(const QString& id)
 {
     followProject(id);
-    const auto& value = m_providers.projectProvider(id).value();
+    const auto& value = m_appServices.projectProvider(id).value();
     return value.hasData() ? *value.data : std::nullopt;
 }
 
@@ -203,7 +205,7 @@ DayRange MeetingsController::initialRange() const
 {
     if (m_customRange)
         return *m_customRange;
-    const QDate today = m_providers.clock().now().date();
+    const QDate today = m_appServices.clock().now().date();
     return {today.addDays(-6), today};
 }
 
@@ -211,15 +213,15 @@ QFuture<db::Note> MeetingsController::createMeeting()
 {
     repo::NewNote options;
     options.kind = QStringLiteral("meeting");
-    const QString title = m_providers.localizationProvider.read().l10n().meetingsNew();
-    return m_providers.write(
+    const QString title = m_appServices.localizationProvider.read().l10n().meetingsNew();
+    return m_appServices.write(
         [title, options](repo::Repository& repository) { return repository.createNote(title, options); });
 }
 
-QFuture<void> MeetingsController::changeMeeting(AppServices& providers, const QString& noteId,
+QFuture<void> MeetingsController::changeMeeting(AppServices& appServices, const QString& noteId,
                                                 std::function<db::Note::Changes(const db::Note&)> changesOf)
 {
-    return providers
+    return appServices
         .write([noteId, changesOf = std::move(changesOf)](repo::Repository& repository) {
             return repository.changeNoteWith(noteId, changesOf);
         })

@@ -34,7 +34,7 @@ class MeetingsController final : public QObject {
 public:
     enum class EmptyReason { none, search, filters, noMeetings };
 
-    explicit MeetingsController(AppServices& providers, QObject* parent = nullptr);
+    explicit MeetingsController(AppServices& appServices, QObject* parent = nullptr);
 
     // Every meeting of the space; empty while it loads or when the query failed.
     const std::vector<db::Note>& meetings() const { return m_meetings; }
@@ -77,7 +77,7 @@ public:
     QFuture<db::Note> createMeeting();
     // For the header of a meeting's page: writes the changes that changesOf gives for the note as stored
     // when the write runs.
-    static QFuture<void> changeMeeting(AppServices& providers, const QString& noteId,
+    static QFuture<void> changeMeeting(AppServices& appServices, const QString& noteId,
                                        std::function<db::Note::Changes(const db::Note&)> changesOf);
 
 signals:
@@ -87,7 +87,7 @@ private:
     void readMeetings();
     void followProject(const QString& id);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::vector<db::Note> m_meetings;
     bool m_searchOpen = false;
     QString m_query;

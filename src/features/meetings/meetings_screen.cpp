@@ -58,29 +58,29 @@ struct MeetingsScreen::GroupView {
     QString key;
 };
 
-MeetingsScreen::MeetingsScreen(AppServices& providers, bool embedded, QWidget* parent)
+MeetingsScreen::MeetingsScreen(AppServices& appServices, bool embedded, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(new MeetingsController(providers, this))
-    , m_pickers(MeetingPickers::dialogs(providers.localizationProvider.read()))
+    , m_appServices(appServices)
+    , m_controller(new MeetingsController(appServices, this))
+    , m_pickers(MeetingPickers::dialogs(appServices.localizationProvider.read()))
 {
     setObjectName(QStringLiteral("meetingsScreen"));
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     if (!embedded) {
-        m_titleBar = tabTitleBar(providers, this);
+        m_titleBar = tabTitleBar(appServices, this);
         page->addWidget(m_titleBar);
-        page->addWidget(new SyncBanner(providers.syncServiceProvider.read(),
-                                       providers.localizationProvider.read(), this, &providers.timers()));
+        page->addWidget(new SyncBanner(appServices.syncServiceProvider.read(),
+                                       appServices.localizationProvider.read(), this, &appServices.timers()));
     }
 
     m_newButton = new BarButton(Icon::plus, l10n.meetingsNew(), [this] { newMeeting(); });
     m_searchButton =
         new BarButton(Icon::search, l10n.meetingsSearch(), [this] { m_controller->toggleSearch(); });
     m_refresh = new RefreshButton(l10n.homeRefresh(),
-                                  [this] { return m_providers.syncServiceProvider.read().sync(); });
+                                  [this] { return m_appServices.syncServiceProvider.read().sync(); });
     m_bar = new SectionBar({}, {}, {m_newButton, m_searchButton, m_refresh}, this);
     page->addWidget(m_bar);
     m_search = new SearchField([this](const QString& text) { m_controller->setQuery(text); },
@@ -132,7 +132,7 @@ MeetingsScreen::MeetingsScreen(AppServices& providers, bool embedded, QWidget* p
     page->addWidget(m_scroll, 1);
 
     connect(m_controller, &MeetingsController::changed, this, &MeetingsScreen::rebuild);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &MeetingsScreen::retranslate);
     retranslate();
 }
@@ -141,7 +141,7 @@ MeetingsScreen::~MeetingsScreen() = default;
 
 void MeetingsScreen::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     if (m_titleBar)
         m_titleBar->setTitle(l10n.meetingsTitle());
     for (auto [button, label] :
@@ -160,7 +160,7 @@ void MeetingsScreen::retranslate()
 
 void MeetingsScreen::rebuild()
 {
-    const Localization& localization = m_providers.localizationProvider.read();
+    const Localization& localization = m_appServices.localizationProvider.read();
     const AppLocalizations& l10n = localization.l10n();
     const MeetingsController& c = *m_controller;
     m_bar->setTitle(l10n.meetingsTitle().toUpper());
@@ -247,7 +247,7 @@ void MeetingsScreen::rebuildGroups(const AppLocalizations& l10n)
                     card = existing->second;
                     view->cardsById.erase(existing);
                 } else {
-                    card = new MeetingCard(m_providers, view->cards->parentWidget());
+                    card = new MeetingCard(m_appServices, view->cards->parentWidget());
                 }
                 card->setNote(note);
                 view->cards->insertWidget(cardIndex++, card);
@@ -313,12 +313,12 @@ QMenu* MeetingsScreen::startMenu(const QString& tooltip)
 void MeetingsScreen::showProjectMenu()
 {
     // Every project is offered, even when the projects have not been read yet.
-    m_providers.projectsProvider.whenReady(this, [this](const auto&) { openProjectMenu(); });
+    m_appServices.projectsProvider.whenReady(this, [this](const auto&) { openProjectMenu(); });
 }
 
 void MeetingsScreen::openProjectMenu()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const std::optional<QString>& current = m_controller->projectFilter();
     QMenu* menu = startMenu(l10n.meetingsProject());
     const auto add = [menu, &current](const QString& text, const QString& value, bool checked) {
@@ -347,7 +347,7 @@ void MeetingsScreen::openProjectMenu()
 
 void MeetingsScreen::showDateMenu()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QMenu* menu = startMenu(l10n.meetingsDate());
     for (MeetingDatePreset preset :
          {MeetingDatePreset::any, MeetingDatePreset::today, MeetingDatePreset::last7,
@@ -371,7 +371,7 @@ void MeetingsScreen::showDateMenu()
 
 void MeetingsScreen::pickCustomRange()
 {
-    const QDate today = m_providers.clock().now().date();
+    const QDate today = m_appServices.clock().now().date();
     m_pickers
         .range(this, m_controller->initialRange(), QDate(today.year() - 5, 1, 1),
                QDate(today.year() + 2, 1, 1))

@@ -35,7 +35,7 @@ class TitleBar;
 class MeetingsScreen final : public QWidget {
     Q_OBJECT
 public:
-    MeetingsScreen(AppServices& providers, bool embedded, QWidget* parent = nullptr);
+    MeetingsScreen(AppServices& appServices, bool embedded, QWidget* parent = nullptr);
     ~MeetingsScreen() override;
 
     // Replaces the date-range dialog, for tests.
@@ -73,7 +73,7 @@ private:
     void newMeeting();
     QMenu* startMenu(const QString& tooltip);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     MeetingsController* m_controller;
     MeetingPickers m_pickers;
     TitleBar* m_titleBar = nullptr;

@@ -14,10 +14,10 @@ constexpr qint64 quietMs = 8000;
 constexpr int pieceCount = 160;
 } // namespace
 
-TodayCelebration::TodayCelebration(AppServices& providers, QWidget* content, bool withMessages,
+TodayCelebration::TodayCelebration(AppServices& appServices, QWidget* content, bool withMessages,
                                    QWidget* parent, Following following)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_content(content)
     , m_withMessages(withMessages)
 {
@@ -25,7 +25,7 @@ TodayCelebration::TodayCelebration(AppServices& providers, QWidget* content, boo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
     // The names are at hand when a list is completed.
-    providers.allListsProvider.value();
+    appServices.allListsProvider.value();
     if (following == Following::now)
         follow();
 }
@@ -35,11 +35,11 @@ void TodayCelebration::follow()
     if (m_following)
         return;
     m_following = true;
-    connect(&m_providers.todaySnapshotProvider(), &ProviderNotifier::changed, this,
+    connect(&m_appServices.todaySnapshotProvider(), &ProviderNotifier::changed, this,
             &TodayCelebration::onTasksChanged);
-    if (const auto& snapshot = m_providers.todaySnapshotProvider().value().data) {
+    if (const auto& snapshot = m_appServices.todaySnapshotProvider().value().data) {
         m_previous = snapshot;
-        m_previousNow = m_providers.clock().now();
+        m_previousNow = m_appServices.clock().now();
     }
 }
 
@@ -48,10 +48,10 @@ TodayCelebration::~TodayCelebration() = default;
 void TodayCelebration::onTasksChanged()
 {
     // A loading or failed provider still carries its last value; the first value never celebrates.
-    const auto& current = m_providers.todaySnapshotProvider().value().data;
+    const auto& current = m_appServices.todaySnapshotProvider().value().data;
     if (!current)
         return;
-    const QDateTime now = m_providers.clock().now();
+    const QDateTime now = m_appServices.clock().now();
     if (m_previous)
         check(*current, now);
     m_previous = current;
@@ -69,7 +69,7 @@ void TodayCelebration::check(const TodaySnapshot& current, const QDateTime& now)
 
 void TodayCelebration::celebrate(const QStringList& listIds)
 {
-    const QDateTime now = m_providers.clock().now();
+    const QDateTime now = m_appServices.clock().now();
     // One celebration per change: the first list not celebrated in the last 8 s; the others are dropped.
     for (const QString& listId : listIds) {
         const auto last = m_lastCelebrated.constFind(listId);
@@ -85,8 +85,8 @@ void TodayCelebration::celebrate(const QStringList& listIds)
 
 QString TodayCelebration::messageFor(const QString& listId)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const auto& lists = m_providers.allListsProvider.value().data;
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const auto& lists = m_appServices.allListsProvider.value().data;
     if (lists) {
         const auto found = std::find_if(lists->begin(), lists->end(),
                                         [&listId](const db::TaskList& list) { return list.id == listId; });

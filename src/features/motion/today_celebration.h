@@ -28,7 +28,7 @@ public:
     // lets its first rows be read before a whole read of a large store.
     enum class Following { now, whenAsked };
 
-    TodayCelebration(AppServices& providers, QWidget* content, bool withMessages, QWidget* parent = nullptr,
+    TodayCelebration(AppServices& appServices, QWidget* content, bool withMessages, QWidget* parent = nullptr,
                      Following following = Following::now);
     ~TodayCelebration() override;
 
@@ -51,7 +51,7 @@ private:
     void showBurst();
     void onBurstDone(int burstNumber);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QWidget* m_content;
     bool m_withMessages;
     // The snapshot before the current one and the time it was taken at; none until the first, which

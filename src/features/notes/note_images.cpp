@@ -180,10 +180,10 @@ QFuture<QString> fetchNoteImage(http::HttpClient& web, const QString& folder, co
                                     media::MediaCache::noteImageLimit);
 }
 
-NoteImages::Fetch mediaCacheFetch(AppServices& providers)
+NoteImages::Fetch mediaCacheFetch(AppServices& appServices)
 {
-    return [&providers](http::HttpClient& web, const QString& address) {
-        return fetchNoteImage(web, providers.mediaFolder(), address);
+    return [&appServices](http::HttpClient& web, const QString& address) {
+        return fetchNoteImage(web, appServices.mediaFolder(), address);
     };
 }
 

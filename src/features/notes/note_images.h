@@ -82,6 +82,6 @@ private:
 // The copy of a note's picture in the media folder, downloaded once up to the note image limit.
 QFuture<QString> fetchNoteImage(http::HttpClient& web, const QString& folder, const QString& address);
 // fetchNoteImage into the user's media folder.
-NoteImages::Fetch mediaCacheFetch(AppServices& providers);
+NoteImages::Fetch mediaCacheFetch(AppServices& appServices);
 
 } // namespace tavrik::ui

@@ -55,21 +55,21 @@ namespace {
 constexpr int barIconSize = 22;
 constexpr int voiceIconSize = 22;
 
-QLocale localeOf(AppServices& providers)
+QLocale localeOf(AppServices& appServices)
 {
-    return formattingLocale(providers.localizationProvider.read().language());
+    return formattingLocale(appServices.localizationProvider.read().language());
 }
 
 void ignoreFailure(const std::exception_ptr&) {}
 
 } // namespace
 
-NoteScreen::NoteScreen(AppServices& providers, const QString& noteId, bool inPane, QWidget* parent)
+NoteScreen::NoteScreen(AppServices& appServices, const QString& noteId, bool inPane, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(providers, noteId)
+    , m_appServices(appServices)
+    , m_controller(appServices, noteId)
     , m_inPane(inPane)
-    , m_nextFrame(providers.timers().create())
+    , m_nextFrame(appServices.timers().create())
 {
     setObjectName(QStringLiteral("noteScreen"));
     auto* page = new QWidget(this);
@@ -95,11 +95,11 @@ NoteScreen::NoteScreen(AppServices& providers, const QString& noteId, bool inPan
     connect(&m_controller, &NoteScreenController::noteChanged, this, &NoteScreen::showNote);
     connect(&m_controller, &NoteScreenController::previewChanged, this, &NoteScreen::showContent);
     connect(&m_controller, &NoteScreenController::saveFailed, this, [this] {
-        Toast::show(this, l10nOf(m_providers).noteSaveFailed(), {}, Toast::defaultDuration,
-                    &m_providers.timers());
+        Toast::show(this, m_appServices.localizationProvider.read().l10n().noteSaveFailed(), {},
+                    Toast::defaultDuration, &m_appServices.timers());
     });
     connect(&m_controller, &NoteScreenController::keptAsNewNote, this, [this](const QString& keptId) {
-        const AppLocalizations& l10n = l10nOf(m_providers);
+        const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
         QPointer<NoteScreen> self(this);
         Toast::show(this, l10n.noteKeptAsNew(),
                     {l10n.noteOpenKept(),
@@ -107,10 +107,10 @@ NoteScreen::NoteScreen(AppServices& providers, const QString& noteId, bool inPan
                          if (self)
                              openDetail(self, QStringLiteral("note"), keptId);
                      }},
-                    Toast::defaultDuration, &m_providers.timers());
+                    Toast::defaultDuration, &m_appServices.timers());
     });
-    connect(&providers.desktopProvider, &ProviderNotifier::changed, this, &NoteScreen::showNote);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &NoteScreen::retranslate);
+    connect(&appServices.desktopProvider, &ProviderNotifier::changed, this, &NoteScreen::showNote);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, &NoteScreen::retranslate);
     retranslate();
     showNote();
 }
@@ -124,7 +124,7 @@ NoteScreen::~NoteScreen()
 
 QWidget* NoteScreen::buildTitleBar()
 {
-    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(m_appServices.localizationProvider.read(), this);
     QHBoxLayout* row = bar->row();
     if (!m_inPane) {
         m_backButton = bar->exitButton(this, TitleBar::Exit::back);
@@ -135,7 +135,7 @@ QWidget* NoteScreen::buildTitleBar()
     m_title = name.name;
 
     row->addWidget(new ReadAloudButton(
-        m_providers, [this] { return m_controller.readAloudTexts(); }, false, bar));
+        m_appServices, [this] { return m_controller.readAloudTexts(); }, false, bar));
     m_editButton = new QToolButton(bar);
     m_editButton->setObjectName(QStringLiteral("editPreviewButton"));
     connect(m_editButton, &QToolButton::clicked, this, [this] {
@@ -148,7 +148,7 @@ QWidget* NoteScreen::buildTitleBar()
     m_reminderButton->setObjectName(QStringLiteral("reminderButton"));
     connect(m_reminderButton, &QToolButton::clicked, this, &NoteScreen::pickReminder);
     m_stickyButton = openAsStickyButton(
-        this, m_providers, QStringLiteral("note"), [this] { return m_controller.noteId(); }, bar);
+        this, m_appServices, QStringLiteral("note"), [this] { return m_controller.noteId(); }, bar);
     m_menuButton = pageMenuButton(
         this, QStringLiteral("noteMenuButton"), [this] { return buildMenu(); }, bar);
     for (QToolButton* button : {m_editButton, m_reminderButton}) {
@@ -182,7 +182,7 @@ QWidget* NoteScreen::buildBody()
     });
     column->addWidget(m_reminderLine);
 
-    m_meetingHeader = new MeetingHeader(m_providers, body);
+    m_meetingHeader = new MeetingHeader(m_appServices, body);
     m_meetingHeader->hide();
     column->addWidget(m_meetingHeader);
 
@@ -190,7 +190,7 @@ QWidget* NoteScreen::buildBody()
     auto* chips = new QHBoxLayout(m_chipRow);
     chips->setContentsMargins(12, 0, 12, 0);
     chips->setSpacing(8);
-    chips->addWidget(new AttachmentsBar(m_providers, std::nullopt, m_controller.noteId(), m_chipRow), 1);
+    chips->addWidget(new AttachmentsBar(m_appServices, std::nullopt, m_controller.noteId(), m_chipRow), 1);
     column->addWidget(m_chipRow);
 
     m_content = new QStackedWidget(body);
@@ -205,9 +205,9 @@ QWidget* NoteScreen::buildBody()
     auto* panelLayout = new QVBoxLayout(m_previewPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     m_preview = new NotePreview(m_previewPanel);
-    m_preview->images()->setFetch(mediaCacheFetch(m_providers));
+    m_preview->images()->setFetch(mediaCacheFetch(m_appServices));
     m_preview->images()->setDescribe([this](const NoteImageFailure& failure) {
-        return noteImageFailureText(l10nOf(m_providers), failure);
+        return noteImageFailureText(m_appServices.localizationProvider.read().l10n(), failure);
     });
     panelLayout->addWidget(m_preview);
     m_content->addWidget(m_previewPanel);
@@ -249,19 +249,19 @@ void NoteScreen::showNote()
         return;
     }
     const db::Note note = *held;
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_async->showData();
     m_colorDot->setColor(AppColors::fromHex(note.color));
     m_title->setText(note.title);
     if (note.reminderAt)
-        m_reminderLine->show(reminderLineText(l10n, localeOf(m_providers), *note.reminderAt), l10n.close());
+        m_reminderLine->show(reminderLineText(l10n, localeOf(m_appServices), *note.reminderAt), l10n.close());
     else
         m_reminderLine->hide();
     m_meetingHeader->setVisible(note.kind == u"meeting");
     m_meetingHeader->showNote(note);
     showVoiceRow(note);
     showProjectChip(note);
-    m_stickyButton->setVisible(m_providers.desktopProvider.value() != nullptr);
+    m_stickyButton->setVisible(m_appServices.desktopProvider.value() != nullptr);
     tintButtons();
     showContent();
 }
@@ -276,12 +276,12 @@ void NoteScreen::showVoiceRow(const db::Note& note)
     m_shownVoiceMedia = media;
     if (!media)
         return;
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_voiceRow = new QWidget(this);
     m_voiceRow->setObjectName(QStringLiteral("voiceRow"));
     auto* row = new QHBoxLayout(m_voiceRow);
     row->setContentsMargins(12, 0, 12, 0);
-    row->addWidget(new MediaPlayButton(m_providers, *media, voiceIconSize, note.title, m_voiceRow));
+    row->addWidget(new MediaPlayButton(m_appServices, *media, voiceIconSize, note.title, m_voiceRow));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     auto* title = new QLabel(l10n.noteOriginalRecording(), m_voiceRow);
@@ -305,7 +305,7 @@ void NoteScreen::showProjectChip(const db::Note& note)
     m_shownProject = note.projectId;
     if (!note.projectId)
         return;
-    m_projectChip = new ListProjectChip(m_providers, *note.projectId, false, m_chipRow);
+    m_projectChip = new ListProjectChip(m_appServices, *note.projectId, false, m_chipRow);
     static_cast<QHBoxLayout*>(m_chipRow->layout())->insertWidget(0, m_projectChip);
 }
 
@@ -337,13 +337,13 @@ void NoteScreen::refreshPreviewText()
     if (m_previewedText == text)
         return;
     m_previewedText = text;
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_preview->setText(text, l10n.noteEmpty(), l10n.noteTapHint());
 }
 
 void NoteScreen::retranslate()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     if (m_backButton)
         m_backButton->setToolTip(l10n.back());
     if (m_closeButton)
@@ -358,7 +358,7 @@ void NoteScreen::retranslate()
 
 void NoteScreen::tintButtons()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const QColor ink = palette().color(QPalette::WindowText);
     const bool preview = m_controller.isPreview();
     m_editButton->setIcon(shapeIcon(preview ? noteIcons::pencil : listIcons::eye, ink, barIconSize));
@@ -374,7 +374,7 @@ void NoteScreen::tintButtons()
 void NoteScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier) {
-        m_providers.routerProvider.read().push(QStringLiteral("/search"));
+        m_appServices.routerProvider.read().push(QStringLiteral("/search"));
         return;
     }
     QWidget::keyPressEvent(event);
@@ -383,7 +383,7 @@ void NoteScreen::keyPressEvent(QKeyEvent* event)
 void NoteScreen::showEvent(QShowEvent* event)
 {
     // A save that fails after the page has closed is told on this window.
-    UnsavedNoteTexts::of(m_providers).setWindow(window());
+    UnsavedNoteTexts::of(m_appServices).setWindow(window());
     QWidget::showEvent(event);
 }
 
@@ -424,8 +424,8 @@ void NoteScreen::openLink(const QString& target)
     if (!uri)
         return;
     if (!isOpenableLink(*uri)) {
-        Toast::show(this, l10nOf(m_providers).noteLinkRefused(), {}, Toast::defaultDuration,
-                    &m_providers.timers());
+        Toast::show(this, m_appServices.localizationProvider.read().l10n().noteLinkRefused(), {},
+                    Toast::defaultDuration, &m_appServices.timers());
         return;
     }
     if (m_openLink)
@@ -441,9 +441,9 @@ void NoteScreen::pickReminder()
         return;
     const db::Note note = *shown;
     const ReminderPickerRange range =
-        reminderPickerRange(m_providers.clock().now().toLocalTime(), note.reminderAt);
+        reminderPickerRange(m_appServices.clock().now().toLocalTime(), note.reminderAt);
     QPointer<NoteScreen> self(this);
-    pickReminderTime(this, l10nOf(m_providers), localeOf(m_providers), range)
+    pickReminderTime(this, m_appServices.localizationProvider.read().l10n(), localeOf(m_appServices), range)
         .then(this, [self](const std::optional<QDateTime>& at) {
             if (self && at)
                 continueOn(
@@ -455,7 +455,7 @@ QMenu* NoteScreen::buildMenu()
 {
     QMenu* menu = makeEntryMenu(this, QStringLiteral("noteMenu"));
     if (const std::optional<db::Note> shown = m_controller.note())
-        addMenuEntries(menu, noteMenuEntries(*shown, l10nOf(m_providers)),
+        addMenuEntries(menu, noteMenuEntries(*shown, m_appServices.localizationProvider.read().l10n()),
                        [this](const QString& value) { choose(value); });
     return menu;
 }
@@ -466,7 +466,7 @@ void NoteScreen::choose(const QString& value)
     if (!shown)
         return;
     const db::Note note = *shown;
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QPointer<NoteScreen> self(this);
     if (value == noteMenu::rename) {
         rename(note);
@@ -494,7 +494,7 @@ void NoteScreen::choose(const QString& value)
     } else if (value == noteMenu::archive) {
         archive(note);
     } else if (value == noteMenu::publicLink) {
-        showPublicLinkDialog(this, m_providers, note.id, QStringLiteral("note"), note.title);
+        showPublicLinkDialog(this, m_appServices, note.id, QStringLiteral("note"), note.title);
     } else if (value == noteMenu::exportText) {
         exportNote(note);
     } else if (value == noteMenu::importText) {
@@ -512,7 +512,7 @@ void NoteScreen::addChecklist()
 
 void NoteScreen::rename(const db::Note& note)
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QPointer<NoteScreen> self(this);
     promptText(this, l10n, l10n.noteTitleHint(), l10n.noteRenameTitle(), l10n.save(), note.title)
         .then(this, [self](const std::optional<QString>& title) {
@@ -525,10 +525,10 @@ void NoteScreen::rename(const db::Note& note)
 void NoteScreen::linkProject(const db::Note& note)
 {
     // The projects may not have been read yet: the sheet opens once they have, with all of them.
-    m_providers.projectsProvider.whenReady(this, [this, note](const auto&) {
+    m_appServices.projectsProvider.whenReady(this, [this, note](const auto&) {
         QPointer<NoteScreen> self(this);
-        const AppLocalizations& l10n = l10nOf(m_providers);
-        pickProject(this, m_providers, l10n.noteLinkProjectHeader(), l10n.noteNoProject(), note.projectId,
+        const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+        pickProject(this, m_appServices, l10n.noteLinkProjectHeader(), l10n.noteNoProject(), note.projectId,
                     editableProject)
             .then(this, [self](const std::optional<QString>& chosen) {
                 if (!self || !chosen)
@@ -538,7 +538,7 @@ void NoteScreen::linkProject(const db::Note& note)
                     self.data(), self->m_controller.setProject(*chosen), [] {},
                     [self](std::exception_ptr failure) {
                         if (self)
-                            tellIfViewOnly(self, self->m_providers, failure);
+                            tellIfViewOnly(self, self->m_appServices, failure);
                     });
             });
     });
@@ -547,41 +547,41 @@ void NoteScreen::linkProject(const db::Note& note)
 void NoteScreen::archive(const db::Note& note)
 {
     QPointer<NoteScreen> self(this);
-    AppServices* providers = &m_providers;
+    AppServices* appServices = &m_appServices;
     continueOn(
         this, m_controller.setArchived(!note.archived),
-        [self, providers, note] {
+        [self, appServices, note] {
             if (!self || note.archived)
                 return;
             // The page goes with closeDetail; the undo bar belongs to its window.
             QWidget* window = self->window();
             closeDetail(self);
-            const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
+            const AppLocalizations& l10n = appServices->localizationProvider.read().l10n();
             showUndo(
                 window, l10n, l10n.noteArchived(),
-                [providers, id = note.id] { NoteScreenController::unarchive(*providers, id); },
-                &providers->timers());
+                [appServices, id = note.id] { NoteScreenController::unarchive(*appServices, id); },
+                &appServices->timers());
         },
         ignoreFailure);
 }
 
 void NoteScreen::exportNote(const db::Note& note)
 {
-    saveTextFile(this, m_providers.localizationProvider.read(), noteFileName(note), noteAsMarkdown(note),
+    saveTextFile(this, m_appServices.localizationProvider.read(), noteFileName(note), noteAsMarkdown(note),
                  m_pickSavePath);
 }
 
 void NoteScreen::importNote(const db::Note& note)
 {
     QPointer<NoteScreen> self(this);
-    AppServices* providers = &m_providers;
-    m_pickTextFile(this, [self, providers, note](const TextFilePick& pick) {
+    AppServices* appServices = &m_appServices;
+    m_pickTextFile(this, [self, appServices, note](const TextFilePick& pick) {
         if (!self)
             return;
-        const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
+        const AppLocalizations& l10n = appServices->localizationProvider.read().l10n();
         if (pick.error) {
             Toast::show(self, importErrorText(l10n, *pick.error), {}, Toast::defaultDuration,
-                        &providers->timers());
+                        &appServices->timers());
             return;
         }
         if (!pick.file)
@@ -589,19 +589,19 @@ void NoteScreen::importNote(const db::Note& note)
         const ImportedNote imported = parseMarkdownImport(pick.file->name, pick.file->text);
         continueOn(
             self.data(), self->m_controller.importBody(imported.body),
-            [self, providers, id = note.id, name = pick.file->name](const QString& previous) {
+            [self, appServices, id = note.id, name = pick.file->name](const QString& previous) {
                 if (!self)
                     return;
-                const AppLocalizations& messages = providers->localizationProvider.read().l10n();
+                const AppLocalizations& messages = appServices->localizationProvider.read().l10n();
                 showUndo(
                     self, messages, messages.noteImported(name),
-                    [self, providers, id, previous] {
+                    [self, appServices, id, previous] {
                         if (self)
                             self->m_controller.restoreBody(previous);
                         else
-                            NoteScreenController::restoreBody(*providers, id, previous);
+                            NoteScreenController::restoreBody(*appServices, id, previous);
                     },
-                    &providers->timers());
+                    &appServices->timers());
             },
             ignoreFailure);
     });
@@ -610,17 +610,17 @@ void NoteScreen::importNote(const db::Note& note)
 void NoteScreen::remove(const db::Note& note)
 {
     QPointer<NoteScreen> self(this);
-    AppServices* providers = &m_providers;
+    AppServices* appServices = &m_appServices;
     continueOn(
         this, m_controller.deleteNote(),
-        [self, providers, note] {
+        [self, appServices, note] {
             if (!self)
                 return;
-            const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
+            const AppLocalizations& l10n = appServices->localizationProvider.read().l10n();
             showUndo(
                 self->window(), l10n, l10n.noteDeleted(),
-                [providers, note] { NoteScreenController::restoreNote(*providers, note); },
-                &providers->timers());
+                [appServices, note] { NoteScreenController::restoreNote(*appServices, note); },
+                &appServices->timers());
             closeDetail(self);
         },
         ignoreFailure);

@@ -38,7 +38,7 @@ public:
     // Hands a link that passed the scheme check to the desktop; tests stand in for the browser.
     using LinkOpener = std::function<bool(const QUrl& url)>;
 
-    NoteScreen(AppServices& providers, const QString& noteId, bool inPane, QWidget* parent = nullptr);
+    NoteScreen(AppServices& appServices, const QString& noteId, bool inPane, QWidget* parent = nullptr);
     ~NoteScreen() override;
 
     NoteScreenController& controller() { return m_controller; }
@@ -93,7 +93,7 @@ private:
     void importNote(const db::Note& note);
     void remove(const db::Note& note);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     NoteScreenController m_controller;
     bool m_inPane;
     SavePathPicker m_pickSavePath = pickSavePath;

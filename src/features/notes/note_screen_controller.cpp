@@ -25,23 +25,23 @@ size_t bodyKey(const QString& body)
 
 } // namespace
 
-NoteScreenController::NoteScreenController(AppServices& providers, QString noteId, QObject* parent)
+NoteScreenController::NoteScreenController(AppServices& appServices, QString noteId, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_noteId(std::move(noteId))
-    , m_autosave(providers.timers().create())
+    , m_autosave(appServices.timers().create())
 {
     m_document.setUndoRedoEnabled(true);
     connect(&m_document, &QTextDocument::contentsChanged, this, [this] {
         if (!m_loading)
             onChanged();
     });
-    connect(&providers.noteProvider(m_noteId), &ProviderNotifier::changed, this,
+    connect(&appServices.noteProvider(m_noteId), &ProviderNotifier::changed, this,
             &NoteScreenController::onRow);
-    connect(&providers, &AppServices::pendingEditsDue, this, &NoteScreenController::flush);
+    connect(&appServices, &AppServices::pendingEditsDue, this, &NoteScreenController::flush);
     // The note shows once text kept from an earlier page is read, so that typing never races it.
     continueOn(
-        this, UnsavedNoteTexts::of(providers).take(m_noteId),
+        this, UnsavedNoteTexts::of(appServices).take(m_noteId),
         [this](const std::optional<QString>& kept) {
             m_kept = kept;
             m_keptRead = true;
@@ -116,7 +116,7 @@ void NoteScreenController::onRow()
 {
     if (m_deleted || !m_keptRead)
         return;
-    const auto& value = m_providers.noteProvider(m_noteId).value();
+    const auto& value = m_appServices.noteProvider(m_noteId).value();
     if (!value.data || !*value.data || (*value.data)->deletedAt) {
         if (value.data && m_held) {
             m_goneTitle = m_held->title;
@@ -155,7 +155,7 @@ void NoteScreenController::keepAsNewNote()
     repo::NewNote options;
     options.body = text;
     continueOn(
-        this, m_providers.write([title = m_goneTitle, options](repo::Repository& repository) {
+        this, m_appServices.write([title = m_goneTitle, options](repo::Repository& repository) {
             return repository.createNote(title, options);
         }),
         [this](const db::Note& kept) { emit keptAsNewNote(kept.id); },
@@ -231,7 +231,7 @@ void NoteScreenController::flush()
         m_ownBodies.clear();
     m_ownBodies.insert(bodyKey(text));
     ++m_writesInFlight;
-    UnsavedNoteTexts::of(m_providers)
+    UnsavedNoteTexts::of(m_appServices)
         .save(
             m_noteId, text, m_closing ? nullptr : this, [this] { --m_writesInFlight; },
             [this, text, storedBody] {
@@ -297,7 +297,7 @@ void NoteScreenController::toggleCheckbox(int index, qsizetype from)
 
 qsizetype NoteScreenController::addChecklist()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     fillDocument();
     QTextCursor cursor(&m_document);
     cursor.movePosition(QTextCursor::End);
@@ -308,7 +308,7 @@ qsizetype NoteScreenController::addChecklist()
 
 QStringList NoteScreenController::readAloudTexts() const
 {
-    const auto& value = m_providers.noteProvider(m_noteId).value();
+    const auto& value = m_appServices.noteProvider(m_noteId).value();
     if (!value.data || !*value.data)
         return {};
     return readAloudChunks((*value.data)->body);
@@ -316,7 +316,7 @@ QStringList NoteScreenController::readAloudTexts() const
 
 QFuture<void> NoteScreenController::change(const db::Note::Changes& changes)
 {
-    return m_providers
+    return m_appServices
         .write([id = m_noteId, changes](repo::Repository& repository) {
             return repository.changeNote(id, changes);
         })
@@ -325,15 +325,15 @@ QFuture<void> NoteScreenController::change(const db::Note::Changes& changes)
 
 QFuture<void> NoteScreenController::setReminder(const std::optional<QDateTime>& at)
 {
-    AppServices* providers = &m_providers;
+    AppServices* appServices = &m_appServices;
     // Scheduled even when the page closes meanwhile: the reminder is stored by then.
-    return providers
+    return appServices
         ->write([id = m_noteId, at](repo::Repository& repository) {
             return repository.changeNote(id, {.reminderAt = std::optional<std::optional<QDateTime>>(at)});
         })
-        .then(providers,
-              [providers](const db::Note& written) {
-                  domain::Reminders& reminders = providers->remindersProvider.read();
+        .then(appServices,
+              [appServices](const db::Note& written) {
+                  domain::Reminders& reminders = appServices->remindersProvider.read();
                   if (!written.reminderAt)
                       return reminders.cancel(written.id);
                   return reminders.schedule(written.id, written.title, *written.reminderAt);
@@ -353,7 +353,7 @@ QFuture<void> NoteScreenController::setPinned(bool pinned)
 
 QFuture<void> NoteScreenController::convertTo(const QString& kind)
 {
-    return m_providers
+    return m_appServices
         .write([id = m_noteId, kind](repo::Repository& repository) {
             return repository.changeNoteWith(id, [kind](const db::Note& stored) -> db::Note::Changes {
                 if (kind != u"meeting")
@@ -411,31 +411,31 @@ QFuture<void> NoteScreenController::deleteNote()
     m_deleted = true;
     const db::Note note = m_held.value_or(db::Note{.id = m_noteId});
     m_held.reset();
-    return m_providers.write([note](repo::Repository& repository) { return repository.deleteNote(note); });
+    return m_appServices.write([note](repo::Repository& repository) { return repository.deleteNote(note); });
 }
 
-QFuture<void> NoteScreenController::unarchive(AppServices& providers, const QString& noteId)
+QFuture<void> NoteScreenController::unarchive(AppServices& appServices, const QString& noteId)
 {
-    return providers
+    return appServices
         .write([noteId](repo::Repository& repository) {
             return repository.changeNote(noteId, {.archived = false});
         })
         .then([](const db::Note&) {});
 }
 
-QFuture<void> NoteScreenController::restoreBody(AppServices& providers, const QString& noteId,
+QFuture<void> NoteScreenController::restoreBody(AppServices& appServices, const QString& noteId,
                                                 const QString& body)
 {
-    return providers
+    return appServices
         .write([noteId, body](repo::Repository& repository) {
             return repository.changeNote(noteId, {.body = body});
         })
         .then([](const db::Note&) {});
 }
 
-QFuture<void> NoteScreenController::restoreNote(AppServices& providers, const db::Note& note)
+QFuture<void> NoteScreenController::restoreNote(AppServices& appServices, const db::Note& note)
 {
-    return providers.write([note](repo::Repository& repository) { return repository.restoreNote(note); });
+    return appServices.write([note](repo::Repository& repository) { return repository.restoreNote(note); });
 }
 
 } // namespace tavrik::ui

@@ -28,7 +28,7 @@ inline constexpr std::chrono::milliseconds noteAutosaveDelay{600};
 class NoteScreenController final : public QObject {
     Q_OBJECT
 public:
-    NoteScreenController(AppServices& providers, QString noteId, QObject* parent = nullptr);
+    NoteScreenController(AppServices& appServices, QString noteId, QObject* parent = nullptr);
     // A change not yet written is written now; should that fail, UnsavedNoteTexts keeps it.
     ~NoteScreenController() override;
 
@@ -84,9 +84,9 @@ public:
     QFuture<void> deleteNote();
 
     // The undos of a page that may have closed meanwhile, so without one.
-    static QFuture<void> unarchive(AppServices& providers, const QString& noteId);
-    static QFuture<void> restoreBody(AppServices& providers, const QString& noteId, const QString& body);
-    static QFuture<void> restoreNote(AppServices& providers, const db::Note& note);
+    static QFuture<void> unarchive(AppServices& appServices, const QString& noteId);
+    static QFuture<void> restoreBody(AppServices& appServices, const QString& noteId, const QString& body);
+    static QFuture<void> restoreNote(AppServices& appServices, const db::Note& note);
 
 signals:
     // The stored note changed, appeared or went.
@@ -111,7 +111,7 @@ private:
     void takeKeptText();
     void setPreview(bool preview);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_noteId;
     QTextDocument m_document;
     // The editor's text until the document is filled, and whether it changed since the last save.

@@ -39,21 +39,21 @@ void storeTexts(sql::Connection& db, const Json& texts)
 
 } // namespace
 
-UnsavedNoteTexts::UnsavedNoteTexts(AppServices& providers)
-    : QObject(&providers)
-    , m_providers(providers)
+UnsavedNoteTexts::UnsavedNoteTexts(AppServices& appServices)
+    : QObject(&appServices)
+    , m_appServices(appServices)
 {
     // What was held may not be the next account's; the stored entry stays only for the same account.
-    connect(&providers.loggedInProvider, &ProviderNotifier::changed, this, [this] {
-        if (!m_providers.loggedInProvider.value())
+    connect(&appServices.loggedInProvider, &ProviderNotifier::changed, this, [this] {
+        if (!m_appServices.loggedInProvider.value())
             m_held.clear();
     });
 }
 
-UnsavedNoteTexts& UnsavedNoteTexts::of(AppServices& providers)
+UnsavedNoteTexts& UnsavedNoteTexts::of(AppServices& appServices)
 {
-    auto* found = providers.findChild<UnsavedNoteTexts*>(QString(), Qt::FindDirectChildrenOnly);
-    return found ? *found : *new UnsavedNoteTexts(providers);
+    auto* found = appServices.findChild<UnsavedNoteTexts*>(QString(), Qt::FindDirectChildrenOnly);
+    return found ? *found : *new UnsavedNoteTexts(appServices);
 }
 
 void UnsavedNoteTexts::save(const QString& noteId, const QString& body, QObject* writer,
@@ -61,7 +61,7 @@ void UnsavedNoteTexts::save(const QString& noteId, const QString& body, QObject*
 {
     QPointer<QObject> alive(writer);
     continueOn(
-        this, m_providers.write([noteId, body](repo::Repository& repository) {
+        this, m_appServices.write([noteId, body](repo::Repository& repository) {
             return repository.changeNote(noteId, {.body = body});
         }),
         [alive, saved = std::move(saved)](const db::Note&) {
@@ -81,7 +81,7 @@ QFuture<std::optional<QString>> UnsavedNoteTexts::take(const QString& noteId)
 {
     const std::optional<QString> held =
         m_held.contains(noteId) ? std::optional(m_held.take(noteId)) : std::nullopt;
-    return m_providers.databaseProvider.read()
+    return m_appServices.databaseProvider.read()
         .run([noteId](sql::Connection& db) -> std::optional<QString> {
             return db.transaction([&]() -> std::optional<QString> {
                 Json texts = storedTexts(db);
@@ -106,7 +106,7 @@ void UnsavedNoteTexts::keep(const QString& noteId, const QString& body, const st
     qDebug().noquote() << "note save failed after its page closed:" << api::ApiClient::describe(error);
     m_held.insert(noteId, body);
     continueOn(
-        this, m_providers.databaseProvider.read().run([noteId, body](sql::Connection& db) {
+        this, m_appServices.databaseProvider.read().run([noteId, body](sql::Connection& db) {
             db.transaction([&] {
                 Json texts = storedTexts(db);
                 texts[toStd(noteId)] = body;
@@ -119,8 +119,8 @@ void UnsavedNoteTexts::keep(const QString& noteId, const QString& body, const st
                                << api::ApiClient::describe(failure);
         });
     if (m_window)
-        Toast::show(m_window, m_providers.localizationProvider.read().l10n().noteSaveFailedClosed(), {},
-                    Toast::defaultDuration, &m_providers.timers());
+        Toast::show(m_window, m_appServices.localizationProvider.read().l10n().noteSaveFailedClosed(), {},
+                    Toast::defaultDuration, &m_appServices.timers());
 }
 
 } // namespace tavrik::ui

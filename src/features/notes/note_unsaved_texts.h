@@ -32,7 +32,7 @@ public:
     static constexpr const char* storageKey = sync::unsavedNoteTextsKey;
 
     // The keeper of the window's container, made on first use.
-    static UnsavedNoteTexts& of(AppServices& providers);
+    static UnsavedNoteTexts& of(AppServices& appServices);
 
     // Writes the note's body; saved or failed runs while the writer lives.
     void save(const QString& noteId, const QString& body, QObject* writer, std::function<void()> saved,
@@ -43,10 +43,10 @@ public:
     void setWindow(QWidget* window) { m_window = window; }
 
 private:
-    explicit UnsavedNoteTexts(AppServices& providers);
+    explicit UnsavedNoteTexts(AppServices& appServices);
     void keep(const QString& noteId, const QString& body, const std::exception_ptr& error);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QHash<QString, QString> m_held;
     QPointer<QWidget> m_window;
 };

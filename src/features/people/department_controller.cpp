@@ -32,10 +32,10 @@ QString idText(const Json& map, const char* key)
 
 } // namespace
 
-DepartmentController::DepartmentController(AppServices& providers, QString departmentId, EditProjectTask edit,
-                                           QObject* parent)
+DepartmentController::DepartmentController(AppServices& appServices, QString departmentId,
+                                           EditProjectTask edit, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_departmentId(std::move(departmentId))
     , m_edit(std::move(edit))
 {
@@ -59,7 +59,7 @@ QFuture<void> DepartmentController::refresh()
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     continueOn(
-        this, m_providers.apiClientProvider.read().departmentOverview(m_departmentId),
+        this, m_appServices.apiClientProvider.read().departmentOverview(m_departmentId),
         [this, run, done](const Json& overview) {
             if (run == m_run) {
                 m_overview = overview;
@@ -86,7 +86,7 @@ void DepartmentController::openTask(const Json& task)
     const QString projectId =
         idText(task.is_object() && task.contains("project") ? task["project"] : Json(), "id");
     continueOn(
-        this, m_providers.databaseProvider.read().run([taskId](sql::Connection& c) {
+        this, m_appServices.databaseProvider.read().run([taskId](sql::Connection& c) {
             return sql::selectById<db::ProjectTasksTable>(c, taskId);
         }),
         [this, projectId](const std::optional<db::ProjectTask>& stored) {
@@ -105,7 +105,7 @@ void DepartmentController::openTask(const Json& task)
 void DepartmentController::openProject(const QString& projectId)
 {
     if (!projectId.isEmpty())
-        m_providers.routerProvider.read().push(QStringLiteral("/project/") + projectId);
+        m_appServices.routerProvider.read().push(QStringLiteral("/project/") + projectId);
 }
 
 } // namespace tavrik::ui

@@ -23,7 +23,7 @@ public:
     // Opens the project-task editor for a task found in the store; completes when it closes.
     using EditProjectTask = std::function<QFuture<void>(const QString& taskId)>;
 
-    DepartmentController(AppServices& providers, QString departmentId, EditProjectTask edit,
+    DepartmentController(AppServices& appServices, QString departmentId, EditProjectTask edit,
                          QObject* parent = nullptr);
 
     bool isLoading() const { return !m_overview && !m_error; }
@@ -43,7 +43,7 @@ signals:
     void changed();
 
 private:
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_departmentId;
     EditProjectTask m_edit;
     std::optional<Json> m_overview;

@@ -28,12 +28,12 @@
 
 namespace tavrik::ui {
 
-DepartmentScreen::DepartmentScreen(AppServices& providers, const QString& departmentId,
+DepartmentScreen::DepartmentScreen(AppServices& appServices, const QString& departmentId,
                                    DepartmentController::EditProjectTask edit, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(new DepartmentController(providers, departmentId, std::move(edit), this))
-    , m_pictures(new AvatarPictures(providers.apiClientProvider.read(), this))
+    , m_appServices(appServices)
+    , m_controller(new DepartmentController(appServices, departmentId, std::move(edit), this))
+    , m_pictures(new AvatarPictures(appServices.apiClientProvider.read(), this))
     , m_model(new DepartmentModel(this))
     , m_body(makeFetchedBody(QStringLiteral("department"), m_model, this))
 {
@@ -41,7 +41,7 @@ DepartmentScreen::DepartmentScreen(AppServices& providers, const QString& depart
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new TitleBar(providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(appServices.localizationProvider.read(), this);
     bar->addExit(this, TitleBar::Exit::back);
     m_title = bar->addTitle();
     m_sort = new QToolButton(bar);
@@ -65,7 +65,7 @@ DepartmentScreen::DepartmentScreen(AppServices& providers, const QString& depart
     connect(m_sort, &QToolButton::clicked, this, &DepartmentScreen::openSortMenu);
     connect(m_pictures, &AvatarPictures::arrived, m_body.list->viewport(), qOverload<>(&QWidget::update));
     connect(m_controller, &DepartmentController::changed, this, &DepartmentScreen::redraw);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &DepartmentScreen::retranslate);
     retranslate();
 }
@@ -77,13 +77,13 @@ QWidget* DepartmentScreen::shownPage() const
 
 void DepartmentScreen::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_sort->setToolTip(l10n.departmentSort());
     m_sort->setAccessibleName(l10n.departmentSort());
     m_refresh->setLabel(l10n.homeRefresh());
-    AppServices* providers = &m_providers;
-    const auto catalogue = [providers]() -> const AppLocalizations& {
-        return providers->localizationProvider.read().l10n();
+    AppServices* appServices = &m_appServices;
+    const auto catalogue = [appServices]() -> const AppLocalizations& {
+        return appServices->localizationProvider.read().l10n();
     };
     m_model->setTexts(
         {.manager = l10n.roleManager(),
@@ -98,7 +98,7 @@ void DepartmentScreen::retranslate()
 
 void DepartmentScreen::redraw()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const std::optional<Json>& overview = m_controller->overview();
     const Json department = overview && overview->is_object() && overview->contains("department")
                                 ? (*overview)["department"]
@@ -120,7 +120,7 @@ void DepartmentScreen::redraw()
 
 void DepartmentScreen::openSortMenu()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("departmentSortMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);

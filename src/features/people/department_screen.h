@@ -26,7 +26,7 @@ struct DepartmentTarget;
 class DepartmentScreen final : public QWidget {
     Q_OBJECT
 public:
-    DepartmentScreen(AppServices& providers, const QString& departmentId,
+    DepartmentScreen(AppServices& appServices, const QString& departmentId,
                      DepartmentController::EditProjectTask edit, QWidget* parent = nullptr);
 
     DepartmentController& controller() const { return *m_controller; }
@@ -52,7 +52,7 @@ private:
     bool handleKey(int key);
     void moveFocus(int step);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     DepartmentController* m_controller;
     AvatarPictures* m_pictures;
     DepartmentModel* m_model;

@@ -22,12 +22,12 @@
 
 namespace tavrik::ui {
 
-PeopleScreen::PeopleScreen(AppServices& providers, QWidget* parent)
+PeopleScreen::PeopleScreen(AppServices& appServices, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(new PeopleController(providers.apiClientProvider.read(),
-                                        EditorProviders::of(providers).peopleProvider, this))
-    , m_pictures(new AvatarPictures(providers.apiClientProvider.read(), this))
+    , m_appServices(appServices)
+    , m_controller(new PeopleController(appServices.apiClientProvider.read(),
+                                        EditorProviders::of(appServices).peopleProvider, this))
+    , m_pictures(new AvatarPictures(appServices.apiClientProvider.read(), this))
     , m_model(new PeopleModel(this))
     , m_body(makeFetchedBody(QStringLiteral("people"), m_model, this))
     , m_empty(new QWidget)
@@ -36,7 +36,7 @@ PeopleScreen::PeopleScreen(AppServices& providers, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new TitleBar(providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(appServices.localizationProvider.read(), this);
     bar->addExit(this, TitleBar::Exit::back);
     m_title = bar->addTitle();
     m_refresh = new RefreshButton(
@@ -73,7 +73,8 @@ PeopleScreen::PeopleScreen(AppServices& providers, QWidget* parent)
 
     connect(m_pictures, &AvatarPictures::arrived, m_body.list->viewport(), qOverload<>(&QWidget::update));
     connect(m_controller, &PeopleController::changed, this, &PeopleScreen::redraw);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &PeopleScreen::retranslate);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
+            &PeopleScreen::retranslate);
     retranslate();
 }
 
@@ -84,12 +85,12 @@ QWidget* PeopleScreen::shownPage() const
 
 void PeopleScreen::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_title->setText(l10n.menuPeople());
     m_refresh->setLabel(l10n.homeRefresh());
     findChild<QLabel*>(QStringLiteral("peopleEmptyText"))->setText(l10n.peopleEmpty());
     const QString address =
-        m_providers.apiClientProvider.read().baseUrl().host() + QStringLiteral("/organisation/");
+        m_appServices.apiClientProvider.read().baseUrl().host() + QStringLiteral("/organisation/");
     m_model->setTexts({.company = l10n.peopleCompany(),
                        .managedOnWeb = l10n.peopleManagedOnWeb(address),
                        .noDepartment = l10n.peopleNoDepartment(),
@@ -97,7 +98,7 @@ void PeopleScreen::retranslate()
                        .empty = l10n.peopleEmpty(),
                        .manager = l10n.roleManager(),
                        .members = [this](int count) {
-                           return m_providers.localizationProvider.read().l10n().peopleMembers(count);
+                           return m_appServices.localizationProvider.read().l10n().peopleMembers(count);
                        }});
     redraw();
 }

@@ -23,7 +23,7 @@ class RefreshButton;
 class PeopleScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit PeopleScreen(AppServices& providers, QWidget* parent = nullptr);
+    explicit PeopleScreen(AppServices& appServices, QWidget* parent = nullptr);
 
     PeopleController& controller() const { return *m_controller; }
     QLabel* title() const { return m_title; }
@@ -38,7 +38,7 @@ private:
     void redraw();
     void retranslate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     PeopleController* m_controller;
     AvatarPictures* m_pictures;
     PeopleModel* m_model;

@@ -131,14 +131,14 @@ Assignees PickAssigneesDialog::result() const
     return picked;
 }
 
-QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, AppServices& providers,
+QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, AppServices& appServices,
                                                 const QString& projectId, const QList<qint64>& current)
 {
     auto promise = std::make_shared<QPromise<std::optional<Assignees>>>();
     promise->start();
     QPointer<QWidget> caller(context);
-    AppServices* container = &providers;
-    auto& members = ProjectState::of(providers).projectMembersProvider(projectId);
+    AppServices* container = &appServices;
+    auto& members = ProjectState::of(appServices).projectMembersProvider(projectId);
     // Members already fetched are used as they are; a fetch that failed is tried once more.
     if (members.value().hasError())
         members.invalidate();
@@ -177,10 +177,10 @@ QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, AppServices& p
     return promise->future();
 }
 
-AssigneeField::AssigneeField(AppServices& providers, const QString& projectId, Changed onChanged,
+AssigneeField::AssigneeField(AppServices& appServices, const QString& projectId, Changed onChanged,
                              QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_projectId(projectId)
     , m_onChanged(std::move(onChanged))
     , m_flow(new FlowLayout(this, 0, 6, 6))
@@ -215,7 +215,7 @@ void AssigneeField::removeAt(int index)
 void AssigneeField::assign()
 {
     QPointer<AssigneeField> self(this);
-    pickAssignees(this, m_providers, m_projectId, m_ids)
+    pickAssignees(this, m_appServices, m_projectId, m_ids)
         .then(this, [self](const std::optional<Assignees>& picked) {
             if (!self || !picked)
                 return;
@@ -230,7 +230,7 @@ void AssigneeField::rebuild()
         delete item->widget();
         delete item;
     }
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     for (int i = 0; i < m_names.size(); ++i) {
         auto* chip = new QToolButton(this);
         chip->setObjectName(QStringLiteral("assigneeChip"));

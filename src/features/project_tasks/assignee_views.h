@@ -63,7 +63,7 @@ private:
 
 // Asks for the task's assignees among the project's members; none when the members cannot be loaded
 // (the user is told), when the picker is cancelled, or when context went away.
-QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, AppServices& providers,
+QFuture<std::optional<Assignees>> pickAssignees(QWidget* context, AppServices& appServices,
                                                 const QString& projectId, const QList<qint64>& current);
 
 // The assignee chips of the project-task editor, each removable, and "Assign…".
@@ -71,7 +71,7 @@ class AssigneeField final : public QWidget {
     Q_OBJECT
 public:
     using Changed = std::function<void(const QList<qint64>& ids, const QStringList& names)>;
-    AssigneeField(AppServices& providers, const QString& projectId, Changed onChanged,
+    AssigneeField(AppServices& appServices, const QString& projectId, Changed onChanged,
                   QWidget* parent = nullptr);
     void setAssignees(const QList<qint64>& ids, const QStringList& names);
     void setReadOnly(bool readOnly);
@@ -83,7 +83,7 @@ public:
 private:
     void rebuild();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_projectId;
     Changed m_onChanged;
     QList<qint64> m_ids;

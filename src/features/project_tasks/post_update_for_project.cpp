@@ -11,23 +11,25 @@
 
 namespace tavrik::ui {
 
-QFuture<void> postUpdateForProject(QWidget* context, AppServices& providers, const QString& projectId,
+QFuture<void> postUpdateForProject(QWidget* context, AppServices& appServices, const QString& projectId,
                                    bool openProjectButton)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QPointer<QWidget> caller(context);
-    auto read = providers.databaseProvider.read().run(
+    auto read = appServices.databaseProvider.read().run(
         [projectId](sql::Connection& c) { return sql::selectById<db::ProjectsTable>(c, projectId); });
     const auto done = [promise] { promise->finish(); };
     continueOn(
-        &providers, read,
-        [caller, &providers, openProjectButton, done](const std::optional<db::Project>& project) {
+        &appServices, read,
+        [caller, &appServices, openProjectButton, done](const std::optional<db::Project>& project) {
             if (!project || !caller || !caller->isVisible()) {
                 done();
                 return;
             }
-            showProjectUpdateDialog(caller, providers, *project, openProjectButton).then([done] { done(); });
+            showProjectUpdateDialog(caller, appServices, *project, openProjectButton).then([done] {
+                done();
+            });
         },
         [done](std::exception_ptr) { done(); });
     return promise->future();

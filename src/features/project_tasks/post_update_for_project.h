@@ -13,7 +13,7 @@ namespace tavrik::ui {
 
 // Opens the update dialog of the stored project with that id, deleted or not; nothing when there is no
 // such project or the context has gone meanwhile. Completes when the dialog has closed.
-QFuture<void> postUpdateForProject(QWidget* context, AppServices& providers, const QString& projectId,
+QFuture<void> postUpdateForProject(QWidget* context, AppServices& appServices, const QString& projectId,
                                    bool openProjectButton = true);
 
 } // namespace tavrik::ui

@@ -7,9 +7,9 @@
 
 namespace tavrik::ui {
 
-MyUserIdProvider::MyUserIdProvider(AppServices& providers, QObject* parent)
+MyUserIdProvider::MyUserIdProvider(AppServices& appServices, QObject* parent)
     : ProviderNotifier(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
 }
 
@@ -17,8 +17,8 @@ const std::optional<qint64>& MyUserIdProvider::value()
 {
     if (!m_started) {
         m_started = true;
-        connect(&m_providers.loggedInProvider, &ProviderNotifier::changed, this, &MyUserIdProvider::read);
-        connect(&m_providers.profileProvider, &ProviderNotifier::changed, this, &MyUserIdProvider::read);
+        connect(&m_appServices.loggedInProvider, &ProviderNotifier::changed, this, &MyUserIdProvider::read);
+        connect(&m_appServices.profileProvider, &ProviderNotifier::changed, this, &MyUserIdProvider::read);
         read();
     }
     return m_value;
@@ -28,7 +28,7 @@ void MyUserIdProvider::read()
 {
     const int reading = ++m_reads;
     continueOn(
-        this, m_providers.databaseProvider.read().getValue(QStringLiteral("my_user_id")),
+        this, m_appServices.databaseProvider.read().getValue(QStringLiteral("my_user_id")),
         [this, reading](const std::optional<QString>& text) {
             // A later read overtakes this one.
             if (reading != m_reads)
@@ -44,14 +44,14 @@ void MyUserIdProvider::read()
         [](const std::exception_ptr&) {});
 }
 
-ProjectState::ProjectState(AppServices& providers)
-    : QObject(&providers)
-    , myUserIdProvider(providers, this)
-    , m_providers(providers)
+ProjectState::ProjectState(AppServices& appServices)
+    : QObject(&appServices)
+    , myUserIdProvider(appServices, this)
+    , m_appServices(appServices)
 {
     setObjectName(QStringLiteral("projectState"));
     // Another account must not see what was fetched for this one.
-    connect(&providers.loggedInProvider, &ProviderNotifier::changed, this, [this] {
+    connect(&appServices.loggedInProvider, &ProviderNotifier::changed, this, [this] {
         for (auto& [id, members] : m_members)
             members->reset();
     });
@@ -62,18 +62,18 @@ FutureProvider<Json>& ProjectState::projectMembersProvider(const QString& projec
     auto found = m_members.find(projectId);
     if (found == m_members.end()) {
         auto members = std::make_unique<FutureProvider<Json>>(
-            [this, projectId] { return m_providers.apiClientProvider.read().projectMembers(projectId); });
+            [this, projectId] { return m_appServices.apiClientProvider.read().projectMembers(projectId); });
         found = m_members.emplace(projectId, std::move(members)).first;
     }
     return *found->second;
 }
 
-ProjectState& ProjectState::of(AppServices& providers)
+ProjectState& ProjectState::of(AppServices& appServices)
 {
     if (auto* state =
-            providers.findChild<ProjectState*>(QStringLiteral("projectState"), Qt::FindDirectChildrenOnly))
+            appServices.findChild<ProjectState*>(QStringLiteral("projectState"), Qt::FindDirectChildrenOnly))
         return *state;
-    return *new ProjectState(providers);
+    return *new ProjectState(appServices);
 }
 
 } // namespace tavrik::ui

@@ -22,13 +22,13 @@ namespace tavrik::ui {
 class MyUserIdProvider final : public ProviderNotifier {
     Q_OBJECT
 public:
-    explicit MyUserIdProvider(AppServices& providers, QObject* parent = nullptr);
+    explicit MyUserIdProvider(AppServices& appServices, QObject* parent = nullptr);
     const std::optional<qint64>& value();
 
 private:
     void read();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::optional<qint64> m_value;
     bool m_started = false;
     int m_reads = 0;
@@ -38,7 +38,7 @@ private:
 class ProjectState final : public QObject {
     Q_OBJECT
 public:
-    explicit ProjectState(AppServices& providers);
+    explicit ProjectState(AppServices& appServices);
 
     MyUserIdProvider myUserIdProvider;
     // While true the project page lists only the tasks assigned to the user, in every project, until
@@ -49,10 +49,10 @@ public:
     FutureProvider<Json>& projectMembersProvider(const QString& projectId);
 
     // The one state of the window, made on first use and kept as long as the container.
-    static ProjectState& of(AppServices& providers);
+    static ProjectState& of(AppServices& appServices);
 
 private:
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::map<QString, std::unique_ptr<FutureProvider<Json>>> m_members;
 };
 

@@ -79,9 +79,9 @@ QToolButton* headerButton(const QIcon& icon, QWidget* parent)
 
 } // namespace
 
-ProjectTaskEditor::ProjectTaskEditor(AppServices& providers, const db::ProjectTask& task, QWidget* parent)
+ProjectTaskEditor::ProjectTaskEditor(AppServices& appServices, const db::ProjectTask& task, QWidget* parent)
     : QDialog(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_task(task)
     , m_priority(task.priority.value_or(0))
     , m_done(task.doneDate.has_value())
@@ -110,13 +110,13 @@ ProjectTaskEditor::ProjectTaskEditor(AppServices& providers, const db::ProjectTa
     m_today = headerButton({}, this);
     m_today->setObjectName(QStringLiteral("todayToggle"));
     connect(m_today, &QToolButton::clicked, this,
-            [this] { toggleOnToday(this, m_providers, m_task, std::nullopt); });
+            [this] { toggleOnToday(this, m_appServices, m_task, std::nullopt); });
     m_copyId = headerButton(shapeIcon(projectIcons::hash, AppColors::neutral700(), 20), this);
     m_copyId->setObjectName(QStringLiteral("copyTaskId"));
     connect(m_copyId, &QToolButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(m_task.id);
-        Toast::show(this, m_providers.localizationProvider.read().l10n().taskIdCopied(), {},
-                    Toast::defaultDuration, &m_providers.timers());
+        Toast::show(this, m_appServices.localizationProvider.read().l10n().taskIdCopied(), {},
+                    Toast::defaultDuration, &m_appServices.timers());
     });
     m_close = headerButton(makeIcon(Icon::close, AppColors::neutral700(), 20), this);
     m_close->setObjectName(QStringLiteral("closeEditor"));
@@ -159,7 +159,7 @@ ProjectTaskEditor::ProjectTaskEditor(AppServices& providers, const db::ProjectTa
     form->addWidget(m_statusRow);
     addCaption();
     m_assignees = new AssigneeField(
-        providers, task.projectId,
+        appServices, task.projectId,
         [this](const QList<qint64>& changedIds, const QStringList& changedNames) {
             m_assigneeIds = changedIds;
             m_assigneeNames = changedNames;
@@ -174,8 +174,8 @@ ProjectTaskEditor::ProjectTaskEditor(AppServices& providers, const db::ProjectTa
     new AutoDirection(m_description);
     form->addWidget(m_description);
     addCaption();
-    m_checklist = new SubTaskEditor(SubTaskEditor::servicesOf(providers, task.id),
-                                    providers.localizationProvider.read(), m_form);
+    m_checklist = new SubTaskEditor(SubTaskEditor::servicesOf(appServices, task.id),
+                                    appServices.localizationProvider.read(), m_form);
     form->addWidget(m_checklist);
     addCaption();
     auto* priorities = new QHBoxLayout;
@@ -196,7 +196,7 @@ ProjectTaskEditor::ProjectTaskEditor(AppServices& providers, const db::ProjectTa
     form->addLayout(priorities);
     form->addStretch(1);
 
-    m_sidePanel = new TaskSidePanel(providers, task.id);
+    m_sidePanel = new TaskSidePanel(appServices, task.id);
     m_body = new QWidget(this);
     page->addWidget(m_body, 1);
     auto* bottomLine = new QFrame(this);
@@ -211,10 +211,11 @@ ProjectTaskEditor::ProjectTaskEditor(AppServices& providers, const db::ProjectTa
     footer->addWidget(m_save);
     page->addLayout(footer);
 
-    connect(&providers.projectProvider(task.projectId), &ProviderNotifier::changed, this,
+    connect(&appServices.projectProvider(task.projectId), &ProviderNotifier::changed, this,
             &ProjectTaskEditor::refreshProject);
-    connect(&providers.todayRefsProvider, &ProviderNotifier::changed, this, &ProjectTaskEditor::refreshToday);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.todayRefsProvider, &ProviderNotifier::changed, this,
+            &ProjectTaskEditor::refreshToday);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &ProjectTaskEditor::retranslate);
     refreshProject();
     refreshPriorityChips();
@@ -224,13 +225,13 @@ ProjectTaskEditor::ProjectTaskEditor(AppServices& providers, const db::ProjectTa
 
 void ProjectTaskEditor::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     showWhoMayEdit();
     m_copyId->setToolTip(l10n.taskCopyId());
     m_close->setToolTip(l10n.close());
     m_title->setPlaceholderText(l10n.taskTitleHint());
-    const QString language = m_providers.localizationProvider.read().language();
-    const QDateTime now = m_providers.clock().now();
+    const QString language = m_appServices.localizationProvider.read().language();
+    const QDateTime now = m_appServices.clock().now();
     QString info =
         l10n.taskCreatedInfo(relativeAgo(l10n, m_task.createdAt, now),
                              projectDate(m_task.createdAt, DatePattern::weekdayMonthDay, language) +
@@ -256,12 +257,12 @@ void ProjectTaskEditor::retranslate()
 
 void ProjectTaskEditor::showWhoMayEdit()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_heading->setText(m_readOnly ? l10n.routeTitleTask() : l10n.editTaskTitle());
     if (!m_readOnly)
         return;
     // Whose the task is and that the user only views it, as the project's shared chip says.
-    const auto& project = m_providers.projectProvider(m_task.projectId).value();
+    const auto& project = m_appServices.projectProvider(m_task.projectId).value();
     const QString owner =
         project.data && *project.data ? (*project.data)->ownerName.value_or(QString()) : QString();
     m_viewOnlyNote->setText(l10n.homeSharedBy(owner, l10n.homeRoleViewer()));
@@ -269,7 +270,7 @@ void ProjectTaskEditor::showWhoMayEdit()
 
 QStringList ProjectTaskEditor::states()
 {
-    const auto& project = m_providers.projectProvider(m_task.projectId).value();
+    const auto& project = m_appServices.projectProvider(m_task.projectId).value();
     if (project.loading || project.hasError() || !project.data || !*project.data)
         return {};
     return repo::projectStatusList((*project.data)->taskStatuses);
@@ -277,7 +278,7 @@ QStringList ProjectTaskEditor::states()
 
 void ProjectTaskEditor::refreshProject()
 {
-    const auto& project = m_providers.projectProvider(m_task.projectId).value();
+    const auto& project = m_appServices.projectProvider(m_task.projectId).value();
     const bool viewer = !project.loading && project.data && *project.data && isViewerOf(**project.data);
     if (viewer != m_readOnly) {
         m_readOnly = viewer;
@@ -308,7 +309,7 @@ QList<QToolButton*> ProjectTaskEditor::statusChips() const
 
 void ProjectTaskEditor::rebuildStatusChips()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QLayout* row = m_statusRow->layout();
     while (QLayoutItem* item = row->takeAt(0)) {
         delete item->widget();
@@ -346,8 +347,8 @@ void ProjectTaskEditor::refreshPriorityChips()
 
 void ProjectTaskEditor::refreshToday()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const bool onToday = m_providers.todayRefsProvider.value().contains(m_task.id);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const bool onToday = m_appServices.todayRefsProvider.value().contains(m_task.id);
     m_today->setIcon(shapeIcon(onToday ? projectIcons::calendarCheck : projectIcons::calendarDay,
                                onToday ? AppColors::accent700() : AppColors::neutral700(), 20));
     m_today->setToolTip(onToday ? l10n.todayRemove() : l10n.todayPutOn());
@@ -424,7 +425,7 @@ void ProjectTaskEditor::save()
         return;
     m_saving = true;
     m_save->setEnabled(false);
-    const QDateTime now = m_providers.clock().now();
+    const QDateTime now = m_appServices.clock().now();
     const QStringList projectStates = states();
     const bool done = projectStates.isEmpty() ? m_done : m_selected == projectStates.last();
     const std::optional<QDateTime> doneDate =
@@ -440,20 +441,20 @@ void ProjectTaskEditor::save()
         .assignees = std::optional<QString>(encodeIds(m_assigneeNames)),
     });
     QPointer<ProjectTaskEditor> self(this);
-    AppServices* providers = &m_providers;
-    saveProjectTask(m_providers, row)
+    AppServices* appServices = &m_appServices;
+    saveProjectTask(m_appServices, row)
         .then(this,
               [self] {
                   if (self)
                       self->accept();
               })
-        .onFailed(this, [self, providers](const repo::RepositoryError&) {
+        .onFailed(this, [self, appServices](const repo::RepositoryError&) {
             // Deleted elsewhere while it was open: nothing was written, and the user is told so.
             if (!self)
                 return;
             Toast::show(self->parentWidget() ? self->parentWidget() : self.data(),
-                        providers->localizationProvider.read().l10n().projectTaskGone(), {},
-                        Toast::defaultDuration, &providers->timers());
+                        appServices->localizationProvider.read().l10n().projectTaskGone(), {},
+                        Toast::defaultDuration, &appServices->timers());
             self->reject();
         });
 }
@@ -463,11 +464,12 @@ ProjectTaskEditor* openProjectTaskEditor()
     return shownEditor();
 }
 
-QFuture<void> showEditProjectTaskDialog(QWidget* parent, AppServices& providers, const db::ProjectTask& task)
+QFuture<void> showEditProjectTaskDialog(QWidget* parent, AppServices& appServices,
+                                        const db::ProjectTask& task)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    auto* editor = new ProjectTaskEditor(providers, task, parent ? parent->window() : nullptr);
+    auto* editor = new ProjectTaskEditor(appServices, task, parent ? parent->window() : nullptr);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     shownEditor() = editor;
     QObject::connect(editor, &QDialog::finished, editor, [promise](int) { promise->finish(); });

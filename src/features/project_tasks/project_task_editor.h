@@ -29,7 +29,7 @@ class ProjectTaskEditor final : public QDialog {
 public:
     static constexpr int wideFrom = 760;
 
-    ProjectTaskEditor(AppServices& providers, const db::ProjectTask& task, QWidget* parent = nullptr);
+    ProjectTaskEditor(AppServices& appServices, const db::ProjectTask& task, QWidget* parent = nullptr);
 
     QLabel* heading() const { return m_heading; }
     // Tells a viewer why nothing here can be changed.
@@ -62,7 +62,7 @@ private:
     void refreshToday();
     void placeSidePanel();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     db::ProjectTask m_task;
     QLabel* m_heading;
     QLabel* m_viewOnlyNote;
@@ -94,7 +94,8 @@ private:
 };
 
 // Opens the editor over parent's window; completes when it has closed.
-QFuture<void> showEditProjectTaskDialog(QWidget* parent, AppServices& providers, const db::ProjectTask& task);
+QFuture<void> showEditProjectTaskDialog(QWidget* parent, AppServices& appServices,
+                                        const db::ProjectTask& task);
 // The editor opened last, while it is open; for tests.
 ProjectTaskEditor* openProjectTaskEditor();
 

@@ -5,15 +5,15 @@
 
 namespace tavrik::ui {
 
-QFuture<void> saveProjectTask(AppServices& providers, const db::ProjectTask& row)
+QFuture<void> saveProjectTask(AppServices& appServices, const db::ProjectTask& row)
 {
-    return providers.write([row](repo::Repository& r) { return r.updateProjectTask(row); });
+    return appServices.write([row](repo::Repository& r) { return r.updateProjectTask(row); });
 }
 
-QFuture<db::ProjectUpdate> postProjectUpdate(AppServices& providers, const db::Project& project,
+QFuture<db::ProjectUpdate> postProjectUpdate(AppServices& appServices, const db::Project& project,
                                              const QString& body, const std::optional<QString>& mediaId)
 {
-    return providers.write([project, body, mediaId](repo::Repository& r) {
+    return appServices.write([project, body, mediaId](repo::Repository& r) {
         return r.postProjectUpdate(project, body, mediaId);
     });
 }

@@ -63,13 +63,13 @@ QString tonalSheet(const QColor& background, const QColor& text)
 
 } // namespace
 
-ProjectUpdateDialog::ProjectUpdateDialog(AppServices& providers, db::Project project, bool openProjectButton,
-                                         QWidget* parent)
+ProjectUpdateDialog::ProjectUpdateDialog(AppServices& appServices, db::Project project,
+                                         bool openProjectButton, QWidget* parent)
     : QDialog(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_project(std::move(project))
     , m_offersOpenProject(openProjectButton)
-    , m_session(std::make_unique<VoiceCaptureSession>(providers))
+    , m_session(std::make_unique<VoiceCaptureSession>(appServices))
 {
     setObjectName(QStringLiteral("projectUpdateDialog"));
     connect(m_session.get(), &VoiceCaptureSession::started, this, [this] {
@@ -189,7 +189,7 @@ ProjectUpdateDialog::ProjectUpdateDialog(AppServices& providers, db::Project pro
     page->addWidget(scroll);
     m_text->setFocus();
     retranslate();
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, [this] {
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, [this] {
         retranslate();
         refresh();
     });
@@ -199,7 +199,7 @@ ProjectUpdateDialog::ProjectUpdateDialog(AppServices& providers, db::Project pro
 
 void ProjectUpdateDialog::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const QString title = l10n.projectUpdateTitle(shownName(m_project.name));
     setWindowTitle(title);
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, contentWidth - 48));
@@ -266,20 +266,20 @@ void ProjectUpdateDialog::stopRecording()
 void ProjectUpdateDialog::uploadRecording(const QString& path, qint64 durationMs)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    AppServices& providers = m_providers;
+    AppServices& appServices = m_appServices;
     // The follow-up belongs to the container, not to the dialog: closed meanwhile, the media item is
     // still stored. The recording is either on the server or not kept for a later try: the file goes
     // either way.
-    QFuture<Json> stored = providers.apiClientProvider.read()
+    QFuture<Json> stored = appServices.apiClientProvider.read()
                                .uploadMedia(path, QStringLiteral("audio"), id, durationMs)
-                               .then(&providers,
-                                     [&providers, path](const Json& media) {
+                               .then(&appServices,
+                                     [&appServices, path](const Json& media) {
                                          QFile::remove(path);
-                                         return providers.repositoryProvider.read().upsertMedia(media).then(
+                                         return appServices.repositoryProvider.read().upsertMedia(media).then(
                                              [media](const db::MediaItem&) { return media; });
                                      })
                                .unwrap()
-                               .onFailed(&providers, [path](const std::exception&) -> Json {
+                               .onFailed(&appServices, [path](const std::exception&) -> Json {
                                    QFile::remove(path);
                                    throw;
                                });
@@ -296,7 +296,7 @@ void ProjectUpdateDialog::attach(const Json& media)
         const QString typed = m_text->toPlainText().trimmed();
         m_text->setPlainText(typed.isEmpty() ? transcript : typed + QLatin1Char('\n') + transcript);
     } else if (textField(media, "transcription_status") == QLatin1String("failed")) {
-        m_error = m_providers.localizationProvider.read().l10n().projectUpdateTranscriptionFailed();
+        m_error = m_appServices.localizationProvider.read().l10n().projectUpdateTranscriptionFailed();
     }
     m_rec = Rec::idle;
     refresh();
@@ -326,11 +326,11 @@ void ProjectUpdateDialog::post()
     m_posting = true;
     refresh();
     const QString body =
-        text.isEmpty() ? m_providers.localizationProvider.read().l10n().projectUpdateVoiceOnlyBody() : text;
+        text.isEmpty() ? m_appServices.localizationProvider.read().l10n().projectUpdateVoiceOnlyBody() : text;
     const db::Project project = m_project;
     const std::optional<QString> mediaId = m_mediaId;
     continueOn(
-        this, postProjectUpdate(m_providers, project, body, mediaId),
+        this, postProjectUpdate(m_appServices, project, body, mediaId),
         [this](const db::ProjectUpdate&) { accept(); },
         [this](std::exception_ptr error) {
             m_posting = false;
@@ -340,15 +340,15 @@ void ProjectUpdateDialog::post()
 
 void ProjectUpdateDialog::openProject()
 {
-    DesktopWindows* desktop = m_providers.desktopProvider.value();
+    DesktopWindows* desktop = m_appServices.desktopProvider.value();
     discard();
     const QString route = QStringLiteral("/project/") + m_project.id;
-    AppServices& providers = m_providers;
+    AppServices& appServices = m_appServices;
     accept();
     if (desktop)
-        providers.routerProvider.read().push(route);
+        appServices.routerProvider.read().push(route);
     else
-        providers.requestShowMain(route);
+        appServices.requestShowMain(route);
 }
 
 void ProjectUpdateDialog::closeDialog()
@@ -375,12 +375,12 @@ void ProjectUpdateDialog::refreshAttachment()
         delete item;
     }
     if (m_mediaId)
-        m_playHost->addWidget(new MediaPlayButton(m_providers, *m_mediaId, 22, {}, m_attached));
+        m_playHost->addWidget(new MediaPlayButton(m_appServices, *m_mediaId, 22, {}, m_attached));
 }
 
 void ProjectUpdateDialog::refresh()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     refreshAttachment();
     m_openProject->setVisible(m_offersOpenProject);
     m_transcribing->setVisible(m_rec == Rec::uploading);
@@ -402,13 +402,13 @@ void ProjectUpdateDialog::refresh()
     m_errorLabel->setText(m_error.value_or(QString()));
 }
 
-QFuture<void> showProjectUpdateDialog(QWidget* context, AppServices& providers, const db::Project& project,
+QFuture<void> showProjectUpdateDialog(QWidget* context, AppServices& appServices, const db::Project& project,
                                       bool openProjectButton)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    auto* dialog =
-        new ProjectUpdateDialog(providers, project, openProjectButton, context ? context->window() : nullptr);
+    auto* dialog = new ProjectUpdateDialog(appServices, project, openProjectButton,
+                                           context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     shownUpdateDialog() = dialog;
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });

@@ -31,7 +31,7 @@ public:
     enum class Rec { idle, recording, uploading };
     static constexpr int contentWidth = 420;
 
-    ProjectUpdateDialog(AppServices& providers, db::Project project, bool openProjectButton,
+    ProjectUpdateDialog(AppServices& appServices, db::Project project, bool openProjectButton,
                         QWidget* parent = nullptr);
     ~ProjectUpdateDialog() override;
 
@@ -73,7 +73,7 @@ private:
     void retranslate();
     void restyle();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     db::Project m_project;
     bool m_offersOpenProject;
     std::unique_ptr<VoiceCaptureSession> m_session;
@@ -103,7 +103,7 @@ private:
 };
 
 // Opens the dialog over the context's window; completes when it has closed.
-QFuture<void> showProjectUpdateDialog(QWidget* context, AppServices& providers, const db::Project& project,
+QFuture<void> showProjectUpdateDialog(QWidget* context, AppServices& appServices, const db::Project& project,
                                       bool openProjectButton);
 // The dialog open now, if any; for tests.
 ProjectUpdateDialog* openProjectUpdateDialog();

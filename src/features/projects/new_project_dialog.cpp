@@ -120,13 +120,13 @@ NewProjectDialog* openNewProjectDialog()
     return shownNewProjectDialog();
 }
 
-QFuture<void> createProjectDialog(QWidget* context, AppServices& providers)
+QFuture<void> createProjectDialog(QWidget* context, AppServices& appServices)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
-    const QString language = providers.localizationProvider.read().language();
-    const QDate today = providers.clock().now().toLocalTime().date();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
+    const QString language = appServices.localizationProvider.read().language();
+    const QDate today = appServices.clock().now().toLocalTime().date();
     QPointer<QWidget> caller(context);
     auto pick = [caller, &l10n, language](const QDate& initial, const QDate& first, const QDate& last) {
         return pickDate(caller, l10n, initial, first, last, formattingLocale(language));
@@ -134,7 +134,7 @@ QFuture<void> createProjectDialog(QWidget* context, AppServices& providers)
     auto* dialog = new NewProjectDialog(l10n, language, today, pick, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     shownNewProjectDialog() = dialog;
-    AppServices* container = &providers;
+    AppServices* container = &appServices;
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise, caller, container](int result) {
         const QString name = dialog->nameField()->text().trimmed();
         if (result != QDialog::Accepted || name.isEmpty()) {

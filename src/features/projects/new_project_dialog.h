@@ -60,7 +60,7 @@ private:
 
 // Opens the dialog over context; on "Create" with a name, writes the project and opens it while context
 // is still shown. Completes when that is done, or at once after any other close.
-QFuture<void> createProjectDialog(QWidget* context, AppServices& providers);
+QFuture<void> createProjectDialog(QWidget* context, AppServices& appServices);
 // The dialog opened by the last createProjectDialog, while it is open; for tests.
 NewProjectDialog* openNewProjectDialog();
 

@@ -126,12 +126,12 @@ void showAfterCurrentMessage(QWidget* context, const QString& text, TimerFactory
 
 } // namespace
 
-ProjectMembersSection::ProjectMembersSection(AppServices& providers, const QString& projectId,
+ProjectMembersSection::ProjectMembersSection(AppServices& appServices, const QString& projectId,
                                              QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_projectId(projectId)
-    , m_pictures(new AvatarPictures(providers.apiClientProvider.read(), this))
+    , m_pictures(new AvatarPictures(appServices.apiClientProvider.read(), this))
 {
     setObjectName(QStringLiteral("projectMembers"));
     auto* column = new QVBoxLayout(this);
@@ -167,15 +167,15 @@ ProjectMembersSection::ProjectMembersSection(AppServices& providers, const QStri
     m_allAdded->setContentsMargins(14, 4, 14, 10);
     cardColumn->addWidget(m_allAdded);
     column->addWidget(m_card);
-    auto& members = ProjectState::of(providers).projectMembersProvider(projectId);
+    auto& members = ProjectState::of(appServices).projectMembersProvider(projectId);
     connect(&members, &ProviderNotifier::changed, this, &ProjectMembersSection::refresh);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &ProjectMembersSection::retranslate);
     // Members are the server's: asked for again whenever a page shows them, and after every sync, which
     // F5 runs and which brings a change of the user's own role.
     members.invalidate();
     members.value();
-    sync::SyncService& syncService = providers.syncServiceProvider.read();
+    sync::SyncService& syncService = appServices.syncServiceProvider.read();
     connect(&syncService, &sync::SyncService::stateChanged, this, [this, &syncService] {
         if (syncService.state() == sync::SyncState::synced)
             reread();
@@ -185,7 +185,7 @@ ProjectMembersSection::ProjectMembersSection(AppServices& providers, const QStri
 
 void ProjectMembersSection::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_title->setText(l10n.membersTitle().toUpper());
     m_add->setText(l10n.membersAdd());
     m_onlyYou->setText(l10n.membersOnlyYou());
@@ -195,7 +195,7 @@ void ProjectMembersSection::retranslate()
 
 void ProjectMembersSection::reread()
 {
-    ProjectState::of(m_providers).projectMembersProvider(m_projectId).invalidate();
+    ProjectState::of(m_appServices).projectMembersProvider(m_projectId).invalidate();
 }
 
 QList<QWidget*> ProjectMembersSection::rows() const
@@ -210,8 +210,8 @@ QList<QWidget*> ProjectMembersSection::rows() const
 
 void ProjectMembersSection::refresh()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    const auto& value = ProjectState::of(m_providers).projectMembersProvider(m_projectId).value();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const auto& value = ProjectState::of(m_appServices).projectMembersProvider(m_projectId).value();
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -285,7 +285,7 @@ void ProjectMembersSection::refresh()
 
 void ProjectMembersSection::remove(const Json& member)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const Json user = member.is_object() && member.contains("user") ? member["user"] : Json::object();
     QPointer<ProjectMembersSection> self(this);
     askToConfirm(this, l10n, l10n.membersRemove(), l10n.membersRemoveQuestion(memberDisplayName(user)),
@@ -293,26 +293,26 @@ void ProjectMembersSection::remove(const Json& member)
         .then(this, [self, user](bool yes) {
             if (!self || !yes)
                 return;
-            AppServices& providers = self->m_providers;
+            AppServices& appServices = self->m_appServices;
             const QString projectId = self->m_projectId;
             continueOn(
                 self.data(),
-                providers.apiClientProvider.read().removeProjectMember(projectId, integerField(user, "id")),
-                [self, &providers, projectId](const Json&) {
-                    ProjectState::of(providers).projectMembersProvider(projectId).invalidate();
+                appServices.apiClientProvider.read().removeProjectMember(projectId, integerField(user, "id")),
+                [self, &appServices, projectId](const Json&) {
+                    ProjectState::of(appServices).projectMembersProvider(projectId).invalidate();
                 },
-                [self, &providers](const std::exception_ptr& error) {
+                [self, &appServices](const std::exception_ptr& error) {
                     if (self)
                         Toast::show(self, api::ApiClient::describe(error), {}, Toast::defaultDuration,
-                                    &providers.timers());
+                                    &appServices.timers());
                 });
         });
 }
 
 void ProjectMembersSection::showAddDialog()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
-    auto* dialog = new AddMembersDialog(l10n, m_candidates, m_providers.apiClientProvider.read(), window());
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    auto* dialog = new AddMembersDialog(l10n, m_candidates, m_appServices.apiClientProvider.read(), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<ProjectMembersSection> self(this);
     connect(dialog, &QDialog::finished, this, [self, dialog](int result) {
@@ -325,18 +325,18 @@ void ProjectMembersSection::showAddDialog()
 
 void ProjectMembersSection::addAll(const std::vector<std::pair<qint64, QString>>& picked)
 {
-    AppServices& providers = m_providers;
+    AppServices& appServices = m_appServices;
     const QString projectId = m_projectId;
     QPointer<ProjectMembersSection> self(this);
     auto added = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void(std::size_t)>>();
-    const auto finish = [self, &providers, projectId, added] {
-        ProjectState::of(providers).projectMembersProvider(projectId).invalidate();
+    const auto finish = [self, &appServices, projectId, added] {
+        ProjectState::of(appServices).projectMembersProvider(projectId).invalidate();
         if (self && *added > 0)
-            showAfterCurrentMessage(self, providers.localizationProvider.read().l10n().membersAdded(*added),
-                                    providers.timers());
+            showAfterCurrentMessage(self, appServices.localizationProvider.read().l10n().membersAdded(*added),
+                                    appServices.timers());
     };
-    *next = [self, &providers, projectId, picked, added, next, finish](std::size_t index) {
+    *next = [self, &appServices, projectId, picked, added, next, finish](std::size_t index) {
         if (index >= picked.size()) {
             finish();
             *next = nullptr;
@@ -344,18 +344,18 @@ void ProjectMembersSection::addAll(const std::vector<std::pair<qint64, QString>>
         }
         const auto& [userId, department] = picked[index];
         continueOn(
-            &providers,
-            providers.apiClientProvider.read().addProjectMember(
+            &appServices,
+            appServices.apiClientProvider.read().addProjectMember(
                 projectId, userId, department.isEmpty() ? std::nullopt : std::optional(department)),
             [next, added, index](const Json&) {
                 ++*added;
                 (*next)(index + 1);
             },
-            [self, &providers, next, finish](const std::exception_ptr& error) {
+            [self, &appServices, next, finish](const std::exception_ptr& error) {
                 // The first failure stops the rest: the people after it are not sent.
                 if (self)
                     Toast::show(self, api::ApiClient::describe(error), {}, Toast::defaultDuration,
-                                &providers.timers());
+                                &appServices.timers());
                 finish();
                 *next = nullptr;
             });

@@ -34,7 +34,7 @@ class AvatarPictures;
 class ProjectMembersSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectMembersSection(AppServices& providers, const QString& projectId, QWidget* parent = nullptr);
+    ProjectMembersSection(AppServices& appServices, const QString& projectId, QWidget* parent = nullptr);
 
     QToolButton* addButton() const { return m_add; }
     QLabel* onlyYouText() const { return m_onlyYou; }
@@ -51,7 +51,7 @@ private:
     void refresh();
     void addAll(const std::vector<std::pair<qint64, QString>>& picked);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_projectId;
     QLabel* m_title;
     QToolButton* m_add;

@@ -61,19 +61,19 @@ QFrame* rowDivider(QWidget* parent)
 
 } // namespace
 
-ProjectScreen::ProjectScreen(AppServices& providers, const QString& projectId, bool inPane, QWidget* parent)
+ProjectScreen::ProjectScreen(AppServices& appServices, const QString& projectId, bool inPane, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_projectId(projectId)
-    , m_controller(new ProjectScreenController(providers, projectId, this))
+    , m_controller(new ProjectScreenController(appServices, projectId, this))
 {
     setObjectName(QStringLiteral("projectScreen"));
     m_pickDate = [this](const QDate& initial, const QDate& first, const QDate& last) {
-        return pickDate(this, l10nOf(m_providers), initial, first, last,
-                        formattingLocale(m_providers.localizationProvider.read().language()));
+        return pickDate(this, m_appServices.localizationProvider.read().l10n(), initial, first, last,
+                        formattingLocale(m_appServices.localizationProvider.read().language()));
     };
     m_confirm = [this](const QString& name) {
-        const AppLocalizations& l10n = l10nOf(m_providers);
+        const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
         return askToConfirm(this, l10n, l10n.projectDelete(), l10n.projectDeleteQuestion(name),
                             l10n.projectDelete());
     };
@@ -98,39 +98,40 @@ ProjectScreen::ProjectScreen(AppServices& providers, const QString& projectId, b
     m_postUpdate = new ExtendedFab(projectIcons::edit, host);
     m_postUpdate->setObjectName(QStringLiteral("postUpdateButton"));
     connect(m_postUpdate, &QAbstractButton::clicked, this,
-            [this] { postUpdateForProject(this, m_providers, m_projectId, false); });
+            [this] { postUpdateForProject(this, m_appServices, m_projectId, false); });
     host->setFloating(m_postUpdate);
     page->addWidget(host, 1);
 
-    ProjectState& state = ProjectState::of(providers);
-    connect(&providers.projectProvider(projectId), &ProviderNotifier::changed, this, &ProjectScreen::refresh);
-    connect(&providers.projectTasksProvider(projectId), &ProviderNotifier::changed, this,
+    ProjectState& state = ProjectState::of(appServices);
+    connect(&appServices.projectProvider(projectId), &ProviderNotifier::changed, this,
+            &ProjectScreen::refresh);
+    connect(&appServices.projectTasksProvider(projectId), &ProviderNotifier::changed, this,
             &ProjectScreen::refreshTasks);
     connect(&state.myUserIdProvider, &ProviderNotifier::changed, this, &ProjectScreen::refreshTasks);
     connect(&state.projectAssignedOnlyProvider, &ProviderNotifier::changed, this,
             &ProjectScreen::refreshTasks);
     const auto showToday = [this] {
         QSet<QString> onToday;
-        for (const QString& id : m_providers.todayRefsProvider.value().keys())
+        for (const QString& id : m_appServices.todayRefsProvider.value().keys())
             onToday.insert(id);
         m_rows->rowsModel()->setOnToday(std::move(onToday));
     };
-    connect(&providers.todayRefsProvider, &ProviderNotifier::changed, this, showToday);
+    connect(&appServices.todayRefsProvider, &ProviderNotifier::changed, this, showToday);
     showToday();
-    EditorProviders& editor = EditorProviders::of(providers);
+    EditorProviders& editor = EditorProviders::of(appServices);
     const auto showChecklists = [this, &editor] {
         m_rows->rowsModel()->setChecklists(editor.subTaskCounts());
     };
     connect(&editor.allSubTasksProvider, &ProviderNotifier::changed, this, showChecklists);
     showChecklists();
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &ProjectScreen::retranslate);
     retranslate();
 }
 
 void ProjectScreen::retranslate()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     if (m_back)
         m_back->setToolTip(l10n.back());
     if (m_close)
@@ -147,7 +148,7 @@ void ProjectScreen::retranslate()
 
 QWidget* ProjectScreen::buildBar(bool inPane)
 {
-    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(m_appServices.localizationProvider.read(), this);
     QHBoxLayout* row = bar->row();
     if (!inPane) {
         m_back = new ShellIconButton(QStringLiteral(":/assets/icons/back.svg"), bar, true);
@@ -160,7 +161,7 @@ QWidget* ProjectScreen::buildBar(bool inPane)
     m_title->setMaxLines(1);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
-    m_sharedChip = new SharedChip(m_providers.localizationProvider.read(), bar);
+    m_sharedChip = new SharedChip(m_appServices.localizationProvider.read(), bar);
     m_sharedChip->setMaximumWidth(sharedChipMaxWidth);
     m_sharedChip->hide();
     row->addWidget(m_sharedChip);
@@ -188,16 +189,16 @@ QWidget* ProjectScreen::buildBar(bool inPane)
 
 QWidget* ProjectScreen::buildBody()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("projectBody"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(14, 8, 14, 90);
     column->setSpacing(0);
-    m_header = new ProjectHeader(m_providers, body);
+    m_header = new ProjectHeader(m_appServices, body);
     column->addWidget(m_header);
     column->addSpacing(14);
-    m_members = new ProjectMembersSection(m_providers, m_projectId, body);
+    m_members = new ProjectMembersSection(m_appServices, m_projectId, body);
     column->addWidget(m_members);
 
     auto* tasksTitle = new QHBoxLayout;
@@ -208,8 +209,9 @@ QWidget* ProjectScreen::buildBody()
     m_assignedOnly->setCheckable(true);
     m_assignedOnly->setProperty("chip", true);
     m_assignedOnly->setCursor(Qt::PointingHandCursor);
-    connect(m_assignedOnly, &QToolButton::clicked, this,
-            [this](bool checked) { ProjectState::of(m_providers).projectAssignedOnlyProvider.set(checked); });
+    connect(m_assignedOnly, &QToolButton::clicked, this, [this](bool checked) {
+        ProjectState::of(m_appServices).projectAssignedOnlyProvider.set(checked);
+    });
     tasksTitle->addWidget(m_assignedOnly);
     column->addLayout(tasksTitle);
     column->addSpacing(4);
@@ -224,31 +226,31 @@ QWidget* ProjectScreen::buildBody()
     m_noTasks->setObjectName(QStringLiteral("secondaryText"));
     m_noTasks->setContentsMargins(14, 14, 14, 14);
     cardColumn->addWidget(m_noTasks);
-    auto* delegate =
-        new ProjectTaskRowDelegate([this]() -> const AppLocalizations& { return l10nOf(m_providers); },
-                                   [this] { return m_providers.localizationProvider.read().language(); });
+    auto* delegate = new ProjectTaskRowDelegate(
+        [this]() -> const AppLocalizations& { return m_appServices.localizationProvider.read().l10n(); },
+        [this] { return m_appServices.localizationProvider.read().language(); });
     m_rows = new ProjectTaskRowsView(delegate, new ProjectTaskRowsModel, card);
     cardColumn->addWidget(m_rows);
     connect(m_rows, &ProjectTaskRowsView::tickRequested, this,
             [this](const db::ProjectTask& task) { m_controller->toggleTask(task); });
     connect(m_rows, &ProjectTaskRowsView::changeRefused, this, [this] {
-        Toast::show(this, l10nOf(m_providers).taskViewOnly(), {}, Toast::defaultDuration,
-                    &m_providers.timers());
+        Toast::show(this, m_appServices.localizationProvider.read().l10n().taskViewOnly(), {},
+                    Toast::defaultDuration, &m_appServices.timers());
     });
     connect(m_rows, &ProjectTaskRowsView::todayRequested, this,
-            [this](const db::ProjectTask& task) { toggleOnToday(this, m_providers, task, std::nullopt); });
+            [this](const db::ProjectTask& task) { toggleOnToday(this, m_appServices, task, std::nullopt); });
     connect(m_rows, &ProjectTaskRowsView::priorityMenuRequested, this,
             [this](const db::ProjectTask& task, const QPoint& at) {
-                showPriorityMenu(this, m_providers, task, at);
+                showPriorityMenu(this, m_appServices, task, at);
             });
     connect(m_rows, &ProjectTaskRowsView::statusMenuRequested, this,
             [this](const db::ProjectTask& task, const QPoint& at) {
-                showStatusMenu(this, m_providers, task, m_rows->rowsModel()->states(), at);
+                showStatusMenu(this, m_appServices, task, m_rows->rowsModel()->states(), at);
             });
     connect(m_rows, &ProjectTaskRowsView::editRequested, this,
-            [this](const db::ProjectTask& task) { showEditProjectTaskDialog(this, m_providers, task); });
+            [this](const db::ProjectTask& task) { showEditProjectTaskDialog(this, m_appServices, task); });
     connect(m_rows, &ProjectTaskRowsView::actionsRequested, this, [this](const db::ProjectTask& task) {
-        showProjectTaskActions(this, m_providers, task, m_rows->isReadOnly());
+        showProjectTaskActions(this, m_appServices, task, m_rows->isReadOnly());
     });
     connect(m_rows, &ProjectTaskRowsView::deleteRequested, this,
             [this](const db::ProjectTask& task) { m_controller->deleteTask(task); });
@@ -264,16 +266,16 @@ QWidget* ProjectScreen::buildBody()
     column->addWidget(card);
 
     column->addSpacing(18);
-    m_lists = new ProjectListsSection(m_providers, *m_controller, body);
+    m_lists = new ProjectListsSection(m_appServices, *m_controller, body);
     column->addWidget(m_lists);
     column->addSpacing(18);
-    m_notes = new ProjectNotesSection(m_providers, *m_controller, false, body);
+    m_notes = new ProjectNotesSection(m_appServices, *m_controller, false, body);
     column->addWidget(m_notes);
     column->addSpacing(18);
-    m_meetings = new ProjectNotesSection(m_providers, *m_controller, true, body);
+    m_meetings = new ProjectNotesSection(m_appServices, *m_controller, true, body);
     column->addWidget(m_meetings);
     column->addSpacing(18);
-    m_updates = new ProjectUpdatesSection(m_providers, m_projectId, body);
+    m_updates = new ProjectUpdatesSection(m_appServices, m_projectId, body);
     column->addWidget(m_updates);
     column->addStretch(1);
     return body;
@@ -291,7 +293,7 @@ QLabel* ProjectScreen::titleLabel() const
 
 void ProjectScreen::refresh()
 {
-    const auto& value = m_providers.projectProvider(m_projectId).value();
+    const auto& value = m_appServices.projectProvider(m_projectId).value();
     std::optional<db::Project> project;
     if (!value.loading && !value.hasError() && value.data && *value.data && !(*value.data)->deletedAt)
         project = **value.data;
@@ -331,10 +333,10 @@ void ProjectScreen::refreshTasks()
 {
     if (!m_project)
         return;
-    ProjectState& state = ProjectState::of(m_providers);
+    ProjectState& state = ProjectState::of(m_appServices);
     const std::optional<qint64> me = state.myUserIdProvider.value();
     const bool assignedOnly = state.projectAssignedOnlyProvider.value();
-    std::vector<db::ProjectTask> tasks = valueOrEmpty(m_providers.projectTasksProvider(m_projectId));
+    std::vector<db::ProjectTask> tasks = valueOrEmpty(m_appServices.projectTasksProvider(m_projectId));
     if (assignedOnly && me) {
         std::erase_if(tasks,
                       [&](const db::ProjectTask& task) { return !projectAssigneeIds(task).contains(*me); });
@@ -359,7 +361,8 @@ QMenu* ProjectScreen::buildMenu()
         return nullptr;
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("projectMenu"));
-    for (const ProjectMenuEntry& entry : projectMenuEntries(*m_project, l10nOf(m_providers))) {
+    for (const ProjectMenuEntry& entry :
+         projectMenuEntries(*m_project, m_appServices.localizationProvider.read().l10n())) {
         QAction* action = menu->addAction(entry.text);
         action->setData(entry.key);
         connect(action, &QAction::triggered, this, [this, key = entry.key] { runMenu(key); });
@@ -378,7 +381,8 @@ void ProjectScreen::runMenu(const QString& key)
         return;
     const db::Project project = *m_project;
     // Only what the menu offers for this project runs: a viewer's project is never written.
-    const std::vector<ProjectMenuEntry> entries = projectMenuEntries(project, l10nOf(m_providers));
+    const std::vector<ProjectMenuEntry> entries =
+        projectMenuEntries(project, m_appServices.localizationProvider.read().l10n());
     const bool allowed = std::any_of(entries.begin(), entries.end(),
                                      [&key](const ProjectMenuEntry& entry) { return entry.key == key; });
     if (!allowed)
@@ -387,19 +391,19 @@ void ProjectScreen::runMenu(const QString& key)
         update(*changed);
     } else if (key == u"copyid") {
         QGuiApplication::clipboard()->setText(project.id);
-        Toast::show(this, l10nOf(m_providers).projectIdCopied(), {}, Toast::defaultDuration,
-                    &m_providers.timers());
+        Toast::show(this, m_appServices.localizationProvider.read().l10n().projectIdCopied(), {},
+                    Toast::defaultDuration, &m_appServices.timers());
     } else if (key == u"statuses") {
-        showTaskStatusesDialog(this, m_providers, project);
+        showTaskStatusesDialog(this, m_appServices, project);
     } else if (key == u"share") {
         // The dialog may have changed who is a member and as what.
         QPointer<ProjectScreen> self(this);
-        showShareDialog(this, m_providers, project.name, std::nullopt, project.id).then(this, [self] {
+        showShareDialog(this, m_appServices, project.name, std::nullopt, project.id).then(this, [self] {
             if (self)
                 self->m_members->reread();
         });
     } else if (key == u"activity") {
-        showActivitySheet(this, m_providers, project.name, std::nullopt, project.id);
+        showActivitySheet(this, m_appServices, project.name, std::nullopt, project.id);
     } else if (key == u"rename") {
         rename();
     } else if (key == u"pause_until") {
@@ -411,7 +415,7 @@ void ProjectScreen::runMenu(const QString& key)
 
 void ProjectScreen::rename()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QPointer<ProjectScreen> self(this);
     promptText(this, l10n, l10n.projectNameHint(), l10n.projectRenameTitle(), l10n.save(), m_project->name)
         .then(this, [self](const std::optional<QString>& name) {
@@ -423,7 +427,7 @@ void ProjectScreen::rename()
 
 void ProjectScreen::pauseUntil()
 {
-    const QDate today = m_providers.clock().now().toLocalTime().date();
+    const QDate today = m_appServices.clock().now().toLocalTime().date();
     const QDate tomorrow = today.addDays(1);
     const QDate last(today.year() + 3, 12, 31);
     QDate initial = tomorrow;

@@ -45,7 +45,7 @@ public:
     // Replaces the confirmation of "Delete project", for tests.
     using Confirm = std::function<QFuture<bool>(const QString& name)>;
 
-    ProjectScreen(AppServices& providers, const QString& projectId, bool inPane, QWidget* parent = nullptr);
+    ProjectScreen(AppServices& appServices, const QString& projectId, bool inPane, QWidget* parent = nullptr);
 
     const QString& projectId() const { return m_projectId; }
     const std::optional<db::Project>& project() const { return m_project; }
@@ -85,7 +85,7 @@ private:
     void deleteProject();
     void update(const db::Project& changed);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_projectId;
     ProjectScreenController* m_controller;
     std::optional<db::Project> m_project;

@@ -8,60 +8,60 @@
 
 namespace tavrik::ui {
 
-ProjectScreenController::ProjectScreenController(AppServices& providers, QString projectId, QObject* parent)
+ProjectScreenController::ProjectScreenController(AppServices& appServices, QString projectId, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_projectId(std::move(projectId))
 {
 }
 
 QFuture<void> ProjectScreenController::update(const db::Project& changed)
 {
-    return m_providers.write([changed](repo::Repository& r) { return r.updateProject(changed); });
+    return m_appServices.write([changed](repo::Repository& r) { return r.updateProject(changed); });
 }
 
 QFuture<void> ProjectScreenController::pauseUntil(const db::Project& project, const QDateTime& day)
 {
-    return m_providers.write(
+    return m_appServices.write(
         [project, day](repo::Repository& r) { return r.pauseProjectUntil(project, day); });
 }
 
 QFuture<void> ProjectScreenController::deleteProject(const db::Project& project)
 {
-    return m_providers.write([project](repo::Repository& r) { return r.deleteProject(project); });
+    return m_appServices.write([project](repo::Repository& r) { return r.deleteProject(project); });
 }
 
 QFuture<db::ProjectTask> ProjectScreenController::addTask(const QString& title)
 {
-    return m_providers.write(
+    return m_appServices.write(
         [id = m_projectId, title](repo::Repository& r) { return r.createProjectTask(id, title); });
 }
 
 QFuture<void> ProjectScreenController::toggleTask(const db::ProjectTask& task)
 {
-    return m_providers.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
+    return m_appServices.write([task](repo::Repository& r) { return r.toggleProjectTask(task); });
 }
 
 QFuture<void> ProjectScreenController::deleteTask(const db::ProjectTask& task)
 {
-    return m_providers.write([task](repo::Repository& r) { return r.deleteProjectTask(task); });
+    return m_appServices.write([task](repo::Repository& r) { return r.deleteProjectTask(task); });
 }
 
 QFuture<void> ProjectScreenController::linkList(const db::TaskList& list, bool main)
 {
-    return m_providers.write([list, projectId = m_projectId, main](repo::Repository& r) {
+    return m_appServices.write([list, projectId = m_projectId, main](repo::Repository& r) {
         return r.setListProject(list, projectId, main);
     });
 }
 
 QFuture<void> ProjectScreenController::unlinkList(const db::TaskList& list)
 {
-    return m_providers.write([list](repo::Repository& r) { return r.setListProject(list, std::nullopt); });
+    return m_appServices.write([list](repo::Repository& r) { return r.setListProject(list, std::nullopt); });
 }
 
 QFuture<db::TaskList> ProjectScreenController::createList(const QString& name)
 {
-    return m_providers.write([name, projectId = m_projectId](repo::Repository& r) {
+    return m_appServices.write([name, projectId = m_projectId](repo::Repository& r) {
         return r.createProjectList(name, projectId);
     });
 }
@@ -72,13 +72,14 @@ QFuture<db::Note> ProjectScreenController::createNote(const QString& title, bool
     options.projectId = m_projectId;
     if (meeting)
         options.kind = QStringLiteral("meeting");
-    return m_providers.write([title, options](repo::Repository& r) { return r.createNote(title, options); });
+    return m_appServices.write(
+        [title, options](repo::Repository& r) { return r.createNote(title, options); });
 }
 
-QFuture<void> ProjectScreenController::setTaskStatuses(AppServices& providers, const QString& projectId,
+QFuture<void> ProjectScreenController::setTaskStatuses(AppServices& appServices, const QString& projectId,
                                                        const std::optional<QString>& statuses)
 {
-    return providers.write([projectId, statuses](repo::Repository& r) {
+    return appServices.write([projectId, statuses](repo::Repository& r) {
         return repo::setTaskStatuses(r.context(), projectId, statuses);
     });
 }

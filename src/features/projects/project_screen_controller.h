@@ -18,7 +18,7 @@ namespace tavrik::ui {
 class ProjectScreenController final : public QObject {
     Q_OBJECT
 public:
-    ProjectScreenController(AppServices& providers, QString projectId, QObject* parent = nullptr);
+    ProjectScreenController(AppServices& appServices, QString projectId, QObject* parent = nullptr);
 
     const QString& projectId() const { return m_projectId; }
 
@@ -37,11 +37,11 @@ public:
     // A note, or a meeting, of this project.
     QFuture<db::Note> createNote(const QString& title, bool meeting);
     // For the project's task states dialog; none gives its tasks tick boxes.
-    static QFuture<void> setTaskStatuses(AppServices& providers, const QString& projectId,
+    static QFuture<void> setTaskStatuses(AppServices& appServices, const QString& projectId,
                                          const std::optional<QString>& statuses);
 
 private:
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_projectId;
 };
 

@@ -154,9 +154,9 @@ QLabel* emptyLine(QWidget* parent)
     return label;
 }
 
-ProjectHeader::ProjectHeader(AppServices& providers, QWidget* parent)
+ProjectHeader::ProjectHeader(AppServices& appServices, QWidget* parent)
     : QFrame(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_dot(new ListColorDot(10, this))
     , m_status(new QLabel(this))
     , m_progress(new QLabel(this))
@@ -200,8 +200,8 @@ ProjectHeader::ProjectHeader(AppServices& providers, QWidget* parent)
 
 void ProjectHeader::show(const db::Project& project, int done, int total)
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
-    const QString language = m_providers.localizationProvider.read().language();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const QString language = m_appServices.localizationProvider.read().language();
     const QColor color = AppColors::fromHex(project.color);
     m_dot->setColor(color);
     const bool completed = project.status == u"completed";
@@ -252,10 +252,10 @@ bool ProjectHeader::showsDescription() const
     return !m_description->isHidden();
 }
 
-ProjectListsSection::ProjectListsSection(AppServices& providers, ProjectScreenController& controller,
+ProjectListsSection::ProjectListsSection(AppServices& appServices, ProjectScreenController& controller,
                                          QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_controller(controller)
     , m_projectId(controller.projectId())
 {
@@ -278,16 +278,16 @@ ProjectListsSection::ProjectListsSection(AppServices& providers, ProjectScreenCo
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     column->addWidget(m_card);
-    connect(&providers.projectListsProvider(m_projectId), &ProviderNotifier::changed, this,
+    connect(&appServices.projectListsProvider(m_projectId), &ProviderNotifier::changed, this,
             &ProjectListsSection::refresh);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &ProjectListsSection::retranslate);
     retranslate();
 }
 
 void ProjectListsSection::retranslate()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_title->setText(l10n.projectListsCaption());
     m_newList->setText(l10n.projectNewList());
     m_link->setText(l10n.projectLink());
@@ -318,14 +318,14 @@ QList<QWidget*> ProjectListsSection::rows() const
 
 void ProjectListsSection::refresh()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
-    const auto lists = valueOrEmpty(m_providers.projectListsProvider(m_projectId));
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const auto lists = valueOrEmpty(m_appServices.projectListsProvider(m_projectId));
     clearRows(m_rows);
     m_empty->setVisible(lists.empty());
     m_card->setVisible(!lists.empty());
     bool first = true;
     for (const db::TaskList& list : lists) {
-        auto& tasksProvider = m_providers.tasksOfListProvider(list.id);
+        auto& tasksProvider = m_appServices.tasksOfListProvider(list.id);
         // Counts follow the list's own tasks as they change.
         connect(&tasksProvider, &ProviderNotifier::changed, this, &ProjectListsSection::refresh,
                 Qt::UniqueConnection);
@@ -377,13 +377,13 @@ void ProjectListsSection::refresh()
 void ProjectListsSection::linkAsFirst(const db::TaskList& list)
 {
     // The first list linked to a project becomes its main list.
-    const bool first = valueOrEmpty(m_providers.projectListsProvider(m_projectId)).empty();
+    const bool first = valueOrEmpty(m_appServices.projectListsProvider(m_projectId)).empty();
     m_controller.linkList(list, first);
 }
 
 void ProjectListsSection::newList()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QPointer<ProjectListsSection> self(this);
     promptText(this, l10n, l10n.projectListNameHint(), l10n.projectNewListFor(m_projectName), l10n.create())
         .then(this, [self](const std::optional<QString>& name) {
@@ -395,9 +395,9 @@ void ProjectListsSection::newList()
 
 void ProjectListsSection::linkList()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     std::vector<db::TaskList> free;
-    for (const db::TaskList& list : valueOrEmpty(m_providers.otherListsProvider)) {
+    for (const db::TaskList& list : valueOrEmpty(m_appServices.otherListsProvider)) {
         // A list shared to view only is not the user's to link.
         if (!list.projectId && !repo::isViewOnlyRole(list.sharedRole))
             free.push_back(list);
@@ -429,10 +429,10 @@ void ProjectListsSection::linkList()
     sheet->open();
 }
 
-ProjectNotesSection::ProjectNotesSection(AppServices& providers, ProjectScreenController& controller,
+ProjectNotesSection::ProjectNotesSection(AppServices& appServices, ProjectScreenController& controller,
                                          bool meetings, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_controller(controller)
     , m_projectId(controller.projectId())
     , m_meetings(meetings)
@@ -453,17 +453,17 @@ ProjectNotesSection::ProjectNotesSection(AppServices& providers, ProjectScreenCo
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     column->addWidget(m_card);
-    auto& source = meetings ? providers.projectMeetingsProvider(m_projectId)
-                            : providers.projectNotesProvider(m_projectId);
+    auto& source = meetings ? appServices.projectMeetingsProvider(m_projectId)
+                            : appServices.projectNotesProvider(m_projectId);
     connect(&source, &ProviderNotifier::changed, this, &ProjectNotesSection::refresh);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &ProjectNotesSection::retranslate);
     retranslate();
 }
 
 void ProjectNotesSection::retranslate()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_title->setText(m_meetings ? l10n.projectMeetingsCaption() : l10n.projectNotesCaption());
     m_new->setText(m_meetings ? l10n.projectNewMeeting() : l10n.projectNewNote());
     m_empty->setText(m_meetings ? l10n.projectNoMeetings() : l10n.projectNoNotes());
@@ -488,10 +488,10 @@ QList<QWidget*> ProjectNotesSection::rows() const
 
 void ProjectNotesSection::refresh()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
-    const QString language = m_providers.localizationProvider.read().language();
-    auto& source = m_meetings ? m_providers.projectMeetingsProvider(m_projectId)
-                              : m_providers.projectNotesProvider(m_projectId);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const QString language = m_appServices.localizationProvider.read().language();
+    auto& source = m_meetings ? m_appServices.projectMeetingsProvider(m_projectId)
+                              : m_appServices.projectNotesProvider(m_projectId);
     const auto notes = valueOrEmpty(source);
     clearRows(m_rows);
     m_empty->setVisible(notes.empty());
@@ -542,7 +542,7 @@ void ProjectNotesSection::refresh()
 
 void ProjectNotesSection::create()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const QString title =
         m_meetings ? l10n.projectMeetingTitle(m_projectName) : l10n.projectNoteTitle(m_projectName);
     const QString kind = m_meetings ? QStringLiteral("meeting") : QStringLiteral("note");
@@ -553,10 +553,10 @@ void ProjectNotesSection::create()
     });
 }
 
-ProjectUpdatesSection::ProjectUpdatesSection(AppServices& providers, const QString& projectId,
+ProjectUpdatesSection::ProjectUpdatesSection(AppServices& appServices, const QString& projectId,
                                              QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_projectId(projectId)
 {
     setObjectName(QStringLiteral("projectUpdates"));
@@ -570,16 +570,16 @@ ProjectUpdatesSection::ProjectUpdatesSection(AppServices& providers, const QStri
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
-    connect(&providers.projectUpdatesProvider(projectId), &ProviderNotifier::changed, this,
+    connect(&appServices.projectUpdatesProvider(projectId), &ProviderNotifier::changed, this,
             &ProjectUpdatesSection::refresh);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &ProjectUpdatesSection::retranslate);
     retranslate();
 }
 
 void ProjectUpdatesSection::retranslate()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_title->setText(l10n.projectUpdatesCaption());
     showEmptyText();
     refresh();
@@ -595,7 +595,7 @@ void ProjectUpdatesSection::setPostingOffered(bool offered)
 
 void ProjectUpdatesSection::showEmptyText()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_empty->setText(m_postingOffered ? l10n.projectNoUpdates() : l10n.reviewNoProjectUpdates());
 }
 
@@ -606,9 +606,9 @@ int ProjectUpdatesSection::cardCount() const
 
 void ProjectUpdatesSection::refresh()
 {
-    const AppLocalizations& l10n = l10nOf(m_providers);
-    const QString language = m_providers.localizationProvider.read().language();
-    const auto updates = valueOrEmpty(m_providers.projectUpdatesProvider(m_projectId));
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
+    const QString language = m_appServices.localizationProvider.read().language();
+    const auto updates = valueOrEmpty(m_appServices.projectUpdatesProvider(m_projectId));
     clearRows(m_cards);
     m_empty->setVisible(updates.empty());
     for (const db::ProjectUpdate& update : updates) {
@@ -636,7 +636,7 @@ void ProjectUpdatesSection::refresh()
                                   11, card));
         top->addStretch(1);
         if (update.mediaId) {
-            top->addWidget(new MediaPlayButton(m_providers, *update.mediaId, 20, update.body, card));
+            top->addWidget(new MediaPlayButton(m_appServices, *update.mediaId, 20, update.body, card));
             top->addWidget(smallLabel(l10n.projectVoice(), 11, card));
         }
         column->addLayout(top);

@@ -33,7 +33,7 @@ QLabel* emptyLine(QWidget* parent);
 class ProjectHeader final : public QFrame {
     Q_OBJECT
 public:
-    ProjectHeader(AppServices& providers, QWidget* parent = nullptr);
+    ProjectHeader(AppServices& appServices, QWidget* parent = nullptr);
     void show(const db::Project& project, int done, int total);
     QString statusText() const;
     QString progressText() const;
@@ -42,7 +42,7 @@ public:
     bool showsDescription() const;
 
 private:
-    AppServices& m_providers;
+    AppServices& m_appServices;
     ListColorDot* m_dot;
     QLabel* m_status;
     QLabel* m_progress;
@@ -56,7 +56,7 @@ private:
 class ProjectListsSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectListsSection(AppServices& providers, ProjectScreenController& controller,
+    ProjectListsSection(AppServices& appServices, ProjectScreenController& controller,
                         QWidget* parent = nullptr);
     void setProjectName(const QString& name) { m_projectName = name; }
     void setReadOnly(bool readOnly);
@@ -73,7 +73,7 @@ private:
     void linkList();
     void linkAsFirst(const db::TaskList& list);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     ProjectScreenController& m_controller;
     QString m_projectId;
     QString m_projectName;
@@ -90,7 +90,7 @@ private:
 class ProjectNotesSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectNotesSection(AppServices& providers, ProjectScreenController& controller, bool meetings,
+    ProjectNotesSection(AppServices& appServices, ProjectScreenController& controller, bool meetings,
                         QWidget* parent = nullptr);
     void setProjectName(const QString& name) { m_projectName = name; }
     void setReadOnly(bool readOnly);
@@ -103,7 +103,7 @@ private:
     void refresh();
     void create();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     ProjectScreenController& m_controller;
     QString m_projectId;
     bool m_meetings;
@@ -119,7 +119,7 @@ private:
 class ProjectUpdatesSection final : public QWidget {
     Q_OBJECT
 public:
-    ProjectUpdatesSection(AppServices& providers, const QString& projectId, QWidget* parent = nullptr);
+    ProjectUpdatesSection(AppServices& appServices, const QString& projectId, QWidget* parent = nullptr);
     QLabel* emptyText() const { return m_empty; }
     int cardCount() const;
     // Whether the page offers "Post update", which the empty feed's text points at.
@@ -130,7 +130,7 @@ private:
     void refresh();
     void showEmptyText();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_projectId;
     QLabel* m_title;
     QLabel* m_empty;

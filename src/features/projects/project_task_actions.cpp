@@ -27,13 +27,13 @@
 
 namespace tavrik::ui {
 
-QMenu* showStatusMenu(QWidget* context, AppServices& providers, const db::ProjectTask& task,
+QMenu* showStatusMenu(QWidget* context, AppServices& appServices, const db::ProjectTask& task,
                       const QStringList& states, const QPoint& at)
 {
     auto* menu = new QMenu(context);
     menu->setObjectName(QStringLiteral("projectStatusMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setToolTip(l10nOf(providers).projectChangeStatus());
+    menu->setToolTip(appServices.localizationProvider.read().l10n().projectChangeStatus());
     const QString shown = displayedState(task, states);
     for (const QString& state : states) {
         const bool current = state == shown;
@@ -41,8 +41,8 @@ QMenu* showStatusMenu(QWidget* context, AppServices& providers, const db::Projec
             menu->addAction(shapeIcon(current ? projectIcons::radioOn : projectIcons::circle,
                                       current ? AppColors::accent700() : AppColors::neutral400(), 16),
                             QString(state).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        QObject::connect(action, &QAction::triggered, menu, [&providers, task, state] {
-            providers.write(
+        QObject::connect(action, &QAction::triggered, menu, [&appServices, task, state] {
+            appServices.write(
                 [task, state](repo::Repository& r) { return r.setProjectTaskStatus(task, state); });
         });
     }
@@ -50,10 +50,10 @@ QMenu* showStatusMenu(QWidget* context, AppServices& providers, const db::Projec
     return menu;
 }
 
-QMenu* showPriorityMenu(QWidget* context, AppServices& providers, const db::ProjectTask& task,
+QMenu* showPriorityMenu(QWidget* context, AppServices& appServices, const db::ProjectTask& task,
                         const QPoint& at)
 {
-    const AppLocalizations& l10n = l10nOf(providers);
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     auto* menu = new QMenu(context);
     menu->setObjectName(QStringLiteral("projectPriorityMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -65,8 +65,8 @@ QMenu* showPriorityMenu(QWidget* context, AppServices& providers, const db::Proj
                                           AppColors::priorityLabelL10n(l10n, int(priority)));
         action->setCheckable(true);
         action->setChecked(priority == current);
-        QObject::connect(action, &QAction::triggered, menu, [&providers, task, priority] {
-            providers.write(
+        QObject::connect(action, &QAction::triggered, menu, [&appServices, task, priority] {
+            appServices.write(
                 [task, priority](repo::Repository& r) { return r.setProjectTaskPriority(task, priority); });
         });
     }
@@ -74,10 +74,10 @@ QMenu* showPriorityMenu(QWidget* context, AppServices& providers, const db::Proj
     return menu;
 }
 
-BottomSheet* showProjectTaskActions(QWidget* context, AppServices& providers, const db::ProjectTask& task,
+BottomSheet* showProjectTaskActions(QWidget* context, AppServices& appServices, const db::ProjectTask& task,
                                     bool readOnly)
 {
-    const AppLocalizations& l10n = l10nOf(providers);
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("projectTaskActions"));
     auto* column = new QVBoxLayout(content);
@@ -89,30 +89,30 @@ BottomSheet* showProjectTaskActions(QWidget* context, AppServices& providers, co
     const QColor ink = AppColors::neutral700();
     auto* edit = new SheetEntry(shapeIcon(projectIcons::edit, ink, 20), l10n.taskEditAction(), {}, content);
     edit->setObjectName(QStringLiteral("editEntry"));
-    QObject::connect(edit, &QPushButton::clicked, content, [sheet, caller, &providers, task] {
+    QObject::connect(edit, &QPushButton::clicked, content, [sheet, caller, &appServices, task] {
         sheet->closeSheet();
         if (caller)
-            showEditProjectTaskDialog(caller, providers, task);
+            showEditProjectTaskDialog(caller, appServices, task);
     });
     column->addWidget(edit);
     // A viewer gets no Today entry: ticking the reference would write the task.
     if (!readOnly) {
-        column->addWidget(new TodayRefMenuTile(providers, task, std::nullopt, sheet, context, content));
+        column->addWidget(new TodayRefMenuTile(appServices, task, std::nullopt, sheet, context, content));
         auto* move = new SheetEntry(shapeIcon(projectIcons::folderMove, ink, 20), l10n.projectMoveToList(),
                                     l10n.projectMoveToListNote(), content);
         move->setObjectName(QStringLiteral("moveEntry"));
-        QObject::connect(move, &QPushButton::clicked, content, [sheet, caller, &providers, task] {
+        QObject::connect(move, &QPushButton::clicked, content, [sheet, caller, &appServices, task] {
             sheet->closeSheet();
             if (caller)
-                pickTargetList(caller, providers, task);
+                pickTargetList(caller, appServices, task);
         });
         column->addWidget(move);
         auto* remove =
             new SheetEntry(shapeIcon(projectIcons::bin, ink, 20), l10n.projectTaskDelete(), {}, content);
         remove->setObjectName(QStringLiteral("deleteEntry"));
-        QObject::connect(remove, &QPushButton::clicked, content, [sheet, &providers, task] {
+        QObject::connect(remove, &QPushButton::clicked, content, [sheet, &appServices, task] {
             sheet->closeSheet();
-            providers.write([task](repo::Repository& r) { return r.deleteProjectTask(task); });
+            appServices.write([task](repo::Repository& r) { return r.deleteProjectTask(task); });
         });
         column->addWidget(remove);
     }
@@ -120,19 +120,19 @@ BottomSheet* showProjectTaskActions(QWidget* context, AppServices& providers, co
     return sheet;
 }
 
-BottomSheet* pickTargetList(QWidget* context, AppServices& providers, const db::ProjectTask& task)
+BottomSheet* pickTargetList(QWidget* context, AppServices& appServices, const db::ProjectTask& task)
 {
-    const AppLocalizations& l10n = l10nOf(providers);
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("moveToListSheet"));
     QVBoxLayout* column = titledSheetColumn(content, l10n.projectMoveToList());
     auto* sheet = new BottomSheet(context, content, 0.0);
     QPointer<QWidget> caller(context);
-    const auto fillAndOpen = [sheet, content, column, caller, &providers, task] {
+    const auto fillAndOpen = [sheet, content, column, caller, &appServices, task] {
         // The lists a task may move to, as the task sheets offer them: none shared to view only.
-        const std::vector<MoveTarget> targets =
-            moveTargets(valueOrEmpty(providers.mainListProvider), valueOrEmpty(providers.otherListsProvider),
-                        {}, {}, l10nOf(providers));
+        const std::vector<MoveTarget> targets = moveTargets(
+            valueOrEmpty(appServices.mainListProvider), valueOrEmpty(appServices.otherListsProvider), {}, {},
+            appServices.localizationProvider.read().l10n());
         for (const MoveTarget& target : targets) {
             const db::TaskList& list = target.list;
             auto* row = new SheetEntry(QIcon(), target.name, {}, content);
@@ -148,21 +148,21 @@ BottomSheet* pickTargetList(QWidget* context, AppServices& providers, const db::
                 painter.drawEllipse(QRectF(0, 0, 12, 12));
             }
             row->setEntry(QIcon(dot), target.name);
-            QObject::connect(row, &QPushButton::clicked, content, [sheet, caller, &providers, task, list] {
+            QObject::connect(row, &QPushButton::clicked, content, [sheet, caller, &appServices, task, list] {
                 sheet->closeSheet();
                 // The list may have been shared to view only since the sheet opened.
-                tellingViewOnly(providers.write([task, list](repo::Repository& r) {
+                tellingViewOnly(appServices.write([task, list](repo::Repository& r) {
                     return r.moveProjectTaskToList(task, list);
                 }),
-                                caller, providers);
+                                caller, appServices);
             });
             column->addWidget(row);
         }
         sheet->open();
     };
     // Opened once both list queries have answered: a page that did not read them yet gets every list.
-    providers.mainListProvider.whenReady(sheet, [&providers, sheet, fillAndOpen](const auto&) {
-        providers.otherListsProvider.whenReady(sheet, [fillAndOpen](const auto&) { fillAndOpen(); });
+    appServices.mainListProvider.whenReady(sheet, [&appServices, sheet, fillAndOpen](const auto&) {
+        appServices.otherListsProvider.whenReady(sheet, [fillAndOpen](const auto&) { fillAndOpen(); });
     });
     return sheet;
 }

@@ -5,22 +5,22 @@
 
 namespace tavrik::ui {
 
-ProjectsController::ProjectsController(AppServices& providers, QObject* parent)
+ProjectsController::ProjectsController(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
-    connect(&providers.projectsProvider, &ProviderNotifier::changed, this, &ProjectsController::refresh);
-    connect(&providers.projectsWithDoneTasksProvider, &ProviderNotifier::changed, this,
+    connect(&appServices.projectsProvider, &ProviderNotifier::changed, this, &ProjectsController::refresh);
+    connect(&appServices.projectsWithDoneTasksProvider, &ProviderNotifier::changed, this,
             &ProjectsController::refresh);
     refresh();
 }
 
 void ProjectsController::refresh()
 {
-    m_all = sortedProjects(valueOrEmpty(m_providers.projectsProvider));
+    m_all = sortedProjects(valueOrEmpty(m_appServices.projectsProvider));
     m_shown = matchingProjects(m_all, m_query);
     m_updatedToday.clear();
-    for (const QString& projectId : valueOrEmpty(m_providers.projectsWithDoneTasksProvider))
+    for (const QString& projectId : valueOrEmpty(m_appServices.projectsWithDoneTasksProvider))
         m_updatedToday.insert(projectId);
     emit changed();
 }
@@ -39,13 +39,13 @@ void ProjectsController::moveProject(int from, int to)
     if (!canReorder())
         return;
     const Projects reordered = reorderedProjects(m_shown, from, to);
-    m_providers.write([reordered](repo::Repository& r) { return r.reorderProjects(reordered); });
+    m_appServices.write([reordered](repo::Repository& r) { return r.reorderProjects(reordered); });
 }
 
 void ProjectsController::togglePin(const db::Project& project)
 {
     const db::Project flipped = project.copyWith({.pinned = std::optional<bool>(!isPinned(project))});
-    m_providers.write([flipped](repo::Repository& r) { return r.updateProject(flipped); });
+    m_appServices.write([flipped](repo::Repository& r) { return r.updateProject(flipped); });
 }
 
 } // namespace tavrik::ui

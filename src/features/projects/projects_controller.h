@@ -16,7 +16,7 @@ namespace tavrik::ui {
 class ProjectsController final : public QObject {
     Q_OBJECT
 public:
-    ProjectsController(AppServices& providers, QObject* parent = nullptr);
+    ProjectsController(AppServices& appServices, QObject* parent = nullptr);
 
     // The projects in order, before the search.
     const Projects& all() const { return m_all; }
@@ -39,7 +39,7 @@ signals:
 private:
     void refresh();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     Projects m_all;
     Projects m_shown;
     QString m_query;

@@ -35,13 +35,13 @@ inline constexpr const char* plusShape = R"(<path d="M12 5v14M5 12h14"/>)";
 
 } // namespace
 
-ProjectsScreen::ProjectsScreen(AppServices& providers, bool isTab, QWidget* parent)
+ProjectsScreen::ProjectsScreen(AppServices& appServices, bool isTab, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(new ProjectsController(providers, this))
+    , m_appServices(appServices)
+    , m_controller(new ProjectsController(appServices, this))
 {
     setObjectName(QStringLiteral("projectsScreen"));
-    Localization& localization = providers.localizationProvider.read();
+    Localization& localization = appServices.localizationProvider.read();
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -79,12 +79,12 @@ ProjectsScreen::ProjectsScreen(AppServices& providers, bool isTab, QWidget* pare
     m_closeSearchButton->hide();
     connect(m_closeSearchButton, &QToolButton::clicked, this, [this] { setSearchOpen(false); });
     row->addWidget(m_closeSearchButton);
-    row->addWidget(new AppMenuButton(providers, bar));
+    row->addWidget(new AppMenuButton(appServices, bar));
     row->addSpacing(4);
     page->addWidget(bar);
     if (isTab)
-        page->addWidget(
-            new SyncBanner(providers.syncServiceProvider.read(), localization, this, &providers.timers()));
+        page->addWidget(new SyncBanner(appServices.syncServiceProvider.read(), localization, this,
+                                       &appServices.timers()));
 
     auto* host = new ListBodyHost(this);
     auto* hostLayout = new QVBoxLayout(host);
@@ -93,8 +93,10 @@ ProjectsScreen::ProjectsScreen(AppServices& providers, bool isTab, QWidget* pare
     hostLayout->addWidget(m_body);
     auto* delegate = new ProjectCardDelegate(
         *m_controller,
-        [&providers]() -> const AppLocalizations& { return providers.localizationProvider.read().l10n(); },
-        [&providers] { return providers.localizationProvider.read().language(); });
+        [&appServices]() -> const AppLocalizations& {
+            return appServices.localizationProvider.read().l10n();
+        },
+        [&appServices] { return appServices.localizationProvider.read().language(); });
     m_cards = new ProjectCardsView(*m_controller, delegate, new ProjectsModel(*m_controller), m_body);
     connect(m_cards, &ProjectCardsView::openRequested, this,
             [this](const QString& id) { openDetail(this, QStringLiteral("project"), id); });
@@ -111,7 +113,7 @@ ProjectsScreen::ProjectsScreen(AppServices& providers, bool isTab, QWidget* pare
     m_body->addWidget(m_noMatch);
     m_new = new ExtendedFab(plusShape, host);
     m_new->setObjectName(QStringLiteral("newProjectButton"));
-    connect(m_new, &QAbstractButton::clicked, this, [this] { createProjectDialog(this, m_providers); });
+    connect(m_new, &QAbstractButton::clicked, this, [this] { createProjectDialog(this, m_appServices); });
     host->setFloating(m_new);
     page->addWidget(host, 1);
 
@@ -122,7 +124,7 @@ ProjectsScreen::ProjectsScreen(AppServices& providers, bool isTab, QWidget* pare
 
 void ProjectsScreen::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_title->setText(l10n.tabProjects());
     m_search->setPlaceholderText(l10n.projectsSearchHint());
     for (QToolButton* button : {m_searchButton, m_closeSearchButton}) {
@@ -166,7 +168,7 @@ void ProjectsScreen::refresh()
 
 void ProjectsScreen::showPinMenu(const QString& projectId, const QPoint& at)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto found = std::find_if(m_controller->shown().begin(), m_controller->shown().end(),
                               [&](const db::Project& p) { return p.id == projectId; });
     if (found == m_controller->shown().end())

@@ -24,7 +24,7 @@ class ProjectsController;
 class ProjectsScreen final : public QWidget {
     Q_OBJECT
 public:
-    ProjectsScreen(AppServices& providers, bool isTab, QWidget* parent = nullptr);
+    ProjectsScreen(AppServices& appServices, bool isTab, QWidget* parent = nullptr);
 
     ProjectsController& controller() const { return *m_controller; }
     ProjectCardsView* cards() const { return m_cards; }
@@ -43,7 +43,7 @@ private:
     void retranslate();
     void showPinMenu(const QString& projectId, const QPoint& at);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     ProjectsController* m_controller;
     QLabel* m_title;
     QLineEdit* m_search;

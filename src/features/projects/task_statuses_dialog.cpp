@@ -67,13 +67,13 @@ QLineEdit* nameField(const QString& text, const QString& hint)
 
 } // namespace
 
-TaskStatusesDialog::TaskStatusesDialog(AppServices& providers, const db::Project& project, QWidget* parent)
+TaskStatusesDialog::TaskStatusesDialog(AppServices& appServices, const db::Project& project, QWidget* parent)
     : QDialog(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_project(project)
 {
     setObjectName(QStringLiteral("taskStatusesDialog"));
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     auto* page = new QVBoxLayout(this);
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
@@ -134,14 +134,14 @@ TaskStatusesDialog::TaskStatusesDialog(AppServices& providers, const db::Project
 
     for (const QString& name : repo::projectStatusList(project.taskStatuses))
         m_names.append(nameField(name, l10n.statusesStateName()));
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &TaskStatusesDialog::retranslate);
     retranslate();
 }
 
 void TaskStatusesDialog::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     setWindowTitle(l10n.projectTaskStatuses());
     m_title->setText(l10n.projectTaskStatuses());
     m_explain->setText(l10n.statusesExplain());
@@ -156,7 +156,7 @@ void TaskStatusesDialog::retranslate()
 
 void TaskStatusesDialog::rebuild()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     // The fields survive; only the rows around them are made again.
     for (QLineEdit* field : m_names)
         field->setParent(nullptr);
@@ -210,7 +210,7 @@ void TaskStatusesDialog::fitToColumn()
 
 void TaskStatusesDialog::add()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     if (m_names.size() >= maxStates)
         return;
     if (m_names.isEmpty()) {
@@ -250,8 +250,8 @@ void TaskStatusesDialog::save()
             names.append(name);
     }
     if (names.size() == 1) {
-        Toast::show(this, m_providers.localizationProvider.read().l10n().statusesTooFew(), {},
-                    Toast::defaultDuration, &m_providers.timers());
+        Toast::show(this, m_appServices.localizationProvider.read().l10n().statusesTooFew(), {},
+                    Toast::defaultDuration, &m_appServices.timers());
         return;
     }
     std::optional<QString> statuses;
@@ -263,7 +263,7 @@ void TaskStatusesDialog::save()
     }
     m_saving = true;
     QPointer<TaskStatusesDialog> self(this);
-    ProjectScreenController::setTaskStatuses(m_providers, m_project.id, statuses)
+    ProjectScreenController::setTaskStatuses(m_appServices, m_project.id, statuses)
         .then(this,
               [self] {
                   if (self)
@@ -280,11 +280,11 @@ TaskStatusesDialog* openTaskStatusesDialog()
     return shownStatusesDialog();
 }
 
-QFuture<void> showTaskStatusesDialog(QWidget* context, AppServices& providers, const db::Project& project)
+QFuture<void> showTaskStatusesDialog(QWidget* context, AppServices& appServices, const db::Project& project)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    auto* dialog = new TaskStatusesDialog(providers, project, context ? context->window() : nullptr);
+    auto* dialog = new TaskStatusesDialog(appServices, project, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     shownStatusesDialog() = dialog;
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });

@@ -24,7 +24,7 @@ class TaskStatusesDialog final : public QDialog {
 public:
     static constexpr int maxStates = 8;
 
-    TaskStatusesDialog(AppServices& providers, const db::Project& project, QWidget* parent = nullptr);
+    TaskStatusesDialog(AppServices& appServices, const db::Project& project, QWidget* parent = nullptr);
 
     QList<QLineEdit*> nameFields() const { return m_names; }
     QPushButton* addButton() const { return m_add; }
@@ -43,7 +43,7 @@ private:
     void rebuild();
     void fitToColumn();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     db::Project m_project;
     QList<QLineEdit*> m_names;
     QLabel* m_title;
@@ -60,7 +60,7 @@ private:
 };
 
 // Opens the dialog over context's window; completes when it has closed.
-QFuture<void> showTaskStatusesDialog(QWidget* context, AppServices& providers, const db::Project& project);
+QFuture<void> showTaskStatusesDialog(QWidget* context, AppServices& appServices, const db::Project& project);
 // The dialog opened last, while it is open; for tests.
 TaskStatusesDialog* openTaskStatusesDialog();
 

@@ -6,22 +6,22 @@
 
 namespace tavrik::ui {
 
-ReviewController::ReviewController(AppServices& providers, QObject* parent)
+ReviewController::ReviewController(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
     // The figures are read whole from the store, so a change is all they need to hear of: no copy of
     // every task is held for it.
     const QSet<QString> read{db::TasksTable::info().name, db::ArchiveEntriesTable::info().name,
                              db::ProjectsTable::info().name, db::ProjectUpdatesTable::info().name};
-    connect(&providers.repositoryProvider.read().context()->store(), &sql::Database::tablesChanged, this,
+    connect(&appServices.repositoryProvider.read().context()->store(), &sql::Database::tablesChanged, this,
             [this, read](const QSet<QString>& tables) {
                 if (tables.intersects(read))
                     recompute();
             });
     // The archive is watched for a change of space, which changes what the figures cover.
-    connect(&providers.archiveProvider, &ProviderNotifier::changed, this, &ReviewController::recompute);
-    providers.archiveProvider.value();
+    connect(&appServices.archiveProvider, &ProviderNotifier::changed, this, &ReviewController::recompute);
+    appServices.archiveProvider.value();
     recompute();
 }
 
@@ -36,7 +36,7 @@ void ReviewController::recompute()
     }
     m_computing = true;
     m_again = false;
-    const QDate today = m_providers.clock().now().toLocalTime().date();
+    const QDate today = m_appServices.clock().now().toLocalTime().date();
     const auto finish = [this] {
         m_computing = false;
         if (!m_again)
@@ -44,7 +44,7 @@ void ReviewController::recompute()
         recompute();
         return true;
     };
-    computeReviewData(m_providers.repositoryProvider.read(), today)
+    computeReviewData(m_appServices.repositoryProvider.read(), today)
         .then(this,
               [this, finish](const ReviewData& data) {
                   if (finish())
@@ -67,7 +67,7 @@ void ReviewController::recompute()
 
 QFuture<void> ReviewController::markDone(const db::Task& task)
 {
-    return toggleOrTellViewOnly(m_providers, this, task,
+    return toggleOrTellViewOnly(m_appServices, this, task,
                                 [this](const QString& message) { emit told(message); });
 }
 

@@ -15,7 +15,7 @@ namespace tavrik::ui {
 class ReviewController final : public QObject {
     Q_OBJECT
 public:
-    explicit ReviewController(AppServices& providers, QObject* parent = nullptr);
+    explicit ReviewController(AppServices& appServices, QObject* parent = nullptr);
 
     enum class State { loading, error, data };
     State state() const { return m_state; }
@@ -32,7 +32,7 @@ signals:
 private:
     void recompute();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     State m_state = State::loading;
     std::optional<ReviewData> m_data;
     QString m_error;

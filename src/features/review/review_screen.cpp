@@ -65,11 +65,11 @@ QToolButton* iconButton(const QIcon& icon, const QString& tip, const QString& na
 
 } // namespace
 
-ReviewScreen::ReviewScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent)
+ReviewScreen::ReviewScreen(AppServices& appServices, TaskRowHooks hooks, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_hooks(std::move(hooks))
-    , m_controller(providers)
+    , m_controller(appServices)
 {
     setObjectName(QStringLiteral("reviewScreen"));
     auto* column = new QVBoxLayout(this);
@@ -103,15 +103,15 @@ ReviewScreen::ReviewScreen(AppServices& providers, TaskRowHooks hooks, QWidget* 
 
     connect(&m_controller, &ReviewController::changed, this, &ReviewScreen::redraw);
     connect(&m_controller, &ReviewController::told, this, [this](const QString& message) {
-        Toast::show(this, message, {}, Toast::defaultDuration, &m_providers.timers());
+        Toast::show(this, message, {}, Toast::defaultDuration, &m_appServices.timers());
     });
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &ReviewScreen::redraw);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, &ReviewScreen::redraw);
     redraw();
 }
 
 QWidget* ReviewScreen::buildTitleBar()
 {
-    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(m_appServices.localizationProvider.read(), this);
     bar->addExit(this, TitleBar::Exit::back);
     bar->addTitle([](const AppLocalizations& l10n) { return l10n.reviewTitle(); });
     return bar;
@@ -142,7 +142,7 @@ void ReviewScreen::fill(const ReviewData& data)
         delete item->widget();
         delete item;
     }
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const QString language = l10n.localeName();
     m_column->addWidget(
         reviewSection(l10n.reviewTodaySection(fullDayLabel(data.today, language)), m_content));
@@ -180,7 +180,7 @@ void ReviewScreen::addOpenTasks(const ReviewData& data)
 {
     if (data.openTasks.empty())
         return;
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_column->addWidget(reviewHint(l10n.reviewOpenHint(), m_content));
     for (const db::Task& task : data.openTasks)
         m_column->addWidget(openTaskRow(data, task));
@@ -188,7 +188,7 @@ void ReviewScreen::addOpenTasks(const ReviewData& data)
 
 QWidget* ReviewScreen::openTaskRow(const ReviewData& data, const db::Task& task)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto* row = new TappableRow([this, task] { m_hooks.openEditor(task); }, m_content);
     row->setObjectName(QStringLiteral("openTaskRow"));
     row->row()->addWidget(new ColourBar(AppColors::fromHex(task.color), row));
@@ -214,7 +214,7 @@ QWidget* ReviewScreen::openTaskRow(const ReviewData& data, const db::Task& task)
     auto* move = iconButton(planningIcon(PlanningIcon::event, ink, 20, layoutDirection()),
                             l10n.taskReschedule(), QStringLiteral("reviewReschedule"), row);
     connect(move, &QToolButton::clicked, this,
-            [this, task] { showRescheduleSheet(this, m_providers, task); });
+            [this, task] { showRescheduleSheet(this, m_appServices, task); });
     row->row()->addWidget(move);
     return row;
 }
@@ -247,7 +247,7 @@ QWidget* ReviewScreen::projectRow(const db::Project& project, const QString& sub
 
 void ReviewScreen::addProjects(const ReviewData& data)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_column->addWidget(reviewSection(l10n.reviewProjectsSection(), m_content));
     if (data.projectStats.empty()) {
         m_column->addWidget(reviewHint(l10n.reviewNoProjectUpdates(), m_content));

@@ -22,7 +22,7 @@ class AsyncView;
 class ReviewScreen final : public QWidget {
     Q_OBJECT
 public:
-    ReviewScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent = nullptr);
+    ReviewScreen(AppServices& appServices, TaskRowHooks hooks, QWidget* parent = nullptr);
 
     ReviewController& controller() { return m_controller; }
     AsyncView* async() const { return m_async; }
@@ -38,7 +38,7 @@ private:
     QWidget* openTaskRow(const ReviewData& data, const db::Task& task);
     QWidget* projectRow(const db::Project& project, const QString& subtitle, QWidget* trailing);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TaskRowHooks m_hooks;
     ReviewController m_controller;
     QScrollArea* m_scroll = nullptr;

@@ -6,20 +6,21 @@
 
 namespace tavrik::ui {
 
-SearchAction::SearchAction(AppServices& providers, QWidget* parent)
+SearchAction::SearchAction(AppServices& appServices, QWidget* parent)
     : ShellIconButton(QStringLiteral(":/assets/icons/search.svg"), parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
     setObjectName(QStringLiteral("searchAction"));
     connect(this, &QToolButton::clicked, this,
-            [this] { m_providers.routerProvider.read().push(QStringLiteral("/search")); });
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &SearchAction::retranslate);
+            [this] { m_appServices.routerProvider.read().push(QStringLiteral("/search")); });
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
+            &SearchAction::retranslate);
     retranslate();
 }
 
 void SearchAction::retranslate()
 {
-    setToolTip(m_providers.localizationProvider.read().l10n().searchActionTooltip());
+    setToolTip(m_appServices.localizationProvider.read().l10n().searchActionTooltip());
 }
 
 } // namespace tavrik::ui

@@ -12,12 +12,12 @@ namespace tavrik::ui {
 class SearchAction final : public ShellIconButton {
     Q_OBJECT
 public:
-    explicit SearchAction(AppServices& providers, QWidget* parent = nullptr);
+    explicit SearchAction(AppServices& appServices, QWidget* parent = nullptr);
 
 private:
     void retranslate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
 };
 
 } // namespace tavrik::ui

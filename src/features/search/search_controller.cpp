@@ -11,23 +11,26 @@
 
 namespace tavrik::ui {
 
-SearchController::SearchController(AppServices& providers, TaskRowHooks hooks, QObject* parent)
+SearchController::SearchController(AppServices& appServices, TaskRowHooks hooks, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_hooks(std::move(hooks))
 {
-    connect(&providers.allTasksProvider, &ProviderNotifier::changed, this, &SearchController::rebuildCorpus);
-    connect(&providers.allNotesProvider, &ProviderNotifier::changed, this, &SearchController::rebuildCorpus);
-    connect(&providers.projectsProvider, &ProviderNotifier::changed, this, &SearchController::rebuildCorpus);
-    connect(&providers.mainListProvider, &ProviderNotifier::changed, this, &SearchController::readLists);
-    connect(&providers.otherListsProvider, &ProviderNotifier::changed, this, &SearchController::readLists);
-    connect(&providers.tagsProvider, &ProviderNotifier::changed, this, &SearchController::readTags);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, [this] {
+    connect(&appServices.allTasksProvider, &ProviderNotifier::changed, this,
+            &SearchController::rebuildCorpus);
+    connect(&appServices.allNotesProvider, &ProviderNotifier::changed, this,
+            &SearchController::rebuildCorpus);
+    connect(&appServices.projectsProvider, &ProviderNotifier::changed, this,
+            &SearchController::rebuildCorpus);
+    connect(&appServices.mainListProvider, &ProviderNotifier::changed, this, &SearchController::readLists);
+    connect(&appServices.otherListsProvider, &ProviderNotifier::changed, this, &SearchController::readLists);
+    connect(&appServices.tagsProvider, &ProviderNotifier::changed, this, &SearchController::readTags);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, [this] {
         m_taskRows.clear();
         readLists();
         emit resultsChanged(true);
     });
-    m_subTasks = providers.repositoryProvider.read().watchAllSubTasks();
+    m_subTasks = appServices.repositoryProvider.read().watchAllSubTasks();
     connect(m_subTasks.get(), &sql::LiveQueryBase::changed, this, &SearchController::readChecklists);
     m_hooks.watchPlayer([guard = QPointer<SearchController>(this)] {
         if (guard)
@@ -40,12 +43,12 @@ SearchController::SearchController(AppServices& providers, TaskRowHooks hooks, Q
 
 const AppLocalizations& SearchController::l10n() const
 {
-    return m_providers.localizationProvider.read().l10n();
+    return m_appServices.localizationProvider.read().l10n();
 }
 
 QString SearchController::language() const
 {
-    return m_providers.localizationProvider.read().language();
+    return m_appServices.localizationProvider.read().language();
 }
 
 void SearchController::rebuildCorpus()
@@ -59,9 +62,9 @@ void SearchController::rebuildCorpus()
     m_building = true;
     continueOn(
         this,
-        QtConcurrent::run([tasks = valueOrEmpty(m_providers.allTasksProvider),
-                           notes = valueOrEmpty(m_providers.allNotesProvider),
-                           projects = valueOrEmpty(m_providers.projectsProvider), previous = m_corpus,
+        QtConcurrent::run([tasks = valueOrEmpty(m_appServices.allTasksProvider),
+                           notes = valueOrEmpty(m_appServices.allNotesProvider),
+                           projects = valueOrEmpty(m_appServices.projectsProvider), previous = m_corpus,
                            query = m_query, filters = m_filters]() mutable {
             return findInCorpus(std::make_shared<const SearchCorpus>(std::move(tasks), std::move(notes),
                                                                      std::move(projects), previous.get()),
@@ -92,9 +95,9 @@ void SearchController::readLists()
 {
     std::vector<Choice> lists;
     QSet<QString> viewerLists;
-    if (const auto main = valueOrEmpty(m_providers.mainListProvider))
+    if (const auto main = valueOrEmpty(m_appServices.mainListProvider))
         lists.push_back({main->id, l10n().searchMainList()});
-    for (const db::TaskList& list : valueOrEmpty(m_providers.otherListsProvider)) {
+    for (const db::TaskList& list : valueOrEmpty(m_appServices.otherListsProvider)) {
         lists.push_back({list.id, list.name});
         if (list.sharedRole == u"viewer")
             viewerLists.insert(list.id);
@@ -113,7 +116,7 @@ void SearchController::readLists()
 
 void SearchController::readTags()
 {
-    m_tags = valueOrEmpty(m_providers.tagsProvider);
+    m_tags = valueOrEmpty(m_appServices.tagsProvider);
     m_taskRows.clear();
     emit filtersChanged();
     emit resultsChanged(true);
@@ -300,7 +303,7 @@ QString SearchController::taskDetail(const db::Task& task) const
 
 const TaskRowInfo& SearchController::taskRow(const db::Task& task) const
 {
-    const QDate today = m_providers.clock().now().date();
+    const QDate today = m_appServices.clock().now().date();
     if (today != m_rowsDescribedOn) {
         m_taskRows.clear();
         m_rowsDescribedOn = today;
@@ -313,7 +316,7 @@ const TaskRowInfo& SearchController::taskRow(const db::Task& task) const
     sources.tags = m_tags;
     sources.checklists = m_checklists;
     sources.projectName = [this](const QString& projectId) -> std::optional<QString> {
-        for (const db::Project& project : valueOrEmpty(m_providers.projectsProvider))
+        for (const db::Project& project : valueOrEmpty(m_appServices.projectsProvider))
             if (project.id == projectId)
                 return project.name;
         return std::nullopt;
@@ -348,7 +351,7 @@ QFuture<void> SearchController::checkTask(const db::Task& task, QObject* context
         m_hooks.postUpdateForProject(*task.projectId);
         return QtFuture::makeReadyFuture();
     }
-    return toggleWithUndo(m_providers, context, task, std::move(offerUndo));
+    return toggleWithUndo(m_appServices, context, task, std::move(offerUndo));
 }
 
 void SearchController::taskActions(const db::Task& task)
@@ -362,7 +365,8 @@ QFuture<void> SearchController::setPriority(const db::Task& task, int priority)
 {
     if (isViewersTask(task))
         return QtFuture::makeReadyFuture();
-    return m_providers.write([task, priority](repo::Repository& r) { return r.setPriority(task, priority); });
+    return m_appServices.write(
+        [task, priority](repo::Repository& r) { return r.setPriority(task, priority); });
 }
 
 void SearchController::carryBadge(const db::Task& task)
@@ -377,7 +381,7 @@ void SearchController::togglePlay(const db::Task& task)
     if (!task.mediaId)
         return;
     // The row's media item may not have been read yet: the first click waits for it.
-    m_providers.mediaItemProvider(*task.mediaId)
+    m_appServices.mediaItemProvider(*task.mediaId)
         .whenReady(this, [this, mediaId = *task.mediaId,
                           title = task.title](const AsyncValue<std::optional<db::MediaItem>>& media) {
             m_hooks.togglePlay(mediaId, media.hasData() && *media.data ? (*media.data)->url : std::nullopt,

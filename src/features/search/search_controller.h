@@ -32,7 +32,7 @@ public:
         bool operator==(const Choice&) const = default;
     };
 
-    SearchController(AppServices& providers, TaskRowHooks hooks = {}, QObject* parent = nullptr);
+    SearchController(AppServices& appServices, TaskRowHooks hooks = {}, QObject* parent = nullptr);
 
     const AppLocalizations& l10n() const;
 
@@ -108,7 +108,7 @@ private:
     void find(bool fromStore);
     void filtersEdited();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TaskRowHooks m_hooks;
     QString m_query;
     SearchFilters m_filters;

@@ -17,9 +17,9 @@
 
 namespace tavrik::ui {
 
-SearchResultsView::SearchResultsView(AppServices& providers, SearchController& controller, QWidget* parent)
+SearchResultsView::SearchResultsView(AppServices& appServices, SearchController& controller, QWidget* parent)
     : QListView(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_controller(controller)
     , m_model(new SearchResultsModel(this))
     , m_delegate(new SearchResultDelegate(controller, this))
@@ -76,7 +76,7 @@ void SearchResultsView::tick(db::Task task)
 {
     // The row's task goes away with the next results, so the call keeps its own copy.
     m_controller.checkTask(task, this, [this](const QString& message, std::function<void()> undo) {
-        showUndo(this, m_controller.l10n(), message, std::move(undo), &m_providers.timers());
+        showUndo(this, m_controller.l10n(), message, std::move(undo), &m_appServices.timers());
     });
 }
 

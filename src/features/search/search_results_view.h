@@ -21,7 +21,7 @@ class SearchResultsModel;
 class SearchResultsView final : public QListView {
     Q_OBJECT
 public:
-    SearchResultsView(AppServices& providers, SearchController& controller, QWidget* parent = nullptr);
+    SearchResultsView(AppServices& appServices, SearchController& controller, QWidget* parent = nullptr);
 
     SearchResultsModel& resultsModel() const { return *m_model; }
     // Where the parts of that task's row sit, in viewport coordinates; empty for rows that are not tasks.
@@ -37,7 +37,7 @@ private:
     void open(const QModelIndex& index);
     void tick(db::Task task);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     SearchController& m_controller;
     SearchResultsModel* m_model;
     SearchResultDelegate* m_delegate;

@@ -56,10 +56,10 @@ QString doneValue(DoneFilter done)
 
 } // namespace
 
-SearchScreen::SearchScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent)
+SearchScreen::SearchScreen(AppServices& appServices, TaskRowHooks hooks, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(std::make_unique<SearchController>(providers, std::move(hooks)))
+    , m_appServices(appServices)
+    , m_controller(std::make_unique<SearchController>(appServices, std::move(hooks)))
 {
     setObjectName(QStringLiteral("searchScreen"));
     auto* column = new QVBoxLayout(this);
@@ -78,14 +78,15 @@ SearchScreen::SearchScreen(AppServices& providers, TaskRowHooks hooks, QWidget* 
 
     m_body = new QStackedWidget(this);
     m_empty = new EmptyState(QString(), QStringLiteral(":/assets/empty_lists.svg"), m_body);
-    m_results = new SearchResultsView(providers, *m_controller, m_body);
+    m_results = new SearchResultsView(appServices, *m_controller, m_body);
     m_body->addWidget(m_empty);
     m_body->addWidget(m_results);
     column->addWidget(m_body, 1);
 
     connect(m_controller.get(), &SearchController::resultsChanged, this, &SearchScreen::refreshResults);
     connect(m_controller.get(), &SearchController::filtersChanged, this, &SearchScreen::refreshChips);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &SearchScreen::retranslate);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
+            &SearchScreen::retranslate);
     retranslate();
 }
 
@@ -93,7 +94,7 @@ SearchScreen::~SearchScreen() = default;
 
 QWidget* SearchScreen::makeBar()
 {
-    auto* bar = new TitleBar(m_providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(m_appServices.localizationProvider.read(), this);
     QHBoxLayout* row = bar->row();
     bar->addExit(this, TitleBar::Exit::back);
 

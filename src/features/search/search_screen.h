@@ -29,7 +29,7 @@ class SearchResultsView;
 class SearchScreen final : public QWidget {
     Q_OBJECT
 public:
-    SearchScreen(AppServices& providers, TaskRowHooks hooks, QWidget* parent = nullptr);
+    SearchScreen(AppServices& appServices, TaskRowHooks hooks, QWidget* parent = nullptr);
     ~SearchScreen() override;
 
     SearchController& controller() const { return *m_controller; }
@@ -61,7 +61,7 @@ private:
     void retranslate();
     void restyle();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::unique_ptr<SearchController> m_controller;
     QLineEdit* m_input = nullptr;
     QAction* m_clear = nullptr;

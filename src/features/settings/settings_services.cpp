@@ -10,12 +10,12 @@
 
 namespace tavrik::ui {
 
-SettingsScreenServices settingsScreenServices(AppServices& providers, SettingsHooks hooks)
+SettingsScreenServices settingsScreenServices(AppServices& appServices, SettingsHooks hooks)
 {
     SettingsScreenServices services;
-    const domain::SettingsRef ref = providers.settingsRef();
+    const domain::SettingsRef ref = appServices.settingsRef();
     services.settings.settings = ref;
-    if (DesktopWindows* desktop = providers.desktopProvider.value()) {
+    if (DesktopWindows* desktop = appServices.desktopProvider.value()) {
         QPointer<DesktopWindows> integration(desktop);
         services.settings.isLaunchAtStartup = [integration]() -> QFuture<bool> {
             if (!integration)
@@ -28,24 +28,26 @@ SettingsScreenServices settingsScreenServices(AppServices& providers, SettingsHo
             return integration->setLaunchAtStartup(enabled);
         };
     }
-    db::AppDatabase* database = &providers.databaseProvider.read();
+    db::AppDatabase* database = &appServices.databaseProvider.read();
     services.settings.stickyPinOnStart = [database] { return stickyPinOnStart(*database); };
     services.settings.setStickyPinOnStart = [database](bool on) {
         return setStickyPinOnStart(*database, on);
     };
 
-    services.api = &providers.apiClientProvider.read();
+    services.api = &appServices.apiClientProvider.read();
     services.calendar.api = services.api;
-    services.calendar.authorize = [&providers] { return providers.authorizeCalendar(); };
-    services.calendar.scheduleSync = [&providers] { providers.syncServiceProvider.read().schedule(); };
+    services.calendar.authorize = [&appServices] { return appServices.authorizeCalendar(); };
+    services.calendar.scheduleSync = [&appServices] { appServices.syncServiceProvider.read().schedule(); };
     services.voices.api = services.api;
     services.voices.settings = ref;
-    services.tags = ManageTagsController::servicesOf(providers);
+    services.tags = ManageTagsController::servicesOf(appServices);
     services.showAppearancePicker = std::move(hooks.showAppearancePicker);
     services.showHelp = std::move(hooks.showHelp);
-    services.openReview = [&providers] { providers.routerProvider.read().push(QStringLiteral("/review")); };
-    services.goBack = [&providers] {
-        Router& router = providers.routerProvider.read();
+    services.openReview = [&appServices] {
+        appServices.routerProvider.read().push(QStringLiteral("/review"));
+    };
+    services.goBack = [&appServices] {
+        Router& router = appServices.routerProvider.read();
         if (router.canPop())
             router.pop();
         else

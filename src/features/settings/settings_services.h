@@ -15,6 +15,6 @@ struct SettingsHooks {
 };
 
 // The settings screen's services from the window's container.
-SettingsScreenServices settingsScreenServices(AppServices& providers, SettingsHooks hooks);
+SettingsScreenServices settingsScreenServices(AppServices& appServices, SettingsHooks hooks);
 
 } // namespace tavrik::ui

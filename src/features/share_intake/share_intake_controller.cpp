@@ -20,34 +20,34 @@
 
 namespace tavrik::ui {
 
-ShareIntakeController::ShareIntakeController(AppServices& providers, SharePayload payload, Hooks hooks,
+ShareIntakeController::ShareIntakeController(AppServices& appServices, SharePayload payload, Hooks hooks,
                                              QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_payload(std::move(payload))
     , m_hooks(std::move(hooks))
 {
-    for (ProviderNotifier* source :
-         std::initializer_list<ProviderNotifier*>{&providers.mainListProvider, &providers.otherListsProvider})
+    for (ProviderNotifier* source : std::initializer_list<ProviderNotifier*>{&appServices.mainListProvider,
+                                                                             &appServices.otherListsProvider})
         connect(source, &ProviderNotifier::changed, this, &ShareIntakeController::changed);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &ShareIntakeController::changed);
 }
 
 const AppLocalizations& ShareIntakeController::l10n() const
 {
-    return m_providers.localizationProvider.read().l10n();
+    return m_appServices.localizationProvider.read().l10n();
 }
 
 std::optional<db::TaskList> ShareIntakeController::mainList() const
 {
-    const auto& value = m_providers.mainListProvider.value();
+    const auto& value = m_appServices.mainListProvider.value();
     return value.hasData() ? *value.data : std::nullopt;
 }
 
 std::vector<db::TaskList> ShareIntakeController::otherLists() const
 {
-    const auto& value = m_providers.otherListsProvider.value();
+    const auto& value = m_appServices.otherListsProvider.value();
     std::vector<db::TaskList> lists;
     if (!value.hasData())
         return lists;
@@ -61,26 +61,26 @@ void ShareIntakeController::asTask(const QString& listId, bool today)
 {
     if (const std::optional<SharedFile> audio = firstAudio(m_payload))
         return openAudio({.listId = listId, .isNote = false, .path = audio->path});
-    AppServices& providers = m_providers;
+    AppServices& appServices = m_appServices;
     const std::optional<SharedFile> visual = firstVisual(m_payload);
     // The list is read again before anything is uploaded: it may have been shared to view only since.
-    QFuture<void> accepted = providers.databaseProvider.read().run([listId](sql::Connection& db) {
+    QFuture<void> accepted = appServices.databaseProvider.read().run([listId](sql::Connection& db) {
         const auto list = sql::selectById<db::TaskListsTable>(db, listId);
         if (list && repo::isViewOnlyRole(list->sharedRole))
             throw repo::ViewOnlyError(repo::entity::taskList, listId);
     });
-    fileShared(std::move(accepted), [&providers, payload = m_payload, listId, today,
+    fileShared(std::move(accepted), [&appServices, payload = m_payload, listId, today,
                                      visual](const std::optional<QString>& mediaId) {
-        const QDateTime now = providers.clock().now();
+        const QDateTime now = appServices.clock().now();
         const QString title =
-            sharedTaskTitle(payload, shareTimeText(now), providers.localizationProvider.read().l10n());
+            sharedTaskTitle(payload, shareTimeText(now), appServices.localizationProvider.read().l10n());
         const repo::NewTask options{
             .type = visual ? visual->kind : QStringLiteral("text"),
             .transcript = sharedText(payload),
             .mediaId = mediaId,
             .scheduledDate = today ? std::optional(repo::dateOnly(now)) : std::nullopt,
         };
-        return providers
+        return appServices
             .write(
                 [&](repo::Repository& repository) { return repository.createTask(listId, title, options); })
             .then([](const db::Task&) { return std::optional<QString>(); });
@@ -91,8 +91,8 @@ void ShareIntakeController::asTaskInNewList(const QString& name)
 {
     QPointer<ShareIntakeController> self(this);
     continueOn(
-        &m_providers,
-        m_providers.write([&](repo::Repository& repository) { return repository.createList(name); }),
+        &m_appServices,
+        m_appServices.write([&](repo::Repository& repository) { return repository.createList(name); }),
         [self](const db::TaskList& list) {
             if (self)
                 self->asTask(list.id, false);
@@ -104,12 +104,12 @@ void ShareIntakeController::asNote()
 {
     if (const std::optional<SharedFile> audio = firstAudio(m_payload))
         return openAudio({.listId = std::nullopt, .isNote = true, .path = audio->path});
-    AppServices& providers = m_providers;
-    fileShared(QtFuture::makeReadyFuture(), [&providers,
+    AppServices& appServices = m_appServices;
+    fileShared(QtFuture::makeReadyFuture(), [&appServices,
                                              payload = m_payload](const std::optional<QString>& mediaId) {
-        const QString title = sharedNoteTitle(payload, providers.localizationProvider.read().l10n());
+        const QString title = sharedNoteTitle(payload, appServices.localizationProvider.read().l10n());
         const repo::NewNote options{.body = sharedText(payload), .mediaId = mediaId};
-        return providers
+        return appServices
             .write([&](repo::Repository& repository) { return repository.createNote(title, options); })
             .then([](const db::Note& note) { return std::optional(QStringLiteral("/note/") + note.id); });
     });
@@ -125,11 +125,11 @@ void ShareIntakeController::fileShared(
     QPointer<ShareIntakeController> self(this);
     QFuture<std::optional<QString>> uploaded =
         accepted
-            .then(&m_providers, [&providers = m_providers,
-                                 payload = m_payload] { return uploadVisual(providers, payload); })
+            .then(&m_appServices, [&appServices = m_appServices,
+                                   payload = m_payload] { return uploadVisual(appServices, payload); })
             .unwrap();
     continueOn(
-        &m_providers, uploaded.then(&m_providers, std::move(write)).unwrap(),
+        &m_appServices, uploaded.then(&m_appServices, std::move(write)).unwrap(),
         [self](const std::optional<QString>& next) {
             if (!self)
                 return;
@@ -173,7 +173,7 @@ void ShareIntakeController::openAudio(const AudioImport& import)
     });
 }
 
-QFuture<std::optional<QString>> ShareIntakeController::uploadVisual(AppServices& providers,
+QFuture<std::optional<QString>> ShareIntakeController::uploadVisual(AppServices& appServices,
                                                                     const SharePayload& payload)
 {
     const std::optional<SharedFile> visual = firstVisual(payload);
@@ -182,17 +182,17 @@ QFuture<std::optional<QString>> ShareIntakeController::uploadVisual(AppServices&
     QFuture<QString> prepared = visual->kind == u"video" ? prepareVideoForUpload(visual->path)
                                                          : QtFuture::makeReadyFuture(visual->path);
     return prepared
-        .then(&providers,
-              [&providers, kind = visual->kind](const QString& path) {
-                  return providers.apiClientProvider.read().uploadMedia(path, kind, newUuidV4());
+        .then(&appServices,
+              [&appServices, kind = visual->kind](const QString& path) {
+                  return appServices.apiClientProvider.read().uploadMedia(path, kind, newUuidV4());
               })
         .unwrap()
-        .then(&providers,
-              [&providers](const Json& media) {
-                  return providers.repositoryProvider.read().upsertMedia(media);
+        .then(&appServices,
+              [&appServices](const Json& media) {
+                  return appServices.repositoryProvider.read().upsertMedia(media);
               })
         .unwrap()
-        .then(&providers, [](const db::MediaItem& media) { return std::optional<QString>(media.id); });
+        .then(&appServices, [](const db::MediaItem& media) { return std::optional<QString>(media.id); });
 }
 
 } // namespace tavrik::ui

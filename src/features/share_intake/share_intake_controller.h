@@ -36,7 +36,7 @@ public:
         std::function<void(const std::optional<QString>& next)> leave;
     };
 
-    ShareIntakeController(AppServices& providers, SharePayload payload, Hooks hooks,
+    ShareIntakeController(AppServices& appServices, SharePayload payload, Hooks hooks,
                           QObject* parent = nullptr);
 
     const SharePayload& payload() const { return m_payload; }
@@ -66,9 +66,10 @@ private:
     void fail(std::exception_ptr error);
     void openAudio(const AudioImport& import);
     // The visual file uploaded and stored: its media id, or none when nothing visual is shared.
-    static QFuture<std::optional<QString>> uploadVisual(AppServices& providers, const SharePayload& payload);
+    static QFuture<std::optional<QString>> uploadVisual(AppServices& appServices,
+                                                        const SharePayload& payload);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     SharePayload m_payload;
     Hooks m_hooks;
     bool m_busy = false;

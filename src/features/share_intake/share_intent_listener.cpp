@@ -34,23 +34,23 @@ void ShareIntentListener::deliverArguments(const QStringList& arguments) const
         m_onRefused(refused);
 }
 
-ShareIntentListener::Callback openShareScreen(AppServices& providers)
+ShareIntentListener::Callback openShareScreen(AppServices& appServices)
 {
-    return [&providers](const SharePayload& payload) {
-        if (!providers.loggedInProvider.value())
+    return [&appServices](const SharePayload& payload) {
+        if (!appServices.loggedInProvider.value())
             return;
-        providers.routerProvider.read().push(QStringLiteral("/share"), QVariant::fromValue(payload));
+        appServices.routerProvider.read().push(QStringLiteral("/share"), QVariant::fromValue(payload));
     };
 }
 
-ShareIntentListener::RefusedCallback sayNotShared(AppServices& providers, std::function<QWidget*()> window)
+ShareIntentListener::RefusedCallback sayNotShared(AppServices& appServices, std::function<QWidget*()> window)
 {
-    return [&providers, window = std::move(window)](const std::vector<RefusedShare>& refused) {
+    return [&appServices, window = std::move(window)](const std::vector<RefusedShare>& refused) {
         QWidget* shown = window();
         if (!shown)
             return;
-        Toast::show(shown, notSharedMessage(refused, providers.localizationProvider.read().l10n()), {},
-                    notSharedShown, &providers.timers());
+        Toast::show(shown, notSharedMessage(refused, appServices.localizationProvider.read().l10n()), {},
+                    notSharedShown, &appServices.timers());
     };
 }
 

@@ -36,8 +36,8 @@ private:
 };
 
 // Pushes "/share" with the payload when the user is signed in; does nothing when signed out.
-ShareIntentListener::Callback openShareScreen(AppServices& providers);
+ShareIntentListener::Callback openShareScreen(AppServices& appServices);
 // Says in a toast over the window which files were not taken and why, signed in or not.
-ShareIntentListener::RefusedCallback sayNotShared(AppServices& providers, std::function<QWidget*()> window);
+ShareIntentListener::RefusedCallback sayNotShared(AppServices& appServices, std::function<QWidget*()> window);
 
 } // namespace tavrik::ui

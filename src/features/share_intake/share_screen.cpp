@@ -79,7 +79,7 @@ QWidget* fileRow(const SharedFile& file, QWidget* parent)
 
 } // namespace
 
-ShareScreen::ShareScreen(AppServices& providers, SharePayload payload, OpenAudioSheet openAudioSheet,
+ShareScreen::ShareScreen(AppServices& appServices, SharePayload payload, OpenAudioSheet openAudioSheet,
                          QWidget* parent)
     : QWidget(parent)
     , m_pages(new QStackedWidget(this))
@@ -87,7 +87,7 @@ ShareScreen::ShareScreen(AppServices& providers, SharePayload payload, OpenAudio
 {
     setObjectName(QStringLiteral("shareScreen"));
     m_controller = std::make_unique<ShareIntakeController>(
-        providers, std::move(payload),
+        appServices, std::move(payload),
         ShareIntakeController::Hooks{
             .openAudioImport =
                 [this, open = std::move(openAudioSheet)](const AudioImport& import,
@@ -101,7 +101,7 @@ ShareScreen::ShareScreen(AppServices& providers, SharePayload payload, OpenAudio
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* bar = new TitleBar(providers.localizationProvider.read(), this);
+    auto* bar = new TitleBar(appServices.localizationProvider.read(), this);
     bar->addExit(this, TitleBar::Exit::back);
     m_title = bar->addTitle([](const AppLocalizations& l10n) { return l10n.shareIntakeTitle(); });
     column->addWidget(bar);

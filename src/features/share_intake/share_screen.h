@@ -29,7 +29,7 @@ public:
     using OpenAudioSheet =
         std::function<void(QWidget* over, const AudioImport& import, std::function<void()> closed)>;
 
-    ShareScreen(AppServices& providers, SharePayload payload, OpenAudioSheet openAudioSheet,
+    ShareScreen(AppServices& appServices, SharePayload payload, OpenAudioSheet openAudioSheet,
                 QWidget* parent = nullptr);
     ~ShareScreen() override;
 

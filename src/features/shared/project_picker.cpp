@@ -39,7 +39,7 @@ std::vector<ProjectChoice> projectChoices(const std::vector<db::Project>& projec
     return choices;
 }
 
-QFuture<std::optional<QString>> pickProject(QWidget* context, AppServices& providers, const QString& title,
+QFuture<std::optional<QString>> pickProject(QWidget* context, AppServices& appServices, const QString& title,
                                             const QString& noneName,
                                             const std::optional<QString>& currentProjectId,
                                             ProjectOffered offered)
@@ -53,13 +53,13 @@ QFuture<std::optional<QString>> pickProject(QWidget* context, AppServices& provi
     QVBoxLayout* column = titledSheetColumn(content, title);
     auto* sheet = new BottomSheet(context, content);
     auto shown = std::make_shared<QList<QPointer<SheetEntry>>>();
-    const auto fill = [&providers, sheet, answer, content, column, shown, currentProjectId, noneName,
+    const auto fill = [&appServices, sheet, answer, content, column, shown, currentProjectId, noneName,
                        offered = std::move(offered)] {
         for (const QPointer<SheetEntry>& row : *shown)
             delete row.data();
         shown->clear();
-        for (const ProjectChoice& choice :
-             projectChoices(valueOrEmpty(providers.projectsProvider), currentProjectId, noneName, offered)) {
+        for (const ProjectChoice& choice : projectChoices(valueOrEmpty(appServices.projectsProvider),
+                                                          currentProjectId, noneName, offered)) {
             const QIcon icon =
                 choice.value.isEmpty()
                     ? makeIcon(Icon::close, AppColors::neutral700(), choiceIconSize)
@@ -79,7 +79,7 @@ QFuture<std::optional<QString>> pickProject(QWidget* context, AppServices& provi
             shown->append(row);
         }
     };
-    QObject::connect(&providers.projectsProvider, &ui::ProviderNotifier::changed, content, fill);
+    QObject::connect(&appServices.projectsProvider, &ui::ProviderNotifier::changed, content, fill);
     fill();
     QObject::connect(sheet, &BottomSheet::closed, sheet, [promise, answer] {
         promise->addResult(*answer);

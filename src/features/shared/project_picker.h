@@ -41,7 +41,7 @@ std::vector<ProjectChoice> projectChoices(const std::vector<db::Project>& projec
 
 // The sheet that links an item to a project of the active space, following the projects while it is
 // open: gives the chosen project's id, the empty text for the "none" row, or none when dismissed.
-QFuture<std::optional<QString>> pickProject(QWidget* context, AppServices& providers, const QString& title,
+QFuture<std::optional<QString>> pickProject(QWidget* context, AppServices& appServices, const QString& title,
                                             const QString& noneName,
                                             const std::optional<QString>& currentProjectId,
                                             ProjectOffered offered);

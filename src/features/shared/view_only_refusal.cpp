@@ -33,26 +33,27 @@ std::optional<QString> viewOnlyMessage(const std::exception_ptr& failure, const 
     return std::nullopt;
 }
 
-void tellViewOnly(QWidget* context, AppServices& providers, const repo::ViewOnlyError& refusal)
+void tellViewOnly(QWidget* context, AppServices& appServices, const repo::ViewOnlyError& refusal)
 {
     if (context)
-        Toast::show(context, viewOnlyMessage(refusal, l10nOf(providers)), {}, Toast::defaultDuration,
-                    &providers.timers());
+        Toast::show(context, viewOnlyMessage(refusal, appServices.localizationProvider.read().l10n()), {},
+                    Toast::defaultDuration, &appServices.timers());
 }
 
-bool tellIfViewOnly(QWidget* context, AppServices& providers, const std::exception_ptr& failure)
+bool tellIfViewOnly(QWidget* context, AppServices& appServices, const std::exception_ptr& failure)
 {
-    const std::optional<QString> message = viewOnlyMessage(failure, l10nOf(providers));
+    const std::optional<QString> message =
+        viewOnlyMessage(failure, appServices.localizationProvider.read().l10n());
     if (message && context)
-        Toast::show(context, *message, {}, Toast::defaultDuration, &providers.timers());
+        Toast::show(context, *message, {}, Toast::defaultDuration, &appServices.timers());
     return message.has_value();
 }
 
-QFuture<void> tellingViewOnly(QFuture<void> change, QWidget* context, AppServices& providers)
+QFuture<void> tellingViewOnly(QFuture<void> change, QWidget* context, AppServices& appServices)
 {
     QPointer<QWidget> caller(context);
-    AppServices* container = &providers;
-    return change.onFailed(&providers, [caller, container](const repo::ViewOnlyError& refusal) {
+    AppServices* container = &appServices;
+    return change.onFailed(&appServices, [caller, container](const repo::ViewOnlyError& refusal) {
         tellViewOnly(caller, *container, refusal);
         throw refusal;
     });

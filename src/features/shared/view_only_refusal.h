@@ -25,10 +25,10 @@ QString viewOnlyMessage(const repo::ViewOnlyError& refusal, const AppLocalizatio
 std::optional<QString> viewOnlyMessage(const std::exception_ptr& failure, const AppLocalizations& l10n);
 
 // Says why in a toast over the context's window, while the context lives.
-void tellViewOnly(QWidget* context, AppServices& providers, const repo::ViewOnlyError& refusal);
+void tellViewOnly(QWidget* context, AppServices& appServices, const repo::ViewOnlyError& refusal);
 // The same for any failure. Whether it was such a refusal: any other failure is the caller's to handle.
-bool tellIfViewOnly(QWidget* context, AppServices& providers, const std::exception_ptr& failure);
+bool tellIfViewOnly(QWidget* context, AppServices& appServices, const std::exception_ptr& failure);
 // The change as it goes on, told first when it is refused that way; it still fails then.
-QFuture<void> tellingViewOnly(QFuture<void> change, QWidget* context, AppServices& providers);
+QFuture<void> tellingViewOnly(QFuture<void> change, QWidget* context, AppServices& appServices);
 
 } // namespace tavrik::ui

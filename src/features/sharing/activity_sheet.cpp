@@ -73,12 +73,12 @@ const char* sharedActivityShape(ActivityKind kind)
     }
 }
 
-ActivitySheet::ActivitySheet(AppServices& providers, const QString& name,
+ActivitySheet::ActivitySheet(AppServices& appServices, const QString& name,
                              const std::optional<QString>& listId, const std::optional<QString>& projectId,
                              QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_title(new BidiText(providers.localizationProvider.read().l10n().activityTitle(name), this))
+    , m_appServices(appServices)
+    , m_title(new BidiText(appServices.localizationProvider.read().l10n().activityTitle(name), this))
     , m_spinner(new ProgressCircle(24, this))
     , m_message(new QLabel(this))
     , m_rows(new QWidget)
@@ -117,7 +117,7 @@ ActivitySheet::ActivitySheet(AppServices& providers, const QString& name,
     column->addStretch(0);
 
     continueOn(
-        this, providers.apiClientProvider.read().activity({.listId = listId, .projectId = projectId}),
+        this, appServices.apiClientProvider.read().activity({.listId = listId, .projectId = projectId}),
         [this](const std::vector<Json>& entries) { show(entries); },
         [this](std::exception_ptr error) { fail(api::ApiClient::describe(error)); });
 }
@@ -125,7 +125,7 @@ ActivitySheet::ActivitySheet(AppServices& providers, const QString& name,
 void ActivitySheet::show(const std::vector<Json>& entries)
 {
     m_spinner->hide();
-    const Localization& localization = m_providers.localizationProvider.read();
+    const Localization& localization = m_appServices.localizationProvider.read();
     if (entries.empty()) {
         m_message->setText(localization.l10n().panelNoActivity());
         m_message->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::neutral500().name()));
@@ -152,12 +152,12 @@ void ActivitySheet::fail(const QString& error)
     m_message->show();
 }
 
-QFuture<void> showActivitySheet(QWidget* context, AppServices& providers, const QString& name,
+QFuture<void> showActivitySheet(QWidget* context, AppServices& appServices, const QString& name,
                                 const std::optional<QString>& listId, const std::optional<QString>& projectId)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    auto* content = new ActivitySheet(providers, name, listId, projectId);
+    auto* content = new ActivitySheet(appServices, name, listId, projectId);
     content->setMaximumHeight(int(context->window()->height() * maxHeightShare));
     auto* sheet = new BottomSheet(context, content);
     QObject::connect(sheet, &BottomSheet::closed, sheet, [promise] { promise->finish(); });

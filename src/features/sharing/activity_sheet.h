@@ -24,7 +24,7 @@ class ProgressCircle;
 
 // The server's recent changes to one shared list or project, in a bottom sheet; give exactly one of the
 // two ids. Completes when the sheet closes.
-QFuture<void> showActivitySheet(QWidget* context, AppServices& providers, const QString& name,
+QFuture<void> showActivitySheet(QWidget* context, AppServices& appServices, const QString& name,
                                 const std::optional<QString>& listId,
                                 const std::optional<QString>& projectId);
 
@@ -35,7 +35,7 @@ const char* sharedActivityShape(ActivityKind kind);
 class ActivitySheet final : public QWidget {
     Q_OBJECT
 public:
-    ActivitySheet(AppServices& providers, const QString& name, const std::optional<QString>& listId,
+    ActivitySheet(AppServices& appServices, const QString& name, const std::optional<QString>& listId,
                   const std::optional<QString>& projectId, QWidget* parent = nullptr);
 
     BidiText* title() const { return m_title; }
@@ -47,7 +47,7 @@ private:
     void show(const std::vector<Json>& entries);
     void fail(const QString& error);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     BidiText* m_title;
     ProgressCircle* m_spinner;
     QLabel* m_message;

@@ -36,16 +36,16 @@ QString invitationText(const Json& invitation, const AppLocalizations& l10n)
                                optionalText(invitation, "name").value_or(QString()), role);
 }
 
-InvitationsBanner::InvitationsBanner(AppServices& providers, QWidget* parent)
+InvitationsBanner::InvitationsBanner(AppServices& appServices, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
     setObjectName(QStringLiteral("invitationsBanner"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    connect(&providers.invitationsProvider, &ProviderNotifier::changed, this, &InvitationsBanner::redraw);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, [this] {
+    connect(&appServices.invitationsProvider, &ProviderNotifier::changed, this, &InvitationsBanner::redraw);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, [this] {
         m_built = false;
         redraw();
     });
@@ -63,7 +63,7 @@ std::vector<QWidget*> InvitationsBanner::strips() const
 
 void InvitationsBanner::redraw()
 {
-    const AsyncValue<std::vector<Json>>& value = m_providers.invitationsProvider.value();
+    const AsyncValue<std::vector<Json>>& value = m_appServices.invitationsProvider.value();
     // A failed request counts as no invitations.
     const std::vector<Json> invitations = value.hasError() || !value.data ? std::vector<Json>{} : *value.data;
     if (m_built && invitations == m_shown)
@@ -83,7 +83,7 @@ void InvitationsBanner::redraw()
 
 QWidget* InvitationsBanner::strip(const Json& invitation)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("invitationStrip"));
     strip->setAttribute(Qt::WA_StyledBackground);
@@ -120,19 +120,19 @@ QWidget* InvitationsBanner::strip(const Json& invitation)
 
 void InvitationsBanner::respond(const QString& id, bool accept)
 {
-    AppServices* providers = &m_providers;
-    const auto answered = [providers, accept] {
-        providers->invitationsProvider.invalidate();
+    AppServices* appServices = &m_appServices;
+    const auto answered = [appServices, accept] {
+        appServices->invitationsProvider.invalidate();
         if (accept)
-            providers->syncServiceProvider.read().schedule(syncDelay);
+            appServices->syncServiceProvider.read().schedule(syncDelay);
     };
     // The answer is followed up even when the home screen has gone meanwhile: the share is made.
-    continueOn(providers, providers->apiClientProvider.read().respondInvitation(id, accept), answered,
-               [providers, id, answered](std::exception_ptr) {
+    continueOn(appServices, appServices->apiClientProvider.read().respondInvitation(id, accept), answered,
+               [appServices, id, answered](std::exception_ptr) {
                    // The server may have taken an answer whose reply was lost: then the invitation no longer
                    // waits. While it still does, or nobody can tell, it stays listed to be answered again.
                    continueOn(
-                       providers, providers->apiClientProvider.read().invitations(),
+                       appServices, appServices->apiClientProvider.read().invitations(),
                        [id, answered](const std::vector<Json>& waiting) {
                            const bool stillWaiting =
                                std::any_of(waiting.begin(), waiting.end(),

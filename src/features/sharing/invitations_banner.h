@@ -24,7 +24,7 @@ QString invitationText(const Json& invitation, const AppLocalizations& l10n);
 class InvitationsBanner final : public QWidget {
     Q_OBJECT
 public:
-    explicit InvitationsBanner(AppServices& providers, QWidget* parent = nullptr);
+    explicit InvitationsBanner(AppServices& appServices, QWidget* parent = nullptr);
 
     // The strips shown, in the server's order.
     std::vector<QWidget*> strips() const;
@@ -34,7 +34,7 @@ private:
     QWidget* strip(const Json& invitation);
     void respond(const QString& id, bool accept);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::vector<Json> m_shown;
     bool m_built = false;
 };

@@ -49,13 +49,13 @@ QPushButton* button(const QString& style, const QIcon& icon, QWidget* parent)
 
 } // namespace
 
-PublicLinkDialog::PublicLinkDialog(AppServices& providers, const QString& id, const QString& kind,
+PublicLinkDialog::PublicLinkDialog(AppServices& appServices, const QString& id, const QString& kind,
                                    const QString& title, QWidget* parent)
     : QDialog(parent)
-    , m_controller(new PublicLinkController(providers.apiClientProvider.read(), kind, id, this))
+    , m_controller(new PublicLinkController(appServices.apiClientProvider.read(), kind, id, this))
 {
     setObjectName(QStringLiteral("publicLinkDialog"));
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     const QColor accent = AppColors::current().accent;
     setWindowTitle(l10n.publicLinkTitle(title));
     m_linkCopied = l10n.publicLinkCopied();
@@ -202,12 +202,12 @@ void PublicLinkDialog::copy()
         Toast::show(this, m_linkCopied);
 }
 
-QFuture<void> showPublicLinkDialog(QWidget* context, AppServices& providers, const QString& id,
+QFuture<void> showPublicLinkDialog(QWidget* context, AppServices& appServices, const QString& id,
                                    const QString& kind, const QString& title)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    auto* dialog = new PublicLinkDialog(providers, id, kind, title, context ? context->window() : nullptr);
+    auto* dialog = new PublicLinkDialog(appServices, id, kind, title, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });
     dialog->open();

@@ -20,14 +20,14 @@ class PublicLinkController;
 
 // Publishes one task, note or list ("task", "note" or "list") as a read-only web page, or withdraws it.
 // Modal over the context's window; completes when it closes.
-QFuture<void> showPublicLinkDialog(QWidget* context, AppServices& providers, const QString& id,
+QFuture<void> showPublicLinkDialog(QWidget* context, AppServices& appServices, const QString& id,
                                    const QString& kind, const QString& title);
 
 // The dialog that showPublicLinkDialog opens.
 class PublicLinkDialog final : public QDialog {
     Q_OBJECT
 public:
-    PublicLinkDialog(AppServices& providers, const QString& id, const QString& kind, const QString& title,
+    PublicLinkDialog(AppServices& appServices, const QString& id, const QString& kind, const QString& title,
                      QWidget* parent);
     ~PublicLinkDialog() override;
 

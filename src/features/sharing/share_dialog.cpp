@@ -91,15 +91,15 @@ public:
 
 } // namespace
 
-ShareDialog::ShareDialog(AppServices& providers, const QString& name, const std::optional<QString>& listId,
+ShareDialog::ShareDialog(AppServices& appServices, const QString& name, const std::optional<QString>& listId,
                          const std::optional<QString>& projectId, QWidget* parent)
     : QDialog(parent)
-    , m_providers(providers)
-    , m_controller(new ShareController(providers.apiClientProvider.read(), listId, projectId, this))
-    , m_pictures(new AvatarPictures(providers.apiClientProvider.read(), this))
+    , m_appServices(appServices)
+    , m_controller(new ShareController(appServices.apiClientProvider.read(), listId, projectId, this))
+    , m_pictures(new AvatarPictures(appServices.apiClientProvider.read(), this))
 {
     setObjectName(QStringLiteral("shareDialog"));
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     setWindowTitle(l10n.shareTitle(name));
 
     auto* outer = new QVBoxLayout(this);
@@ -119,7 +119,7 @@ ShareDialog::ShareDialog(AppServices& providers, const QString& name, const std:
     scroll->setMinimumWidth(shareContentWidth + 48 + 16);
 
     // The dialog's own gaps frame its title row.
-    auto* titleBar = new TitleBar(providers.localizationProvider.read(), content, {0, 0, 0});
+    auto* titleBar = new TitleBar(appServices.localizationProvider.read(), content, {0, 0, 0});
     QHBoxLayout* titleRow = titleBar->row();
     m_title = new BidiText(l10n.shareTitle(name), titleBar);
     m_title->setObjectName(QStringLiteral("shareTitle"));
@@ -221,7 +221,7 @@ ShareDialog::~ShareDialog() = default;
 
 QComboBox* ShareDialog::roleBox(const QString& role, QWidget* parent)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto* box = new QComboBox(parent);
     box->addItem(l10n.homeRoleEditor(), QStringLiteral("editor"));
     box->addItem(l10n.homeRoleViewer(), QStringLiteral("viewer"));
@@ -233,7 +233,7 @@ QComboBox* ShareDialog::roleBox(const QString& role, QWidget* parent)
 void ShareDialog::redraw()
 {
     const ShareController& state = *m_controller;
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_input->setPlaceholderText(state.people().empty() ? l10n.shareHintExample() : l10n.shareHintPeople());
     m_role->setCurrentIndex(std::max(0, m_role->findData(state.newRole())));
     m_invite->setEnabled(!state.isBusy());
@@ -271,7 +271,7 @@ void ShareDialog::redrawPeople()
         for (const Json& person : shareSuggestions(available, typed))
             m_suggestions->layout()->addWidget(personRow(person, m_suggestions));
         if (typed.isEmpty() && state.shares()) {
-            const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+            const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
             for (const PeopleGroup& group : shareGroups(available)) {
                 auto* header = sharePlainLabel(
                     group.department.isEmpty() ? l10n.shareOtherPeople() : group.department, m_groups);
@@ -295,7 +295,7 @@ void ShareDialog::redrawPeople()
 
 QWidget* ShareDialog::personRow(const Json& person, QWidget* parent)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto* row = new PersonButton(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -346,7 +346,7 @@ void ShareDialog::redrawShares()
 
 QWidget* ShareDialog::shareRow(const Json& share, QWidget* parent)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("shareRow"));
     auto* layout = new QHBoxLayout(row);
@@ -400,12 +400,13 @@ QWidget* ShareDialog::shareRow(const Json& share, QWidget* parent)
     return row;
 }
 
-QFuture<void> showShareDialog(QWidget* context, AppServices& providers, const QString& name,
+QFuture<void> showShareDialog(QWidget* context, AppServices& appServices, const QString& name,
                               const std::optional<QString>& listId, const std::optional<QString>& projectId)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    auto* dialog = new ShareDialog(providers, name, listId, projectId, context ? context->window() : nullptr);
+    auto* dialog =
+        new ShareDialog(appServices, name, listId, projectId, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });
     dialog->open();

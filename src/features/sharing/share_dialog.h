@@ -28,14 +28,14 @@ class ShareController;
 
 // Gives people access to one list or one project on the server; give exactly one of the two ids.
 // Modal over the context's window; completes when it closes.
-QFuture<void> showShareDialog(QWidget* context, AppServices& providers, const QString& name,
+QFuture<void> showShareDialog(QWidget* context, AppServices& appServices, const QString& name,
                               const std::optional<QString>& listId, const std::optional<QString>& projectId);
 
 // The dialog that showShareDialog opens.
 class ShareDialog final : public QDialog {
     Q_OBJECT
 public:
-    ShareDialog(AppServices& providers, const QString& name, const std::optional<QString>& listId,
+    ShareDialog(AppServices& appServices, const QString& name, const std::optional<QString>& listId,
                 const std::optional<QString>& projectId, QWidget* parent);
     ~ShareDialog() override;
 
@@ -60,7 +60,7 @@ private:
     QWidget* shareRow(const Json& share, QWidget* parent);
     QComboBox* roleBox(const QString& role, QWidget* parent);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     ShareController* m_controller;
     AvatarPictures* m_pictures;
     QWidget* m_content = nullptr;

@@ -42,107 +42,107 @@ Brightness platformBrightnessOf(QWidget* widget)
     return app ? app->platformBrightness().brightness() : Brightness::light;
 }
 
-SettingsHooks settingsHooks(AppServices& providers)
+SettingsHooks settingsHooks(AppServices& appServices)
 {
     return {
         .showAppearancePicker =
-            [&providers](QWidget* over) {
+            [&appServices](QWidget* over) {
                 QPointer<QWidget> guard(over);
-                showAppearancePicker(over->window(), providers,
+                showAppearancePicker(over->window(), appServices,
                                      [guard] { return platformBrightnessOf(guard); });
             },
         .showHelp =
-            [&providers](QWidget* over) {
-                showHelpDialog(over->window(), providers.localizationProvider.read());
+            [&appServices](QWidget* over) {
+                showHelpDialog(over->window(), appServices.localizationProvider.read());
             },
     };
 }
 
 // The rows of a pushed page open their sheets and dialogs over the page stack, which outlives the page.
-TaskRowHooks pageRowHooks(AppServices& providers)
+TaskRowHooks pageRowHooks(AppServices& appServices)
 {
-    return taskRowHooks(providers, &providers.routerProvider.read());
+    return taskRowHooks(appServices, &appServices.routerProvider.read());
 }
 
 } // namespace
 
-std::vector<Route> appRoutes(AppServices& providers, std::function<LoginServices()> loginServices)
+std::vector<Route> appRoutes(AppServices& appServices, std::function<LoginServices()> loginServices)
 {
     std::vector<Route> routes;
     for (const QString& path : routePaths()) {
         PageBuilder build;
         if (path == u"/login") {
-            build = [&providers, loginServices](const RouteMatch&) -> QWidget* {
-                return new LoginScreen(loginServices(), providers.localizationProvider.read());
+            build = [&appServices, loginServices](const RouteMatch&) -> QWidget* {
+                return new LoginScreen(loginServices(), appServices.localizationProvider.read());
             };
         } else if (path == u"/") {
-            build = [&providers](const RouteMatch&) -> QWidget* {
-                return new AppShell(providers, [&providers](AppShell& shell) {
-                    maybeShowOnboarding(onboardingServices(providers, shell));
+            build = [&appServices](const RouteMatch&) -> QWidget* {
+                return new AppShell(appServices, [&appServices](AppShell& shell) {
+                    maybeShowOnboarding(onboardingServices(appServices, shell));
                 });
             };
         } else if (path == u"/list/:id") {
-            build = [&providers](const RouteMatch& match) -> QWidget* {
-                return new ListScreen(providers, pageRowHooks(providers),
+            build = [&appServices](const RouteMatch& match) -> QWidget* {
+                return new ListScreen(appServices, pageRowHooks(appServices),
                                       match.params.value(QStringLiteral("id")), false);
             };
         } else if (path == u"/main") {
-            build = [&providers](const RouteMatch&) -> QWidget* {
-                return new MainFullScreen(providers, pageRowHooks(providers));
+            build = [&appServices](const RouteMatch&) -> QWidget* {
+                return new MainFullScreen(appServices, pageRowHooks(appServices));
             };
         } else if (path == u"/task/:id") {
-            build = [&providers](const RouteMatch& match) -> QWidget* {
-                return new TaskScreen(providers, match.params.value(QStringLiteral("id")));
+            build = [&appServices](const RouteMatch& match) -> QWidget* {
+                return new TaskScreen(appServices, match.params.value(QStringLiteral("id")));
             };
         } else if (path == u"/note/:id" || path == u"/meeting/:id") {
-            build = [&providers](const RouteMatch& match) -> QWidget* {
-                return new NoteScreen(providers, match.params.value(QStringLiteral("id")), false);
+            build = [&appServices](const RouteMatch& match) -> QWidget* {
+                return new NoteScreen(appServices, match.params.value(QStringLiteral("id")), false);
             };
         } else if (path == u"/calendar") {
-            build = [&providers](const RouteMatch&) -> QWidget* {
-                return new CalendarScreen(providers, pageRowHooks(providers), false);
+            build = [&appServices](const RouteMatch&) -> QWidget* {
+                return new CalendarScreen(appServices, pageRowHooks(appServices), false);
             };
         } else if (path == u"/review") {
-            build = [&providers](const RouteMatch&) -> QWidget* {
-                return new ReviewScreen(providers, pageRowHooks(providers));
+            build = [&appServices](const RouteMatch&) -> QWidget* {
+                return new ReviewScreen(appServices, pageRowHooks(appServices));
             };
         } else if (path == u"/search") {
-            build = [&providers](const RouteMatch&) -> QWidget* {
-                return new SearchScreen(providers, pageRowHooks(providers));
+            build = [&appServices](const RouteMatch&) -> QWidget* {
+                return new SearchScreen(appServices, pageRowHooks(appServices));
             };
         } else if (path == u"/department/:id") {
             // Until the project-task editor exists, a task opens its project page.
-            build = [&providers](const RouteMatch& match) -> QWidget* {
-                return new DepartmentScreen(providers, match.params.value(QStringLiteral("id")), {});
+            build = [&appServices](const RouteMatch& match) -> QWidget* {
+                return new DepartmentScreen(appServices, match.params.value(QStringLiteral("id")), {});
             };
         } else if (path == u"/people") {
-            build = [&providers](const RouteMatch&) -> QWidget* { return new PeopleScreen(providers); };
+            build = [&appServices](const RouteMatch&) -> QWidget* { return new PeopleScreen(appServices); };
         } else if (path == u"/archive") {
-            build = [&providers](const RouteMatch&) -> QWidget* { return new ArchiveScreen(providers); };
+            build = [&appServices](const RouteMatch&) -> QWidget* { return new ArchiveScreen(appServices); };
         } else if (path == u"/project/:id") {
-            build = [&providers](const RouteMatch& match) -> QWidget* {
-                return new ProjectScreen(providers, match.params.value(QStringLiteral("id")), false);
+            build = [&appServices](const RouteMatch& match) -> QWidget* {
+                return new ProjectScreen(appServices, match.params.value(QStringLiteral("id")), false);
             };
         } else if (path == u"/projects") {
-            build = [&providers](const RouteMatch&) -> QWidget* {
-                return new ProjectsScreen(providers, false);
+            build = [&appServices](const RouteMatch&) -> QWidget* {
+                return new ProjectsScreen(appServices, false);
             };
         } else if (path == u"/share") {
-            build = [&providers](const RouteMatch& match) -> QWidget* {
+            build = [&appServices](const RouteMatch& match) -> QWidget* {
                 if (match.extra.metaType() != QMetaType::fromType<SharePayload>())
-                    return new NotFoundPage(providers);
-                const auto openAudioImport = [&providers](QWidget* over, const AudioImport& import,
-                                                          std::function<void()> closed) {
+                    return new NotFoundPage(appServices);
+                const auto openAudioImport = [&appServices](QWidget* over, const AudioImport& import,
+                                                            std::function<void()> closed) {
                     const VoiceTarget target{import.listId, import.isNote};
-                    whenEnded(over, showAudioImportSheet(over, providers, target, import.path),
+                    whenEnded(over, showAudioImportSheet(over, appServices, target, import.path),
                               [closed = std::move(closed)](const QFuture<void>&) { closed(); });
                 };
-                return new ShareScreen(providers, match.extra.value<SharePayload>(), openAudioImport);
+                return new ShareScreen(appServices, match.extra.value<SharePayload>(), openAudioImport);
             };
         } else if (path == u"/settings") {
-            build = [&providers](const RouteMatch&) -> QWidget* {
-                return new SettingsScreen(settingsScreenServices(providers, settingsHooks(providers)),
-                                          providers.localizationProvider.read());
+            build = [&appServices](const RouteMatch&) -> QWidget* {
+                return new SettingsScreen(settingsScreenServices(appServices, settingsHooks(appServices)),
+                                          appServices.localizationProvider.read());
             };
         } else {
             // Every route has its screen: a route added without one is a mistake the first start shows.

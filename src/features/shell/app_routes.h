@@ -14,6 +14,6 @@ namespace tavrik::ui {
 
 // The route table of the main window; screens that do not exist yet show a page with their title. The
 // sign-in page takes its services from the composition root at every build.
-std::vector<Route> appRoutes(AppServices& providers, std::function<LoginServices()> loginServices);
+std::vector<Route> appRoutes(AppServices& appServices, std::function<LoginServices()> loginServices);
 
 } // namespace tavrik::ui

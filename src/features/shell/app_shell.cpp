@@ -57,17 +57,17 @@ QString iconOf(const QString& key, bool selected)
 constexpr std::chrono::milliseconds remainingTabsDelay(1000);
 const QStringList allTabKeys{tabs::today, tabs::lists, tabs::meetings, tabs::projects, tabs::calendar};
 
-QWidget* detailPage(AppServices& providers, const DetailTarget& target, QWidget* shell)
+QWidget* detailPage(AppServices& appServices, const DetailTarget& target, QWidget* shell)
 {
     static const QStringList kinds{QStringLiteral("list"), QStringLiteral("note"), QStringLiteral("meeting"),
                                    QStringLiteral("project")};
     if (!kinds.contains(target.kind))
         return new QWidget;
     if (target.kind == u"list")
-        return new ListScreen(providers, taskRowHooks(providers, shell), target.id, true);
+        return new ListScreen(appServices, taskRowHooks(appServices, shell), target.id, true);
     if (target.kind == u"note" || target.kind == u"meeting")
-        return new NoteScreen(providers, target.id, true);
-    return new ProjectScreen(providers, target.id, true);
+        return new NoteScreen(appServices, target.id, true);
+    return new ProjectScreen(appServices, target.id, true);
 }
 
 } // namespace
@@ -91,9 +91,9 @@ ShellMenuButton::ShellMenuButton(Localization& localization, QWidget* parent)
     });
 }
 
-AppShell::AppShell(AppServices& providers, std::function<void(AppShell&)> firstFrame, QWidget* parent)
+AppShell::AppShell(AppServices& appServices, std::function<void(AppShell&)> firstFrame, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_firstFrame(std::move(firstFrame))
     , m_keptKey(tabs::today)
     , m_rail(new QWidget(this))
@@ -101,12 +101,12 @@ AppShell::AppShell(AppServices& providers, std::function<void(AppShell&)> firstF
     , m_bottomBar(new QWidget(this))
     , m_stack(new QStackedWidget(this))
     , m_drawer(nullptr)
-    , m_remainingTabsTimer(providers.timers().create())
+    , m_remainingTabsTimer(appServices.timers().create())
 {
     setObjectName(QStringLiteral("appShell"));
     shellScaffoldKey() = this;
-    Localization& localization = providers.localizationProvider.read();
-    domain::Settings& settings = providers.settings;
+    Localization& localization = appServices.localizationProvider.read();
+    domain::Settings& settings = appServices.settings;
     m_wide = isWideFrame(width());
 
     m_rail->setObjectName(QStringLiteral("navigationRail"));
@@ -139,7 +139,7 @@ AppShell::AppShell(AppServices& providers, std::function<void(AppShell&)> firstF
     row->addLayout(column, 1);
 
     // The drawer is made when first opened, but its profile is asked for now so that it opens filled.
-    providers.profileProvider.value();
+    appServices.profileProvider.value();
 
     connect(&settings, &domain::Settings::homeLayoutChanged, this, &AppShell::rebuild);
     connect(&localization, &Localization::changed, this, &AppShell::relabel);
@@ -182,7 +182,7 @@ QList<QToolButton*> AppShell::destinations() const
 AppDrawer* AppShell::drawer()
 {
     if (!m_drawer)
-        m_drawer = new AppDrawer(m_providers, this);
+        m_drawer = new AppDrawer(m_appServices, this);
     return m_drawer;
 }
 
@@ -229,19 +229,21 @@ QWidget* AppShell::makeTab(const QString& key)
         return homeScreen();
     if (key == tabs::lists)
         return listsTab();
-    Localization& localization = m_providers.localizationProvider.read();
-    const auto builder = [this](const DetailTarget& target) { return detailPage(m_providers, target, this); };
+    Localization& localization = m_appServices.localizationProvider.read();
+    const auto builder = [this](const DetailTarget& target) {
+        return detailPage(m_appServices, target, this);
+    };
     if (key == tabs::meetings)
-        return new MasterDetailTab(new MeetingsScreen(m_providers, false),
+        return new MasterDetailTab(new MeetingsScreen(m_appServices, false),
                                    {QStringLiteral(":/assets/empty_lists.svg"),
                                     [](const AppLocalizations& l) { return l.detailSelectMeeting(); }},
-                                   builder, localization, m_providers.settings);
+                                   builder, localization, m_appServices.settings);
     if (key == tabs::projects)
-        return new MasterDetailTab(new ProjectsScreen(m_providers, true),
+        return new MasterDetailTab(new ProjectsScreen(m_appServices, true),
                                    {QStringLiteral(":/assets/empty_projects.svg"),
                                     [](const AppLocalizations& l) { return l.detailSelectProject(); }},
-                                   builder, localization, m_providers.settings);
-    return new CalendarScreen(m_providers, taskRowHooks(m_providers, this), true);
+                                   builder, localization, m_appServices.settings);
+    return new CalendarScreen(m_appServices, taskRowHooks(m_appServices, this), true);
 }
 
 QWidget* AppShell::tabView(const QString& key)
@@ -271,22 +273,22 @@ void AppShell::makeRemainingTabs()
 
 QWidget* AppShell::homeScreen()
 {
-    m_homeShowsLists = m_providers.settings.homeLayout() == domain::HomeLayout::combined;
-    return new HomeScreen(m_providers, taskRowHooks(m_providers, this), m_homeShowsLists);
+    m_homeShowsLists = m_appServices.settings.homeLayout() == domain::HomeLayout::combined;
+    return new HomeScreen(m_appServices, taskRowHooks(m_appServices, this), m_homeShowsLists);
 }
 
 QWidget* AppShell::listsTab()
 {
-    Localization& localization = m_providers.localizationProvider.read();
+    Localization& localization = m_appServices.localizationProvider.read();
     m_listsScreen =
-        new ListsScreen(m_providers, taskRowHooks(m_providers, this), !m_wide, nullptr,
-                        [this](QWidget* parent) { return new MeetingsScreen(m_providers, true, parent); });
+        new ListsScreen(m_appServices, taskRowHooks(m_appServices, this), !m_wide, nullptr,
+                        [this](QWidget* parent) { return new MeetingsScreen(m_appServices, true, parent); });
     return new MasterDetailTab(
         m_listsScreen,
         {QStringLiteral(":/assets/empty_lists.svg"),
          [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
-        [this](const DetailTarget& target) { return detailPage(m_providers, target, this); }, localization,
-        m_providers.settings);
+        [this](const DetailTarget& target) { return detailPage(m_appServices, target, this); }, localization,
+        m_appServices.settings);
 }
 
 void AppShell::replaceTab(const QString& key, QWidget* view)
@@ -308,11 +310,11 @@ void AppShell::rebuild()
     // The home screen holds the lists beside the day only in the combined layout; the lists tab holds
     // the meetings only while the frame is narrow.
     if (m_views.contains(tabs::today) &&
-        (m_providers.settings.homeLayout() == domain::HomeLayout::combined) != m_homeShowsLists)
+        (m_appServices.settings.homeLayout() == domain::HomeLayout::combined) != m_homeShowsLists)
         replaceTab(tabs::today, homeScreen());
     if (m_listsScreen)
         m_listsScreen->setWithMeetings(!m_wide);
-    m_keys = shellTabKeys(m_wide, m_providers.settings.homeLayout());
+    m_keys = shellTabKeys(m_wide, m_appServices.settings.homeLayout());
     const QString selected = selectedKey();
     m_stack->setCurrentWidget(tabView(selected));
     m_rail->setVisible(m_wide);
@@ -351,7 +353,7 @@ void AppShell::rebuild()
 
 QString AppShell::labelOf(const QString& key) const
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     if (key == tabs::today)
         return l10n.tabToday();
     if (key == tabs::lists)

@@ -29,7 +29,7 @@ class AppShell final : public QWidget {
     Q_OBJECT
 public:
     // firstFrame runs once, after the frame was first shown, while it still exists.
-    AppShell(AppServices& providers, std::function<void(AppShell&)> firstFrame = {},
+    AppShell(AppServices& appServices, std::function<void(AppShell&)> firstFrame = {},
              QWidget* parent = nullptr);
     ~AppShell() override;
 
@@ -67,7 +67,7 @@ private:
     void fitRailButtons();
     QString labelOf(const QString& key) const;
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::function<void(AppShell&)> m_firstFrame;
     bool m_firstFrameDone = false;
     QString m_keptKey;

@@ -12,36 +12,36 @@
 
 namespace tavrik::ui {
 
-StartSteps startStepsOf(AppServices& providers, std::function<void(bool autostart)> runRootView)
+StartSteps startStepsOf(AppServices& appServices, std::function<void(bool autostart)> runRootView)
 {
     StartSteps steps;
-    steps.loadTokens = [&providers] { return providers.apiClientProvider.read().loadTokens(); };
-    steps.loadSettings = [&providers] {
-        return domain::loadSettings(providers.settings, providers.databaseProvider.read());
+    steps.loadTokens = [&appServices] { return appServices.apiClientProvider.read().loadTokens(); };
+    steps.loadSettings = [&appServices] {
+        return domain::loadSettings(appServices.settings, appServices.databaseProvider.read());
     };
-    steps.readFirstScreen = [&providers] {
+    steps.readFirstScreen = [&appServices] {
         // The home's rows are read before the home is made: the store would otherwise wait for the
         // keyring, and the home for the store. The main list is a short read; its rows are the long one.
         auto asked = std::make_shared<QPromise<void>>();
         asked->start();
-        providers.mainListProvider.whenReady(&providers, [&providers, asked](const auto& mainList) {
+        appServices.mainListProvider.whenReady(&appServices, [&appServices, asked](const auto& mainList) {
             if (mainList.hasData() && *mainList.data)
-                providers.tasksOfListProvider((*mainList.data)->id).value();
+                appServices.tasksOfListProvider((*mainList.data)->id).value();
             asked->finish();
         });
         return asked->future();
     };
-    steps.tidyUp = [&providers] {
+    steps.tidyUp = [&appServices] {
         // Only what was written before this start: a recording begun meanwhile is no stray.
-        providers.pendingUploadsProvider.read()
-            .removeStrayFiles(providers.recordingsFolder(), QDateTime::currentDateTime())
+        appServices.pendingUploadsProvider.read()
+            .removeStrayFiles(appServices.recordingsFolder(), QDateTime::currentDateTime())
             .onFailed([](const std::exception& error) {
                 qDebug().noquote() << "recordings not tidied:" << error.what();
                 return 0;
             });
     };
-    steps.hasRefreshToken = [&providers] { return providers.apiClientProvider.read().isSignedIn(); };
-    steps.setLoggedIn = [&providers](bool loggedIn) { providers.loggedInProvider.set(loggedIn); };
+    steps.hasRefreshToken = [&appServices] { return appServices.apiClientProvider.read().isSignedIn(); };
+    steps.setLoggedIn = [&appServices](bool loggedIn) { appServices.loggedInProvider.set(loggedIn); };
     steps.runRootView = std::move(runRootView);
     return steps;
 }

@@ -26,7 +26,7 @@ struct StartSteps {
     std::function<void(bool autostart)> runRootView;
 };
 
-StartSteps startStepsOf(AppServices& providers, std::function<void(bool autostart)> runRootView);
+StartSteps startStepsOf(AppServices& appServices, std::function<void(bool autostart)> runRootView);
 
 // Tokens and settings, read at once (and the first screen's data after the settings), then, once the
 // first screen's rows are asked for, the sign-in flag and the root view. A failure of the tokens or the

@@ -10,9 +10,9 @@
 
 namespace tavrik::ui {
 
-NotFoundPage::NotFoundPage(AppServices& providers, QWidget* parent)
+NotFoundPage::NotFoundPage(AppServices& appServices, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_text(new QLabel(this))
     , m_home(new QPushButton(this))
 {
@@ -25,14 +25,14 @@ NotFoundPage::NotFoundPage(AppServices& providers, QWidget* parent)
     layout->addWidget(m_home, 0, Qt::AlignHCenter);
     layout->addStretch();
     connect(m_home, &QPushButton::clicked, this,
-            [this] { m_providers.routerProvider.read().go(QStringLiteral("/")); });
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &NotFoundPage::refresh);
+            [this] { m_appServices.routerProvider.read().go(QStringLiteral("/")); });
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, &NotFoundPage::refresh);
     refresh();
 }
 
 void NotFoundPage::refresh()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_text->setText(l10n.routeNotFound());
     m_home->setText(l10n.routeGoHome());
 }

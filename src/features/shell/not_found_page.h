@@ -15,12 +15,12 @@ namespace tavrik::ui {
 class NotFoundPage final : public QWidget {
     Q_OBJECT
 public:
-    NotFoundPage(AppServices& providers, QWidget* parent = nullptr);
+    NotFoundPage(AppServices& appServices, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QLabel* m_text;
     QPushButton* m_home;
 };

@@ -34,9 +34,9 @@ bool storeIsEmpty(sql::Connection& db)
 
 } // namespace
 
-OnboardingServices onboardingServices(AppServices& providers, AppShell& shell)
+OnboardingServices onboardingServices(AppServices& appServices, AppShell& shell)
 {
-    AppServices* p = &providers;
+    AppServices* p = &appServices;
     QPointer<AppShell> frame(&shell);
     OnboardingServices services;
     services.profile = [p] { return p->profileProvider.future(); };
@@ -59,7 +59,7 @@ OnboardingServices onboardingServices(AppServices& providers, AppShell& shell)
         return p->databaseProvider.read().setValue(key, value);
     };
     services.syncing = [p] { return p->syncServiceProvider.read().state() == sync::SyncState::syncing; };
-    services.timers = &providers.timers();
+    services.timers = &appServices.timers();
     services.storeIsEmpty = [p] { return p->databaseProvider.read().run(&storeIsEmpty); };
     services.showIntro = [p, frame] { return showIntroDialog(frame, p->localizationProvider.read()); };
     services.createSampleTasks = [p] {

@@ -11,6 +11,6 @@ namespace tavrik::ui {
 class AppShell;
 
 // The services of the main window's onboarding, around its frame.
-OnboardingServices onboardingServices(AppServices& providers, AppShell& shell);
+OnboardingServices onboardingServices(AppServices& appServices, AppShell& shell);
 
 } // namespace tavrik::ui

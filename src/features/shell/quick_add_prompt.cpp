@@ -96,9 +96,9 @@ void QuickAddNotice::place()
     move((window->width() - width()) / 2, window->height() - height() - noticeBottomMargin);
 }
 
-QFuture<void> quickAdd(AppServices& providers)
+QFuture<void> quickAdd(AppServices& appServices)
 {
-    QWidget* page = providers.routerProvider.read().currentPage();
+    QWidget* page = appServices.routerProvider.read().currentPage();
     if (!page)
         return QtFuture::makeReadyFuture();
     // A second press of the hotkey while the prompt is open brings that prompt forward.
@@ -107,14 +107,14 @@ QFuture<void> quickAdd(AppServices& providers)
         open->activateWindow();
         return QtFuture::makeReadyFuture();
     }
-    const Localization& localization = providers.localizationProvider.read();
+    const Localization& localization = appServices.localizationProvider.read();
     QWidget* window = page->window();
     auto* prompt = new QuickAddPrompt(localization.l10n(), localization.direction(), window);
     prompt->setAttribute(Qt::WA_DeleteOnClose);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QObject::connect(prompt, &QuickAddPrompt::answered, prompt,
-                     [&providers, promise, window = QPointer<QWidget>(window)](const QString& answer) {
+                     [&appServices, promise, window = QPointer<QWidget>(window)](const QString& answer) {
                          const QString text = answer.trimmed();
                          if (text.isEmpty()) {
                              promise->finish();
@@ -122,18 +122,18 @@ QFuture<void> quickAdd(AppServices& providers)
                          }
                          // A failed write ends the capture without a message, like every write started
                          // from a screen.
-                         providers.quickCapture(text)
-                             .then(&providers,
-                                   [&providers, promise, window](bool added) {
+                         appServices.quickCapture(text)
+                             .then(&appServices,
+                                   [&appServices, promise, window](bool added) {
                                        if (added && window) {
                                            delete window->findChild<QuickAddNotice*>();
                                            new QuickAddNotice(
-                                               providers.localizationProvider.read().l10n().quickAddDone(),
-                                               providers.timers(), window);
+                                               appServices.localizationProvider.read().l10n().quickAddDone(),
+                                               appServices.timers(), window);
                                        }
                                        promise->finish();
                                    })
-                             .onFailed(&providers, [promise] { promise->finish(); });
+                             .onFailed(&appServices, [promise] { promise->finish(); });
                      });
     prompt->open();
     return promise->future();

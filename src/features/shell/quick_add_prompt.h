@@ -62,6 +62,6 @@ private:
 // adds it for today to the active space's main list through the write path, then confirms it. Nothing
 // happens without a page, with an empty answer or without a main list. Finishes when the prompt is
 // answered and the task written.
-QFuture<void> quickAdd(AppServices& providers);
+QFuture<void> quickAdd(AppServices& appServices);
 
 } // namespace tavrik::ui

@@ -31,14 +31,14 @@ constexpr std::chrono::milliseconds celebrationDelay{1000};
 
 } // namespace
 
-TavrikApp::TavrikApp(AppServices& providers, bool autostart, PlatformBrightness& brightness,
+TavrikApp::TavrikApp(AppServices& appServices, bool autostart, PlatformBrightness& brightness,
                      const windows::DesktopPlatform* desktopPlatform, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_autostart(autostart)
     , m_brightness(brightness)
     , m_pages(new QStackedLayout)
-    , m_celebrationTimer(providers.timers().create())
+    , m_celebrationTimer(appServices.timers().create())
 {
     auto* pagesHost = new QWidget;
     pagesHost->setLayout(m_pages);
@@ -47,39 +47,39 @@ TavrikApp::TavrikApp(AppServices& providers, bool autostart, PlatformBrightness&
     // Every routed page sits in the now-playing bar's scope, under the celebration of a completed list:
     // a recording played on a pushed page keeps its transport there too.
     auto* playing =
-        new NowPlayingScope(providers.mediaPlayer(), providers.localizationProvider.read(), pagesHost);
+        new NowPlayingScope(appServices.mediaPlayer(), appServices.localizationProvider.read(), pagesHost);
     m_celebration =
-        new TodayCelebration(providers, playing, true, this, TodayCelebration::Following::whenAsked);
+        new TodayCelebration(appServices, playing, true, this, TodayCelebration::Following::whenAsked);
     column->addWidget(m_celebration);
     setObjectName(QStringLiteral("tavrikApp"));
     setMinimumSize(360, 480);
-    m_placement = new MainWindowPlacement(*this, providers.databaseProvider.read(), providers.timers(),
+    m_placement = new MainWindowPlacement(*this, appServices.databaseProvider.read(), appServices.timers(),
                                           QSize(1024, 720));
 
     // Not waited for: its failures end up in the sync state, never here.
-    if (providers.loggedInProvider.value())
-        providers.appLifecycleProvider().read().onStart();
+    if (appServices.loggedInProvider.value())
+        appServices.appLifecycleProvider().read().onStart();
 
-    connect(&providers.loggedInProvider, &ProviderNotifier::changed, this, [this] {
-        if (m_providers.loggedInProvider.value())
-            m_providers.appLifecycleProvider().read().onStart();
+    connect(&appServices.loggedInProvider, &ProviderNotifier::changed, this, [this] {
+        if (m_appServices.loggedInProvider.value())
+            m_appServices.appLifecycleProvider().read().onStart();
     });
-    connect(&providers.routerProvider, &ProviderNotifier::changed, this, &TavrikApp::showCurrentRouter);
-    Localization& localization = providers.localizationProvider.read();
+    connect(&appServices.routerProvider, &ProviderNotifier::changed, this, &TavrikApp::showCurrentRouter);
+    Localization& localization = appServices.localizationProvider.read();
     connect(&localization, &Localization::changed, this, &TavrikApp::retitle);
     retitle();
     showCurrentRouter();
     // Styled once the first page is in place: every page put into a styled window is styled again.
-    m_themedApp = new ThemedApp(providers.settings, brightness, ThemedApp::applyToApplication, {}, this);
+    m_themedApp = new ThemedApp(appServices.settings, brightness, ThemedApp::applyToApplication, {}, this);
     // Lists and text fields move with Left whatever the modifiers, so Alt+Left is taken before them.
     auto* back = new QShortcut(QKeyCombination(Qt::AltModifier, Qt::Key_Left), this);
     connect(back, &QShortcut::activated, this, [this] {
-        handlePageKey(m_providers.routerProvider.read(), m_providers.localizationProvider.read(),
+        handlePageKey(m_appServices.routerProvider.read(), m_appServices.localizationProvider.read(),
                       Qt::Key_Left, Qt::AltModifier);
     });
 
     if (desktopPlatform) {
-        AppServices* p = &providers;
+        AppServices* p = &appServices;
         m_desktop = std::make_unique<windows::DesktopIntegration>(
             *this,
             windows::DesktopIntegration::Options{
@@ -93,7 +93,7 @@ TavrikApp::TavrikApp(AppServices& providers, bool autostart, PlatformBrightness&
                     },
                 .autostart = autostart,
                 .isLoggedIn = [p] { return p->loggedInProvider.value(); },
-                .database = &providers.databaseProvider.read(),
+                .database = &appServices.databaseProvider.read(),
                 .quickAdd = [p] { return quickAdd(*p); },
                 .onShow = {},
                 .navigate = [p](const QString& route) { p->routerProvider.read().push(route); },
@@ -106,9 +106,9 @@ TavrikApp::TavrikApp(AppServices& providers, bool autostart, PlatformBrightness&
 TavrikApp::~TavrikApp()
 {
     // The screens below take the next steps of store jobs: none may be posted to them while they go.
-    m_providers.waitForTheStoreThread();
-    if (m_desktop && m_providers.desktopProvider.value() == m_desktop.get())
-        m_providers.desktopProvider.set(nullptr);
+    m_appServices.waitForTheStoreThread();
+    if (m_desktop && m_appServices.desktopProvider.value() == m_desktop.get())
+        m_appServices.desktopProvider.set(nullptr);
 }
 
 bool TavrikApp::event(QEvent* event)
@@ -135,7 +135,7 @@ void TavrikApp::keyPressEvent(QKeyEvent* event)
 {
     // Only what the focused widget and its parents left alone arrives here, so a field that uses Escape
     // keeps it, and a dialog's keys never come.
-    if (handlePageKey(m_providers.routerProvider.read(), m_providers.localizationProvider.read(),
+    if (handlePageKey(m_appServices.routerProvider.read(), m_appServices.localizationProvider.read(),
                       event->key(), event->modifiers()))
         return;
     QWidget::keyPressEvent(event);
@@ -143,14 +143,14 @@ void TavrikApp::keyPressEvent(QKeyEvent* event)
 
 void TavrikApp::startDesktop()
 {
-    m_providers.desktopProvider.set(m_desktop.get());
+    m_appServices.desktopProvider.set(m_desktop.get());
     // Not waited for: each of its steps reports its own failures.
     m_desktop->init();
 }
 
 void TavrikApp::showCurrentRouter()
 {
-    Router& router = m_providers.routerProvider.read();
+    Router& router = m_appServices.routerProvider.read();
     if (m_pages->indexOf(&router) < 0)
         m_pages->addWidget(&router);
     m_pages->setCurrentWidget(&router);
@@ -158,7 +158,7 @@ void TavrikApp::showCurrentRouter()
 
 void TavrikApp::retitle()
 {
-    setWindowTitle(m_providers.localizationProvider.read().l10n().appTitle());
+    setWindowTitle(m_appServices.localizationProvider.read().l10n().appTitle());
 }
 
 } // namespace tavrik::ui

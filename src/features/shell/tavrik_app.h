@@ -31,7 +31,7 @@ class TodayCelebration;
 class TavrikApp final : public QWidget {
     Q_OBJECT
 public:
-    TavrikApp(AppServices& providers, bool autostart, PlatformBrightness& brightness,
+    TavrikApp(AppServices& appServices, bool autostart, PlatformBrightness& brightness,
               const windows::DesktopPlatform* desktopPlatform = nullptr, QWidget* parent = nullptr);
     ~TavrikApp() override;
 
@@ -51,7 +51,7 @@ private:
     void showCurrentRouter();
     void retitle();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     bool m_autostart;
     PlatformBrightness& m_brightness;
     ThemedApp* m_themedApp = nullptr;

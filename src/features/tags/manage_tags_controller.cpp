@@ -5,20 +5,20 @@
 
 namespace tavrik::ui {
 
-ManageTagsController::Services ManageTagsController::servicesOf(AppServices& providers)
+ManageTagsController::Services ManageTagsController::servicesOf(AppServices& appServices)
 {
     Services services;
-    services.tags = &providers.tagsProvider;
-    services.createTag = [&providers](const QString& name) {
-        return providers.write([name](repo::Repository& repository) { return repository.createTag(name); })
+    services.tags = &appServices.tagsProvider;
+    services.createTag = [&appServices](const QString& name) {
+        return appServices.write([name](repo::Repository& repository) { return repository.createTag(name); })
             .then([](const db::Tag&) {});
     };
-    services.renameTag = [&providers](const db::Tag& tag, const QString& name) {
-        return providers.write(
+    services.renameTag = [&appServices](const db::Tag& tag, const QString& name) {
+        return appServices.write(
             [tag, name](repo::Repository& repository) { return repository.renameTag(tag, name); });
     };
-    services.deleteTag = [&providers](const db::Tag& tag) {
-        return providers.write([tag](repo::Repository& repository) { return repository.deleteTag(tag); });
+    services.deleteTag = [&appServices](const db::Tag& tag) {
+        return appServices.write([tag](repo::Repository& repository) { return repository.deleteTag(tag); });
     };
     return services;
 }

@@ -26,7 +26,7 @@ public:
         std::function<QFuture<void>(const db::Tag& tag, const QString& name)> renameTag;
         std::function<QFuture<void>(const db::Tag& tag)> deleteTag;
     };
-    static Services servicesOf(AppServices& providers);
+    static Services servicesOf(AppServices& appServices);
 
     explicit ManageTagsController(Services services, QObject* parent = nullptr);
 

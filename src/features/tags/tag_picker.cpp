@@ -17,14 +17,14 @@
 
 namespace tavrik::ui {
 
-TagPicker::Services TagPicker::servicesOf(AppServices& providers)
+TagPicker::Services TagPicker::servicesOf(AppServices& appServices)
 {
     Services services;
-    services.tags = &providers.tagsProvider;
-    services.createTag = [&providers](const QString& name) {
-        return providers.repositoryProvider.read().createTag(name).then(
-            &providers, [&providers](const db::Tag& tag) {
-                providers.syncServiceProvider.read().schedule();
+    services.tags = &appServices.tagsProvider;
+    services.createTag = [&appServices](const QString& name) {
+        return appServices.repositoryProvider.read().createTag(name).then(
+            &appServices, [&appServices](const db::Tag& tag) {
+                appServices.syncServiceProvider.read().schedule();
                 return tag;
             });
     };

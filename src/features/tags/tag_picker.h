@@ -33,7 +33,7 @@ public:
         // tag is written only by the editor's Save.
         std::function<QFuture<db::Tag>(const QString& name)> createTag;
     };
-    static Services servicesOf(AppServices& providers);
+    static Services servicesOf(AppServices& appServices);
 
     TagPicker(Services services, Localization& localization,
               std::function<void(const QStringList& selected)> onChanged, QWidget* parent = nullptr);

@@ -74,15 +74,15 @@ QLabel* boldHeading(const QString& text, QWidget* parent)
 // The list-move sheet: the search field filters the rows at once and keeps its caret.
 class ListMoveContent final : public QWidget {
 public:
-    ListMoveContent(QWidget* context, AppServices& providers, std::vector<db::Task> tasks)
+    ListMoveContent(QWidget* context, AppServices& appServices, std::vector<db::Task> tasks)
         : m_context(context)
-        , m_providers(providers)
+        , m_appServices(appServices)
         , m_tasks(std::move(tasks))
         , m_search(new QLineEdit(this))
         , m_rows(new SheetColumn(this))
     {
         setObjectName(QStringLiteral("listMoveSheet"));
-        const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+        const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 4, 0, 0);
         layout->setSpacing(4);
@@ -98,9 +98,9 @@ public:
         layout->addWidget(searchRow);
         layout->addWidget(m_rows, 1);
         connect(m_search, &QLineEdit::textChanged, this, &ListMoveContent::rebuild);
-        connect(&providers.mainListProvider, &ProviderNotifier::changed, this,
+        connect(&appServices.mainListProvider, &ProviderNotifier::changed, this,
                 &ListMoveContent::listsChanged);
-        connect(&providers.otherListsProvider, &ProviderNotifier::changed, this,
+        connect(&appServices.otherListsProvider, &ProviderNotifier::changed, this,
                 &ListMoveContent::listsChanged);
         // The rows are there before the sheet first measures its content.
         rebuild();
@@ -110,20 +110,20 @@ public:
     void openWhenLoaded(BottomSheet* sheet)
     {
         m_sheet = sheet;
-        m_providers.mainListProvider.whenReady(this, [this](const auto&) {
-            m_providers.otherListsProvider.whenReady(this, [this](const auto&) { openSheet(); });
+        m_appServices.mainListProvider.whenReady(this, [this](const auto&) {
+            m_appServices.otherListsProvider.whenReady(this, [this](const auto&) { openSheet(); });
         });
     }
 
 private:
     std::optional<db::TaskList> mainList()
     {
-        const auto& value = m_providers.mainListProvider.value();
+        const auto& value = m_appServices.mainListProvider.value();
         return value.hasData() ? *value.data : std::nullopt;
     }
     std::vector<db::TaskList> otherLists()
     {
-        const auto& value = m_providers.otherListsProvider.value();
+        const auto& value = m_appServices.otherListsProvider.value();
         return value.hasData() ? *value.data : std::vector<db::TaskList>{};
     }
 
@@ -156,7 +156,7 @@ private:
         QLayout* layout = column->layout();
         while (QLayoutItem* item = layout->takeAt(0))
             delete item;
-        const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+        const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
         for (const MoveTarget& target :
              moveTargets(mainList(), otherLists(), m_tasks, m_search->text(), l10n)) {
             auto* row = new SheetEntry(dotIcon(target.list.color), target.name, {}, column);
@@ -178,11 +178,11 @@ private:
 
     void pick(const db::TaskList& list)
     {
-        AppServices& providers = m_providers;
+        AppServices& appServices = m_appServices;
         const std::vector<db::Task> tasks = m_tasks;
         QPointer<QWidget> context = m_context;
         close();
-        tellingViewOnly(moveTasksTo(providers, tasks, list), context, providers)
+        tellingViewOnly(moveTasksTo(appServices, tasks, list), context, appServices)
             .onFailed([](const std::exception& error) {
                 qDebug().noquote() << "tasks: move stopped:" << error.what();
             });
@@ -190,24 +190,24 @@ private:
 
     void pickNewList()
     {
-        AppServices* providers = &m_providers;
+        AppServices* appServices = &m_appServices;
         const std::vector<db::Task> tasks = m_tasks;
         QPointer<QWidget> context = m_context;
         close();
         if (!context)
             return;
-        const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
+        const AppLocalizations& l10n = appServices->localizationProvider.read().l10n();
         promptText(context, l10n, l10n.newListHint(), l10n.newListTitle())
-            .then(providers,
-                  [providers, tasks, context](const std::optional<QString>& name) {
+            .then(appServices,
+                  [appServices, tasks, context](const std::optional<QString>& name) {
                       if (!name || name->isEmpty())
                           return QtFuture::makeReadyFuture();
-                      return providers
+                      return appServices
                           ->write([name = *name](repo::Repository& r) { return r.createList(name); })
-                          .then(providers,
-                                [providers, tasks, context](const db::TaskList& list) {
-                                    return tellingViewOnly(moveTasksTo(*providers, tasks, list), context,
-                                                           *providers);
+                          .then(appServices,
+                                [appServices, tasks, context](const db::TaskList& list) {
+                                    return tellingViewOnly(moveTasksTo(*appServices, tasks, list), context,
+                                                           *appServices);
                                 })
                           .unwrap();
                   })
@@ -224,7 +224,7 @@ private:
     }
 
     QPointer<QWidget> m_context;
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::vector<db::Task> m_tasks;
     QLineEdit* m_search;
     SheetColumn* m_rows;
@@ -271,46 +271,46 @@ std::vector<db::Project> projectTargets(const std::vector<db::Project>& projects
     return targets;
 }
 
-QFuture<void> moveTasksTo(AppServices& providers, const std::vector<db::Task>& tasks,
+QFuture<void> moveTasksTo(AppServices& appServices, const std::vector<db::Task>& tasks,
                           const db::TaskList& list)
 {
     std::vector<db::Task> moving;
     for (const db::Task& task : tasks)
         if (task.listId != list.id)
             moving.push_back(task);
-    AppServices* container = &providers;
-    return eachInTurn(&providers, std::move(moving), 0, [container, list](const db::Task& task) {
+    AppServices* container = &appServices;
+    return eachInTurn(&appServices, std::move(moving), 0, [container, list](const db::Task& task) {
         return container->write([task, list](repo::Repository& r) { return r.moveTask(task, list); });
     });
 }
 
-QFuture<void> moveTasksToProject(AppServices& providers, const std::vector<db::Task>& tasks,
+QFuture<void> moveTasksToProject(AppServices& appServices, const std::vector<db::Task>& tasks,
                                  const db::Project& project)
 {
-    AppServices* container = &providers;
-    return eachInTurn(&providers, tasks, 0, [container, project](const db::Task& task) {
+    AppServices* container = &appServices;
+    return eachInTurn(&appServices, tasks, 0, [container, project](const db::Task& task) {
         return container->write(
             [task, project](repo::Repository& r) { return r.moveTaskToProject(task, project); });
     });
 }
 
-BottomSheet* showBulkMoveSheet(QWidget* context, AppServices& providers, const std::vector<db::Task>& tasks)
+BottomSheet* showBulkMoveSheet(QWidget* context, AppServices& appServices, const std::vector<db::Task>& tasks)
 {
-    auto* content = new ListMoveContent(context, providers, tasks);
+    auto* content = new ListMoveContent(context, appServices, tasks);
     auto* sheet = new BottomSheet(context, content);
     content->openWhenLoaded(sheet);
     return sheet;
 }
 
-BottomSheet* showMoveSheet(QWidget* context, AppServices& providers, const db::Task& task)
+BottomSheet* showMoveSheet(QWidget* context, AppServices& appServices, const db::Task& task)
 {
-    return showBulkMoveSheet(context, providers, {task});
+    return showBulkMoveSheet(context, appServices, {task});
 }
 
-BottomSheet* showMoveToProjectSheet(QWidget* context, AppServices& providers,
+BottomSheet* showMoveToProjectSheet(QWidget* context, AppServices& appServices,
                                     const std::vector<db::Task>& tasks)
 {
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("projectMoveSheet"));
     auto* layout = new QVBoxLayout(content);
@@ -329,7 +329,7 @@ BottomSheet* showMoveToProjectSheet(QWidget* context, AppServices& providers,
     }
     auto* sheet = new BottomSheet(context, content);
     QPointer<QWidget> caller(context);
-    AppServices* container = &providers;
+    AppServices* container = &appServices;
     // The rows are filled once the projects have loaded, so that "none yet" is never said too early.
     const auto fillAndOpen = [=] {
         const AppLocalizations& texts = container->localizationProvider.read().l10n();
@@ -370,7 +370,7 @@ BottomSheet* showMoveToProjectSheet(QWidget* context, AppServices& providers,
         qobject_cast<QVBoxLayout*>(rows->column()->layout())->addStretch(1);
         sheet->open();
     };
-    providers.projectsProvider.whenReady(sheet, [fillAndOpen](const auto&) { fillAndOpen(); });
+    appServices.projectsProvider.whenReady(sheet, [fillAndOpen](const auto&) { fillAndOpen(); });
     return sheet;
 }
 

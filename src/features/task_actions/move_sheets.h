@@ -39,15 +39,16 @@ std::vector<db::Project> projectTargets(const std::vector<db::Project>& projects
 
 // One awaited write per task, in order, skipping those already in the list; the first failing write
 // ends the run and fails the result.
-QFuture<void> moveTasksTo(AppServices& providers, const std::vector<db::Task>& tasks,
+QFuture<void> moveTasksTo(AppServices& appServices, const std::vector<db::Task>& tasks,
                           const db::TaskList& list);
-QFuture<void> moveTasksToProject(AppServices& providers, const std::vector<db::Task>& tasks,
+QFuture<void> moveTasksToProject(AppServices& appServices, const std::vector<db::Task>& tasks,
                                  const db::Project& project);
 
-BottomSheet* showBulkMoveSheet(QWidget* context, AppServices& providers, const std::vector<db::Task>& tasks);
-BottomSheet* showMoveSheet(QWidget* context, AppServices& providers, const db::Task& task);
+BottomSheet* showBulkMoveSheet(QWidget* context, AppServices& appServices,
+                               const std::vector<db::Task>& tasks);
+BottomSheet* showMoveSheet(QWidget* context, AppServices& appServices, const db::Task& task);
 // "Moved to " and the project's name follow once every task has moved, while the context is shown.
-BottomSheet* showMoveToProjectSheet(QWidget* context, AppServices& providers,
+BottomSheet* showMoveToProjectSheet(QWidget* context, AppServices& appServices,
                                     const std::vector<db::Task>& tasks);
 
 } // namespace tavrik::ui

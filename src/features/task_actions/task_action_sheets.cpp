@@ -39,9 +39,9 @@ bool offersToday(const AsyncValue<std::optional<db::TaskList>>& list)
 
 // Writes whose outcome the sheet does not wait for; a failure shows nothing.
 template <class Op>
-void writeUnawaited(AppServices& providers, Op op)
+void writeUnawaited(AppServices& appServices, Op op)
 {
-    providers.write(std::move(op)).onFailed([](const std::exception& error) {
+    appServices.write(std::move(op)).onFailed([](const std::exception& error) {
         qDebug().noquote() << "tasks: write failed:" << error.what();
     });
 }
@@ -101,12 +101,12 @@ BottomSheet* openEntrySheet(QWidget* context, QWidget* content)
     return new BottomSheet(context, content);
 }
 
-QFuture<void> deleteWithUndo(QWidget* context, AppServices& providers, const db::Task& task)
+QFuture<void> deleteWithUndo(QWidget* context, AppServices& appServices, const db::Task& task)
 {
     QPointer<QWidget> caller(context);
-    AppServices* container = &providers;
-    return providers.write([task](repo::Repository& r) { return r.deleteTask(task); })
-        .then(&providers, [caller, container, task] {
+    AppServices* container = &appServices;
+    return appServices.write([task](repo::Repository& r) { return r.deleteTask(task); })
+        .then(&appServices, [caller, container, task] {
             if (!caller)
                 return;
             const AppLocalizations& l10n = container->localizationProvider.read().l10n();
@@ -119,14 +119,14 @@ QFuture<void> deleteWithUndo(QWidget* context, AppServices& providers, const db:
         });
 }
 
-BottomSheet* showTaskActions(QWidget* context, AppServices& providers, const db::Task& task,
+BottomSheet* showTaskActions(QWidget* context, AppServices& appServices, const db::Task& task,
                              std::function<void()> onSelect)
 {
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     const bool reference = isTodayReference(task);
     EntrySheetBuilder sheet(context, sheetHead(task.title, l10n.actionsTaskSubtitle(), nullptr));
     QPointer<QWidget> caller(context);
-    AppServices* container = &providers;
+    AppServices* container = &appServices;
 
     sheet.add(ActionIcon::pencil, l10n.taskEditAction(), l10n.actionsEditSubtitle(), [=] {
         if (!caller)
@@ -194,7 +194,7 @@ BottomSheet* showTaskActions(QWidget* context, AppServices& providers, const db:
     }
     // The task's list, and whether the task is already on Today, may not have been read yet (a card, a
     // search result): the sheet opens once they have, so that "Put on Today" is there the first time.
-    providers.listProvider(task.listId)
+    appServices.listProvider(task.listId)
         .whenReady(sheet.sheet(), [=](const AsyncValue<std::optional<db::TaskList>>& list) mutable {
             if (!caller)
                 return sheet.sheet()->closeSheet();
@@ -211,12 +211,12 @@ BottomSheet* showTaskActions(QWidget* context, AppServices& providers, const db:
     return sheet.sheet();
 }
 
-BottomSheet* showCarrySheet(QWidget* context, AppServices& providers, const db::Task& task, int carryDays)
+BottomSheet* showCarrySheet(QWidget* context, AppServices& appServices, const db::Task& task, int carryDays)
 {
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     EntrySheetBuilder sheet(context, sheetHead(task.title, l10n.actionsCarryStillOpen(carryDays), nullptr));
     QPointer<QWidget> caller(context);
-    AppServices* container = &providers;
+    AppServices* container = &appServices;
     sheet.add(ActionIcon::playCircle, l10n.actionsDoItToday(), l10n.actionsOngoingSubtitle(),
               [=] { writeUnawaited(*container, [task](repo::Repository& r) { return r.setFocus(task); }); });
     sheet.add(ActionIcon::snooze, l10n.actionsReschedule(), {}, [=] {

@@ -29,9 +29,9 @@ void whenClosed(BottomSheet* sheet, std::function<void()> done)
 
 } // namespace
 
-TaskRowHooks taskRowHooks(AppServices& providers, QWidget* context)
+TaskRowHooks taskRowHooks(AppServices& appServices, QWidget* context)
 {
-    AppServices* container = &providers;
+    AppServices* container = &appServices;
     QPointer<QWidget> screen(context);
     TaskRowHooks hooks;
     hooks.openEditor = [container, screen](const db::Task& task) {

@@ -11,11 +11,11 @@
 
 namespace tavrik::ui {
 
-TodayRefMenuTile::TodayRefMenuTile(AppServices& providers, std::optional<db::ProjectTask> projectTask,
+TodayRefMenuTile::TodayRefMenuTile(AppServices& appServices, std::optional<db::ProjectTask> projectTask,
                                    std::optional<db::Task> task, BottomSheet* sheetContext,
                                    QWidget* actionContext, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_projectTask(std::move(projectTask))
     , m_task(std::move(task))
     , m_sheet(sheetContext)
@@ -27,15 +27,15 @@ TodayRefMenuTile::TodayRefMenuTile(AppServices& providers, std::optional<db::Pro
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_entry);
     connect(m_entry, &QPushButton::clicked, this, &TodayRefMenuTile::activate);
-    connect(&m_providers.todayRefsProvider, &ProviderNotifier::changed, this, &TodayRefMenuTile::refresh);
+    connect(&m_appServices.todayRefsProvider, &ProviderNotifier::changed, this, &TodayRefMenuTile::refresh);
     refresh();
 }
 
 void TodayRefMenuTile::refresh()
 {
     const QString itemId = m_projectTask ? m_projectTask->id : m_task ? m_task->id : QString();
-    m_onToday = m_providers.todayRefsProvider.value().contains(itemId);
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    m_onToday = m_appServices.todayRefsProvider.value().contains(itemId);
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const QColor color = AppColors::neutral700();
     if (m_onToday)
         m_entry->setEntry(actionIcon(ActionIcon::eventBusy, color), l10n.todayRemove());
@@ -47,7 +47,7 @@ void TodayRefMenuTile::activate()
 {
     if (m_sheet)
         m_sheet->closeSheet();
-    toggleOnToday(m_actionContext, m_providers, m_projectTask, m_task);
+    toggleOnToday(m_actionContext, m_appServices, m_projectTask, m_task);
 }
 
 } // namespace tavrik::ui

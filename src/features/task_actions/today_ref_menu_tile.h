@@ -22,7 +22,7 @@ class TodayRefMenuTile final : public QWidget {
     Q_OBJECT
 public:
     // actionContext: where the sheet was opened; the change and its message act there.
-    TodayRefMenuTile(AppServices& providers, std::optional<db::ProjectTask> projectTask,
+    TodayRefMenuTile(AppServices& appServices, std::optional<db::ProjectTask> projectTask,
                      std::optional<db::Task> task, BottomSheet* sheetContext, QWidget* actionContext,
                      QWidget* parent = nullptr);
 
@@ -33,7 +33,7 @@ private:
     void refresh();
     void activate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::optional<db::ProjectTask> m_projectTask;
     std::optional<db::Task> m_task;
     QPointer<BottomSheet> m_sheet;

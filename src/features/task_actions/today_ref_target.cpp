@@ -20,19 +20,19 @@ QFuture<void> done()
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<void> editTask(const QPointer<QWidget>& context, AppServices& providers, const QString& taskId)
+QFuture<void> editTask(const QPointer<QWidget>& context, AppServices& appServices, const QString& taskId)
 {
     if (!context)
         return done();
-    return showEditTaskDialog(context, providers, taskId, makeTaskSidePanel);
+    return showEditTaskDialog(context, appServices, taskId, makeTaskSidePanel);
 }
 
-QFuture<void> editProjectTask(const QPointer<QWidget>& context, AppServices& providers,
+QFuture<void> editProjectTask(const QPointer<QWidget>& context, AppServices& appServices,
                               const db::ProjectTask& projectTask)
 {
     if (!context)
         return done();
-    return showEditProjectTaskDialog(context, providers, projectTask);
+    return showEditProjectTaskDialog(context, appServices, projectTask);
 }
 
 struct ListTask {
@@ -52,21 +52,21 @@ std::optional<ListTask> listTaskOf(sql::Connection& db, const QString& id)
 
 } // namespace
 
-QFuture<void> openTodayRefTarget(QWidget* context, AppServices& providers, const db::Task& task)
+QFuture<void> openTodayRefTarget(QWidget* context, AppServices& appServices, const db::Task& task)
 {
     QPointer<QWidget> caller(context);
-    AppServices* container = &providers;
+    AppServices* container = &appServices;
     if (task.refProjectTaskId) {
         const QString id = *task.refProjectTaskId;
-        const auto& known = providers.projectTaskByIdProvider.value();
+        const auto& known = appServices.projectTaskByIdProvider.value();
         if (known.contains(id)) {
             const db::ProjectTask found = known.value(id);
-            return found.deletedAt ? editTask(caller, providers, task.id)
-                                   : editProjectTask(caller, providers, found);
+            return found.deletedAt ? editTask(caller, appServices, task.id)
+                                   : editProjectTask(caller, appServices, found);
         }
-        return providers.databaseProvider.read()
+        return appServices.databaseProvider.read()
             .run([id](sql::Connection& db) { return sql::selectById<db::ProjectTasksTable>(db, id); })
-            .then(&providers,
+            .then(&appServices,
                   [caller, container, task](const std::optional<db::ProjectTask>& found) {
                       if (found && !found->deletedAt)
                           return editProjectTask(caller, *container, *found);
@@ -76,9 +76,9 @@ QFuture<void> openTodayRefTarget(QWidget* context, AppServices& providers, const
     }
     if (task.refTaskId) {
         const QString id = *task.refTaskId;
-        return providers.databaseProvider.read()
+        return appServices.databaseProvider.read()
             .run([id](sql::Connection& db) { return listTaskOf(db, id); })
-            .then(&providers,
+            .then(&appServices,
                   [caller, container, task](const std::optional<ListTask>& target) {
                       if (!target || target->task.deletedAt)
                           return editTask(caller, *container, task.id);
@@ -93,7 +93,7 @@ QFuture<void> openTodayRefTarget(QWidget* context, AppServices& providers, const
                   })
             .unwrap();
     }
-    return editTask(caller, providers, task.id);
+    return editTask(caller, appServices, task.id);
 }
 
 } // namespace tavrik::ui

@@ -14,6 +14,6 @@ namespace tavrik::ui {
 
 // Opens the item a reference stands for; the reference itself when it is a plain task or its target is
 // gone. Completes when the opened editor closes.
-QFuture<void> openTodayRefTarget(QWidget* context, AppServices& providers, const db::Task& task);
+QFuture<void> openTodayRefTarget(QWidget* context, AppServices& appServices, const db::Task& task);
 
 } // namespace tavrik::ui

@@ -43,10 +43,10 @@ QToolButton* headerButton(QWidget* parent, const QIcon& icon, const char* object
 
 } // namespace
 
-EditTaskDialog::EditTaskDialog(AppServices& providers, const QString& taskId, SidePanelMaker sidePanel,
+EditTaskDialog::EditTaskDialog(AppServices& appServices, const QString& taskId, SidePanelMaker sidePanel,
                                QWidget* parent)
     : QDialog(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_taskId(taskId)
 {
     setObjectName(QStringLiteral("editTaskDialog"));
@@ -73,7 +73,7 @@ EditTaskDialog::EditTaskDialog(AppServices& providers, const QString& taskId, Si
     });
     layout->addWidget(line);
 
-    m_editor = new TaskEditor(providers, taskId, false, std::move(sidePanel), this);
+    m_editor = new TaskEditor(appServices, taskId, false, std::move(sidePanel), this);
     layout->addWidget(m_editor, 1);
 
     connect(m_copyId, &QToolButton::clicked, this, &EditTaskDialog::copyId);
@@ -81,7 +81,7 @@ EditTaskDialog::EditTaskDialog(AppServices& providers, const QString& taskId, Si
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_editor, &TaskEditor::closeRequested, this, &QDialog::accept);
     connect(m_editor, &TaskEditor::preferredHeightChanged, this, &EditTaskDialog::fitToWindow);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &EditTaskDialog::retranslate);
     if (parent)
         parent->window()->installEventFilter(this);
@@ -117,21 +117,21 @@ void EditTaskDialog::fitToWindow()
 void EditTaskDialog::copyId()
 {
     QGuiApplication::clipboard()->setText(m_taskId);
-    Toast::show(this, m_providers.localizationProvider.read().l10n().taskIdCopied(), {},
-                Toast::defaultDuration, &m_providers.timers());
+    Toast::show(this, m_appServices.localizationProvider.read().l10n().taskIdCopied(), {},
+                Toast::defaultDuration, &m_appServices.timers());
 }
 
 void EditTaskDialog::openFullPage()
 {
     const QString location = QStringLiteral("/task/") + m_taskId;
-    AppServices& providers = m_providers;
+    AppServices& appServices = m_appServices;
     reject();
-    providers.routerProvider.read().push(location);
+    appServices.routerProvider.read().push(location);
 }
 
 void EditTaskDialog::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     setWindowTitle(l10n.editTaskTitle());
     m_title->setText(l10n.editTaskTitle());
     const auto label = [](QToolButton* button, const QString& text) {
@@ -143,13 +143,13 @@ void EditTaskDialog::retranslate()
     label(m_close, l10n.close());
 }
 
-QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& providers, const QString& taskId,
+QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& appServices, const QString& taskId,
                                  SidePanelMaker sidePanel)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     auto* dialog =
-        new EditTaskDialog(providers, taskId, std::move(sidePanel), parent ? parent->window() : nullptr);
+        new EditTaskDialog(appServices, taskId, std::move(sidePanel), parent ? parent->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [promise](int) { promise->finish(); });
     dialog->open();

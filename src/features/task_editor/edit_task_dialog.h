@@ -21,7 +21,8 @@ class TaskEditor;
 class EditTaskDialog final : public QDialog {
     Q_OBJECT
 public:
-    EditTaskDialog(AppServices& providers, const QString& taskId, SidePanelMaker sidePanel, QWidget* parent);
+    EditTaskDialog(AppServices& appServices, const QString& taskId, SidePanelMaker sidePanel,
+                   QWidget* parent);
 
     TaskEditor* editor() const { return m_editor; }
     QToolButton* copyIdButton() const { return m_copyId; }
@@ -38,7 +39,7 @@ private:
     // Wide from a window of 760 on: at most 940 wide, else 440; never taller than 92% of the window.
     void fitToWindow();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_taskId;
     QLabel* m_title;
     QToolButton* m_copyId;
@@ -48,7 +49,7 @@ private:
 };
 
 // Shows the editor of the task over parent's window; completes when the dialog is closed.
-QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& providers, const QString& taskId,
+QFuture<void> showEditTaskDialog(QWidget* parent, AppServices& appServices, const QString& taskId,
                                  SidePanelMaker sidePanel);
 
 } // namespace tavrik::ui

@@ -6,20 +6,20 @@
 
 namespace tavrik::ui {
 
-EditorProviders& EditorProviders::of(AppServices& providers)
+EditorProviders& EditorProviders::of(AppServices& appServices)
 {
-    if (auto* existing = providers.findChild<EditorProviders*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* existing = appServices.findChild<EditorProviders*>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new EditorProviders(providers);
+    return *new EditorProviders(appServices);
 }
 
-EditorProviders::EditorProviders(AppServices& providers)
-    : QObject(&providers)
-    , subTasksProvider([&providers](const QString& parentId) {
-        return providers.repositoryProvider.read().watchSubTasks(parentId);
+EditorProviders::EditorProviders(AppServices& appServices)
+    : QObject(&appServices)
+    , subTasksProvider([&appServices](const QString& parentId) {
+        return appServices.repositoryProvider.read().watchSubTasks(parentId);
     })
-    , allSubTasksProvider([&providers] { return providers.repositoryProvider.read().watchAllSubTasks(); })
-    , peopleProvider([&providers] { return providers.apiClientProvider.read().people(); })
+    , allSubTasksProvider([&appServices] { return appServices.repositoryProvider.read().watchAllSubTasks(); })
+    , peopleProvider([&appServices] { return appServices.apiClientProvider.read().people(); })
 {
 }
 

@@ -31,9 +31,9 @@ public:
     using SubTasks = std::vector<db::SubTask>;
 
     // The one set of the container, made on first use.
-    static EditorProviders& of(AppServices& providers);
+    static EditorProviders& of(AppServices& appServices);
 
-    explicit EditorProviders(AppServices& providers);
+    explicit EditorProviders(AppServices& appServices);
 
     // The live items of a parent, by position then creation time.
     ProviderFamily<SubTasks> subTasksProvider;

@@ -10,8 +10,8 @@
 
 namespace tavrik::ui {
 
-SubTaskChip::SubTaskChip(AppServices& providers, const QString& parentId, QWidget* parent)
-    : SubTaskChip(EditorProviders::of(providers), providers.localizationProvider.read(), parentId, parent)
+SubTaskChip::SubTaskChip(AppServices& appServices, const QString& parentId, QWidget* parent)
+    : SubTaskChip(EditorProviders::of(appServices), appServices.localizationProvider.read(), parentId, parent)
 {
 }
 

@@ -19,7 +19,7 @@ class Localization;
 class SubTaskChip final : public QWidget {
     Q_OBJECT
 public:
-    SubTaskChip(AppServices& providers, const QString& parentId, QWidget* parent = nullptr);
+    SubTaskChip(AppServices& appServices, const QString& parentId, QWidget* parent = nullptr);
     SubTaskChip(EditorProviders& editorProviders, Localization& localization, const QString& parentId,
                 QWidget* parent = nullptr);
 

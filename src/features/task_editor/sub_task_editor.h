@@ -32,7 +32,7 @@ public:
         std::function<QFuture<void>(const db::SubTask& item)> toggle;
         std::function<QFuture<void>(const db::SubTask& item)> remove;
     };
-    static Services servicesOf(AppServices& providers, const QString& parentId);
+    static Services servicesOf(AppServices& appServices, const QString& parentId);
 
     SubTaskEditor(Services services, Localization& localization, QWidget* parent = nullptr);
 

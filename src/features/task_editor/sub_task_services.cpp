@@ -7,23 +7,23 @@
 
 namespace tavrik::ui {
 
-SubTaskEditor::Services SubTaskEditor::servicesOf(AppServices& providers, const QString& parentId)
+SubTaskEditor::Services SubTaskEditor::servicesOf(AppServices& appServices, const QString& parentId)
 {
     Services services;
-    services.items = &EditorProviders::of(providers).subTasksProvider(parentId);
-    services.create = [&providers, parentId](const QString& title) {
-        return providers
+    services.items = &EditorProviders::of(appServices).subTasksProvider(parentId);
+    services.create = [&appServices, parentId](const QString& title) {
+        return appServices
             .write([parentId, title](repo::Repository& repository) {
                 return repository.createSubTask(parentId, title);
             })
             .then([](const db::SubTask&) {});
     };
-    services.toggle = [&providers](const db::SubTask& item) {
-        return providers.write(
+    services.toggle = [&appServices](const db::SubTask& item) {
+        return appServices.write(
             [item](repo::Repository& repository) { return repository.toggleSubTask(item); });
     };
-    services.remove = [&providers](const db::SubTask& item) {
-        return providers.write(
+    services.remove = [&appServices](const db::SubTask& item) {
+        return appServices.write(
             [item](repo::Repository& repository) { return repository.deleteSubTask(item); });
     };
     return services;

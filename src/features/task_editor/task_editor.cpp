@@ -84,12 +84,12 @@ void setTextIfDifferent(QPlainTextEdit* field, const QString& text)
 
 } // namespace
 
-TaskEditor::TaskEditor(AppServices& providers, const QString& taskId, bool fullPage, SidePanelMaker sidePanel,
-                       QWidget* parent)
+TaskEditor::TaskEditor(AppServices& appServices, const QString& taskId, bool fullPage,
+                       SidePanelMaker sidePanel, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_localization(providers.localizationProvider.read())
-    , m_controller(new TaskEditorController(TaskEditorController::servicesOf(providers), taskId, this))
+    , m_appServices(appServices)
+    , m_localization(appServices.localizationProvider.read())
+    , m_controller(new TaskEditorController(TaskEditorController::servicesOf(appServices), taskId, this))
     , m_makeSidePanel(std::move(sidePanel))
     , m_fullPage(fullPage)
     , m_body(new QWidget(this))
@@ -151,7 +151,7 @@ TaskEditor::TaskEditor(AppServices& providers, const QString& taskId, bool fullP
     connect(m_controller, &TaskEditorController::saved, this, &TaskEditor::closeRequested);
     connect(m_controller, &TaskEditorController::saveFailed, this, [this] {
         Toast::show(this, m_localization.l10n().taskSaveFailed(), {}, Toast::defaultDuration,
-                    &m_providers.timers());
+                    &m_appServices.timers());
     });
     connect(&m_localization, &Localization::changed, this, &TaskEditor::retranslate);
     retranslate();
@@ -224,7 +224,7 @@ QWidget* TaskEditor::buildForm()
 
     column->addWidget(caption(form));
     m_names = new NamesEditor(
-        EditorProviders::of(m_providers).peopleProvider, m_localization,
+        EditorProviders::of(m_appServices).peopleProvider, m_localization,
         [this](const QStringList& names) { m_controller->setAssignees(names); }, {}, form);
     column->addWidget(m_names);
 
@@ -237,7 +237,7 @@ QWidget* TaskEditor::buildForm()
     column->addWidget(m_description);
 
     column->addWidget(caption(form));
-    m_checklist = new SubTaskEditor(SubTaskEditor::servicesOf(m_providers, m_controller->taskId()),
+    m_checklist = new SubTaskEditor(SubTaskEditor::servicesOf(m_appServices, m_controller->taskId()),
                                     m_localization, form);
     column->addWidget(m_checklist);
 
@@ -260,7 +260,7 @@ QWidget* TaskEditor::buildForm()
 
     column->addWidget(caption(form));
     m_tags = new TagPicker(
-        TagPicker::servicesOf(m_providers), m_localization,
+        TagPicker::servicesOf(m_appServices), m_localization,
         [this](const QStringList& ids) { m_controller->setTagIds(ids); }, form);
     column->addWidget(m_tags);
 
@@ -428,20 +428,20 @@ void TaskEditor::fillSlots()
     m_filled = true;
     const db::Task& task = m_controller->task();
     if (task.mediaId && task.type == QStringLiteral("video")) {
-        m_mediaSlot->layout()->addWidget(new MediaVideo(m_providers, *task.mediaId, 200, m_mediaSlot));
+        m_mediaSlot->layout()->addWidget(new MediaVideo(m_appServices, *task.mediaId, 200, m_mediaSlot));
         m_mediaSlot->show();
     } else if (task.mediaId && task.type == QStringLiteral("image")) {
-        auto* media = new MediaImage(m_providers, *task.mediaId, 180, m_mediaSlot);
+        auto* media = new MediaImage(m_appServices, *task.mediaId, 180, m_mediaSlot);
         media->setFixedHeight(180);
         m_mediaSlot->layout()->addWidget(media);
         m_mediaSlot->show();
     }
     m_attachmentsSlot->layout()->addWidget(
-        new AttachmentsBar(m_providers, task.id, std::nullopt, m_attachmentsSlot));
+        new AttachmentsBar(m_appServices, task.id, std::nullopt, m_attachmentsSlot));
     m_attachmentsSlot->show();
     m_attachmentsCaption->show();
     if (m_makeSidePanel) {
-        if (QWidget* panel = m_makeSidePanel(m_providers, task.id, m_sidePanelSlot)) {
+        if (QWidget* panel = m_makeSidePanel(m_appServices, task.id, m_sidePanelSlot)) {
             m_sidePanelSlot->layout()->addWidget(panel);
             arrange();
         }
@@ -512,7 +512,7 @@ void TaskEditor::retranslate()
     if (m_controller->isLoading())
         return;
     const db::Task& task = m_controller->task();
-    const QDateTime now = m_providers.clock().now();
+    const QDateTime now = m_appServices.clock().now();
     QStringList info{
         l10n.taskCreatedInfo(relativeAgo(l10n, task.createdAt, now),
                              here.toString(task.createdAt, QStringLiteral("ddd d MMM yyyy HH:mm")))};

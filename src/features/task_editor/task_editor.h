@@ -34,7 +34,7 @@ public:
     // At this window width and above the form and the side panel stand side by side.
     static constexpr int wideFrom = 760;
 
-    TaskEditor(AppServices& providers, const QString& taskId, bool fullPage, SidePanelMaker sidePanel,
+    TaskEditor(AppServices& appServices, const QString& taskId, bool fullPage, SidePanelMaker sidePanel,
                QWidget* parent = nullptr);
 
     TaskEditorController& controller() const { return *m_controller; }
@@ -87,7 +87,7 @@ private:
     void save();
     QLocale locale() const;
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     Localization& m_localization;
     TaskEditorController* m_controller;
     SidePanelMaker m_makeSidePanel;

@@ -31,14 +31,14 @@ TaskEditorFields ownFieldsOf(const db::Task& task)
 
 } // namespace
 
-TaskEditorController::Services TaskEditorController::servicesOf(AppServices& providers)
+TaskEditorController::Services TaskEditorController::servicesOf(AppServices& appServices)
 {
     Services services;
-    services.getTask = [&providers](const QString& id) {
-        return providers.repositoryProvider.read().getTask(id);
+    services.getTask = [&appServices](const QString& id) {
+        return appServices.repositoryProvider.read().getTask(id);
     };
-    services.writeSave = [&providers](const TaskSave& save) {
-        return providers.write([save](repo::Repository& repository) {
+    services.writeSave = [&appServices](const TaskSave& save) {
+        return appServices.write([save](repo::Repository& repository) {
             return repository.context()->write([save](repo::RepositoryContext& context, sql::Connection& db) {
                 const std::optional<db::Task> storedTask =
                     repo::RepositoryCore::getTask(db, save.openedTask.id);
@@ -50,24 +50,24 @@ TaskEditorController::Services TaskEditorController::servicesOf(AppServices& pro
             });
         });
     };
-    services.rearmReminders = [&providers] {
-        domain::Reminders* reminders = &providers.remindersProvider.read();
-        const std::set<int> days = providers.settings.workSchedule().days;
-        return providers.repositoryProvider.read()
+    services.rearmReminders = [&appServices] {
+        domain::Reminders* reminders = &appServices.remindersProvider.read();
+        const std::set<int> days = appServices.settings.workSchedule().days;
+        return appServices.repositoryProvider.read()
             .reminderTasks()
             .then(reminders,
-                  [reminders, days, &providers](const std::vector<db::Task>& tasks) {
+                  [reminders, days, &appServices](const std::vector<db::Task>& tasks) {
                       return reminders->syncTaskReminders(
-                          tasks, days, [&providers](const QSet<QString>& ids) {
-                              return providers.repositoryProvider.read().openTaskIdsAmong(ids);
+                          tasks, days, [&appServices](const QSet<QString>& ids) {
+                              return appServices.repositoryProvider.read().openTaskIdsAmong(ids);
                           });
                   })
             .unwrap();
     };
-    services.watchTask = [&providers](const QString& id) {
-        return providers.repositoryProvider.read().watchTask(id);
+    services.watchTask = [&appServices](const QString& id) {
+        return appServices.repositoryProvider.read().watchTask(id);
     };
-    services.clock = &providers.clock();
+    services.clock = &appServices.clock();
     return services;
 }
 

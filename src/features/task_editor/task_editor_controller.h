@@ -34,7 +34,7 @@ public:
         std::function<std::unique_ptr<sql::LiveQuery<std::optional<db::Task>>>(const QString& id)> watchTask;
         const Clock* clock = nullptr;
     };
-    static Services servicesOf(AppServices& providers);
+    static Services servicesOf(AppServices& appServices);
 
     TaskEditorController(Services services, QString taskId, QObject* parent = nullptr);
 

@@ -17,9 +17,9 @@
 
 namespace tavrik::ui {
 
-TaskScreen::TaskScreen(AppServices& providers, const QString& id, QWidget* parent)
+TaskScreen::TaskScreen(AppServices& appServices, const QString& id, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_id(id)
     , m_pages(new QStackedWidget(this))
     , m_busy(new BusyPage(28, m_pages))
@@ -30,7 +30,7 @@ TaskScreen::TaskScreen(AppServices& providers, const QString& id, QWidget* paren
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new TitleBar(providers.localizationProvider.read(), this, {.leading = 8, .trailing = 16});
+    auto* bar = new TitleBar(appServices.localizationProvider.read(), this, {.leading = 8, .trailing = 16});
     m_back = bar->addExit(this, TitleBar::Exit::back);
     m_title = bar->addTitle([](const AppLocalizations& l10n) { return l10n.editTaskTitle(); });
     column->addWidget(bar);
@@ -43,10 +43,10 @@ TaskScreen::TaskScreen(AppServices& providers, const QString& id, QWidget* paren
     m_missing->setWordWrap(true);
     m_pages->addWidget(m_missing);
 
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &TaskScreen::showNote);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, &TaskScreen::showNote);
 
     QPointer<TaskScreen> self(this);
-    providers.repositoryProvider.read()
+    appServices.repositoryProvider.read()
         .getTask(id)
         .then(this,
               [self](const std::optional<db::Task>& found) {
@@ -57,7 +57,7 @@ TaskScreen::TaskScreen(AppServices& providers, const QString& id, QWidget* paren
                       return;
                   }
                   self->m_editor =
-                      new TaskEditor(self->m_providers, found->id, true, makeTaskSidePanel, self->m_pages);
+                      new TaskEditor(self->m_appServices, found->id, true, makeTaskSidePanel, self->m_pages);
                   self->m_pages->addWidget(self->m_editor);
                   connect(self->m_editor, &TaskEditor::closeRequested, self,
                           [page = self.data()] { closeDetail(page); });
@@ -92,7 +92,7 @@ void TaskScreen::showState(State state)
 
 void TaskScreen::showNote()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_missing->setText(m_state == State::failed ? l10n.taskScreenUnreadable(m_error) : l10n.taskScreenGone());
 }
 

@@ -22,7 +22,7 @@ class TaskScreen final : public QWidget {
 public:
     enum class State { loading, editing, missing, failed };
 
-    TaskScreen(AppServices& providers, const QString& id, QWidget* parent = nullptr);
+    TaskScreen(AppServices& appServices, const QString& id, QWidget* parent = nullptr);
 
     State state() const { return m_state; }
     TaskEditor* editor() const { return m_editor; }
@@ -34,7 +34,7 @@ private:
     void showState(State state);
     void showNote();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_id;
     State m_state = State::loading;
     QToolButton* m_back = nullptr;

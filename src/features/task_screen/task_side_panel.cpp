@@ -154,10 +154,10 @@ void CommentField::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-TaskSidePanel::TaskSidePanel(AppServices& providers, const QString& taskId, QWidget* parent)
+TaskSidePanel::TaskSidePanel(AppServices& appServices, const QString& taskId, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(new TaskSidePanelController(providers, taskId, this))
+    , m_appServices(appServices)
+    , m_controller(new TaskSidePanelController(appServices, taskId, this))
     , m_commentsSegment(nullptr)
     , m_activitySegment(nullptr)
     , m_views(new QStackedWidget(this))
@@ -224,7 +224,7 @@ TaskSidePanel::TaskSidePanel(AppServices& providers, const QString& taskId, QWid
     connect(m_controller, &TaskSidePanelController::sendingChanged, this, &TaskSidePanel::onSending);
     connect(m_send, &QToolButton::clicked, this, &TaskSidePanel::send);
     connect(m_field, &CommentField::submitted, this, &TaskSidePanel::send);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             &TaskSidePanel::retranslate);
     retranslate();
     showComments();
@@ -267,7 +267,7 @@ void TaskSidePanel::showComments()
         const db::TaskComment& comment = comments[std::size_t(i)];
         CommentRow* row = m_rows.value(comment.id);
         if (!row) {
-            row = new CommentRow(m_providers, comment, m_commentsScroll->widget());
+            row = new CommentRow(m_appServices, comment, m_commentsScroll->widget());
             connect(row, &CommentRow::deleteRequested, this, &TaskSidePanel::confirmDelete);
             m_rows.insert(comment.id, row);
         } else {
@@ -303,7 +303,7 @@ void TaskSidePanel::showActivity()
         m_activityView->setCurrentWidget(m_noActivity);
         return;
     }
-    const Localization& localization = m_providers.localizationProvider.read();
+    const Localization& localization = m_appServices.localizationProvider.read();
     auto* list = new QWidget(m_activityScroll);
     list->setObjectName(QStringLiteral("activityList"));
     auto* layout = new QVBoxLayout(list);
@@ -320,7 +320,7 @@ void TaskSidePanel::showActivity()
 
 void TaskSidePanel::confirmDelete(const db::TaskComment& comment)
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), l10n.panelDeleteComment(),
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteCommentDialog"));
@@ -365,7 +365,7 @@ void TaskSidePanel::onSending(bool sending)
 
 void TaskSidePanel::retranslate()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     m_commentsSegment->setText(l10n.panelComments());
     m_activitySegment->setText(l10n.panelActivity());
     m_noComments->setText(l10n.panelNoComments());
@@ -375,15 +375,15 @@ void TaskSidePanel::retranslate()
     m_send->setAccessibleName(l10n.panelSend());
 }
 
-CommentRow::CommentRow(AppServices& providers, const db::TaskComment& comment, QWidget* parent)
+CommentRow::CommentRow(AppServices& appServices, const db::TaskComment& comment, QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_avatar(new QLabel(this))
     , m_author(new BidiText({}, this))
     , m_ago(new QLabel(this))
     , m_body(new BidiText({}, this))
     , m_refusal(new BidiText({}, this))
-    , m_longPress(providers.timers().create())
+    , m_longPress(appServices.timers().create())
 {
     setObjectName(QStringLiteral("commentRow"));
     const AppPalette& colors = AppColors::current();
@@ -421,7 +421,7 @@ CommentRow::CommentRow(AppServices& providers, const db::TaskComment& comment, Q
     m_refusal->hide();
     texts->addWidget(m_refusal);
     layout->addLayout(texts, 1);
-    connect(&providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this,
             [this] { setRefusal(m_refusalReason); });
     setComment(comment);
 }
@@ -430,7 +430,7 @@ void CommentRow::setRefusal(const std::optional<QString>& reason)
 {
     m_refusalReason = reason;
     m_refusal->setVisible(reason.has_value());
-    m_refusal->setText(reason ? m_providers.localizationProvider.read().l10n().panelCommentRefused(*reason)
+    m_refusal->setText(reason ? m_appServices.localizationProvider.read().l10n().panelCommentRefused(*reason)
                               : QString());
 }
 
@@ -447,8 +447,8 @@ void CommentRow::setComment(const db::TaskComment& comment)
     m_author->setText(name);
     m_author->setToolTip(plainToolTip(name));
     m_author->setAccessibleName(name);
-    m_ago->setText(relativeAgo(m_providers.localizationProvider.read().l10n(), comment.createdAt,
-                               m_providers.clock().now()));
+    m_ago->setText(relativeAgo(m_appServices.localizationProvider.read().l10n(), comment.createdAt,
+                               m_appServices.clock().now()));
     m_body->setText(comment.body);
 }
 
@@ -475,9 +475,9 @@ void CommentRow::contextMenuEvent(QContextMenuEvent* event)
     emit deleteRequested(m_comment);
 }
 
-QWidget* makeTaskSidePanel(AppServices& providers, const QString& taskId, QWidget* parent)
+QWidget* makeTaskSidePanel(AppServices& appServices, const QString& taskId, QWidget* parent)
 {
-    return new TaskSidePanel(providers, taskId, parent);
+    return new TaskSidePanel(appServices, taskId, parent);
 }
 
 } // namespace tavrik::ui

@@ -51,7 +51,7 @@ private:
 class TaskSidePanel final : public QWidget {
     Q_OBJECT
 public:
-    TaskSidePanel(AppServices& providers, const QString& taskId, QWidget* parent = nullptr);
+    TaskSidePanel(AppServices& appServices, const QString& taskId, QWidget* parent = nullptr);
     ~TaskSidePanel() override;
 
     TaskSidePanelController& controller() const { return *m_controller; }
@@ -76,7 +76,7 @@ private:
     void onSending(bool sending);
     void retranslate();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     TaskSidePanelController* m_controller;
     QToolButton* m_commentsSegment;
     QToolButton* m_activitySegment;
@@ -106,7 +106,7 @@ class CommentRow final : public QWidget {
 public:
     static constexpr std::chrono::milliseconds longPressDelay{500};
 
-    CommentRow(AppServices& providers, const db::TaskComment& comment, QWidget* parent = nullptr);
+    CommentRow(AppServices& appServices, const db::TaskComment& comment, QWidget* parent = nullptr);
 
     const db::TaskComment& comment() const { return m_comment; }
     void setComment(const db::TaskComment& comment);
@@ -125,7 +125,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    AppServices& m_providers;
+    AppServices& m_appServices;
     db::TaskComment m_comment;
     QLabel* m_avatar;
     BidiText* m_author;
@@ -137,6 +137,6 @@ private:
 };
 
 // The panel as the task editor asks for it.
-QWidget* makeTaskSidePanel(AppServices& providers, const QString& taskId, QWidget* parent);
+QWidget* makeTaskSidePanel(AppServices& appServices, const QString& taskId, QWidget* parent);
 
 } // namespace tavrik::ui

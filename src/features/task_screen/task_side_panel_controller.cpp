@@ -10,13 +10,13 @@
 
 namespace tavrik::ui {
 
-TaskSidePanelController::TaskSidePanelController(AppServices& providers, QString taskId, QObject* parent)
+TaskSidePanelController::TaskSidePanelController(AppServices& appServices, QString taskId, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_taskId(std::move(taskId))
-    , m_refusals(sync::watchRefusedChanges(providers.databaseProvider.read(), repo::entity::taskComment))
+    , m_refusals(sync::watchRefusedChanges(appServices.databaseProvider.read(), repo::entity::taskComment))
 {
-    connect(&m_providers.taskCommentsProvider(m_taskId), &ProviderNotifier::changed, this,
+    connect(&m_appServices.taskCommentsProvider(m_taskId), &ProviderNotifier::changed, this,
             &TaskSidePanelController::commentsChanged);
     connect(m_refusals.get(), &sql::LiveQueryBase::changed, this, [this] {
         // The entry shares its table with values written all the time: only a change of it counts.
@@ -27,12 +27,12 @@ TaskSidePanelController::TaskSidePanelController(AppServices& providers, QString
         emit commentsChanged();
     });
     // The author's name comes from the profile; asking for it early has it ready for the first send.
-    m_providers.profileProvider.value();
+    m_appServices.profileProvider.value();
 }
 
 std::vector<db::TaskComment> TaskSidePanelController::comments() const
 {
-    const auto& value = m_providers.taskCommentsProvider(m_taskId).value();
+    const auto& value = m_appServices.taskCommentsProvider(m_taskId).value();
     return value.hasData() ? *value.data : std::vector<db::TaskComment>{};
 }
 
@@ -61,7 +61,7 @@ void TaskSidePanelController::fetchActivity()
     m_activityState = ActivityState::loading;
     const int fetch = m_fetch;
     QPointer<TaskSidePanelController> self(this);
-    m_providers.taskActivityProvider(m_taskId)
+    m_appServices.taskActivityProvider(m_taskId)
         .then(this,
               [self, fetch](const std::vector<Json>& items) {
                   if (!self || fetch != self->m_fetch)
@@ -81,7 +81,7 @@ void TaskSidePanelController::fetchActivity()
 
 QString TaskSidePanelController::authorName() const
 {
-    const auto& profile = m_providers.profileProvider.value();
+    const auto& profile = m_appServices.profileProvider.value();
     if (!profile.hasData() || !profile.data->is_object())
         return {};
     const auto found = profile.data->find("username");
@@ -107,8 +107,8 @@ QFuture<bool> TaskSidePanelController::send(const QString& text)
     // The author's name comes from the profile, which may still be on its way.
     auto sent = std::make_shared<QPromise<bool>>();
     sent->start();
-    m_providers.profileProvider.whenReady(this, [this, body, finish, sent](const auto&) {
-        m_providers
+    m_appServices.profileProvider.whenReady(this, [this, body, finish, sent](const auto&) {
+        m_appServices
             .write([taskId = m_taskId, body, author = authorName()](repo::Repository& r) {
                 return r.addComment(taskId, body, author);
             })
@@ -124,7 +124,7 @@ QFuture<bool> TaskSidePanelController::send(const QString& text)
 
 QFuture<void> TaskSidePanelController::deleteComment(const db::TaskComment& comment)
 {
-    return m_providers.write([comment](repo::Repository& r) { return r.deleteComment(comment); });
+    return m_appServices.write([comment](repo::Repository& r) { return r.deleteComment(comment); });
 }
 
 } // namespace tavrik::ui

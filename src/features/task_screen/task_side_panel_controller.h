@@ -23,7 +23,7 @@ class TaskSidePanelController final : public QObject {
 public:
     enum class ActivityState { idle, loading, failed, loaded };
 
-    TaskSidePanelController(AppServices& providers, QString taskId, QObject* parent = nullptr);
+    TaskSidePanelController(AppServices& appServices, QString taskId, QObject* parent = nullptr);
 
     const QString& taskId() const { return m_taskId; }
     // Oldest first; empty while loading.
@@ -52,7 +52,7 @@ private:
     void fetchActivity();
     QString authorName() const;
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_taskId;
     std::unique_ptr<sql::LiveQuery<sync::Refusals>> m_refusals;
     sync::Refusals m_knownRefusals;

@@ -50,14 +50,14 @@ QPushButton* choiceRow(QWidget* parent, const QString& title, const QString& sub
     return button;
 }
 
-void pick(QPointer<QWidget> context, AppServices& providers, const db::Task& task, const QDate& day,
+void pick(QPointer<QWidget> context, AppServices& appServices, const db::Task& task, const QDate& day,
           const QDate& today)
 {
     const QDateTime oldDate = task.scheduledDate.value_or(QDateTime(today, QTime(0, 0)));
     const QDateTime newDate(day, QTime(0, 0));
-    AppServices* container = &providers;
-    providers.write([task, newDate](repo::Repository& r) { return r.rescheduleTask(task, newDate); })
-        .then(&providers, [context, container, task, day, oldDate] {
+    AppServices* container = &appServices;
+    appServices.write([task, newDate](repo::Repository& r) { return r.rescheduleTask(task, newDate); })
+        .then(&appServices, [context, container, task, day, oldDate] {
             if (!context)
                 return;
             const auto& localization = container->localizationProvider.read();
@@ -72,17 +72,17 @@ void pick(QPointer<QWidget> context, AppServices& providers, const db::Task& tas
         });
 }
 
-void pickFromCalendar(QPointer<QWidget> context, AppServices& providers, const db::Task& task,
+void pickFromCalendar(QPointer<QWidget> context, AppServices& appServices, const db::Task& task,
                       const RescheduleDays& days)
 {
     if (!context)
         return;
-    const AppLocalizations& l10n = providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices.localizationProvider.read().l10n();
     auto* dialog = new QDialog(context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(dialog);
     auto* calendar = new QCalendarWidget(dialog);
-    calendar->setLocale(formattingLocale(providers.localizationProvider.read().language()));
+    calendar->setLocale(formattingLocale(appServices.localizationProvider.read().language()));
     calendar->setMinimumDate(days.today);
     calendar->setMaximumDate(days.lastPickable);
     calendar->setSelectedDate(days.tomorrow);
@@ -94,7 +94,7 @@ void pickFromCalendar(QPointer<QWidget> context, AppServices& providers, const d
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    AppServices* container = &providers;
+    AppServices* container = &appServices;
     QObject::connect(dialog, &QDialog::accepted, dialog, [context, container, task, calendar, days] {
         pick(context, *container, task, calendar->selectedDate(), days.today);
     });
@@ -114,10 +114,10 @@ RescheduleDays rescheduleDays(const QDate& today, const std::optional<QDateTime>
     return days;
 }
 
-BottomSheet* showRescheduleSheet(QWidget* context, AppServices& providers, const db::Task& task)
+BottomSheet* showRescheduleSheet(QWidget* context, AppServices& appServices, const db::Task& task)
 {
-    const RescheduleDays days = rescheduleDays(providers.clock().now().date(), task.scheduledDate);
-    const auto& localization = providers.localizationProvider.read();
+    const RescheduleDays days = rescheduleDays(appServices.clock().now().date(), task.scheduledDate);
+    const auto& localization = appServices.localizationProvider.read();
     const AppLocalizations& l10n = localization.l10n();
     const QString language = localization.language();
 
@@ -144,7 +144,7 @@ BottomSheet* showRescheduleSheet(QWidget* context, AppServices& providers, const
 
     auto* sheet = new BottomSheet(context, content);
     QPointer<QWidget> caller(context);
-    AppServices* container = &providers;
+    AppServices* container = &appServices;
     const auto addChoice = [&](QPushButton* button, std::function<void()> act) {
         layout->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, sheet, [sheet, act = std::move(act)] {

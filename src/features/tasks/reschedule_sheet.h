@@ -31,6 +31,6 @@ struct RescheduleDays {
 RescheduleDays rescheduleDays(const QDate& today, const std::optional<QDateTime>& scheduledDate);
 
 // Moves the task to another day with undo; the writes go through the window's write path.
-BottomSheet* showRescheduleSheet(QWidget* context, AppServices& providers, const db::Task& task);
+BottomSheet* showRescheduleSheet(QWidget* context, AppServices& appServices, const db::Task& task);
 
 } // namespace tavrik::ui

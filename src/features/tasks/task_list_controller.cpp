@@ -26,19 +26,19 @@ const QStringList noTagIds;
 
 } // namespace
 
-TaskListController::TaskListController(AppServices& providers, QString listId, TaskRowHooks hooks,
+TaskListController::TaskListController(AppServices& appServices, QString listId, TaskRowHooks hooks,
                                        QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_listId(std::move(listId))
     , m_hooks(std::move(hooks))
 {
-    connect(&m_providers.tagsProvider, &ProviderNotifier::changed, this, &TaskListController::refresh);
-    connect(&m_providers.listProvider(m_listId), &ProviderNotifier::changed, this,
+    connect(&m_appServices.tagsProvider, &ProviderNotifier::changed, this, &TaskListController::refresh);
+    connect(&m_appServices.listProvider(m_listId), &ProviderNotifier::changed, this,
             &TaskListController::refresh);
-    connect(&m_providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&m_appServices.localizationProvider.read(), &Localization::changed, this,
             &TaskListController::rebuild);
-    m_subTasks = m_providers.repositoryProvider.read().watchAllSubTasks();
+    m_subTasks = m_appServices.repositoryProvider.read().watchAllSubTasks();
     connect(m_subTasks.get(), &sql::LiveQueryBase::changed, this, [this] {
         m_checklists.clear();
         for (const db::SubTask& item : *m_subTasks->value()) {
@@ -52,7 +52,7 @@ TaskListController::TaskListController(AppServices& providers, QString listId, T
         if (guard)
             guard->m_model.refreshPlaying(guard->m_hooks.playButton);
     });
-    connect(&m_providers.allListsProvider, &ProviderNotifier::changed, this,
+    connect(&m_appServices.allListsProvider, &ProviderNotifier::changed, this,
             &TaskListController::readViewerLists);
     readViewerLists();
     rebuild();
@@ -70,7 +70,7 @@ void TaskListController::setTasks(SharedTasks tasks)
     tasks = tasks ? std::move(tasks) : std::make_shared<const repo::TaskRecords>();
     // The same result again, as the home gives it whenever anything around its list changes: the rows
     // stand as described unless the day has turned since.
-    if (tasks == m_tasks && m_providers.clock().now().date() == m_describedOn)
+    if (tasks == m_tasks && m_appServices.clock().now().date() == m_describedOn)
         return;
     // A tick or a rename in a long list replaces a row or two: the live query says which. The rows point
     // into the result before until they are told of this one.
@@ -81,23 +81,23 @@ void TaskListController::setTasks(SharedTasks tasks)
 
 const AppLocalizations& TaskListController::l10n() const
 {
-    return m_providers.localizationProvider.read().l10n();
+    return m_appServices.localizationProvider.read().l10n();
 }
 
 TimerFactory& TaskListController::timers() const
 {
-    return m_providers.timers();
+    return m_appServices.timers();
 }
 
 bool TaskListController::readOnly() const
 {
-    const auto& list = m_providers.listProvider(m_listId).value();
+    const auto& list = m_appServices.listProvider(m_listId).value();
     return list.hasData() && *list.data && (*list.data)->sharedRole == u"viewer";
 }
 
 void TaskListController::readViewerLists()
 {
-    const auto& lists = m_providers.allListsProvider.value();
+    const auto& lists = m_appServices.allListsProvider.value();
     QSet<QString> viewer;
     if (lists.hasData()) {
         for (const db::TaskList& list : *lists.data)
@@ -123,10 +123,10 @@ void TaskListController::rebuild()
 
 TaskListController::DescribedSources TaskListController::currentSources() const
 {
-    const auto& tags = m_providers.tagsProvider.value();
+    const auto& tags = m_appServices.tagsProvider.value();
     return {tags.hasData() ? *tags.data : std::vector<db::Tag>{}, m_checklists, readOnly(),
             AppColors::current(),
-            m_groupToday ? m_providers.collapsedTodayGroupsProvider.value().value_or(QStringList{})
+            m_groupToday ? m_appServices.collapsedTodayGroupsProvider.value().value_or(QStringList{})
                          : QStringList{}};
 }
 
@@ -199,7 +199,7 @@ void TaskListController::describeRows(bool reuseRows, const std::vector<std::siz
     }
 
     // The rows are described from these when first shown, not here: a long list costs what is on screen.
-    m_rowSources.today = m_providers.clock().now().date();
+    m_rowSources.today = m_appServices.clock().now().date();
     reuseRows = reuseRows && m_rowSources.today == m_describedOn;
     m_describedOn = m_rowSources.today;
     m_rowSources.compact = m_compact;
@@ -433,7 +433,7 @@ void TaskListController::watchViewOnlyRefs()
 {
     if (m_viewOnlyRefsQuery)
         return;
-    m_viewOnlyRefsQuery = m_providers.repositoryProvider.read().watchViewOnlyRefs();
+    m_viewOnlyRefsQuery = m_appServices.repositoryProvider.read().watchViewOnlyRefs();
     connect(m_viewOnlyRefsQuery.get(), &sql::LiveQueryBase::changed, this, [this] {
         QSet<QString> refs = m_viewOnlyRefsQuery->value().value_or(QSet<QString>());
         if (refs == m_viewOnlyRefs)
@@ -449,9 +449,9 @@ void TaskListController::setGroupToday(bool groupToday)
         return;
     m_groupToday = groupToday;
     if (groupToday) {
-        connect(&m_providers.collapsedTodayGroupsProvider, &ProviderNotifier::changed, this,
+        connect(&m_appServices.collapsedTodayGroupsProvider, &ProviderNotifier::changed, this,
                 &TaskListController::refresh, Qt::UniqueConnection);
-        loadCollapsedTodayGroups(m_providers);
+        loadCollapsedTodayGroups(m_appServices);
         watchViewOnlyRefs();
     }
     rebuild();
@@ -459,7 +459,7 @@ void TaskListController::setGroupToday(bool groupToday)
 
 void TaskListController::toggleGroup(const QString& key)
 {
-    toggleTodayGroup(m_providers, key);
+    toggleTodayGroup(m_appServices, key);
 }
 
 std::optional<TodayEntry> TaskListController::entryOfRow(int row) const
@@ -505,7 +505,7 @@ std::optional<QString> TaskListController::projectName(const QString& projectId)
 
 std::optional<db::Project> TaskListController::projectOf(const QString& projectId)
 {
-    auto& provider = m_providers.projectProvider(projectId);
+    auto& provider = m_appServices.projectProvider(projectId);
     if (!m_watchedProjects.contains(projectId)) {
         m_watchedProjects.insert(projectId);
         connect(&provider, &ProviderNotifier::changed, this, &TaskListController::rebuild);
@@ -589,7 +589,8 @@ QFuture<void> TaskListController::bulkDone()
             open.push_back(task);
     return writeEach(std::move(open), 0,
                      [this](const db::Task& task) {
-                         return m_providers.write([task](repo::Repository& r) { return r.toggleTask(task); });
+                         return m_appServices.write(
+                             [task](repo::Repository& r) { return r.toggleTask(task); });
                      })
         .then(this, [this] { endSelection(); });
 }
@@ -598,7 +599,8 @@ QFuture<void> TaskListController::bulkDelete()
 {
     return writeEach(selectedTasks(), 0,
                      [this](const db::Task& task) {
-                         return m_providers.write([task](repo::Repository& r) { return r.deleteTask(task); });
+                         return m_appServices.write(
+                             [task](repo::Repository& r) { return r.deleteTask(task); });
                      })
         .then(this, [this] { endSelection(); });
 }
@@ -690,7 +692,7 @@ QFuture<void> TaskListController::checkBox(const QString& taskId)
         return finishedFuture();
     }
     return toggleWithUndo(
-        m_providers, this, *task,
+        m_appServices, this, *task,
         [this](const QString& message, std::function<void()> undo) { emit undoOffered(message, undo); });
 }
 
@@ -700,12 +702,12 @@ QFuture<void> TaskListController::swipeToEnd(const QString& taskId)
     if (!task || !takesGesturesOn(*task))
         return finishedFuture();
     const db::Task deleted = *task;
-    return m_providers.write([deleted](repo::Repository& r) { return r.deleteTask(deleted); })
+    return m_appServices.write([deleted](repo::Repository& r) { return r.deleteTask(deleted); })
         .then(this, [this, deleted] {
-            AppServices* providers = &m_providers;
+            AppServices* appServices = &m_appServices;
             emit undoOffered(
-                m_providers.localizationProvider.read().l10n().taskDeleted(), [providers, deleted] {
-                    providers->write([deleted](repo::Repository& r) { return r.restoreTask(deleted); });
+                m_appServices.localizationProvider.read().l10n().taskDeleted(), [appServices, deleted] {
+                    appServices->write([deleted](repo::Repository& r) { return r.restoreTask(deleted); });
                 });
         });
 }
@@ -726,7 +728,7 @@ QFuture<void> TaskListController::setPriority(const QString& taskId, int priorit
     const auto task = taskOf(taskId);
     if (!task || readOnly() || m_viewerLists.contains(task->listId))
         return finishedFuture();
-    return m_providers.write(
+    return m_appServices.write(
         [task = *task, priority](repo::Repository& r) { return r.setPriority(task, priority); });
 }
 
@@ -736,7 +738,7 @@ void TaskListController::togglePlay(const QString& taskId)
     if (!task || !task->mediaId)
         return;
     // The row's media item may not have been read yet: the first click waits for it.
-    m_providers.mediaItemProvider(*task->mediaId)
+    m_appServices.mediaItemProvider(*task->mediaId)
         .whenReady(this, [this, mediaId = *task->mediaId,
                           title = task->title](const AsyncValue<std::optional<db::MediaItem>>& media) {
             const std::optional<QString> url =
@@ -773,9 +775,9 @@ QFuture<void> TaskListController::drop(const TaskDrag& drag, int index)
     std::vector<db::Task> tasks = this->tasks().toVector();
     if (drag.sourceListId == m_listId)
         return reorderWith(drag.task, index, std::move(tasks));
-    repo::Repository* repository = &m_providers.repositoryProvider.read();
+    repo::Repository* repository = &m_appServices.repositoryProvider.read();
     const QString listId = m_listId;
-    return m_providers.databaseProvider.read()
+    return m_appServices.databaseProvider.read()
         .run([listId](sql::Connection& db) { return sql::selectById<db::TaskListsTable>(db, listId); })
         .then(
             this,
@@ -800,7 +802,7 @@ QFuture<void> TaskListController::reorderWith(const db::Task& dragged, int index
     std::erase_if(tasks, [&](const db::Task& task) { return task.id == dragged.id; });
     const int at = std::clamp(index, 0, int(tasks.size()));
     tasks.insert(tasks.begin() + at, dragged);
-    return m_providers.write([tasks](repo::Repository& r) { return r.reorderTasks(tasks); });
+    return m_appServices.write([tasks](repo::Repository& r) { return r.reorderTasks(tasks); });
 }
 
 } // namespace tavrik::ui

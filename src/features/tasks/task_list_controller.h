@@ -31,7 +31,7 @@ namespace tavrik::ui {
 class TaskListController final : public QObject {
     Q_OBJECT
 public:
-    TaskListController(AppServices& providers, QString listId, TaskRowHooks hooks = {},
+    TaskListController(AppServices& appServices, QString listId, TaskRowHooks hooks = {},
                        QObject* parent = nullptr);
     ~TaskListController() override;
 
@@ -162,7 +162,7 @@ private:
                             std::function<QFuture<void>(const db::Task&)> write);
     QFuture<void> reorderWith(const db::Task& dragged, int index, std::vector<db::Task> tasks);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QString m_listId;
     TaskRowHooks m_hooks;
     TaskListModel m_model;

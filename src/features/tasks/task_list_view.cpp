@@ -44,14 +44,15 @@ QIcon bulkIcon(int position)
 
 } // namespace
 
-TaskListView::TaskListView(AppServices& providers, const QString& listId, TaskRowHooks hooks, QWidget* parent)
+TaskListView::TaskListView(AppServices& appServices, const QString& listId, TaskRowHooks hooks,
+                           QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(std::make_unique<TaskListController>(providers, listId, std::move(hooks)))
+    , m_appServices(appServices)
+    , m_controller(std::make_unique<TaskListController>(appServices, listId, std::move(hooks)))
     , m_filterBar(new QScrollArea(this))
     , m_chips(new QWidget)
     , m_chipsLayout(new QHBoxLayout(m_chips))
-    , m_rows(new TaskRowsView(*m_controller, providers.timers(), this))
+    , m_rows(new TaskRowsView(*m_controller, appServices.timers(), this))
     , m_bulkBar(new QWidget(this))
     , m_selectedLabel(new QLabel(m_bulkBar))
 {
@@ -110,9 +111,9 @@ TaskListView::TaskListView(AppServices& providers, const QString& listId, TaskRo
     connect(m_controller.get(), &TaskListController::tagFilterChanged, this, &TaskListView::rebuildFilterBar);
     connect(m_controller.get(), &TaskListController::undoOffered, this,
             [this](const QString& message, const std::function<void()>& undo) {
-                showUndo(this, m_controller->l10n(), message, undo, &m_providers.timers());
+                showUndo(this, m_controller->l10n(), message, undo, &m_appServices.timers());
             });
-    connect(&m_providers.localizationProvider.read(), &Localization::changed, this,
+    connect(&m_appServices.localizationProvider.read(), &Localization::changed, this,
             &TaskListView::retranslate);
     connect(&m_controller->model(), &QAbstractItemModel::rowsInserted, this, &TaskListView::placeFooter);
     connect(&m_controller->model(), &QAbstractItemModel::rowsRemoved, this, &TaskListView::placeFooter);

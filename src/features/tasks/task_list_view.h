@@ -21,7 +21,7 @@ class TaskRowsView;
 class TaskListView final : public QWidget {
     Q_OBJECT
 public:
-    TaskListView(AppServices& providers, const QString& listId, TaskRowHooks hooks = {},
+    TaskListView(AppServices& appServices, const QString& listId, TaskRowHooks hooks = {},
                  QWidget* parent = nullptr);
     ~TaskListView() override;
 
@@ -53,7 +53,7 @@ private:
     void retranslate();
     void placeFooter();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::unique_ptr<TaskListController> m_controller;
     QScrollArea* m_filterBar;
     QWidget* m_chips;

@@ -6,22 +6,22 @@
 
 namespace tavrik::ui {
 
-QFuture<void> toggleOrTellViewOnly(AppServices& providers, QObject* context, const db::Task& task,
+QFuture<void> toggleOrTellViewOnly(AppServices& appServices, QObject* context, const db::Task& task,
                                    TellRefusal tell)
 {
-    AppServices* container = &providers;
-    return providers.write([task](repo::Repository& r) { return r.toggleTask(task); })
+    AppServices* container = &appServices;
+    return appServices.write([task](repo::Repository& r) { return r.toggleTask(task); })
         .onFailed(context, [container, tell](const repo::ViewOnlyError& refused) {
             tell(container->localizationProvider.read().l10n().taskViewOnly());
             throw refused;
         });
 }
 
-QFuture<void> toggleWithUndo(AppServices& providers, QObject* context, const db::Task& before,
+QFuture<void> toggleWithUndo(AppServices& appServices, QObject* context, const db::Task& before,
                              OfferUndo offer)
 {
-    AppServices* container = &providers;
-    return toggleOrTellViewOnly(providers, context, before,
+    AppServices* container = &appServices;
+    return toggleOrTellViewOnly(appServices, context, before,
                                 [offer](const QString& message) { offer(message, {}); })
         .then(context, [container, before, offer] {
             if (before.done)

@@ -26,36 +26,36 @@ QStringList collapsedTodayGroupsFrom(const std::optional<QString>& stored)
     return keys;
 }
 
-QFuture<void> loadCollapsedTodayGroups(AppServices& providers)
+QFuture<void> loadCollapsedTodayGroups(AppServices& appServices)
 {
-    if (providers.collapsedTodayGroupsProvider.value())
+    if (appServices.collapsedTodayGroupsProvider.value())
         return QtFuture::makeReadyFuture();
-    AppServices* container = &providers;
-    return providers.databaseProvider.read()
+    AppServices* container = &appServices;
+    return appServices.databaseProvider.read()
         .getValue(QString::fromLatin1(collapsedTodayGroupsKey))
-        .then(&providers,
+        .then(&appServices,
               [container](const std::optional<QString>& stored) {
                   if (!container->collapsedTodayGroupsProvider.value())
                       container->collapsedTodayGroupsProvider.set(collapsedTodayGroupsFrom(stored));
               })
-        .onFailed(&providers, [container](const std::exception& error) {
+        .onFailed(&appServices, [container](const std::exception& error) {
             qDebug().noquote() << "today: collapsed groups not read:" << error.what();
             if (!container->collapsedTodayGroupsProvider.value())
                 container->collapsedTodayGroupsProvider.set(QStringList{});
         });
 }
 
-void toggleTodayGroup(AppServices& providers, const QString& key)
+void toggleTodayGroup(AppServices& appServices, const QString& key)
 {
-    QStringList keys = providers.collapsedTodayGroupsProvider.value().value_or(QStringList{});
+    QStringList keys = appServices.collapsedTodayGroupsProvider.value().value_or(QStringList{});
     if (!keys.removeOne(key))
         keys << key;
-    providers.collapsedTodayGroupsProvider.set(keys);
+    appServices.collapsedTodayGroupsProvider.set(keys);
     Json stored = Json::array();
     for (const QString& item : keys)
         stored.push_back(toStd(item));
     // A failed write keeps the toggle for this window; the next toggle stores the set again.
-    providers.databaseProvider.read()
+    appServices.databaseProvider.read()
         .setValue(QString::fromLatin1(collapsedTodayGroupsKey), dumpJson(stored))
         .onFailed([](const std::exception& error) {
             qDebug().noquote() << "today: collapsed groups not stored:" << error.what();

@@ -18,9 +18,9 @@ inline constexpr const char* collapsedTodayGroupsKey = "today_collapsed";
 QStringList collapsedTodayGroupsFrom(const std::optional<QString>& stored);
 
 // Fills the window's set from the store once; a set already there (a toggle meanwhile) stays.
-QFuture<void> loadCollapsedTodayGroups(AppServices& providers);
+QFuture<void> loadCollapsedTodayGroups(AppServices& appServices);
 
 // Collapses or expands one group, then stores the set without waiting and without syncing it.
-void toggleTodayGroup(AppServices& providers, const QString& key);
+void toggleTodayGroup(AppServices& appServices, const QString& key);
 
 } // namespace tavrik::ui

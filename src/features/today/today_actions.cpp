@@ -19,7 +19,7 @@ QFuture<void> actionDone()
 
 } // namespace
 
-QFuture<void> toggleOnToday(QWidget* context, AppServices& providers,
+QFuture<void> toggleOnToday(QWidget* context, AppServices& appServices,
                             const std::optional<db::ProjectTask>& projectTask,
                             const std::optional<db::Task>& task)
 {
@@ -27,11 +27,11 @@ QFuture<void> toggleOnToday(QWidget* context, AppServices& providers,
         return actionDone();
     const QString itemId = projectTask ? projectTask->id : task->id;
     QPointer<QWidget> caller(context);
-    AppServices* container = &providers;
+    AppServices* container = &appServices;
     QFuture<void> change =
-        providers.repositoryProvider.read()
+        appServices.repositoryProvider.read()
             .todayRefFor(itemId)
-            .then(&providers,
+            .then(&appServices,
                   [caller, container, itemId, projectTask, task](const std::optional<db::Task>& reference) {
                       if (reference)
                           return container->write(
@@ -49,8 +49,8 @@ QFuture<void> toggleOnToday(QWidget* context, AppServices& providers,
                           });
                   })
             .unwrap();
-    return tellingViewOnly(std::move(change), context, providers)
-        .onFailed(&providers, [](const std::exception& error) {
+    return tellingViewOnly(std::move(change), context, appServices)
+        .onFailed(&appServices, [](const std::exception& error) {
             qDebug().noquote() << "today: not changed:" << error.what();
         });
 }

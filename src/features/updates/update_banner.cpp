@@ -122,16 +122,16 @@ UpdateBanner::UpdateBanner(QFuture<std::optional<update::AppUpdate>> check, Inst
     });
 }
 
-UpdateBanner* UpdateBanner::forApp(AppServices& providers, QWidget* parent)
+UpdateBanner* UpdateBanner::forApp(AppServices& appServices, QWidget* parent)
 {
     auto* banner = new UpdateBanner(
-        appUpdateCheck(providers.apiClientProvider.read().baseUrl()),
+        appUpdateCheck(appServices.apiClientProvider.read().baseUrl()),
         [](const update::AppUpdate& found, update::ProgressCallback progress) {
             return update::UpdateService::install(found, std::move(progress), QCoreApplication::instance());
         },
         update::UpdateService::isPackagedCopy(), parent);
     if (const auto& failure = updateFailureAtStart())
-        banner->showFailure(l10nOf(providers).updateFailed(*failure));
+        banner->showFailure(appServices.localizationProvider.read().l10n().updateFailed(*failure));
     return banner;
 }
 

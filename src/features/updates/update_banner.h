@@ -33,7 +33,7 @@ public:
     UpdateBanner(QFuture<std::optional<update::AppUpdate>> check, Installer install, bool packagedCopy,
                  QWidget* parent = nullptr);
     // The running program's banner: the process's one check against the server, and its installer.
-    static UpdateBanner* forApp(AppServices& providers, QWidget* parent);
+    static UpdateBanner* forApp(AppServices& appServices, QWidget* parent);
 
     // Shows why an installation failed, also when no update is offered.
     void showFailure(const QString& text);

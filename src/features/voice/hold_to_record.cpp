@@ -13,13 +13,14 @@
 
 namespace tavrik::ui {
 
-HoldToRecord::HoldToRecord(AppServices& providers, QAbstractButton* button, std::optional<VoiceTarget> target)
+HoldToRecord::HoldToRecord(AppServices& appServices, QAbstractButton* button,
+                           std::optional<VoiceTarget> target)
     : QObject(button)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_button(button)
     , m_target(std::move(target))
-    , m_session(std::make_unique<VoiceCaptureSession>(providers))
-    , m_pressTimer(providers.timers().create())
+    , m_session(std::make_unique<VoiceCaptureSession>(appServices))
+    , m_pressTimer(appServices.timers().create())
 {
     button->installEventFilter(this);
     connect(m_session.get(), &VoiceCaptureSession::started, this, &HoldToRecord::captureStarted);
@@ -32,7 +33,7 @@ HoldToRecord::HoldToRecord(AppServices& providers, QAbstractButton* button, std:
             [this](const QString& words) { m_words = words; });
     connect(m_session.get(), &VoiceCaptureSession::recorded, this, [this](const VoiceRecording& recording) {
         if (m_button && m_target)
-            showAudioImportSheet(m_button, m_providers, *m_target, recording.path, true);
+            showAudioImportSheet(m_button, m_appServices, *m_target, recording.path, true);
     });
     // Refused, not started, cut off while held or not saved: the hold ends and the toast says why.
     connect(m_session.get(), &VoiceCaptureSession::failed, this, [this](const QString& reason) {
@@ -164,7 +165,7 @@ void HoldToRecord::end()
     if (last.cancelling || last.seconds == 0) {
         m_session->cancel();
         if (!last.cancelling)
-            toast(m_providers.localizationProvider.read().l10n().voiceHoldLonger());
+            toast(m_appServices.localizationProvider.read().l10n().voiceHoldLonger());
         return;
     }
     if (m_session->dictating())
@@ -176,16 +177,16 @@ void HoldToRecord::end()
 void HoldToRecord::finishDictation()
 {
     m_session->stop();
-    m_lateWords = m_providers.timers().create();
+    m_lateWords = m_appServices.timers().create();
     m_lateWords->start(lateWordsWait, [this] {
         const QString words = m_words.trimmed();
         if (!m_button || !m_target)
             return;
         if (words.isEmpty()) {
-            toast(m_providers.localizationProvider.read().l10n().voiceNothingRecognised());
+            toast(m_appServices.localizationProvider.read().l10n().voiceNothingRecognised());
             return;
         }
-        showTranscriptSheet(m_button, m_providers, *m_target, words);
+        showTranscriptSheet(m_button, m_appServices, *m_target, words);
     });
 }
 
@@ -198,7 +199,7 @@ void HoldToRecord::setBanner(HoldBannerState state)
         m_banner = new HoldBanner(m_button->window());
         m_banner->show();
     }
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     QString hint = m_session->dictating() ? l10n.voiceBannerListening() : l10n.voiceBannerRecording();
     if (state.cancelling)
         hint = l10n.voiceReleaseToDiscard();
@@ -219,7 +220,7 @@ void HoldToRecord::removeBanner()
 void HoldToRecord::toast(const QString& text)
 {
     if (m_button)
-        Toast::show(m_button, text, {}, Toast::defaultDuration, &m_providers.timers());
+        Toast::show(m_button, text, {}, Toast::defaultDuration, &m_appServices.timers());
 }
 
 } // namespace tavrik::ui

@@ -33,7 +33,7 @@ public:
     // How long dictation may still deliver words after it was stopped.
     static constexpr std::chrono::milliseconds lateWordsWait{300};
 
-    HoldToRecord(AppServices& providers, QAbstractButton* button, std::optional<VoiceTarget> target = {});
+    HoldToRecord(AppServices& appServices, QAbstractButton* button, std::optional<VoiceTarget> target = {});
     ~HoldToRecord() override;
 
     void setTarget(std::optional<VoiceTarget> target) { m_target = std::move(target); }
@@ -58,7 +58,7 @@ private:
     void removeBanner();
     void toast(const QString& text);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     QPointer<QAbstractButton> m_button;
     std::optional<VoiceTarget> m_target;
     std::unique_ptr<VoiceCaptureSession> m_session;

@@ -16,9 +16,9 @@ bool dictatesOnDevice(const domain::Settings& settings)
     return settings.speechEngine() == domain::SpeechEngine::device;
 }
 
-VoiceCaptureSession::VoiceCaptureSession(AppServices& providers, QObject* parent)
+VoiceCaptureSession::VoiceCaptureSession(AppServices& appServices, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
 {
 }
 
@@ -34,7 +34,7 @@ VoiceRecorder& VoiceCaptureSession::recorder()
 {
     // Made at the first capture: a view may hold a session that never records.
     if (!m_recorder) {
-        m_recorder = m_providers.makeVoiceRecorder();
+        m_recorder = m_appServices.makeVoiceRecorder();
         connect(m_recorder.get(), &VoiceRecorder::interrupted, this, [this] {
             if (m_state == State::capturing && !m_dictating)
                 fail(texts().voiceRecordingInterrupted());
@@ -48,7 +48,7 @@ void VoiceCaptureSession::start()
     if (m_state != State::idle)
         return;
     m_state = State::starting;
-    const bool onDevice = dictatesOnDevice(m_providers.settings);
+    const bool onDevice = dictatesOnDevice(m_appServices.settings);
     const auto failed = [this](std::exception_ptr error) { couldNotStart(error); };
     continueOn(
         this, recorder().hasPermission(),
@@ -66,7 +66,7 @@ void VoiceCaptureSession::start()
 void VoiceCaptureSession::startDictation()
 {
     if (!m_dictation)
-        m_dictation = m_providers.makeDeviceStt();
+        m_dictation = m_appServices.makeDeviceStt();
     // The recognizer outlives the session and may still deliver words after it has gone.
     QPointer<VoiceCaptureSession> self(this);
     continueOn(
@@ -87,7 +87,7 @@ void VoiceCaptureSession::begin(bool dictating)
     m_dictating = dictating;
     m_state = State::capturing;
     m_seconds = 0;
-    m_tick = m_providers.timers().create();
+    m_tick = m_appServices.timers().create();
     m_tick->setRepeating(true);
     m_tick->start(std::chrono::seconds(1), [this] {
         ++m_seconds;
@@ -138,7 +138,7 @@ QFuture<QString> VoiceCaptureSession::privateCopyOf(const QString& source)
 
 const AppLocalizations& VoiceCaptureSession::texts() const
 {
-    return m_providers.localizationProvider.read().l10n();
+    return m_appServices.localizationProvider.read().l10n();
 }
 
 void VoiceCaptureSession::couldNotStart(std::exception_ptr error)

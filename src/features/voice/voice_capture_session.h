@@ -34,7 +34,7 @@ class VoiceCaptureSession final : public QObject {
 public:
     enum class State { idle, starting, capturing, finishing };
 
-    explicit VoiceCaptureSession(AppServices& providers, QObject* parent = nullptr);
+    explicit VoiceCaptureSession(AppServices& appServices, QObject* parent = nullptr);
     // A recording still running or still being finished goes with its file. A dictation still running
     // is not stopped: it ends by its own limits.
     ~VoiceCaptureSession() override;
@@ -72,7 +72,7 @@ private:
     void couldNotStart(std::exception_ptr error);
     const AppLocalizations& texts() const;
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     std::unique_ptr<VoiceRecorder> m_recorder;
     std::unique_ptr<DeviceStt> m_dictation;
     std::unique_ptr<Timer> m_tick;

@@ -55,10 +55,11 @@ QPushButton* styledButton(const QString& objectName, QWidget* parent)
 
 } // namespace
 
-VoiceSheet::VoiceSheet(AppServices& providers, VoiceTarget target, VoiceSheetOpening opening, QWidget* parent)
+VoiceSheet::VoiceSheet(AppServices& appServices, VoiceTarget target, VoiceSheetOpening opening,
+                       QWidget* parent)
     : QWidget(parent)
-    , m_providers(providers)
-    , m_controller(new VoiceSheetController(providers, std::move(target), std::move(opening), this))
+    , m_appServices(appServices)
+    , m_controller(new VoiceSheetController(appServices, std::move(target), std::move(opening), this))
 {
     setObjectName(QStringLiteral("voiceSheet"));
     auto* column = new QVBoxLayout(this);
@@ -102,7 +103,7 @@ VoiceSheet::VoiceSheet(AppServices& providers, VoiceTarget target, VoiceSheetOpe
             m_transcript->setPlainText(text);
     });
     m_transcript->setPlainText(m_controller->transcript());
-    connect(&providers.localizationProvider.read(), &Localization::changed, this, &VoiceSheet::refresh);
+    connect(&appServices.localizationProvider.read(), &Localization::changed, this, &VoiceSheet::refresh);
     refresh();
 }
 
@@ -203,7 +204,7 @@ QWidget* VoiceSheet::currentBody() const
 
 void VoiceSheet::refresh()
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     const VoiceSheetController& c = *m_controller;
     const VoiceStage stage = c.stage();
     m_title->setText(c.target().isNote ? l10n.voiceSheetTitleNote() : l10n.voiceSheetTitleTask());
@@ -268,7 +269,7 @@ void VoiceSheet::refreshMediaRow()
         delete item;
     }
     if (mediaId)
-        m_mediaRowHost->addWidget(new MediaPlayButton(m_providers, *mediaId, 22, {}, m_mediaRow));
+        m_mediaRowHost->addWidget(new MediaPlayButton(m_appServices, *mediaId, 22, {}, m_mediaRow));
 }
 
 void VoiceSheet::refreshTasks()
@@ -305,11 +306,11 @@ void VoiceSheet::refreshTasks()
 
 namespace {
 
-QFuture<void> openSheet(QWidget* context, AppServices& providers, const VoiceTarget& target,
+QFuture<void> openSheet(QWidget* context, AppServices& appServices, const VoiceTarget& target,
                         VoiceSheetOpening opening)
 {
     const bool uploadsAtOnce = opening.audioPath.has_value();
-    auto* content = new VoiceSheet(providers, target, std::move(opening));
+    auto* content = new VoiceSheet(appServices, target, std::move(opening));
     auto* sheet = new BottomSheet(context, content);
     VoiceSheetController* controller = &content->controller();
     QObject::connect(controller, &VoiceSheetController::finished, sheet, &BottomSheet::closeSheet);
@@ -324,22 +325,22 @@ QFuture<void> openSheet(QWidget* context, AppServices& providers, const VoiceTar
 
 } // namespace
 
-QFuture<void> showVoiceSheet(QWidget* context, AppServices& providers, const VoiceTarget& target)
+QFuture<void> showVoiceSheet(QWidget* context, AppServices& appServices, const VoiceTarget& target)
 {
-    return openSheet(context, providers, target, {});
+    return openSheet(context, appServices, target, {});
 }
 
-QFuture<void> showAudioImportSheet(QWidget* context, AppServices& providers, const VoiceTarget& target,
+QFuture<void> showAudioImportSheet(QWidget* context, AppServices& appServices, const VoiceTarget& target,
                                    const QString& audioPath, bool ownsFile)
 {
-    return openSheet(context, providers, target,
+    return openSheet(context, appServices, target,
                      VoiceSheetOpening{.audioPath = audioPath, .ownsAudioFile = ownsFile});
 }
 
-QFuture<void> showTranscriptSheet(QWidget* context, AppServices& providers, const VoiceTarget& target,
+QFuture<void> showTranscriptSheet(QWidget* context, AppServices& appServices, const VoiceTarget& target,
                                   const QString& transcript)
 {
-    return openSheet(context, providers, target, VoiceSheetOpening{.transcript = transcript});
+    return openSheet(context, appServices, target, VoiceSheetOpening{.transcript = transcript});
 }
 
 VoiceSheet* openVoiceSheet(QWidget* anyWidgetOfWindow)

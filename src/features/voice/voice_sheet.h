@@ -27,7 +27,7 @@ class VoiceMicButton;
 class VoiceSheet final : public QWidget {
     Q_OBJECT
 public:
-    VoiceSheet(AppServices& providers, VoiceTarget target, VoiceSheetOpening opening,
+    VoiceSheet(AppServices& appServices, VoiceTarget target, VoiceSheetOpening opening,
                QWidget* parent = nullptr);
 
     VoiceSheetController& controller() { return *m_controller; }
@@ -56,7 +56,7 @@ private:
     void refreshMediaRow();
     void refreshTasks();
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     VoiceSheetController* m_controller;
     QLabel* m_title;
     QLabel* m_hint;
@@ -86,12 +86,12 @@ private:
 };
 
 // The modal voice sheet over the context's window; each completes when the sheet has closed.
-QFuture<void> showVoiceSheet(QWidget* context, AppServices& providers, const VoiceTarget& target);
+QFuture<void> showVoiceSheet(QWidget* context, AppServices& appServices, const VoiceTarget& target);
 // Uploads the audio file right after the sheet is first drawn; no duration is sent for it. A file the
 // capture recorded itself (ownsFile) is removed once the server has it.
-QFuture<void> showAudioImportSheet(QWidget* context, AppServices& providers, const VoiceTarget& target,
+QFuture<void> showAudioImportSheet(QWidget* context, AppServices& appServices, const VoiceTarget& target,
                                    const QString& audioPath, bool ownsFile = false);
-QFuture<void> showTranscriptSheet(QWidget* context, AppServices& providers, const VoiceTarget& target,
+QFuture<void> showTranscriptSheet(QWidget* context, AppServices& appServices, const VoiceTarget& target,
                                   const QString& transcript);
 // The voice sheet open over the window of that widget, if any.
 VoiceSheet* openVoiceSheet(QWidget* anyWidgetOfWindow);

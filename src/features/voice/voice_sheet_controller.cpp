@@ -30,12 +30,12 @@ std::optional<qint64> sentDuration(qint64 durationMs)
 
 } // namespace
 
-VoiceSheetController::VoiceSheetController(AppServices& providers, VoiceTarget target,
+VoiceSheetController::VoiceSheetController(AppServices& appServices, VoiceTarget target,
                                            VoiceSheetOpening opening, QObject* parent)
     : QObject(parent)
-    , m_providers(providers)
+    , m_appServices(appServices)
     , m_target(std::move(target))
-    , m_session(std::make_unique<VoiceCaptureSession>(providers))
+    , m_session(std::make_unique<VoiceCaptureSession>(appServices))
     , m_recordingPath(std::move(opening.audioPath))
     , m_ownsRecording(opening.ownsAudioFile)
 {
@@ -66,11 +66,11 @@ VoiceSheetController::~VoiceSheetController()
 
 QString VoiceSheetController::hint() const
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     switch (m_stage) {
     case VoiceStage::idle:
-        return dictatesOnDevice(m_providers.settings) ? l10n.voiceSheetHintIdleDevice()
-                                                      : l10n.voiceSheetHintIdleServer();
+        return dictatesOnDevice(m_appServices.settings) ? l10n.voiceSheetHintIdleDevice()
+                                                        : l10n.voiceSheetHintIdleServer();
     case VoiceStage::recording:
         return dictating() ? l10n.voiceSheetHintListening() : l10n.voiceSheetHintRecording();
     case VoiceStage::uploading:
@@ -95,7 +95,7 @@ bool VoiceSheetController::offersSaveForLater() const
 
 QString VoiceSheetController::saveLabel() const
 {
-    const AppLocalizations& l10n = m_providers.localizationProvider.read().l10n();
+    const AppLocalizations& l10n = m_appServices.localizationProvider.read().l10n();
     if (m_target.isNote)
         return l10n.voiceSheetAddNote();
     if (!m_extracted || m_ticked.isEmpty())
@@ -187,11 +187,11 @@ void VoiceSheetController::upload()
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     continueOn(
         this,
-        m_providers.apiClientProvider.read().uploadMedia(*m_recordingPath, QStringLiteral("audio"), id,
-                                                         sentDuration(m_durationMs)),
+        m_appServices.apiClientProvider.read().uploadMedia(*m_recordingPath, QStringLiteral("audio"), id,
+                                                           sentDuration(m_durationMs)),
         [this](const Json& media) {
             continueOn(
-                this, m_providers.repositoryProvider.read().upsertMedia(media),
+                this, m_appServices.repositoryProvider.read().upsertMedia(media),
                 [this, media](const db::MediaItem&) { uploaded(media); },
                 [this](std::exception_ptr error) {
                     m_error = api::ApiClient::describe(error);
@@ -212,7 +212,7 @@ void VoiceSheetController::uploaded(const Json& media)
         QFile::remove(*m_recordingPath);
     replaceTranscript(textField(media, "transcript"));
     if (textField(media, "transcription_status") == QLatin1String("failed"))
-        m_error = m_providers.localizationProvider.read().l10n().voiceSheetTranscriptionFailed();
+        m_error = m_appServices.localizationProvider.read().l10n().voiceSheetTranscriptionFailed();
     setStage(VoiceStage::review);
 }
 
@@ -228,14 +228,14 @@ void VoiceSheetController::retry()
         setStage(VoiceStage::review);
     };
     continueOn(
-        this, m_providers.apiClientProvider.read().retranscribe(*m_mediaId),
+        this, m_appServices.apiClientProvider.read().retranscribe(*m_mediaId),
         [this, failed](const Json& media) {
             continueOn(
-                this, m_providers.repositoryProvider.read().upsertMedia(media),
+                this, m_appServices.repositoryProvider.read().upsertMedia(media),
                 [this, media](const db::MediaItem&) {
                     replaceTranscript(textField(media, "transcript"));
                     if (textField(media, "transcription_status") == QLatin1String("failed"))
-                        m_error = m_providers.localizationProvider.read().l10n().voiceSheetStillFailing();
+                        m_error = m_appServices.localizationProvider.read().l10n().voiceSheetStillFailing();
                     else
                         m_error.reset();
                     setStage(VoiceStage::review);
@@ -252,14 +252,14 @@ void VoiceSheetController::extract()
     m_error.reset();
     setStage(VoiceStage::extracting);
     continueOn(
-        this, m_providers.apiClientProvider.read().extractTasks(m_transcript),
+        this, m_appServices.apiClientProvider.read().extractTasks(m_transcript),
         [this](const std::vector<Json>& tasks) {
             m_extracted = tasks;
             m_ticked.clear();
             for (int i = 0; i < int(tasks.size()); ++i)
                 m_ticked.insert(i);
             if (tasks.empty())
-                m_error = m_providers.localizationProvider.read().l10n().voiceSheetNoTasks();
+                m_error = m_appServices.localizationProvider.read().l10n().voiceSheetNoTasks();
             setStage(VoiceStage::review);
         },
         [this](std::exception_ptr error) {
@@ -282,11 +282,12 @@ void VoiceSheetController::save()
         note.mediaId = m_mediaId;
         const QString title = domain::cutTitle(domain::firstLine(text), noteTitleLimit, noteTitleKeep);
         continueOn(
-            this, m_providers.write([title, note](repo::Repository& r) { return r.createNote(title, note); }),
+            this,
+            m_appServices.write([title, note](repo::Repository& r) { return r.createNote(title, note); }),
             [this](const db::Note& created) {
-                AppServices& providers = m_providers;
+                AppServices& appServices = m_appServices;
                 emit finished();
-                providers.routerProvider.read().push(QStringLiteral("/note/") + created.id);
+                appServices.routerProvider.read().push(QStringLiteral("/note/") + created.id);
             },
             stayOpen);
         return;
@@ -302,10 +303,10 @@ void VoiceSheetController::scheduledDateFor(const QString& listId,
                                             std::function<void(std::optional<QDateTime>)> then)
 {
     continueOn(
-        this, m_providers.repositoryProvider.read().mainList(),
+        this, m_appServices.repositoryProvider.read().mainList(),
         [this, listId, then](const std::optional<db::TaskList>& main) {
             if (main && main->id == listId)
-                then(repo::dateOnly(m_providers.clock().now()));
+                then(repo::dateOnly(m_appServices.clock().now()));
             else
                 then(std::nullopt);
         },
@@ -331,7 +332,7 @@ void VoiceSheetController::saveTasks(const std::optional<QDateTime>& date)
     // One write: when it fails none of them is stored, and the next press writes each of them once.
     continueOn(
         this,
-        m_providers.write([listId, drafts](repo::Repository& r) { return r.createTasks(listId, drafts); }),
+        m_appServices.write([listId, drafts](repo::Repository& r) { return r.createTasks(listId, drafts); }),
         [this](const std::vector<db::Task>&) { emit finished(); },
         [this](std::exception_ptr failure) {
             m_saving = false;
@@ -379,9 +380,9 @@ void VoiceSheetController::queueFile(const QString& path, const std::optional<QD
     };
     // Kept from here on, and queued even should the sheet close before the task is written.
     m_keptPath = path;
-    media::PendingUploads& queue = m_providers.pendingUploadsProvider.read();
+    media::PendingUploads& queue = m_appServices.pendingUploadsProvider.read();
     QFuture<void> queued =
-        m_providers
+        m_appServices
             .write([listId, task](repo::Repository& r) {
                 return r.createTask(listId, QString::fromLatin1(media::PendingUploads::placeholderTitle),
                                     task);
@@ -408,7 +409,7 @@ void VoiceSheetController::setError(std::optional<QString> text)
 void VoiceSheetController::explainViewOnly(const std::exception_ptr& failure)
 {
     // The list was shared with the user to view only since the sheet opened.
-    if (auto reason = viewOnlyMessage(failure, m_providers.localizationProvider.read().l10n()))
+    if (auto reason = viewOnlyMessage(failure, m_appServices.localizationProvider.read().l10n()))
         setError(std::move(reason));
 }
 

@@ -35,7 +35,7 @@ struct VoiceSheetOpening {
 class VoiceSheetController final : public QObject {
     Q_OBJECT
 public:
-    VoiceSheetController(AppServices& providers, VoiceTarget target, VoiceSheetOpening opening,
+    VoiceSheetController(AppServices& appServices, VoiceTarget target, VoiceSheetOpening opening,
                          QObject* parent = nullptr);
     ~VoiceSheetController() override;
 
@@ -93,7 +93,7 @@ private:
     // Today when the list is the active space's main list, else none.
     void scheduledDateFor(const QString& listId, std::function<void(std::optional<QDateTime>)> then);
 
-    AppServices& m_providers;
+    AppServices& m_appServices;
     VoiceTarget m_target;
     std::unique_ptr<VoiceCaptureSession> m_session;
     VoiceStage m_stage = VoiceStage::idle;

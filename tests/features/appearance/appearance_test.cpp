@@ -155,20 +155,20 @@ class AppearancePickerTest : public ::testing::Test, public test::ShellFixture {
 TEST_F(AppearancePickerTest, ContinueWithoutChangesStoresAndSendsBothValues)
 {
     storeSignIn();
-    test::await(providers->apiClientProvider.read().loadTokens());
-    providers->settings.setThemeMode(ThemeMode::dark);
-    providers->settings.setPalette(QStringLiteral("amber"));
+    test::await(appServices->apiClientProvider.read().loadTokens());
+    appServices->settings.setThemeMode(ThemeMode::dark);
+    appServices->settings.setPalette(QStringLiteral("amber"));
     QWidget host;
     host.resize(800, 700);
     host.show();
-    auto closed = showAppearancePicker(&host, *providers, [] { return Brightness::light; });
+    auto closed = showAppearancePicker(&host, *appServices, [] { return Brightness::light; });
     auto* page = host.findChild<AppearancePage*>();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->darkHalf()->isSelected()) << "it starts from the stored choice";
     QTest::mouseClick(page->continueButton(), Qt::LeftButton);
     EXPECT_FALSE(page->continueButton()->isEnabled());
     test::await(closed);
-    db::AppDatabase& store = providers->databaseProvider.read();
+    db::AppDatabase& store = appServices->databaseProvider.read();
     EXPECT_EQ(test::await(store.getValue(QStringLiteral("theme_mode"))), QStringLiteral("dark"));
     EXPECT_EQ(test::await(store.getValue(QStringLiteral("palette"))), QStringLiteral("amber"));
     const auto patch = server.lastRequest("/auth/me/");

@@ -53,15 +53,15 @@ protected:
         overrides.timers = &timers;
         overrides.mediaFolder = temp.filePath(QStringLiteral("media"));
         overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
-        providers = std::make_unique<Providers>(overrides);
-        await(providers->apiClientProvider.read().loadTokens());
+        appServices = std::make_unique<Providers>(overrides);
+        await(appServices->apiClientProvider.read().loadTokens());
         new QVBoxLayout(&window);
         window.resize(700, 500);
     }
     ~AttachWindowTest() override
     {
         qDeleteAll(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-        providers.reset();
+        appServices.reset();
         drainEvents();
         server.stop();
         qputenv("TMPDIR", m_previousTemp);
@@ -85,8 +85,8 @@ protected:
             out.resize(size);
         return path;
     }
-    repo::Repository& repository() { return providers->repositoryProvider.read(); }
-    api::ApiClient& api() { return providers->apiClientProvider.read(); }
+    repo::Repository& repository() { return appServices->repositoryProvider.read(); }
+    api::ApiClient& api() { return appServices->apiClientProvider.read(); }
 
     QTemporaryDir temp;
     QTemporaryDir store;
@@ -94,7 +94,7 @@ protected:
     testserver::SignedInUser user;
     MemorySecureStore secureStore;
     FakeTimerFactory timers;
-    std::unique_ptr<Providers> providers;
+    std::unique_ptr<Providers> appServices;
     QWidget window;
 
 private:

@@ -34,7 +34,7 @@ protected:
     AttachmentsBar* openBar()
     {
         return add(new AttachmentsBar(
-            *providers, taskId, std::nullopt,
+            *appServices, taskId, std::nullopt,
             [this](QWidget*, bool images, AttachmentFilesHandler done) {
                 pickedImages = images;
                 done(pickAnswer);
@@ -234,16 +234,16 @@ TEST_F(AttachmentsBarTest, OnlyWebAndMailAddressesAreHandedToTheBrowser)
 {
     test::RecordingBrowser browser;
     AttachmentsBar* bar = openBar();
-    await(providers->write([](repo::Repository& r) {
+    await(appServices->write([](repo::Repository& r) {
         return r.createAttachment(QStringLiteral("link"), std::nullopt, taskId, QStringLiteral("Docs"),
                                   QStringLiteral("https://docs.example.org/a"));
     }));
-    await(providers->write([](repo::Repository& r) {
+    await(appServices->write([](repo::Repository& r) {
         return r.createAttachment(QStringLiteral("file"), std::nullopt, taskId, QString(),
                                   QStringLiteral("file:///etc/passwd"));
     }));
     // An image without a media item opens through its address like a file.
-    await(providers->write([](repo::Repository& r) {
+    await(appServices->write([](repo::Repository& r) {
         return r.createAttachment(QStringLiteral("image"), std::nullopt, taskId, QStringLiteral("Photo"),
                                   QStringLiteral("smb://host/photo.png"));
     }));
@@ -263,15 +263,15 @@ TEST_F(AttachmentsBarTest, OnlyWebAndMailAddressesAreHandedToTheBrowser)
 
 TEST_F(AttachmentsBarTest, ANoteBarListsTheNotesAttachmentsOnly)
 {
-    await(providers->write([](repo::Repository& r) {
+    await(appServices->write([](repo::Repository& r) {
         return r.createAttachment(QStringLiteral("link"), QStringLiteral("note-1"), std::nullopt,
                                   QStringLiteral("Of the note"), QStringLiteral("https://n.example"));
     }));
-    await(providers->write([](repo::Repository& r) {
+    await(appServices->write([](repo::Repository& r) {
         return r.createAttachment(QStringLiteral("link"), std::nullopt, taskId, QStringLiteral("Of the task"),
                                   QStringLiteral("https://t.example"));
     }));
-    auto* bar = add(new AttachmentsBar(*providers, std::nullopt, QStringLiteral("note-1")));
+    auto* bar = add(new AttachmentsBar(*appServices, std::nullopt, QStringLiteral("note-1")));
     ASSERT_TRUE(waitUntil([&] { return bar->chips().size() == 1; }));
     EXPECT_EQ(chipLabels(bar), QStringList{"Of the note"});
 }

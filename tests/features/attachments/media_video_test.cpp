@@ -83,7 +83,7 @@ protected:
     MediaVideo* video(const QString& id, bool opens = true)
     {
         return add(new MediaVideo(
-            *providers, id, 200,
+            *appServices, id, 200,
             [this, opens](QWidget* parent) {
                 auto made = std::make_unique<FakeVideoPlayer>(parent, opens);
                 players.push_back(made.get());
@@ -112,7 +112,7 @@ TEST_F(MediaVideoTest, TwoViewsOfOneAddressShareOneDownload)
     EXPECT_EQ(first->height(), 200);
     EXPECT_EQ(requestsFor(url), 1);
     ASSERT_EQ(players.size(), 2u);
-    EXPECT_EQ(players[0]->opened, QDir(providers->mediaFolder()).filePath(QStringLiteral("vid_v-1.mp4")));
+    EXPECT_EQ(players[0]->opened, QDir(appServices->mediaFolder()).filePath(QStringLiteral("vid_v-1.mp4")));
     EXPECT_EQ(players[1]->opened, players[0]->opened);
 
     // A third view finds the copy and downloads nothing.
@@ -158,7 +158,7 @@ TEST_F(MediaVideoTest, AFailedDownloadShowsUnavailableAndTheNextViewTriesAgain)
     ASSERT_TRUE(waitUntil([&] { return first->state() == MediaVideo::State::failed; }));
     EXPECT_EQ(shownText(first), u"Video unavailable");
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("video download failed: ")).size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(QDir(providers->mediaFolder()).filePath(QStringLiteral("vid_v-4.mp4"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(appServices->mediaFolder()).filePath(QStringLiteral("vid_v-4.mp4"))));
 
     MediaVideo* second = video(QStringLiteral("v-4"));
     ASSERT_TRUE(waitUntil([&] { return second->state() == MediaVideo::State::failed; }));

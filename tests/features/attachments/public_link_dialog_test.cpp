@@ -27,8 +27,8 @@ protected:
     }
     PublicLinkDialog* open(const QString& id = QStringLiteral("t-1"))
     {
-        closed =
-            showPublicLinkDialog(&window, *providers, id, QStringLiteral("task"), QStringLiteral("Buy milk"));
+        closed = showPublicLinkDialog(&window, *appServices, id, QStringLiteral("task"),
+                                      QStringLiteral("Buy milk"));
         test::drainEvents();
         auto* dialog = window.findChild<PublicLinkDialog*>();
         EXPECT_TRUE(dialog && dialog->isVisible());

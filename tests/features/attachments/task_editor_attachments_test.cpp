@@ -18,7 +18,7 @@ protected:
 
     TaskEditor* open(const QString& taskId)
     {
-        showEditTaskDialog(&window, providers(), taskId, {});
+        showEditTaskDialog(&window, appServices(), taskId, {});
         auto* dialog = window.findChild<EditTaskDialog*>();
         EXPECT_TRUE(dialog && waitUntil([&] { return dialog->editor()->saveButton()->isEnabled(); }));
         return dialog ? dialog->editor() : nullptr;

@@ -17,7 +17,7 @@ protected:
         window.resize(700, 900);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        screen = new Screen(providers(), log.hooks(), std::forward<Args>(args)..., &window);
+        screen = new Screen(appServices(), log.hooks(), std::forward<Args>(args)..., &window);
         layout->addWidget(screen);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -47,7 +47,7 @@ protected:
     void settle(const std::function<bool()>& condition)
     {
         ASSERT_TRUE(waitUntil([&] {
-            return !providers().archiveProvider.value().loading &&
+            return !appServices().archiveProvider.value().loading &&
                    screen->controller().state() == ReviewController::State::data && condition();
         }));
         drainEvents();
@@ -152,8 +152,8 @@ TEST_F(ReviewScreenTest, NothingYetReadsAsEmpty)
 
 TEST_F(ReviewScreenTest, FigureTilesHoldNumberAndLabelAtTheStartOfAnArabicInterface)
 {
-    providers().settings.setLocale(QStringLiteral("ar"));
-    const auto english = qScopeGuard([this] { providers().settings.setLocale(QStringLiteral("en")); });
+    appServices().settings.setLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([this] { appServices().settings.setLocale(QStringLiteral("en")); });
     open();
     settle([&] { return screen->async()->state() == AsyncView::State::data; });
     const auto values = screen->content()->findChildren<QLabel*>(QStringLiteral("statValue"));

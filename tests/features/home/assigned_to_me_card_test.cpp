@@ -26,7 +26,7 @@ protected:
     }
     void open()
     {
-        card = new AssignedToMeCard(providers(), &window);
+        card = new AssignedToMeCard(appServices(), &window);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(card);
         window.resize(520, 300);
@@ -65,7 +65,7 @@ TEST_F(AssignedToMeCardTest, AViewersBoxLooksDisabledAndAClickSaysWhyWhileAnEdit
     auto* viewerBox = rowOf(theirs)->findChild<QCheckBox*>(QStringLiteral("completeAssigned"));
     auto* editorBox = rowOf(mine)->findChild<QCheckBox*>(QStringLiteral("completeAssigned"));
     ASSERT_TRUE(viewerBox && editorBox);
-    const AppLocalizations& l10n = providers().localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices().localizationProvider.read().l10n();
     EXPECT_FALSE(viewerBox->isEnabled());
     EXPECT_EQ(viewerBox->toolTip(), l10n.taskViewOnly());
     EXPECT_EQ(middleOfBox(viewerBox), AppColors::current().fill) << "a grey box";

@@ -23,14 +23,14 @@ protected:
     std::unique_ptr<BriefingCardState> makeState()
     {
         auto state = std::make_unique<BriefingCardState>(
-            BriefingCardState::Services{providers().databaseProvider.read(), shell.clock, shell.timers,
+            BriefingCardState::Services{appServices().databaseProvider.read(), shell.clock, shell.timers,
                                         [this] { return briefing; }, [this] { return seen; }});
         EXPECT_TRUE(waitUntil([&] { return state->loaded(); }));
         return state;
     }
     std::optional<QString> stored(const QString& key)
     {
-        return test::await(providers().databaseProvider.read().getValue(key));
+        return test::await(appServices().databaseProvider.read().getValue(key));
     }
     // A minute of virtual time, with the state's periodic check.
     void minutePasses()
@@ -48,7 +48,7 @@ TEST_F(BriefingCardStateTest, NoRoomWhileComputingOrBeforeTheFirstLoad)
 {
     auto briefingLater = briefing;
     briefing.reset();
-    BriefingCardState state({providers().databaseProvider.read(), shell.clock, shell.timers,
+    BriefingCardState state({appServices().databaseProvider.read(), shell.clock, shell.timers,
                              [this] { return briefing; }, [] { return true; }});
     briefing = briefingLater;
     EXPECT_FALSE(state.shows());

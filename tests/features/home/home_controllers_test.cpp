@@ -20,8 +20,8 @@ class MainSectionControllerTest : public test::HomeFixture {};
 
 TEST_F(MainSectionControllerTest, WithoutAMainListNothingIsWritten)
 {
-    MainSectionController controller(providers());
-    ASSERT_TRUE(waitUntil([&] { return !providers().mainListProvider.value().loading; }));
+    MainSectionController controller(appServices());
+    ASSERT_TRUE(waitUntil([&] { return !appServices().mainListProvider.value().loading; }));
     EXPECT_FALSE(controller.mainList());
     EXPECT_EQ(controller.subtitle(), u"Syncing your account…");
     await(controller.addTask(QStringLiteral("lost?")));
@@ -35,7 +35,7 @@ TEST_F(MainSectionControllerTest, CountsTheDayAndAddsTasksForToday)
     makeTask(main.id, QStringLiteral("A"));
     makeTask(main.id, QStringLiteral("B"), true);
     makeTask(main.id, QStringLiteral("C"));
-    MainSectionController controller(providers());
+    MainSectionController controller(appServices());
     ASSERT_TRUE(waitUntil([&] { return controller.tasks().size() == 3; }));
     EXPECT_EQ(controller.subtitle(), u"2 open · 1 done");
     EXPECT_EQ(controller.openTitles(), (QStringList{"A", "C"}));
@@ -71,7 +71,7 @@ TEST_F(MainSectionControllerTest, ALongMainListShowsItsFirstRowsAndCountsOnlyThe
 {
     const db::TaskList main = makeMainList();
     const QDateTime created = at(14, 9);
-    await(providers().databaseProvider.read().run([&](sql::Connection& c) {
+    await(appServices().databaseProvider.read().run([&](sql::Connection& c) {
         c.transaction([&] {
             for (int n = 0; n < 600; ++n)
                 sql::insert<db::TasksTable>(c, db::Task{.id = QStringLiteral("t%1").arg(n),
@@ -84,7 +84,7 @@ TEST_F(MainSectionControllerTest, ALongMainListShowsItsFirstRowsAndCountsOnlyThe
                                                         .color = main.color});
         });
     }));
-    MainSectionController controller(providers());
+    MainSectionController controller(appServices());
     std::vector<std::pair<std::size_t, QString>> seen;
     QObject::connect(&controller, &MainSectionController::changed, &controller,
                      [&] { seen.emplace_back(controller.tasks().size(), controller.subtitle()); });
@@ -112,14 +112,14 @@ TEST_F(ListsSectionControllerTest, CardsLatestFirstFilteredByNameTitleOrBody)
     makeMainList();
     db::TaskList groceries = makeList(QStringLiteral("Groceries"));
     makeTask(groceries.id, QStringLiteral("milk"));
-    groceries = *await(providers().databaseProvider.read().run(
+    groceries = *await(appServices().databaseProvider.read().run(
         [id = groceries.id](sql::Connection& c) { return sql::selectById<db::TaskListsTable>(c, id); }));
     groceries.updatedAt = at(10, 9);
     putRaw<db::TaskListsTable>(groceries);
     makeList(QStringLiteral("Trip"), at(13, 9));
     makeNote(QStringLiteral("Ideas"), QStringLiteral("buy a kite"), at(12, 9));
     makeNote(QStringLiteral("Pinned-less"), QString(), at(11, 9));
-    ListsSectionController controller(providers());
+    ListsSectionController controller(appServices());
     ASSERT_TRUE(waitUntil([&] { return controller.cards().size() == 4; }));
     EXPECT_EQ(titlesOf(controller.cards()), (QStringList{"Trip", "Ideas", "Pinned-less", "Groceries"}));
     EXPECT_EQ(controller.countsLine(), u"2 lists · 2 notes");
@@ -135,7 +135,7 @@ TEST_F(ListsSectionControllerTest, CardsLatestFirstFilteredByNameTitleOrBody)
         {"nothing like it", {}},
     };
     for (const auto& c : cases) {
-        providers().listsSearchProvider.set(QString::fromUtf8(c.query));
+        appServices().listsSearchProvider.set(QString::fromUtf8(c.query));
         EXPECT_EQ(titlesOf(controller.cards()), c.expected) << c.query;
         EXPECT_EQ(controller.countsLine(), u"2 lists · 2 notes");
     }
@@ -151,7 +151,7 @@ TEST_F(ListsSectionControllerTest, AWriteRemakesOnlyTheCardItChanges)
     const db::Task post = makeTask(errands.id, QStringLiteral("post"));
     makeList(QStringLiteral("Trip"), at(12, 9));
     makeNote(QStringLiteral("Ideas"), QString(), at(11, 9));
-    ListsSectionController controller(providers());
+    ListsSectionController controller(appServices());
     const auto cardOf = [&](const QString& name) {
         for (const ListsSectionController::Card& card : controller.cards())
             if ((card->list ? card->list->name : card->note->title) == name)
@@ -161,13 +161,13 @@ TEST_F(ListsSectionControllerTest, AWriteRemakesOnlyTheCardItChanges)
     const auto settle = [&] {
         for (int i = 0; i < 3; ++i) {
             drainEvents();
-            await(providers().databaseProvider.read().run([](sql::Connection&) {}));
+            await(appServices().databaseProvider.read().run([](sql::Connection&) {}));
         }
         drainEvents();
     };
     ASSERT_TRUE(waitUntil([&] {
         return controller.cards().size() == 3 && cardOf("Errands")->firstTasks.size() == 1 &&
-               !providers().todaySnapshotProvider().value().loading;
+               !appServices().todaySnapshotProvider().value().loading;
     }));
     settle();
     const auto trip = cardOf("Trip");
@@ -202,7 +202,7 @@ TEST_F(ListsSectionControllerTest, DropsRefusedOnTheOwnListAndOnAViewersList)
     EXPECT_TRUE(ListsSectionController::acceptsDrop(other, drag));
     EXPECT_TRUE(ListsSectionController::acceptsDrop(edited, drag));
 
-    ListsSectionController controller(providers());
+    ListsSectionController controller(appServices());
     EXPECT_FALSE(await(controller.drop(own, drag)));
     EXPECT_EQ(storedTask(drag.task.id).listId, own.id);
 }
@@ -212,7 +212,7 @@ TEST_F(ListsSectionControllerTest, DropMovesAndUndoMovesBack)
     db::TaskList from = makeList(QStringLiteral("From"));
     db::TaskList to = makeList(QStringLiteral("To"));
     const TaskDrag drag{makeTask(from.id, QStringLiteral("T")), from.id};
-    ListsSectionController controller(providers());
+    ListsSectionController controller(appServices());
     EXPECT_TRUE(await(controller.drop(to, drag)));
     EXPECT_EQ(storedTask(drag.task.id).listId, to.id);
     EXPECT_EQ(controller.movedMessage(to), u"Moved to To");
@@ -231,7 +231,7 @@ TEST_F(ListsSectionControllerTest, UndoNeverMovesIntoADeletedListNorATaskThatMov
     const db::TaskList from = makeList(QStringLiteral("From"));
     const db::TaskList to = makeList(QStringLiteral("To"));
     const TaskDrag drag{makeTask(from.id, QStringLiteral("T")), from.id};
-    ListsSectionController controller(providers());
+    ListsSectionController controller(appServices());
     ASSERT_TRUE(await(controller.drop(to, drag)));
     await(repository().deleteList(from.id));
     await(controller.undoDrop(to, drag));
@@ -254,7 +254,7 @@ TEST_F(FocusCardControllerTest, CompletingOffersUndoThatBringsTheOngoingTaskBack
 {
     const db::TaskList main = makeMainList();
     const db::Task task = makeTask(main.id, QStringLiteral("Write report"));
-    FocusCardController controller(providers());
+    FocusCardController controller(appServices());
     ASSERT_TRUE(waitUntil([&] { return !controller.task(); }));
     await(repository().setFocus(task));
     ASSERT_TRUE(waitUntil([&] { return controller.task() && controller.listLabel(); }));
@@ -288,7 +288,7 @@ TEST_F(FocusCardControllerTest, OtherSpaceAndDeletedListStillShow)
     list.space = QStringLiteral("personal");
     list.deletedAt = at(14, 9);
     putRaw<db::TaskListsTable>(list);
-    FocusCardController controller(providers());
+    FocusCardController controller(appServices());
     ASSERT_TRUE(waitUntil([&] { return controller.task() && controller.listLabel(); }));
     EXPECT_EQ(*controller.listLabel(), u"Home chores");
 }

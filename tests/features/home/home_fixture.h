@@ -16,8 +16,8 @@ class HomeFixture : public ::testing::Test {
 protected:
     HomeFixture() { shell.clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0))); }
 
-    Providers& providers() { return *shell.providers; }
-    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    Providers& appServices() { return *shell.appServices; }
+    repo::Repository& repository() { return appServices().repositoryProvider.read(); }
 
     db::TaskList makeList(const QString& name, const QDateTime& updatedAt = {})
     {
@@ -60,9 +60,9 @@ protected:
     template <class Table>
     void putRaw(const typename Table::Record& record)
     {
-        await(providers().databaseProvider.read().run(
+        await(appServices().databaseProvider.read().run(
             [record](sql::Connection& c) { sql::insertOrReplace<Table>(c, record); }));
-        providers().databaseProvider.read().notifyChanged();
+        appServices().databaseProvider.read().notifyChanged();
     }
     QDateTime at(int day, int hour, int minute = 0) const
     {

@@ -48,17 +48,17 @@ class HomeScreenTest : public test::HomeFixture {
 protected:
     void open(bool showLists, QSize size = {900, 700}) { openWith(log.hooks(), showLists, size); }
     // With the rows' hooks that the application gives them: a tapped row opens "Edit task".
-    void openAsTheAppWiresIt() { openWith(taskRowHooks(providers(), &window), false, {900, 700}); }
+    void openAsTheAppWiresIt() { openWith(taskRowHooks(appServices(), &window), false, {900, 700}); }
     void openWith(TaskRowHooks hooks, bool showLists, QSize size)
     {
         window.resize(size);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        screen = new HomeScreen(providers(), std::move(hooks), showLists, &window);
+        screen = new HomeScreen(appServices(), std::move(hooks), showLists, &window);
         layout->addWidget(screen);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(waitUntil([&] { return !providers().mainListProvider.value().loading; }));
+        ASSERT_TRUE(waitUntil([&] { return !appServices().mainListProvider.value().loading; }));
         drainEvents();
     }
     MainSection& main() { return *screen->mainSection(); }
@@ -141,7 +141,7 @@ TEST_F(HomeScreenTest, TheAddRowUnderTheTasksKeepsItsHeightWhateverTheListHeldAt
         started.resize(1280, 800);
         auto* layout = new QVBoxLayout(&started);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* home = new HomeScreen(providers(), log.hooks(), true, &started);
+        auto* home = new HomeScreen(appServices(), log.hooks(), true, &started);
         layout->addWidget(home);
         started.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&started));
@@ -329,7 +329,7 @@ TEST_F(HomeScreenTest, RefreshTurnsUntilTheSyncEnds)
     EXPECT_FALSE(refresh->isBusy());
 
     shell.storeSignIn();
-    await(providers().apiClientProvider.read().loadTokens());
+    await(appServices().apiClientProvider.read().loadTokens());
     QTest::mouseClick(refresh->button(), Qt::LeftButton);
     EXPECT_TRUE(refresh->isBusy());
     EXPECT_FALSE(refresh->button()->isVisible());
@@ -470,7 +470,7 @@ TEST_F(HomeScreenTest, SearchFiltersTheCardsAndClosingItClearsTheQuery)
 
     QTest::mouseClick(lists().searchButton(), Qt::LeftButton);
     EXPECT_FALSE(lists().searchField()->isVisible());
-    EXPECT_EQ(providers().listsSearchProvider.value(), u"");
+    EXPECT_EQ(appServices().listsSearchProvider.value(), u"");
     ASSERT_TRUE(waitUntil([&] { return lists().cards().size() == 2; }));
 }
 
@@ -516,7 +516,7 @@ TEST_F(HomeScreenTest, BriefingCardShowsTheDaysLinesUntilDismissed)
     QTest::mouseClick(card->dismissButton(), Qt::LeftButton);
     EXPECT_TRUE(card->isHidden());
     ASSERT_TRUE(waitUntil([&] {
-        return await(providers().databaseProvider.read().getValue(QStringLiteral("briefing_dismissed"))) ==
+        return await(appServices().databaseProvider.read().getValue(QStringLiteral("briefing_dismissed"))) ==
                u"2026-12-14";
     }));
     BriefingCardState::dismissedDay().set(std::nullopt);
@@ -542,7 +542,7 @@ TEST_F(ListsScreenTest, ASharedListsCardFitsTheListsPaneWithItsRoleAndDayWhole)
             pane.resize(masterPaneWidth, 700);
             auto* layout = new QVBoxLayout(&pane);
             layout->setContentsMargins(0, 0, 0, 0);
-            auto* screen = new ListsScreen(providers(), log.hooks(), false, &pane);
+            auto* screen = new ListsScreen(appServices(), log.hooks(), false, &pane);
             layout->addWidget(screen);
             pane.show();
             ListCard* card = nullptr;
@@ -568,12 +568,12 @@ TEST_F(ListsScreenTest, ASharedListsCardFitsTheListsPaneWithItsRoleAndDayWhole)
 TEST_F(ListsScreenTest, MeetingsTabOnlyWhenAskedFor)
 {
     makeList(QStringLiteral("Groceries"));
-    ListsScreen plain(providers(), log.hooks(), false);
+    ListsScreen plain(appServices(), log.hooks(), false);
     EXPECT_EQ(plain.tabs(), nullptr);
     EXPECT_EQ(plain.listsSection()->searchButton(), nullptr);
     EXPECT_EQ(plain.titleBar()->title(), u"Lists & notes");
 
-    ListsScreen tabbed(providers(), log.hooks(), true, nullptr, [](QWidget* parent) {
+    ListsScreen tabbed(appServices(), log.hooks(), true, nullptr, [](QWidget* parent) {
         auto* meetings = new QLabel(QStringLiteral("meetings"), parent);
         meetings->setObjectName(QStringLiteral("meetings"));
         return meetings;

@@ -19,7 +19,7 @@ TEST_F(NoteCardTest, AHugeBodyIsNeverLaidOutWhole)
                                 QStringLiteral("line\n").repeated(200000)}) {
         QElapsedTimer timer;
         timer.start();
-        NoteCard card(providers());
+        NoteCard card(appServices());
         HomeCard home;
         home.updatedAt = now;
         home.note = makeNote(QStringLiteral("n"), body, now);
@@ -37,7 +37,7 @@ TEST_F(NoteCardTest, AHugeBodyIsNeverLaidOutWhole)
 // what the note reads, not its Markdown, cut with an ellipsis.
 TEST_F(NoteCardTest, ShowsThreeLinesOfTheNotesTextWithoutMarkdown)
 {
-    NoteCard card(providers());
+    NoteCard card(appServices());
     HomeCard home;
     home.updatedAt = shell.clock.now();
     const QString words = QStringLiteral("a long line of plain words that wraps in a narrow card ");

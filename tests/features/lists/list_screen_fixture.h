@@ -24,7 +24,7 @@ protected:
                 {QStringLiteral("/"), [](const ui::RouteMatch&) -> QWidget* { return new QWidget; }},
                 {QStringLiteral("/list/:id"),
                  [this](const ui::RouteMatch& match) -> QWidget* {
-                     return new ui::ListScreen(providers(), log.hooks(),
+                     return new ui::ListScreen(appServices(), log.hooks(),
                                                match.params.value(QStringLiteral("id")), false);
                  }}},
             [](const QString&) { return std::nullopt; }, [](const ui::RouteMatch&) { return new QWidget; });
@@ -44,7 +44,7 @@ protected:
     }
     db::TaskList storedList(const QString& id)
     {
-        return *await(providers().databaseProvider.read().run(
+        return *await(appServices().databaseProvider.read().run(
             [id](sql::Connection& c) { return sql::selectById<db::TaskListsTable>(c, id); }));
     }
     db::TaskList putList(const QString& name, std::optional<QString> role = {}, bool isMain = false)

@@ -159,11 +159,11 @@ TEST_F(ListScreenTest, HalfTypedTitleStaysWhenTheEmptyStateAndTheListSwapAndEnte
 TEST_F(ListScreenTest, AListThatIsNotThereShowsOnlyProgress)
 {
     const db::TaskList list = makeList(QStringLiteral("Gone soon"));
-    ListScreen missing(providers(), log.hooks(), QStringLiteral("no-such-list"), false);
+    ListScreen missing(appServices(), log.hooks(), QStringLiteral("no-such-list"), false);
     drainEvents();
     EXPECT_FALSE(missing.showsList());
 
-    ListScreen screen(providers(), log.hooks(), list.id, true);
+    ListScreen screen(appServices(), log.hooks(), list.id, true);
     ASSERT_TRUE(waitUntil([&] { return screen.showsList(); }));
     await(repository().deleteList(list.id));
     EXPECT_TRUE(waitUntil([&] { return !screen.showsList(); }));
@@ -174,7 +174,7 @@ TEST_F(ListScreenTest, InAPaneTheCloseButtonEndsTheTitleBarAndAPushedPageLeadsWi
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         const bool rtl = direction == Qt::RightToLeft;
-        ListScreen pane(providers(), log.hooks(), list.id, true);
+        ListScreen pane(appServices(), log.hooks(), list.id, true);
         pane.setLayoutDirection(direction);
         pane.resize(600, 400);
         pane.show();
@@ -186,7 +186,7 @@ TEST_F(ListScreenTest, InAPaneTheCloseButtonEndsTheTitleBarAndAPushedPageLeadsWi
         EXPECT_TRUE(rtl ? closeAt.x() < menuAt.x() : closeAt.x() > menuAt.x()) << rtl;
         EXPECT_EQ(pane.findChild<QToolButton*>(QStringLiteral("backButton")), nullptr);
 
-        ListScreen pushed(providers(), log.hooks(), list.id, false);
+        ListScreen pushed(appServices(), log.hooks(), list.id, false);
         pushed.setLayoutDirection(direction);
         pushed.resize(600, 400);
         pushed.show();
@@ -450,7 +450,7 @@ TEST_F(ListScreenTest, TheProjectPickerLinksTheListAndUnlinksIt)
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     ListScreen* screen = openList(list.id);
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(waitUntil([&] { return ui::valueOrEmpty(providers().projectsProvider).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return ui::valueOrEmpty(appServices().projectsProvider).size() == 1; }));
     screen->choose(listMenu::project);
     ASSERT_TRUE(chooseInSheet(project.id));
     ASSERT_TRUE(waitUntil([&] { return storedList(list.id).projectId == project.id; }));

@@ -17,7 +17,7 @@ protected:
 
 TEST_F(ListsScreenshotsTest, DISABLED_ListAndMainListPages)
 {
-    repo::Repository& repository = providers->repositoryProvider.read();
+    repo::Repository& repository = appServices->repositoryProvider.read();
     const db::TaskList list = test::await(repository.createList(QStringLiteral("Groceries for the week")));
     const db::TaskList empty = test::await(repository.createList(QStringLiteral("Empty")));
     test::await(repository.createTask(list.id, QStringLiteral("Milk")));
@@ -27,7 +27,7 @@ TEST_F(ListsScreenshotsTest, DISABLED_ListAndMainListPages)
     test::await(repository.createTask(main.id, QStringLiteral("Call the bank")));
     m_look.eachLook([&] {
         {
-            ListScreen screen(*providers, {}, list.id, false);
+            ListScreen screen(*appServices, {}, list.id, false);
             screen.resize(520, 560);
             screen.show();
             test::waitUntil([&] { return screen.showsList(); });
@@ -38,14 +38,14 @@ TEST_F(ListsScreenshotsTest, DISABLED_ListAndMainListPages)
             delete menu;
         }
         {
-            ListScreen screen(*providers, {}, empty.id, true);
+            ListScreen screen(*appServices, {}, empty.id, true);
             screen.resize(520, 560);
             screen.show();
             test::waitUntil([&] { return screen.showsList(); });
             save(&screen, QStringLiteral("list_empty"));
         }
         {
-            MainFullScreen screen(*providers, {});
+            MainFullScreen screen(*appServices, {});
             screen.resize(520, 560);
             screen.show();
             save(&screen, QStringLiteral("main_list"));

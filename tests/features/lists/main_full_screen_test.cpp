@@ -27,8 +27,8 @@ using test::waitUntil;
 // Monday 2 March 2026, 09:00, by the fixture's clock.
 class MainFullScreenTest : public ::testing::Test {
 protected:
-    Providers& providers() { return *shell.providers; }
-    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    Providers& appServices() { return *shell.appServices; }
+    repo::Repository& repository() { return appServices().repositoryProvider.read(); }
 
     db::TaskList putMainList()
     {
@@ -38,9 +38,9 @@ protected:
         list.name = QStringLiteral("Main");
         list.color = QStringLiteral("#4f46e5");
         list.isMain = true;
-        await(providers().databaseProvider.read().run(
+        await(appServices().databaseProvider.read().run(
             [list](sql::Connection& c) { sql::insertOrReplace<db::TaskListsTable>(c, list); }));
-        providers().databaseProvider.read().notifyChanged();
+        appServices().databaseProvider.read().notifyChanged();
         return list;
     }
     std::vector<db::Task> tasksOf(const QString& listId)
@@ -51,7 +51,7 @@ protected:
     }
     std::unique_ptr<MainFullScreen> open()
     {
-        auto screen = std::make_unique<MainFullScreen>(providers(), TaskRowHooks{});
+        auto screen = std::make_unique<MainFullScreen>(appServices(), TaskRowHooks{});
         screen->setSavePathPicker(saveDialog.picker());
         screen->resize(480, 640);
         screen->show();

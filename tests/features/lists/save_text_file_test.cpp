@@ -38,8 +38,8 @@ protected:
     }
     std::optional<QString> save(const QString& fileName, const QString& text)
     {
-        return test::await(saveTextFile(&window, shell.providers->localizationProvider.read(), fileName, text,
-                                        dialog.picker()));
+        return test::await(saveTextFile(&window, shell.appServices->localizationProvider.read(), fileName,
+                                        text, dialog.picker()));
     }
 
     test::ShellFixture shell;
@@ -99,7 +99,7 @@ TEST_F(SaveTextFileTest, NoMessageOnceTheViewHasGone)
         delete view;
         done(path("late.txt"));
     };
-    const auto saved = test::await(saveTextFile(view, shell.providers->localizationProvider.read(),
+    const auto saved = test::await(saveTextFile(view, shell.appServices->localizationProvider.read(),
                                                 QStringLiteral("late.txt"), "x", later));
     EXPECT_EQ(saved, path("late.txt")) << "the write still runs to its end";
     EXPECT_EQ(test::readFile(path("late.txt")), "x");

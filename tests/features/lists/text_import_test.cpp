@@ -31,7 +31,7 @@ protected:
     // Every note of the store as "title|body".
     QStringList storedNotes()
     {
-        return test::await(providers->databaseProvider.read().run([](sql::Connection& db) {
+        return test::await(appServices->databaseProvider.read().run([](sql::Connection& db) {
             QStringList notes;
             for (const sql::Row& row :
                  db.select(QStringLiteral("SELECT title, body FROM notes ORDER BY rowid")))
@@ -42,7 +42,7 @@ protected:
     // Imports the file at path through the menu; gives the message shown, if any.
     QString importThroughMenu(const QString& path)
     {
-        AppMenuButton button(*providers, &window,
+        AppMenuButton button(*appServices, &window,
                              [path](QWidget*, const TextFilePickHandler& done) { done(readTextFile(path)); });
         button.choose(QStringLiteral("import_md"));
         test::drainEvents();

@@ -18,8 +18,8 @@ protected:
         const auto user = server.createSignedInUser(email);
         secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
         secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
-        await(providers->apiClientProvider.read().loadTokens());
-        providers->loggedInProvider.set(true);
+        await(appServices->apiClientProvider.read().loadTokens());
+        appServices->loggedInProvider.set(true);
     }
 };
 
@@ -30,7 +30,7 @@ TEST_F(AccountChangeTest, TheNextAccountStartsWithoutThePreviousDownloadsOrBrief
                                            QStringLiteral("photo.png"), QStringLiteral("image"))["url"]
                                    .get<std::string>());
     const auto lookUp = [&] {
-        return await(lookupImage(providers->apiClientProvider.read(), providers->mediaFolder(),
+        return await(lookupImage(appServices->apiClientProvider.read(), appServices->mediaFolder(),
                                  QStringLiteral("img-account"), url));
     };
     const std::optional<QString> copy = lookUp();
@@ -38,7 +38,7 @@ TEST_F(AccountChangeTest, TheNextAccountStartsWithoutThePreviousDownloadsOrBrief
     EXPECT_EQ(requestsFor(url), 1);
     BriefingCardState::dismissedDay().set(QDate(2026, 12, 15).startOfDay());
 
-    await(signOut(signOutSteps(*providers)));
+    await(signOut(signOutSteps(*appServices)));
     // The previous account's copies are gone from the folder by the time the next one looks.
     ASSERT_TRUE(QFile::remove(*copy));
     signInAs("bo@example.org");

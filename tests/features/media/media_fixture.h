@@ -43,14 +43,14 @@ protected:
             speech = made.get();
             return made;
         };
-        providers = std::make_unique<Providers>(overrides);
-        await(providers->apiClientProvider.read().loadTokens());
+        appServices = std::make_unique<Providers>(overrides);
+        await(appServices->apiClientProvider.read().loadTokens());
         window.resize(700, 500);
     }
     ~MediaWindowTest() override
     {
         qDeleteAll(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-        providers.reset();
+        appServices.reset();
         drainEvents();
         server.stop();
         qputenv("TMPDIR", m_previousTemp);
@@ -65,19 +65,19 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        const Json row = await(providers->apiClientProvider.read().uploadMedia(path, kind, id));
-        await(providers->repositoryProvider.read().upsertMedia(row));
+        const Json row = await(appServices->apiClientProvider.read().uploadMedia(path, kind, id));
+        await(appServices->repositoryProvider.read().upsertMedia(row));
         return row;
     }
     void storeMediaWithoutUrl(const QString& id)
     {
-        await(providers->repositoryProvider.read().upsertMedia({{"id", id.toStdString()},
-                                                                {"kind", "audio"},
-                                                                {"created_at", "2026-01-01T00:00:00Z"},
-                                                                {"updated_at", "2026-01-01T00:00:00Z"}}));
+        await(appServices->repositoryProvider.read().upsertMedia({{"id", id.toStdString()},
+                                                                  {"kind", "audio"},
+                                                                  {"created_at", "2026-01-01T00:00:00Z"},
+                                                                  {"updated_at", "2026-01-01T00:00:00Z"}}));
     }
-    ui::MediaPlayer& player() { return providers->mediaPlayer(); }
-    ui::TtsPlayer& ttsPlayer() { return providers->ttsPlayer(); }
+    ui::MediaPlayer& player() { return appServices->mediaPlayer(); }
+    ui::TtsPlayer& ttsPlayer() { return appServices->ttsPlayer(); }
     // The sound output of the media player, made with it.
     FakeAudioPlayer& mediaAudio()
     {
@@ -93,7 +93,7 @@ protected:
     FakeTimerFactory timers;
     std::vector<FakeAudioPlayer*> audioPlayers;
     FakeSpeechSynthesizer* speech = nullptr;
-    std::unique_ptr<Providers> providers;
+    std::unique_ptr<Providers> appServices;
     QWidget window;
 
 private:

@@ -24,7 +24,7 @@ protected:
         auto made = std::make_unique<test::FakeAudioPlayer>();
         audio = made.get();
         mediaPlayer = std::make_unique<MediaPlayer>(MediaPlayer::Options{
-            .api = &providers->apiClientProvider.read(),
+            .api = &appServices->apiClientProvider.read(),
             .audio = std::move(made),
             .cacheFolder = temp.path(),
             .probe = [this](const QString& path) {

@@ -61,9 +61,9 @@ TEST_F(MediaViewsTest, PlayButtonsFollowTheOnePlayer)
     storeMediaWithoutUrl("pending");
     storedMedia("a-1", "first", "a.m4a");
     storedMedia("b-2", "second", "b.m4a");
-    auto* none = add(new MediaPlayButton(*providers, "pending", 20));
-    auto* a = add(new MediaPlayButton(*providers, "a-1", 20, QStringLiteral("Standup")));
-    auto* b = add(new MediaPlayButton(*providers, "b-2", 22));
+    auto* none = add(new MediaPlayButton(*appServices, "pending", 20));
+    auto* a = add(new MediaPlayButton(*appServices, "a-1", 20, QStringLiteral("Standup")));
+    auto* b = add(new MediaPlayButton(*appServices, "b-2", 22));
     ASSERT_TRUE(waitUntil([&] { return a->isEnabled() && b->isEnabled(); }));
     EXPECT_FALSE(none->isEnabled()) << "a recording not yet uploaded cannot be played";
     EXPECT_EQ(a->toolTip(), u"Play recording");
@@ -91,7 +91,7 @@ TEST_F(MediaViewsTest, PlayButtonsFollowTheOnePlayer)
 TEST_F(MediaViewsTest, APlayButtonWithoutSoundOutputSaysSo)
 {
     storedMedia("a-1", "first", "a.m4a");
-    auto* a = add(new MediaPlayButton(*providers, "a-1", 20));
+    auto* a = add(new MediaPlayButton(*appServices, "a-1", 20));
     ASSERT_TRUE(waitUntil([&] { return a->isEnabled(); }));
     mediaAudio().outputs = false;
     QTest::mouseClick(a, Qt::LeftButton);
@@ -105,8 +105,8 @@ TEST_F(MediaViewsTest, APlayButtonThatCannotPlayLooksDisabled)
 {
     storeMediaWithoutUrl("pending");
     storedMedia("a-1", "first", "a.m4a");
-    auto* none = add(new MediaPlayButton(*providers, "pending", 20));
-    auto* a = add(new MediaPlayButton(*providers, "a-1", 20));
+    auto* none = add(new MediaPlayButton(*appServices, "pending", 20));
+    auto* a = add(new MediaPlayButton(*appServices, "a-1", 20));
     ASSERT_TRUE(waitUntil([&] { return a->isEnabled(); }));
     ASSERT_FALSE(none->isEnabled());
     const auto pixelsOf = [](QWidget* button, const QColor& colour) {
@@ -127,12 +127,12 @@ TEST_F(MediaViewsTest, APlayButtonThatCannotPlayLooksDisabled)
 TEST_F(MediaViewsTest, ReadAloudButtonsShareTheReadingState)
 {
     int asked = 0;
-    auto* icon = add(new ReadAloudButton(*providers, [&] {
+    auto* icon = add(new ReadAloudButton(*appServices, [&] {
         ++asked;
         return QStringList{QStringLiteral("Buy milk"), QStringLiteral("Call Sam")};
     }));
     auto* bar = add(new ReadAloudButton(
-        *providers, [] { return QStringList{QStringLiteral("Other")}; }, true));
+        *appServices, [] { return QStringList{QStringLiteral("Other")}; }, true));
     EXPECT_EQ(icon->button()->toolTip(), u"Read aloud");
     EXPECT_FALSE(static_cast<BarButton*>(bar->button())->isActive());
 
@@ -150,7 +150,7 @@ TEST_F(MediaViewsTest, ReadAloudButtonsShareTheReadingState)
     EXPECT_EQ(asked, 1);
 
     // Without a speech engine the device reading says so.
-    providers->settings.setSpeechEngine(domain::SpeechEngine::device);
+    appServices->settings.setSpeechEngine(domain::SpeechEngine::device);
     speech->available = false;
     QTest::mouseClick(icon->button(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return Toast::current(icon) != nullptr; }));
@@ -162,9 +162,9 @@ TEST_F(MediaViewsTest, AnImageIsDownloadedOnceForAllItsViews)
 {
     storeMediaWithoutUrl("no-url");
     const QString url = urlOf(storedMedia("img-1", pngOf(Qt::red), "photo.png", "image"));
-    auto* empty = add(new MediaImage(*providers, "no-url", 120));
-    auto* first = add(new MediaImage(*providers, "img-1", 120));
-    auto* second = add(new MediaImage(*providers, "img-1", 80));
+    auto* empty = add(new MediaImage(*appServices, "no-url", 120));
+    auto* first = add(new MediaImage(*appServices, "img-1", 120));
+    auto* second = add(new MediaImage(*appServices, "img-1", 80));
     ASSERT_TRUE(waitUntil([&] { return first->state() == MediaImage::State::shown; }));
     ASSERT_TRUE(waitUntil([&] { return second->state() == MediaImage::State::shown; }));
     EXPECT_EQ(empty->state(), MediaImage::State::none);
@@ -172,14 +172,14 @@ TEST_F(MediaViewsTest, AnImageIsDownloadedOnceForAllItsViews)
     EXPECT_EQ(first->height(), 120);
     EXPECT_EQ(requestsFor(url), 1);
     // The copy is the user's alone, in a folder of the user's alone, never in the shared temporary folder.
-    const QFileInfo copy(QDir(providers->mediaFolder()).filePath(QStringLiteral("img_img-1.png")));
+    const QFileInfo copy(QDir(appServices->mediaFolder()).filePath(QStringLiteral("img_img-1.png")));
     ASSERT_TRUE(copy.isFile());
     EXPECT_FALSE(QFile::exists(QDir(temp.path()).filePath(QStringLiteral("img_img-1.png"))));
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                         QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(copy.permissions() & (ownerOnly | others), QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(QFileInfo(providers->mediaFolder()).permissions() & (ownerOnly | others), ownerOnly);
+    EXPECT_EQ(QFileInfo(appServices->mediaFolder()).permissions() & (ownerOnly | others), ownerOnly);
 
     // A tap opens it full screen, and the close button closes it.
     QTest::mouseClick(first, Qt::LeftButton);
@@ -195,7 +195,7 @@ TEST_F(MediaViewsTest, AFailedImageSaysSoAndRetriesWhenShownAgain)
     test::DebugLog log;
     const QString url = urlOf(storedMedia("img-2", pngOf(Qt::blue), "photo.png", "image"));
     server.respondWith(500, {{"detail", "Broken"}}, {.pathPrefix = "/files/", .times = 1});
-    auto* image = add(new MediaImage(*providers, "img-2", 100));
+    auto* image = add(new MediaImage(*appServices, "img-2", 100));
     ASSERT_TRUE(waitUntil([&] { return image->state() == MediaImage::State::failed; }));
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("image download failed: ")).size(), 1);
     auto* label = image->findChild<QLabel*>();
@@ -211,12 +211,12 @@ TEST_F(MediaViewsTest, AFailedImageSaysSoAndRetriesWhenShownAgain)
 TEST_F(MediaViewsTest, AStoredCopyIsUsedAsItIs)
 {
     const QString url = urlOf(storedMedia("img-3", pngOf(Qt::green), "photo.png", "image"));
-    QDir().mkpath(providers->mediaFolder());
-    QFile copy(QDir(providers->mediaFolder()).filePath(QStringLiteral("img_img-3.png")));
+    QDir().mkpath(appServices->mediaFolder());
+    QFile copy(QDir(appServices->mediaFolder()).filePath(QStringLiteral("img_img-3.png")));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     copy.write(pngOf(Qt::yellow));
     copy.close();
-    auto* image = add(new MediaImage(*providers, "img-3", 60));
+    auto* image = add(new MediaImage(*appServices, "img-3", 60));
     ASSERT_TRUE(waitUntil([&] { return image->state() == MediaImage::State::shown; }));
     EXPECT_EQ(requestsFor(url), 0);
     EXPECT_EQ(image->grab().toImage().pixelColor(image->width() / 2, 30), QColor(Qt::yellow));
@@ -238,7 +238,7 @@ protected:
     NowPlayingTest()
     {
         content = new QWidget;
-        scope = new NowPlayingScope(player(), providers->localizationProvider.read(), content, &window);
+        scope = new NowPlayingScope(player(), appServices->localizationProvider.read(), content, &window);
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
         window.layout()->addWidget(scope);

@@ -65,7 +65,7 @@ TEST_F(TtsPlayerTest, ReadsTheChunksInOrderAndSkipsOneThatCannotBeFetched)
 
 TEST_F(TtsPlayerTest, TheChosenVoiceGoesWithEveryRequest)
 {
-    providers->settings.setElevenVoice(
+    appServices->settings.setElevenVoice(
         domain::TtsVoice{.id = QStringLiteral("omar"), .name = QStringLiteral("Omar")});
     QFuture<void> reading = tts->play({QStringLiteral("Hello")});
     finishChunk(1);
@@ -101,7 +101,7 @@ TEST_F(TtsPlayerTest, ANewReadingReplacesOneWhoseFetchHasNotReturned)
     EXPECT_EQ(
         audio->played,
         QStringList{
-            QDir(providers->mediaFolder()).filePath(TtsPlayer::speechFileName(std::nullopt, "New", 0))});
+            QDir(appServices->mediaFolder()).filePath(TtsPlayer::speechFileName(std::nullopt, "New", 0))});
     EXPECT_FALSE(tts->playing());
 }
 
@@ -125,8 +125,9 @@ TEST_F(TtsPlayerTest, WithoutSoundOutputTheReadingFailsAtOnce)
 
 TEST_F(TtsPlayerTest, TheDeviceEngineSpeaksEachTextWithTheChosenVoice)
 {
-    providers->settings.setSpeechEngine(domain::SpeechEngine::device);
-    providers->settings.setDeviceVoice(domain::TtsVoice{.id = QStringLiteral("Zira|en-US"), .name = "Zira"});
+    appServices->settings.setSpeechEngine(domain::SpeechEngine::device);
+    appServices->settings.setDeviceVoice(
+        domain::TtsVoice{.id = QStringLiteral("Zira|en-US"), .name = "Zira"});
     QFuture<void> reading = tts->play({QStringLiteral("One"), QStringLiteral("Two")});
     ASSERT_TRUE(waitUntil([&] { return speech->spoken.size() == 1; }));
     EXPECT_EQ(tts->index(), 0);

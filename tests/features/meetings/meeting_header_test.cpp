@@ -28,7 +28,7 @@ protected:
     {
         window.resize(700, 400);
         auto* layout = new QVBoxLayout(&window);
-        header = new MeetingHeader(providers(), &window);
+        header = new MeetingHeader(appServices(), &window);
         layout->addWidget(header);
         header->setPickers({
             .date =

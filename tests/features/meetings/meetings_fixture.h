@@ -16,8 +16,8 @@ class MeetingsFixture : public ::testing::Test {
 protected:
     MeetingsFixture() { shell.clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0))); }
 
-    Providers& providers() { return *shell.providers; }
-    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    Providers& appServices() { return *shell.appServices; }
+    repo::Repository& repository() { return appServices().repositoryProvider.read(); }
 
     db::Note putMeeting(const QString& title, const QDateTime& at, std::optional<QString> projectId = {},
                         const QString& attendees = QStringLiteral("[]"))
@@ -50,14 +50,14 @@ protected:
     template <class Table>
     void putRaw(const typename Table::Record& record)
     {
-        await(providers().databaseProvider.read().run(
+        await(appServices().databaseProvider.read().run(
             [record](sql::Connection& c) { sql::insertOrReplace<Table>(c, record); }));
-        providers().databaseProvider.read().notifyChanged();
+        appServices().databaseProvider.read().notifyChanged();
     }
     // The stored row, after every write queued before it.
     db::Note stored(const QString& id)
     {
-        return *await(providers().databaseProvider.read().run(
+        return *await(appServices().databaseProvider.read().run(
             [id](sql::Connection& c) { return sql::selectById<db::NotesTable>(c, id); }));
     }
 

@@ -27,7 +27,7 @@ class MeetingsScreenTest : public test::MeetingsFixture {
 protected:
     void open(bool embedded = true)
     {
-        screen = new MeetingsScreen(providers(), embedded);
+        screen = new MeetingsScreen(appServices(), embedded);
         screen->setPickers(
             {.date = {}, .time = {}, .range = [this](QWidget*, DayRange initial, QDate first, QDate last) {
                  askedRange = {initial, first, last};
@@ -36,15 +36,15 @@ protected:
         panes = new MasterDetailLayout(
             screen,
             {QStringLiteral(":/assets/empty_lists.svg"), [](const AppLocalizations&) { return QString(); }},
-            [](const DetailTarget&) { return new QLabel; }, providers().localizationProvider.read(),
-            providers().settings, &window);
+            [](const DetailTarget&) { return new QLabel; }, appServices().localizationProvider.read(),
+            appServices().settings, &window);
         window.resize(1200, 800);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(panes);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(waitUntil([&] { return !providers().meetingsProvider.value().loading; }));
+        ASSERT_TRUE(waitUntil([&] { return !appServices().meetingsProvider.value().loading; }));
         drainEvents();
     }
     // The usual space: two meetings of Apollo, one without a project, and a project without meetings.

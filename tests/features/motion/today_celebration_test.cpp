@@ -22,7 +22,7 @@ protected:
     {
     }
 
-    repo::Repository& repository() { return providers->repositoryProvider.read(); }
+    repo::Repository& repository() { return appServices->repositoryProvider.read(); }
 
     db::TaskList list(const QString& name, bool main = false)
     {
@@ -42,14 +42,14 @@ protected:
     std::unique_ptr<ui::TodayCelebration> wrap(bool withMessages)
     {
         button = new QPushButton(QStringLiteral("Below"));
-        auto wrapper = std::make_unique<ui::TodayCelebration>(*providers, button, withMessages);
+        auto wrapper = std::make_unique<ui::TodayCelebration>(*appServices, button, withMessages);
         wrapper->resize(600, 400);
         wrapper->show();
         // The first snapshot is what later ones are compared with: a change it already holds is no
         // completion.
         EXPECT_TRUE(test::waitUntil([&] {
-            return providers->allTasksProvider.value().data.has_value() &&
-                   bool(providers->todaySnapshotProvider().value().data);
+            return appServices->allTasksProvider.value().data.has_value() &&
+                   bool(appServices->todaySnapshotProvider().value().data);
         }));
         return wrapper;
     }
@@ -60,7 +60,7 @@ protected:
         test::await(repository().toggleTask(task));
         task.done = !task.done;
         EXPECT_TRUE(test::waitUntil([&] {
-            const auto& tasks = providers->allTasksProvider.value().data;
+            const auto& tasks = appServices->allTasksProvider.value().data;
             return tasks && std::any_of(tasks->begin(), tasks->end(), [&](const db::Task& t) {
                        return t.id == task.id && t.done == task.done;
                    });
@@ -74,7 +74,7 @@ protected:
 
     bool snapshotSays(const db::Task& task)
     {
-        const auto& snapshot = providers->todaySnapshotProvider().value().data;
+        const auto& snapshot = appServices->todaySnapshotProvider().value().data;
         const repo::ListDayStates* states = snapshot ? snapshot->tasks.list(task.listId) : nullptr;
         if (!states)
             return false;
@@ -150,13 +150,13 @@ TEST_F(TodayCelebrationTest, TheSettingIsReadAtEveryCompletion)
     auto wrapper = wrap(true);
 
     test::await(
-        providers->databaseProvider.read().setValue(QStringLiteral("celebrations"), QStringLiteral("0")));
+        appServices->databaseProvider.read().setValue(QStringLiteral("celebrations"), QStringLiteral("0")));
     milk = toggle(milk);
     EXPECT_EQ(wrapper->burstNumber(), 0);
     EXPECT_EQ(wrapper->burst(), nullptr);
 
     test::await(
-        providers->databaseProvider.read().setValue(QStringLiteral("celebrations"), QStringLiteral("no")));
+        appServices->databaseProvider.read().setValue(QStringLiteral("celebrations"), QStringLiteral("no")));
     toggle(toggle(milk));
     EXPECT_EQ(wrapper->burstNumber(), 1);
 }

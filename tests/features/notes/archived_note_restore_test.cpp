@@ -15,7 +15,7 @@ TEST_F(ArchivedNoteRestoreTest, RestoringFromTheArchiveKeepsWhatWasWrittenSinceT
     // An autosave or another window after the archive page read the row.
     changeElsewhere(storedNote(shown.id).copyWith({.body = QStringLiteral("typed since"), .pinned = true}));
 
-    ArchiveController archive(providers());
+    ArchiveController archive(appServices());
     await(archive.restoreNote(shown));
 
     const db::Note stored = storedNote(shown.id);

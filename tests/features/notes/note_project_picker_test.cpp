@@ -102,7 +102,7 @@ TEST_F(NoteProjectPickerTest, EachFolderIsInItsProjectsColourAndTheCurrentChoice
     launch.sharedRole = QStringLiteral("viewer");
     putRaw<db::ProjectsTable>(launch);
     ASSERT_TRUE(waitUntil([&] {
-        const auto& projects = providers().projectsProvider.value();
+        const auto& projects = appServices().projectsProvider.value();
         return projects.hasData() && projects.data->size() == 2 && projects.data->at(1).sharedRole;
     }));
     const db::Note note = makeNote(QStringLiteral("Plan"), QStringLiteral("text"));
@@ -129,14 +129,14 @@ TEST_F(NoteProjectPickerTest, EachFolderIsInItsProjectsColourAndTheCurrentChoice
 TEST_F(NoteProjectPickerTest, LinkingToAProjectMadeViewOnlyMeanwhileSaysWhyAndLinksNothing)
 {
     const db::Project launch = await(repository().createProject(QStringLiteral("Launch"), {}, {}, false));
-    ASSERT_TRUE(waitUntil([&] { return providers().projectsProvider.value().hasData(); }));
+    ASSERT_TRUE(waitUntil([&] { return appServices().projectsProvider.value().hasData(); }));
     const db::Note note = makeNote(QStringLiteral("Plan"), QStringLiteral("text"));
     NoteScreen* screen = openNote(note.id);
     ASSERT_NE(screen, nullptr);
     screen->choose(QStringLiteral("project"));
     SheetEntry* offered = row(launch.id);
     ASSERT_NE(offered, nullptr);
-    await(providers().databaseProvider.read().run([id = launch.id](sql::Connection& c) {
+    await(appServices().databaseProvider.read().run([id = launch.id](sql::Connection& c) {
         c.execute(QStringLiteral("UPDATE projects SET shared_role = 'viewer' WHERE id = ?"), {id});
     }));
     offered->click();

@@ -18,7 +18,7 @@ class NoteScreenControllerTest : public test::NoteScreenFixture {
 protected:
     std::unique_ptr<NoteScreenController> controllerFor(const db::Note& note)
     {
-        auto controller = std::make_unique<NoteScreenController>(providers(), note.id);
+        auto controller = std::make_unique<NoteScreenController>(appServices(), note.id);
         EXPECT_TRUE(waitUntil([&] { return controller->isLoaded(); }));
         return controller;
     }
@@ -124,7 +124,7 @@ TEST_F(NoteScreenControllerTest, AFailedSaveIsToldAndKeepsTheText)
     const db::Note note = makeNote("n", "first");
     auto controller = controllerFor(note);
     // The store refuses every change of a note from now on.
-    await(providers().databaseProvider.read().run([](sql::Connection& c) {
+    await(appServices().databaseProvider.read().run([](sql::Connection& c) {
         c.exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
     }));
@@ -136,7 +136,7 @@ TEST_F(NoteScreenControllerTest, AFailedSaveIsToldAndKeepsTheText)
     EXPECT_EQ(storedNote(note.id).body, u"first");
 
     // Once the store takes changes again, the next flush writes the kept text.
-    await(providers().databaseProvider.read().run(
+    await(appServices().databaseProvider.read().run(
         [](sql::Connection& c) { c.exec(QStringLiteral("DROP TRIGGER refuse")); }));
     controller->flush();
     settle();
@@ -148,10 +148,10 @@ TEST_F(NoteScreenControllerTest, ASaveThatFailsAsThePageClosesIsToldOnTheWindowA
     QWidget window;
     window.resize(400, 300);
     window.show();
-    UnsavedNoteTexts::of(providers()).setWindow(&window);
+    UnsavedNoteTexts::of(appServices()).setWindow(&window);
     const db::Note note = makeNote("n", "first");
     auto controller = controllerFor(note);
-    await(providers().databaseProvider.read().run([](sql::Connection& c) {
+    await(appServices().databaseProvider.read().run([](sql::Connection& c) {
         c.exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN SELECT RAISE(ABORT, 'full'); END"));
     }));
@@ -165,7 +165,7 @@ TEST_F(NoteScreenControllerTest, ASaveThatFailsAsThePageClosesIsToldOnTheWindowA
     }));
     EXPECT_EQ(storedNote(note.id).body, u"first");
 
-    await(providers().databaseProvider.read().run(
+    await(appServices().databaseProvider.read().run(
         [](sql::Connection& c) { c.exec(QStringLiteral("DROP TRIGGER refuse")); }));
     controller = controllerFor(note);
     EXPECT_EQ(controller->editorText(), u"precious");
@@ -177,12 +177,12 @@ TEST_F(NoteScreenControllerTest, ASaveThatFailsAsThePageClosesIsToldOnTheWindowA
 TEST_F(NoteScreenControllerTest, TextKeptFromAFailedClosingSaveOutlivesTheProgramButNotTheAccount)
 {
     const auto storedKept = [this] {
-        return await(providers().databaseProvider.read().getValue(
+        return await(appServices().databaseProvider.read().getValue(
                          QString::fromLatin1(UnsavedNoteTexts::storageKey)))
             .value_or(QString());
     };
     const auto refuseNoteChanges = [this](bool refuse) {
-        await(providers().databaseProvider.read().run([refuse](sql::Connection& c) {
+        await(appServices().databaseProvider.read().run([refuse](sql::Connection& c) {
             c.exec(refuse ? QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notes BEGIN "
                                            "SELECT RAISE(ABORT, 'full'); END")
                           : QStringLiteral("DROP TRIGGER refuse"));
@@ -200,7 +200,7 @@ TEST_F(NoteScreenControllerTest, TextKeptFromAFailedClosingSaveOutlivesTheProgra
     closeUnsaved(note, QStringLiteral("precious"));
 
     // The program ends: only the store is left of this run.
-    delete &UnsavedNoteTexts::of(providers());
+    delete &UnsavedNoteTexts::of(appServices());
     auto controller = controllerFor(note);
     EXPECT_EQ(controller->editorText(), u"precious");
     EXPECT_FALSE(storedKept().contains(u"precious")) << "handed over once";
@@ -210,10 +210,10 @@ TEST_F(NoteScreenControllerTest, TextKeptFromAFailedClosingSaveOutlivesTheProgra
 
     // Another account signs in after this one ended.
     closeUnsaved(note, QStringLiteral("secret"));
-    providers().loggedInProvider.set(true);
-    providers().loggedInProvider.set(false);
-    await(sync::clearForAccount(providers().databaseProvider.read(), QStringLiteral("bo"), false));
-    EXPECT_EQ(await(UnsavedNoteTexts::of(providers()).take(note.id)), std::nullopt);
+    appServices().loggedInProvider.set(true);
+    appServices().loggedInProvider.set(false);
+    await(sync::clearForAccount(appServices().databaseProvider.read(), QStringLiteral("bo"), false));
+    EXPECT_EQ(await(UnsavedNoteTexts::of(appServices()).take(note.id)), std::nullopt);
 }
 
 TEST_F(NoteScreenControllerTest, CheckboxesAndChecklistsAreWrittenByTheNextAutosave)

@@ -23,7 +23,7 @@ protected:
     }
     db::Note storedNote(const QString& id)
     {
-        return *await(providers().databaseProvider.read().run(
+        return *await(appServices().databaseProvider.read().run(
             [id](sql::Connection& c) { return sql::selectById<db::NotesTable>(c, id); }));
     }
     // A change made elsewhere (another window, a pull): written directly, never queued.
@@ -38,7 +38,7 @@ protected:
     void settle()
     {
         drainEvents();
-        await(providers().databaseProvider.read().run([](sql::Connection&) {}));
+        await(appServices().databaseProvider.read().run([](sql::Connection&) {}));
         drainEvents();
     }
 
@@ -50,7 +50,7 @@ protected:
                 {QStringLiteral("/note/:id"),
                  [this](const ui::RouteMatch& match) -> QWidget* {
                      auto* screen =
-                         new ui::NoteScreen(providers(), match.params.value(QStringLiteral("id")), false);
+                         new ui::NoteScreen(appServices(), match.params.value(QStringLiteral("id")), false);
                      screen->setLinkOpener([this](const QUrl& url) {
                          opened << url;
                          return true;

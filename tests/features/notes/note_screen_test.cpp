@@ -217,9 +217,9 @@ TEST_F(NoteScreenTest, EachBlockTakesTheDirectionOfItsOwnText)
 
 TEST_F(NoteScreenTest, TheTitleStandsBesideItsDotWhateverItsDirection)
 {
-    const auto english = qScopeGuard([this] { providers().settings.setLocale(QStringLiteral("en")); });
+    const auto english = qScopeGuard([this] { appServices().settings.setLocale(QStringLiteral("en")); });
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-        providers().settings.setLocale(language);
+        appServices().settings.setLocale(language);
         for (const char* title : {"خطة الأسبوع", "Weekly plan"}) {
             NoteScreen* screen = openNote(makeNote(title, "body").id);
             ASSERT_NE(screen, nullptr);
@@ -408,7 +408,7 @@ TEST_F(NoteScreenTest, MenuFollowsTheNote)
 TEST_F(NoteScreenTest, AnActionWhoseDialogWasOpenMeanwhileKeepsWhatWasWrittenSince)
 {
     const db::Project project = await(repository().createProject(QStringLiteral("Launch"), {}, {}, false));
-    ASSERT_TRUE(waitUntil([&] { return providers().projectsProvider.value().data.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return appServices().projectsProvider.value().data.has_value(); }));
     std::optional<TextFilePickHandler> fileDialog;
     const struct {
         const char* name;
@@ -540,10 +540,10 @@ TEST_F(NoteScreenTest, ANoteDeletedElsewhereWhileOpenSaysSo)
     NoteScreen* screen = openNote(note.id);
     ASSERT_NE(screen, nullptr);
     // As a pull does when the server says the note was deleted.
-    await(providers().databaseProvider.read().run([id = note.id](sql::Connection& c) {
+    await(appServices().databaseProvider.read().run([id = note.id](sql::Connection& c) {
         c.execute(QStringLiteral("DELETE FROM notes WHERE id = ?"), {id});
     }));
-    providers().databaseProvider.read().notifyChanged();
+    appServices().databaseProvider.read().notifyChanged();
     ASSERT_TRUE(waitUntil([&] { return !screen->showsNote(); }));
     auto* message = screen->findChild<QLabel*>(QStringLiteral("noteGone"));
     ASSERT_NE(message, nullptr);
@@ -562,7 +562,7 @@ TEST_F(NoteScreenTest, TextTypedIntoANoteDeletedElsewhereIsKeptAsANewNote)
     QTest::keyClicks(screen->editor(), QStringLiteral(" typed"));
     // A pull deletes the note before the autosave has run.
     changeElsewhere(storedNote(note.id).copyWith({.deletedAt = std::optional<QDateTime>(shell.clock.now())}));
-    providers().databaseProvider.read().notifyChanged();
+    appServices().databaseProvider.read().notifyChanged();
     ASSERT_TRUE(waitUntil([&] { return !screen->showsNote(); }));
     ASSERT_TRUE(waitUntil([&] {
         return toastText() == u"This note was deleted elsewhere. Your unsaved text was kept in a new note.";
@@ -571,7 +571,7 @@ TEST_F(NoteScreenTest, TextTypedIntoANoteDeletedElsewhereIsKeptAsANewNote)
     settle();
 
     const std::vector<db::Note> kept =
-        await(providers().databaseProvider.read().run([id = note.id](sql::Connection& c) {
+        await(appServices().databaseProvider.read().run([id = note.id](sql::Connection& c) {
             return sql::select<db::NotesTable>(c, QStringLiteral("WHERE id <> ?"), {id});
         }));
     ASSERT_EQ(kept.size(), 1u);

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(NotesScreenshotsTest, DISABLED_NotesAndPlanningPages)
 {
-    repo::Repository& repository = providers->repositoryProvider.read();
+    repo::Repository& repository = appServices->repositoryProvider.read();
     const db::TaskList main = insertMainList();
     repo::NewTask today;
     today.scheduledDate = QDateTime(QDate::currentDate(), QTime());
@@ -56,17 +56,17 @@ TEST_F(NotesScreenshotsTest, DISABLED_NotesAndPlanningPages)
     test::await(repository.updateNote(old));
 
     m_look.eachLook([&] {
-        shoot(new NoteScreen(*providers, note.id, false), QStringLiteral("note"));
-        shoot(new NoteScreen(*providers, standup.id, false), QStringLiteral("meeting_note"));
-        shoot(new MeetingsScreen(*providers, false), QStringLiteral("meetings"));
-        shoot(new CalendarScreen(*providers, {}, true), QStringLiteral("calendar"), {560, 900});
-        shoot(new ReviewScreen(*providers, {}), QStringLiteral("review"), {560, 900});
-        auto* search = new SearchScreen(*providers, {});
+        shoot(new NoteScreen(*appServices, note.id, false), QStringLiteral("note"));
+        shoot(new NoteScreen(*appServices, standup.id, false), QStringLiteral("meeting_note"));
+        shoot(new MeetingsScreen(*appServices, false), QStringLiteral("meetings"));
+        shoot(new CalendarScreen(*appServices, {}, true), QStringLiteral("calendar"), {560, 900});
+        shoot(new ReviewScreen(*appServices, {}), QStringLiteral("review"), {560, 900});
+        auto* search = new SearchScreen(*appServices, {});
         search->show();
         if (auto* field = search->findChild<QLineEdit*>())
             QTest::keyClicks(field, QStringLiteral("budget"));
         shoot(search, QStringLiteral("search"));
-        shoot(new ArchiveScreen(*providers), QStringLiteral("archive"));
+        shoot(new ArchiveScreen(*appServices), QStringLiteral("archive"));
     });
 }
 

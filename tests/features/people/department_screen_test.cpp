@@ -96,11 +96,12 @@ protected:
     DepartmentScreen* open()
     {
         // Signed in: the router opens the pages of the application.
-        providers->loggedInProvider.set(true);
-        auto* screen = add(new DepartmentScreen(*providers, QStringLiteral("d-1"), [this](const QString& id) {
-            edited << id;
-            return QtFuture::makeReadyFuture();
-        }));
+        appServices->loggedInProvider.set(true);
+        auto* screen =
+            add(new DepartmentScreen(*appServices, QStringLiteral("d-1"), [this](const QString& id) {
+                edited << id;
+                return QtFuture::makeReadyFuture();
+            }));
         screen->resize(480, 2000);
         EXPECT_TRUE(waitUntil([&] { return screen->shownPage() == screen->list(); }));
         test::drainEvents();
@@ -133,7 +134,7 @@ protected:
         task.title = QStringLiteral("Stored");
         if (deleted)
             task.deletedAt = QDateTime::currentDateTimeUtc();
-        await(providers->databaseProvider.read().run(
+        await(appServices->databaseProvider.read().run(
             [task](sql::Connection& c) { sql::insertOrReplace<db::ProjectTasksTable>(c, task); }));
     }
 
@@ -180,10 +181,11 @@ TEST_F(DepartmentScreenTest, AStoredTaskOpensInTheEditorAndADeletedOneOpensItsPr
         DepartmentModel::cardGeometry(screen->model().row(annRow).data, false, area).toggle.center());
     test::drainEvents();
     clickFirstTask(screen, QStringLiteral("ann"));
-    ASSERT_TRUE(waitUntil([&] { return providers->routerProvider.read().currentPath() == u"/project/p-1"; }))
-        << providers->routerProvider.read().currentPath().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return appServices->routerProvider.read().currentPath() == u"/project/p-1";
+    })) << appServices->routerProvider.read().currentPath().toStdString();
     EXPECT_EQ(edited, QStringList{QStringLiteral("bob0")}) << "a task deleted here never opens";
-    EXPECT_EQ(await(providers->databaseProvider.read().run([](sql::Connection& c) {
+    EXPECT_EQ(await(appServices->databaseProvider.read().run([](sql::Connection& c) {
                   return sql::select<db::PendingMutationsTable>(c, {}, {}).size();
               })),
               0u)
@@ -228,7 +230,8 @@ TEST_F(DepartmentScreenTest, KeysStepThroughTheChipsTogglesAndTasksAndActAsAClic
         press(Qt::Key_Up);
     EXPECT_EQ(at(), (DepartmentTarget{chips, 0}));
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return providers->routerProvider.read().currentPath() == u"/project/p-1"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return appServices->routerProvider.read().currentPath() == u"/project/p-1"; }));
 }
 
 TEST_F(DepartmentScreenTest, AFailedFetchShowsTheErrorInPlaceOfTheList)
@@ -236,7 +239,7 @@ TEST_F(DepartmentScreenTest, AFailedFetchShowsTheErrorInPlaceOfTheList)
     server.clearFaults();
     server.respondWith(403, {{"detail", "You do not manage this department."}},
                        {.pathPrefix = "/org/departments/"});
-    auto* screen = add(new DepartmentScreen(*providers, QStringLiteral("d-1"), {}));
+    auto* screen = add(new DepartmentScreen(*appServices, QStringLiteral("d-1"), {}));
     ASSERT_TRUE(waitUntil([&] { return screen->shownPage() == screen->errorText(); }));
     EXPECT_EQ(screen->errorText()->text(), u"You do not manage this department.");
     EXPECT_EQ(screen->title()->text(), u"My department");

@@ -87,7 +87,7 @@ class PeopleScreenTest : public test::AttachWindowTest {
 protected:
     PeopleScreen* open()
     {
-        auto* screen = add(new PeopleScreen(*providers));
+        auto* screen = add(new PeopleScreen(*appServices));
         EXPECT_TRUE(
             waitUntil([&] { return screen->controller().shown() != PeopleController::Shown::loading; }));
         test::drainEvents();
@@ -155,7 +155,7 @@ TEST_F(PeopleScreenTest, APeopleFailureShowsOnlyTheErrorAndARefreshAsksAgain)
 TEST_F(PeopleScreenTest, APersonsContextLinesWrapToTwoLinesAtMost)
 {
     PeopleModel model;
-    AvatarPictures pictures(providers->apiClientProvider.read());
+    AvatarPictures pictures(appServices->apiClientProvider.read());
     QListView list;
     list.setModel(&model);
     auto* delegate = new PeopleDelegate(model, pictures, &list);

@@ -54,11 +54,11 @@ protected:
         server.addDepartmentMember(design, bo);
         server.seedRow(ana.id, "project",
                        Json{{"id", "p1"}, {"name", "Apollo"}, {"start_date", "2026-03-01"}});
-        await(providers().apiClientProvider.read().loadTokens());
+        await(appServices().apiClientProvider.read().loadTokens());
     }
     void open()
     {
-        section = new ProjectMembersSection(providers(), QStringLiteral("p1"), &window);
+        section = new ProjectMembersSection(appServices(), QStringLiteral("p1"), &window);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(section);
         window.resize(700, 500);
@@ -131,7 +131,7 @@ TEST_F(ProjectMembersTest, TheOwnerAddsAColleagueAndRemovesThem)
     ASSERT_TRUE(waitUntil([&] { return roles() == QStringList({"Owner", "Editor"}); }));
     ASSERT_TRUE(waitUntil([&] { return Toast::current(section) != nullptr; }));
     EXPECT_EQ(Toast::current(section)->text(),
-              providers().localizationProvider.read().l10n().membersAdded(1));
+              appServices().localizationProvider.read().l10n().membersAdded(1));
     EXPECT_FALSE(section->addButton()->isVisibleTo(section));
     EXPECT_TRUE(section->allAddedText()->isVisibleTo(section));
     EXPECT_TRUE(queued().empty()) << "members are never stored or queued";
@@ -161,7 +161,7 @@ TEST_F(ProjectMembersTest, AFailedAddIsReadFirstAndThenHowManyWereAddedBeforeIt)
         dialog->setTicked(person, department, true);
     dialog->addButton()->click();
     ASSERT_TRUE(waitUntil([&] { return roles() == QStringList({"Owner", "Editor"}); }));
-    const QString added = providers().localizationProvider.read().l10n().membersAdded(1);
+    const QString added = appServices().localizationProvider.read().l10n().membersAdded(1);
     ASSERT_NE(Toast::current(section), nullptr);
     const QString error = Toast::current(section)->text();
     EXPECT_NE(error, added) << "the error is shown, not replaced in the same turn";
@@ -209,7 +209,7 @@ TEST_F(ProjectMembersTest, MembersAreReadAgainAfterASync)
     ASSERT_TRUE(waitUntil([&] { return roles() == QStringList{"Owner"}; }));
     // Shared meanwhile elsewhere; F5 runs a sync.
     shell.server.shareWith("project", "p1", bo, "viewer");
-    await(providers().syncServiceProvider.read().sync());
+    await(appServices().syncServiceProvider.read().sync());
     ASSERT_TRUE(waitUntil([&] { return roles() == QStringList({"Owner", "Viewer"}); }));
 }
 
@@ -218,7 +218,7 @@ TEST_F(ProjectMembersTest, AssigneesArePickedAmongTheMembersInTheirOrder)
     open();
     ASSERT_TRUE(waitUntil([&] { return roles() == QStringList{"Owner"}; }));
     std::optional<std::optional<Assignees>> picked;
-    pickAssignees(section, providers(), QStringLiteral("p1"), {42})
+    pickAssignees(section, appServices(), QStringLiteral("p1"), {42})
         .then([&](const std::optional<Assignees>& result) { picked = result; });
     PickAssigneesDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil(
@@ -236,12 +236,12 @@ TEST_F(ProjectMembersTest, WhenTheMembersCannotBeLoadedNoAssigneeCanBePicked)
     open();
     ASSERT_TRUE(waitUntil([&] { return roles() == QStringList{"Owner"}; }));
     std::optional<std::optional<Assignees>> picked;
-    pickAssignees(section, providers(), QStringLiteral("unknown"), {})
+    pickAssignees(section, appServices(), QStringLiteral("unknown"), {})
         .then([&](const std::optional<Assignees>& result) { picked = result; });
     ASSERT_TRUE(waitUntil([&] { return picked.has_value(); }, 15000));
     EXPECT_FALSE(picked->has_value());
     EXPECT_EQ(Toast::current(section)->text(),
-              providers().localizationProvider.read().l10n().assigneesOffline());
+              appServices().localizationProvider.read().l10n().assigneesOffline());
 }
 
 // People are drawn with their pictures; a person whose name is empty is shown without one, never by their
@@ -292,7 +292,7 @@ TEST_F(ProjectMembersTest, PeopleShowTheirPicturesAndAnEmptyNameStaysEmpty)
 
     // So does the assignee picker, whose nameless member is assigned under an empty name.
     std::optional<std::optional<Assignees>> picked;
-    pickAssignees(section, providers(), QStringLiteral("p1"), {77})
+    pickAssignees(section, appServices(), QStringLiteral("p1"), {77})
         .then([&](const std::optional<Assignees>& result) { picked = result; });
     PickAssigneesDialog* picker = nullptr;
     ASSERT_TRUE(waitUntil(

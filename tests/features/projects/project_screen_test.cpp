@@ -43,7 +43,7 @@ class ProjectScreenTest : public test::ProjectsFixture {
 protected:
     void open(const QString& id = QStringLiteral("p"))
     {
-        screen = new ProjectScreen(providers(), id, false, &window);
+        screen = new ProjectScreen(appServices(), id, false, &window);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(screen);
@@ -73,7 +73,7 @@ protected:
             keys << action->data().toString();
         return keys;
     }
-    const AppLocalizations& l10n() { return providers().localizationProvider.read().l10n(); }
+    const AppLocalizations& l10n() { return appServices().localizationProvider.read().l10n(); }
 
     QWidget window;
     ProjectScreen* screen = nullptr;
@@ -167,7 +167,8 @@ TEST_F(ProjectScreenTest, AViewerCanWriteNothing)
     EXPECT_EQ(screen->updates()->emptyText()->text(), l10n().reviewNoProjectUpdates())
         << "no pointing at a button that is not there";
     EXPECT_TRUE(screen->taskRows()->partsOf(0).today.isEmpty()) << "a Today reference would write the task";
-    BottomSheet* sheet = showProjectTaskActions(screen, providers(), task, screen->taskRows()->isReadOnly());
+    BottomSheet* sheet =
+        showProjectTaskActions(screen, appServices(), task, screen->taskRows()->isReadOnly());
     EXPECT_EQ(sheet->findChild<TodayRefMenuTile*>(), nullptr);
     sheet->closeSheet();
     clickRowPart(0, &ProjectTaskRowParts::tick);
@@ -242,7 +243,8 @@ TEST_F(ProjectScreenTest, AnOwnersPageOffersTodayAndPointsAtPostUpdate)
     ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Mine"}; }));
     EXPECT_EQ(screen->updates()->emptyText()->text(), l10n().projectNoUpdates());
     EXPECT_FALSE(screen->taskRows()->partsOf(0).today.isEmpty());
-    BottomSheet* sheet = showProjectTaskActions(screen, providers(), task, screen->taskRows()->isReadOnly());
+    BottomSheet* sheet =
+        showProjectTaskActions(screen, appServices(), task, screen->taskRows()->isReadOnly());
     EXPECT_NE(sheet->findChild<TodayRefMenuTile*>(), nullptr);
     sheet->closeSheet();
     EXPECT_FALSE(screen->sharedChip()->isVisibleTo(screen)) << "the user's own project";
@@ -304,28 +306,28 @@ TEST_F(ProjectScreenTest, AssignedOnlyKeepsTheUsersTasksAndNeedsTheUsersId)
             QStringLiteral(R"(["Bo","Me"])"));
     putTask(QStringLiteral("p"), QStringLiteral("Theirs"), 2, QStringLiteral("[3]"),
             QStringLiteral(R"(["Bo"])"));
-    ProjectState::of(providers()).projectAssignedOnlyProvider.set(true);
+    ProjectState::of(appServices()).projectAssignedOnlyProvider.set(true);
     open();
     ASSERT_TRUE(waitUntil([&] { return rowTitles().size() == 2; }));
     EXPECT_FALSE(screen->assignedOnlyChip()->isVisibleTo(screen));
     setMyUserId(7);
-    providers().loggedInProvider.set(true);
+    appServices().loggedInProvider.set(true);
     ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{"Mine"}; }));
     EXPECT_TRUE(screen->assignedOnlyChip()->isVisibleTo(screen));
     EXPECT_TRUE(screen->assignedOnlyChip()->isChecked());
     screen->assignedOnlyChip()->click();
     EXPECT_EQ(rowTitles().size(), 2);
-    EXPECT_FALSE(ProjectState::of(providers()).projectAssignedOnlyProvider.value());
+    EXPECT_FALSE(ProjectState::of(appServices()).projectAssignedOnlyProvider.value());
 }
 
 TEST_F(ProjectScreenTest, TheUsersIdFollowsTheSignedInAccount)
 {
-    MyUserIdProvider& me = ProjectState::of(providers()).myUserIdProvider;
+    MyUserIdProvider& me = ProjectState::of(appServices()).myUserIdProvider;
     setMyUserId(7);
     me.value();
     ASSERT_TRUE(waitUntil([&] { return me.value() == 7; }));
     setMyUserId(9);
-    providers().loggedInProvider.set(true);
+    appServices().loggedInProvider.set(true);
     ASSERT_TRUE(waitUntil([&] { return me.value() == 9; }));
 }
 
@@ -389,7 +391,7 @@ TEST_F(ProjectScreenTest, TaskStatesTakeTwoToEightTrimmedNames)
 {
     const db::Project project = putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
     open();
-    showTaskStatusesDialog(screen, providers(), project);
+    showTaskStatusesDialog(screen, appServices(), project);
     TaskStatusesDialog* dialog = openTaskStatusesDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->simpleText()->isVisibleTo(dialog));
@@ -436,7 +438,7 @@ TEST_F(ProjectScreenTest, TheStatusesDialogShowsItsWholeColumnInNarrowAndWideWin
     open();
     for (const int width : {700, 1280}) {
         window.resize(width, 900);
-        showTaskStatusesDialog(screen, providers(), project);
+        showTaskStatusesDialog(screen, appServices(), project);
         TaskStatusesDialog* dialog = openTaskStatusesDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
@@ -471,7 +473,7 @@ TEST_F(ProjectScreenTest, TaskStatesChangeOnlyTheStatesOfTheStoredProject)
     const db::Project gone = putProject(QStringLiteral("q"), QStringLiteral("Gemini"));
     open();
     for (const db::Project& opened : {project, gone}) {
-        showTaskStatusesDialog(screen, providers(), opened);
+        showTaskStatusesDialog(screen, appServices(), opened);
         TaskStatusesDialog* dialog = openTaskStatusesDialog();
         ASSERT_NE(dialog, nullptr);
         dialog->addButton()->click();
@@ -495,7 +497,7 @@ class ProjectTaskEditorTest : public ProjectScreenTest {
 protected:
     ProjectTaskEditor* edit(const db::ProjectTask& task)
     {
-        showEditProjectTaskDialog(screen, providers(), task);
+        showEditProjectTaskDialog(screen, appServices(), task);
         ProjectTaskEditor* editor = openProjectTaskEditor();
         drainEvents();
         return editor;
@@ -553,11 +555,11 @@ TEST_F(ProjectTaskEditorTest, ThePageItsSectionsTheEditorAndTheStatusesFollowALa
     open();
     ProjectTaskEditor* editor = edit(task);
     ASSERT_NE(editor, nullptr);
-    showTaskStatusesDialog(screen, providers(), *screen->project());
+    showTaskStatusesDialog(screen, appServices(), *screen->project());
     TaskStatusesDialog* statuses = openTaskStatusesDialog();
     ASSERT_NE(statuses, nullptr);
 
-    await(domain::setLocale(providers().settingsRef(), QStringLiteral("ar")));
+    await(domain::setLocale(appServices().settingsRef(), QStringLiteral("ar")));
     drainEvents();
     const auto ar = lookupAppLocalizations(QStringLiteral("ar"));
     const auto caption = [](QWidget* section) {
@@ -582,7 +584,7 @@ TEST_F(ProjectTaskEditorTest, ThePageItsSectionsTheEditorAndTheStatusesFollowALa
     EXPECT_EQ(statuses->addButton()->text(), ar->statusesUseCustom());
     EXPECT_EQ(statuses->saveButton()->text(), ar->save());
     statuses->reject();
-    await(domain::setLocale(providers().settingsRef(), QStringLiteral("en")));
+    await(domain::setLocale(appServices().settingsRef(), QStringLiteral("en")));
 }
 
 TEST_F(ProjectTaskEditorTest, ATaskDeletedElsewhereIsNotBroughtBack)

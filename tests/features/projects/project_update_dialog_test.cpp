@@ -26,7 +26,7 @@ protected:
     }
     ProjectUpdateDialog* open(bool openProjectButton = true)
     {
-        ui::showProjectUpdateDialog(&window, *providers, project, openProjectButton);
+        ui::showProjectUpdateDialog(&window, *appServices, project, openProjectButton);
         return dialog();
     }
     ProjectUpdateDialog* dialog() { return ui::openProjectUpdateDialog(); }
@@ -51,7 +51,7 @@ protected:
     }
     std::vector<db::ProjectUpdate> updates()
     {
-        return await(providers->databaseProvider.read().run(
+        return await(appServices->databaseProvider.read().run(
             [](sql::Connection& c) { return sql::select<db::ProjectUpdatesTable>(c); }));
     }
 
@@ -101,7 +101,7 @@ TEST_F(ProjectUpdateDialogTest, RecordedNoteIsUploadedAttachedAndItsTranscriptFo
 TEST_F(ProjectUpdateDialogTest, VoiceOnlyUpdateIsPostedAsVoiceNoteInTheInterfaceLanguage)
 {
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-        providers->settings.setLocale(language);
+        appServices->settings.setLocale(language);
         server.queueTranscription("done", "");
         open();
         record(2);
@@ -252,7 +252,7 @@ TEST_F(ProjectUpdateDialogTest, AnUploadUnderWayWhenTheDialogClosesIsStillStored
     ASSERT_TRUE(closed());
 
     EXPECT_TRUE(waitUntil([this] {
-        return !await(providers->databaseProvider.read().run([](sql::Connection& c) {
+        return !await(appServices->databaseProvider.read().run([](sql::Connection& c) {
                     return sql::select<db::MediaItemsTable>(c);
                 })).empty();
     })) << "the media item the server made is stored";
@@ -262,11 +262,11 @@ TEST_F(ProjectUpdateDialogTest, AnUploadUnderWayWhenTheDialogClosesIsStillStored
 
 TEST_F(ProjectUpdateDialogTest, PostUpdateForProjectOpensOnlyForAStoredProject)
 {
-    ui::postUpdateForProject(&window, *providers, QStringLiteral("no-such-project"));
+    ui::postUpdateForProject(&window, *appServices, QStringLiteral("no-such-project"));
     drainEvents();
     EXPECT_EQ(dialog(), nullptr);
 
-    auto done = ui::postUpdateForProject(&window, *providers, project.id, false);
+    auto done = ui::postUpdateForProject(&window, *appServices, project.id, false);
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
     EXPECT_FALSE(dialog()->openProjectButton()->isVisibleTo(dialog()));
     dialog()->closeButton()->click();

@@ -17,8 +17,8 @@ class ProjectsFixture : public ::testing::Test {
 protected:
     ProjectsFixture() { shell.clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0))); }
 
-    Providers& providers() { return *shell.providers; }
-    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    Providers& appServices() { return *shell.appServices; }
+    repo::Repository& repository() { return appServices().repositoryProvider.read(); }
 
     db::Project putProject(const QString& id, const QString& name, std::optional<bool> pinned = {},
                            std::optional<qint64> position = {}, std::optional<QString> role = {})
@@ -54,25 +54,25 @@ protected:
     template <class Table>
     void putRaw(const typename Table::Record& record)
     {
-        await(providers().databaseProvider.read().run(
+        await(appServices().databaseProvider.read().run(
             [record](sql::Connection& c) { sql::insertOrReplace<Table>(c, record); }));
-        providers().databaseProvider.read().notifyChanged();
+        appServices().databaseProvider.read().notifyChanged();
     }
     template <class Table>
     std::optional<typename Table::Record> stored(const QString& id)
     {
-        return await(providers().databaseProvider.read().run(
+        return await(appServices().databaseProvider.read().run(
             [id](sql::Connection& c) { return sql::selectById<Table>(c, id); }));
     }
     std::vector<db::PendingMutation> queued()
     {
-        return await(providers().databaseProvider.read().run(
+        return await(appServices().databaseProvider.read().run(
             [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c); }));
     }
     void setMyUserId(qint64 id)
     {
-        await(
-            providers().databaseProvider.read().setValue(QStringLiteral("my_user_id"), QString::number(id)));
+        await(appServices().databaseProvider.read().setValue(QStringLiteral("my_user_id"),
+                                                             QString::number(id)));
     }
 
     ShellFixture shell{ShellOptions{.virtualClock = true}};

@@ -28,13 +28,13 @@ class ProjectsScreenTest : public test::ProjectsFixture {
 protected:
     void open()
     {
-        screen = new ProjectsScreen(providers(), true, &window);
+        screen = new ProjectsScreen(appServices(), true, &window);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(screen);
         window.resize(800, 700);
         window.show();
-        ASSERT_TRUE(waitUntil([&] { return !providers().projectsProvider.value().loading; }));
+        ASSERT_TRUE(waitUntil([&] { return !appServices().projectsProvider.value().loading; }));
         drainEvents();
     }
     QStringList shownOrder()
@@ -91,7 +91,7 @@ TEST_F(ProjectsScreenTest, ASharedCardCarriesTheChipWithinItsTextColumn)
     EXPECT_TRUE(shared.card.contains(shared.sharedChip));
     EXPECT_LE(shared.sharedChip.width(), shared.text.width());
     EXPECT_GT(shared.card.height(), own.card.height()) << "the chip has a line of its own";
-    const AppLocalizations& l10n = providers().localizationProvider.read().l10n();
+    const AppLocalizations& l10n = appServices().localizationProvider.read().l10n();
     const QString shown = SharedChip::textWithin(screen->cards()->font(), l10n, longName,
                                                  QStringLiteral("viewer"), shared.sharedChip.width());
     EXPECT_TRUE(shown.endsWith(QStringLiteral(" · ") + l10n.homeRoleViewer())) << shown.toStdString();
@@ -158,7 +158,7 @@ TEST_F(ProjectsScreenTest, WithoutProjectsTheEmptyStateShows)
     open();
     EXPECT_TRUE(screen->emptyState()->isVisible());
     EXPECT_EQ(screen->emptyState()->messageLabel()->text(),
-              providers().localizationProvider.read().l10n().projectsEmpty());
+              appServices().localizationProvider.read().l10n().projectsEmpty());
 }
 
 TEST_F(ProjectsScreenTest, ThePinMenuFlipsThePinAndKeepsThePosition)
@@ -197,7 +197,7 @@ TEST_F(ProjectsScreenTest, ThePinMenuOpensByKeyOverTheListWithTheMenusLook)
 TEST_F(ProjectsScreenTest, CreateWritesTheProjectAndBlankNamesNothing)
 {
     open();
-    createProjectDialog(screen, providers());
+    createProjectDialog(screen, appServices());
     NewProjectDialog* dialog = openNewProjectDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->nameField()->setText(QStringLiteral("   "));
@@ -205,11 +205,11 @@ TEST_F(ProjectsScreenTest, CreateWritesTheProjectAndBlankNamesNothing)
     drainEvents();
     EXPECT_TRUE(screen->controller().all().empty());
 
-    createProjectDialog(screen, providers());
+    createProjectDialog(screen, appServices());
     dialog = openNewProjectDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->deadlineLabel()->text(),
-              providers().localizationProvider.read().l10n().newProjectNoDeadline());
+              appServices().localizationProvider.read().l10n().newProjectNoDeadline());
     dialog->nameField()->setText(QStringLiteral("  Launch "));
     dialog->descriptionField()->setPlainText(QStringLiteral(" Go to space "));
     dialog->notStartedBox()->setChecked(true);
@@ -225,13 +225,13 @@ TEST_F(ProjectsScreenTest, CreateWritesTheProjectAndBlankNamesNothing)
 TEST_F(ProjectsScreenTest, ThePickerOffersFourteenDaysAheadWithinFiveYears)
 {
     open();
-    createProjectDialog(screen, providers());
+    createProjectDialog(screen, appServices());
     NewProjectDialog* dialog = openNewProjectDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->close();
     std::optional<std::tuple<QDate, QDate, QDate>> asked;
     NewProjectDialog own(
-        providers().localizationProvider.read().l10n(), QStringLiteral("en"), QDate(2026, 12, 14),
+        appServices().localizationProvider.read().l10n(), QStringLiteral("en"), QDate(2026, 12, 14),
         [&](const QDate& initial, const QDate& first, const QDate& last) {
             asked = std::tuple(initial, first, last);
             return QtFuture::makeReadyFuture(std::optional(QDate(2027, 1, 5)));

@@ -25,7 +25,7 @@ class ProjectsScreenshotsTest : public test::ScreenshotFixture {};
 
 TEST_F(ProjectsScreenshotsTest, DISABLED_ProjectsListAndProjectPage)
 {
-    repo::Repository& repository = providers->repositoryProvider.read();
+    repo::Repository& repository = appServices->repositoryProvider.read();
     const db::Project launch = test::await(repository.createProject(
         QStringLiteral("Launch of the new website"), QDateTime(QDate(2027, 3, 1), QTime(0, 0)),
         QStringLiteral("Everything needed to go live before spring."), false));
@@ -44,13 +44,13 @@ TEST_F(ProjectsScreenshotsTest, DISABLED_ProjectsListAndProjectPage)
     test::await(repository.createProjectTask(launch.id, QStringLiteral("كتابة النص")));
     m_look.eachLook([&] {
         for (const int width : {700, 1280}) {
-            ProjectsScreen list(*providers, true);
+            ProjectsScreen list(*appServices, true);
             list.resize(width / 2, 600);
             list.show();
             test::waitUntil([&] { return list.controller().shown().size() == 2; });
             test::drainEvents();
             m_look.save(&list, QStringLiteral("projects_%1").arg(width));
-            ProjectScreen page(*providers, launch.id, false);
+            ProjectScreen page(*appServices, launch.id, false);
             page.resize(width, 900);
             page.show();
             test::waitUntil([&] { return !page.isLoading(); });
@@ -64,21 +64,21 @@ TEST_F(ProjectsScreenshotsTest, DISABLED_ProjectsListAndProjectPage)
 TEST_F(ProjectsScreenshotsTest, DISABLED_NewProjectStatesAndAViewersTickBoxes)
 {
     test::await(
-        providers->databaseProvider.read().setValue(QStringLiteral("my_user_id"), QStringLiteral("7")));
-    repo::Repository& repository = providers->repositoryProvider.read();
+        appServices->databaseProvider.read().setValue(QStringLiteral("my_user_id"), QStringLiteral("7")));
+    repo::Repository& repository = appServices->repositoryProvider.read();
     const db::Project launch =
         test::await(repository.createProject(QStringLiteral("Launch"), std::nullopt, QString(), false));
     const db::ProjectTask task =
         test::await(repository.createProjectTask(launch.id, QStringLiteral("Print flyers")));
     test::await(repository.updateProjectTask(task.copyWith({.assigneeIds = QStringLiteral("[7]")})));
-    test::await(providers->databaseProvider.read().run([id = launch.id](sql::Connection& c) {
+    test::await(appServices->databaseProvider.read().run([id = launch.id](sql::Connection& c) {
         auto project = *sql::selectById<db::ProjectsTable>(c, id);
         project.sharedRole = QStringLiteral("viewer");
         sql::insertOrReplace<db::ProjectsTable>(c, project);
     }));
-    providers->databaseProvider.read().notifyChanged();
+    appServices->databaseProvider.read().notifyChanged();
     m_look.eachLook([&] {
-        const AppLocalizations& l10n = providers->localizationProvider.read().l10n();
+        const AppLocalizations& l10n = appServices->localizationProvider.read().l10n();
         NewProjectDialog created(
             l10n, QStringLiteral("en"), QDate(2026, 12, 14),
             [](const QDate&, const QDate&, const QDate&) {
@@ -88,19 +88,19 @@ TEST_F(ProjectsScreenshotsTest, DISABLED_NewProjectStatesAndAViewersTickBoxes)
         created.show();
         test::drainEvents();
         m_look.save(&created, QStringLiteral("new_project"));
-        TaskStatusesDialog states(*providers, launch);
+        TaskStatusesDialog states(*appServices, launch);
         states.show();
         test::drainEvents();
         states.addButton()->click();
         test::drainEvents();
         m_look.save(&states, QStringLiteral("task_statuses"));
-        ProjectScreen page(*providers, launch.id, false);
+        ProjectScreen page(*appServices, launch.id, false);
         page.resize(700, 600);
         page.show();
         test::waitUntil([&] { return !page.isLoading(); });
         test::drainEvents();
         m_look.save(&page, QStringLiteral("viewer_page"));
-        AssignedToMeCard card(*providers);
+        AssignedToMeCard card(*appServices);
         card.resize(500, 120);
         card.show();
         test::waitUntil([&] { return !card.rows().isEmpty(); });
@@ -114,7 +114,7 @@ TEST_F(ProjectsScreenshotsTest, DISABLED_NewProjectStatesAndAViewersTickBoxes)
 TEST_F(ProjectsScreenshotsTest, DISABLED_MembersAndTheirPictures)
 {
     storeSignIn();
-    test::await(providers->apiClientProvider.read().loadTokens());
+    test::await(appServices->apiClientProvider.read().loadTokens());
     QImage face(32, 32, QImage::Format_RGB32);
     face.fill(QColor(0x2e7d6b));
     QByteArray png;
@@ -145,7 +145,7 @@ TEST_F(ProjectsScreenshotsTest, DISABLED_MembersAndTheirPictures)
     m_look.eachLook([&] {
         QWidget host;
         auto* layout = new QVBoxLayout(&host);
-        auto* section = new ProjectMembersSection(*providers, QStringLiteral("p1"), &host);
+        auto* section = new ProjectMembersSection(*appServices, QStringLiteral("p1"), &host);
         layout->addWidget(section);
         host.resize(560, 260);
         host.show();
@@ -156,7 +156,7 @@ TEST_F(ProjectsScreenshotsTest, DISABLED_MembersAndTheirPictures)
         ASSERT_TRUE(adding);
         m_look.save(adding, QStringLiteral("add_members"), 800);
         adding->reject();
-        pickAssignees(section, *providers, QStringLiteral("p1"), {bo});
+        pickAssignees(section, *appServices, QStringLiteral("p1"), {bo});
         PickAssigneesDialog* picker = nullptr;
         test::waitUntil([&] { return (picker = host.findChild<PickAssigneesDialog*>()) != nullptr; });
         ASSERT_TRUE(picker);

@@ -21,16 +21,16 @@ protected:
     ui::ArchiveScreen& openScreen()
     {
         m_nav = &router([this] {
-            m_screen = new ui::ArchiveScreen(providers());
+            m_screen = new ui::ArchiveScreen(appServices());
             return m_screen;
         });
         return *m_screen;
     }
     bool loaded()
     {
-        return !providers().archiveProvider.value().loading &&
-               !providers().archivedListsProvider.value().loading &&
-               !providers().archivedNotesProvider.value().loading;
+        return !appServices().archiveProvider.value().loading &&
+               !appServices().archivedListsProvider.value().loading &&
+               !appServices().archivedNotesProvider.value().loading;
     }
     // Each row as its kind and text: "# heading", "L name", "N title", "D date", "- entry".
     QStringList shown() const
@@ -82,7 +82,7 @@ protected:
     template <class Table>
     std::optional<typename Table::Record> stored(const QString& id)
     {
-        return await(providers().databaseProvider.read().run(
+        return await(appServices().databaseProvider.read().run(
             [id](sql::Connection& c) { return sql::selectById<Table>(c, id); }));
     }
 
@@ -180,7 +180,7 @@ TEST_F(ArchiveScreenTest, RestoreButtonsPutListsAndNotesBackThroughTheStore)
     ASSERT_TRUE(storedNote);
     EXPECT_FALSE(storedNote->archived);
     // Each restore is queued for the server.
-    const auto pending = await(providers().databaseProvider.read().run(
+    const auto pending = await(appServices().databaseProvider.read().run(
         [](sql::Connection& c) { return sql::select<db::PendingMutationsTable>(c); }));
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[0].entity, QStringLiteral("tasklist"));

@@ -18,8 +18,8 @@ class SearchFixture : public ::testing::Test {
 protected:
     SearchFixture() { shell.clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0))); }
 
-    Providers& providers() { return *shell.providers; }
-    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    Providers& appServices() { return *shell.appServices; }
+    repo::Repository& repository() { return appServices().repositoryProvider.read(); }
 
     static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
     static QDateTime at(int day, int hour = 9) { return QDateTime(QDate(2026, 12, day), QTime(hour, 0)); }
@@ -27,9 +27,9 @@ protected:
     template <class Table>
     void putRaw(const typename Table::Record& record)
     {
-        await(providers().databaseProvider.read().run(
+        await(appServices().databaseProvider.read().run(
             [record](sql::Connection& c) { sql::insertOrReplace<Table>(c, record); }));
-        providers().databaseProvider.read().notifyChanged();
+        appServices().databaseProvider.read().notifyChanged();
     }
 
     db::TaskList list(const QString& name, bool isMain = false, const QString& space = QStringLiteral("work"))

@@ -33,7 +33,7 @@ protected:
     ui::SearchResultsView* openScreen(ui::TaskRowHooks hooks)
     {
         router([this, hooks] {
-            m_screen = new ui::SearchScreen(providers(), hooks);
+            m_screen = new ui::SearchScreen(appServices(), hooks);
             return m_screen;
         });
         waitUntil([&] { return m_screen->controller().results().total() == 1; });

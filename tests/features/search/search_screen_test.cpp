@@ -26,7 +26,7 @@ protected:
     ui::SearchScreen& openScreen()
     {
         router([this] {
-            m_screen = new ui::SearchScreen(providers(), log.hooks());
+            m_screen = new ui::SearchScreen(appServices(), log.hooks());
             return m_screen;
         });
         drainEvents();
@@ -45,8 +45,9 @@ protected:
     // Every provider the filter bar reads has answered.
     bool loaded()
     {
-        return !providers().tagsProvider.value().loading && !providers().otherListsProvider.value().loading &&
-               !providers().mainListProvider.value().loading;
+        return !appServices().tagsProvider.value().loading &&
+               !appServices().otherListsProvider.value().loading &&
+               !appServices().mainListProvider.value().loading;
     }
 
     ui::SearchScreen* m_screen = nullptr;
@@ -136,7 +137,7 @@ TEST_F(SearchScreenTest, QuickWritesLeaveTheResultsOfTheNewest)
          {QStringLiteral("errand one"), QStringLiteral("errand two"), QStringLiteral("errand three")}) {
         repository().updateTask(errand, {.title = title});
         ASSERT_TRUE(waitUntil([&] {
-            const repo::TaskRecords tasks = valueOrEmpty(providers().allTasksProvider);
+            const repo::TaskRecords tasks = valueOrEmpty(appServices().allTasksProvider);
             return !tasks.empty() && tasks.front().title == title;
         }));
     }
@@ -300,7 +301,7 @@ TEST_F(SearchScreenTest, CountsInEnglishAndArabic)
     ASSERT_TRUE(waitUntil([&] { return screen.controller().results().total() == 1; }));
     EXPECT_EQ(screen.countLabel()->text(), QStringLiteral("1 result"));
 
-    providers().settings.setLocale(QStringLiteral("ar"));
+    appServices().settings.setLocale(QStringLiteral("ar"));
     drainEvents();
     type(QStringLiteral("zzz"));
     EXPECT_EQ(screen.countLabel()->text(), QStringLiteral("لا نتائج"));
@@ -314,7 +315,7 @@ TEST_F(SearchScreenTest, ClickAndEnterOpenTheItemsAndTheCheckBoxTicksATask)
     const auto ideas = note(QStringLiteral("Ideas"), QStringLiteral("first\nsecond"), at(5));
     const auto site = project(QStringLiteral("Website"), QStringLiteral("ongoing"), at(4));
     ui::Router& nav = router([this] {
-        m_screen = new ui::SearchScreen(providers(), log.hooks());
+        m_screen = new ui::SearchScreen(appServices(), log.hooks());
         return m_screen;
     });
     ASSERT_TRUE(waitUntil([&] { return m_screen->controller().results().total() == 3; }));
@@ -346,7 +347,7 @@ TEST_F(SearchScreenTest, AViewersTaskIsShownButTakesNoTickTapOrPriority)
     putRaw<db::TaskListsTable>(shared);
     const auto theirs = task(shared.id, QStringLiteral("Their task"), at(6));
     router([this] {
-        m_screen = new ui::SearchScreen(providers(), log.hooks());
+        m_screen = new ui::SearchScreen(appServices(), log.hooks());
         return m_screen;
     });
     ASSERT_TRUE(waitUntil([&] { return m_screen->controller().results().total() == 1; }));
@@ -402,7 +403,7 @@ TEST_F(SearchScreenTest, TasksShowAsTheRowOfTheListsWithTagsAndMoreButtonMirrore
     priorities->close();
     EXPECT_EQ(log.calls, QStringList{"actions Buy milk"}) << "the flag opens nothing else";
 
-    providers().settings.setLocale(QStringLiteral("ar"));
+    appServices().settings.setLocale(QStringLiteral("ar"));
     ASSERT_TRUE(waitUntil([&] { return view->layoutDirection() == Qt::RightToLeft; }));
     drainEvents();
     const ui::TaskRowGeometry mirrored = view->taskGeometry(milkRow);
@@ -434,7 +435,7 @@ TEST_F(SearchScreenTest, MenuChipsOpenMenusOf48PixelRowsAndMakeRoomForTheirArrow
     // The arrow sits at the chip's end on either side, and the label keeps off it: no dark label ink
     // within the arrow's room.
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-        providers().settings.setLocale(language);
+        appServices().settings.setLocale(language);
         drainEvents();
         const bool rtl = language == u"ar";
         const QImage look = done->grab().toImage();
@@ -450,11 +451,11 @@ TEST_F(SearchScreenTest, MenuChipsOpenMenusOf48PixelRowsAndMakeRoomForTheirArrow
 
 TEST_F(SearchScreenTest, SearchActionOpensTheSearchPage)
 {
-    providers().loggedInProvider.set(true);
-    ui::SearchAction action(providers());
+    appServices().loggedInProvider.set(true);
+    ui::SearchAction action(appServices());
     EXPECT_EQ(action.toolTip(), QStringLiteral("Search tasks, lists and notes"));
     QTest::mouseClick(&action, Qt::LeftButton);
-    EXPECT_EQ(providers().routerProvider.read().currentPath(), QStringLiteral("/search"));
+    EXPECT_EQ(appServices().routerProvider.read().currentPath(), QStringLiteral("/search"));
 }
 
 } // namespace

@@ -39,11 +39,11 @@ TEST(McpSectionText, SnippetsCarryTheServerAddress)
 TEST(McpSectionView, CopiesExactlyWhatItShowsAndReadsLeftToRightInArabic)
 {
     test::ShellFixture fixture;
-    Providers& providers = *fixture.providers;
-    await(domain::setLocale(providers.settingsRef(), QStringLiteral("ar")));
-    const QUrl base = providers.apiClientProvider.read().baseUrl();
+    Providers& appServices = *fixture.appServices;
+    await(domain::setLocale(appServices.settingsRef(), QStringLiteral("ar")));
+    const QUrl base = appServices.apiClientProvider.read().baseUrl();
     QWidget window;
-    McpSection section(base, providers.localizationProvider.read(), &window);
+    McpSection section(base, appServices.localizationProvider.read(), &window);
     window.show();
     for (CodeBox* box : {section.commandBox(), section.configBox()}) {
         EXPECT_EQ(box->layoutDirection(), Qt::LeftToRight);
@@ -53,7 +53,7 @@ TEST(McpSectionView, CopiesExactlyWhatItShowsAndReadsLeftToRightInArabic)
     EXPECT_TRUE(section.commandBox()->code().contains(McpSection::endpoint(base)));
     EXPECT_TRUE(McpSection::endpoint(base).startsWith(QString::fromStdString(fixture.server.origin())));
     EXPECT_EQ(section.commandBox()->copyButton()->toolTip(), u"نسخ");
-    await(domain::setLocale(providers.settingsRef(), QStringLiteral("en")));
+    await(domain::setLocale(appServices.settingsRef(), QStringLiteral("en")));
 }
 
 } // namespace

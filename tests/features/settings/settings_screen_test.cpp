@@ -47,20 +47,20 @@ class SettingsScreenTest : public ::testing::Test {
 protected:
     SettingsScreenTest()
     {
-        await(domain::loadSettings(providers().settings, providers().databaseProvider.read()));
+        await(domain::loadSettings(appServices().settings, appServices().databaseProvider.read()));
     }
 
-    Providers& providers() { return *fixture.providers; }
-    domain::Settings& settings() { return providers().settings; }
+    Providers& appServices() { return *fixture.appServices; }
+    domain::Settings& settings() { return appServices().settings; }
     std::optional<QString> stored(const QString& key)
     {
-        return await(providers().databaseProvider.read().getValue(key));
+        return await(appServices().databaseProvider.read().getValue(key));
     }
 
     std::unique_ptr<SettingsScreen> open(int width, SettingsScreenServices services)
     {
         auto screen =
-            std::make_unique<SettingsScreen>(std::move(services), providers().localizationProvider.read());
+            std::make_unique<SettingsScreen>(std::move(services), appServices().localizationProvider.read());
         screen->resize(width, 700);
         screen->show();
         drainEvents();
@@ -68,7 +68,7 @@ protected:
     }
     std::unique_ptr<SettingsScreen> open(int width = 600) { return open(width, servicesWithoutServer()); }
 
-    SettingsScreenServices servicesWithoutServer() { return settingsScreenServices(providers(), {}); }
+    SettingsScreenServices servicesWithoutServer() { return settingsScreenServices(appServices(), {}); }
 
     test::ShellFixture fixture;
 };
@@ -142,19 +142,19 @@ TEST_F(SettingsScreenTest, LanguageFollowsTheDeviceUntilChosenAndReachesEveryWin
     EXPECT_EQ(screen->languageRow(QStringLiteral("ar"))->title(), u"العربية");
     EXPECT_EQ(screen->languageRow(QStringLiteral("en"))->title(), u"English");
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
-    await(domain::setLocale(providers().settingsRef(), QStringLiteral("en")));
+    await(domain::setLocale(appServices().settingsRef(), QStringLiteral("en")));
     WindowBus::instance().unregisterWindow(other);
 }
 
 TEST_F(SettingsScreenTest, ArabicWritesTheDigitsOfItsMessagesAndTranslatesQtsOwnTexts)
 {
     const auto english =
-        qScopeGuard([this] { await(domain::setLocale(providers().settingsRef(), QString())); });
+        qScopeGuard([this] { await(domain::setLocale(appServices().settingsRef(), QString())); });
     domain::WorkSchedule schedule = settings().workSchedule();
     schedule.enabled = true;
     schedule.start = {17, 30};
-    await(domain::setWorkSchedule(providers().settingsRef(), schedule));
-    await(domain::setLocale(providers().settingsRef(), QStringLiteral("ar")));
+    await(domain::setWorkSchedule(appServices().settingsRef(), schedule));
+    await(domain::setLocale(appServices().settingsRef(), QStringLiteral("ar")));
     auto screen = open();
     static const QRegularExpression otherDigits(QStringLiteral("[\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"));
     const QString start = screen->startRow()->subtitle();
@@ -164,7 +164,7 @@ TEST_F(SettingsScreenTest, ArabicWritesTheDigitsOfItsMessagesAndTranslatesQtsOwn
     // The toolkit's own buttons and dialogs speak the interface language, and change with it.
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel");
 
-    await(domain::setLocale(providers().settingsRef(), QStringLiteral("en")));
+    await(domain::setLocale(appServices().settingsRef(), QStringLiteral("en")));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel");
 }
 
@@ -197,11 +197,11 @@ TEST_F(SettingsScreenTest, RowTitlesStandBesideTheirRadioInEitherInterfaceDirect
 {
     auto screen = open();
     EXPECT_EQ(test::textsAwayFromTheirStart(*screen), QStringList());
-    await(domain::setLocale(providers().settingsRef(), QStringLiteral("ar")));
+    await(domain::setLocale(appServices().settingsRef(), QStringLiteral("ar")));
     drainEvents();
     EXPECT_EQ(screen->languageRow(QStringLiteral("en"))->title(), u"English");
     EXPECT_EQ(test::textsAwayFromTheirStart(*screen), QStringList());
-    await(domain::setLocale(providers().settingsRef(), QStringLiteral("en")));
+    await(domain::setLocale(appServices().settingsRef(), QStringLiteral("en")));
 }
 
 TEST_F(SettingsScreenTest, EachControlWritesItsSetting)
@@ -269,7 +269,7 @@ TEST_F(SettingsScreenTest, VoiceRowNamesTheChosenVoiceOrDefault)
 {
     auto screen = open();
     EXPECT_EQ(screen->voiceRow()->subtitle(), u"Default");
-    await(domain::setTtsVoice(providers().settingsRef(), domain::SpeechEngine::elevenlabs,
+    await(domain::setTtsVoice(appServices().settingsRef(), domain::SpeechEngine::elevenlabs,
                               domain::TtsVoice{QStringLiteral("aria"), QStringLiteral("Aria")}));
     EXPECT_EQ(screen->voiceRow()->subtitle(), u"Aria");
 }
@@ -314,7 +314,7 @@ TEST_F(SettingsScreenTest, StickyPinShowsOnUntilReadThenStoresTheChange)
 TEST_F(SettingsScreenTest, AppearanceAndWorkDaysReachTheServerProfile)
 {
     fixture.storeSignIn();
-    api::ApiClient& api = providers().apiClientProvider.read();
+    api::ApiClient& api = appServices().apiClientProvider.read();
     await(api.loadTokens());
     auto screen = open();
     QTest::mouseClick(screen->accentSwatches()->swatch(4), Qt::LeftButton);

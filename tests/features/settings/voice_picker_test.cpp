@@ -51,16 +51,16 @@ protected:
     VoicePickerTest()
     {
         fixture.storeSignIn();
-        await(providers().apiClientProvider.read().loadTokens());
+        await(appServices().apiClientProvider.read().loadTokens());
         window.resize(700, 700);
         window.show();
     }
-    Providers& providers() { return *fixture.providers; }
+    Providers& appServices() { return *fixture.appServices; }
     VoicePickerController::Services services()
     {
         VoicePickerController::Services s;
-        s.api = &providers().apiClientProvider.read();
-        s.settings = providers().settingsRef();
+        s.api = &appServices().apiClientProvider.read();
+        s.settings = appServices().settingsRef();
         s.makePlayer = [this] {
             auto made = std::make_unique<FakeSamplePlayer>();
             player = made.get();
@@ -71,7 +71,7 @@ protected:
     VoicePicker* openPicker()
     {
         VoicePicker* picker = showVoicePicker(&window, services(), domain::SpeechEngine::elevenlabs,
-                                              providers().localizationProvider.read());
+                                              appServices().localizationProvider.read());
         EXPECT_TRUE(waitUntil([&] { return picker->controller().voices().has_value(); }));
         return picker;
     }
@@ -101,13 +101,13 @@ TEST_F(VoicePickerTest, ChoosingAVoiceStoresItAndDefaultStoresNone)
     EXPECT_EQ(picker->controller().chosenId(), std::nullopt);
 
     QTest::mouseClick(rows[2]->tile, Qt::LeftButton);
-    EXPECT_EQ(providers().settings.elevenVoice()->name, u"Omar");
+    EXPECT_EQ(appServices().settings.elevenVoice()->name, u"Omar");
     EXPECT_EQ(picker->controller().chosenId(), std::optional<QString>(QStringLiteral("omar")));
     // The sheet stays open for another choice.
     EXPECT_NE(BottomSheet::openOver(&window), nullptr);
     QTest::mouseClick(picker->rows()[0]->tile, Qt::LeftButton);
-    EXPECT_EQ(providers().settings.elevenVoice(), std::nullopt);
-    EXPECT_EQ(await(providers().databaseProvider.read().getValue(QStringLiteral("tts_voice_elevenlabs"))),
+    EXPECT_EQ(appServices().settings.elevenVoice(), std::nullopt);
+    EXPECT_EQ(await(appServices().databaseProvider.read().getValue(QStringLiteral("tts_voice_elevenlabs"))),
               std::optional<QString>(QString()));
 }
 
@@ -146,7 +146,7 @@ TEST_F(VoicePickerTest, WithoutSoundOutputThePickerSaysSo)
     EXPECT_EQ(picker->controller().previewingId(), std::nullopt);
     EXPECT_FALSE(picker->errorLine()->isHidden());
     EXPECT_EQ(picker->errorLine()->text(),
-              providers().localizationProvider.read().l10n().voiceNoAudioDevice());
+              appServices().localizationProvider.read().l10n().voiceNoAudioDevice());
     EXPECT_TRUE(player->played.isEmpty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(VoicePickerTest, AListingFailureLeavesOnlyTheDefaultRow)
 {
     fixture.server.respondWith(200, {{"nothing", true}}, {.pathPrefix = "/tts/voices/", .times = 1});
     VoicePicker* picker = showVoicePicker(&window, services(), domain::SpeechEngine::elevenlabs,
-                                          providers().localizationProvider.read());
+                                          appServices().localizationProvider.read());
     ASSERT_TRUE(waitUntil([&] { return !picker->controller().error().isEmpty(); }));
     EXPECT_EQ(picker->rows().size(), 1);
     EXPECT_FALSE(picker->errorLine()->isHidden());

@@ -165,10 +165,10 @@ TEST_F(ShareIntakeControllerTest, AListSharedToViewOnlyIsNotOfferedAndTakesNothi
     ASSERT_TRUE(waitUntil([&] { return controller->otherLists().size() == 1; }));
     const db::TaskList offered = controller->otherLists().front();
     EXPECT_EQ(offered.id, errands.id);
-    await(providers->databaseProvider.read().run([&](sql::Connection& c) {
+    await(appServices->databaseProvider.read().run([&](sql::Connection& c) {
         c.execute(QStringLiteral("UPDATE task_lists SET shared_role = 'viewer' WHERE id = ?"), {errands.id});
     }));
-    providers->databaseProvider.read().notifyChanged();
+    appServices->databaseProvider.read().notifyChanged();
     ASSERT_TRUE(waitUntil([&] { return controller->otherLists().empty(); }));
 
     controller->asTask(offered.id, false);

@@ -33,9 +33,9 @@ protected:
         overrides.clock = &clock;
         overrides.mediaFolder = store.filePath(QStringLiteral("media"));
         overrides.preferredLanguages = [] { return QStringList{QStringLiteral("en")}; };
-        providers = std::make_unique<Providers>(overrides);
-        await(providers->apiClientProvider.read().loadTokens());
-        providers->loggedInProvider.set(true);
+        appServices = std::make_unique<Providers>(overrides);
+        await(appServices->apiClientProvider.read().loadTokens());
+        appServices->loggedInProvider.set(true);
         mainList = await(repository().createList(QStringLiteral("Inbox")));
         mainList.isMain = true;
         await(repository().updateList(mainList));
@@ -46,11 +46,11 @@ protected:
         drainEvents();
         // A sign-in change replaces the router later; the one replaced reads the container until it goes.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        providers.reset();
+        appServices.reset();
         server.stop();
     }
 
-    repo::Repository& repository() { return providers->repositoryProvider.read(); }
+    repo::Repository& repository() { return appServices->repositoryProvider.read(); }
 
     ui::ShareIntakeController::Hooks recordingHooks()
     {
@@ -65,7 +65,8 @@ protected:
     }
     std::unique_ptr<ui::ShareIntakeController> controllerFor(ui::SharePayload payload)
     {
-        return std::make_unique<ui::ShareIntakeController>(*providers, std::move(payload), recordingHooks());
+        return std::make_unique<ui::ShareIntakeController>(*appServices, std::move(payload),
+                                                           recordingHooks());
     }
 
     // A file of the test's own; a sized file is sparse, so a large one costs nothing.
@@ -114,7 +115,7 @@ protected:
     MemorySecureStore secureStore;
     FakeTimerFactory timers;
     FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 5, 42))};
-    std::unique_ptr<Providers> providers;
+    std::unique_ptr<Providers> appServices;
     db::TaskList mainList;
     db::TaskList errands;
     std::vector<std::optional<QString>> leaves;

@@ -16,7 +16,7 @@ TEST_F(ShareScenarioTest, AnImageOpenedWithTheProgramBecomesATaskOfTheMainListOn
 
     QTemporaryDir pictures;
     HandedOverShare handed;
-    ASSERT_NO_FATAL_FAILURE(shareAnImageThroughASecondStart(*providers, pictures, handed));
+    ASSERT_NO_FATAL_FAILURE(shareAnImageThroughASecondStart(*appServices, pictures, handed));
     ShareScreen* share = handed.screen;
     ShareChoiceRow* mainList = handed.mainList;
     ASSERT_TRUE(click(mainList));
@@ -24,7 +24,7 @@ TEST_F(ShareScenarioTest, AnImageOpenedWithTheProgramBecomesATaskOfTheMainListOn
         << share->errorLabel()->text().toStdString();
 
     std::optional<db::Task> filed;
-    for (const db::Task& task : test::await(providers->repositoryProvider.read().allTasks()))
+    for (const db::Task& task : test::await(appServices->repositoryProvider.read().allTasks()))
         if (task.title.startsWith(u"Image — "))
             filed = task;
     ASSERT_TRUE(filed);

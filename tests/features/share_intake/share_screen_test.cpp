@@ -38,7 +38,7 @@ protected:
     ShareScreen* open(SharePayload payload)
     {
         screen =
-            std::make_unique<ShareScreen>(*providers, std::move(payload),
+            std::make_unique<ShareScreen>(*appServices, std::move(payload),
                                           [this](QWidget*, const AudioImport& import, std::function<void()>) {
                                               audioImports.push_back(import);
                                           });
@@ -139,10 +139,10 @@ TEST_F(ShareScreenTest, ANewListIsNamedThenHoldsTheTask)
 class ShareRouteTest : public test::ShareIntakeFixture {
 protected:
     ~ShareRouteTest() override { router().hide(); }
-    Router& router() { return providers->routerProvider.read(); }
+    Router& router() { return appServices->routerProvider.read(); }
 
-    ShareIntentListener listener{openShareScreen(*providers),
-                                 sayNotShared(*providers, [this]() -> QWidget* { return &router(); })};
+    ShareIntentListener listener{openShareScreen(*appServices),
+                                 sayNotShared(*appServices, [this]() -> QWidget* { return &router(); })};
 };
 
 TEST_F(ShareRouteTest, TheWindowSaysWhichNamedFilesWereNotTakenAndWhy)
@@ -158,7 +158,7 @@ TEST_F(ShareRouteTest, TheWindowSaysWhichNamedFilesWereNotTakenAndWhy)
 
     // Signed out, nothing opens, but the refusal is still said.
     toast->dismiss();
-    providers->loggedInProvider.set(false);
+    appServices->loggedInProvider.set(false);
     test::drainEvents();
     listener.deliverArguments({QStringLiteral("/proc/self/pagemap")});
     toast = Toast::current(&router());
@@ -168,7 +168,7 @@ TEST_F(ShareRouteTest, TheWindowSaysWhichNamedFilesWereNotTakenAndWhy)
 
 TEST_F(ShareRouteTest, SharedContentIsIgnoredWhileSignedOut)
 {
-    providers->loggedInProvider.set(false);
+    appServices->loggedInProvider.set(false);
     test::drainEvents();
     ASSERT_EQ(router().currentPath(), u"/login");
     listener.deliver({.text = QStringLiteral("Hello")});

@@ -17,15 +17,15 @@ class ShareScreenshotsTest : public test::ShareIntakeFixture {
 protected:
     void SetUp() override
     {
-        test::await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
+        test::await(domain::loadSettings(appServices->settings, appServices->databaseProvider.read()));
     }
     ~ShareScreenshotsTest() override
     {
-        providers->settings.setLocale(QString());
+        appServices->settings.setLocale(QString());
         look.apply(QStringLiteral("en"), false);
     }
 
-    test::ScreenshotLook look{*providers};
+    test::ScreenshotLook look{*appServices};
 };
 
 TEST_F(ShareScreenshotsTest, DISABLED_ShareScreen)
@@ -47,13 +47,13 @@ TEST_F(ShareScreenshotsTest, DISABLED_ShareScreen)
         for (const bool dark : {false, true}) {
             look.apply(language, dark);
             {
-                ShareScreen screen(*providers, shared, {});
+                ShareScreen screen(*appServices, shared, {});
                 screen.resize(520, 720);
                 screen.show();
                 test::waitUntil([&] { return screen.choices().size() == 5; });
                 look.save(&screen, QStringLiteral("share"), 400);
             }
-            ShareScreen refused(*providers, tooLarge, {});
+            ShareScreen refused(*appServices, tooLarge, {});
             refused.resize(520, 560);
             refused.show();
             test::waitUntil([&] { return refused.choices().size() == 5; });

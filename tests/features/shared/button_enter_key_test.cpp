@@ -169,7 +169,7 @@ TEST_F(HomeButtonsEnterTest, EnterPressesTheTitleBarAndSectionButtons)
     makeMainList();
     window.resize(900, 700);
     auto* layout = new QVBoxLayout(&window);
-    auto* screen = new HomeScreen(providers(), log.hooks(), false, &window);
+    auto* screen = new HomeScreen(appServices(), log.hooks(), false, &window);
     layout->addWidget(screen);
     window.show();
     // The main list read, the add button is the one that adds.
@@ -208,7 +208,7 @@ protected:
 TEST_F(PostUpdateEnterTest, EnterOnPostUpdateOpensItsDialog)
 {
     putProject(QStringLiteral("p"), QStringLiteral("Apollo"));
-    auto* screen = new ProjectScreen(providers(), QStringLiteral("p"), false, &window);
+    auto* screen = new ProjectScreen(appServices(), QStringLiteral("p"), false, &window);
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(screen);
     window.resize(900, 900);

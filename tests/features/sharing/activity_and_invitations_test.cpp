@@ -120,8 +120,8 @@ protected:
 
 TEST_F(InvitationsTest, NoInvitationsShowNothingAndLeaveNoGap)
 {
-    auto* banner = add(new InvitationsBanner(*providers));
-    ASSERT_TRUE(waitUntil([&] { return !providers->invitationsProvider.value().loading; }));
+    auto* banner = add(new InvitationsBanner(*appServices));
+    ASSERT_TRUE(waitUntil([&] { return !appServices->invitationsProvider.value().loading; }));
     EXPECT_TRUE(banner->strips().empty());
     EXPECT_TRUE(banner->isHidden());
 }
@@ -130,7 +130,7 @@ TEST_F(InvitationsTest, AcceptingBringsTheListWithTheNextSyncAndDecliningDropsTh
 {
     invite("l-a", "viewer");
     invite("l-b", "editor");
-    auto* banner = add(new InvitationsBanner(*providers));
+    auto* banner = add(new InvitationsBanner(*appServices));
     ASSERT_TRUE(waitUntil([&] { return banner->strips().size() == 2; }));
     EXPECT_TRUE(banner->isVisible());
     EXPECT_TRUE(waitUntil([&] {
@@ -149,7 +149,7 @@ TEST_F(InvitationsTest, AcceptingBringsTheListWithTheNextSyncAndDecliningDropsTh
     timers.advance(std::chrono::milliseconds(300));
     ASSERT_TRUE(waitUntil([&] { return server.requestCount("/sync/") > syncsBefore; }));
     ASSERT_TRUE(waitUntil([&] {
-        return await(providers->databaseProvider.read().run([](sql::Connection& c) {
+        return await(appServices->databaseProvider.read().run([](sql::Connection& c) {
                    return sql::selectById<db::TaskListsTable>(c, QStringLiteral("l-a"));
                }))
             .has_value();
@@ -165,7 +165,7 @@ TEST_F(InvitationsTest, AcceptingBringsTheListWithTheNextSyncAndDecliningDropsTh
 TEST_F(InvitationsTest, AFailedAnswerKeepsTheInvitationListed)
 {
     invite("l-a", "viewer");
-    auto* banner = add(new InvitationsBanner(*providers));
+    auto* banner = add(new InvitationsBanner(*appServices));
     ASSERT_TRUE(waitUntil([&] { return banner->strips().size() == 1; }));
     const std::string accept =
         "/shares/" + await(api().invitations())[0]["id"].get<std::string>() + "/accept/";
@@ -187,7 +187,7 @@ TEST_F(InvitationsTest, AFailedAnswerKeepsTheInvitationListed)
 TEST_F(InvitationsTest, AnAcceptTakenByTheServerWhoseAnswerWasLostStillBringsTheList)
 {
     invite("l-a", "viewer");
-    auto* banner = add(new InvitationsBanner(*providers));
+    auto* banner = add(new InvitationsBanner(*appServices));
     ASSERT_TRUE(waitUntil([&] { return banner->strips().size() == 1; }));
     // The server takes the acceptance, and its answer never reaches the window.
     await(api().respondInvitation(
@@ -200,7 +200,7 @@ TEST_F(InvitationsTest, AnAcceptTakenByTheServerWhoseAnswerWasLostStillBringsThe
     timers.advance(std::chrono::milliseconds(300));
     ASSERT_TRUE(waitUntil([&] { return server.requestCount("/sync/") > syncs; }));
     ASSERT_TRUE(waitUntil([&] {
-        return await(providers->databaseProvider.read().run([](sql::Connection& c) {
+        return await(appServices->databaseProvider.read().run([](sql::Connection& c) {
                    return sql::selectById<db::TaskListsTable>(c, QStringLiteral("l-a"));
                }))
             .has_value();
@@ -215,20 +215,20 @@ TEST_F(InvitationsTest, TheActivitySheetShowsTheServersFeedOrItsError)
                     {"color", "#1fa06b"},
                     {"created_at", "2026-03-01T08:00:00.000Z"},
                     {"updated_at", "2026-03-01T08:00:00.000Z"}});
-    auto* empty = add(new ActivitySheet(*providers, QStringLiteral("Mine"), QStringLiteral("l-own"), {}));
+    auto* empty = add(new ActivitySheet(*appServices, QStringLiteral("Mine"), QStringLiteral("l-own"), {}));
     EXPECT_EQ(empty->title()->text(), u"Activity · Mine");
     ASSERT_TRUE(waitUntil([&] { return empty->message()->isVisible(); }));
     EXPECT_EQ(empty->message()->text(), u"No activity yet.");
 
     server.respondWith(503, {{"detail", "Down for maintenance"}}, {.pathPrefix = "/activity/"});
-    auto* failed = add(new ActivitySheet(*providers, QStringLiteral("Mine"), QStringLiteral("l-own"), {}));
+    auto* failed = add(new ActivitySheet(*appServices, QStringLiteral("Mine"), QStringLiteral("l-own"), {}));
     ASSERT_TRUE(waitUntil([&] { return failed->message()->isVisible(); }));
     EXPECT_EQ(failed->message()->text(), u"Down for maintenance");
 }
 
 TEST_F(InvitationsTest, TheChipsRoleLabelIsViewerOnlyForViewers)
 {
-    SharedChip chip(providers->localizationProvider.read());
+    SharedChip chip(appServices->localizationProvider.read());
     chip.setShare(QStringLiteral("Ann"), QStringLiteral("viewer"));
     EXPECT_EQ(chip.text(), u"Shared by Ann · Viewer");
     chip.setShare(QString(), QStringLiteral("owner"));
@@ -242,7 +242,7 @@ TEST_F(InvitationsTest, AChipIsNeverWiderThan200AndALongOwnersNameIsCutBeforeThe
 {
     QWidget row;
     auto* layout = new QHBoxLayout(&row);
-    auto* chip = new SharedChip(providers->localizationProvider.read(), &row);
+    auto* chip = new SharedChip(appServices->localizationProvider.read(), &row);
     layout->addWidget(chip);
     chip->setShare(QStringLiteral("Bartholomew Alexander Fitzgerald-Montgomery"), QStringLiteral("viewer"));
     row.resize(900, 40);
@@ -250,7 +250,7 @@ TEST_F(InvitationsTest, AChipIsNeverWiderThan200AndALongOwnersNameIsCutBeforeThe
     EXPECT_LE(chip->sizeHint().width(), SharedChip::maxWidth);
     EXPECT_LE(chip->width(), SharedChip::maxWidth);
     EXPECT_TRUE(chip->shownText().endsWith(u"… · Viewer")) << chip->shownText().toStdString();
-    EXPECT_TRUE(SharedChip::textWithin(chip->font(), providers->localizationProvider.read().l10n(),
+    EXPECT_TRUE(SharedChip::textWithin(chip->font(), appServices->localizationProvider.read().l10n(),
                                        QStringLiteral("Bartholomew Alexander Fitzgerald-Montgomery"),
                                        QStringLiteral("viewer"), 1000)
                     .contains(QChar(0x2026)))

@@ -38,7 +38,8 @@ protected:
     }
     ShareDialog* open()
     {
-        closed = showShareDialog(&window, *providers, QStringLiteral("Groceries"), QStringLiteral("l-1"), {});
+        closed =
+            showShareDialog(&window, *appServices, QStringLiteral("Groceries"), QStringLiteral("l-1"), {});
         test::drainEvents();
         auto* dialog = window.findChild<ShareDialog*>();
         EXPECT_TRUE(dialog && dialog->isVisible());
@@ -215,7 +216,7 @@ TEST_F(ShareDialogTest, ARefusedRoleChangeShowsTheRoleThePersonKeeps)
 TEST_F(ShareDialogTest, SharesThatCannotBeReadShowTheErrorInsteadOfTheListAndTheGroups)
 {
     server.respondWith(500, {{"detail", "Broken"}}, {.pathPrefix = "/shares/", .method = "GET"});
-    closed = showShareDialog(&window, *providers, QStringLiteral("Groceries"), QStringLiteral("l-1"), {});
+    closed = showShareDialog(&window, *appServices, QStringLiteral("Groceries"), QStringLiteral("l-1"), {});
     auto* dialog = window.findChild<ShareDialog*>();
     ASSERT_TRUE(waitUntil([&] { return dialog->controller().error().has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return !dialog->controller().people().empty(); }));

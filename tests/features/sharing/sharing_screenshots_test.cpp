@@ -46,7 +46,7 @@ protected:
                                  .role = QStringLiteral("viewer"),
                                  .email = QStringLiteral("zed@nowhere.org")}));
     }
-    test::ScreenshotLook look{*providers};
+    test::ScreenshotLook look{*appServices};
 };
 
 TEST_F(SharingScreenshotsTest, DISABLED_SharingAndPeople)
@@ -54,14 +54,14 @@ TEST_F(SharingScreenshotsTest, DISABLED_SharingAndPeople)
     window.resize(520, 760);
     window.show();
     look.eachLook([&] {
-        showShareDialog(&window, *providers, QStringLiteral("Team plans"), QStringLiteral("l-1"), {});
+        showShareDialog(&window, *appServices, QStringLiteral("Team plans"), QStringLiteral("l-1"), {});
         auto* dialog = window.findChild<ShareDialog*>();
         waitUntil([&] { return dialog->controller().shares().has_value(); });
         look.save(dialog, QStringLiteral("share_dialog"));
         dialog->close();
         test::drainEvents();
 
-        auto* people = add(new PeopleScreen(*providers));
+        auto* people = add(new PeopleScreen(*appServices));
         waitUntil([&] { return people->controller().company().has_value(); });
         look.save(&window, QStringLiteral("people"));
         delete people;
@@ -96,15 +96,16 @@ TEST_F(SharingScreenshotsTest, DISABLED_SharingAndPeople)
                           {{"user", {{"name", "دينا"}}}, {"open", 0}, {"done_week", 0}}})},
             {"generated_at", "2026-03-12T09:05:00Z"}};
         server.respondWith(200, overview, {.pathPrefix = "/org/departments/"});
-        auto* department = add(new DepartmentScreen(*providers, QStringLiteral("d-1"), {}));
+        auto* department = add(new DepartmentScreen(*appServices, QStringLiteral("d-1"), {}));
         waitUntil([&] { return department->controller().overview().has_value(); });
         look.save(&window, QStringLiteral("department"));
         delete department;
         server.clearFaults();
 
-        auto* chip = add(new SharedChip(providers->localizationProvider.read()));
+        auto* chip = add(new SharedChip(appServices->localizationProvider.read()));
         chip->setShare(QStringLiteral("Ann"), QStringLiteral("viewer"));
-        auto* sheet = new ActivitySheet(*providers, QStringLiteral("Team plans"), QStringLiteral("l-1"), {});
+        auto* sheet =
+            new ActivitySheet(*appServices, QStringLiteral("Team plans"), QStringLiteral("l-1"), {});
         add(sheet);
         waitUntil([&] { return false; }, 300);
         look.save(&window, QStringLiteral("chip_and_activity"));

@@ -26,15 +26,15 @@ protected:
     void SetUp() override
     {
         storeSignIn();
-        test::await(providers->apiClientProvider.read().loadTokens());
-        providers->loggedInProvider.set(true);
+        test::await(appServices->apiClientProvider.read().loadTokens());
+        appServices->loggedInProvider.set(true);
     }
-    Router& router() { return providers->routerProvider.read(); }
+    Router& router() { return appServices->routerProvider.read(); }
 
     // Every note of the store as "id title|body".
     QStringList storedNotes()
     {
-        return test::await(providers->databaseProvider.read().run([](sql::Connection& db) {
+        return test::await(appServices->databaseProvider.read().run([](sql::Connection& db) {
             QStringList notes;
             for (const sql::Row& row : db.select(QStringLiteral("SELECT id, title, body FROM notes")))
                 notes << row.text(0) + u' ' + row.text(1) + u'|' + row.text(2);
@@ -52,7 +52,7 @@ TextFilePicker pickerGiving(std::optional<PickedTextFile> file)
 TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)
 {
     QWidget host;
-    AppMenuButton button(*providers, &host);
+    AppMenuButton button(*appServices, &host);
     EXPECT_EQ(button.toolTip(), u"Help & shortcuts");
     std::unique_ptr<QMenu> menu(button.buildMenu());
     QStringList texts;
@@ -74,11 +74,11 @@ TEST_F(AppMenuTest, ItemsInOrderAndTheScreensTheyOpen)
 
 TEST_F(AppMenuTest, RowsStand48HighAndTheArabicImportItemShowsTheExtensionInOrder)
 {
-    providers->settings.setLocale(QStringLiteral("ar"));
+    appServices->settings.setLocale(QStringLiteral("ar"));
     test::drainEvents();
     QWidget host;
     host.setLayoutDirection(Qt::RightToLeft);
-    AppMenuButton button(*providers, &host);
+    AppMenuButton button(*appServices, &host);
     std::unique_ptr<QMenu> menu(button.buildMenu());
     menu->popup(QPoint(0, 0));
     test::drainEvents();
@@ -107,7 +107,7 @@ TEST_F(AppMenuTest, RowsStand48HighAndTheArabicImportItemShowsTheExtensionInOrde
     EXPECT_LT(leftOf(dot + 2), leftOf(text.indexOf(QStringLiteral("ملف")) + 2))
         << "the extension follows the Arabic word for file";
     menu->close();
-    providers->settings.setLocale(QStringLiteral("en"));
+    appServices->settings.setLocale(QStringLiteral("en"));
 }
 
 TEST_F(AppMenuTest, ImportedNoteOpensInThePaneOrAsAPage)
@@ -121,13 +121,13 @@ TEST_F(AppMenuTest, ImportedNoteOpensInThePaneOrAsAPage)
             {QStringLiteral("/"),
              [&](const RouteMatch&) -> QWidget* {
                  auto* master = new QWidget;
-                 button = new AppMenuButton(*providers, master, pickerGiving(file));
+                 button = new AppMenuButton(*appServices, master, pickerGiving(file));
                  tab = new MasterDetailTab(
                      master,
                      {QStringLiteral(":/assets/empty_lists.svg"),
                       [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
-                     [](const DetailTarget&) { return new QWidget; }, providers->localizationProvider.read(),
-                     providers->settings);
+                     [](const DetailTarget&) { return new QWidget; },
+                     appServices->localizationProvider.read(), appServices->settings);
                  return tab;
              }},
             {QStringLiteral("/:kind/:id"), [](const RouteMatch&) -> QWidget* { return new QWidget; }},
@@ -162,7 +162,7 @@ TEST_F(AppMenuTest, ImportedNoteOpensInThePaneOrAsAPage)
 TEST_F(AppMenuTest, CancelledImportChangesNothing)
 {
     QWidget host;
-    AppMenuButton button(*providers, &host, pickerGiving(std::nullopt));
+    AppMenuButton button(*appServices, &host, pickerGiving(std::nullopt));
     button.choose(QStringLiteral("import_md"));
     test::drainEvents();
     EXPECT_TRUE(storedNotes().isEmpty());
@@ -207,15 +207,15 @@ TEST_F(AppMenuTest, TheFloatingBubbleEntryStartsTheBubbleOrSaysWhyItCannotInTheI
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.desktop ? " desktop" : " no desktop") +
                      (c.startable ? " startable" : " unstartable"));
-        providers->settings.setLocale(QString::fromLatin1(c.language));
+        appServices->settings.setLocale(QString::fromLatin1(c.language));
         test::drainEvents();
         BubbleStartingDesktop desktop;
         desktop.startable = c.startable;
-        providers->desktopProvider.set(c.desktop ? &desktop : nullptr);
+        appServices->desktopProvider.set(c.desktop ? &desktop : nullptr);
         QWidget host;
         host.resize(400, 300);
         host.show();
-        AppMenuButton button(*providers, &host);
+        AppMenuButton button(*appServices, &host);
         const QString before = router().currentPath();
         button.choose(QStringLiteral("overlay"));
         test::drainEvents();
@@ -223,16 +223,16 @@ TEST_F(AppMenuTest, TheFloatingBubbleEntryStartsTheBubbleOrSaysWhyItCannotInTheI
         Toast* toast = Toast::current(&host);
         EXPECT_EQ(toast ? std::optional(toast->text()) : std::nullopt, c.message);
         EXPECT_EQ(router().currentPath(), before) << "the main window stays where it was";
-        providers->desktopProvider.set(nullptr);
+        appServices->desktopProvider.set(nullptr);
     }
-    providers->settings.setLocale(QStringLiteral("en"));
+    appServices->settings.setLocale(QStringLiteral("en"));
 }
 
 TEST_F(AppMenuTest, HelpListsTheShortcutsAndTipsAndClosesWithItsButton)
 {
     QWidget host;
     host.show();
-    AppMenuButton button(*providers, &host);
+    AppMenuButton button(*appServices, &host);
     button.choose(QStringLiteral("help"));
     auto* dialog = host.findChild<HelpDialog*>();
     ASSERT_NE(dialog, nullptr);
@@ -250,10 +250,10 @@ TEST_F(AppMenuTest, HelpListsTheShortcutsAndTipsAndClosesWithItsButton)
 TEST_F(AppMenuTest, TitleBarActionsAndPaneCloseButton)
 {
     QWidget host;
-    EXPECT_EQ(tabBarActions(*providers, &host)->findChildren<SyncLabel*>().size(), 1);
-    EXPECT_TRUE(tabBarActions(*providers, &host, false)->findChildren<SyncLabel*>().isEmpty());
-    EXPECT_EQ(tabBarActions(*providers, &host)->findChildren<AppMenuButton*>().size(), 1);
-    EXPECT_EQ(paneCloseAction(&host, providers->localizationProvider.read(), &host), nullptr);
+    EXPECT_EQ(tabBarActions(*appServices, &host)->findChildren<SyncLabel*>().size(), 1);
+    EXPECT_TRUE(tabBarActions(*appServices, &host, false)->findChildren<SyncLabel*>().isEmpty());
+    EXPECT_EQ(tabBarActions(*appServices, &host)->findChildren<AppMenuButton*>().size(), 1);
+    EXPECT_EQ(paneCloseAction(&host, appServices->localizationProvider.read(), &host), nullptr);
 }
 
 } // namespace

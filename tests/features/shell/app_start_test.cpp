@@ -94,7 +94,7 @@ protected:
              },
              [this] {
                  const db::Task voice = task(voiceTaskId);
-                 const auto queue = test::await(providers->databaseProvider.read().getValue(
+                 const auto queue = test::await(appServices->databaseProvider.read().getValue(
                      QString::fromLatin1(media::PendingUploads::storageKey)));
                  return voice.mediaId && voice.title == u"Water the plants" &&
                         media::parsePendingUploads(queue).empty();
@@ -144,10 +144,10 @@ protected:
 
     void start()
     {
-        test::await(startMainWindow(startStepsOf(*providers,
+        test::await(startMainWindow(startStepsOf(*appServices,
                                                  [this](bool autostart) {
-                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
-                                                                                        brightness);
+                                                     root = std::make_unique<TavrikApp>(
+                                                         *appServices, autostart, brightness);
                                                  }),
                                     {}));
     }
@@ -161,7 +161,7 @@ protected:
 
     db::Task task(const QString& id)
     {
-        return *test::await(providers->repositoryProvider.read().getTask(id));
+        return *test::await(appServices->repositoryProvider.read().getTask(id));
     }
     int requests(const std::string& method, const std::string& route) const
     {
@@ -197,7 +197,7 @@ TEST_F(AppStartTest, ARecordingWhoseUploadFailedIsCountedInsteadOfSynced)
     server.respondWith(503, {{"detail", "Down for maintenance"}},
                        {.pathPrefix = "/media/", .method = "POST"});
     start();
-    sync::SyncService& service = providers->syncServiceProvider.read();
+    sync::SyncService& service = appServices->syncServiceProvider.read();
     ASSERT_TRUE(test::waitUntil([&] { return service.state() == sync::SyncState::recordingsWaiting; }));
     EXPECT_EQ(service.queuedRecordings(), 1);
 
@@ -227,7 +227,7 @@ TEST_F(AppStartTest, MadeWhileTheApplicationIsActiveTheFirstReturnToItIsAResume)
     ASSERT_TRUE(test::waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
     storeSignIn();
     startAsMain();
-    AppLifecycle& lifecycle = providers->appLifecycleProvider().read();
+    AppLifecycle& lifecycle = appServices->appLifecycleProvider().read();
     lifecycle.syncCoversFocus();
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
@@ -236,7 +236,7 @@ TEST_F(AppStartTest, MadeWhileTheApplicationIsActiveTheFirstReturnToItIsAResume)
 
 TEST_F(AppStartTest, RecordingsThatNoQueuedUploadNamesAreRemovedAtStart)
 {
-    const QDir folder(providers->recordingsFolder());
+    const QDir folder(appServices->recordingsFolder());
     // Made as the recorder makes it: a folder that others may enter is not tidied.
     media::makePrivateFolder(folder.path());
     const QString queued = folder.filePath(QStringLiteral("voice_1.m4a"));
@@ -304,7 +304,7 @@ protected:
         for (int round = 0; round < 3; ++round) {
             pass(std::chrono::seconds(3));
             ASSERT_TRUE(test::waitUntil(
-                [&] { return providers->syncServiceProvider.read().state() != sync::SyncState::syncing; }));
+                [&] { return appServices->syncServiceProvider.read().state() != sync::SyncState::syncing; }));
         }
         test::drainEvents();
     }
@@ -330,7 +330,7 @@ TEST_P(ReturnOfFocusTest, SyncsOnceAndArmsAgainOnlyWhatChanged)
                       {}}});
     startAsMain();
     ASSERT_TRUE(test::waitUntil([&] {
-        return providers->desktopProvider.value() != nullptr &&
+        return appServices->desktopProvider.value() != nullptr &&
                notifications.scheduled.contains(domain::taskReminderId(movedId)) &&
                notifications.scheduled.contains(domain::taskReminderId(keptId));
     }));
@@ -342,9 +342,9 @@ TEST_P(ReturnOfFocusTest, SyncsOnceAndArmsAgainOnlyWhatChanged)
     // Meanwhile, one reminder moved in the store.
     db::Task moved = task(movedId);
     moved.reminderAt = day(0).addSecs(15 * 3600);
-    test::await(providers->repositoryProvider.read().updateTask(moved));
+    test::await(appServices->repositoryProvider.read().updateTask(moved));
 
-    AppLifecycle& lifecycle = providers->appLifecycleProvider().read();
+    AppLifecycle& lifecycle = appServices->appLifecycleProvider().read();
     lifecycle.didChangeAppLifecycleState(Qt::ApplicationActive);
     lifecycle.didChangeAppLifecycleState(Qt::ApplicationInactive);
     if (focusFirst)

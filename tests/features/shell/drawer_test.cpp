@@ -105,19 +105,19 @@ protected:
     void signIn()
     {
         storeSignIn();
-        test::await(providers->apiClientProvider.read().loadTokens());
+        test::await(appServices->apiClientProvider.read().loadTokens());
     }
     AppDrawer& openDrawer()
     {
         host.resize(900, 700);
         host.show();
-        drawer = new AppDrawer(*providers, &host);
+        drawer = new AppDrawer(*appServices, &host);
         drawer->open();
         return *drawer;
     }
     void waitForProfile()
     {
-        ASSERT_TRUE(test::waitUntil([&] { return !providers->profileProvider.value().loading; }));
+        ASSERT_TRUE(test::waitUntil([&] { return !appServices->profileProvider.value().loading; }));
     }
     QString labelText(const char* name) { return drawer->findChild<QLabel*>(QLatin1String(name))->text(); }
     // The rows of the sheet open over the window, in order.
@@ -152,17 +152,17 @@ TEST_F(DrawerTest, ServerProfileIsShownStoredAndItsAppearanceTaken)
     EXPECT_EQ(labelText("drawerEmail"), u"ana@example.org");
     EXPECT_EQ(labelText("drawerOrganisation"), u"Acme");
     EXPECT_TRUE(drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment"))->isVisibleTo(drawer));
-    db::AppDatabase& store = providers->databaseProvider.read();
+    db::AppDatabase& store = appServices->databaseProvider.read();
     ASSERT_TRUE(test::waitUntil(
         [&] { return test::await(store.getValue(QStringLiteral("my_user_id"))).has_value(); }));
     EXPECT_EQ(test::await(store.getValue(QStringLiteral("my_user_id"))), QStringLiteral("7"));
-    EXPECT_EQ(providers->settings.palette(), u"rose");
-    EXPECT_EQ(providers->settings.themeMode(), domain::ThemeMode::dark);
+    EXPECT_EQ(appServices->settings.palette(), u"rose");
+    EXPECT_EQ(appServices->settings.themeMode(), domain::ThemeMode::dark);
 
     // Offline, the stored copy stands in for the server's.
     server.clearFaults();
     server.dropConnections({.pathPrefix = "/api/v1/auth/me/"});
-    providers->profileProvider.invalidate();
+    appServices->profileProvider.invalidate();
     waitForProfile();
     EXPECT_EQ(labelText("drawerName"), u"ana");
 }
@@ -219,7 +219,7 @@ TEST_F(DrawerTest, MyDepartmentOpensTheOnlyOneOrOffersAChoice)
                                        {"id": "d3", "name": null, "is_manager": true},
                                        {"id": "d4", "name": "Sales", "is_manager": false}]})"),
                        {.pathPrefix = "/api/v1/auth/me/"});
-    providers->loggedInProvider.set(true);
+    appServices->loggedInProvider.set(true);
     openDrawer();
     auto* entry = drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment"));
     ASSERT_TRUE(test::waitUntil([&] { return entry->isVisibleTo(drawer); }));
@@ -230,17 +230,17 @@ TEST_F(DrawerTest, MyDepartmentOpensTheOnlyOneOrOffersAChoice)
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("choiceSheetHeader"))->text(), u"Choose a department");
     EXPECT_EQ(sheetTexts(), (QStringList{"Ops", "R&&D", ""})) << "a name of the server is no mnemonic";
     QTest::mouseClick(sheetRows().at(1), Qt::LeftButton);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return providers->routerProvider.read().currentPath() == u"/department/d2"; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return appServices->routerProvider.read().currentPath() == u"/department/d2"; }));
 
     // Dismissing the chooser opens nothing.
-    providers->routerProvider.read().go(QStringLiteral("/"));
+    appServices->routerProvider.read().go(QStringLiteral("/"));
     drawer->open();
     QTest::mouseClick(drawer->findChild<QPushButton*>(QStringLiteral("drawerMyDepartment")), Qt::LeftButton);
     ASSERT_NE(BottomSheet::openOver(&host), nullptr);
     QTest::keyClick(BottomSheet::openOver(&host), Qt::Key_Escape);
     test::drainEvents();
-    EXPECT_EQ(providers->routerProvider.read().currentPath(), u"/");
+    EXPECT_EQ(appServices->routerProvider.read().currentPath(), u"/");
 }
 
 TEST_F(DrawerTest, FailedPictureUploadIsReportedAndTheProfileKept)
@@ -259,11 +259,11 @@ TEST_F(DrawerTest, FailedPictureUploadIsReportedAndTheProfileKept)
 TEST_F(DrawerTest, SpaceSwitchAndEntriesCloseTheDrawerFirst)
 {
     signIn();
-    providers->loggedInProvider.set(true);
+    appServices->loggedInProvider.set(true);
     openDrawer();
     auto* personal = drawer->findChild<QToolButton*>(QStringLiteral("spacePersonal"));
     QTest::mouseClick(personal, Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return providers->settings.activeSpace() == u"personal"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return appServices->settings.activeSpace() == u"personal"; }));
     EXPECT_TRUE(drawer->isOpen()) << "switching the space keeps the drawer open";
     EXPECT_TRUE(personal->isChecked());
 
@@ -276,30 +276,30 @@ TEST_F(DrawerTest, SpaceSwitchAndEntriesCloseTheDrawerFirst)
         drawer->open();
         QTest::mouseClick(drawer->findChild<QPushButton*>(QLatin1String(e.name)), Qt::LeftButton);
         EXPECT_FALSE(drawer->isOpen());
-        EXPECT_EQ(providers->routerProvider.read().currentPath(), QLatin1String(e.route));
+        EXPECT_EQ(appServices->routerProvider.read().currentPath(), QLatin1String(e.route));
     }
 }
 
 TEST_F(DrawerTest, SignOutEmptiesTheStoreAndLeadsToSignIn)
 {
     signIn();
-    providers->loggedInProvider.set(true);
-    db::AppDatabase& store = providers->databaseProvider.read();
+    appServices->loggedInProvider.set(true);
+    db::AppDatabase& store = appServices->databaseProvider.read();
     test::await(store.setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
     openDrawer();
     QTest::mouseClick(drawer->findChild<QPushButton*>(QStringLiteral("drawerSignOut")), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return !providers->loggedInProvider.value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !appServices->loggedInProvider.value(); }));
     EXPECT_FALSE(test::await(store.getValue(QStringLiteral("onboarded"))));
-    EXPECT_FALSE(providers->apiClientProvider.read().isSignedIn());
+    EXPECT_FALSE(appServices->apiClientProvider.read().isSignedIn());
     EXPECT_FALSE(secureStore.value(QStringLiteral("refresh")).has_value());
-    EXPECT_EQ(providers->routerProvider.read().currentPath(), u"/login");
+    EXPECT_EQ(appServices->routerProvider.read().currentPath(), u"/login");
 }
 
 TEST_F(DrawerTest, SignOutWithUnsentChangesAsksBeforeDiscardingThem)
 {
     signIn();
-    providers->loggedInProvider.set(true);
-    test::await(providers->repositoryProvider.read().createList(QStringLiteral("Errands")));
+    appServices->loggedInProvider.set(true);
+    test::await(appServices->repositoryProvider.read().createList(QStringLiteral("Errands")));
     const auto question = [] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(widget);
@@ -309,7 +309,7 @@ TEST_F(DrawerTest, SignOutWithUnsentChangesAsksBeforeDiscardingThem)
         return static_cast<QMessageBox*>(nullptr);
     };
     const auto queued = [&] {
-        return test::await(sync::keptChanges(providers->databaseProvider.read())).count;
+        return test::await(sync::keptChanges(appServices->databaseProvider.read())).count;
     };
     openDrawer();
     for (const bool confirm : {false, true}) {
@@ -326,12 +326,12 @@ TEST_F(DrawerTest, SignOutWithUnsentChangesAsksBeforeDiscardingThem)
         QTest::mouseClick(answer, Qt::LeftButton);
         if (!confirm) {
             test::drainEvents();
-            EXPECT_TRUE(providers->loggedInProvider.value()) << "cancelled: still signed in";
-            EXPECT_TRUE(providers->apiClientProvider.read().isSignedIn());
+            EXPECT_TRUE(appServices->loggedInProvider.value()) << "cancelled: still signed in";
+            EXPECT_TRUE(appServices->apiClientProvider.read().isSignedIn());
             EXPECT_EQ(queued(), 1);
         }
     }
-    ASSERT_TRUE(test::waitUntil([&] { return !providers->loggedInProvider.value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !appServices->loggedInProvider.value(); }));
     EXPECT_EQ(queued(), 0);
 }
 

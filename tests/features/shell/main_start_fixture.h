@@ -39,13 +39,13 @@ protected:
             .hotkeys = &hotkeys,
             .launchAtStartup = &launchAtStartup,
             .installMessageHandler =
-                [this](auto handler) { return providers->setWindowMessageHandler(std::move(handler)); },
+                [this](auto handler) { return appServices->setWindowMessageHandler(std::move(handler)); },
             .startFloatingBubble = [this] { return startBubbleProgram && startBubbleProgram(); },
         };
-        test::await(startMainWindow(startStepsOf(*providers,
+        test::await(startMainWindow(startStepsOf(*appServices,
                                                  [this](bool autostart) {
-                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
-                                                                                        brightness, &desktop);
+                                                     root = std::make_unique<TavrikApp>(
+                                                         *appServices, autostart, brightness, &desktop);
                                                      root->show();
                                                  }),
                                     {QStringLiteral("tavrik")}));

@@ -253,7 +253,7 @@ class SampleTasksTest : public ::testing::Test, public test::ShellFixture {};
 
 TEST_F(SampleTasksTest, ThreeTasksDatedTodayInTheMainListThenASyncSoon)
 {
-    repo::Repository& repository = providers->repositoryProvider.read();
+    repo::Repository& repository = appServices->repositoryProvider.read();
     db::TaskList main = test::await(repository.createList(QStringLiteral("Today")));
     main.isMain = true;
     test::await(repository.updateList(main));
@@ -261,7 +261,7 @@ TEST_F(SampleTasksTest, ThreeTasksDatedTodayInTheMainListThenASyncSoon)
     int syncs = 0;
     test::await(createSampleTasks(
         repository, clock, {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")},
-        [&] { ++syncs; }, providers.get()));
+        [&] { ++syncs; }, appServices.get()));
     const auto tasks = test::await(repository.allTasks());
     ASSERT_EQ(tasks.size(), 3u);
     std::vector<db::Task> ordered = tasks;
@@ -281,9 +281,9 @@ TEST_F(SampleTasksTest, NoMainListNoTasks)
 {
     int syncs = 0;
     test::await(createSampleTasks(
-        providers->repositoryProvider.read(), clock, {QStringLiteral("one")}, [&] { ++syncs; },
-        providers.get()));
-    EXPECT_TRUE(test::await(providers->repositoryProvider.read().allTasks()).empty());
+        appServices->repositoryProvider.read(), clock, {QStringLiteral("one")}, [&] { ++syncs; },
+        appServices.get()));
+    EXPECT_TRUE(test::await(appServices->repositoryProvider.read().allTasks()).empty());
     EXPECT_EQ(syncs, 0);
 }
 

@@ -67,7 +67,7 @@ protected:
         // An earlier run asked the first-run questions: the offer of sample tasks would otherwise come
         // whenever the start's first sync ends, and a loaded run saw it take the keys from a test.
         test::await(
-            providers->databaseProvider.read().setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
+            appServices->databaseProvider.read().setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
         startAsMain();
         QApplication::setActiveWindow(root.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
@@ -85,7 +85,7 @@ protected:
         test::drainEvents();
     }
 
-    Router& router() { return providers->routerProvider.read(); }
+    Router& router() { return appServices->routerProvider.read(); }
 
     // A key as the window gets it: through the shortcuts, then to the focused widget or the window.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -95,7 +95,7 @@ protected:
         test::drainEvents();
     }
 
-    repo::Repository& repository() { return providers->repositoryProvider.read(); }
+    repo::Repository& repository() { return appServices->repositoryProvider.read(); }
 
     PromptTextDialog* shownPrompt() const
     {
@@ -125,7 +125,7 @@ TEST_F(PageKeysTest, EscapeAndAltLeftLeaveAPushedPageAndNeverTheFrame)
 TEST_F(PageKeysTest, EscapeInADialogClosesOnlyTheDialog)
 {
     router().push(QStringLiteral("/settings"));
-    auto answer = promptText(router().currentPage(), providers->localizationProvider.read().l10n(),
+    auto answer = promptText(router().currentPage(), appServices->localizationProvider.read().l10n(),
                              QStringLiteral("Name…"), QStringLiteral("Rename"));
     test::drainEvents();
     PromptTextDialog* prompt = shownPrompt();
@@ -180,7 +180,7 @@ TEST_F(PageKeysTest, F5OnAPushedListPageSyncsAtOnceAndCtrlCommaOpensTheSettings)
     auto* screen = qobject_cast<ListScreen*>(router().currentPage());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(test::waitUntil([&] { return screen->showsList(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return !providers->syncServiceProvider.read().isRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !appServices->syncServiceProvider.read().isRunning(); }));
     const int pulls = server.requestCount("/sync/");
     screen->menuButton()->setFocus();
     press(Qt::Key_F5);

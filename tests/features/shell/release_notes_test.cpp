@@ -175,12 +175,12 @@ protected:
     void SetUp() override
     {
         storeSignIn();
-        test::await(providers->apiClientProvider.read().loadTokens());
-        providers->loggedInProvider.set(true);
+        test::await(appServices->apiClientProvider.read().loadTokens());
+        appServices->loggedInProvider.set(true);
     }
     QString value(const char* key)
     {
-        return test::await(providers->databaseProvider.read().getValue(QLatin1String(key)))
+        return test::await(appServices->databaseProvider.read().getValue(QLatin1String(key)))
             .value_or(QString());
     }
 };
@@ -190,15 +190,15 @@ TEST_F(FrameReleaseNotesTest, ANewBuildShowsItsNotesOverTheFrameOnce)
     // The build that the update check compares is the one whose notes are shown.
     const int build = int(update::runningBuild());
     ASSERT_GT(build, 0);
-    db::AppDatabase& store = providers->databaseProvider.read();
+    db::AppDatabase& store = appServices->databaseProvider.read();
     test::await(store.setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
     test::await(store.setValue(QStringLiteral("seen_build"), QString::number(build - 1)));
     server.setAppVersion({{"version", "9.9.9"}, {"build", build}, {"notes", "Faster sync"}});
-    AppShell shell(*providers);
+    AppShell shell(*appServices);
     shell.resize(900, 700);
     shell.show();
 
-    auto run = maybeShowOnboarding(onboardingServices(*providers, shell));
+    auto run = maybeShowOnboarding(onboardingServices(*appServices, shell));
     ASSERT_TRUE(test::waitUntil([&] { return BottomSheet::openOver(&shell) != nullptr; }));
     BottomSheet* sheet = BottomSheet::openOver(&shell);
     EXPECT_EQ(sheet->findChild<QTextEdit*>(QStringLiteral("releaseNotesText"))->toPlainText(),
@@ -209,17 +209,17 @@ TEST_F(FrameReleaseNotesTest, ANewBuildShowsItsNotesOverTheFrameOnce)
     ASSERT_TRUE(test::waitUntil([&] { return run.isFinished(); }));
 
     const int fetches = server.requestCount("/app/version/");
-    test::await(maybeShowOnboarding(onboardingServices(*providers, shell)));
+    test::await(maybeShowOnboarding(onboardingServices(*appServices, shell)));
     EXPECT_EQ(server.requestCount("/app/version/"), fetches) << "a build's notes show once";
     EXPECT_EQ(BottomSheet::openOver(&shell), nullptr);
 }
 
 TEST_F(FrameReleaseNotesTest, AFirstRunRemembersTheRunningBuild)
 {
-    AppShell shell(*providers);
+    AppShell shell(*appServices);
     shell.resize(900, 700);
     shell.show();
-    auto services = onboardingServices(*providers, shell);
+    auto services = onboardingServices(*appServices, shell);
     services.showIntro = [] { return QtFuture::makeReadyFuture(false); };
     test::await(maybeShowOnboarding(services));
     EXPECT_EQ(value("onboarded"), u"1");

@@ -15,7 +15,7 @@ class ScreenshotFixture : public ::testing::Test, public ShellFixture {
 protected:
     void SetUp() override
     {
-        await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
+        await(domain::loadSettings(appServices->settings, appServices->databaseProvider.read()));
     }
 
     // The main list, written straight into the store rather than through the write path.
@@ -27,12 +27,12 @@ protected:
         main.name = QStringLiteral("Main");
         main.color = QStringLiteral("#4f46e5");
         main.isMain = true;
-        await(providers->databaseProvider.read().run(
+        await(appServices->databaseProvider.read().run(
             [main](sql::Connection& c) { sql::insertOrReplace<db::TaskListsTable>(c, main); }));
         return main;
     }
 
-    ScreenshotLook m_look{*providers};
+    ScreenshotLook m_look{*appServices};
 };
 
 } // namespace tavrik::test

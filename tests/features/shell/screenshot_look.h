@@ -17,8 +17,8 @@ namespace tavrik::test {
 // after the look.
 class ScreenshotLook {
 public:
-    explicit ScreenshotLook(Providers& providers)
-        : m_providers(providers)
+    explicit ScreenshotLook(Providers& appServices)
+        : m_appServices(appServices)
     {
         ui::setThemeFontFamily(ui::loadVerifiedFonts(ui::bundledFonts()));
         QDir().mkpath(folder());
@@ -31,7 +31,7 @@ public:
             QStringLiteral("__") + language + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"));
         ui::AppColors::apply(dark ? ui::Brightness::dark : ui::Brightness::light, {});
         ui::ThemedApp::applyToApplication(ui::themeOf(ui::AppColors::current()));
-        m_providers.settings.setLocale(language);
+        m_appServices.settings.setLocale(language);
         drainEvents();
     }
 
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    Providers& m_providers;
+    Providers& m_appServices;
     QString m_language;
     QString m_suffix;
 };

@@ -41,20 +41,20 @@ protected:
     void SetUp() override
     {
         storeSignIn();
-        test::await(providers->apiClientProvider.read().loadTokens());
-        test::await(domain::loadSettings(providers->settings, providers->databaseProvider.read()));
+        test::await(appServices->apiClientProvider.read().loadTokens());
+        test::await(domain::loadSettings(appServices->settings, appServices->databaseProvider.read()));
     }
     // Sheets slide in over 200 ms.
     void save(QWidget* widget, const QString& name) { m_look.save(widget, name, 260); }
-    Localization& localization() { return providers->localizationProvider.read(); }
+    Localization& localization() { return appServices->localizationProvider.read(); }
 };
 
 TEST_F(ScreenshotsTest, DISABLED_EveryScreenOfTheFrame)
 {
-    test::await(providers->repositoryProvider.read().createTag(QStringLiteral("errands")));
+    test::await(appServices->repositoryProvider.read().createTag(QStringLiteral("errands")));
     m_look.eachLook([&] {
         {
-            AppShell shell(*providers);
+            AppShell shell(*appServices);
             shell.show();
             for (const int width : {760, 761}) {
                 shell.resize(width, 640);
@@ -72,7 +72,7 @@ TEST_F(ScreenshotsTest, DISABLED_EveryScreenOfTheFrame)
             save(&shell, QStringLiteral("drawer"));
             shell.drawer()->closeDrawer();
 
-            AppMenuButton button(*providers, &shell);
+            AppMenuButton button(*appServices, &shell);
             QMenu* menu = button.buildMenu();
             menu->popup(shell.mapToGlobal(QPoint(300, 40)));
             save(menu, QStringLiteral("app_menu"));
@@ -109,12 +109,12 @@ TEST_F(ScreenshotsTest, DISABLED_EveryScreenOfTheFrame)
             save(&page, QStringLiteral("appearance_%1").arg(width));
         }
         {
-            SettingsScreen narrow(settingsScreenServices(*providers, {}), localization());
+            SettingsScreen narrow(settingsScreenServices(*appServices, {}), localization());
             narrow.resize(600, 700);
             narrow.show();
             test::drainEvents();
             save(narrow.body()->narrowList()->widget(), QStringLiteral("settings_narrow"));
-            SettingsScreen wide(settingsScreenServices(*providers, {}), localization());
+            SettingsScreen wide(settingsScreenServices(*appServices, {}), localization());
             wide.resize(1000, 700);
             wide.show();
             for (int section = 0; section < wide.body()->sectionCount(); ++section) {
@@ -125,17 +125,18 @@ TEST_F(ScreenshotsTest, DISABLED_EveryScreenOfTheFrame)
         QWidget window;
         window.resize(800, 640);
         window.show();
-        ApiKeysDialog* keys = showApiKeysDialog(&window, providers->apiClientProvider.read(), localization());
+        ApiKeysDialog* keys =
+            showApiKeysDialog(&window, appServices->apiClientProvider.read(), localization());
         save(keys, QStringLiteral("api_keys"));
         keys->close();
         VoicePickerController::Services voices;
-        voices.api = &providers->apiClientProvider.read();
-        voices.settings = providers->settingsRef();
+        voices.api = &appServices->apiClientProvider.read();
+        voices.settings = appServices->settingsRef();
         showVoicePicker(&window, voices, domain::SpeechEngine::elevenlabs, localization());
         save(&window, QStringLiteral("voice_picker"));
         BottomSheet::openOver(&window)->closeSheet();
         ManageTagsDialog* tags =
-            showManageTagsDialog(&window, ManageTagsController::servicesOf(*providers), localization());
+            showManageTagsDialog(&window, ManageTagsController::servicesOf(*appServices), localization());
         save(tags, QStringLiteral("tags"));
         tags->close();
         test::drainEvents();

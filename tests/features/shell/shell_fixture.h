@@ -50,13 +50,13 @@ public:
         // Recordings are named by the clock, which is the same in every test process: a folder shared by
         // test runs side by side would let them write into each other's files.
         overrides.recordingsFolder = dir.filePath(QStringLiteral("recordings"));
-        providers = std::make_unique<Providers>(overrides);
+        appServices = std::make_unique<Providers>(overrides);
     }
     ~ShellFixture()
     {
         // A sign-in change replaces the router later; the one replaced reads the container until it goes.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        providers.reset();
+        appServices.reset();
         server.stop();
     }
 
@@ -75,7 +75,7 @@ public:
     FakeNotificationService notifications{clock};
     FakeTimerFactory timers;
     FakeBrowser browser;
-    std::unique_ptr<Providers> providers;
+    std::unique_ptr<Providers> appServices;
 };
 
 } // namespace tavrik::test

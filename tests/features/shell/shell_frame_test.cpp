@@ -94,7 +94,8 @@ protected:
     Router& makeRouter()
     {
         std::vector<Route> routes{
-            {QStringLiteral("/"), [this](const RouteMatch&) -> QWidget* { return new AppShell(*providers); }},
+            {QStringLiteral("/"),
+             [this](const RouteMatch&) -> QWidget* { return new AppShell(*appServices); }},
             {QStringLiteral("/:kind/:id"),
              [this](const RouteMatch& match) -> QWidget* {
                  const QString pattern =
@@ -160,7 +161,7 @@ TEST_F(AppShellTest, KeptTabComesBackWhenItsTabReturns)
     EXPECT_EQ(shell.selectedKey(), tabs::meetings);
 
     shell.select(tabs::lists);
-    providers->settings.setHomeLayout(HomeLayout::combined);
+    appServices->settings.setHomeLayout(HomeLayout::combined);
     EXPECT_EQ(shell.selectedKey(), tabs::today);
     EXPECT_EQ(destinationKeys(shell), shellTabKeys(true, HomeLayout::combined));
 }
@@ -240,7 +241,7 @@ TEST_F(AppShellTest, MasterDetailTabSplitsFrom900)
     MasterDetailTab tab(new QWidget,
                         {QStringLiteral(":/assets/empty_lists.svg"),
                          [](const AppLocalizations& l) { return l.detailSelectListOrNote(); }},
-                        {}, providers->localizationProvider.read(), providers->settings);
+                        {}, appServices->localizationProvider.read(), appServices->settings);
     tab.resize(899, 600);
     tab.show();
     QCoreApplication::processEvents();
@@ -321,7 +322,7 @@ TEST_F(AppShellTest, ChangingTheSpaceEmptiesEveryDetailPane)
         shell.select(key);
         openDetail(shell.masterDetailTab(key)->master(), QStringLiteral("list"), QStringLiteral("A"));
     }
-    providers->settings.setActiveSpace(QStringLiteral("personal"));
+    appServices->settings.setActiveSpace(QStringLiteral("personal"));
     EXPECT_FALSE(shell.masterDetailTab(tabs::lists)->twoPanes()->current());
     EXPECT_FALSE(shell.masterDetailTab(tabs::projects)->twoPanes()->current());
 }
@@ -344,14 +345,14 @@ TEST_F(AppShellTest, MenuButtonOfEveryTabOpensTheDrawer)
     EXPECT_FALSE(shell.drawer()->isOpen());
 
     router.reset();
-    ShellMenuButton orphan(providers->localizationProvider.read());
+    ShellMenuButton orphan(appServices->localizationProvider.read());
     QTest::mouseClick(&orphan, Qt::LeftButton);
     EXPECT_TRUE(shellScaffoldKey().isNull());
 }
 
 TEST_F(AppShellTest, ArabicMirrorsTheRailAndTheDrawer)
 {
-    providers->settings.setLocale(QStringLiteral("ar"));
+    appServices->settings.setLocale(QStringLiteral("ar"));
     AppShell& shell = shellAt(1000);
     router->setLayoutDirection(Qt::RightToLeft);
     QCoreApplication::processEvents();

@@ -103,14 +103,14 @@ class ShellTest : public ::testing::Test, public test::ShellFixture {
 protected:
     void start()
     {
-        test::await(startMainWindow(startStepsOf(*providers,
+        test::await(startMainWindow(startStepsOf(*appServices,
                                                  [this](bool autostart) {
-                                                     root = std::make_unique<TavrikApp>(*providers, autostart,
-                                                                                        brightness);
+                                                     root = std::make_unique<TavrikApp>(
+                                                         *appServices, autostart, brightness);
                                                  }),
                                     {}));
     }
-    Router& router() { return providers->routerProvider.read(); }
+    Router& router() { return appServices->routerProvider.read(); }
 
     test::StillBrightness brightness;
     std::unique_ptr<TavrikApp> root;
@@ -119,7 +119,7 @@ protected:
 TEST_F(ShellTest, SignedOutStartShowsTheSignInPageWithoutSyncing)
 {
     start();
-    EXPECT_FALSE(providers->loggedInProvider.value());
+    EXPECT_FALSE(appServices->loggedInProvider.value());
     EXPECT_EQ(router().currentPath(), u"/login");
     router().push(QStringLiteral("/settings"));
     EXPECT_EQ(router().currentPath(), u"/login");
@@ -131,11 +131,11 @@ TEST_F(ShellTest, StoredSignInStartsOnTheMainScreenAndSyncs)
 {
     storeSignIn();
     start();
-    EXPECT_TRUE(providers->loggedInProvider.value());
+    EXPECT_TRUE(appServices->loggedInProvider.value());
     EXPECT_EQ(router().currentPath(), u"/");
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > 0; }));
     ASSERT_TRUE(test::waitUntil(
-        [&] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; }));
+        [&] { return appServices->syncServiceProvider.read().state() == sync::SyncState::synced; }));
     // The start hook goes on from the sync's end in an event of its own.
     test::drainEvents();
     const int afterStart = server.requestCount("/sync/");
@@ -148,7 +148,7 @@ TEST_F(ShellTest, SigningInWithTheCodeEmptiesTheStoreThenLeadsToTheMainScreen)
 {
     start();
     test::await(
-        providers->databaseProvider.read().setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
+        appServices->databaseProvider.read().setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
     auto* screen = qobject_cast<LoginScreen*>(router().currentPage());
     ASSERT_NE(screen, nullptr);
     LoginController& login = screen->controller();
@@ -160,15 +160,15 @@ TEST_F(ShellTest, SigningInWithTheCodeEmptiesTheStoreThenLeadsToTheMainScreen)
     login.setCode(QStringLiteral("000000"));
     login.verify();
     ASSERT_TRUE(test::waitUntil([&] { return !login.error().isEmpty(); }));
-    EXPECT_FALSE(providers->loggedInProvider.value());
+    EXPECT_FALSE(appServices->loggedInProvider.value());
 
-    QSignalSpy routerChanged(&providers->routerProvider, &ProviderNotifier::changed);
+    QSignalSpy routerChanged(&appServices->routerProvider, &ProviderNotifier::changed);
     login.setCode(QStringLiteral(" ") + QString::fromStdString(server.lastEmailCode()) + QStringLiteral(" "));
     login.verify();
-    ASSERT_TRUE(test::waitUntil([&] { return providers->loggedInProvider.value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return appServices->loggedInProvider.value(); }));
     EXPECT_EQ(routerChanged.count(), 1);
     EXPECT_FALSE(
-        test::await(providers->databaseProvider.read().getValue(QStringLiteral("onboarded"))).has_value());
+        test::await(appServices->databaseProvider.read().getValue(QStringLiteral("onboarded"))).has_value());
     EXPECT_EQ(router().currentPath(), u"/");
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount("/sync/") > 0; }))
         << "sign-in runs the start hook";
@@ -179,7 +179,7 @@ TEST_F(ShellTest, LostSessionEmptiesTheStoreAndReturnsToSignIn)
     storeSignIn();
     start();
     ASSERT_TRUE(test::waitUntil(
-        [&] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; }));
+        [&] { return appServices->syncServiceProvider.read().state() == sync::SyncState::synced; }));
     router().push(QStringLiteral("/settings"));
     router().push(QStringLiteral("/review"));
     int otherWindowMessages = 0;
@@ -188,15 +188,15 @@ TEST_F(ShellTest, LostSessionEmptiesTheStoreAndReturnsToSignIn)
             ++otherWindowMessages;
     });
     test::await(
-        providers->databaseProvider.read().setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
+        appServices->databaseProvider.read().setValue(QStringLiteral("onboarded"), QStringLiteral("1")));
     server.expireAccessTokens();
     server.refuseRefresh(401);
-    test::await(providers->syncServiceProvider.read().sync());
-    ASSERT_TRUE(test::waitUntil([&] { return !providers->loggedInProvider.value(); }));
+    test::await(appServices->syncServiceProvider.read().sync());
+    ASSERT_TRUE(test::waitUntil([&] { return !appServices->loggedInProvider.value(); }));
     EXPECT_EQ(router().currentPath(), u"/login");
     EXPECT_EQ(router().stack().size(), 1);
     EXPECT_FALSE(
-        test::await(providers->databaseProvider.read().getValue(QStringLiteral("onboarded"))).has_value());
+        test::await(appServices->databaseProvider.read().getValue(QStringLiteral("onboarded"))).has_value());
     test::drainEvents();
     EXPECT_EQ(otherWindowMessages, 1);
     WindowBus::instance().unregisterWindow(other);
@@ -207,7 +207,7 @@ TEST_F(ShellTest, WritesScheduleOneSyncAndRefreshTheOtherWindows)
     storeSignIn();
     start();
     ASSERT_TRUE(test::waitUntil(
-        [&] { return providers->syncServiceProvider.read().state() == sync::SyncState::synced; }));
+        [&] { return appServices->syncServiceProvider.read().state() == sync::SyncState::synced; }));
     int refreshes = 0;
     const int other = WindowBus::instance().registerWindow([&](const QString& message, const QVariant&) {
         if (message == u"refresh")
@@ -215,7 +215,7 @@ TEST_F(ShellTest, WritesScheduleOneSyncAndRefreshTheOtherWindows)
     });
     const int before = server.requestCount("/sync/");
     test::await(
-        providers->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
+        appServices->write([](repo::Repository& r) { return r.createList(QStringLiteral("Errands")); }));
     test::drainEvents();
     EXPECT_EQ(refreshes, 1);
     timers.advance(std::chrono::milliseconds(1999));
@@ -228,15 +228,15 @@ TEST_F(ShellTest, WritesScheduleOneSyncAndRefreshTheOtherWindows)
 
 TEST_F(ShellTest, ScopedProvidersFollowTheActiveSpace)
 {
-    auto& notes = providers->notesProvider;
-    auto& tags = providers->tagsProvider;
-    test::await(providers->repositoryProvider.read().createNote(QStringLiteral("Work note")));
+    auto& notes = appServices->notesProvider;
+    auto& tags = appServices->tagsProvider;
+    test::await(appServices->repositoryProvider.read().createNote(QStringLiteral("Work note")));
     ASSERT_TRUE(test::waitUntil([&] { return notes.value().hasData() && tags.value().hasData(); }));
     ASSERT_EQ(notes.value().data->size(), 1u);
     QSignalSpy notesChanged(&notes, &ProviderNotifier::changed);
     QSignalSpy tagsChanged(&tags, &ProviderNotifier::changed);
-    providers->settings.setActiveSpace(QStringLiteral("personal"));
-    test::await(providers->repositoryProvider.read().setActiveSpace(QStringLiteral("personal")));
+    appServices->settings.setActiveSpace(QStringLiteral("personal"));
+    test::await(appServices->repositoryProvider.read().setActiveSpace(QStringLiteral("personal")));
     ASSERT_TRUE(test::waitUntil([&] { return !notes.value().loading && notes.value().data->empty(); }));
     EXPECT_GE(notesChanged.count(), 1);
     EXPECT_EQ(tagsChanged.count(), 0);
@@ -244,8 +244,8 @@ TEST_F(ShellTest, ScopedProvidersFollowTheActiveSpace)
 
 TEST_F(ShellTest, QuickCaptureAddsTodaysTaskOnlyWithAMainList)
 {
-    test::await(providers->quickCapture(QStringLiteral("Call the bank")));
-    const auto none = test::await(providers->repositoryProvider.read().allTasks());
+    test::await(appServices->quickCapture(QStringLiteral("Call the bank")));
+    const auto none = test::await(appServices->repositoryProvider.read().allTasks());
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(timers.activeCount(), 0) << "no sync scheduled without a main list";
 }
@@ -254,14 +254,14 @@ TEST_F(ShellTest, RecordingsQueuedOfflineGoUpAfterASyncAndAnotherSyncFollows)
 {
     storeSignIn();
     start();
-    auto& service = providers->syncServiceProvider.read();
+    auto& service = appServices->syncServiceProvider.read();
     ASSERT_TRUE(test::waitUntil([&] { return service.state() == sync::SyncState::synced; }));
     const QString recording = dir.filePath(QStringLiteral("memo.m4a"));
     QFile file(recording);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("recorded sound");
     file.close();
-    test::await(providers->pendingUploadsProvider.read().add(recording, 1200, QStringLiteral("gone-task")));
+    test::await(appServices->pendingUploadsProvider.read().add(recording, 1200, QStringLiteral("gone-task")));
 
     test::await(service.sync());
     const int syncsBefore = server.requestCount("/sync/");
@@ -279,12 +279,12 @@ TEST_F(ShellTest, ContinueWithGoogleSignsInThroughTheBrowser)
     auto* screen = qobject_cast<LoginScreen*>(router().currentPage());
     ASSERT_NE(screen, nullptr);
     screen->controller().google();
-    ASSERT_TRUE(test::waitUntil([&] { return providers->loggedInProvider.value(); }))
+    ASSERT_TRUE(test::waitUntil([&] { return appServices->loggedInProvider.value(); }))
         << screen->controller().error().toStdString();
     EXPECT_EQ(router().currentPath(), u"/");
     ASSERT_EQ(browser.listenerPages.size(), 1u);
     EXPECT_TRUE(browser.listenerPages[0].body.contains("Signed in"));
-    EXPECT_TRUE(providers->apiClientProvider.read().isSignedIn());
+    EXPECT_TRUE(appServices->apiClientProvider.read().isSignedIn());
 }
 } // namespace
 } // namespace tavrik::ui

@@ -24,13 +24,13 @@ protected:
     {
         window.resize(800, 600);
         window.show();
-        dialog = showManageTagsDialog(&window, ManageTagsController::servicesOf(providers()),
-                                      providers().localizationProvider.read());
-        waitUntil([&] { return !providers().tagsProvider.value().loading; });
+        dialog = showManageTagsDialog(&window, ManageTagsController::servicesOf(appServices()),
+                                      appServices().localizationProvider.read());
+        waitUntil([&] { return !appServices().tagsProvider.value().loading; });
         drainEvents();
     }
-    Providers& providers() { return *fixture.providers; }
-    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    Providers& appServices() { return *fixture.appServices; }
+    repo::Repository& repository() { return appServices().repositoryProvider.read(); }
     // The prompt open over the dialog: one that has closed may not have gone yet.
     PromptTextDialog* shownPrompt() const
     {
@@ -51,7 +51,7 @@ protected:
     }
     int queued(const char* entity)
     {
-        return await(providers().databaseProvider.read().run([entity](sql::Connection& db) {
+        return await(appServices().databaseProvider.read().run([entity](sql::Connection& db) {
             return int(db.select(QStringLiteral("SELECT seq FROM pending_mutations WHERE entity = ?"),
                                  {sql::toValue(QString::fromLatin1(entity))})
                            .size());

@@ -23,17 +23,17 @@ protected:
     {
         window.resize(600, 300);
         picker = new TagPicker(
-            TagPicker::servicesOf(providers()), providers().localizationProvider.read(),
+            TagPicker::servicesOf(appServices()), appServices().localizationProvider.read(),
             [this](const QStringList& ids) {
                 changes << ids;
                 picker->setSelected(ids);
             },
             &window);
         window.show();
-        waitUntil([&] { return !providers().tagsProvider.value().loading; });
+        waitUntil([&] { return !appServices().tagsProvider.value().loading; });
     }
-    Providers& providers() { return *fixture.providers; }
-    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    Providers& appServices() { return *fixture.appServices; }
+    repo::Repository& repository() { return appServices().repositoryProvider.read(); }
     QStringList chipTexts() const
     {
         QStringList texts;
@@ -102,7 +102,7 @@ TEST_F(TagPickerTest, NewTagIsStoredAtOnceSelectedAndSyncedLater)
     QTest::mouseClick(picker->newTagChip(), Qt::LeftButton);
     answerPrompt(QStringLiteral(" errands "));
     ASSERT_TRUE(waitUntil([&] { return changes.size() == 1; }));
-    const auto tags = await(providers().databaseProvider.read().run([](sql::Connection& db) {
+    const auto tags = await(appServices().databaseProvider.read().run([](sql::Connection& db) {
         return db.select(QStringLiteral("SELECT id, name FROM tags"), {}).size();
     }));
     EXPECT_EQ(tags, 1u);

@@ -109,8 +109,8 @@ protected:
         for (const char* title : {"First", "Second", "Third"})
             tasks.push_back(makeTask(work.id, QString::fromLatin1(title)));
         waitUntil([&] {
-            return providers().otherListsProvider.value().hasData() &&
-                   providers().mainListProvider.value().hasData();
+            return appServices().otherListsProvider.value().hasData() &&
+                   appServices().mainListProvider.value().hasData();
         });
     }
     PromptTextDialog* prompt()
@@ -123,7 +123,7 @@ protected:
     QStringList listNames()
     {
         QStringList out;
-        const auto lists = await(providers().databaseProvider.read().run([](sql::Connection& c) {
+        const auto lists = await(appServices().databaseProvider.read().run([](sql::Connection& c) {
             return sql::select<db::TaskListsTable>(c, QStringLiteral("WHERE deleted_at IS NULL"), {});
         }));
         for (const db::TaskList& list : lists)
@@ -140,7 +140,7 @@ TEST_F(MoveSheetsTest, PickingAListMovesOnlyTheTasksNotYetThere)
 {
     const db::Task atHome = makeTask(home.id, QStringLiteral("Already home"));
     const QDateTime untouched = storedTask(atHome.id).updatedAt;
-    showBulkMoveSheet(&window, providers(), {tasks[0], atHome, tasks[2]});
+    showBulkMoveSheet(&window, appServices(), {tasks[0], atHome, tasks[2]});
     drainEvents();
     // The other lists stand latest changed first: a task added to a list changes it, on the real clock.
     const QStringList entries = entryTitles();
@@ -156,7 +156,7 @@ TEST_F(MoveSheetsTest, PickingAListMovesOnlyTheTasksNotYetThere)
 
 TEST_F(MoveSheetsTest, TheSearchFiltersAtOnceAndOneTaskNeverSeesItsOwnList)
 {
-    showMoveSheet(&window, providers(), tasks[0]);
+    showMoveSheet(&window, appServices(), tasks[0]);
     drainEvents();
     EXPECT_EQ(entryTitles(), (QStringList{"Main list (Today)", "Home", "New list…"}));
     auto* search = openSheet()->findChild<QLineEdit*>("listSearch");
@@ -169,15 +169,15 @@ TEST_F(MoveSheetsTest, TheSearchFiltersAtOnceAndOneTaskNeverSeesItsOwnList)
     EXPECT_EQ(search->text(), "today");
     pick("Main list (Today)");
     ASSERT_TRUE(waitUntil([&] { return storedTask(tasks[0].id).listId == mainList.id; }));
-    EXPECT_EQ(storedTask(tasks[0].id).scheduledDate->date(), providers().clock().now().date());
+    EXPECT_EQ(storedTask(tasks[0].id).scheduledDate->date(), appServices().clock().now().date());
 }
 
 TEST_F(MoveSheetsTest, SevenOtherListsFocusTheSearch)
 {
     for (int i = 0; i < 5; ++i)
         makeList(QStringLiteral("Extra %1").arg(i));
-    ASSERT_TRUE(waitUntil([&] { return providers().otherListsProvider.value().data->size() == 7; }));
-    showMoveSheet(&window, providers(), tasks[0]);
+    ASSERT_TRUE(waitUntil([&] { return appServices().otherListsProvider.value().data->size() == 7; }));
+    showMoveSheet(&window, appServices(), tasks[0]);
     drainEvents();
     auto* search = openSheet()->findChild<QLineEdit*>("listSearch");
     EXPECT_TRUE(waitUntil([&] { return window.focusWidget() == search; }));
@@ -189,19 +189,19 @@ TEST_F(MoveSheetsTest, AViewerListIsNoTarget)
     shared.sharedRole = QStringLiteral("viewer");
     putRaw<db::TaskListsTable>(shared);
     ASSERT_TRUE(waitUntil([&] {
-        for (const db::TaskList& list : *providers().otherListsProvider.value().data)
+        for (const db::TaskList& list : *appServices().otherListsProvider.value().data)
             if (list.id == shared.id)
                 return list.sharedRole.has_value();
         return false;
     }));
-    showBulkMoveSheet(&window, providers(), tasks);
+    showBulkMoveSheet(&window, appServices(), tasks);
     drainEvents();
     EXPECT_FALSE(entryTitles().contains("Shared"));
 }
 
 TEST_F(MoveSheetsTest, NewListMovesEveryTaskIntoItAndAnEmptyNameMakesNothing)
 {
-    showBulkMoveSheet(&window, providers(), {tasks[0], tasks[1]});
+    showBulkMoveSheet(&window, appServices(), {tasks[0], tasks[1]});
     pick("New list…");
     ASSERT_TRUE(waitUntil([&] { return prompt() != nullptr; }));
     EXPECT_EQ(prompt()->field()->placeholderText(), "List name…");
@@ -212,7 +212,7 @@ TEST_F(MoveSheetsTest, NewListMovesEveryTaskIntoItAndAnEmptyNameMakesNothing)
     EXPECT_FALSE(before.contains(""));
     EXPECT_EQ(titlesIn(work.id).size(), 3);
 
-    showBulkMoveSheet(&window, providers(), {tasks[0], tasks[1]});
+    showBulkMoveSheet(&window, appServices(), {tasks[0], tasks[1]});
     pick("New list…");
     ASSERT_TRUE(waitUntil([&] { return prompt() != nullptr; }));
     QTest::keyClicks(prompt()->field(), "Garden");
@@ -224,12 +224,12 @@ TEST_F(MoveSheetsTest, NewListMovesEveryTaskIntoItAndAnEmptyNameMakesNothing)
 
 TEST_F(MoveSheetsTest, AFailingWriteStopsTheMoveAtThatTask)
 {
-    await(providers().databaseProvider.read().run([](sql::Connection& c) {
+    await(appServices().databaseProvider.read().run([](sql::Connection& c) {
         c.execute(
             QStringLiteral("CREATE TRIGGER refuse_second BEFORE UPDATE ON tasks WHEN NEW.title = 'Second' "
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }));
-    EXPECT_NE(test::failureOf(moveTasksTo(providers(), tasks, home)), nullptr);
+    EXPECT_NE(test::failureOf(moveTasksTo(appServices(), tasks, home)), nullptr);
     EXPECT_EQ(titlesIn(home.id), QStringList{"First"});
     EXPECT_EQ(titlesIn(work.id), (QStringList{"Second", "Third"}));
 }
@@ -242,10 +242,10 @@ TEST_F(MoveSheetsTest, ProjectSheetWithoutTargetsSaysSo)
     completed.status = QStringLiteral("completed");
     await(repository().updateProject(completed));
     ASSERT_TRUE(waitUntil([&] {
-        const auto& value = providers().projectsProvider.value();
+        const auto& value = appServices().projectsProvider.value();
         return value.hasData() && value.data->size() == 1 && value.data->front().status == "completed";
     }));
-    BottomSheet* sheet = showMoveToProjectSheet(&window, providers(), tasks);
+    BottomSheet* sheet = showMoveToProjectSheet(&window, appServices(), tasks);
     drainEvents();
     auto* none = sheet->findChild<QLabel*>("noProjects");
     ASSERT_NE(none, nullptr);
@@ -257,7 +257,7 @@ TEST_F(MoveSheetsTest, PickingAProjectMovesEachTaskAndNamesTheProject)
 {
     await(repository().createProject(QStringLiteral("Launch"), std::nullopt, QString(), false));
     // Opened before the projects have loaded: it waits for them rather than saying there are none.
-    BottomSheet* sheet = showMoveToProjectSheet(&window, providers(), {tasks[0], tasks[1]});
+    BottomSheet* sheet = showMoveToProjectSheet(&window, appServices(), {tasks[0], tasks[1]});
     ASSERT_TRUE(waitUntil([&] { return entry("Launch") != nullptr; }));
     EXPECT_EQ(sheet->findChild<QLabel*>("noProjects"), nullptr);
     EXPECT_EQ(entryTitles(), QStringList{"Launch"});

@@ -29,7 +29,7 @@ protected:
             await(repository().createProject(QStringLiteral("Launch"), std::nullopt, QString(), false));
         db::TaskList list = makeList(QStringLiteral("Launch tasks"));
         await(repository().setListProject(list, project.id));
-        auto& provider = providers().listProvider(list.id);
+        auto& provider = appServices().listProvider(list.id);
         waitUntil([&] {
             return provider.value().hasData() && *provider.value().data &&
                    (*provider.value().data)->projectId;
@@ -51,7 +51,7 @@ TEST_F(TaskActionSheetsTest, EntriesFollowTheTaskAndTheWayTheSheetWasOpened)
     const db::Task reference = await(repository().putListTaskOnToday(task));
     const db::TaskList linked = linkedList();
     const db::Task inLinked = makeTask(linked.id, QStringLiteral("Linked"));
-    auto& mainProvider = providers().listProvider(mainList.id);
+    auto& mainProvider = appServices().listProvider(mainList.id);
     waitUntil([&] { return mainProvider.value().hasData(); });
 
     const QStringList tail{"Change colour", "Public link…"};
@@ -84,7 +84,7 @@ TEST_F(TaskActionSheetsTest, EntriesFollowTheTaskAndTheWayTheSheetWasOpened)
     };
     for (const Case& c : cases) {
         BottomSheet* sheet =
-            showTaskActions(&window, providers(), c.task,
+            showTaskActions(&window, appServices(), c.task,
                             c.withSelect ? std::function<void()>([] {}) : std::function<void()>());
         drainEvents();
         EXPECT_EQ(entryTitles(), c.expected) << c.name;
@@ -101,8 +101,8 @@ TEST_F(TaskActionSheetsTest, PutOnTodayIsOfferedTheFirstTimeFromAListNotYetRead)
     db::TaskList list = makeList(QStringLiteral("Launch tasks"));
     await(repository().setListProject(list, project.id));
     const db::Task linkedTask = makeTask(list.id, QStringLiteral("Spec"));
-    ASSERT_TRUE(providers().listProvider(list.id).value().loading);
-    showTaskActions(&window, providers(), linkedTask);
+    ASSERT_TRUE(appServices().listProvider(list.id).value().loading);
+    showTaskActions(&window, appServices(), linkedTask);
     const QStringList titles = entryTitles();
     ASSERT_GE(titles.size(), 2);
     EXPECT_EQ(titles.at(1), "Put on Today");
@@ -110,7 +110,7 @@ TEST_F(TaskActionSheetsTest, PutOnTodayIsOfferedTheFirstTimeFromAListNotYetRead)
 
 TEST_F(TaskActionSheetsTest, DeleteOffersUndoThatRestoresTheTask)
 {
-    showTaskActions(&window, providers(), task);
+    showTaskActions(&window, appServices(), task);
     pick("Delete");
     ASSERT_TRUE(waitUntil([&] { return storedTask(task.id).deletedAt.has_value(); }));
     EXPECT_EQ(openSheet(), nullptr);
@@ -121,10 +121,10 @@ TEST_F(TaskActionSheetsTest, DeleteOffersUndoThatRestoresTheTask)
 
 TEST_F(TaskActionSheetsTest, OngoingIsSetAndCleared)
 {
-    showTaskActions(&window, providers(), task);
+    showTaskActions(&window, appServices(), task);
     pick("Set as ongoing");
     ASSERT_TRUE(waitUntil([&] { return storedTask(task.id).focused.value_or(false); }));
-    showTaskActions(&window, providers(), storedTask(task.id));
+    showTaskActions(&window, appServices(), storedTask(task.id));
     pick("Stop showing as ongoing");
     EXPECT_TRUE(waitUntil([&] { return !storedTask(task.id).focused.value_or(false); }));
 }
@@ -132,7 +132,7 @@ TEST_F(TaskActionSheetsTest, OngoingIsSetAndCleared)
 TEST_F(TaskActionSheetsTest, SelectTasksCallsBackAfterClosingTheSheet)
 {
     bool selected = false;
-    showTaskActions(&window, providers(), task, [&] { selected = openSheet() == nullptr; });
+    showTaskActions(&window, appServices(), task, [&] { selected = openSheet() == nullptr; });
     pick("Select tasks");
     EXPECT_TRUE(selected);
 }
@@ -140,12 +140,12 @@ TEST_F(TaskActionSheetsTest, SelectTasksCallsBackAfterClosingTheSheet)
 TEST_F(TaskActionSheetsTest, PutOnTodayWritesAReferenceAndTheEntrySwitches)
 {
     const db::Task linkedTask = makeTask(linkedList().id, QStringLiteral("Spec"));
-    showTaskActions(&window, providers(), linkedTask);
+    showTaskActions(&window, appServices(), linkedTask);
     pick("Put on Today");
     ASSERT_TRUE(waitUntil([&] { return toastText() == "Added to Today"; }));
     EXPECT_TRUE(await(repository().todayRefFor(linkedTask.id)).has_value());
 
-    showTaskActions(&window, providers(), linkedTask);
+    showTaskActions(&window, appServices(), linkedTask);
     ASSERT_TRUE(waitUntil([&] { return entry("Remove from Today") != nullptr; }));
     EXPECT_EQ(entry("Remove from Today")->subtitle(), QString());
     const Toast* added = Toast::current(&window);
@@ -160,7 +160,7 @@ TEST_F(TaskActionSheetsTest, PutOnTodayWithoutAMainListWritesNothing)
     mainList.isMain = false;
     await(repository().updateList(mainList));
     const db::Task linkedTask = makeTask(linkedList().id, QStringLiteral("Spec"));
-    await(toggleOnToday(&window, providers(), std::nullopt, linkedTask));
+    await(toggleOnToday(&window, appServices(), std::nullopt, linkedTask));
     EXPECT_FALSE(await(repository().todayRefFor(linkedTask.id)).has_value());
     EXPECT_EQ(toastText(), QString());
 }
@@ -168,7 +168,7 @@ TEST_F(TaskActionSheetsTest, PutOnTodayWithoutAMainListWritesNothing)
 TEST_F(TaskActionSheetsTest, EditOfAReferenceOpensItsTargetOrTheReferenceWhenTheTargetIsGone)
 {
     const db::Task reference = await(repository().putListTaskOnToday(task));
-    showTaskActions(&window, providers(), reference);
+    showTaskActions(&window, appServices(), reference);
     pick("Edit…");
     ASSERT_TRUE(waitUntil([&] { return openEditor() != nullptr; }));
     EXPECT_EQ(openEditor()->editor()->controller().taskId(), task.id);
@@ -178,7 +178,7 @@ TEST_F(TaskActionSheetsTest, EditOfAReferenceOpensItsTargetOrTheReferenceWhenThe
     db::Task gone = storedTask(task.id);
     gone.deletedAt = gone.updatedAt;
     putRaw<db::TasksTable>(gone);
-    openTodayRefTarget(&window, providers(), reference);
+    openTodayRefTarget(&window, appServices(), reference);
     ASSERT_TRUE(waitUntil([&] { return openEditor() != nullptr; }));
     EXPECT_EQ(openEditor()->editor()->controller().taskId(), reference.id);
 }
@@ -189,14 +189,14 @@ TEST_F(TaskActionSheetsTest, AReferenceToATaskOfAListSharedToViewOnlyOpensNoEdit
     db::TaskList shared = errands;
     shared.sharedRole = QStringLiteral("viewer");
     putRaw<db::TaskListsTable>(shared);
-    await(openTodayRefTarget(&window, providers(), reference));
+    await(openTodayRefTarget(&window, appServices(), reference));
     drainEvents();
     EXPECT_EQ(openEditor(), nullptr);
 }
 
 TEST_F(TaskActionSheetsTest, CarrySheetNamesTheDaysAndDropsWithUndo)
 {
-    BottomSheet* sheet = showCarrySheet(&window, providers(), task, 3);
+    BottomSheet* sheet = showCarrySheet(&window, appServices(), task, 3);
     drainEvents();
     EXPECT_EQ(sheet->findChild<QLabel*>("sheetHeadSubtitle")->text(), "Day 3 on your list — still open");
     EXPECT_EQ(entryTitles(), (QStringList{"Do it today", "Reschedule…", "Drop it"}));
@@ -204,7 +204,7 @@ TEST_F(TaskActionSheetsTest, CarrySheetNamesTheDaysAndDropsWithUndo)
     ASSERT_TRUE(waitUntil([&] { return storedTask(task.id).deletedAt.has_value(); }));
     EXPECT_TRUE(waitUntil([&] { return toastText() == "Task deleted"; }));
 
-    showCarrySheet(&window, providers(), makeTask(errands.id, QStringLiteral("Gym")), 2);
+    showCarrySheet(&window, appServices(), makeTask(errands.id, QStringLiteral("Gym")), 2);
     pick("Do it today");
     EXPECT_TRUE(waitUntil([&] {
         for (const db::Task& t : stored(errands.id))

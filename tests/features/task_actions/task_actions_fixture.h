@@ -84,7 +84,7 @@ protected:
     }
     db::Task withDate(db::Task task)
     {
-        task.scheduledDate = QDateTime(providers().clock().now().date(), QTime(0, 0));
+        task.scheduledDate = QDateTime(appServices().clock().now().date(), QTime(0, 0));
         await(repository().updateTask(task));
         return storedTask(task.id);
     }

@@ -20,7 +20,7 @@ class TaskScreenTest : public test::TaskListFixture {};
 TEST_F(TaskScreenTest, ShowsTheFullPageEditorOfAFoundTask)
 {
     const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
-    TaskScreen screen(providers(), task.id);
+    TaskScreen screen(appServices(), task.id);
     // The spinner shows only until the lookup answers, which a quick store may do at once.
     EXPECT_NE(screen.state(), TaskScreen::State::missing);
     EXPECT_EQ(screen.titleLabel()->text(), "Edit task");
@@ -32,7 +32,7 @@ TEST_F(TaskScreenTest, ShowsTheFullPageEditorOfAFoundTask)
 
 TEST_F(TaskScreenTest, AnUnknownIdSaysTheTaskNoLongerExists)
 {
-    TaskScreen screen(providers(), QStringLiteral("no-such-task"));
+    TaskScreen screen(appServices(), QStringLiteral("no-such-task"));
     ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::missing; }));
     EXPECT_EQ(screen.missingLabel()->text(), "This task no longer exists.");
     EXPECT_EQ(screen.titleLabel()->text(), "Edit task");
@@ -44,8 +44,8 @@ TEST_F(TaskScreenTest, TheBusyPageShowsUntilTheLookupAnswers)
     // The lookup queues behind a read that holds the store's reader.
     QSemaphore readerHeld;
     const QFuture<void> holding =
-        providers().databaseProvider.read().read([&readerHeld](sql::Connection&) { readerHeld.acquire(); });
-    TaskScreen screen(providers(), QStringLiteral("no-such-task"));
+        appServices().databaseProvider.read().read([&readerHeld](sql::Connection&) { readerHeld.acquire(); });
+    TaskScreen screen(appServices(), QStringLiteral("no-such-task"));
     test::drainEvents();
     const BusyPage* busy = screen.findChild<BusyPage*>();
     const bool busyWhileHeld = busy && busy->isVisibleTo(&screen);
@@ -64,16 +64,16 @@ TEST_F(TaskScreenTest, ADeletedTaskIsFoundAndNotCalledGone)
 {
     const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
     test::await(repository().deleteTask(task));
-    TaskScreen screen(providers(), task.id);
+    TaskScreen screen(appServices(), task.id);
     ASSERT_TRUE(waitUntil([&] { return screen.state() != TaskScreen::State::loading; }));
     EXPECT_EQ(screen.state(), TaskScreen::State::editing);
 }
 
 TEST_F(TaskScreenTest, AFailedLookupSaysSoInsteadOfSpinning)
 {
-    test::await(providers().databaseProvider.read().run(
+    test::await(appServices().databaseProvider.read().run(
         [](sql::Connection& c) { c.execute(QStringLiteral("ALTER TABLE tasks RENAME TO tasks_away")); }));
-    TaskScreen screen(providers(), QStringLiteral("any-task"));
+    TaskScreen screen(appServices(), QStringLiteral("any-task"));
     ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::failed; }));
     EXPECT_TRUE(screen.missingLabel()->text().startsWith(u"This task could not be read: "))
         << screen.missingLabel()->text().toStdString();
@@ -83,7 +83,7 @@ TEST_F(TaskScreenTest, AFailedLookupSaysSoInsteadOfSpinning)
 TEST_F(TaskScreenTest, BackLeavesWithoutSaving)
 {
     const db::Task task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
-    TaskScreen screen(providers(), task.id);
+    TaskScreen screen(appServices(), task.id);
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return screen.state() == TaskScreen::State::editing; }));
     ASSERT_TRUE(waitUntil([&] { return !screen.editor()->controller().isLoading(); }));

@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         task = makeTask(makeList(QStringLiteral("Errands")).id, QStringLiteral("Dentist"));
-        panel = std::make_unique<TaskSidePanel>(providers(), task.id);
+        panel = std::make_unique<TaskSidePanel>(appServices(), task.id);
         panel->resize(340, 380);
         panel->show();
         drainEvents();
@@ -79,11 +79,11 @@ protected:
         const auto user = shell.server.createSignedInUser("ann@example.org", "Ann");
         shell.secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
         shell.secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
-        await(providers().apiClientProvider.read().loadTokens());
+        await(appServices().apiClientProvider.read().loadTokens());
     }
     std::vector<db::TaskComment> comments()
     {
-        return await(providers().databaseProvider.read().run([id = task.id](sql::Connection& c) {
+        return await(appServices().databaseProvider.read().run([id = task.id](sql::Connection& c) {
             return sql::select<db::TaskCommentsTable>(
                 c, QStringLiteral("WHERE task_id = ? AND deleted_at IS NULL"), {id});
         }));
@@ -178,7 +178,7 @@ TEST_F(TaskSidePanelTest, ACommentTheServerRefusedSaysItWasNotSentAndWhy)
         await(repository().addComment(task.id, QStringLiteral("Seen, thanks"), QStringLiteral("Ann")));
     ASSERT_TRUE(waitUntil([&] { return panel->commentRows().size() == 2; }));
     const auto record = [&](std::optional<QString> refusal) {
-        await(providers().databaseProvider.read().run([&](sql::Connection& c) {
+        await(appServices().databaseProvider.read().run([&](sql::Connection& c) {
             sync::recordPushOutcomes(c, {{QStringLiteral("taskcomment"), refused.id, refusal}});
         }));
     };
@@ -192,9 +192,9 @@ TEST_F(TaskSidePanelTest, ACommentTheServerRefusedSaysItWasNotSentAndWhy)
     ASSERT_TRUE(waitUntil([&] { return !refusalShown().isEmpty(); }));
     EXPECT_EQ(refusalShown(), u"Not sent — the server refused it: \u2068You can only view this item.\u2069");
     EXPECT_FALSE(panel->commentRows().at(0)->refusal()->isVisible());
-    providers().settings.setLocale(QStringLiteral("ar"));
+    appServices().settings.setLocale(QStringLiteral("ar"));
     EXPECT_EQ(refusalShown(), u"لم يُرسَل — رفضه الخادم: \u2068You can only view this item.\u2069");
-    providers().settings.setLocale(QStringLiteral("en"));
+    appServices().settings.setLocale(QStringLiteral("en"));
 
     record(std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return refusalShown().isEmpty(); }));
@@ -204,7 +204,7 @@ TEST_F(TaskSidePanelTest, ActivityComesFromTheServerEachTimeItIsShown)
 {
     signIn();
     await(repository().addComment(task.id, QStringLiteral("note"), QStringLiteral("Ann")));
-    await(providers().syncServiceProvider.read().sync());
+    await(appServices().syncServiceProvider.read().sync());
 
     QTest::mouseClick(panel->activitySegment(), Qt::LeftButton);
     EXPECT_FALSE(panel->commentField()->isVisible());
@@ -293,7 +293,7 @@ TEST_F(TaskSidePanelTest, TextTypedWhileACommentIsSentStays)
 
 TEST_F(TaskSidePanelTest, AFailedSendKeepsTheTextAndThePanelUsable)
 {
-    await(providers().databaseProvider.read().run([](sql::Connection& c) {
+    await(appServices().databaseProvider.read().run([](sql::Connection& c) {
         c.execute(QStringLiteral("CREATE TRIGGER refuse_comment BEFORE INSERT ON task_comments "
                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     }));

@@ -26,27 +26,27 @@ protected:
     // Stored without telling the live queries, as a sync that has not yet reached the open sheet.
     void shareQuietly(const QString& table, const QString& id, const QString& role)
     {
-        await(providers().databaseProvider.read().run([=](sql::Connection& c) {
+        await(appServices().databaseProvider.read().run([=](sql::Connection& c) {
             c.execute(QStringLiteral("UPDATE %1 SET shared_role = ? WHERE id = ?").arg(table), {role, id});
         }));
     }
     void share(const QString& table, const QString& id, const QString& role)
     {
         shareQuietly(table, id, role);
-        providers().databaseProvider.read().notifyChanged();
+        appServices().databaseProvider.read().notifyChanged();
         drainEvents();
     }
     std::optional<db::ProjectTask> storedProjectTask()
     {
-        return await(providers().databaseProvider.read().run([id = projectTask.id](sql::Connection& c) {
+        return await(appServices().databaseProvider.read().run([id = projectTask.id](sql::Connection& c) {
             return sql::selectById<db::ProjectTasksTable>(c, id);
         }));
     }
     void waitForLists()
     {
         ASSERT_TRUE(waitUntil([&] {
-            const auto& others = providers().otherListsProvider.value();
-            return providers().mainListProvider.value().hasData() && others.hasData() &&
+            const auto& others = appServices().otherListsProvider.value();
+            return appServices().mainListProvider.value().hasData() && others.hasData() &&
                    others.data->size() == 2;
         }));
     }
@@ -63,7 +63,7 @@ TEST_F(ViewOnlyTargetsTest, AProjectTaskIsOfferedNoListSharedToViewOnly)
 {
     share(QStringLiteral("task_lists"), shared.id, QStringLiteral("viewer"));
     waitForLists();
-    pickTargetList(&window, providers(), projectTask);
+    pickTargetList(&window, appServices(), projectTask);
     EXPECT_EQ(entryTitles(), QStringList({"Main list (Today)", "Errands"}));
 }
 
@@ -71,7 +71,7 @@ TEST_F(ViewOnlyTargetsTest, AProjectTaskIsOfferedNoListSharedToViewOnly)
 TEST_F(ViewOnlyTargetsTest, AMoveIntoAListOrProjectMadeViewOnlyMeanwhileSaysWhyAndMovesNothing)
 {
     waitForLists();
-    ASSERT_TRUE(waitUntil([&] { return providers().projectsProvider.value().hasData(); }));
+    ASSERT_TRUE(waitUntil([&] { return appServices().projectsProvider.value().hasData(); }));
     struct Case {
         const char* name;
         std::function<void()> open;
@@ -81,11 +81,11 @@ TEST_F(ViewOnlyTargetsTest, AMoveIntoAListOrProjectMadeViewOnlyMeanwhileSaysWhyA
         QString told;
     };
     const std::vector<Case> cases{
-        {"a project task to a list", [&] { pickTargetList(&window, providers(), projectTask); },
+        {"a project task to a list", [&] { pickTargetList(&window, appServices(), projectTask); },
          QStringLiteral("task_lists"), shared.id, shared.name, en.listViewOnly()},
-        {"a task to a list", [&] { showMoveSheet(&window, providers(), task); }, QStringLiteral("task_lists"),
-         shared.id, shared.name, en.listViewOnly()},
-        {"a task to a project", [&] { showMoveToProjectSheet(&window, providers(), {task}); },
+        {"a task to a list", [&] { showMoveSheet(&window, appServices(), task); },
+         QStringLiteral("task_lists"), shared.id, shared.name, en.listViewOnly()},
+        {"a task to a project", [&] { showMoveToProjectSheet(&window, appServices(), {task}); },
          QStringLiteral("projects"), project.id, project.name, en.projectViewOnly()},
     };
     for (const Case& c : cases) {
@@ -124,7 +124,7 @@ TEST_F(ViewOnlyTargetsTest, PuttingATaskSharedToViewOnlyOnTodaySaysWhyAndAddsNot
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        await(toggleOnToday(&window, providers(), c.projectTask, c.task));
+        await(toggleOnToday(&window, appServices(), c.projectTask, c.task));
         EXPECT_TRUE(waitUntil([&] { return toastText() == c.told; })) << toastText().toStdString();
         EXPECT_FALSE(await(repository().todayRefFor(c.itemId)).has_value());
         Toast::current(&window)->dismiss();

@@ -21,12 +21,12 @@ protected:
     {
         task = addTask(QStringLiteral("Pack"));
         window.resize(500, 400);
-        editor = new SubTaskEditor(SubTaskEditor::servicesOf(providers(), task.id),
-                                   providers().localizationProvider.read(), &window);
-        chip = new SubTaskChip(providers(), task.id, &window);
+        editor = new SubTaskEditor(SubTaskEditor::servicesOf(appServices(), task.id),
+                                   appServices().localizationProvider.read(), &window);
+        chip = new SubTaskChip(appServices(), task.id, &window);
         chip->move(0, 300);
         window.show();
-        waitUntil([&] { return !EditorProviders::of(providers()).allSubTasksProvider.value().loading; });
+        waitUntil([&] { return !EditorProviders::of(appServices()).allSubTasksProvider.value().loading; });
         drainEvents();
     }
     void add(const QString& text)
@@ -89,9 +89,9 @@ TEST_F(ChecklistTest, ItemsStandBesideTheirBoxWhateverTheirDirection)
         QTest::keyClick(editor->addLine(), Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return editor->shownTitles().size() == before + 1; }));
     }
-    const auto english = qScopeGuard([this] { providers().settings.setLocale(QStringLiteral("en")); });
+    const auto english = qScopeGuard([this] { appServices().settings.setLocale(QStringLiteral("en")); });
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-        providers().settings.setLocale(language);
+        appServices().settings.setLocale(language);
         drainEvents();
         EXPECT_EQ(test::textsAwayFromTheirStart(*editor), QStringList()) << language.toStdString();
     }
@@ -99,11 +99,11 @@ TEST_F(ChecklistTest, ItemsStandBesideTheirBoxWhateverTheirDirection)
 
 TEST_F(ChecklistTest, AFailedAddKeepsTheTypedText)
 {
-    auto services = SubTaskEditor::servicesOf(providers(), task.id);
+    auto services = SubTaskEditor::servicesOf(appServices(), task.id);
     services.create = [](const QString&) {
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error("locked")));
     };
-    SubTaskEditor failing(services, providers().localizationProvider.read(), &window);
+    SubTaskEditor failing(services, appServices().localizationProvider.read(), &window);
     QTest::keyClicks(failing.addLine(), QStringLiteral("Tickets"));
     QTest::keyClick(failing.addLine(), Qt::Key_Return);
     drainEvents();
@@ -121,7 +121,7 @@ TEST_F(ChecklistTest, AChangeFromElsewhereUpdatesTheRowsInPlace)
     EXPECT_EQ(editor->row(0), row) << "the same row, not a rebuilt one";
 
     // A project task's items count under its own id like a task's.
-    SubTaskChip projectChip(providers(), QStringLiteral("project-task-1"), &window);
+    SubTaskChip projectChip(appServices(), QStringLiteral("project-task-1"), &window);
     test::await(repository().createSubTask(QStringLiteral("project-task-1"), QStringLiteral("Brief")));
     ASSERT_TRUE(waitUntil([&] { return projectChip.text() == u"0/1"; }));
 }

@@ -34,7 +34,7 @@ protected:
 
     EditTaskDialog* open(const QString& taskId)
     {
-        closed = showEditTaskDialog(&window, providers(), taskId, sidePanel);
+        closed = showEditTaskDialog(&window, appServices(), taskId, sidePanel);
         auto* dialog = window.findChild<EditTaskDialog*>();
         EXPECT_NE(dialog, nullptr);
         EXPECT_TRUE(waitUntil([&] { return dialog->editor()->saveButton()->isEnabled(); }));
@@ -215,7 +215,7 @@ TEST_F(EditTaskDialogTest, AChangeElsewhereShowsInUntouchedFieldsOnly)
 
 TEST_F(EditTaskDialogTest, AMissingTaskClosesTheDialog)
 {
-    closed = showEditTaskDialog(&window, providers(), QStringLiteral("no-such-task"), sidePanel);
+    closed = showEditTaskDialog(&window, appServices(), QStringLiteral("no-such-task"), sidePanel);
     ASSERT_TRUE(waitUntil([&] { return closed.isFinished(); }));
 }
 

@@ -16,8 +16,8 @@ protected:
         list = await(repository().createList(QStringLiteral("Home")));
     }
 
-    Providers& providers() { return *fixture.providers; }
-    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    Providers& appServices() { return *fixture.appServices; }
+    repo::Repository& repository() { return appServices().repositoryProvider.read(); }
 
     // A stored task shaped by the change, written as a sync pull would leave it.
     db::Task addTask(const QString& title, const std::function<void(db::Task&)>& shape = {})
@@ -33,7 +33,7 @@ protected:
     // Changes queued for the server.
     int queued(const QString& entity)
     {
-        return await(providers().databaseProvider.read().run([entity](sql::Connection& db) {
+        return await(appServices().databaseProvider.read().run([entity](sql::Connection& db) {
             return int(db.select(QStringLiteral("SELECT seq FROM pending_mutations WHERE entity = ?"),
                                  {sql::toValue(entity)})
                            .size());

@@ -19,7 +19,7 @@ protected:
     NamesEditorTest()
         : people([this] { return peopleFuture(); })
     {
-        editor = new NamesEditor(people, providers().localizationProvider.read(),
+        editor = new NamesEditor(people, appServices().localizationProvider.read(),
                                  [this](const QStringList& names) {
                                      ++calls;
                                      last = names;

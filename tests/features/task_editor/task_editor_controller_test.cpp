@@ -15,7 +15,7 @@ protected:
     // An editor of the task whose save path counts its writes.
     std::unique_ptr<TaskEditorController> open(const QString& taskId)
     {
-        auto services = TaskEditorController::servicesOf(providers());
+        auto services = TaskEditorController::servicesOf(appServices());
         auto write = services.writeSave;
         services.writeSave = [this, write](const TaskSave& save) {
             ++writes;
@@ -281,7 +281,7 @@ TEST_F(TaskEditorControllerTest, TagIdsThatAreNoListOpenWithoutTagsAndCanBeRepla
 {
     const db::Task task = addTask(QStringLiteral("Broken tags"));
     // As a damaged row or an older client could leave it; the repository itself refuses to write one.
-    await(providers().databaseProvider.read().run([id = task.id](sql::Connection& db) {
+    await(appServices().databaseProvider.read().run([id = task.id](sql::Connection& db) {
         db.execute(QStringLiteral("UPDATE tasks SET tag_ids = '{not a list' WHERE id = ?"),
                    {sql::toValue(id)});
     }));
@@ -301,7 +301,7 @@ TEST_F(TaskEditorControllerTest, TagIdsThatAreNoListOpenWithoutTagsAndCanBeRepla
 TEST_F(TaskEditorControllerTest, AFailedWriteKeepsTheEditsAndAllowsAnotherTry)
 {
     const db::Task task = addTask(QStringLiteral("Draft"));
-    auto services = TaskEditorController::servicesOf(providers());
+    auto services = TaskEditorController::servicesOf(appServices());
     services.writeSave = [](const TaskSave&) {
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error("disk full")));
     };
@@ -321,7 +321,8 @@ TEST_F(TaskEditorControllerTest, AFailedWriteKeepsTheEditsAndAllowsAnotherTry)
 
 TEST_F(TaskEditorControllerTest, AMissingTaskOrRepeatSource)
 {
-    TaskEditorController gone(TaskEditorController::servicesOf(providers()), QStringLiteral("no-such-task"));
+    TaskEditorController gone(TaskEditorController::servicesOf(appServices()),
+                              QStringLiteral("no-such-task"));
     QSignalSpy missing(&gone, &TaskEditorController::missing);
     gone.load();
     ASSERT_TRUE(waitUntil([&] { return missing.count() == 1; }));

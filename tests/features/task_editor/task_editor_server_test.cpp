@@ -18,7 +18,7 @@ protected:
         const auto user = fixture.server.createSignedInUser("ana@example.org", "Ana");
         fixture.secureStore.set(QStringLiteral("access"), QString::fromStdString(user.tokens.access));
         fixture.secureStore.set(QStringLiteral("refresh"), QString::fromStdString(user.tokens.refresh));
-        await(providers().apiClientProvider.read().loadTokens());
+        await(appServices().apiClientProvider.read().loadTokens());
         return user.id;
     }
 };
@@ -27,7 +27,7 @@ TEST_F(TaskEditorServerTest, ASavedEditReachesTheServerWithItsRepetitionAndAssig
 {
     signIn();
     const db::Task task = addTask(QStringLiteral("Weekly report"));
-    TaskEditorController editor(TaskEditorController::servicesOf(providers()), task.id);
+    TaskEditorController editor(TaskEditorController::servicesOf(appServices()), task.id);
     editor.load();
     ASSERT_TRUE(waitUntil([&] { return !editor.isLoading(); }));
     editor.setTitle(QStringLiteral("Weekly report, team"));
@@ -39,7 +39,7 @@ TEST_F(TaskEditorServerTest, ASavedEditReachesTheServerWithItsRepetitionAndAssig
     ASSERT_TRUE(editor.save());
     ASSERT_TRUE(waitUntil([&] { return saved.count() == 1; }));
 
-    await(providers().syncServiceProvider.read().sync());
+    await(appServices().syncServiceProvider.read().sync());
     const auto row = fixture.server.row("task", task.id.toStdString());
     ASSERT_TRUE(row);
     EXPECT_EQ((*row)["title"], "Weekly report, team");
@@ -58,7 +58,7 @@ TEST_F(TaskEditorServerTest, PeopleOfTheOrganisationAreOfferedAsNames)
     fixture.server.addOrganisationMember(organisation, me);
     fixture.server.addOrganisationMember(organisation, colleague);
 
-    auto& people = EditorProviders::of(providers()).peopleProvider;
+    auto& people = EditorProviders::of(appServices()).peopleProvider;
     people.value();
     ASSERT_TRUE(waitUntil([&] { return !people.value().loading; }));
     ASSERT_TRUE(people.value().hasData()) << people.value().error.value_or(QString()).toStdString();

@@ -67,8 +67,8 @@ protected:
 
 TEST_F(RescheduleSheetTest, TomorrowMovesTheTaskAndUndoDatesAnUndatedTaskToday)
 {
-    const QDate today = providers().clock().now().date();
-    showRescheduleSheet(&window, providers(), task);
+    const QDate today = appServices().clock().now().date();
+    showRescheduleSheet(&window, appServices(), task);
     ASSERT_NE(choice("Tomorrow"), nullptr);
     EXPECT_EQ(choice("Back to today"), nullptr);
     QTest::mouseClick(choice("Tomorrow"), Qt::LeftButton);
@@ -83,9 +83,9 @@ TEST_F(RescheduleSheetTest, TomorrowMovesTheTaskAndUndoDatesAnUndatedTaskToday)
 
 TEST_F(RescheduleSheetTest, ATaskPlannedLaterCanGoBackToToday)
 {
-    const QDate today = providers().clock().now().date();
+    const QDate today = appServices().clock().now().date();
     await(repository().rescheduleTask(task, QDateTime(today.addDays(4), QTime(0, 0))));
-    showRescheduleSheet(&window, providers(), storedTask(task.id));
+    showRescheduleSheet(&window, appServices(), storedTask(task.id));
     ASSERT_NE(choice("Back to today"), nullptr);
     QTest::mouseClick(choice("Back to today"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return storedTask(task.id).scheduledDate->date() == today; }));

@@ -20,7 +20,7 @@ protected:
         list = makeList(QStringLiteral("Errands"));
         for (const char* title : {"A", "B", "C", "D"})
             tasks.push_back(makeTask(list.id, QString::fromLatin1(title)));
-        controller = std::make_unique<TaskListController>(providers(), list.id, log.hooks());
+        controller = std::make_unique<TaskListController>(appServices(), list.id, log.hooks());
         QObject::connect(controller.get(), &TaskListController::undoOffered, controller.get(),
                          [this](const QString& message, const std::function<void()>& undo) {
                              undoMessages << message;
@@ -80,7 +80,7 @@ TEST_F(TaskListControllerTest, AFailedWriteOffersNoUndoAndKeepsTheStoredState)
 {
     // The store refuses to queue the task's change, so the write fails.
     const db::Task broken = storedTask(idOf("C"));
-    await(providers().databaseProvider.read().run([id = broken.id](sql::Connection& c) {
+    await(appServices().databaseProvider.read().run([id = broken.id](sql::Connection& c) {
         // A trigger takes no bound values; the id is a UUID.
         c.execute(
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON pending_mutations WHEN NEW.entity_id = "
@@ -126,7 +126,7 @@ TEST_F(TaskListControllerTest, TheFirstPlayClickWaitsForTheMediaItemNotYetRead)
     db::Task voiced = controller->tasks()[0];
     voiced.mediaId = QStringLiteral("m1");
     controller->setTasks({voiced});
-    ASSERT_TRUE(providers().mediaItemProvider(QStringLiteral("m1")).value().loading);
+    ASSERT_TRUE(appServices().mediaItemProvider(QStringLiteral("m1")).value().loading);
     controller->togglePlay(voiced.id);
     ASSERT_TRUE(waitUntil([&] { return !log.calls.isEmpty(); }));
     EXPECT_EQ(log.calls, QStringList{"play m1 A https://cdn.example.org/m1.m4a"});
@@ -141,7 +141,7 @@ TEST_F(TaskListControllerTest, APlayerEventTellsOnlyTheRowWhosePlayStateChanged)
         return PlayButtonLook{.enabled = true, .current = mediaId == playing, .playing = mediaId == playing};
     };
     hooks.watchPlayer = [&](std::function<void()> repaint) { playerEvent = std::move(repaint); };
-    TaskListController voiced(providers(), list.id, hooks);
+    TaskListController voiced(appServices(), list.id, hooks);
     std::vector<db::Task> shown = controller->tasks().toVector();
     shown[2].mediaId = QStringLiteral("m1");
     voiced.setTasks(shown);
@@ -231,7 +231,7 @@ TEST_F(TaskListControllerTest, AViewersTaskShownAmongOtherListsTakesNoGestureAnd
     viewed.sharedRole = QStringLiteral("viewer");
     putRaw<db::TaskListsTable>(viewed);
     // Like the calendar, one view over the tasks of several lists.
-    TaskListController mixed(providers(), list.id, log.hooks());
+    TaskListController mixed(appServices(), list.id, log.hooks());
     mixed.setTasks(std::vector<db::Task>{seen, editable});
     ASSERT_TRUE(
         waitUntil([&] { return mixed.model().taskRowCount() == 2 && mixed.model().infoAt(0)->readOnly; }));
@@ -425,7 +425,7 @@ TEST_F(TaskListControllerTest, AResultThatReplacedRowsDescribesOnlyThoseRows)
 // patch by patch.
 TEST_F(TaskListControllerTest, PatchedResultsKeepTheRowsAndTheUsedTagsInStep)
 {
-    auto& provider = providers().tasksOfListProvider(list.id);
+    auto& provider = appServices().tasksOfListProvider(list.id);
     QObject::connect(&provider, &ProviderNotifier::changed, controller.get(), [&] {
         if (provider.value().hasData())
             controller->setTasks(provider.value().data.shared());
@@ -456,7 +456,7 @@ TEST_F(TaskListControllerTest, PatchedTagsInALongListKeepTheFilterAndTheUsedTags
     const db::Tag home = await(repository().createTag(QStringLiteral("home")));
     const db::Tag work = await(repository().createTag(QStringLiteral("work")));
     ASSERT_TRUE(waitUntil([&] {
-        const auto& tags = providers().tagsProvider.value();
+        const auto& tags = appServices().tagsProvider.value();
         return tags.hasData() && tags.data->size() == 2;
     }));
     const auto tagged = [](const db::Tag& tag) { return QStringLiteral("[\"%1\"]").arg(tag.id); };
@@ -467,7 +467,7 @@ TEST_F(TaskListControllerTest, PatchedTagsInALongListKeepTheFilterAndTheUsedTags
     }
     rows[10].tagIds = rows[200].tagIds = tagged(home);
     auto current = std::make_shared<const repo::TaskRecords>(std::move(rows));
-    TaskListController longList(providers(), list.id, log.hooks());
+    TaskListController longList(appServices(), list.id, log.hooks());
     longList.setTasks(current);
     const auto patch = [&](const std::vector<std::pair<std::size_t, QString>>& changes) {
         std::vector<db::Task> next = current->toVector();
@@ -517,7 +517,7 @@ TEST_F(TaskListControllerTest, PatchedTagsInALongListKeepTheFilterAndTheUsedTags
 TEST_F(TaskListControllerTest, CarryBadgeOpensTheCarrySheetWithItsDays)
 {
     db::Task a = controller->tasks()[0];
-    a.carriedSince = providers().clock().now().addDays(-2);
+    a.carriedSince = appServices().clock().now().addDays(-2);
     controller->setTasks({a});
     controller->carryBadge(a.id);
     EXPECT_EQ(log.calls, QStringList{"carry A 3"});
@@ -541,7 +541,7 @@ protected:
     int carryDays() { return controller.model().infoAt(0)->carryDays; }
 
     test::ShellFixture shell{{.virtualClock = true}};
-    TaskListController controller{*shell.providers, QStringLiteral("list")};
+    TaskListController controller{*shell.appServices, QStringLiteral("list")};
     TaskListController::SharedTasks shown;
 };
 
@@ -571,14 +571,14 @@ TEST_F(DescribedRowTest, APaletteChangeThatKeepsTheColoursDescribesNoRowAgain)
 TEST_F(DescribedRowTest, OnlySourcesThatChangeWhatTheRowsShowDescribeThemAgain)
 {
     ASSERT_TRUE(waitUntil([&] {
-        return shell.providers->tagsProvider.value().hasData() &&
-               shell.providers->listProvider(QStringLiteral("list")).value().hasData();
+        return shell.appServices->tagsProvider.value().hasData() &&
+               shell.appServices->listProvider(QStringLiteral("list")).value().hasData();
     }));
     drainEvents();
     EXPECT_EQ(carryDays(), 3) << "no tags, no checklist and no list yet";
 
-    test::await(shell.providers->repositoryProvider.read().createSubTask(QStringLiteral("a"),
-                                                                         QStringLiteral("Stamps")));
+    test::await(shell.appServices->repositoryProvider.read().createSubTask(QStringLiteral("a"),
+                                                                           QStringLiteral("Stamps")));
     ASSERT_TRUE(waitUntil([&] { return controller.model().infoAt(0)->checklist.total == 1; }));
     EXPECT_EQ(carryDays(), 4);
 }
@@ -590,11 +590,12 @@ TEST_F(DescribedRowTest, TheCollapsedGroupsDescribeTheRowsAgainOnlyWhenOneIsColl
     controller.setGroupToday(true);
     ASSERT_EQ(carryDays(), 4);
     shell.clock.advanceDays(1);
-    ASSERT_TRUE(waitUntil([&] { return shell.providers->collapsedTodayGroupsProvider.value().has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shell.appServices->collapsedTodayGroupsProvider.value().has_value(); }));
     drainEvents();
     EXPECT_EQ(carryDays(), 4) << "nothing was collapsed";
 
-    shell.providers->collapsedTodayGroupsProvider.set(QStringList{QStringLiteral("project-1")});
+    shell.appServices->collapsedTodayGroupsProvider.set(QStringList{QStringLiteral("project-1")});
     EXPECT_EQ(carryDays(), 5);
 }
 

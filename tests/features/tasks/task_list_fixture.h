@@ -39,8 +39,8 @@ struct HookLog {
 // One window's container with a list or two and their tasks written through the repository.
 class TaskListFixture : public ::testing::Test {
 protected:
-    Providers& providers() { return *shell.providers; }
-    repo::Repository& repository() { return providers().repositoryProvider.read(); }
+    Providers& appServices() { return *shell.appServices; }
+    repo::Repository& repository() { return appServices().repositoryProvider.read(); }
 
     db::TaskList makeList(const QString& name) { return await(repository().createList(name)); }
     db::Task makeTask(const QString& listId, const QString& title)
@@ -65,13 +65,13 @@ protected:
     template <class Table>
     void putRaw(const typename Table::Record& record)
     {
-        await(providers().databaseProvider.read().run(
+        await(appServices().databaseProvider.read().run(
             [record](sql::Connection& c) { sql::insertOrReplace<Table>(c, record); }));
-        providers().databaseProvider.read().notifyChanged();
+        appServices().databaseProvider.read().notifyChanged();
     }
     int queuedCount()
     {
-        return await(providers().databaseProvider.read().run([](sql::Connection& c) {
+        return await(appServices().databaseProvider.read().run([](sql::Connection& c) {
             return int(sql::select<db::PendingMutationsTable>(c, {}, {}).size());
         }));
     }
@@ -79,7 +79,7 @@ protected:
     template <class Target>
     void follow(Target& target, const QString& listId)
     {
-        auto& provider = providers().tasksOfListProvider(listId);
+        auto& provider = appServices().tasksOfListProvider(listId);
         auto feed = [&target, &provider] {
             if (provider.value().hasData())
                 target.setTasks(provider.value().data.shared());

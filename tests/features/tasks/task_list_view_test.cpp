@@ -37,7 +37,7 @@ protected:
         list = makeList(QStringLiteral("Errands"));
         for (const char* title : {"A", "B", "C", "D"})
             makeTask(list.id, QString::fromLatin1(title));
-        view = new TaskListView(providers(), list.id, log.hooks(), &window);
+        view = new TaskListView(appServices(), list.id, log.hooks(), &window);
         layout->addWidget(view);
         follow(*view, list.id);
         window.show();
@@ -240,7 +240,7 @@ TEST_F(TaskListViewTest, ATaskDraggedInFromAnotherListIsAppendedOnce)
 {
     const db::TaskList otherList = makeList(QStringLiteral("Other"));
     makeTask(otherList.id, QStringLiteral("E"));
-    auto* other = new TaskListView(providers(), otherList.id, {}, &window);
+    auto* other = new TaskListView(appServices(), otherList.id, {}, &window);
     window.layout()->addWidget(other);
     follow(*other, otherList.id);
     ASSERT_TRUE(waitUntil([&] { return other->controller().model().taskRowCount() == 1; }));
@@ -346,9 +346,9 @@ TEST_F(TaskListViewTest, TitlesStartAtTheSideTheirOwnDirectionBeginsInEitherInte
     db::Task b = storedByTitle("B");
     b.title = QStringLiteral("Call the vendor");
     await(repository().updateTask(b));
-    const auto english = qScopeGuard([this] { providers().settings.setLocale(QStringLiteral("en")); });
+    const auto english = qScopeGuard([this] { appServices().settings.setLocale(QStringLiteral("en")); });
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
-        providers().settings.setLocale(language);
+        appServices().settings.setLocale(language);
         ASSERT_TRUE(
             waitUntil([&] { return rowsShown().contains(a.title) && rowsShown().contains(b.title); }));
         drainEvents();
@@ -380,7 +380,7 @@ TEST_F(TaskListViewTest, TheTagBarHoldsItsChipsWhenTheyAreMadeBeforeTheViewIsInI
     db::Task c = storedByTitle("C");
     c.tagIds = QStringLiteral("[\"%1\"]").arg(tag.id);
     await(repository().updateTask(c));
-    TaskListView* early = new TaskListView(providers(), list.id, log.hooks());
+    TaskListView* early = new TaskListView(appServices(), list.id, log.hooks());
     follow(*early, list.id);
     ASSERT_TRUE(waitUntil([&] { return early->filterChips().size() == 2; }));
 
@@ -449,9 +449,9 @@ TEST_F(TaskListViewTest, ALiveChangeKeepsCurrentRowAndScrollInPlace)
 // follows the screen, not the length of the list.
 TEST_F(TaskListViewTest, ALongListDescribesTheRowsOnScreenAndTheOthersAsTheyComeIntoSight)
 {
-    const QDateTime now = providers().clock().now();
+    const QDateTime now = appServices().clock().now();
     const QString listId = list.id;
-    await(providers().databaseProvider.read().run([now, listId](sql::Connection& c) {
+    await(appServices().databaseProvider.read().run([now, listId](sql::Connection& c) {
         c.transaction([&] {
             for (int i = 0; i < 400; ++i)
                 sql::insert<db::TasksTable>(c, {.id = QStringLiteral("long-%1").arg(i),
@@ -462,7 +462,7 @@ TEST_F(TaskListViewTest, ALongListDescribesTheRowsOnScreenAndTheOthersAsTheyCome
                                                 .position = 1000 + i});
         });
     }));
-    providers().databaseProvider.read().notifyChanged();
+    appServices().databaseProvider.read().notifyChanged();
     const TaskListModel& model = view->controller().model();
     ASSERT_TRUE(waitUntil([&] { return model.taskRowCount() == 404; }));
     drainEvents();
@@ -575,9 +575,9 @@ TEST_F(TaskListViewTest, ARenameThatWrapsGrowsItsRowAndMovesTheRowsBelowIt)
 
 TEST_F(TaskListViewTest, TheFooterIsTheLastRowAndStaysThereAsRowsChange)
 {
-    auto* footer = new InlineAddTask(providers().localizationProvider.read().l10n(),
+    auto* footer = new InlineAddTask(appServices().localizationProvider.read().l10n(),
                                      QStringLiteral("New task…"), [this](const QString& title) {
-                                         return providers().write([this, title](repo::Repository& r) {
+                                         return appServices().write([this, title](repo::Repository& r) {
                                              return r.createTask(list.id, title).then([](db::Task) {});
                                          });
                                      });

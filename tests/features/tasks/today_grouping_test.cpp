@@ -31,10 +31,10 @@ protected:
         tasks[3].refTaskId = QStringLiteral("lt-1");
         tasks[4].refProjectTaskId = QStringLiteral("pt-2");
         tasks[4].refProjectId = QStringLiteral("Q");
-        controller = std::make_unique<TaskListController>(providers(), main.id, log.hooks());
+        controller = std::make_unique<TaskListController>(appServices(), main.id, log.hooks());
         controller->setGroupToday(true);
         controller->setTasks(tasks);
-        waitUntil([&] { return providers().collapsedTodayGroupsProvider.value().has_value(); });
+        waitUntil([&] { return appServices().collapsedTodayGroupsProvider.value().has_value(); });
         drainEvents();
     }
     db::Task row(const QString& title)
@@ -60,7 +60,7 @@ protected:
     }
     std::optional<QString> storedCollapsed()
     {
-        return await(providers().databaseProvider.read().getValue(QStringLiteral("today_collapsed")));
+        return await(appServices().databaseProvider.read().getValue(QStringLiteral("today_collapsed")));
     }
 
     db::TaskList main;
@@ -151,7 +151,7 @@ TEST_F(TodayGroupingTest, CollapsingHidesTheReferencesAndStoresTheKeysInOrder)
 
 TEST_F(TodayGroupingTest, AStoredSetIsLoadedOnceAndAToggleMeanwhileWins)
 {
-    Providers& p = providers();
+    Providers& p = appServices();
     await(p.databaseProvider.read().setValue(QStringLiteral("today_collapsed"), "[\"Q\"]"));
     p.collapsedTodayGroupsProvider.set(std::nullopt);
     const auto loading = loadCollapsedTodayGroups(p);
@@ -187,7 +187,7 @@ TEST_F(TodayGroupingTest, AGroupDropsAsOneAndHeaderOnlyGroupsTakeNoDrop)
 
 TEST_F(TodayGroupingTest, TheToggleOfARowCollapsesItsGroupWhenClicked)
 {
-    TaskListView view(providers(), main.id, log.hooks());
+    TaskListView view(appServices(), main.id, log.hooks());
     view.setGroupToday(true);
     view.setTasks(tasks);
     view.resize(420, 600);

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(VoiceButtonsTest, HomeScreenRecordsIntoTheMainListOrANewNote)
 {
-    auto* home = place(new ui::HomeScreen(*providers, {}, true));
+    auto* home = place(new ui::HomeScreen(*appServices, {}, true));
     ui::MainSection* main = home->mainSection();
     EXPECT_TRUE(main->voiceDisabledButton()->isVisibleTo(main)) << "no main list yet";
     EXPECT_FALSE(main->voiceButton()->isVisibleTo(main));
@@ -71,7 +71,7 @@ TEST_F(VoiceButtonsTest, HomeScreenRecordsIntoTheMainListOrANewNote)
 TEST_F(VoiceButtonsTest, ListPageRecordsIntoItsList)
 {
     const db::TaskList list = makeList(QStringLiteral("Errands"));
-    auto* screen = place(new ui::ListScreen(*providers, {}, list.id, false));
+    auto* screen = place(new ui::ListScreen(*appServices, {}, list.id, false));
     QToolButton* voice = screen->voiceButton();
     EXPECT_EQ(voice->toolTip(), QStringLiteral("New voice task (hold to record)"));
     EXPECT_EQ(holdTarget(voice), VoiceTarget::forList(list.id));
@@ -80,7 +80,7 @@ TEST_F(VoiceButtonsTest, ListPageRecordsIntoItsList)
 
 TEST_F(VoiceButtonsTest, MainListPageRecordsOnlyWithAMainList)
 {
-    auto* screen = place(new ui::MainFullScreen(*providers, {}));
+    auto* screen = place(new ui::MainFullScreen(*appServices, {}));
     QToolButton* voice = screen->voiceButton();
     EXPECT_FALSE(voice->isEnabled());
     EXPECT_FALSE(holdTarget(voice).has_value());

@@ -29,7 +29,7 @@ protected:
         clicks = std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked);
     }
 
-    void attach(std::optional<VoiceTarget> target) { hold = new HoldToRecord(*providers, button, target); }
+    void attach(std::optional<VoiceTarget> target) { hold = new HoldToRecord(*appServices, button, target); }
     void send(QEvent::Type type, int offset, Qt::MouseButtons buttons)
     {
         const QPointF local(20 + offset, 20);

@@ -62,7 +62,7 @@ protected:
     {
         *microphone = FakeAudioRecorder::Script{};
         recognizer.available = true;
-        providers->settings.setSpeechEngine(domain::SpeechEngine::elevenlabs);
+        appServices->settings.setSpeechEngine(domain::SpeechEngine::elevenlabs);
     }
     static QString inSight(QLabel* line)
     {
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(VoiceCaptureFailuresTest, TheSessionEndsEveryFailureIdleWithItsReasonAndNoFile)
 {
-    VoiceCaptureSession session(*providers);
+    VoiceCaptureSession session(*appServices);
     QSignalSpy failed(&session, &VoiceCaptureSession::failed);
     int recorded = 0;
     QObject::connect(&session, &VoiceCaptureSession::recorded, [&recorded] { ++recorded; });
@@ -105,7 +105,7 @@ TEST_F(VoiceCaptureFailuresTest, TheSessionEndsEveryFailureIdleWithItsReasonAndN
     // Said in the interface's language.
     reset();
     failed.clear();
-    providers->settings.setLocale(QStringLiteral("ar"));
+    appServices->settings.setLocale(QStringLiteral("ar"));
     microphone->producesFile = false;
     session.start();
     ASSERT_TRUE(waitUntil([&] { return session.state() == VoiceCaptureSession::State::capturing; }));
@@ -116,7 +116,7 @@ TEST_F(VoiceCaptureFailuresTest, TheSessionEndsEveryFailureIdleWithItsReasonAndN
 
 TEST_F(VoiceCaptureFailuresTest, TheSessionRecordsIntoThePrivateFolderAndCancelLeavesNothing)
 {
-    VoiceCaptureSession session(*providers);
+    VoiceCaptureSession session(*appServices);
     QSignalSpy started(&session, &VoiceCaptureSession::started);
     std::vector<ui::VoiceRecording> recorded;
     QObject::connect(&session, &VoiceCaptureSession::recorded,
@@ -153,7 +153,7 @@ TEST_F(VoiceCaptureFailuresTest, EveryVoiceViewSaysWhyInItsOwnPlace)
         await(repository().createProject(QStringLiteral("Launch"), std::nullopt, QString(), false));
     auto* button = new QToolButton(&window);
     button->show();
-    auto* hold = new ui::HoldToRecord(*providers, button, ui::VoiceTarget::forList(list.id));
+    auto* hold = new ui::HoldToRecord(*appServices, button, ui::VoiceTarget::forList(list.id));
 
     struct View {
         const char* name;
@@ -173,7 +173,7 @@ TEST_F(VoiceCaptureFailuresTest, EveryVoiceViewSaysWhyInItsOwnPlace)
              QTest::keyClick(ui::BottomSheet::openOver(&window), Qt::Key_Escape);
              ASSERT_TRUE(sheetClosed());
          }},
-        {"update dialog", [&] { ui::showProjectUpdateDialog(&window, *providers, project, false); },
+        {"update dialog", [&] { ui::showProjectUpdateDialog(&window, *appServices, project, false); },
          [&] { dialog()->recordButton()->click(); }, [&] { return inSight(dialog()->errorLabel()); },
          [&] { return dialog()->recState() == ui::ProjectUpdateDialog::Rec::idle; },
          [&] {

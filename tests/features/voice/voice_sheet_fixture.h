@@ -86,8 +86,8 @@ protected:
         };
         overrides.speechRecognizer = &recognizer;
         overrides.recordingsFolder = recordingsFolder();
-        providers = std::make_unique<Providers>(overrides);
-        await(providers->apiClientProvider.read().loadTokens());
+        appServices = std::make_unique<Providers>(overrides);
+        await(appServices->apiClientProvider.read().loadTokens());
         window.resize(720, 640);
         window.show();
     }
@@ -96,15 +96,15 @@ protected:
         // One at a time: a button that goes takes its hold banner with it.
         while (auto* child = window.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             delete child;
-        providers.reset();
+        appServices.reset();
         drainEvents();
         server.stop();
     }
 
     QString recordingsFolder() const { return dir.filePath(QStringLiteral("recordings")); }
     QStringList recordings() const { return QDir(recordingsFolder()).entryList(QDir::Files); }
-    repo::Repository& repository() { return providers->repositoryProvider.read(); }
-    void useDeviceEngine() { providers->settings.setSpeechEngine(domain::SpeechEngine::device); }
+    repo::Repository& repository() { return appServices->repositoryProvider.read(); }
+    void useDeviceEngine() { appServices->settings.setSpeechEngine(domain::SpeechEngine::device); }
 
     db::TaskList makeList(const QString& name, bool isMain = false)
     {
@@ -117,24 +117,24 @@ protected:
     }
     std::vector<db::Task> tasksOf(const QString& listId)
     {
-        return await(providers->databaseProvider.read().run([listId](sql::Connection& c) {
+        return await(appServices->databaseProvider.read().run([listId](sql::Connection& c) {
             return sql::select<db::TasksTable>(c, QStringLiteral("WHERE list_id = ? ORDER BY position"),
                                                {listId});
         }));
     }
     std::vector<db::Note> notes()
     {
-        return await(providers->databaseProvider.read().run(
+        return await(appServices->databaseProvider.read().run(
             [](sql::Connection& c) { return sql::select<db::NotesTable>(c); }));
     }
     std::optional<db::MediaItem> storedMedia(const QString& id)
     {
-        return await(providers->databaseProvider.read().run(
+        return await(appServices->databaseProvider.read().run(
             [id](sql::Connection& c) { return sql::selectById<db::MediaItemsTable>(c, id); }));
     }
     QString queuedUploads()
     {
-        return await(providers->databaseProvider.read().getValue(
+        return await(appServices->databaseProvider.read().getValue(
                          QString::fromLatin1(media::PendingUploads::storageKey)))
             .value_or(QString());
     }
@@ -150,7 +150,7 @@ protected:
 
     ui::VoiceSheet* open(const ui::VoiceTarget& target)
     {
-        ui::showVoiceSheet(&window, *providers, target);
+        ui::showVoiceSheet(&window, *appServices, target);
         return sheet();
     }
     ui::VoiceSheet* sheet() { return ui::openVoiceSheet(&window); }
@@ -189,7 +189,7 @@ protected:
     bool microphoneIsSlow = false;
     SlowMicrophone* lastSlowMicrophone = nullptr;
     FakeSpeechRecognizer recognizer;
-    std::unique_ptr<Providers> providers;
+    std::unique_ptr<Providers> appServices;
     QWidget window;
 };
 

@@ -31,7 +31,7 @@ protected:
         sheetClosed();
     }
 
-    ScreenshotLook m_look{*providers};
+    ScreenshotLook m_look{*appServices};
 };
 
 TEST_F(VoiceScreenshotsTest, DISABLED_SheetStagesBannerAndUpdateDialog)
@@ -43,7 +43,7 @@ TEST_F(VoiceScreenshotsTest, DISABLED_SheetStagesBannerAndUpdateDialog)
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("ar")}) {
         for (const bool dark : {false, true}) {
             m_look.apply(language, dark);
-            providers->settings.setSpeechEngine(domain::SpeechEngine::elevenlabs);
+            appServices->settings.setSpeechEngine(domain::SpeechEngine::elevenlabs);
 
             open(VoiceTarget::forList(list.id));
             shootSheet(QStringLiteral("voice_idle"));
@@ -56,7 +56,7 @@ TEST_F(VoiceScreenshotsTest, DISABLED_SheetStagesBannerAndUpdateDialog)
             // The server answers slowly, so the spinner shows.
             server.delayResponses(std::chrono::milliseconds(1500),
                                   {.pathPrefix = "/api/v1/media/", .times = 1});
-            ui::showAudioImportSheet(&window, *providers, VoiceTarget::forList(list.id), userAudioFile());
+            ui::showAudioImportSheet(&window, *appServices, VoiceTarget::forList(list.id), userAudioFile());
             reachesStage(VoiceStage::uploading);
             shootSheet(QStringLiteral("voice_uploading"));
             reachesStage(VoiceStage::review);
@@ -77,7 +77,7 @@ TEST_F(VoiceScreenshotsTest, DISABLED_SheetStagesBannerAndUpdateDialog)
             shootSheet(QStringLiteral("voice_upload_failed"));
             closeSheet();
 
-            providers->settings.setSpeechEngine(domain::SpeechEngine::device);
+            appServices->settings.setSpeechEngine(domain::SpeechEngine::device);
             open(VoiceTarget::forNote());
             sheet()->micButton()->click();
             reachesStage(VoiceStage::recording);
@@ -94,8 +94,8 @@ TEST_F(VoiceScreenshotsTest, DISABLED_SheetStagesBannerAndUpdateDialog)
             auto* mic = new QToolButton(&window);
             mic->setGeometry(40, 40, 40, 40);
             mic->show();
-            auto* hold = new ui::HoldToRecord(*providers, mic, VoiceTarget::forNote());
-            providers->settings.setSpeechEngine(domain::SpeechEngine::elevenlabs);
+            auto* hold = new ui::HoldToRecord(*appServices, mic, VoiceTarget::forNote());
+            appServices->settings.setSpeechEngine(domain::SpeechEngine::elevenlabs);
             hold->begin();
             waitUntil([hold] { return hold->isRecording(); });
             timers.advance(std::chrono::seconds(7));
@@ -110,7 +110,7 @@ TEST_F(VoiceScreenshotsTest, DISABLED_SheetStagesBannerAndUpdateDialog)
             ui::Toast::current(&window)->dismiss();
             delete mic;
 
-            ui::showProjectUpdateDialog(&window, *providers, project, true);
+            ui::showProjectUpdateDialog(&window, *appServices, project, true);
             ui::ProjectUpdateDialog* dialog = ui::openProjectUpdateDialog();
             dialog->textEdit()->setPlainText(language == QStringLiteral("ar")
                                                  ? QStringLiteral("أنهينا التصميم")

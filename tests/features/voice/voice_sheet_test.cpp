@@ -77,7 +77,7 @@ TEST_F(VoiceSheetTest, SavingWithoutExtractionWritesOneVoiceTaskDatedTodayOnlyIn
 TEST_F(VoiceSheetTest, ExtractedTasksAreWrittenInOrderWithOnlyTheFirstCarryingTheVoice)
 {
     const db::TaskList list = makeList(QStringLiteral("Errands"));
-    ui::showTranscriptSheet(&window, *providers, VoiceTarget::forList(list.id),
+    ui::showTranscriptSheet(&window, *appServices, VoiceTarget::forList(list.id),
                             QStringLiteral("buy milk. call Ana. book a table"));
     ASSERT_TRUE(reachesStage(VoiceStage::review));
     EXPECT_EQ(sheet()->extractButton()->text(), QStringLiteral("Extract tasks"));
@@ -105,14 +105,14 @@ TEST_F(VoiceSheetTest, ExtractedTasksAreWrittenInOrderWithOnlyTheFirstCarryingTh
 TEST_F(VoiceSheetTest, ExtractedTasksAreWrittenTogetherSoThatSavingAgainAfterAFailureWritesEachOnce)
 {
     const db::TaskList list = makeList(QStringLiteral("Errands"));
-    ui::showTranscriptSheet(&window, *providers, VoiceTarget::forList(list.id),
+    ui::showTranscriptSheet(&window, *appServices, VoiceTarget::forList(list.id),
                             QStringLiteral("buy milk. call Ana. book a table"));
     ASSERT_TRUE(reachesStage(VoiceStage::review));
     sheet()->extractButton()->click();
     ASSERT_TRUE(waitUntil([this] { return sheet()->taskBoxes().size() == 3; }));
     // The store refuses the second task, as a full disk would.
     const auto refuse = [this](bool on) {
-        await(providers->databaseProvider.read().run([on](sql::Connection& c) {
+        await(appServices->databaseProvider.read().run([on](sql::Connection& c) {
             c.execute(on ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tasks WHEN NEW.title = "
                                           "'Call Ana' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                          : QStringLiteral("DROP TRIGGER refuse"));
@@ -136,7 +136,7 @@ TEST_F(VoiceSheetTest, ExtractedTasksAreWrittenTogetherSoThatSavingAgainAfterAFa
 TEST_F(VoiceSheetTest, NothingTickedOrNothingFoundSavesTheWholeTextAsOneVoiceTask)
 {
     const db::TaskList list = makeList(QStringLiteral("Errands"));
-    ui::showTranscriptSheet(&window, *providers, VoiceTarget::forList(list.id), QStringLiteral("   "));
+    ui::showTranscriptSheet(&window, *appServices, VoiceTarget::forList(list.id), QStringLiteral("   "));
     ASSERT_TRUE(reachesStage(VoiceStage::review));
     EXPECT_FALSE(sheet()->extractButton()->isEnabled()) << "blank text";
     sheet()->saveButton()->click();
@@ -169,7 +169,7 @@ TEST_F(VoiceSheetTest, NothingTickedOrNothingFoundSavesTheWholeTextAsOneVoiceTas
 TEST_F(VoiceSheetTest, DictatedNoteIsAVoiceNoteWithoutMediaAndItsTitleIsCutAtSixty)
 {
     useDeviceEngine();
-    providers->loggedInProvider.set(true);
+    appServices->loggedInProvider.set(true);
     const QString sixty(60, u'a');
     const QString sixtyOne(61, u'b');
     for (const auto& [firstLine, title] :
@@ -201,7 +201,7 @@ TEST_F(VoiceSheetTest, DictatedNoteIsAVoiceNoteWithoutMediaAndItsTitleIsCutAtSix
         EXPECT_EQ(note->title, title);
         EXPECT_TRUE(note->isVoice);
         EXPECT_FALSE(note->mediaId.has_value());
-        EXPECT_EQ(providers->routerProvider.read().currentPath(), QStringLiteral("/note/") + note->id);
+        EXPECT_EQ(appServices->routerProvider.read().currentPath(), QStringLiteral("/note/") + note->id);
     }
 }
 
@@ -310,7 +310,7 @@ TEST_F(VoiceSheetTest, ClosingTheSheetRemovesItsRecordingUnlessItWasKeptForLater
     // A file of the user's own stays where it was.
     server.respondWith(503, {{"detail", "down"}}, {.pathPrefix = "/api/v1/media/", .times = 1});
     const QString shared = userAudioFile();
-    ui::showAudioImportSheet(&window, *providers, VoiceTarget::forList(list.id), shared);
+    ui::showAudioImportSheet(&window, *appServices, VoiceTarget::forList(list.id), shared);
     ASSERT_TRUE(waitUntil([this] { return sheet()->saveForLaterButton()->isVisible(); }));
     QTest::keyClick(ui::BottomSheet::openOver(&window), Qt::Key_Escape);
     ASSERT_TRUE(sheetClosed());
@@ -375,7 +375,7 @@ TEST_F(VoiceSheetTest, SharedFileKeptForLaterIsQueuedAsAPrivateCopyAndTheUsersFi
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     server.respondWith(503, {{"detail", "down"}}, {.pathPrefix = "/api/v1/media/"});
     const QString shared = userAudioFile();
-    ui::showAudioImportSheet(&window, *providers, VoiceTarget::forList(list.id), shared);
+    ui::showAudioImportSheet(&window, *appServices, VoiceTarget::forList(list.id), shared);
     ASSERT_TRUE(waitUntil([this] { return sheet()->saveForLaterButton()->isVisible(); }));
     sheet()->saveForLaterButton()->click();
     ASSERT_TRUE(sheetClosed());
@@ -397,7 +397,7 @@ TEST_F(VoiceSheetTest, SharedFileKeptForLaterIsQueuedAsAPrivateCopyAndTheUsersFi
                   .toStdString());
 
     server.clearFaults();
-    EXPECT_EQ(await(providers->pendingUploadsProvider.read().flush()), 1);
+    EXPECT_EQ(await(appServices->pendingUploadsProvider.read().flush()), 1);
     EXPECT_TRUE(recordings().isEmpty()) << "the sent copy goes";
     EXPECT_TRUE(QFile::exists(shared)) << "a shared file is the user's own";
 }
@@ -407,7 +407,7 @@ TEST_F(VoiceSheetTest, SharedFileThatCannotBeReadIsNotQueuedAndTheSheetSaysWhy)
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     server.respondWith(503, {{"detail", "down"}}, {.pathPrefix = "/api/v1/media/"});
     const QString shared = userAudioFile();
-    ui::showAudioImportSheet(&window, *providers, VoiceTarget::forList(list.id), shared);
+    ui::showAudioImportSheet(&window, *appServices, VoiceTarget::forList(list.id), shared);
     ASSERT_TRUE(waitUntil([this] { return sheet()->saveForLaterButton()->isVisible(); }));
     const QString uploadError = error();
     ASSERT_TRUE(QFile::remove(shared));
@@ -423,7 +423,7 @@ TEST_F(VoiceSheetTest, ImportedFileIsUploadedWithoutDurationAndKeptWhereItWas)
     const db::TaskList list = makeList(QStringLiteral("Errands"));
     server.queueTranscription("failed", "");
     const QString shared = userAudioFile();
-    ui::showAudioImportSheet(&window, *providers, VoiceTarget::forList(list.id), shared);
+    ui::showAudioImportSheet(&window, *appServices, VoiceTarget::forList(list.id), shared);
     ASSERT_TRUE(reachesStage(VoiceStage::review));
     const auto media = storedMedia(*sheet()->controller().mediaId());
     ASSERT_TRUE(media);
@@ -531,7 +531,7 @@ TEST_F(VoiceSheetTest, TabKeepsTheKeyboardInTheSheetAndEscapeGivesItBackToTheBut
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     opener->setFocus();
-    ui::showVoiceSheet(opener, *providers, VoiceTarget::forNote());
+    ui::showVoiceSheet(opener, *appServices, VoiceTarget::forNote());
     ASSERT_NE(sheet(), nullptr);
     for (int press = 0; press < 8; ++press) {
         QTest::keyClick(QApplication::focusWidget(), press % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);

@@ -18,17 +18,17 @@ protected:
     // Its owner shared the list with the user to view only while the sheet was open, and a sync stored it.
     void shareToViewOnly(const db::TaskList& list)
     {
-        await(providers->databaseProvider.read().run([id = list.id](sql::Connection& c) {
+        await(appServices->databaseProvider.read().run([id = list.id](sql::Connection& c) {
             c.execute(QStringLiteral("UPDATE task_lists SET shared_role = 'viewer' WHERE id = ?"), {id});
         }));
-        providers->databaseProvider.read().notifyChanged();
+        appServices->databaseProvider.read().notifyChanged();
     }
 };
 
 TEST_F(VoiceSheetViewOnlyTest, AddingTasksToAListJustMadeViewOnlySaysWhyAndKeepsTheSheet)
 {
     const db::TaskList list = makeList(QStringLiteral("Olga's plans"));
-    ui::showTranscriptSheet(&window, *providers, VoiceTarget::forList(list.id),
+    ui::showTranscriptSheet(&window, *appServices, VoiceTarget::forList(list.id),
                             QStringLiteral("buy milk. call Ana"));
     ASSERT_TRUE(reachesStage(VoiceStage::review));
     sheet()->extractButton()->click();
