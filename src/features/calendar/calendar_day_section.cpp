@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tavrik::ui {
 
 namespace {
@@ -154,8 +156,9 @@ void CalendarDaySection::placeLists()
     if (m_open && (!main || m_open->controller().listId() != main->id)) {
         delete m_open;
         delete m_done;
-        m_shownOpen.clear();
-        m_shownDone.clear();
+        m_shownOpen.reset();
+        m_shownDone.reset();
+        m_shownRevision.reset();
     }
     if (main && !m_open) {
         const int at = m_column->indexOf(m_emptyLine) + 1;
@@ -175,18 +178,27 @@ void CalendarDaySection::placeLists()
     }
     if (!main)
         return;
-    std::vector<db::Task> open = m_controller.selectedOpen();
-    if (open != m_shownOpen || m_open->isHidden() != open.empty()) {
-        m_open->setTasks(open);
-        m_open->setVisible(!open.empty());
-        m_shownOpen = std::move(open);
-    }
-    std::vector<db::Task> done = m_controller.selectedDone();
-    if (done != m_shownDone || m_done->isHidden() != done.empty()) {
-        m_done->setTasks(done);
-        m_done->setVisible(!done.empty());
-        m_shownDone = std::move(done);
-    }
+    // Redrawn for anything on the page, the day's lists are read again only when their tasks may differ.
+    const std::pair shown(m_controller.selected(), m_controller.selectedRevision());
+    if (shown == m_shownRevision)
+        return;
+    m_shownRevision = shown;
+    showTasks(m_open, m_shownOpen, m_controller.selectedOpen());
+    showTasks(m_done, m_shownDone, m_controller.selectedDone());
+}
+
+void CalendarDaySection::showTasks(TaskListView* list, TaskListController::SharedTasks& shown,
+                                   std::vector<db::Task> tasks)
+{
+    // The list and this section hold the same copy of a long day's tasks.
+    const bool same =
+        shown ? shown->size() == tasks.size() && std::equal(tasks.begin(), tasks.end(), shown->begin())
+              : tasks.empty();
+    if (same && list->isHidden() == tasks.empty())
+        return;
+    shown = std::make_shared<const repo::TaskRecords>(std::move(tasks));
+    list->setTasks(shown);
+    list->setVisible(!shown->empty());
 }
 
 void CalendarDaySection::showArchive()

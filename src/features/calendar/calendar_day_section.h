@@ -4,6 +4,7 @@
 #include "features/tasks/task_row_hooks.h"
 
 #include <QPointer>
+#include <QDate>
 #include <QWidget>
 
 class QLabel;
@@ -21,7 +22,8 @@ class QuickAdd;
 
 // Everything under the month grid for the selected day: its title and add button, the add field, its
 // open and finished tasks of the main list and what the archive holds for it. The task lists are
-// rebuilt only when their tasks change; the lists reuse their rows themselves.
+// rebuilt only when their tasks change, which the controller's revision of the day tells cheaply; the
+// lists reuse their rows themselves.
 class CalendarDaySection final : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ public:
 
 private:
     void placeLists();
+    void showTasks(TaskListView* list, TaskListController::SharedTasks& shown, std::vector<db::Task> tasks);
     void showArchive();
 
     AppServices& m_appServices;
@@ -56,8 +59,10 @@ private:
     QLabel* m_completedLabel;
     QWidget* m_archiveRows;
     QVBoxLayout* m_archiveLayout;
-    std::vector<db::Task> m_shownOpen;
-    std::vector<db::Task> m_shownDone;
+    TaskListController::SharedTasks m_shownOpen;
+    TaskListController::SharedTasks m_shownDone;
+    // The day and its revision that the lists show.
+    std::optional<std::pair<QDate, quint64>> m_shownRevision;
     std::vector<db::ArchiveEntry> m_shownArchive;
 };
 

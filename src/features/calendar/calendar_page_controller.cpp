@@ -116,6 +116,13 @@ void CalendarPageController::forgetTasks()
 {
     m_tasks = std::make_shared<const repo::TaskRecords>();
     m_days = {};
+    everyDayChanged();
+}
+
+void CalendarPageController::everyDayChanged()
+{
+    m_everyDayRevision = ++m_revision;
+    m_dayRevisions.clear();
 }
 
 void CalendarPageController::takeTasks()
@@ -127,9 +134,15 @@ void CalendarPageController::takeTasks()
     if (const auto replaced = sql::replacedRows(m_tasks, fresh)) {
         m_days.replace(*m_tasks, *fresh, *replaced);
         m_placedTasks += qint64(replaced->size());
+        const quint64 revision = ++m_revision;
+        for (const size_t at : *replaced)
+            for (const db::Task* task : {&(*m_tasks)[at], &(*fresh)[at]})
+                if (task->scheduledDate)
+                    m_dayRevisions[domain::localDay(*task->scheduledDate)] = revision;
     } else {
         m_days = domain::TaskDays(*fresh);
         m_placedTasks += qint64(fresh->size());
+        everyDayChanged();
     }
     m_tasks = std::move(fresh);
 }
@@ -145,6 +158,12 @@ std::vector<CalendarCell> CalendarPageController::cells() const
             result.emplace_back();
     }
     return result;
+}
+
+quint64 CalendarPageController::selectedRevision() const
+{
+    const auto found = m_dayRevisions.find(m_selected);
+    return found == m_dayRevisions.end() ? m_everyDayRevision : std::max(m_everyDayRevision, found->second);
 }
 
 std::vector<db::Task> CalendarPageController::selectedOpen() const

@@ -47,6 +47,9 @@ public:
     // The Add task button: a main list to add to and a day that is not over.
     bool canAdd() const { return m_mainList && !selectedIsPast(); }
     bool showsQuickAdd() const { return m_adding && m_mainList; }
+    // Moves on whenever the tasks of the selected day may have changed, and only then: a tick or a
+    // rename moves on the days of the tasks it replaced, anything else every day.
+    quint64 selectedRevision() const;
     std::vector<db::Task> selectedOpen() const;
     std::vector<db::Task> selectedDone() const;
     std::vector<db::ArchiveEntry> selectedArchived() const;
@@ -73,6 +76,7 @@ private:
     void follow();
     void takeTasks();
     void forgetTasks();
+    void everyDayChanged();
 
     AppServices& m_appServices;
     QDate m_month;
@@ -86,6 +90,9 @@ private:
     std::unique_ptr<sql::LiveQuery<repo::TaskRecords>> m_query;
     std::shared_ptr<const repo::TaskRecords> m_tasks = std::make_shared<const repo::TaskRecords>();
     domain::TaskDays m_days;
+    quint64 m_revision = 0;
+    quint64 m_everyDayRevision = 0;
+    std::map<QDate, quint64> m_dayRevisions;
     qint64 m_placedTasks = 0;
 };
 

@@ -4,7 +4,6 @@
 #include "features/tasks/task_rows_view.h"
 #include "features/tasks/task_tile.h"
 
-#include <QEvent>
 #include <QTimer>
 
 namespace tavrik::ui {
@@ -20,26 +19,15 @@ public:
         rows->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         rows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         rows->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        rows->installEventFilter(this);
-        QAbstractItemModel* model = rows->model();
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-            connect(model, signal, this, &RowsFitter::schedule);
-        connect(model, &QAbstractItemModel::dataChanged, this, &RowsFitter::schedule);
-        connect(model, &QAbstractItemModel::modelReset, this, &RowsFitter::schedule);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &RowsFitter::schedule);
+        // The rows a long day's list has out of the page's sight are measured a slice a turn, their
+        // heights estimated until then.
+        rows->setSightClipped(true);
+        connect(rows, &EstimatedRowsView::contentHeightChanged, this, &RowsFitter::schedule);
         fit();
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
-            schedule();
-        return QObject::eventFilter(watched, event);
-    }
-
 private:
-    // Row heights depend on the width that the layout gives, so the fit waits for the layout to settle.
+    // Growing the list while its rows are measured would measure again from within the measurement.
     void schedule()
     {
         if (m_scheduled)
@@ -53,10 +41,7 @@ private:
 
     void fit()
     {
-        int height = 2 * m_rows->frameWidth();
-        const int count = m_rows->model()->rowCount();
-        for (int row = 0; row < count; ++row)
-            height += m_rows->sizeHintForRow(row);
+        const int height = 2 * m_rows->frameWidth() + m_rows->contentHeight();
         if (m_rows->height() != height)
             m_rows->setFixedHeight(height);
     }

@@ -213,11 +213,14 @@ bool EstimatedRowsView::measureInSight()
 {
     if (m_unmeasured == 0 || m_rows.count() == 0)
         return false;
-    const int offset = verticalOffset();
+    const QRect seen = sight();
+    if (seen.isEmpty())
+        return false;
+    const int offset = verticalOffset() + seen.top();
     int row = m_rows.rowAt(offset);
     bool changed = false;
     // Measuring a row moves only the rows below it: the loop walks the column as it then stands.
-    for (int y = m_rows.top(row) - offset; row < m_rows.count() && y < viewport()->height(); ++row) {
+    for (int y = m_rows.top(row) - offset; row < m_rows.count() && y < seen.height(); ++row) {
         const int before = m_rows.height(row);
         if (measure(row) && m_rows.height(row) != before)
             changed = true;
@@ -246,9 +249,10 @@ void EstimatedRowsView::measureSlice()
                 goOn = m_sliceGoesOn(++measured);
     };
     // The rows a page around the place in sight, where the user is likely to go next.
-    const int page = viewport()->height();
-    measureRun(m_rows.rowAt(std::max(0, verticalOffset() - page)),
-               m_rows.rowAt(verticalOffset() + 2 * page) + 1);
+    const QRect seen = sight();
+    const int top = verticalOffset() + seen.top();
+    const int page = seen.height();
+    measureRun(m_rows.rowAt(std::max(0, top - page)), m_rows.rowAt(top + 2 * page) + 1);
     while (goOn && m_unmeasured > 0) {
         if (m_cursor >= m_rows.count())
             m_cursor = 0;
@@ -261,6 +265,11 @@ void EstimatedRowsView::measureSlice()
     if (inSightChanged)
         viewport()->update();
     scheduleSlice();
+}
+
+QRect EstimatedRowsView::sight() const
+{
+    return m_sightClipped ? viewport()->visibleRegion().boundingRect() : viewport()->rect();
 }
 
 EstimatedRowsView::Anchor EstimatedRowsView::anchor() const
@@ -424,6 +433,10 @@ void EstimatedRowsView::updateGeometries()
     verticalScrollBar()->setRange(0, std::max(0, m_rows.total() - height));
     horizontalScrollBar()->setRange(0, 0);
     QAbstractItemView::updateGeometries();
+    if (m_rows.total() != m_shownContentHeight) {
+        m_shownContentHeight = m_rows.total();
+        emit contentHeightChanged(m_shownContentHeight);
+    }
 }
 
 void EstimatedRowsView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

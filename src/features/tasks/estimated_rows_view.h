@@ -28,6 +28,11 @@ public:
     {
         return row >= 0 && row < m_rows.count() && m_measured[std::size_t(row)];
     }
+    // The height of every row, measured or estimated.
+    int contentHeight() const { return m_rows.total(); }
+    // For a view sized to its rows inside a page that scrolls: in sight is only what the page shows of
+    // it, not its whole viewport.
+    void setSightClipped(bool clipped) { m_sightClipped = clipped; }
     // Every row is measured again, its height so far standing as its estimate until then.
     void remeasureAll();
     // Every row is estimated anew and measured again, as the heights so far no longer hold (another
@@ -39,6 +44,9 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
     void doItemsLayout() override;
+
+signals:
+    void contentHeightChanged(int height);
 
 protected:
     // A row's height before it is measured: it must be quick, as every row of a long list has one.
@@ -66,6 +74,8 @@ private:
         int into = 0;
     };
     Anchor anchor() const;
+    // The part of the viewport in sight.
+    QRect sight() const;
     // Puts the anchor's row back where it stood, after heights above it changed.
     void restore(const Anchor& anchor);
     void setOffsetInPlace(int offset);
@@ -93,6 +103,8 @@ private:
     bool m_inPlace = false;
     // The rows stand at one height each until the view is first shown at its width.
     bool m_estimatesStale = false;
+    bool m_sightClipped = false;
+    int m_shownContentHeight = 0;
 };
 
 } // namespace tavrik::ui
