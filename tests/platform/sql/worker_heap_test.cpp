@@ -29,6 +29,10 @@ qint64 residentKilobytes()
 // keeps; once the worker is idle that room goes back to the system instead of staying with the process.
 TEST(WorkerHeap, RoomFreedByALargeJobIsGivenBackOnceTheWorkerIsIdle)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP()
+        << "AddressSanitizer's allocator holds freed memory in its quarantine, not the C library's heap";
+#endif
     test::TempStore store;
     const auto kept = std::make_shared<std::vector<std::unique_ptr<char[]>>>();
     const qint64 before = residentKilobytes();
