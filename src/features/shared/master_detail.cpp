@@ -38,7 +38,7 @@ bool insideDetailPane(const QWidget* context, const MasterDetailLayout* layout)
     return false;
 }
 
-QWidget* divider(QWidget* parent)
+QWidget* paneDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("paneDivider"));
@@ -118,7 +118,7 @@ MasterDetailLayout::MasterDetailLayout(QWidget* master, const DetailPlaceholder&
     box->addWidget(master);
     master->show();
     row->addWidget(m_masterBox);
-    row->addWidget(divider(this));
+    row->addWidget(paneDivider(this));
     row->addWidget(m_detail, 1);
     m_detail->addWidget(m_placeholder);
 
