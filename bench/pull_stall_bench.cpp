@@ -24,6 +24,7 @@
 #include "data/sync/sync_pull.h"
 
 #include "support/quiet_wait.h"
+#include "support/server_rows.h"
 #include "support/stall_meter.h"
 
 #include <QElapsedTimer>
@@ -35,59 +36,14 @@
 #include <sys/resource.h>
 
 using namespace tavrik;
+using bench::idOf;
+using bench::serverTask;
+using bench::syncedRow;
 using bench::wait;
 
 namespace {
 
 constexpr int taskCount = 100'000;
-
-Json syncedRow(const std::string& id)
-{
-    return Json{{"id", id},
-                {"created_at", "2026-03-01T08:00:00.000Z"},
-                {"updated_at", "2026-03-02T09:30:00.000Z"},
-                {"deleted_at", nullptr}};
-}
-
-std::string idOf(const char* kind, int n)
-{
-    char id[40];
-    std::snprintf(id, sizeof id, "%08x-%04x-4%03x-8%03x-%012x", n, n % 0xffff, n % 0xfff, (n * 7) % 0xfff, n);
-    return std::string(kind) + id;
-}
-
-// A task as the server sends it: every key the application pushes, with the values of a busy list.
-Json serverTask(int n)
-{
-    Json row = syncedRow(idOf("", n));
-    row.update(Json{{"list", idOf("l", n % 40)},
-                    {"title", "Call the supplier about order " + std::to_string(n) + " before noon"},
-                    {"type", "text"},
-                    {"transcript", ""},
-                    {"done", n % 3 == 0},
-                    {"done_at", n % 3 == 0 ? Json("2026-03-02T10:15:00.000Z") : Json(nullptr)},
-                    {"scheduled_date", "2026-03-02"},
-                    {"carried_since", nullptr},
-                    {"is_recurring", false},
-                    {"recurrence", "none"},
-                    {"recur_weekday", nullptr},
-                    {"reminder_at", nullptr},
-                    {"reminder_time", ""},
-                    {"position", n},
-                    {"color", "#3563e9"},
-                    {"priority", n % 4},
-                    {"source", ""},
-                    {"assignee", ""},
-                    {"assignees", ""},
-                    {"description", ""},
-                    {"focused", false},
-                    {"tags", Json::array({idOf("g", n % 12)})},
-                    {"media", nullptr},
-                    {"ref_task", nullptr},
-                    {"ref_project_task", nullptr},
-                    {"project", nullptr}});
-    return row;
-}
 
 // An answer whose only rows are the lists and rows given, each written out as it is made, so that the
 // answer's making does not count towards the memory its pull takes.
